@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs every Debian package the project builds, runs and tests with.
+# Idempotent; works as root, or through sudo otherwise.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build pkg-config ccache
+liblua5.1-0-dev
+libboost-context-dev
+libtinyxml-dev
+libprotobuf-dev protobuf-compiler
+libpng-dev libjpeg-dev zlib1g-dev libopenjp2-7-dev
+libogg-dev libvorbis-dev
+libsdl2-dev
+libepoxy-dev libgl1-mesa-dri libegl-mesa0
+libcurl4-openssl-dev
+libsqlite3-dev
+libfreetype-dev fonts-dejavu-core
+xdg-utils
+libgtest-dev libgmock-dev libbenchmark-dev
+"
+
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+fi

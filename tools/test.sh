@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is needed, builds the sanitised test build and runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+tools/setup-debian.sh
+tools/build.sh test
+cd build/test
+ctest --output-on-failure -j "$(nproc)"
