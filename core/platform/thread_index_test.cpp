@@ -24,3 +24,20 @@ TEST(ThreadIndex, ThreadsThatNeverRegisteredGetDistinctIndicesNeverEqualToAnothe
     EXPECT_EQ(unique.size(), seen.size() + 1);
     EXPECT_EQ(GetThreadIndex(), mine);
 }
+
+TEST(ThreadIndex, TheMainThreadIsZeroAndKeepsItsIndexWhenItRegisters)
+{
+    EXPECT_EQ(GetThreadIndex(), 0u);
+    RegisterThread();
+    EXPECT_EQ(GetThreadIndex(), 0u);
+
+    unsigned before = 0;
+    unsigned after = 0;
+    std::thread([&] {
+        before = GetThreadIndex();
+        RegisterThread();
+        after = GetThreadIndex();
+    }).join();
+    EXPECT_NE(before, 0u);
+    EXPECT_EQ(after, before);
+}

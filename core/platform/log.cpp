@@ -1,0 +1,131 @@
+#include "core/platform/log.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QL50 {
+namespace {
+
+// Past the threshold, writing goes back to the restart offset, so the log
+// stays near 100 KB and its first 50 KB - the start of the run - survive.
+constexpr uint32_t kWrapThreshold = 102400;
+constexpr uint32_t kWrapRestart = 51200;
+constexpr char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
+constexpr char kMemoryReport[] = "__MEMORYMAX__";
+
+// Worker threads log too; one lock keeps their lines whole and the write
+// position consistent.
+std::mutex g_mutex;
+str g_path;
+uint32_t g_position = 0;
+
+bool WriteAll(int fd, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        count -= size_t(written);
+    }
+    return true;
+}
+
+// Local time as ctime() writes it, without its newline:
+// "Fri Dec 11 16:40:27 2026".
+std::string Timestamp()
+{
+    time_t now = time(nullptr);
+    char text[64] = "";
+    if (ctime_r(&now, text) == nullptr) {
+        return std::string();
+    }
+    std::string stamp(text);
+    if (!stamp.empty() && stamp.back() == '\n') {
+        stamp.pop_back();
+    }
+    return stamp;
+}
+
+} // namespace
+
+void SetLogPath(const char* directory)
+{
+    if (directory != nullptr && std::strncmp(directory, kMemoryReport, sizeof(kMemoryReport) - 1) == 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (directory == nullptr) {
+        g_path = str();
+        return;
+    }
+    struct stat info;
+    if (stat(directory, &info) != 0) {
+        // One level only; a missing parent leaves the log unwritable, quietly.
+        mkdir(directory, 0755);
+    }
+    g_path = StrPrintf("%s/logfile.txt", directory);
+    unlink(g_path.c_str());
+    g_position = 0;
+}
+
+str GetLogPath()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_path;
+}
+
+void LogLine(const str& text)
+{
+    std::string line = Timestamp();
+    line += ": ";
+    line.append(text.c_str(), size_t(text.ByteLength()));
+    line += '\n';
+
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_path.IsEmpty()) {
+        return;
+    }
+    // Opened and closed for every line, so the log is complete on disk even
+    // when the process dies. Never truncated: after a wrap, older lines stay
+    // beyond the write position until they are overwritten.
+    int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    bool ok;
+    if (g_position <= kWrapThreshold) {
+        ok = lseek(fd, off_t(g_position), SEEK_SET) >= 0;
+    } else {
+        g_position = kWrapRestart;
+        ok = lseek(fd, off_t(kWrapRestart), SEEK_SET) >= 0 &&
+             WriteAll(fd, kWrapBanner, sizeof(kWrapBanner) - 1);
+    }
+    if (ok) {
+        WriteAll(fd, line.data(), line.size());
+    }
+    off_t reached = lseek(fd, 0, SEEK_CUR);
+    if (reached >= 0) {
+        g_position = uint32_t(reached);
+    }
+    close(fd);
+}
+
+void LogDeviceError(const str& text, unsigned code, const char* file, int line)
+{
+    LogLine(StrPrintf("DX Error: %s (0x%x), File %s, Line %d", text.c_str(), code, file, line));
+}
+
+} // namespace QL50

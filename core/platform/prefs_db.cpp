@@ -1,0 +1,232 @@
+#include "core/platform/prefs_db.h"
+
+#include "core/platform/file_index.h"
+#include "core/platform/log.h"
+#include "core/platform/settings.h"
+#include "core/platform/whole_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace QL50 {
+
+namespace {
+
+using host::store::Bytes;
+using host::store::ViewId;
+
+constexpr char kFileName[] = "user:prefsdb.dat";
+constexpr char kCurrentUserKey[] = "curuser";
+constexpr char kLastKey[] = "lastkey";
+
+std::string StdString(const str& text)
+{
+    return std::string(text.c_str(), size_t(text.ByteLength()));
+}
+
+// The text of bytes that carry their own terminating NUL.
+str TextUpToNul(const unsigned char* bytes, size_t size)
+{
+    const auto* text = reinterpret_cast<const char*>(bytes);
+    return str(text, unsigned(strnlen(text, size)));
+}
+
+// The store works on the file itself, so it needs the file's own path.
+std::string StorePath()
+{
+    const TFileLocation location = ResolvePath(kFileName, false);
+    return location.kind == TFileLocation::kDisk ? location.path : std::string();
+}
+
+} // namespace
+
+TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionKey)), m_writable(writable)
+{
+    if (GetSetting(SettingKey::kEncryptionKey).IsEmpty())
+        LogLine("ERROR: No encryption key set before TPrefsDB construction!");
+    const std::string path = StorePath();
+    if (path.empty() || !m_store.Open(path))
+    {
+        LogLine(StrPrintf("Preferences database %s cannot be opened; preferences will not be kept.", kFileName));
+        return;
+    }
+    if (!m_store.MovedAsidePath().empty())
+        LogLine(StrPrintf("Preferences database %s was not readable: it was kept as %s and a new one was started.",
+                          kFileName, m_store.MovedAsidePath().c_str()));
+    OpenInstallation();
+}
+
+TPrefsDB::~TPrefsDB()
+{
+    Commit();
+}
+
+void TPrefsDB::OpenInstallation()
+{
+    const std::string key = StdString(ChooseInstallationKey());
+    const ViewId metaglobals = m_store.MakeView(host::store::kRootView, "metaglobals");
+    Bytes lastKey(key.begin(), key.end());
+    lastKey.push_back(0);
+    m_store.Put(metaglobals, kLastKey, lastKey);
+
+    const ViewId installs = m_store.MakeView(host::store::kRootView, "install");
+    const bool known = m_store.FindView(installs, key) != 0;
+    const ViewId install = m_store.MakeView(installs, key);
+    m_globals = m_store.MakeView(install, "globals");
+    m_users = m_store.MakeView(install, "users");
+    if (!known)
+        Commit();
+}
+
+str TPrefsDB::ChooseInstallationKey()
+{
+    std::string content;
+    if (ReadWholeFile("install.txt", content))
+    {
+        if (content.empty())
+        {
+            Bytes lastKey;
+            const ViewId metaglobals = m_store.FindView(host::store::kRootView, "metaglobals");
+            if (metaglobals && m_store.Get(metaglobals, kLastKey, lastKey) && !lastKey.empty())
+                return TextUpToNul(lastKey.data(), lastKey.size());
+            return "unknown";
+        }
+        str text(content.c_str(), unsigned(content.size()));
+        return m_cipher.EncryptString(text.ToLower());
+    }
+    str installKey = GetSetting("installkey");
+    installKey.ToLower();
+    return m_cipher.EncryptString(installKey.IsEmpty() ? str("unknown") : installKey);
+}
+
+Bytes TPrefsDB::Seal(const str& text)
+{
+    const auto* plain = reinterpret_cast<const uint8_t*>(text.c_str());
+    const int length = text.ByteLength() + 1; // with its NUL
+    Bytes sealed(size_t(m_cipher.Encrypt(plain, length, nullptr, 0, false)));
+    if (m_cipher.Encrypt(plain, length, sealed.data(), int(sealed.size()), false) != 0)
+        sealed.clear();
+    else
+        sealed.resize(size_t(m_cipher.LastLength()));
+    return sealed;
+}
+
+str TPrefsDB::Unseal(const Bytes& sealed)
+{
+    if (sealed.empty())
+        return str();
+    Bytes plain(size_t(m_cipher.Decrypt(sealed.data(), int(sealed.size()), nullptr, 0, false)));
+    if (plain.empty() || m_cipher.Decrypt(sealed.data(), int(sealed.size()), plain.data(), int(plain.size()), false))
+        return str();
+    return TextUpToNul(plain.data(), size_t(m_cipher.LastLength()));
+}
+
+ViewId TPrefsDB::ViewOf(int user, bool create, int& resolved)
+{
+    resolved = user;
+    if (user == kCurrentUser)
+    {
+        resolved = GetCurrentUser();
+        if (resolved < 0)
+            resolved = kGlobals;
+    }
+    if (resolved == kGlobals)
+        return m_globals;
+    if (resolved < 0 || !m_users)
+        return 0;
+    if (create)
+    {
+        for (int count = m_store.CountItems(m_users); count <= resolved; ++count)
+            m_store.AddItem(m_users);
+    }
+    return m_store.Item(m_users, resolved);
+}
+
+str TPrefsDB::GetValue(const str& key, const str& defaultValue, int user)
+{
+    int resolved = 0;
+    const ViewId view = ViewOf(user, false, resolved);
+    const bool cached = resolved >= 0 && resolved == m_currentUser && key != kCurrentUserKey;
+    if (cached)
+    {
+        const auto found = m_cache.find(key);
+        if (found != m_cache.end() && found->second.IsNotEmpty())
+            return found->second;
+    }
+    Bytes sealed;
+    if (!view || !m_store.Get(view, StdString(key), sealed))
+        return defaultValue;
+    const str value = Unseal(sealed);
+    if (cached)
+        m_cache[key] = value;
+    return value;
+}
+
+int TPrefsDB::GetInt(const str& key, int defaultValue, int user)
+{
+    return std::atoi(GetValue(key, StrPrintf("%d", defaultValue), user).c_str());
+}
+
+void TPrefsDB::SetValue(const str& key, const str& value, int user, bool commit)
+{
+    int resolved = 0;
+    const ViewId view = ViewOf(user, true, resolved);
+    if (!view)
+        return;
+    m_store.Put(view, StdString(key), Seal(value));
+    if (resolved == kGlobals)
+        m_currentUser = kUnread; // read again, in case this was "curuser"
+    else if (resolved == m_currentUser)
+        m_cache[key] = value;
+    if (commit)
+        Commit();
+}
+
+void TPrefsDB::SetInt(const str& key, int value, int user, bool commit)
+{
+    SetValue(key, StrPrintf("%d", value), user, commit);
+}
+
+int TPrefsDB::GetCurrentUser()
+{
+    if (m_currentUser == kUnread)
+    {
+        const int user = GetInt(kCurrentUserKey, -1, kGlobals);
+        m_currentUser = user == -2 ? -1 : user;
+        m_cache.clear();
+    }
+    return m_currentUser;
+}
+
+void TPrefsDB::SetCurrentUser(int user)
+{
+    if (user == -2)
+        user = -1;
+    SetInt(kCurrentUserKey, user, kGlobals, false);
+    m_currentUser = user;
+    m_cache.clear();
+}
+
+int TPrefsDB::GetUserCount()
+{
+    return m_users ? m_store.CountItems(m_users) : 0;
+}
+
+void TPrefsDB::DeleteUser(int user)
+{
+    if (user < 0 || user >= GetUserCount())
+        return;
+    m_store.RemoveItem(m_users, user);
+    // The current user's number may now belong to another user.
+    m_cache.clear();
+    Commit();
+}
+
+void TPrefsDB::Commit()
+{
+    if (m_writable)
+        m_store.Commit();
+}
+
+} // namespace QL50

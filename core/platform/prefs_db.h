@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/platform/prefs_cipher.h"
+#include "core/platform/str.h"
+#include "host/store/store.h"
+
+#include <map>
+
+namespace QL50 {
+
+// Per-installation and per-player preferences in "user:prefsdb.dat": text
+// values under text keys, enciphered so that the file cannot be edited by
+// hand. Each installation has its globals and its numbered users (player
+// profiles). Changes reach the file only at a commit. Main thread only.
+class TPrefsDB
+{
+public:
+    // User selectors besides the user numbers 0, 1, ...
+    static constexpr int kGlobals = -1;
+    static constexpr int kCurrentUser = -2; // the globals when there is none
+
+    explicit TPrefsDB(bool writable);
+    ~TPrefsDB(); // commits when writable
+
+    TPrefsDB(const TPrefsDB&) = delete;
+    TPrefsDB& operator=(const TPrefsDB&) = delete;
+
+    str GetValue(const str& key, const str& defaultValue = str(), int user = kCurrentUser);
+    int GetInt(const str& key, int defaultValue = 0, int user = kCurrentUser);
+    // Writing for user n adds empty users up to n.
+    void SetValue(const str& key, const str& value, int user = kCurrentUser, bool commit = false);
+    void SetInt(const str& key, int value, int user = kCurrentUser, bool commit = false);
+
+    // -1 when there is none.
+    int GetCurrentUser();
+    void SetCurrentUser(int user);
+    int GetUserCount();
+    // Removes the user, so the later users move down by one, and commits.
+    void DeleteUser(int user);
+    void Commit();
+
+private:
+    static constexpr int kUnread = -2;
+
+    void OpenInstallation();
+    str ChooseInstallationKey();
+    // The view holding the selector's values, or 0 when there is none; with
+    // `create`, missing users up to the one asked for are added.
+    host::store::ViewId ViewOf(int user, bool create, int& resolved);
+    host::store::Bytes Seal(const str& text);
+    str Unseal(const host::store::Bytes& sealed);
+
+    PrefsCipher m_cipher;
+    bool m_writable;
+    host::store::Store m_store;
+    host::store::ViewId m_globals = 0;
+    host::store::ViewId m_users = 0;
+    int m_currentUser = kUnread;
+    std::map<str, str> m_cache; // the current user's values already read
+};
+
+} // namespace QL50

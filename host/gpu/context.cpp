@@ -1,0 +1,236 @@
+#include "host/gpu/context.h"
+
+#include "host/window/scaling.h"
+#include "host/window/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host::gpu {
+namespace {
+
+SDL_Window* Sdl(host::window::Window& window)
+{
+    return static_cast<SDL_Window*>(window.GetNativeHandle());
+}
+
+const char* FrameBufferStatusText(GLenum status)
+{
+    switch (status)
+    {
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "incomplete multisample";
+    default: return "incomplete";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Context> Context::Create(host::window::Window& window, host::window::Size backBuffer, int samples,
+                                         std::string* error)
+{
+    std::unique_ptr<Context> context(new Context());
+    context->m_window = &window;
+    context->m_size = backBuffer;
+    context->m_context = SDL_GL_CreateContext(Sdl(window));
+    if (!context->m_context)
+    {
+        if (error)
+            *error = SDL_GetError();
+        return nullptr;
+    }
+    host::window::KeepLoadedLibraries();
+    if (epoxy_gl_version() < 33)
+    {
+        if (error)
+            *error = "OpenGL 3.3 is not available";
+        return nullptr;
+    }
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    context->m_samples = samples > 0 && samples <= maxSamples ? samples : 0;
+    if (!context->MakeBackBuffer(error))
+        return nullptr;
+    context->SetViewport(0, 0, backBuffer.width, backBuffer.height);
+    return context;
+}
+
+Context::~Context()
+{
+    if (!m_context)
+        return;
+    SDL_GL_MakeCurrent(Sdl(*m_window), m_context);
+    FreeBackBuffer();
+    SDL_GL_DeleteContext(m_context);
+}
+
+bool Context::MakeBackBuffer(std::string* error)
+{
+    glGenFramebuffers(1, &m_frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    glGenRenderbuffers(1, &m_colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_size.width, m_size.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    glGenRenderbuffers(1, &m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_size.width,
+                                     m_size.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        if (error)
+            *error = std::string("back buffer: ") + FrameBufferStatusText(status);
+        return false;
+    }
+    if (m_samples > 0)
+    {
+        // What the driver made may differ from what was asked.
+        GLint made = 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        m_samples = made;
+        glGenFramebuffers(1, &m_resolveBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_resolveBuffer);
+        glGenRenderbuffers(1, &m_resolveColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_size.width, m_size.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+        {
+            if (error)
+                *error = std::string("resolve buffer: ") + FrameBufferStatusText(status);
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    return true;
+}
+
+void Context::FreeBackBuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLuint buffers[] = {m_frameBuffer, m_resolveBuffer};
+    GLuint images[] = {m_colour, m_depthStencil, m_resolveColour};
+    glDeleteFramebuffers(2, buffers);
+    glDeleteRenderbuffers(3, images);
+}
+
+bool Context::SetSwapInterval(int interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void Context::SetViewport(int x, int y, int width, int height)
+{
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
+    glViewport(x, m_size.height - y - height, width, height);
+}
+
+void Context::GetViewport(int* x, int* y, int* width, int* height) const
+{
+    *x = m_viewport[0];
+    *y = m_viewport[1];
+    *width = m_viewport[2];
+    *height = m_viewport[3];
+}
+
+void Context::Clear(float red, float green, float blue, float alpha, float depth, int stencil)
+{
+    // The clear covers the viewport, as a device clear does.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
+    glClearColor(red, green, blue, alpha);
+    glClearDepth(depth);
+    glClearStencil(stencil);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+bool Context::Present()
+{
+    host::window::Size window = m_window->GetClientSize();
+    host::window::Rect shown = host::window::FitToWindow(window, m_size);
+    GLuint source = m_frameBuffer;
+    if (m_samples > 0)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
+        glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_resolveBuffer;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.width, window.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
+    int top = window.height - shown.y;
+    glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width, top,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(Sdl(*m_window));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
+    return glGetError() == GL_NO_ERROR;
+}
+
+std::vector<uint8_t> Context::ReadPixels(int x, int y, int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    if (pixels.empty())
+        return pixels;
+    GLuint source = m_frameBuffer;
+    if (m_samples > 0)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
+        glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_resolveBuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, m_size.height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    // GL rows run bottom to top.
+    size_t row = size_t(width) * 4;
+    for (int i = 0; i < height / 2; ++i)
+        std::swap_ranges(pixels.begin() + i * row, pixels.begin() + (i + 1) * row,
+                         pixels.begin() + (height - 1 - i) * row);
+    return pixels;
+}
+
+std::string Context::Description() const
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?");
+}
+
+std::string Context::TakeError()
+{
+    std::string text;
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+    {
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%sGL error 0x%x", text.empty() ? "" : ", ", code);
+        text += buffer;
+    }
+    return text;
+}
+
+} // namespace host::gpu

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "host/window/video.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host::window {
+class Window;
+}
+
+// The drawing context of the application window: OpenGL 3.3 core. Drawing
+// goes to a back buffer of its own size (multisampled when asked), which
+// Present resolves and scales into the window.
+namespace host::gpu {
+
+class Context
+{
+public:
+    // A context on the window with a back buffer of the given size. A sample
+    // count above 0 asks for a multisampled back buffer; Samples() tells what
+    // the driver gave, which may differ.
+    static std::unique_ptr<Context> Create(host::window::Window& window, host::window::Size backBuffer,
+                                           int samples, std::string* error);
+    ~Context();
+
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    host::window::Size GetBackBufferSize() const { return m_size; }
+    int Samples() const { return m_samples; }
+
+    // 0 presents at once, 1 waits for every display refresh.
+    bool SetSwapInterval(int interval);
+
+    // Drawing state of the back buffer; origin at the top left.
+    void SetViewport(int x, int y, int width, int height);
+    void GetViewport(int* x, int* y, int* width, int* height) const;
+    void Clear(float red, float green, float blue, float alpha, float depth, int stencil);
+
+    // Shows the back buffer: scaled to the window, black around it.
+    bool Present();
+
+    // The back buffer's pixels as RGBA bytes, top row first.
+    std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
+
+    // The driver's version and renderer, for the log.
+    std::string Description() const;
+
+    // The driver's own words when something failed; empty when all went well.
+    std::string TakeError();
+
+private:
+    Context() = default;
+    bool MakeBackBuffer(std::string* error);
+    void FreeBackBuffer();
+
+    host::window::Window* m_window = nullptr;
+    void* m_context = nullptr;
+    host::window::Size m_size;
+    int m_samples = 0;
+    unsigned m_frameBuffer = 0;
+    unsigned m_colour = 0;
+    unsigned m_depthStencil = 0;
+    // The single-sampled copy that a multisampled back buffer resolves into.
+    unsigned m_resolveBuffer = 0;
+    unsigned m_resolveColour = 0;
+    int m_viewport[4] = {};
+};
+
+} // namespace host::gpu

@@ -1,0 +1,85 @@
+#include "host/gpu/context.h"
+
+#include "host/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace host;
+
+namespace {
+
+class ContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        ASSERT_TRUE(window::InitVideo(&error)) << error;
+        window::Window::Options options;
+        options.title = "gpu test";
+        options.width = 64;
+        options.height = 48;
+        m_window = window::Window::Create(options, &error);
+        ASSERT_TRUE(m_window) << error;
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        window::QuitVideo();
+    }
+
+    std::unique_ptr<window::Window> m_window;
+};
+
+uint32_t PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
+{
+    const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+} // namespace
+
+TEST_F(ContextTest, AClearFillsTheViewportOfTheBackBufferOnly)
+{
+    std::string error;
+    auto context = gpu::Context::Create(*m_window, {64, 48}, 0, &error);
+    ASSERT_TRUE(context) << error;
+    context->Clear(0, 0, 1, 1, 1, 0);
+    context->SetViewport(8, 4, 16, 8);
+    context->Clear(1, 0, 0, 1, 1, 0);
+    std::vector<uint8_t> pixels = context->ReadPixels(0, 0, 64, 48);
+    EXPECT_EQ(PixelAt(pixels, 64, 8, 4), 0xff0000ffu);
+    EXPECT_EQ(PixelAt(pixels, 64, 23, 11), 0xff0000ffu);
+    EXPECT_EQ(PixelAt(pixels, 64, 24, 11), 0x0000ffffu);
+    EXPECT_EQ(PixelAt(pixels, 64, 8, 12), 0x0000ffffu);
+    EXPECT_EQ(PixelAt(pixels, 64, 0, 0), 0x0000ffffu);
+    EXPECT_TRUE(context->Present());
+    EXPECT_EQ(context->TakeError(), "");
+}
+
+TEST_F(ContextTest, AMultisampledBackBufferReadsBackResolved)
+{
+    std::string error;
+    auto context = gpu::Context::Create(*m_window, {64, 48}, 4, &error);
+    ASSERT_TRUE(context) << error;
+    EXPECT_EQ(context->Samples(), 4);
+    context->Clear(0, 1, 0, 1, 1, 0);
+    std::vector<uint8_t> pixels = context->ReadPixels(10, 10, 2, 2);
+    EXPECT_EQ(PixelAt(pixels, 2, 1, 1), 0x00ff00ffu);
+    EXPECT_TRUE(context->Present());
+}
+
+TEST_F(ContextTest, ABackBufferOfAnotherSizeIsScaledIntoTheWindow)
+{
+    std::string error;
+    auto context = gpu::Context::Create(*m_window, {128, 48}, 0, &error);
+    ASSERT_TRUE(context) << error;
+    EXPECT_EQ(context->GetBackBufferSize().width, 128);
+    context->Clear(1, 1, 1, 1, 1, 0);
+    EXPECT_TRUE(context->Present());
+    EXPECT_TRUE(context->SetSwapInterval(0));
+    EXPECT_EQ(context->TakeError(), "");
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Paths of the file system and what they name.
+namespace host::os {
+
+// The path made absolute against the current directory, with ".", ".." and
+// doubled separators removed by text alone; "" for an empty path or when the
+// current directory cannot be read.
+std::string AbsolutePath(const std::string& path);
+
+// The absolute path with every symbolic link resolved: a stable identity of
+// an existing file or folder. A path that does not exist gives its absolute
+// path.
+std::string CanonicalPath(const std::string& path);
+
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+
+// The size in bytes of a file; -1 when it does not exist.
+int64_t FileSize(const std::string& path);
+
+// Whether the calling process may read, or read and write, the path.
+bool CanRead(const std::string& path);
+bool CanReadWrite(const std::string& path);
+
+bool RemoveFile(const std::string& path);
+
+} // namespace host::os

@@ -1,0 +1,299 @@
+#include "host/store/store.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace host::store {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS views("
+    "  id INTEGER PRIMARY KEY,"
+    "  parent INTEGER NOT NULL,"
+    "  name TEXT," // NULL for numbered items, ordered by id
+    "  UNIQUE(parent, name));"
+    "CREATE TABLE IF NOT EXISTS rows("
+    "  view INTEGER NOT NULL,"
+    "  key TEXT NOT NULL,"
+    "  value BLOB NOT NULL,"
+    "  PRIMARY KEY(view, key)) WITHOUT ROWID;";
+
+// The subtree of one view: the view and every view below it.
+#define QL_SUBTREE "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT views.id FROM views JOIN subtree ON views.parent = subtree.id) "
+
+enum Statement
+{
+    kFindView,
+    kAddView,
+    kCountItems,
+    kItemAt,
+    kGet,
+    kPut,
+    kRemoveRows,
+    kRemoveViews,
+    kBegin,
+    kCommit,
+    kStatementCount
+};
+
+constexpr const char* kStatementText[kStatementCount] = {
+    "SELECT id FROM views WHERE parent = ?1 AND name = ?2",
+    "INSERT INTO views(parent, name) VALUES(?1, ?2)",
+    "SELECT count(*) FROM views WHERE parent = ?1 AND name IS NULL",
+    "SELECT id FROM views WHERE parent = ?1 AND name IS NULL ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT value FROM rows WHERE view = ?1 AND key = ?2",
+    // An unchanged value is not written again, so a commit touches only
+    // what really changed.
+    "INSERT INTO rows(view, key, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(view, key) DO UPDATE SET value = excluded.value WHERE value IS NOT excluded.value",
+    QL_SUBTREE "DELETE FROM rows WHERE view IN subtree",
+    QL_SUBTREE "DELETE FROM views WHERE id IN subtree",
+    "BEGIN",
+    "COMMIT",
+};
+
+#undef QL_SUBTREE
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Errors that mean the file itself is not a usable store, as opposed to one
+// that is only busy or cannot be reached.
+bool IsUnreadable(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+           primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
+}
+
+} // namespace
+
+struct Store::Database
+{
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* statements[kStatementCount] = {};
+
+    ~Database()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        // Closing with a transaction open rolls it back.
+        sqlite3_close(handle);
+    }
+
+    // The statement reset and with its bindings cleared, ready to bind.
+    sqlite3_stmt* Use(Statement which)
+    {
+        sqlite3_stmt* statement = statements[which];
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return statement;
+    }
+
+    // Runs a statement that returns no rows.
+    bool Run(Statement which)
+    {
+        sqlite3_stmt* statement = statements[which];
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return result == SQLITE_DONE;
+    }
+
+    // Runs a statement whose first column of its first row is an integer.
+    int64_t Integer(Statement which, int64_t fallback)
+    {
+        sqlite3_stmt* statement = statements[which];
+        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : fallback;
+        sqlite3_reset(statement);
+        return value;
+    }
+
+    // A transaction is always open between commits; a failed commit may have
+    // ended it, so one is opened again.
+    bool EnsureTransaction() { return !sqlite3_get_autocommit(handle) || Run(kBegin); }
+};
+
+Store::Store() = default;
+
+Store::~Store() = default;
+
+bool Store::Open(const std::string& path)
+{
+    Close();
+    m_movedAside.clear();
+    bool unreadable = false;
+    if (OpenDatabase(path, unreadable))
+        return true;
+    if (!unreadable)
+        return false;
+    MoveAside(path);
+    return OpenDatabase(path, unreadable);
+}
+
+bool Store::OpenDatabase(const std::string& path, bool& unreadable)
+{
+    auto db = std::make_unique<Database>();
+    int result = sqlite3_open_v2(path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK)
+        return false;
+    sqlite3_extended_result_codes(db->handle, 1);
+    sqlite3_busy_timeout(db->handle, 2000);
+    // The first read of the header tells a database from any other file; the
+    // check then finds damage inside one.
+    sqlite3_stmt* check = nullptr;
+    result = sqlite3_prepare_v2(db->handle, "PRAGMA quick_check", -1, &check, nullptr);
+    if (result == SQLITE_OK)
+    {
+        result = sqlite3_step(check);
+        if (result == SQLITE_ROW)
+        {
+            const unsigned char* verdict = sqlite3_column_text(check, 0);
+            result = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok" ? SQLITE_OK
+                                                                                              : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(check);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db->handle, kSchema, nullptr, nullptr, nullptr);
+    // Statements that do not prepare mean tables of another shape.
+    for (int i = 0; i < kStatementCount && result == SQLITE_OK; ++i)
+        result = sqlite3_prepare_v3(db->handle, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                    &db->statements[i], nullptr);
+    if (result == SQLITE_OK && !db->Run(kBegin))
+        result = SQLITE_ERROR;
+    if (result != SQLITE_OK)
+    {
+        unreadable = IsUnreadable(result);
+        return false;
+    }
+    m_db = std::move(db);
+    return true;
+}
+
+void Store::MoveAside(const std::string& path)
+{
+    std::string aside = path + ".damaged";
+    for (int n = 2; Exists(aside); ++n)
+        aside = path + ".damaged" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+        return;
+    m_movedAside = aside;
+}
+
+bool Store::IsOpen() const
+{
+    return m_db != nullptr;
+}
+
+void Store::Close()
+{
+    m_db.reset();
+}
+
+bool Store::Commit()
+{
+    if (!m_db)
+        return false;
+    const bool committed = m_db->Run(kCommit);
+    return m_db->EnsureTransaction() && committed;
+}
+
+ViewId Store::FindView(ViewId parent, const std::string& name)
+{
+    if (!m_db)
+        return 0;
+    sqlite3_stmt* statement = m_db->Use(kFindView);
+    sqlite3_bind_int64(statement, 1, parent);
+    sqlite3_bind_text(statement, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    return m_db->Integer(kFindView, 0);
+}
+
+ViewId Store::MakeView(ViewId parent, const std::string& name)
+{
+    const ViewId found = FindView(parent, name);
+    if (found || !m_db || !m_db->EnsureTransaction())
+        return found;
+    sqlite3_stmt* statement = m_db->Use(kAddView);
+    sqlite3_bind_int64(statement, 1, parent);
+    sqlite3_bind_text(statement, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
+}
+
+int Store::CountItems(ViewId parent)
+{
+    if (!m_db)
+        return 0;
+    sqlite3_bind_int64(m_db->Use(kCountItems), 1, parent);
+    return int(m_db->Integer(kCountItems, 0));
+}
+
+ViewId Store::Item(ViewId parent, int index)
+{
+    if (!m_db || index < 0)
+        return 0;
+    sqlite3_stmt* statement = m_db->Use(kItemAt);
+    sqlite3_bind_int64(statement, 1, parent);
+    sqlite3_bind_int(statement, 2, index);
+    return m_db->Integer(kItemAt, 0);
+}
+
+ViewId Store::AddItem(ViewId parent)
+{
+    if (!m_db || !m_db->EnsureTransaction())
+        return 0;
+    sqlite3_stmt* statement = m_db->Use(kAddView);
+    sqlite3_bind_int64(statement, 1, parent);
+    sqlite3_bind_null(statement, 2);
+    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
+}
+
+bool Store::RemoveItem(ViewId parent, int index)
+{
+    const ViewId item = Item(parent, index);
+    if (!item || !m_db->EnsureTransaction())
+        return false;
+    sqlite3_bind_int64(m_db->Use(kRemoveRows), 1, item);
+    if (!m_db->Run(kRemoveRows))
+        return false;
+    sqlite3_bind_int64(m_db->Use(kRemoveViews), 1, item);
+    return m_db->Run(kRemoveViews);
+}
+
+bool Store::Get(ViewId view, const std::string& key, Bytes& value)
+{
+    if (!m_db)
+        return false;
+    sqlite3_stmt* statement = m_db->Use(kGet);
+    sqlite3_bind_int64(statement, 1, view);
+    sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    if (found)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, 0));
+        value.assign(bytes, bytes + sqlite3_column_bytes(statement, 0));
+    }
+    sqlite3_reset(statement);
+    return found;
+}
+
+bool Store::Put(ViewId view, const std::string& key, const Bytes& value)
+{
+    if (!m_db || !m_db->EnsureTransaction())
+        return false;
+    sqlite3_stmt* statement = m_db->Use(kPut);
+    sqlite3_bind_int64(statement, 1, view);
+    sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    // A zero-length blob must still be a blob, not NULL.
+    sqlite3_bind_blob(statement, 3, value.empty() ? "" : static_cast<const void*>(value.data()), int(value.size()),
+                      SQLITE_TRANSIENT);
+    return m_db->Run(kPut);
+}
+
+} // namespace host::store

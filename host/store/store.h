@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A small transactional store of key/value rows on one database file.
+namespace host::store {
+
+using Bytes = std::vector<unsigned char>;
+
+// A view is a list of rows (text key, byte value) that may own subviews: named
+// ones, found by their name, and numbered ones, kept in the order they were
+// added so that removing one moves the later ones down. View 0 is the root,
+// the parent of the top-level views.
+using ViewId = int64_t;
+constexpr ViewId kRootView = 0;
+
+// Changes are held in one open transaction and reach the file only at
+// Commit, atomically: a crash at any point leaves the last committed state.
+class Store
+{
+public:
+    Store();
+    ~Store(); // discards what was not committed
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens the file, creating it when absent. A file that is not a readable
+    // store is first moved to a new name beside it (see MovedAsidePath) and a
+    // fresh store is made. False when no store can be opened at the path.
+    bool Open(const std::string& path);
+    bool IsOpen() const;
+    // Discards what was not committed.
+    void Close();
+    bool Commit();
+
+    // Where an unreadable file was moved by the last Open; empty when none was.
+    const std::string& MovedAsidePath() const { return m_movedAside; }
+
+    // The named subview, or 0 when there is none.
+    ViewId FindView(ViewId parent, const std::string& name);
+    // The named subview, created when missing (0 on failure).
+    ViewId MakeView(ViewId parent, const std::string& name);
+
+    int CountItems(ViewId parent);
+    // The numbered subview at the index, or 0 when out of range.
+    ViewId Item(ViewId parent, int index);
+    ViewId AddItem(ViewId parent);
+    // Removes the item with its rows and subviews; false when out of range.
+    bool RemoveItem(ViewId parent, int index);
+
+    // False when the key has no row.
+    bool Get(ViewId view, const std::string& key, Bytes& value);
+    // Updates the key's row, or adds one.
+    bool Put(ViewId view, const std::string& key, const Bytes& value);
+
+private:
+    struct Database;
+    bool OpenDatabase(const std::string& path, bool& unreadable);
+    void MoveAside(const std::string& path);
+
+    std::unique_ptr<Database> m_db;
+    std::string m_movedAside;
+};
+
+} // namespace host::store

@@ -1,0 +1,246 @@
+#include "host/store/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace host::store {
+namespace {
+
+Bytes B(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/store_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_path = m_dir + "/prefsdb.dat";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string ValueOf(Store& store, ViewId view, const std::string& key)
+    {
+        Bytes value;
+        return store.Get(view, key, value) ? Text(value) : "<none>";
+    }
+
+    std::string m_dir;
+    std::string m_path;
+};
+
+TEST_F(StoreTest, CommittedRowsSurviveReopeningAndUncommittedOnesDoNot)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        const ViewId globals = store.MakeView(kRootView, "globals");
+        ASSERT_TRUE(store.Put(globals, "kept", B("1")));
+        ASSERT_TRUE(store.Commit());
+        ASSERT_TRUE(store.Put(globals, "lost", B("2")));
+        ASSERT_TRUE(store.Put(globals, "kept", B("changed")));
+    }
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    const ViewId globals = store.FindView(kRootView, "globals");
+    ASSERT_NE(globals, 0);
+    EXPECT_EQ(ValueOf(store, globals, "kept"), "1");
+    EXPECT_EQ(ValueOf(store, globals, "lost"), "<none>");
+}
+
+TEST_F(StoreTest, PutUpdatesTheKeysRowAndKeepsBinaryValuesWhole)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    const ViewId view = store.MakeView(kRootView, "v");
+    const Bytes binary = {0, 1, 0, 255, 'x', 0};
+    store.Put(view, "k", B("first"));
+    store.Put(view, "k", binary);
+    store.Put(view, "empty", Bytes());
+    // Keys are data, never SQL.
+    store.Put(view, "'); DROP TABLE rows; --", B("safe"));
+    Bytes value;
+    ASSERT_TRUE(store.Get(view, "k", value));
+    EXPECT_EQ(value, binary);
+    ASSERT_TRUE(store.Get(view, "empty", value));
+    EXPECT_TRUE(value.empty());
+    EXPECT_EQ(ValueOf(store, view, "'); DROP TABLE rows; --"), "safe");
+    EXPECT_EQ(ValueOf(store, view, "K"), "<none>"); // keys are case-sensitive
+}
+
+TEST_F(StoreTest, NamedViewsKeepTheirRowsApart)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    const ViewId install = store.MakeView(kRootView, "install");
+    const ViewId a = store.MakeView(store.MakeView(install, "keyA"), "globals");
+    const ViewId b = store.MakeView(store.MakeView(install, "keyB"), "globals");
+    ASSERT_NE(a, b);
+    EXPECT_EQ(store.MakeView(store.FindView(install, "keyA"), "globals"), a);
+    store.Put(a, "name", B("a"));
+    store.Put(b, "name", B("b"));
+    EXPECT_EQ(ValueOf(store, a, "name"), "a");
+    EXPECT_EQ(ValueOf(store, b, "name"), "b");
+    EXPECT_EQ(store.FindView(install, "keyC"), 0);
+    EXPECT_EQ(store.CountItems(install), 0); // named views are not numbered items
+}
+
+TEST_F(StoreTest, RemovingAnItemMovesTheLaterOnesDownAndDropsItsRows)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    const ViewId users = store.MakeView(kRootView, "users");
+    for (const char* name : {"zero", "one", "two"})
+    {
+        const ViewId user = store.AddItem(users);
+        store.Put(user, "name", B(name));
+        store.Put(store.MakeView(user, "deeper"), "x", B(name));
+    }
+    const ViewId removed = store.Item(users, 0);
+    const ViewId removedDeeper = store.FindView(removed, "deeper");
+    ASSERT_TRUE(store.RemoveItem(users, 0));
+    EXPECT_FALSE(store.RemoveItem(users, 2));
+    EXPECT_EQ(store.CountItems(users), 2);
+    EXPECT_EQ(ValueOf(store, store.Item(users, 0), "name"), "one");
+    EXPECT_EQ(ValueOf(store, store.Item(users, 1), "name"), "two");
+    EXPECT_EQ(store.Item(users, 2), 0);
+    EXPECT_EQ(store.Item(users, -1), 0);
+    EXPECT_EQ(ValueOf(store, removed, "name"), "<none>");
+    EXPECT_EQ(ValueOf(store, removedDeeper, "x"), "<none>");
+    // A new item goes after the others.
+    store.Put(store.AddItem(users), "name", B("three"));
+    EXPECT_EQ(ValueOf(store, store.Item(users, 2), "name"), "three");
+}
+
+TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndAFreshOneMade)
+{
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"text", "this is not a database at all, just some text that is long enough to look like a header"},
+        {"empty header", std::string(100, '\0')},
+        {"cut database header", std::string("SQLite format 3") + std::string(1, '\0') + std::string(50, 'x')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::ofstream(m_path, std::ios::binary) << c.content;
+        std::ofstream(m_path + "-journal", std::ios::binary) << "stale journal";
+        std::ofstream(m_path + ".damaged", std::ios::binary) << "an earlier casualty";
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        EXPECT_EQ(store.MovedAsidePath(), m_path + ".damaged2");
+        std::ifstream aside(m_path + ".damaged2", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.content);
+        // A journal left beside the old file is never applied to the new one.
+        EXPECT_FALSE(Exists(m_path + "-journal"));
+        const ViewId view = store.MakeView(kRootView, "v");
+        ASSERT_TRUE(store.Put(view, "k", B("v")));
+        ASSERT_TRUE(store.Commit());
+    }
+}
+
+TEST_F(StoreTest, ADatabaseOfAnotherShapeIsMovedAside)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE rows(a); INSERT INTO rows VALUES(1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(store.MovedAsidePath(), m_path + ".damaged");
+    EXPECT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
+}
+
+TEST_F(StoreTest, AFolderThatCannotHoldTheFileFailsToOpenWithoutMovingAnything)
+{
+    Store store;
+    EXPECT_FALSE(store.Open(m_dir + "/missing/folder/prefsdb.dat"));
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    EXPECT_FALSE(store.Put(1, "k", B("v")));
+    EXPECT_EQ(store.CountItems(kRootView), 0);
+}
+
+// A process killed at any moment, also in the middle of a commit, leaves the
+// last committed state: every row of a batch carries the batch's number, so a
+// half-written commit would show mixed numbers.
+TEST_F(StoreTest, AKilledWriterNeverLeavesAHalfWrittenCommit)
+{
+    constexpr int kRows = 200;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Store store;
+        if (!store.Open(m_path))
+            _exit(1);
+        const ViewId view = store.MakeView(kRootView, "v");
+        for (int batch = 1;; ++batch)
+        {
+            for (int row = 0; row < kRows; ++row)
+                store.Put(view, "row" + std::to_string(row), B(std::to_string(batch) + std::string(300, 'x')));
+            store.Commit();
+            if (batch == 3)
+                (void)!write(ready[1], "r", 1);
+        }
+    }
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    usleep(3000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    const ViewId view = store.FindView(kRootView, "v");
+    ASSERT_NE(view, 0);
+    const std::string first = ValueOf(store, view, "row0");
+    ASSERT_NE(first, "<none>");
+    EXPECT_GE(std::atoi(first.c_str()), 3);
+    for (int row = 1; row < kRows; ++row)
+        ASSERT_EQ(ValueOf(store, view, "row" + std::to_string(row)), first) << "row " << row;
+}
+
+} // namespace
+} // namespace host::store

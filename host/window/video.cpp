@@ -1,0 +1,103 @@
+#include "host/window/video.h"
+
+#include "host/window/event.h"
+
+#include <SDL.h>
+
+namespace host::window {
+namespace {
+
+int g_videoUsers = 0;
+SDL_Cursor* g_arrow = nullptr;
+
+} // namespace
+
+bool InitVideo(std::string* error)
+{
+    if (g_videoUsers == 0)
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A screen saver kicking in mid-game would look like a hang.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        {
+            if (error)
+                *error = SDL_GetError();
+            return false;
+        }
+    }
+    ++g_videoUsers;
+    return true;
+}
+
+void QuitVideo()
+{
+    if (g_videoUsers == 0)
+        return;
+    if (--g_videoUsers == 0)
+    {
+        // Events pushed by the engine own a copy that only a poll frees.
+        Event ignored;
+        while (PollEvent(&ignored))
+        {
+        }
+        if (g_arrow)
+        {
+            SDL_FreeCursor(g_arrow);
+            g_arrow = nullptr;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool IsVideoInitialised()
+{
+    return g_videoUsers > 0;
+}
+
+Size DesktopSize()
+{
+    SDL_DisplayMode mode;
+    if (g_videoUsers == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return {};
+    return {mode.w, mode.h};
+}
+
+bool SetClipboardText(const std::string& text)
+{
+    return g_videoUsers > 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string GetClipboardText()
+{
+    if (g_videoUsers == 0 || !SDL_HasClipboardText())
+        return {};
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+void ShowCursor(bool visible)
+{
+    if (g_videoUsers > 0)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void UseArrowCursor()
+{
+    if (g_videoUsers == 0)
+        return;
+    if (!g_arrow)
+        g_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (g_arrow)
+        SDL_SetCursor(g_arrow);
+}
+
+void ShowMessageBox(const std::string& caption, const std::string& text)
+{
+    // Without a display (headless runs) SDL fails; the caller has logged the text.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+}
+
+} // namespace host::window

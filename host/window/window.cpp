@@ -1,0 +1,140 @@
+#include "host/window/window.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace host::window {
+namespace {
+
+SDL_Window* Sdl(void* window)
+{
+    return static_cast<SDL_Window*>(window);
+}
+
+void SetIcon(SDL_Window* window, const unsigned char* png, size_t size)
+{
+    std::string pixels;
+    int width = 0;
+    int height = 0;
+    if (!png || !DecodePngRgba(png, size, &pixels, &width, &height))
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&pixels[0], width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+int KeepLibrary(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+} // namespace
+
+void KeepLoadedLibraries()
+{
+    dl_iterate_phdr(&KeepLibrary, nullptr);
+}
+
+bool DecodePngRgba(const unsigned char* data, size_t size, std::string* rgba, int* width, int* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba->assign(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, &(*rgba)[0], 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
+}
+
+std::unique_ptr<Window> Window::Create(const Options& options, std::string* error)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The back buffer that is drawn to is an offscreen target of its own; the
+    // window's buffers are only scaled into.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (options.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          options.width, options.height, flags);
+    if (!window)
+    {
+        if (error)
+            *error = SDL_GetError();
+        return nullptr;
+    }
+    KeepLoadedLibraries();
+    SetIcon(window, options.iconPng, options.iconPngSize);
+    SDL_ShowWindow(window);
+    std::unique_ptr<Window> result(new Window(window));
+    result->m_fullScreen = options.fullScreen;
+    return result;
+}
+
+Window::~Window()
+{
+    SDL_DestroyWindow(Sdl(m_window));
+}
+
+void Window::SetTitle(const std::string& title)
+{
+    SDL_SetWindowTitle(Sdl(m_window), title.c_str());
+}
+
+bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
+{
+    SDL_Window* window = Sdl(m_window);
+    if (!fullScreen && m_fullScreen && SDL_SetWindowFullscreen(window, 0) != 0)
+    {
+        if (error)
+            *error = SDL_GetError();
+        return false;
+    }
+    if (!fullScreen)
+    {
+        SDL_SetWindowSize(window, width, height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    if (fullScreen && !m_fullScreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    {
+        if (error)
+            *error = SDL_GetError();
+        return false;
+    }
+    m_fullScreen = fullScreen;
+    return true;
+}
+
+Size Window::GetClientSize() const
+{
+    Size size;
+    SDL_GL_GetDrawableSize(Sdl(m_window), &size.width, &size.height);
+    return size;
+}
+
+uint32_t Window::GetId() const
+{
+    return SDL_GetWindowID(Sdl(m_window));
+}
+
+} // namespace host::window
