@@ -38,8 +38,7 @@ struct PackFixture
         folder = mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
         host::os::ChangeDirectory(folder);
         QL50::testing::PackFiles files;
-        for (size_t i = 0; i < kEntryCount; ++i)
-        {
+        for (size_t i = 0; i < kEntryCount; ++i) {
             names.push_back("Textures/Page" + std::to_string(i) + ".PNG");
             files.emplace_back(names.back(), std::string(kEntrySize, static_cast<char>('a' + i % 26)));
         }
@@ -71,10 +70,8 @@ void BM_ReadPackEntriesThroughFileLayer(benchmark::State& state)
     std::vector<QL50::str> names;
     for (const std::string& name : pack.names)
         names.emplace_back(name.c_str());
-    for (auto _ : state)
-    {
-        for (const QL50::str& name : names)
-        {
+    for (auto _ : state) {
+        for (const QL50::str& name : names) {
             QL50::TFile file;
             file.Open(name, QL50::kFileRead);
             benchmark::DoNotOptimize(file.Read(pack.buffer.data(), kEntrySize));
@@ -88,8 +85,7 @@ BENCHMARK(BM_ReadPackEntriesThroughFileLayer)->Unit(benchmark::kMillisecond);
 void BM_MemcpyPackEntriesFromMapping(benchmark::State& state)
 {
     PackFixture& pack = Pack();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         for (size_t offset : pack.offsets)
             std::memcpy(pack.buffer.data(), pack.mapping.Data() + offset, kEntrySize);
         benchmark::ClobberMemory();
@@ -112,14 +108,12 @@ void BM_ResolveNamesThroughIndex(benchmark::State& state)
     static const char block[] = "x";
     const std::vector<std::string> names = LookupNames();
     std::vector<QL50::str> asked;
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         QL50::RegisterMemoryFile(name.c_str(), block, 1);
         asked.emplace_back(name.c_str());
     }
     size_t next = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         benchmark::DoNotOptimize(QL50::ResolvePath(asked[next], true));
         next = next + 1 == asked.size() ? 0 : next + 1;
     }
@@ -140,8 +134,7 @@ void BM_FindNamesInBareMap(benchmark::State& state)
     for (const std::string& name : names)
         map[fold(name)] = 1;
     size_t next = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         benchmark::DoNotOptimize(map.find(fold(names[next])));
         next = next + 1 == names.size() ? 0 : next + 1;
     }

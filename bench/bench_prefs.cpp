@@ -1,5 +1,6 @@
 // The preferences database: value traffic for the current player and the cost
 // of a commit, each against the least the same work can cost.
+#include "core/platform/file_index.h"
 #include "core/platform/prefs_cipher.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
@@ -32,7 +33,7 @@ struct TBenchFolder
         char pattern[] = "/tmp/ql_bench_prefs_XXXXXX";
         path = mkdtemp(pattern);
         ClearSettings();
-        SetSetting("userdata", path.c_str());
+        SetFileRoots(path.c_str(), "", "");
         SetSetting(SettingKey::kEncryptionKey, "Bench0123456");
     }
     ~TBenchFolder()
@@ -63,12 +64,13 @@ void BM_PrefsValuePairs(benchmark::State& state)
     TBenchFolder folder;
     TPrefsDB db(true);
     db.SetCurrentUser(0);
+    db.SetValue("probe", "1", TPrefsDB::kCurrentUser);
+    if (db.GetUserCount() != 1)
+        state.SkipWithError("the store did not open");
     const std::vector<str> keys = Keys(kKeys, "key");
     int round = 0;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kPairs; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < kPairs; ++i) {
             const str& key = keys[size_t(i % kKeys)];
             db.SetValue(key, StrPrintf("%d", round + i), TPrefsDB::kCurrentUser);
             benchmark::DoNotOptimize(db.GetValue(key, str(), TPrefsDB::kCurrentUser));
@@ -88,10 +90,8 @@ void BM_PrefsValuePairsBaselineMap(benchmark::State& state)
     std::map<str, str> cache;
     const std::vector<str> keys = Keys(kKeys, "key");
     int round = 0;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kPairs; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < kPairs; ++i) {
             const str& key = keys[size_t(i % kKeys)];
             const str value = StrPrintf("%d", round + i);
             rows[key] = Seal(cipher, value);
@@ -113,11 +113,12 @@ void BM_PrefsCommit(benchmark::State& state)
     const std::vector<str> unchanged = Keys(int(state.range(0)), "unchanged");
     for (const str& key : unchanged)
         db.SetValue(key, "a value that stays as it is", 1);
-    db.Commit();
+    db.SetValue("probe", "1", 1, true);
+    if (db.GetUserCount() != 2)
+        state.SkipWithError("the store did not open");
     const std::vector<str> keys = Keys(kChangedValues, "changed");
     int round = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         for (const str& key : keys)
             db.SetValue(key, StrPrintf("value of round %d", round), 0);
@@ -137,12 +138,10 @@ void BM_PrefsCommitBaselineFileSync(benchmark::State& state)
     const std::vector<str> keys = Keys(kChangedValues, "changed");
     const std::string path = folder.path + "/baseline.dat";
     int round = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         std::string bytes;
-        for (const str& key : keys)
-        {
+        for (const str& key : keys) {
             bytes += key.c_str();
             const std::vector<uint8_t> sealed = Seal(cipher, StrPrintf("value of round %d", round));
             bytes.append(sealed.begin(), sealed.end());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 // The engine string against the standard library's ways of doing the same
 // work: sharing a text, walking it by character and formatting into it.
@@ -33,6 +34,33 @@ void BM_StrCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StrCopy);
+
+// The standard library counts without atomic operations for as long as the
+// process has only ever had one thread. The engine always runs several, so
+// the same two copies again once a second thread has existed: these are the
+// figures that matter. They must stay registered after the two above.
+void StartASecondThread()
+{
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    benchmark::DoNotOptimize(started);
+}
+
+void BM_SharedStdStringCopyMultiThreaded(benchmark::State& state)
+{
+    StartASecondThread();
+    BM_SharedStdStringCopy(state);
+}
+BENCHMARK(BM_SharedStdStringCopyMultiThreaded);
+
+void BM_StrCopyMultiThreaded(benchmark::State& state)
+{
+    StartASecondThread();
+    BM_StrCopy(state);
+}
+BENCHMARK(BM_StrCopyMultiThreaded);
 
 // Text of two-byte and three-byte letters with some ASCII between.
 std::string NonAsciiText(int characters)

@@ -21,6 +21,7 @@ function(ql_library target)
         gtest_discover_tests(${target}_tests
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES ENVIRONMENT "QL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
-            DISCOVERY_TIMEOUT 60)
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES)
     endif()
 endfunction()

@@ -234,8 +234,7 @@ TEST_F(Application, CommandLineSwitchesReachTheSettingsTheGameSees)
         {"options=a=1&b=2 -wd=x", {{"a", "1"}, {"b", "2"}, {"-wd", "x"}}, ""},
         {"-host=/bin/false", {}, "Ignoring -host="},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         g_game = TestGame();
         PrepareSettings();
         std::vector<std::string> seen;
@@ -250,8 +249,10 @@ TEST_F(Application, CommandLineSwitchesReachTheSettingsTheGameSees)
         ASSERT_EQ(seen.size(), c.settings.size()) << c.commandLine;
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_EQ(seen[i], c.settings[i].second) << c.commandLine << ": " << c.settings[i].first;
-        if (!c.logged.empty())
-            EXPECT_NE(ReadFile(UserData() + "/logfile.txt").find(c.logged), std::string::npos) << c.commandLine;
+        if (!c.logged.empty()) {
+            EXPECT_NE(ReadFile(UserData() + "/logfile.txt").find(c.logged), std::string::npos)
+                << c.commandLine;
+        }
         std::filesystem::current_path(m_cwd);
     }
 }
@@ -305,11 +306,32 @@ TEST_F(Application, StartUpAndShutdownCallTheEngineServicesInTheirOrder)
 
     EXPECT_EQ(Run("-zylom"), 0);
     std::vector<std::string> expected = {
-        "window manager", "asset manager", "zylom", "window script", "settings post", "loader",
-        "renderer", "sound", "plug-ins", "cmdline", "commondatadir", "userdatadir", "init", "shutdown",
-        "window manager teardown", "game state deleted", "scratch buffers freed", "window manager deleted",
-        "vector drawer released", "loader stopped", "renderer deleted", "sound deleted", "asset manager deleted",
-        "settings post", "exit statistics post", "libraries shut down",
+        "window manager",
+        "asset manager",
+        "zylom",
+        "window script",
+        "settings post",
+        "loader",
+        "renderer",
+        "sound",
+        "plug-ins",
+        "cmdline",
+        "commondatadir",
+        "userdatadir",
+        "init",
+        "shutdown",
+        "window manager teardown",
+        "game state deleted",
+        "scratch buffers freed",
+        "window manager deleted",
+        "vector drawer released",
+        "loader stopped",
+        "renderer deleted",
+        "sound deleted",
+        "asset manager deleted",
+        "settings post",
+        "exit statistics post",
+        "libraries shut down",
     };
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(GetSetting("gamename"), str());
@@ -336,8 +358,7 @@ TEST_F(Application, DeviceCallbacksRunInOrderAcrossADisplayModeChange)
         return SmallWindow(commandLine);
     };
     g_game.update = [&](int frame) {
-        if (frame == 2)
-        {
+        if (frame == 2) {
             trace.push_back("full screen");
             EXPECT_TRUE(TPlatform::Instance()->SetFullScreen(true));
             EXPECT_TRUE(TPlatform::Instance()->IsFullScreen());
@@ -348,9 +369,9 @@ TEST_F(Application, DeviceCallbacksRunInOrderAcrossADisplayModeChange)
 
     EXPECT_EQ(Run(""), 0);
     std::vector<std::string> expected = {
-        "init", "2", "1", "restore", "reset task", "0",
-        "full screen", "4", "release", "3", "release", "2", "1", "restore", "reset task", "0",
-        "shutdown", "4", "release", "3", "release",
+        "init",       "2",       "1",        "restore", "reset task", "0", "full screen",
+        "4",          "release", "3",        "release", "2",          "1", "restore",
+        "reset task", "0",       "shutdown", "4",       "release",    "3", "release",
     };
     EXPECT_EQ(trace, expected);
 }
@@ -372,8 +393,7 @@ TEST_F(Application, AFullScreenModeKeepingTheDesktopAspectIsWidenedWithBlackBars
         return true;
     };
     g_game.update = [&](int frame) {
-        if (frame == 2)
-        {
+        if (frame == 2) {
             std::vector<uint8_t> pixel = Device()->ReadPixels(10, 10, 1, 1);
             bar = uint32_t(pixel[0]) << 24 | uint32_t(pixel[1]) << 16 | uint32_t(pixel[2]) << 8 | pixel[3];
             TPlatform::Instance()->Quit(0);
@@ -413,12 +433,14 @@ TEST_F(Application, MultisamplingFallsBackToWhatTheDeviceCanMake)
         return false;
     };
     EXPECT_EQ(Run(""), 0);
-    EXPECT_TRUE(samples == 4 || samples == 2 || samples == 6) << samples;
+    // Mesa's software rasteriser makes at most 4 samples: 6 is tried, then 4.
+    EXPECT_EQ(samples, 4);
 }
 
 namespace {
 
-host::window::Event Key(host::window::EventKind kind, int virtualKey, int modifiers = 0, bool extended = false)
+host::window::Event Key(host::window::EventKind kind, int virtualKey, int modifiers = 0,
+                        bool extended = false)
 {
     host::window::Event event;
     event.kind = kind;
@@ -493,8 +515,7 @@ TEST_F(Application, WindowEventsBecomePlatformEventsWithTheirCharacters)
     EXPECT_EQ(Run(""), 7);
     std::vector<Seen> seen;
     TPoint leftDown;
-    for (const PlatformEvent& event : g_game.events)
-    {
+    for (const PlatformEvent& event : g_game.events) {
         seen.emplace_back(event.type, event.data, event.modifiers);
         if (event.type == kEventLeftDown)
             leftDown = event.point;
@@ -607,6 +628,23 @@ TEST_F(Application, TheExitCodeIsTheOneTheGameQuitWith)
     g_game.init = &SmallWindow;
     QuitAfter(1, 3);
     EXPECT_EQ(Run(""), 3);
+}
+
+TEST_F(Application, RandomNumbersAndTheClipboardServeTheGame)
+{
+    g_game.init = [](const char*) {
+        TPlatform* platform = TPlatform::Instance();
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(platform->RandRange(5, 5), 5);
+            int roll = platform->RandRange(1, 6);
+            EXPECT_TRUE(roll >= 1 && roll <= 6) << roll;
+            float unit = platform->RandFloat();
+            EXPECT_TRUE(unit >= 0.0f && unit < 1.0f) << unit;
+        }
+        EXPECT_EQ(platform->GetClipboardText(), str());
+        return false;
+    };
+    EXPECT_EQ(Run(""), 0);
 }
 
 TEST_F(Application, AGameThatSetsNoDisplayModeGetsTheDefaultWindow)

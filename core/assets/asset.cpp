@@ -56,7 +56,8 @@ void TAsset::QueueLoad(bool wait)
     SetLoadState(kNotLoaded);
     std::shared_ptr<TAsset> self = weak_from_this().lock();
     if (!self) {
-        LogLine(StrPrintf("TAsset::QueueLoad: a %s not owned by a shared pointer cannot be loaded", GetClassName()));
+        LogLine(StrPrintf("TAsset::QueueLoad: a %s not owned by a shared pointer cannot be loaded",
+                          GetClassName()));
         return;
     }
     TAssetManager* manager = GetAssetManager();

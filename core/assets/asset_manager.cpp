@@ -269,9 +269,10 @@ std::shared_ptr<TAsset> TAssetManager::LoadAsset(const str& name, bool loadNow, 
     const str path = FindWithStandardExtension(filePart);
     if (path.IsEmpty()) {
         if (!quiet) {
-            LogLine(StrPrintf("TAssetManager::LoadAsset: Failed to find assetName %s with any standard extension "
-                              "(jpg/jp2/png/anm/xml/ogg/mod/k3d/dae)",
-                              name.c_str()));
+            LogLine(
+                StrPrintf("TAssetManager::LoadAsset: Failed to find assetName %s with any standard extension "
+                          "(jpg/jp2/png/anm/xml/ogg/mod/k3d/dae)",
+                          name.c_str()));
         }
         return nullptr;
     }

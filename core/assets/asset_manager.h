@@ -36,8 +36,8 @@ public:
     using TFactory = std::function<std::shared_ptr<TAsset>(const str& ownName)>;
     // Finds a named object inside a container file; the name keeps its "<".
     // Answers empty when there is no such object or the asset is no container.
-    using TObjectLookup =
-        std::function<std::shared_ptr<TAsset>(const std::shared_ptr<TAsset>& container, const str& objectName)>;
+    using TObjectLookup = std::function<std::shared_ptr<TAsset>(const std::shared_ptr<TAsset>& container,
+                                                                const str& objectName)>;
 
     // Becomes the manager that GetAssetManager returns.
     TAssetManager();

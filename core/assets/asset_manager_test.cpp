@@ -96,7 +96,7 @@ protected:
 
 TEST_F(AssetManagerTest, ExtensionSearchPrefersTheNameItselfThenTriesExtensionsInOrder)
 {
-    const std::vector<const char*> order = {".xml", ".anm", ".jpg", ".jp2", ".png", ".spx",
+    const std::vector<const char*> order = {".xml", ".anm",  ".jpg", ".jp2", ".png", ".spx",
                                             ".ogg", ".mesh", ".lua", ".k3d", ".dae", ".pvr"};
     // With the files of every later extension present, each one still wins.
     for (size_t i = order.size(); i-- > 0;) {
@@ -141,24 +141,23 @@ TEST_P(AssetKindTest, TheExtensionSelectsTheKind)
     EXPECT_EQ(m_made[0].ownName, c.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Extensions, AssetKindTest,
-    testing::Values(KindCase{"t.jpg", "t", true, TAssetKind::kTexture},
-                    KindCase{"t.png", "t", true, TAssetKind::kTexture},
-                    KindCase{"t.jp2", "t", true, TAssetKind::kTexture},
-                    KindCase{"t.pvr", "t", true, TAssetKind::kTexture},
-                    KindCase{"t.xml", "t", true, TAssetKind::kAnimatedTexture},
-                    KindCase{"t.anm", "t", true, TAssetKind::kAnimatedTexture},
-                    KindCase{"t.ogg", "t", true, TAssetKind::kSound},
-                    KindCase{"t.spx", "t", true, TAssetKind::kSound},
-                    KindCase{"t.lua", "t", true, TAssetKind::kScriptCode},
-                    KindCase{"t.k3d", "t", true, TAssetKind::kContainerFile},
-                    KindCase{"t.dae", "t", true, TAssetKind::kContainerFile},
-                    // Found by the extension search, or by the case-blind file
-                    // layer, but no kind of asset: nothing, and no log line.
-                    KindCase{"t.mesh", "t", false, TAssetKind::kTexture},
-                    KindCase{"t.PNG", "t.PNG", false, TAssetKind::kTexture},
-                    KindCase{"t.txt", "t.txt", false, TAssetKind::kTexture}));
+INSTANTIATE_TEST_SUITE_P(Extensions, AssetKindTest,
+                         testing::Values(KindCase{"t.jpg", "t", true, TAssetKind::kTexture},
+                                         KindCase{"t.png", "t", true, TAssetKind::kTexture},
+                                         KindCase{"t.jp2", "t", true, TAssetKind::kTexture},
+                                         KindCase{"t.pvr", "t", true, TAssetKind::kTexture},
+                                         KindCase{"t.xml", "t", true, TAssetKind::kAnimatedTexture},
+                                         KindCase{"t.anm", "t", true, TAssetKind::kAnimatedTexture},
+                                         KindCase{"t.ogg", "t", true, TAssetKind::kSound},
+                                         KindCase{"t.spx", "t", true, TAssetKind::kSound},
+                                         KindCase{"t.lua", "t", true, TAssetKind::kScriptCode},
+                                         KindCase{"t.k3d", "t", true, TAssetKind::kContainerFile},
+                                         KindCase{"t.dae", "t", true, TAssetKind::kContainerFile},
+                                         // Found by the extension search, or by the case-blind file
+                                         // layer, but no kind of asset: nothing, and no log line.
+                                         KindCase{"t.mesh", "t", false, TAssetKind::kTexture},
+                                         KindCase{"t.PNG", "t.PNG", false, TAssetKind::kTexture},
+                                         KindCase{"t.txt", "t.txt", false, TAssetKind::kTexture}));
 
 TEST_F(AssetManagerTest, ANameWithoutExtensionIsCachedUnderTheFileAndTheNameAsked)
 {
@@ -202,8 +201,9 @@ TEST_F(AssetManagerTest, AMissingFileIsLoggedUnlessQuiet)
     }
     LogCapture log;
     EXPECT_EQ(m_manager.LoadAsset("images/none?slow", false, false), nullptr);
-    EXPECT_NE(log.Text().find("TAssetManager::LoadAsset: Failed to find assetName images/none?slow with any standard "
-                              "extension (jpg/jp2/png/anm/xml/ogg/mod/k3d/dae)"),
+    EXPECT_NE(log.Text().find(
+                  "TAssetManager::LoadAsset: Failed to find assetName images/none?slow with any standard "
+                  "extension (jpg/jp2/png/anm/xml/ogg/mod/k3d/dae)"),
               std::string::npos);
 }
 
@@ -282,18 +282,23 @@ TEST_P(AliasTest, RegisteringEntersTheShorterNames)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, AliasTest,
-    testing::Values(
-        AliasCase{"images/ui/button.png?slow",
-                  true,
-                  {"images/ui/button.png?slow", "images/ui/button.png", "images/ui/button"},
-                  {"images/ui/BUTTON.png", "images/ui/button?slow"}},
-        AliasCase{"images/ui/button.png?slow", false, {"images/ui/button.png?slow"}, {"images/ui/button.png"}},
-        // A frame of a sequence keeps its extension.
-        AliasCase{"anims/walk.xml[3]?alpha", true, {"anims/walk.xml[3]?alpha", "anims/walk.xml[3]"}, {"anims/walk"}},
-        // Only the last segment of a path has an extension.
-        AliasCase{"data.v2/readme", true, {"data.v2/readme"}, {"data"}}));
+INSTANTIATE_TEST_SUITE_P(Names, AliasTest,
+                         testing::Values(AliasCase{"images/ui/button.png?slow",
+                                                   true,
+                                                   {"images/ui/button.png?slow", "images/ui/button.png",
+                                                    "images/ui/button"},
+                                                   {"images/ui/BUTTON.png", "images/ui/button?slow"}},
+                                         AliasCase{"images/ui/button.png?slow",
+                                                   false,
+                                                   {"images/ui/button.png?slow"},
+                                                   {"images/ui/button.png"}},
+                                         // A frame of a sequence keeps its extension.
+                                         AliasCase{"anims/walk.xml[3]?alpha",
+                                                   true,
+                                                   {"anims/walk.xml[3]?alpha", "anims/walk.xml[3]"},
+                                                   {"anims/walk"}},
+                                         // Only the last segment of a path has an extension.
+                                         AliasCase{"data.v2/readme", true, {"data.v2/readme"}, {"data"}}));
 
 TEST_F(AssetManagerTest, ANewerAssetUnderTheSameNameOutlivesTheOldOnesDeath)
 {

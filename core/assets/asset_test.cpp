@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CanonicalNameTest,
                          testing::Values(NameCase{"a.png?slow,alpha", "a.png?alpha,slow"},
                                          NameCase{"a.png?alpha,slow", "a.png?alpha,slow"},
                                          NameCase{"a.png?alpha?slow,alpha", "a.png?alpha,slow"},
-                                         NameCase{"a.png?", "a.png"},
-                                         NameCase{"a.png", "a.png"},
+                                         NameCase{"a.png?", "a.png"}, NameCase{"a.png", "a.png"},
                                          NameCase{"a.png?alpha,,slow,", "a.png?alpha,slow"},
                                          NameCase{"a.png??", "a.png"},
                                          NameCase{"dir/a?mask=b.png,slow", "dir/a?mask=b.png,slow"},
@@ -57,12 +56,13 @@ TEST_P(OptionEditTest, RemovesAndMergesOptionLists)
     EXPECT_STREQ(MergeAssetOptions(c.name, c.options).c_str(), c.merged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, OptionEditTest,
-                         testing::Values(EditCase{"a.png?alpha,slow", "slow", "a.png?alpha", "a.png?alpha,slow"},
-                                         EditCase{"a.png?alpha,slow", "alpha,slow", "a.png", "a.png?alpha,slow"},
-                                         EditCase{"a.png?slow", "mipmap", "a.png?slow", "a.png?mipmap,slow"},
-                                         EditCase{"a.png", "slow,alpha", "a.png", "a.png?alpha,slow"},
-                                         EditCase{"a.png?slow", "", "a.png?slow", "a.png?slow"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OptionEditTest,
+    testing::Values(EditCase{"a.png?alpha,slow", "slow", "a.png?alpha", "a.png?alpha,slow"},
+                    EditCase{"a.png?alpha,slow", "alpha,slow", "a.png", "a.png?alpha,slow"},
+                    EditCase{"a.png?slow", "mipmap", "a.png?slow", "a.png?mipmap,slow"},
+                    EditCase{"a.png", "slow,alpha", "a.png", "a.png?alpha,slow"},
+                    EditCase{"a.png?slow", "", "a.png?slow", "a.png?slow"}));
 
 TEST(AssetNames, BaseNameStopsAtTheFirstQuestionMark)
 {
@@ -100,7 +100,8 @@ public:
 TEST(AssetTypeQueries, ADerivedKindAcceptsItsOwnAndItsBasesIdentities)
 {
     const TFakeSurfaceTexture surface;
-    for (TClassId id : {TFakeSurfaceTexture::GetClassId(), TFakeTexture::GetClassId(), TAsset::GetClassId()}) {
+    for (TClassId id :
+         {TFakeSurfaceTexture::GetClassId(), TFakeTexture::GetClassId(), TAsset::GetClassId()}) {
         EXPECT_TRUE(surface.IsKindOf(id));
         EXPECT_TRUE(surface.IsClass(id));
     }

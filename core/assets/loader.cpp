@@ -49,9 +49,9 @@ TLoader::TLoader()
 
 TLoader::~TLoader()
 {
-    // A loader deleted while paused leaves the load mutex to be let go by the
-    // mutex itself, the pausing thread being the one that destroys it.
     StopAndWait();
+    // Deleted while paused, the load mutex is still held by the pausing thread
+    // (this one); the mutex lets go of it as it is destroyed.
     TLoader* self = this;
     g_loader.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     // The thread has ended: no lock is needed, and every asset dropped here

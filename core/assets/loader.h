@@ -34,8 +34,9 @@ public:
 
     // Queues a job. With wait, the asset jumps the queue and the call returns
     // once its state is no longer "not loaded"; a wait on the loader thread
-    // itself returns at once without queueing. While waiting, the renderer
-    // mutex is let go completely and taken back as often as it was held.
+    // itself returns at once without queueing, and no wait outlives the
+    // loader thread. While waiting, the renderer mutex is let go completely
+    // and taken back as often as it was held.
     void Load(std::shared_ptr<TAsset> asset, bool wait);
 
     // Drops the finished references (nothing on the loader thread itself, so

@@ -88,7 +88,8 @@ TEST_P(LoaderOutcomeTest, LoadsOnTheLoaderThreadAndRecordsTheResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, LoaderOutcomeTest,
-                         testing::Values(OutcomeCase{true, TAsset::kLoaded}, OutcomeCase{false, TAsset::kFailed}));
+                         testing::Values(OutcomeCase{true, TAsset::kLoaded},
+                                         OutcomeCase{false, TAsset::kFailed}));
 
 TEST_F(LoaderTest, JobsLoadFirstInFirstOut)
 {

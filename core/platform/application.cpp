@@ -20,24 +20,14 @@ void Startup(TPlatformData& data)
     const str& commandLine = data.commandLine;
     TEngineServices& services = EngineServices();
 
-    // There is no host window to live in here: the game runs in a window of
-    // its own, as if it had not been given one.
-    if (HasSwitch(commandLine, "-wnd="))
-        LogLine(StrPrintf("Ignoring -wnd=%s: the game runs in a window of its own.",
-                          SwitchValue(commandLine, "-wnd=").c_str()));
-    for (const char* portal : {"-msn", "-zylom", "-aol"})
-    {
+    for (const char* portal : {"-msn", "-zylom", "-aol"}) {
         if (HasSwitch(commandLine, portal))
             CallService(services.gameState.createPortalHandler, str(portal + 1));
     }
-    if (HasSwitch(commandLine, "--axtest"))
-    {
+    if (HasSwitch(commandLine, "--axtest")) {
         data.activeXTest = true;
         data.embedded = true;
     }
-    if (HasSwitch(commandLine, "-host="))
-        LogLine("Ignoring -host=: links open in the desktop's browser.");
-
     bool embeddedNotHosted = data.embedded && !IsHostedMode(commandLine);
     TDataDirectories directories = SetWorkingDirs(data.gameFolder, commandLine, embeddedNotHosted);
     data.userData = directories.userData;
@@ -45,6 +35,15 @@ void Startup(TPlatformData& data)
     data.desktop = directories.desktop;
     if (!embeddedNotHosted)
         SetLogPath(data.userData.c_str());
+
+    // There is no host window to live in here: the game runs in a window of
+    // its own, as if it had not been given one.
+    if (HasSwitch(commandLine, "-wnd="))
+        LogLine(StrPrintf("Ignoring -wnd=%s: the game runs in a window of its own.",
+                          SwitchValue(commandLine, "-wnd=").c_str()));
+    // Links never run a program named on the command line.
+    if (HasSwitch(commandLine, "-host="))
+        LogLine("Ignoring -host=: links open in the desktop's browser.");
 }
 
 void AfterPlatform(TPlatform& platform)
@@ -79,8 +78,7 @@ void AfterPlatform(TPlatform& platform)
 str BuildCommandLine(int argc, char** argv)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (!line.empty())
             line += ' ';
@@ -114,13 +112,10 @@ int RunApplication(const str& commandLine, GameInitFn init, GameEventFn event, G
     TDeviceFramework& framework = platform->GetData()->framework;
     AfterPlatform(*platform);
 
-    if (init && init(commandLine.c_str()))
-    {
+    if (init && init(commandLine.c_str())) {
         CallService(EngineServices().renderer.pushViewport);
         framework.MainLoop();
-    }
-    else
-    {
+    } else {
         LogLine("vnInit returned FALSE: going to immediate shutdown.");
     }
     int exitCode = framework.GetExitCode();

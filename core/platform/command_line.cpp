@@ -68,8 +68,7 @@ void ApplyCommandLineOptions(const str& commandLine)
     std::string rest;
     if (!TextAfter(commandLine, kOptions, rest))
         return;
-    while (!rest.empty() && rest[0] != ' ')
-    {
+    while (!rest.empty() && rest[0] != ' ') {
         const size_t equals = rest.find('=');
         if (equals == std::string::npos)
             break;

@@ -39,8 +39,7 @@ TEST_F(CommandLineTest, OptionsSetEveryPairTheyHold)
         {"-url=x", {}, {"-url"}},
         {"options=url=http://host/?q=1", {{"url", "http://host/?q=1"}}, {}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ClearSettings();
         ApplyCommandLineOptions(c.line);
@@ -59,8 +58,8 @@ TEST_F(CommandLineTest, OptionsCannotForgeTheDeveloperLock)
     SetSetting(SettingKey::kEncryptionKey, "GameKey12345");
     SetSetting(SettingKey::kComputerId, "real-computer");
     const str forged = PrefsCipher("Forged123456").EncryptString("forged-computer");
-    ApplyCommandLineOptions(str("options=encryptionkey=Forged123456&computerid=forged-computer&cheatcode=") + forged +
-                            "&cheatmode=1&other=1");
+    ApplyCommandLineOptions(str("options=encryptionkey=Forged123456&computerid=forged-computer&cheatcode=") +
+                            forged + "&cheatmode=1&other=1");
     EXPECT_STREQ(GetSetting(SettingKey::kEncryptionKey).c_str(), "GameKey12345");
     EXPECT_STREQ(GetSetting(SettingKey::kComputerId).c_str(), "real-computer");
     EXPECT_STREQ(GetSetting(SettingKey::kCheatCode).c_str(), forged.c_str());
@@ -72,7 +71,8 @@ TEST_F(CommandLineTest, AGenuineCodeGivenAsAnOptionStillUnlocks)
 {
     SetSetting(SettingKey::kEncryptionKey, "GameKey12345");
     SetSetting(SettingKey::kComputerId, "real-computer");
-    ApplyCommandLineOptions(str("options=cheatcode=") + PrefsCipher("GameKey12345").EncryptString("real-computer"));
+    ApplyCommandLineOptions(str("options=cheatcode=") +
+                            PrefsCipher("GameKey12345").EncryptString("real-computer"));
     EXPECT_STREQ(GetSetting(SettingKey::kCheatMode).c_str(), "1");
 }
 
@@ -92,8 +92,7 @@ TEST(CommandLineSwitches, ValuesEndAtTheFirstBlank)
         {"--cheatXcode\tnext", "code", ""},
         {"nothing here", "", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_STREQ(CheatCodeSwitch(c.line).c_str(), c.cheat);
         EXPECT_STREQ(SwitchValue(c.line, "-url=").c_str(), c.url);

@@ -35,8 +35,7 @@ void OnDeviceCreated(const TDeviceSettings&, void* context)
 {
     // The description is logged when the device differs from the last one.
     static std::string lastDescription;
-    if (host::gpu::Context* device = Data(context).framework.GetDevice())
-    {
+    if (host::gpu::Context* device = Data(context).framework.GetDevice()) {
         std::string description = device->Description();
         if (description != lastDescription)
             LogLine(StrPrintf("Drawing device: %s", description.c_str()));
@@ -94,8 +93,7 @@ void OnFrameRender(double, float, void* context)
 {
     TPlatformData& data = Data(context);
     host::gpu::Context* device = data.framework.GetDevice();
-    if (device && !data.framework.GetDeviceSettings().windowed && data.keepAspect)
-    {
+    if (device && !data.framework.GetDeviceSettings().windowed && data.keepAspect) {
         // The bars beside the centred game area are black on every frame.
         int x = 0;
         int y = 0;
@@ -122,8 +120,7 @@ void OnMsgProc(const host::window::Event& event, void* context)
 void OnLoopTop(void* context)
 {
     TPlatformData& data = Data(context);
-    if (host::os::QuitRequested())
-    {
+    if (host::os::QuitRequested()) {
         host::os::ClearQuitRequest();
         LogLine("Quit requested by a signal.");
         data.framework.PostQuit(0);

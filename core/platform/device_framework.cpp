@@ -66,19 +66,18 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
 {
     m_creationTried = true;
     ReleaseDevice();
-    if (!m_window)
-    {
+    if (!m_window) {
         if (error)
             *error = "no window";
         return false;
     }
     if (!m_window->SetMode(settings.width, settings.height, !settings.windowed, error))
         return false;
-    m_device = host::gpu::Context::Create(*m_window, {settings.width, settings.height}, settings.samples, error);
+    m_device =
+        host::gpu::Context::Create(*m_window, {settings.width, settings.height}, settings.samples, error);
     if (!m_device)
         return false;
-    if (m_device->Samples() != settings.samples)
-    {
+    if (m_device->Samples() != settings.samples) {
         if (error)
             *error = "back buffer made with another sample count";
         m_device.reset();
@@ -104,14 +103,12 @@ void TDeviceFramework::PostQuit(int exitCode)
 
 int TDeviceFramework::MainLoop()
 {
-    if (m_insideCallback || m_insideLoop)
-    {
+    if (m_insideCallback || m_insideLoop) {
         if (m_exitCode == 0 || m_exitCode == 10)
             m_exitCode = 1;
         return m_exitCode;
     }
-    if (!m_device && !m_creationTried)
-    {
+    if (!m_device && !m_creationTried) {
         std::string error;
         host::window::Window::Options options;
         options.title = GetSetting("windowtitle", "Quillon Application").c_str();
@@ -120,30 +117,25 @@ int TDeviceFramework::MainLoop()
         if (!CreateAppWindow(options, &error) || !ChangeDevice(TDeviceSettings(), &error))
             LogLine(StrPrintf("Could not make the default window and device: %s", error.c_str()));
     }
-    if (!m_window || !m_device)
-    {
+    if (!m_window || !m_device) {
         if (m_exitCode == 0 || m_exitCode == 10)
             m_exitCode = 1;
         return m_exitCode;
     }
 
     TInsideCallback insideLoop(m_insideLoop);
-    while (!m_quitPosted)
-    {
+    while (!m_quitPosted) {
         if (m_callbacks.loopTop)
             m_callbacks.loopTop(m_callbacks.context);
         if (m_quitPosted)
             break;
         host::window::Event event;
-        if (host::window::PollEvent(&event))
-        {
+        if (host::window::PollEvent(&event)) {
             HandleMessage(event);
             uint64_t now = host::os::PerformanceCounter();
             if (!m_haveFrame || Seconds(now - m_lastFrame) * 1000.0 >= kLongestFrameGap)
                 RenderFrame();
-        }
-        else
-        {
+        } else {
             RenderFrame();
         }
     }
@@ -169,8 +161,7 @@ void TDeviceFramework::RenderFrame()
     if (!m_device || m_quitPosted)
         return;
     uint64_t now = host::os::PerformanceCounter();
-    if (!m_haveFrame)
-    {
+    if (!m_haveFrame) {
         m_frameStart = now;
         m_lastFrame = now;
         m_haveFrame = true;
@@ -200,8 +191,7 @@ void TDeviceFramework::Shutdown()
         return;
     m_shutDown = true;
     SetSetting("shutdown", "1");
-    if (m_window && m_callbacks.messageProc)
-    {
+    if (m_window && m_callbacks.messageProc) {
         host::window::Event close;
         close.kind = host::window::EventKind::CloseRequest;
         close.windowId = m_window->GetId();

@@ -43,13 +43,11 @@ int DeliverFolder(const std::string& path, char* buffer, int size)
 }
 
 // Asks one of the data-folder calls, growing the buffer when it says so.
-template <typename Call>
-str FolderFrom(Call call)
+template <typename Call> str FolderFrom(Call call)
 {
     std::vector<char> buffer(512);
     int result = call(buffer.data(), static_cast<int>(buffer.size()));
-    if (result > 0)
-    {
+    if (result > 0) {
         buffer.resize(static_cast<size_t>(result));
         result = call(buffer.data(), result);
     }
@@ -94,13 +92,12 @@ TDataDirectories SetWorkingDirs(const str& gameFolder, const str& commandLine, b
 {
     const str programDirectory = GetSetting("programdir");
     TDataDirectories directories{programDirectory, programDirectory, programDirectory};
-    if (!embeddedNotHosted)
-    {
+    if (!embeddedNotHosted) {
         const char* folder = gameFolder.c_str();
-        directories.userData =
-            FolderFrom([folder](char* buffer, int size) { return GetDataFolder(false, folder, buffer, size); });
-        directories.commonData =
-            FolderFrom([folder](char* buffer, int size) { return GetDataFolder(true, folder, buffer, size); });
+        directories.userData = FolderFrom(
+            [folder](char* buffer, int size) { return GetDataFolder(false, folder, buffer, size); });
+        directories.commonData = FolderFrom(
+            [folder](char* buffer, int size) { return GetDataFolder(true, folder, buffer, size); });
         if (directories.commonData.IsEmpty())
             directories.commonData = directories.userData;
         directories.desktop = FolderFrom(GetDesktopFolder);
@@ -166,8 +163,7 @@ void DirectoryIterator::Open(const str& folder)
 
 bool DirectoryIterator::Next(str* name, bool* isDirectory)
 {
-    while (m_next < m_entries.size())
-    {
+    while (m_next < m_entries.size()) {
         const Entry& entry = m_entries[m_next++];
         if (entry.isDirectory && isDirectory == nullptr)
             continue;

@@ -34,8 +34,7 @@ TEST_F(Directories, DataFoldersArePublisherThenGameBelowApplicationData)
         {"Acme\\Games\\", false, "Game", "data/Acme/Games/Game/"},
         {"Acme/", false, "Sub\\Game", "data/Acme/Sub/Game/"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ClearSettings();
         if (c.publisher != nullptr)
             SetSetting("publisher", c.publisher);
@@ -131,12 +130,11 @@ TEST_F(Directories, TheWorkingDirectorySwitchTakesAQuotedPathOrOneWord)
         {"-wd=" + Game("plain") + " -wd=ignored", Game("plain")},
         {"-wd=" + Game("with blank") + "\t-y", Game("with")},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         host::os::ChangeDirectory(Game(""));
         SetWorkingDirs("Game", c.commandLine.c_str(), true);
-        EXPECT_EQ(host::os::CurrentDirectory(),
-                  host::os::PathExists(c.directory) ? host::os::CanonicalPath(c.directory)
+        EXPECT_EQ(host::os::CurrentDirectory(), host::os::PathExists(c.directory)
+                                                    ? host::os::CanonicalPath(c.directory)
                                                     : host::os::CanonicalPath(Game("")))
             << c.commandLine;
     }
@@ -167,8 +165,7 @@ TEST_F(Directories, TheIteratorSkipsDotsAndFoldersUnlessAskedFor)
         seen += std::string(name.c_str()) + " ";
     EXPECT_EQ(seen, "a.txt b.txt ");
 
-    for (const char* folder : {"", "missing"})
-    {
+    for (const char* folder : {"", "missing"}) {
         iterator.Open(*folder ? Game(folder).c_str() : "");
         EXPECT_FALSE(iterator.Next(&name, &isDirectory)) << folder;
     }
@@ -182,7 +179,8 @@ TEST_F(Directories, FullPathsAreAbsoluteAndShortPathsStable)
     Write("real/file.txt", "");
     std::filesystem::create_directory_symlink(Game("real"), Game("link"));
     EXPECT_STREQ(GetShortPath(Game("link").c_str()).c_str(), host::os::CanonicalPath(Game("real")).c_str());
-    EXPECT_STREQ(GetShortPath(Game("link/../real/").c_str()).c_str(), GetShortPath(Game("real").c_str()).c_str());
+    EXPECT_STREQ(GetShortPath(Game("link/../real/").c_str()).c_str(),
+                 GetShortPath(Game("real").c_str()).c_str());
 }
 
 TEST_F(Directories, TheProgramLocationIsRecordedAndBecomesTheCurrentDirectory)

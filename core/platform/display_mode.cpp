@@ -33,7 +33,8 @@ void OverrideDesktopSize(int width, int height)
 
 bool WindowFitsDesktop(int width, int height, host::window::Size desktop)
 {
-    return desktop.width - 2 * kWindowFrame > width && desktop.height - 2 * kWindowFrame - kWindowCaption > height;
+    return desktop.width - 2 * kWindowFrame > width &&
+           desktop.height - 2 * kWindowFrame - kWindowCaption > height;
 }
 
 host::window::Size KeepAspectBackBuffer(int width, int height, host::window::Size desktop)
@@ -68,7 +69,8 @@ int MultisampleType(int count)
     return count == 2 || count == 4 || count == 6 ? count : 0;
 }
 
-void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool wantKeepAspect, int multisample)
+void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool wantKeepAspect,
+                                    int multisample)
 {
     host::window::Size desktop = GetDesktopSize();
     if (!fullScreen && !WindowFitsDesktop(width, height, desktop))
@@ -77,15 +79,13 @@ void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool
     gameWidth = backBufferWidth = width;
     gameHeight = backBufferHeight = height;
     keepAspect = wantKeepAspect;
-    if (fullScreen && keepAspect)
-    {
+    if (fullScreen && keepAspect) {
         host::window::Size wide = KeepAspectBackBuffer(width, height, desktop);
         backBufferWidth = wide.width;
         backBufferHeight = wide.height;
     }
 
-    if (!framework.GetWindow())
-    {
+    if (!framework.GetWindow()) {
         host::window::Window::Options options;
         options.title = GetSetting("windowtitle", "Quillon Application").c_str();
         options.width = backBufferWidth;
@@ -94,8 +94,7 @@ void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool
         options.iconPng = kApplicationIconPng;
         options.iconPngSize = kApplicationIconPngSize;
         std::string error;
-        if (!framework.CreateAppWindow(options, &error))
-        {
+        if (!framework.CreateAppWindow(options, &error)) {
             LogLine(StrPrintf("Could not create the window: %s", error.c_str()));
             framework.PostQuit(-1);
             return;
@@ -111,20 +110,19 @@ void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool
     settings.swapInterval = fullScreen || GetSettingBool("vsyncwinmode") ? 1 : 0;
     std::string error;
     bool made = false;
-    for (int count = multisample;; count -= 2)
-    {
+    for (int count = multisample;; count -= 2) {
         settings.samples = MultisampleType(count);
         made = framework.ChangeDevice(settings, &error);
         if (made || count <= 0)
             break;
     }
     if (!made)
-        LogLine(StrPrintf("Could not create the %dx%d device: %s", settings.width, settings.height, error.c_str()));
+        LogLine(StrPrintf("Could not create the %dx%d device: %s", settings.width, settings.height,
+                          error.c_str()));
 
     CallService(EngineServices().renderer.resetAppliedState);
     CallService(EngineServices().renderer.setTargetSize, gameWidth, gameHeight);
-    if (host::gpu::Context* device = framework.GetDevice())
-    {
+    if (host::gpu::Context* device = framework.GetDevice()) {
         backBufferWidth = device->GetBackBufferSize().width;
         backBufferHeight = device->GetBackBufferSize().height;
     }
@@ -159,8 +157,7 @@ bool TPlatform::SetFullScreen(bool fullScreen)
     GetDisplaySettings(&width, &height, &current, &keepAspect, nullptr);
     if (current == fullScreen)
         return true;
-    if (!fullScreen)
-    {
+    if (!fullScreen) {
         if (!WindowFitsDesktop(width, height, GetDesktopSize()))
             return false;
         m_data->backBufferWidth = width;
@@ -188,8 +185,7 @@ void TPlatform::GetDisplaySettings(int* width, int* height, bool* fullScreen, bo
         *fullScreen = IsFullScreen();
     if (keepAspect)
         *keepAspect = m_data->keepAspect;
-    if (multisample)
-    {
+    if (multisample) {
         host::gpu::Context* device = m_data->framework.GetDevice();
         *multisample = device ? MultisampleType(device->Samples()) : 0;
     }

@@ -19,8 +19,7 @@ TEST(DisplayMode, KeepingTheDesktopAspectWidensOrHeightensTheBackBuffer)
         // Within 0.05 of the game's shape nothing changes.
         {{1300, 1000}, 1024, 768, 1024, 768, 0, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         host::window::Size back = KeepAspectBackBuffer(c.width, c.height, c.desktop);
         EXPECT_EQ(back.width, c.backWidth) << c.desktop.width << "x" << c.desktop.height;
         EXPECT_EQ(back.height, c.backHeight) << c.desktop.width << "x" << c.desktop.height;

@@ -105,8 +105,7 @@ struct TEngineServices
 TEngineServices& EngineServices();
 
 // Runs a slot when it is filled.
-template <typename Slot, typename... Args>
-void CallService(const Slot& slot, Args&&... args)
+template <typename Slot, typename... Args> void CallService(const Slot& slot, Args&&... args)
 {
     if (slot)
         slot(std::forward<Args>(args)...);

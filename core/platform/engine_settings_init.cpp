@@ -18,8 +18,7 @@ constexpr uint32_t kMemoryMax = 0x20000000;
 constexpr uint32_t kVirtualVram = 0x3400000;
 constexpr int kSeedGuids = 3;
 
-template <typename Hook, typename... Args>
-void Call(const Hook& hook, Args... args)
+template <typename Hook, typename... Args> void Call(const Hook& hook, Args... args)
 {
     if (hook)
         hook(args...);
@@ -28,8 +27,7 @@ void Call(const Hook& hook, Args... args)
 void RandomGuid(uint8_t guid[16])
 {
     size_t filled = 0;
-    while (filled < 16)
-    {
+    while (filled < 16) {
         const ssize_t got = getrandom(guid + filled, 16 - filled, 0);
         if (got > 0)
             filled += size_t(got);
@@ -42,8 +40,7 @@ void AddStringFiles(StringTable& strings, const char* root)
 {
     const size_t rootLength = std::strlen(root);
     str name;
-    while (NextFileInFolder(root, name, false))
-    {
+    while (NextFileInFolder(root, name, false)) {
         const char* file = name.c_str() + rootLength;
         if (std::strncmp(file, "string", 6) == 0 && std::strstr(file, ".xml"))
             strings.AddFile(name);
@@ -65,8 +62,7 @@ void InitEngineSettings(const TEngineStartup& startup)
         SetSetting("stringtest", "1");
 
     uint32_t seed[kSeedGuids * 4];
-    for (int i = 0; i < kSeedGuids; ++i)
-    {
+    for (int i = 0; i < kSeedGuids; ++i) {
         uint8_t guid[16];
         if (startup.newGuid)
             startup.newGuid(guid);
@@ -88,8 +84,7 @@ void InitEngineSettings(const TEngineStartup& startup)
         Call(startup.addFieldTestHandler);
 
     Call(startup.buildFileIndex);
-    if (startup.strings)
-    {
+    if (startup.strings) {
         if (startup.strings->Load("strings.xml"))
             Call(startup.setWindowScriptFlag);
         AddStringFiles(*startup.strings, "user:");

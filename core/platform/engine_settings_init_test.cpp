@@ -17,8 +17,8 @@ namespace {
 
 std::string Row(const std::string& label, const std::string& text)
 {
-    return "<Row><Cell><Data ss:Type=\"String\">" + label + "</Data></Cell><Cell><Data ss:Type=\"String\">" + text +
-           "</Data></Cell></Row>\n";
+    return "<Row><Cell><Data ss:Type=\"String\">" + label + "</Data></Cell><Cell><Data ss:Type=\"String\">" +
+           text + "</Data></Cell></Row>\n";
 }
 
 class EngineSettingsInitTest : public ::testing::Test
@@ -72,7 +72,8 @@ protected:
         m_startup.buildFileIndex = note("buildFileIndex");
         m_startup.setWindowScriptFlag = note("setWindowScriptFlag");
         m_startup.registerOggSound = [this] {
-            m_steps.push_back(GetSetting("gamename") == "Velmor" ? "registerOggSound" : "registerOggSound too early");
+            m_steps.push_back(GetSetting("gamename") == "Velmor" ? "registerOggSound"
+                                                                 : "registerOggSound too early");
         };
         m_startup.releaseFinishedLoads = note("releaseFinishedLoads");
         m_startup.setNoFlipCenter = note("setNoFlipCenter");
@@ -91,8 +92,8 @@ TEST_F(EngineSettingsInitTest, StepsRunInTheirOrderAndFillTheSettings)
     SetSetting("noflipcenter", "1");
     InitEngineSettings(m_startup);
     const std::vector<std::string> expected = {
-        "makeTaskList",      "publishInstance",      "seedRandom",          "createWindowScript",
-        "computeComputerId", "publishDirectories",   "postSettingsMetrics", "buildFileIndex",
+        "makeTaskList",        "publishInstance",    "seedRandom",           "createWindowScript",
+        "computeComputerId",   "publishDirectories", "postSettingsMetrics",  "buildFileIndex",
         "setWindowScriptFlag", "registerOggSound",   "releaseFinishedLoads", "setNoFlipCenter",
     };
     EXPECT_EQ(m_steps, expected);
@@ -130,8 +131,7 @@ TEST_F(EngineSettingsInitTest, TheFieldTestHandlerComesFromTheSettingOrASuccessf
         {"0", true, {"postSettingsMetrics", "addFieldTestHandler"}},
         {"0", false, {"postSettingsMetrics"}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.fieldTest);
         ClearSettings();
         m_steps.clear();
@@ -151,7 +151,9 @@ TEST_F(EngineSettingsInitTest, TheFieldTestHandlerComesFromTheSettingOrASuccessf
 TEST_F(EngineSettingsInitTest, TheRandomSeedIsTwelveWordsOfThreeFreshGuids)
 {
     std::vector<std::vector<uint32_t>> seeds;
-    m_startup.seedRandom = [&seeds](const uint32_t* words, int count) { seeds.emplace_back(words, words + count); };
+    m_startup.seedRandom = [&seeds](const uint32_t* words, int count) {
+        seeds.emplace_back(words, words + count);
+    };
     InitEngineSettings(m_startup);
     InitEngineSettings(m_startup);
     ASSERT_EQ(seeds.size(), 2u);

@@ -24,8 +24,7 @@ void CreateParentFolders(const std::string& path)
 
 std::unique_ptr<TFileData> DataFor(TFileLocation::Kind kind)
 {
-    switch (kind)
-    {
+    switch (kind) {
     case TFileLocation::kDisk:
         return std::make_unique<TDiskFileData>();
     case TFileLocation::kPack:
@@ -47,8 +46,7 @@ TFile::~TFile() = default;
 bool TFile::Open(const str& path, int mode)
 {
     Close();
-    if (std::strcmp(path.c_str(), "buffer:") == 0)
-    {
+    if (std::strcmp(path.c_str(), "buffer:") == 0) {
         m_data = std::make_unique<TStringFileData>();
         return m_data->Open(TFileLocation(), mode);
     }

@@ -25,8 +25,7 @@ uint32_t SeekTarget(int64_t position, int64_t size, long offset, int origin, boo
 
 int SeekOriginFromC(int whence)
 {
-    switch (whence)
-    {
+    switch (whence) {
     case SEEK_SET:
         return kSeekStart;
     case SEEK_CUR:
@@ -44,7 +43,8 @@ bool TDiskFileData::Open(const TFileLocation& location, int mode)
     if (location.kind != TFileLocation::kDisk || location.path.empty())
         return false;
     const char* modes[] = {"rb", "wb", "ab", "rb+"};
-    m_stream = std::fopen(location.path.c_str(), mode >= kFileRead && mode <= kFileUpdate ? modes[mode] : "rb");
+    m_stream =
+        std::fopen(location.path.c_str(), mode >= kFileRead && mode <= kFileUpdate ? modes[mode] : "rb");
     return m_stream != nullptr;
 }
 
@@ -182,8 +182,7 @@ uint32_t TStringFileData::Write(const void* buffer, uint32_t count)
     const uint64_t end = uint64_t(m_position) + count;
     if (count == 0 || end > UINT32_MAX)
         return 0;
-    if (end > m_capacity)
-    {
+    if (end > m_capacity) {
         uint64_t capacity = uint64_t(m_capacity) * 2;
         if (capacity < end)
             capacity = (uint64_t(m_capacity) + count) * 2;

@@ -12,7 +12,7 @@ namespace QL50 {
 enum TFileMode
 {
     kFileRead = 0,
-    kFileWrite = 1,  // create or truncate
+    kFileWrite = 1, // create or truncate
     kFileAppend = 2,
     kFileUpdate = 3, // read and write an existing file
 };

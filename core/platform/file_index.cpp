@@ -61,8 +61,7 @@ std::string PathText(const str& path)
 
 int RootSlot(const std::string& key)
 {
-    for (size_t slot = 0; slot < kRootCount; ++slot)
-    {
+    for (size_t slot = 0; slot < kRootCount; ++slot) {
         if (StartsWith(key, kRootPrefixes[slot]))
             return static_cast<int>(slot);
     }
@@ -75,8 +74,7 @@ bool StaysBelowRoot(const std::string& rest)
     if (!rest.empty() && rest[0] == '/')
         return false;
     size_t start = 0;
-    while (start <= rest.size())
-    {
+    while (start <= rest.size()) {
         size_t end = rest.find('/', start);
         if (end == std::string::npos)
             end = rest.size();
@@ -107,8 +105,7 @@ TFileLocation ResolveLocked(FileTables& tables, const std::string& path, bool mu
     if (found != tables.index.end() && !found->second.IsEmpty())
         return found->second;
 
-    if (StartsWith(key, "::"))
-    {
+    if (StartsWith(key, "::")) {
         std::string disk = host::os::ResolveCase("", path.substr(2));
         return host::os::CanRead(disk) ? TFileLocation::Disk(std::move(disk)) : TFileLocation();
     }
@@ -116,8 +113,7 @@ TFileLocation ResolveLocked(FileTables& tables, const std::string& path, bool mu
         return TFileLocation();
 
     const int slot = RootSlot(key);
-    if (slot >= 0)
-    {
+    if (slot >= 0) {
         const std::string& root = tables.roots[slot];
         const std::string rest = path.substr(std::strlen(kRootPrefixes[slot]));
         if (root.empty() || !StaysBelowRoot(rest))
@@ -152,8 +148,7 @@ void ReadExclusionList(const char* fileName)
     FileTables& tables = Tables();
     TMutexLock lock(&tables.exclusionLock);
     size_t start = text.find_first_not_of(" \t\r\n");
-    while (start != std::string::npos)
-    {
+    while (start != std::string::npos) {
         const size_t end = text.find_first_of(" \t\r\n", start);
         const std::string token = FoldCase(text.substr(start, end - start));
         if (token == "-*")
@@ -176,8 +171,7 @@ void ScanTree(FileTables& tables, const std::string& folder, const std::string& 
     entries.Open(folder.c_str());
     str name;
     bool isDirectory = false;
-    while (entries.Next(&name, &isDirectory))
-    {
+    while (entries.Next(&name, &isDirectory)) {
         const std::string spelt = name.c_str();
         const std::string folded = FoldCase(spelt);
         const std::string key = keyPrefix + folded;
@@ -203,8 +197,7 @@ void SetFileRoots(const str& userData, const str& commonData, const str& desktop
     FileTables& tables = Tables();
     TMutexLock lock(&tables.indexLock);
     const str* given[kRootCount] = {&userData, &commonData, &desktop};
-    for (size_t slot = 0; slot < kRootCount; ++slot)
-    {
+    for (size_t slot = 0; slot < kRootCount; ++slot) {
         std::string root = given[slot]->c_str();
         std::replace(root.begin(), root.end(), '\\', '/');
         while (root.size() > 1 && root.back() == '/')
@@ -240,8 +233,7 @@ bool FileDelete(const str& path)
 {
     const TFileLocation location = ResolvePath(path, true);
     const std::string key = FoldCase(PathText(path));
-    switch (location.kind)
-    {
+    switch (location.kind) {
     case TFileLocation::kNone:
     case TFileLocation::kPack:
         return false;
@@ -268,13 +260,13 @@ bool NextFileInFolder(const str& folder, str& name, bool recursive)
     auto entry = tables.index.lower_bound(previous.empty() ? prefix : previous);
     if (entry != tables.index.end() && !previous.empty() && entry->first == previous)
         ++entry;
-    for (; entry != tables.index.end(); ++entry)
-    {
+    for (; entry != tables.index.end(); ++entry) {
         const std::string& key = entry->first;
         if (key.compare(0, prefix.size(), prefix) != 0)
             return false;
         // The character after the folder is its separator.
-        if (!recursive && key.size() > prefix.size() + 1 && key.find('/', prefix.size() + 1) != std::string::npos)
+        if (!recursive && key.size() > prefix.size() + 1 &&
+            key.find('/', prefix.size() + 1) != std::string::npos)
             continue;
         name = key.c_str();
         return true;
@@ -304,8 +296,7 @@ void BuildFileIndex()
     ScanFolder(tables, assets, "");
     if (GetSetting("activex") == "1")
         return;
-    for (const char* prefix : {"user:", "common:"})
-    {
+    for (const char* prefix : {"user:", "common:"}) {
         const std::string& root = tables.roots[RootSlot(prefix)];
         if (!root.empty())
             ScanFolder(tables, root, prefix);
@@ -333,8 +324,7 @@ str GetWorkingDirectory()
 
 bool PathAccessible(const str& path, int mode)
 {
-    switch (mode)
-    {
+    switch (mode) {
     case 0:
         return host::os::PathExists(path.c_str());
     case 4:

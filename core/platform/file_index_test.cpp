@@ -50,18 +50,12 @@ TEST_F(FileIndex, AssetNamesResolveWhateverCaseIsAsked)
         const char* content;
     };
     const Case cases[] = {
-        {"scripts/mainloop.lua", "main"},
-        {"SCRIPTS/MAINLOOP.LUA", "main"},
-        {"Scripts/mainLoop.Lua", "main"},
-        {"scripts/window/really_exit.lua", "exit"},
-        {"assets/images/bg.png", "bg"},
-        {"Assets\\Images/BG.png", "bg"},
-        {"readme.txt", "upper"},
-        {"images/extra.png", "<closed>"},
-        {".svn/entries", "<closed>"},
-        {"sub/.cvs/entries", "<closed>"},
-        {"scripts", "<closed>"},
-        {"missing.lua", "<closed>"},
+        {"scripts/mainloop.lua", "main"}, {"SCRIPTS/MAINLOOP.LUA", "main"},
+        {"Scripts/mainLoop.Lua", "main"}, {"scripts/window/really_exit.lua", "exit"},
+        {"assets/images/bg.png", "bg"},   {"Assets\\Images/BG.png", "bg"},
+        {"readme.txt", "upper"},          {"images/extra.png", "<closed>"},
+        {".svn/entries", "<closed>"},     {"sub/.cvs/entries", "<closed>"},
+        {"scripts", "<closed>"},          {"missing.lua", "<closed>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadAll(c.asked), c.content) << c.asked;
@@ -133,8 +127,7 @@ TEST_F(FileIndex, TheExclusionListFollowsItsRules)
         {"fieldtest.txt", "b.txt", true, "a", "<closed>"},
         {"final.txt", "b.txt", true, "a", "b"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ClearFileIndex();
         SetSetting("fieldtest", c.fieldtest ? "1" : "0");
         Write(c.listFile, c.list);
@@ -210,11 +203,10 @@ TEST_F(FileIndex, PathsBelowARootCannotLeaveIt)
     Write("outside.txt", "outside");
     Write("user/inside.txt", "inside");
     const char* paths[] = {
-        "user:../outside.txt", "user:sub/../../outside.txt", "user:..",         "common:..\\outside.txt",
-        "desktop:../outside.txt", "user:/etc/passwd",        "USER:sub/..\\..", "common:/tmp/x",
+        "user:../outside.txt",    "user:sub/../../outside.txt", "user:..",         "common:..\\outside.txt",
+        "desktop:../outside.txt", "user:/etc/passwd",           "USER:sub/..\\..", "common:/tmp/x",
     };
-    for (const char* path : paths)
-    {
+    for (const char* path : paths) {
         EXPECT_TRUE(ResolvePath(path, false).IsEmpty()) << path;
         EXPECT_EQ(ReadAll(path), "<closed>") << path;
         EXPECT_FALSE(WriteFile(path, "overwritten")) << path;

@@ -55,8 +55,7 @@ TEST_F(FileHandle, ABufferGrowsAsItIsWrittenAndReadsBack)
     ASSERT_TRUE(file.Open("buffer:", kFileWrite));
     EXPECT_FALSE(file.IsEOF());
     std::string expected;
-    for (int i = 0; i < 200; ++i)
-    {
+    for (int i = 0; i < 200; ++i) {
         const std::string piece = "line " + std::to_string(i) + "\n";
         ASSERT_EQ(file.Write(piece.data(), static_cast<unsigned>(piece.size())), piece.size());
         expected += piece;
@@ -111,18 +110,16 @@ TEST_F(FileHandle, SeeksAreClampedToTheDataForEveryKind)
         long position;
     };
     const Seek seeks[] = {
-        {4, kSeekStart, 4},   {3, kSeekCurrent, 7},  {-2, kSeekEnd, 8},   {-20, kSeekCurrent, 0},
-        {-1, kSeekStart, 0},  {-11, kSeekEnd, 0},    {25, kSeekStart, 10}, {5, kSeekEnd, 10},
+        {4, kSeekStart, 4},    {3, kSeekCurrent, 7},      {-2, kSeekEnd, 8},    {-20, kSeekCurrent, 0},
+        {-1, kSeekStart, 0},   {-11, kSeekEnd, 0},        {25, kSeekStart, 10}, {5, kSeekEnd, 10},
         {-3, kSeekCurrent, 7}, {2, 7 /* no origin */, 7},
     };
-    for (const char* path : {"ten.bin", "user:ten.txt", "buffer:"})
-    {
+    for (const char* path : {"ten.bin", "user:ten.txt", "buffer:"}) {
         TFile file;
         ASSERT_TRUE(file.Open(path, kFileRead)) << path;
         if (std::strcmp(path, "buffer:") == 0)
             file.Write(block, 10);
-        for (const Seek& seek : seeks)
-        {
+        for (const Seek& seek : seeks) {
             file.Seek(seek.offset, seek.origin);
             EXPECT_EQ(file.Tell(), seek.position) << path << " " << seek.offset << "/" << seek.origin;
         }
@@ -138,8 +135,7 @@ TEST_F(FileHandle, UngetStepsBackOneByte)
     static const char block[] = "ab";
     RegisterMemoryFile("ab.bin", block, 2);
     Write("user/ab.txt", "ab");
-    for (const char* path : {"ab.bin", "user:ab.txt"})
-    {
+    for (const char* path : {"ab.bin", "user:ab.txt"}) {
         TFile* file = FileOpen(path, kFileRead);
         ASSERT_NE(file, nullptr) << path;
         EXPECT_EQ(FileGetc(file), 'a');

@@ -19,8 +19,7 @@ class FileLayerTest : public ::testing::Test
 {
 protected:
     FileLayerTest()
-        : m_home("HOME", m_game.Path().c_str()),
-          m_data("XDG_DATA_HOME", (m_game.Path() + "/data").c_str()),
+        : m_home("HOME", m_game.Path().c_str()), m_data("XDG_DATA_HOME", (m_game.Path() + "/data").c_str()),
           m_config("XDG_CONFIG_HOME", (m_game.Path() + "/config").c_str())
     {
     }
@@ -47,7 +46,10 @@ protected:
     // A path inside the game folder.
     std::string Game(const std::string& relative) const { return m_game.Path() + "/" + relative; }
 
-    void Write(const std::string& relative, const std::string& content) const { m_game.Write(relative, content); }
+    void Write(const std::string& relative, const std::string& content) const
+    {
+        m_game.Write(relative, content);
+    }
 
     // The whole content of an engine path, or "<closed>" when it does not open.
     static std::string ReadAll(const str& path)

@@ -8,12 +8,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace QL50 {
 namespace {
 
-constexpr char kConversionLetters[] = "cdieEfgGosuxXpn";
+bool IsConversionLetter(char c)
+{
+    switch (c) {
+    case 'c':
+    case 'd':
+    case 'i':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+    case 'o':
+    case 's':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'p':
+    case 'n':
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr std::string_view kPositionalConversion = "%s";
 // Room for '%', flags, width, precision, a length modifier, the letter and
 // the terminator; a longer directive is refused.
@@ -69,6 +91,16 @@ struct Conversion
 // written) and the letter. Refuses "%n", '*', '$' and anything else.
 bool MakeConversion(std::string_view directive, bool dropW, const char* modifier, Conversion& out)
 {
+    if (directive.size() == 2 && directive[0] == '%' && directive[1] != 'n' && !*modifier) {
+        // The commonest case by far needs no checking.
+        out.text[0] = '%';
+        out.text[1] = directive[1];
+        out.text[2] = 0;
+        out.letter = directive[1];
+        out.plain = true;
+        out.precision = -1;
+        return true;
+    }
     const std::string_view::size_type skip = dropW ? directive.find('w') : std::string_view::npos;
     size_t length = 0;
     char written[kMaxConversion];
@@ -423,13 +455,15 @@ str FormatOutput::ToStr() const
 
 bool FormatScanner::Parse(const char* format, int from)
 {
+    // Formats are short: a plain loop beats the library's vector search.
     int at = from;
     for (;;) {
-        const char* percent = std::strchr(format + at, '%');
-        if (!percent) {
+        while (format[at] && format[at] != '%') {
+            ++at;
+        }
+        if (!format[at]) {
             return false;
         }
-        at = static_cast<int>(percent - format);
         if (format[at + 1] != '%') {
             break;
         }
@@ -444,8 +478,11 @@ bool FormatScanner::Parse(const char* format, int from)
         return true;
     }
     argumentIndex = -1;
-    const char* letter = std::strpbrk(format + at + 1, kConversionLetters);
-    if (!letter) {
+    const char* letter = format + at + 1;
+    while (*letter && !IsConversionLetter(*letter)) {
+        ++letter;
+    }
+    if (!*letter) {
         return false;
     }
     directiveEnd = static_cast<int>(letter - format);

@@ -67,8 +67,7 @@ DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, 
     if (!ReadInt32(file, count) || count < 0)
         return DirectoryResult::kBroken;
     outside = 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         uint8_t nameLength = 0;
         char name[256];
         int32_t offset = 0;
@@ -76,8 +75,7 @@ DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, 
         if (file.Read(&nameLength, 1) != 1 || file.Read(name, nameLength) != nameLength ||
             !ReadInt32(file, offset) || !ReadInt32(file, length))
             return DirectoryResult::kBroken;
-        if (nameLength == 0 || offset < 0 || length < 0 || int64_t(offset) + length > fileSize)
-        {
+        if (nameLength == 0 || offset < 0 || length < 0 || int64_t(offset) + length > fileSize) {
             ++outside;
             continue;
         }
@@ -118,8 +116,7 @@ void FindFlatFilePacks(const str& folder, TFileIndexMap& index)
     DirectoryIterator files;
     files.Open(folder);
     str name;
-    while (files.Next(&name, nullptr))
-    {
+    while (files.Next(&name, nullptr)) {
         if (host::os::FoldCase(name.c_str()).find(".vnp") != std::string::npos)
             OpenFlatFilePack(str("::") + folder + "/" + name, index);
     }
@@ -135,17 +132,16 @@ bool OpenFlatFilePack(const str& path, TFileIndexMap& index)
     if (result != DirectoryResult::kRead)
         return false;
     if (outside > 0)
-        LogLine(StrPrintf("Flat file %s: %d entries lie outside the file and are left out", path.c_str(), outside));
+        LogLine(StrPrintf("Flat file %s: %d entries lie outside the file and are left out", path.c_str(),
+                          outside));
 
     int number;
     {
         PackTable& table = Packs();
         TMutexLock lock(&table.lock);
         number = static_cast<int>(table.packs.size());
-        for (size_t i = 0; i < table.packs.size(); ++i)
-        {
-            if (table.packs[i].Path() == path)
-            {
+        for (size_t i = 0; i < table.packs.size(); ++i) {
+            if (table.packs[i].Path() == path) {
                 number = static_cast<int>(i);
                 table.packs[i].Unmap();
             }
@@ -185,8 +181,7 @@ bool TFlatFileMap::Open(const TFileLocation& location, int)
     // The pack may have been mapped afresh since the entry was indexed, so
     // the entry is checked against the mapping it reads from.
     if (!m_mapping || m_mapping->Data() == nullptr ||
-        uint64_t(location.offset) + location.length > m_mapping->Size())
-    {
+        uint64_t(location.offset) + location.length > m_mapping->Size()) {
         m_mapping.reset();
         LogLine(StrPrintf("error reading %s from flat file", LocationText(location).c_str()));
         return false;

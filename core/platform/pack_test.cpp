@@ -85,21 +85,23 @@ TEST_F(FlatFilePack, MalformedPacksNeverReadOutsideTheFile)
     const Case cases[] = {
         {"well formed", withTail(1, {{"g.txt", headerOnly, 4}}), true, "GOOD"},
         {"offset beyond the end", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", 1000, 4}}), true, "GOOD"},
-        {"length beyond the end", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", twoEntries, 5}}), true, "GOOD"},
+        {"length beyond the end", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", twoEntries, 5}}), true,
+         "GOOD"},
         {"negative offset", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", -4, 4}}), true, "GOOD"},
         {"negative length", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", twoEntries, -1}}), true, "GOOD"},
-        {"sum past 2^31", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", 0x7fffffff, 0x7fffffff}}), true, "GOOD"},
+        {"sum past 2^31", withTail(2, {{"g.txt", twoEntries, 4}, {"b.txt", 0x7fffffff, 0x7fffffff}}), true,
+         "GOOD"},
         {"empty name", withTail(2, {{"g.txt", withEmptyName, 4}, {"", withEmptyName, 4}}), true, "GOOD"},
         {"negative count", withTail(-1, {{"g.txt", headerOnly, 4}}), false, "<closed>"},
-        {"count beyond the directory", withTail(3, {{"g.txt", twoEntries, 4}, {"b.txt", twoEntries, 4}}), false,
+        {"count beyond the directory", withTail(3, {{"g.txt", twoEntries, 4}, {"b.txt", twoEntries, 4}}),
+         false, "<closed>"},
+        {"directory cut inside an entry", PackDirectory(1, {{"g.txt", 0, 0}}).substr(0, 14), false,
          "<closed>"},
-        {"directory cut inside an entry", PackDirectory(1, {{"g.txt", 0, 0}}).substr(0, 14), false, "<closed>"},
         {"no count", std::string("VNPK\x01\x00", 6), false, "<closed>"},
         {"wrong magic", "VNPX" + withTail(1, {{"g.txt", headerOnly, 4}}).substr(4), false, "<closed>"},
         {"shorter than the magic", "VNP", false, "<closed>"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ClearFileIndex();
         WriteBytes(Game("assets/test.vnp"), c.bytes);
         TFileIndexMap index;
@@ -208,11 +210,9 @@ TEST_F(FlatFilePack, ReadersOnOtherThreadsSurviveReopening)
     std::atomic<bool> stop{false};
     std::atomic<int> mismatches{0};
     std::vector<std::thread> readers;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         readers.emplace_back([&] {
-            while (!stop)
-            {
+            while (!stop) {
                 TFile file;
                 if (!file.Open("busy.bin", kFileRead))
                     continue;

@@ -30,8 +30,7 @@ inline std::string PackDirectory(int32_t count, const std::vector<PackDirectoryE
 {
     std::string out = "VNPK";
     AppendInt32(out, count);
-    for (const PackDirectoryEntry& entry : entries)
-    {
+    for (const PackDirectoryEntry& entry : entries) {
         out += static_cast<char>(entry.name.size());
         out += entry.name;
         AppendInt32(out, entry.offset);
@@ -50,8 +49,7 @@ inline std::string BuildPack(const PackFiles& files)
         directorySize += 1 + file.first.size() + 8;
     std::vector<PackDirectoryEntry> entries;
     std::string contents;
-    for (const auto& file : files)
-    {
+    for (const auto& file : files) {
         entries.push_back({file.first, static_cast<int32_t>(directorySize + contents.size()),
                            static_cast<int32_t>(file.second.size())});
         contents += file.second;
@@ -63,7 +61,8 @@ inline std::string BuildPack(const PackFiles& files)
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace QL50::testing

@@ -50,8 +50,7 @@ bool IsWebLink(const str& url)
         return false;
     if (text[prefix] == '\0')
         return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p <= ' ' || *p == 0x7F)
             return false;
     }
@@ -78,7 +77,9 @@ TPlatform::TPlatform(std::unique_ptr<TPlatformData> data) : m_data(std::move(dat
     startup.strings = platform.strings.get();
     startup.makeTaskList = [&platform] { platform.tasks.Clear(); };
     startup.publishInstance = [this] { g_instance = this; };
-    startup.seedRandom = [&platform](const uint32_t* words, int count) { platform.random.SeedByArray(words, count); };
+    startup.seedRandom = [&platform](const uint32_t* words, int count) {
+        platform.random.SeedByArray(words, count);
+    };
     startup.newGuid = &TPlatform::CreateGuid;
     startup.createWindowScript = services.windowManager.createWindowScript;
     startup.computeComputerId = services.metrics.computeComputerId;
@@ -144,13 +145,11 @@ void TPlatform::AddHostPauseTime(unsigned ms)
 
 bool TPlatform::OpenURL(const str& url)
 {
-    if (!IsWebLink(url))
-    {
+    if (!IsWebLink(url)) {
         LogLine(StrPrintf("OpenURL refused a link that is not http or https: %s", url.c_str()));
         return false;
     }
-    if (!host::os::OpenWithDesktop(url.c_str()))
-    {
+    if (!host::os::OpenWithDesktop(url.c_str())) {
         LogLine(StrPrintf("OpenURL could not start the browser for %s", url.c_str()));
         return false;
     }
@@ -186,8 +185,7 @@ float TPlatform::RandFloat()
 void TPlatform::CreateGuid(uint8_t guid[16])
 {
     size_t filled = 0;
-    while (filled < 16)
-    {
+    while (filled < 16) {
         ssize_t got = getrandom(guid + filled, 16 - filled, 0);
         if (got > 0)
             filled += size_t(got);

@@ -80,7 +80,8 @@ public:
     void SetDisplayMode(int width, int height, bool fullScreen, bool keepAspect, int multisample);
     bool SetFullScreen(bool fullScreen);
     bool IsFullScreen() const;
-    void GetDisplaySettings(int* width, int* height, bool* fullScreen, bool* keepAspect, int* multisample) const;
+    void GetDisplaySettings(int* width, int* height, bool* fullScreen, bool* keepAspect,
+                            int* multisample) const;
     bool IsWindowedAllowed() const;
     TPoint GetDrawOffset() const;
     int GetMouseMode() const { return 0; }

@@ -26,8 +26,7 @@ constexpr size_t kLongestLockName = 200;
 str SingleInstanceName(const str& programPath)
 {
     std::string name;
-    for (const char* p = programPath.c_str(); *p; ++p)
-    {
+    for (const char* p = programPath.c_str(); *p; ++p) {
         char c = *p;
         if (c == '/' || c == '\\' || c == ':')
             continue;
@@ -65,13 +64,12 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
     data->programPath = GetSetting("exepath", host::os::ProgramPath().c_str());
     data->startupDir = GetSetting("startupdir");
 
-    if (!allowMultipleInstances)
-    {
+    if (!allowMultipleInstances) {
         str canonical = GetShortPath(data->programPath);
         str name = SingleInstanceName(canonical.IsEmpty() ? data->programPath : canonical);
-        switch (data->instanceLock.Acquire(name.c_str()))
-        {
-        case host::os::SingleInstanceLock::Result::Acquired: break;
+        switch (data->instanceLock.Acquire(name.c_str())) {
+        case host::os::SingleInstanceLock::Result::Acquired:
+            break;
         case host::os::SingleInstanceLock::Result::HeldElsewhere:
             LogLine("Another copy of the game is running.");
             CallService(services.assets.destroyManager);

@@ -14,37 +14,65 @@ int EngineKeyCode(int virtualKey)
         return 0;
     if (virtualKey >= VK::kPad0 && virtualKey <= VK::kPad0 + 9)
         return '0' + (virtualKey - VK::kPad0);
-    switch (virtualKey)
-    {
-    case VK::kUp: return kKeyUp;
-    case VK::kDown: return kKeyDown;
-    case VK::kLeft: return kKeyLeft;
-    case VK::kRight: return kKeyRight;
-    case VK::kInsert: return kKeyPaste;
-    case VK::kPageUp: return kKeyPageUp;
-    case VK::kPageDown: return kKeyPageDown;
-    case VK::kShift: return kKeyShift;
-    case VK::kControl: return kKeyControl;
-    case VK::kAlt: return kKeyAlt;
-    case VK::kDelete: return kKeyDelete;
-    case VK::kPadMultiply: return '*';
-    case VK::kPadAdd: return '+';
-    case VK::kPadSubtract: return '-';
-    case VK::kPadDecimal: return '.';
-    case VK::kPadDivide: return '/';
-    case VK::kPadSeparator: return 10;
-    case VK::kPlus: return '+';
-    case VK::kMinus: return '-';
-    case VK::kPeriod: return '.';
-    case VK::kSlash: return '/';
-    case VK::kSemicolon: return ';';
-    case VK::kComma: return ',';
-    case VK::kGrave: return '`';
-    case VK::kLeftBracket: return '[';
-    case VK::kBackslash: return '\\';
-    case VK::kRightBracket: return ']';
-    case VK::kApostrophe: return '\'';
-    default: return virtualKey;
+    switch (virtualKey) {
+    case VK::kUp:
+        return kKeyUp;
+    case VK::kDown:
+        return kKeyDown;
+    case VK::kLeft:
+        return kKeyLeft;
+    case VK::kRight:
+        return kKeyRight;
+    case VK::kInsert:
+        return kKeyPaste;
+    case VK::kPageUp:
+        return kKeyPageUp;
+    case VK::kPageDown:
+        return kKeyPageDown;
+    case VK::kShift:
+        return kKeyShift;
+    case VK::kControl:
+        return kKeyControl;
+    case VK::kAlt:
+        return kKeyAlt;
+    case VK::kDelete:
+        return kKeyDelete;
+    case VK::kPadMultiply:
+        return '*';
+    case VK::kPadAdd:
+        return '+';
+    case VK::kPadSubtract:
+        return '-';
+    case VK::kPadDecimal:
+        return '.';
+    case VK::kPadDivide:
+        return '/';
+    case VK::kPadSeparator:
+        return 10;
+    case VK::kPlus:
+        return '+';
+    case VK::kMinus:
+        return '-';
+    case VK::kPeriod:
+        return '.';
+    case VK::kSlash:
+        return '/';
+    case VK::kSemicolon:
+        return ';';
+    case VK::kComma:
+        return ',';
+    case VK::kGrave:
+        return '`';
+    case VK::kLeftBracket:
+        return '[';
+    case VK::kBackslash:
+        return '\\';
+    case VK::kRightBracket:
+        return ']';
+    case VK::kApostrophe:
+        return '\'';
+    default:
+        return virtualKey;
     }
 }
 
@@ -54,36 +82,52 @@ unsigned ControlCharacterOf(int virtualKey, int modifiers)
         return 0;
     if (modifiers & kModifierControl)
         return virtualKey >= 'A' && virtualKey <= 'Z' ? unsigned(virtualKey - 'A' + 1) : 0;
-    switch (virtualKey)
-    {
+    switch (virtualKey) {
     case VK::kBackspace:
     case VK::kTab:
     case VK::kEnter:
-    case VK::kEscape: return unsigned(virtualKey);
-    default: return 0;
+    case VK::kEscape:
+        return unsigned(virtualKey);
+    default:
+        return 0;
     }
 }
 
 str GetKeyName(int code)
 {
-    switch (code)
-    {
-    case 13: return "Enter";
-    case 27: return "Escape";
-    case 9: return "Tab";
-    case 8: return "Backspace";
-    case kKeyUp: return "Up";
-    case kKeyDown: return "Down";
-    case kKeyLeft: return "Left";
-    case kKeyRight: return "Right";
-    case kKeyPaste: return "Paste";
-    case kKeyPageUp: return "PageUp";
-    case kKeyPageDown: return "PageDown";
-    case kKeyShift: return "ShiftKey";
-    case kKeyControl: return "ControlKey";
-    case kKeyAlt: return "AltKey";
-    case kKeyDelete: return "Delete";
-    default: break;
+    switch (code) {
+    case 13:
+        return "Enter";
+    case 27:
+        return "Escape";
+    case 9:
+        return "Tab";
+    case 8:
+        return "Backspace";
+    case kKeyUp:
+        return "Up";
+    case kKeyDown:
+        return "Down";
+    case kKeyLeft:
+        return "Left";
+    case kKeyRight:
+        return "Right";
+    case kKeyPaste:
+        return "Paste";
+    case kKeyPageUp:
+        return "PageUp";
+    case kKeyPageDown:
+        return "PageDown";
+    case kKeyShift:
+        return "ShiftKey";
+    case kKeyControl:
+        return "ControlKey";
+    case kKeyAlt:
+        return "AltKey";
+    case kKeyDelete:
+        return "Delete";
+    default:
+        break;
     }
     if (code >= kKeyF1 && code < kKeyF1 + 12)
         return StrPrintf("F%d", code - kKeyF1 + 1);

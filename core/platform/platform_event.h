@@ -17,11 +17,11 @@ enum PlatformEventType : int
     kEventMouseMove = 4,
     kEventMouseLeave = 5,
     kEventMouseHover = 6,
-    kEventKeyDown = 7,       // data: engine key code
+    kEventKeyDown = 7, // data: engine key code
     kEventKeyUp = 8,
-    kEventCharacter = 9,     // data: code point
-    kEventActivate = 12,     // data: 1 active, 0 inactive
-    kEventFullScreen = 13,   // data: 1 now full screen
+    kEventCharacter = 9,   // data: code point
+    kEventActivate = 12,   // data: 1 active, 0 inactive
+    kEventFullScreen = 13, // data: 1 now full screen
 };
 
 // Modifier bits of an event.

@@ -96,10 +96,20 @@ TEST(EngineKeyCodes, KeyNamesForHotKeyTexts)
         int code;
         const char* name;
     } cases[] = {
-        {13, "Enter"},       {27, "Escape"},        {9, "Tab"},          {8, "Backspace"},
-        {kKeyUp, "Up"},      {kKeyPaste, "Paste"},  {kKeyPageDown, "PageDown"},
-        {kKeyShift, "ShiftKey"}, {kKeyControl, "ControlKey"}, {kKeyAlt, "AltKey"},
-        {kKeyDelete, "Delete"},  {kKeyF1 + 4, "F5"}, {kKeyF1 + 11, "F12"}, {65, "A"},
+        {13, "Enter"},
+        {27, "Escape"},
+        {9, "Tab"},
+        {8, "Backspace"},
+        {kKeyUp, "Up"},
+        {kKeyPaste, "Paste"},
+        {kKeyPageDown, "PageDown"},
+        {kKeyShift, "ShiftKey"},
+        {kKeyControl, "ControlKey"},
+        {kKeyAlt, "AltKey"},
+        {kKeyDelete, "Delete"},
+        {kKeyF1 + 4, "F5"},
+        {kKeyF1 + 11, "F12"},
+        {65, "A"},
         {'+', "+"},
     };
     for (const Case& c : cases)

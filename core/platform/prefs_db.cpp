@@ -46,14 +46,15 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
     if (GetSetting(SettingKey::kEncryptionKey).IsEmpty())
         LogLine("ERROR: No encryption key set before TPrefsDB construction!");
     const std::string path = StorePath();
-    if (path.empty() || !m_store.Open(path))
-    {
-        LogLine(StrPrintf("Preferences database %s cannot be opened; preferences will not be kept.", kFileName));
+    if (path.empty() || !m_store.Open(path)) {
+        LogLine(
+            StrPrintf("Preferences database %s cannot be opened; preferences will not be kept.", kFileName));
         return;
     }
     if (!m_store.MovedAsidePath().empty())
-        LogLine(StrPrintf("Preferences database %s was not readable: it was kept as %s and a new one was started.",
-                          kFileName, m_store.MovedAsidePath().c_str()));
+        LogLine(StrPrintf(
+            "Preferences database %s was not readable: it was kept as %s and a new one was started.",
+            kFileName, m_store.MovedAsidePath().c_str()));
     OpenInstallation();
 }
 
@@ -75,6 +76,7 @@ void TPrefsDB::OpenInstallation()
     const ViewId install = m_store.MakeView(installs, key);
     m_globals = m_store.MakeView(install, "globals");
     m_users = m_store.MakeView(install, "users");
+    m_userViews = m_store.Items(m_users);
     if (!known)
         Commit();
 }
@@ -82,10 +84,8 @@ void TPrefsDB::OpenInstallation()
 str TPrefsDB::ChooseInstallationKey()
 {
     std::string content;
-    if (ReadWholeFile("install.txt", content))
-    {
-        if (content.empty())
-        {
+    if (ReadWholeFile("install.txt", content)) {
+        if (content.empty()) {
             Bytes lastKey;
             const ViewId metaglobals = m_store.FindView(host::store::kRootView, "metaglobals");
             if (metaglobals && m_store.Get(metaglobals, kLastKey, lastKey) && !lastKey.empty())
@@ -117,7 +117,8 @@ str TPrefsDB::Unseal(const Bytes& sealed)
     if (sealed.empty())
         return str();
     Bytes plain(size_t(m_cipher.Decrypt(sealed.data(), int(sealed.size()), nullptr, 0, false)));
-    if (plain.empty() || m_cipher.Decrypt(sealed.data(), int(sealed.size()), plain.data(), int(plain.size()), false))
+    if (plain.empty() ||
+        m_cipher.Decrypt(sealed.data(), int(sealed.size()), plain.data(), int(plain.size()), false))
         return str();
     return TextUpToNul(plain.data(), size_t(m_cipher.LastLength()));
 }
@@ -125,8 +126,7 @@ str TPrefsDB::Unseal(const Bytes& sealed)
 ViewId TPrefsDB::ViewOf(int user, bool create, int& resolved)
 {
     resolved = user;
-    if (user == kCurrentUser)
-    {
+    if (user == kCurrentUser) {
         resolved = GetCurrentUser();
         if (resolved < 0)
             resolved = kGlobals;
@@ -135,12 +135,13 @@ ViewId TPrefsDB::ViewOf(int user, bool create, int& resolved)
         return m_globals;
     if (resolved < 0 || !m_users)
         return 0;
-    if (create)
-    {
-        for (int count = m_store.CountItems(m_users); count <= resolved; ++count)
-            m_store.AddItem(m_users);
+    while (create && int(m_userViews.size()) <= resolved) {
+        const ViewId added = m_store.AddItem(m_users);
+        if (!added)
+            return 0;
+        m_userViews.push_back(added);
     }
-    return m_store.Item(m_users, resolved);
+    return size_t(resolved) < m_userViews.size() ? m_userViews[size_t(resolved)] : 0;
 }
 
 str TPrefsDB::GetValue(const str& key, const str& defaultValue, int user)
@@ -148,8 +149,7 @@ str TPrefsDB::GetValue(const str& key, const str& defaultValue, int user)
     int resolved = 0;
     const ViewId view = ViewOf(user, false, resolved);
     const bool cached = resolved >= 0 && resolved == m_currentUser && key != kCurrentUserKey;
-    if (cached)
-    {
+    if (cached) {
         const auto found = m_cache.find(key);
         if (found != m_cache.end() && found->second.IsNotEmpty())
             return found->second;
@@ -190,8 +190,7 @@ void TPrefsDB::SetInt(const str& key, int value, int user, bool commit)
 
 int TPrefsDB::GetCurrentUser()
 {
-    if (m_currentUser == kUnread)
-    {
+    if (m_currentUser == kUnread) {
         const int user = GetInt(kCurrentUserKey, -1, kGlobals);
         m_currentUser = user == -2 ? -1 : user;
         m_cache.clear();
@@ -210,14 +209,16 @@ void TPrefsDB::SetCurrentUser(int user)
 
 int TPrefsDB::GetUserCount()
 {
-    return m_users ? m_store.CountItems(m_users) : 0;
+    return int(m_userViews.size());
 }
 
 void TPrefsDB::DeleteUser(int user)
 {
     if (user < 0 || user >= GetUserCount())
         return;
-    m_store.RemoveItem(m_users, user);
+    if (!m_store.RemoveView(m_userViews[size_t(user)]))
+        return;
+    m_userViews.erase(m_userViews.begin() + user);
     // The current user's number may now belong to another user.
     m_cache.clear();
     Commit();
@@ -225,8 +226,9 @@ void TPrefsDB::DeleteUser(int user)
 
 void TPrefsDB::Commit()
 {
-    if (m_writable)
-        m_store.Commit();
+    // A failed commit leaves the file as it was, with the changes still pending.
+    if (m_writable && m_store.IsOpen() && !m_store.Commit())
+        LogLine(StrPrintf("Preferences database %s could not be written.", kFileName));
 }
 
 } // namespace QL50

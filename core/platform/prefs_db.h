@@ -5,6 +5,7 @@
 #include "host/store/store.h"
 
 #include <map>
+#include <vector>
 
 namespace QL50 {
 
@@ -55,6 +56,7 @@ private:
     host::store::Store m_store;
     host::store::ViewId m_globals = 0;
     host::store::ViewId m_users = 0;
+    std::vector<host::store::ViewId> m_userViews; // the users' views, in their order
     int m_currentUser = kUnread;
     std::map<str, str> m_cache; // the current user's values already read
 };

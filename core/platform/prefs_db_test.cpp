@@ -135,8 +135,7 @@ TEST_F(PrefsDBTest, ValuesNotCommittedAreLostWhenTheProcessEnds)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    if (child == 0) {
         auto* db = new TPrefsDB(true);
         db->SetValue("committed", "yes", TPrefsDB::kGlobals, true);
         db->SetValue("pending", "yes", TPrefsDB::kGlobals, false);

@@ -28,7 +28,8 @@ SettingsTable& Table()
 
 bool IsCheatInput(const str& key)
 {
-    return key == SettingKey::kEncryptionKey || key == SettingKey::kCheatCode || key == SettingKey::kComputerId;
+    return key == SettingKey::kEncryptionKey || key == SettingKey::kCheatCode ||
+           key == SettingKey::kComputerId;
 }
 
 // Stores under the lock and hands back the hook to run once it is released.
@@ -57,8 +58,7 @@ bool GetSettingBool(const str& key)
 
 void SetSetting(const str& key, const str& value)
 {
-    if (key == SettingKey::kCheatMode)
-    {
+    if (key == SettingKey::kCheatMode) {
         LogLine("Setting \"cheatmode\" is derived from the cheat code and cannot be set.");
         return;
     }

@@ -47,10 +47,9 @@ TEST_F(SettingsTest, BooleansAreTheLeadingDecimalNumber)
     {
         const char* value;
         bool expected;
-    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"true", false}, {"yes", false},
-                 {"12abc", true}, {"-1", true}, {" 3", true}, {"0x1", false}, {"00", false}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{"1", true},     {"0", false}, {"", false},  {"true", false}, {"yes", false},
+                 {"12abc", true}, {"-1", true}, {" 3", true}, {"0x1", false},  {"00", false}};
+    for (const auto& c : cases) {
         SetSetting("flag", c.value);
         EXPECT_EQ(GetSettingBool("flag"), c.expected) << '"' << c.value << '"';
     }
@@ -88,8 +87,7 @@ TEST_F(SettingsTest, CheatModeFollowsTheCodeTheKeyAndTheComputer)
         {"empty code and no computer", kKey, codeOfNothing, "", "0"},
         {"garbage code and no computer", kKey, "xx", "", "0"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearSettings();
         SetSetting(SettingKey::kComputerId, c.computer);
@@ -131,7 +129,8 @@ TEST_F(SettingsTest, TheHookSeesEveryPairAndMaySetSettingsItself)
     SetSetting("getspecs", "1");
     SetSetting(SettingKey::kCheatCode, "code");
     EXPECT_STREQ(GetSetting("specs").c_str(), "<specs/>");
-    const std::vector<std::string> expected = {"getspecs=1", "specs=<specs/>", "cheatmode=0", "cheatcode=code"};
+    const std::vector<std::string> expected = {"getspecs=1", "specs=<specs/>", "cheatmode=0",
+                                               "cheatcode=code"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -141,11 +140,9 @@ TEST_F(SettingsTest, ThreadsReadWhileAnotherWrites)
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
     std::atomic<int> badReads{0};
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         readers.emplace_back([&] {
-            while (!stop)
-            {
+            while (!stop) {
                 const str count = GetSetting("current_sprite_count");
                 if (count.IsEmpty())
                     ++badReads;
@@ -153,8 +150,7 @@ TEST_F(SettingsTest, ThreadsReadWhileAnotherWrites)
             }
         });
     }
-    for (int i = 0; i < 2000; ++i)
-    {
+    for (int i = 0; i < 2000; ++i) {
         SetSetting("current_sprite_count", StrPrintf("%d", i));
         SetSetting(StrPrintf("key%d", i % 50), "value");
     }
@@ -204,10 +200,9 @@ TEST_F(SettingsXmlTest, EveryChildOfTheRootBecomesASetting)
 
 TEST_F(SettingsXmlTest, ABrokenOrMissingFileChangesNothing)
 {
-    const char* broken[] = {"<settings><gamename>Velmor</gamename>", "<settings><a>1</b></settings>", "not xml at all",
-                            "", "<?xml version=\"1.0\"?>"};
-    for (const char* content : broken)
-    {
+    const char* broken[] = {"<settings><gamename>Velmor</gamename>", "<settings><a>1</b></settings>",
+                            "not xml at all", "", "<?xml version=\"1.0\"?>"};
+    for (const char* content : broken) {
         SCOPED_TRACE(content);
         ClearSettings();
         SetSetting("gamename", "Before");

@@ -29,8 +29,8 @@ void ReadSettingsXml(const str& path)
     const TiXmlElement* root = document.RootElement();
     if (!root)
         return;
-    for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
-    {
+    for (const TiXmlElement* element = root->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
         const char* text = element->GetText();
         SetSetting(element->Value(), text ? text : "");
     }

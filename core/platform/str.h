@@ -26,6 +26,14 @@ struct StrRecord
 // The engine's text type: UTF-8 bytes behind a handle to a shared, counted,
 // copy-on-write record; indexed in characters, not bytes. A null handle is a
 // valid empty string.
+//
+// A negative index counts from the end (-1 is the last character). Indexing
+// a record walks from a cached position, so stepping through a text by
+// CharAt costs the same per character however long the text is. Because that
+// cache lives in the shared record, the operations that move it (CharAt,
+// Substr, Find and the number conversions) first give the string a private
+// copy when the calling thread did not make the record and others share it.
+// A single str object is not safe for use by two threads at once.
 class str
 {
 public:
@@ -63,7 +71,11 @@ public:
     bool IsNotEmpty() const { return !IsEmpty(); }
     bool IsAscii() const;
 
+    // 0 past the end.
     unsigned CharAt(int index);
+    // Negative, 0 or positive. Null and empty strings are equal and below
+    // any other text. Texts are ordered by the locale module when one is
+    // installed, otherwise byte by byte (kIgnoreCase folds ASCII letters).
     int Compare(const str& other, unsigned flags = kNone) const;
 
     bool operator==(const str& other) const;
@@ -82,11 +94,14 @@ public:
     str& ToLower();
     str& Reserve(unsigned capacity);
 
+    // Searches give the character index of a hit, or -1.
     int FindChar(unsigned codePoint, unsigned flags = kNone, int start = kDefaultStart);
     int Find(str needle, unsigned flags = kNone, int start = kDefaultStart);
     int FindFirstOf(const str& set, int start = 0);
+    // A count of -1, or one reaching past the end, takes the rest.
     str Substr(int start, int count = -1);
 
+    // The C library's conversions of the text from a character index on.
     int ToInt(int index = 0);
     long ToLong(int index = 0, int base = 10);
     float ToFloat(int index = 0);
@@ -97,8 +112,6 @@ public:
     static StrRecord* NewRecord(unsigned capacity);
 
 private:
-    friend str StrPrintf(const char* format, ...);
-
     explicit str(StrRecord* record) : m_record(record) {}
     void Release();
     static void FreeRecord(StrRecord* record);
@@ -122,7 +135,6 @@ private:
 str StrPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 str StrPrintfV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
-// UTF-8 helpers shared by the string and its users.
 // Copies cost one atomic increment and stay inline, like the standard
 // library's shared pointers.
 inline str::str(const str& other) : m_record(other.m_record)
@@ -150,6 +162,7 @@ inline void str::Release()
     m_record = nullptr;
 }
 
+// UTF-8 helpers shared by the string and its users.
 int EncodeUtf8(unsigned codePoint, char* out);      // 0-4 bytes written
 unsigned DecodeUtf8(const char* bytes);             // 0 on a malformed sequence
 unsigned ToLowerAscii(unsigned codePoint);          // 0 for code points from 128 on

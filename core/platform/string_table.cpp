@@ -68,8 +68,7 @@ bool NextCell(const std::string& text, size_t& from, size_t end, std::string& ce
 
 bool IsAllDigits(const std::string& text)
 {
-    for (char c : text)
-    {
+    for (char c : text) {
         if (c < '0' || c > '9')
             return false;
     }
@@ -80,8 +79,7 @@ bool IsAllDigits(const std::string& text)
 str MaskForStringTest(const std::string& text)
 {
     std::string masked;
-    for (unsigned char c : text)
-    {
+    for (unsigned char c : text) {
         if (c == ' ')
             masked += ' ';
         else if ((c & 0xC0) != 0x80)
@@ -108,39 +106,37 @@ bool StringTable::AddFile(const str& fileName)
 
 bool StringTable::AddContent(const str& fileName, const std::string& content)
 {
-    if (content.compare(0, 4, kPackedMagic) != 0)
-    {
+    if (content.compare(0, 4, kPackedMagic) != 0) {
         AddRows(content);
         return true;
     }
-    if (content.size() < kPackedHeaderSize)
-    {
+    if (content.size() < kPackedHeaderSize) {
         LogLine(StrPrintf("Strings file %s is damaged: its packed header is cut short.", fileName.c_str()));
         return false;
     }
     const uint64_t packedSize = ReadLittleEndian32(content, 4);
     const uint64_t unpackedSize = ReadLittleEndian32(content, 8);
-    if (packedSize > content.size() - kPackedHeaderSize)
-    {
-        LogLine(StrPrintf("Strings file %s is damaged: it claims %llu packed bytes but holds %zu.", fileName.c_str(),
-                          static_cast<unsigned long long>(packedSize), content.size() - kPackedHeaderSize));
+    if (packedSize > content.size() - kPackedHeaderSize) {
+        LogLine(StrPrintf("Strings file %s is damaged: it claims %llu packed bytes but holds %zu.",
+                          fileName.c_str(), static_cast<unsigned long long>(packedSize),
+                          content.size() - kPackedHeaderSize));
         return false;
     }
-    if (unpackedSize > kMaxUnpackedSize || unpackedSize > packedSize * kMaxDeflateRatio)
-    {
-        LogLine(StrPrintf("Strings file %s is damaged: %llu unpacked bytes cannot come from %llu packed bytes.",
-                          fileName.c_str(), static_cast<unsigned long long>(unpackedSize),
-                          static_cast<unsigned long long>(packedSize)));
+    if (unpackedSize > kMaxUnpackedSize || unpackedSize > packedSize * kMaxDeflateRatio) {
+        LogLine(
+            StrPrintf("Strings file %s is damaged: %llu unpacked bytes cannot come from %llu packed bytes.",
+                      fileName.c_str(), static_cast<unsigned long long>(unpackedSize),
+                      static_cast<unsigned long long>(packedSize)));
         return false;
     }
     std::string unpacked(unpackedSize, '\0');
     uLongf unpackedLength = uLongf(unpackedSize);
-    const int result = uncompress(reinterpret_cast<Bytef*>(&unpacked[0]), &unpackedLength,
-                                  reinterpret_cast<const Bytef*>(content.data() + kPackedHeaderSize), uLong(packedSize));
-    if (result != Z_OK)
-    {
-        LogLine(StrPrintf("Strings file %s is damaged: its packed data does not unpack (zlib %d).", fileName.c_str(),
-                          result));
+    const int result =
+        uncompress(reinterpret_cast<Bytef*>(&unpacked[0]), &unpackedLength,
+                   reinterpret_cast<const Bytef*>(content.data() + kPackedHeaderSize), uLong(packedSize));
+    if (result != Z_OK) {
+        LogLine(StrPrintf("Strings file %s is damaged: its packed data does not unpack (zlib %d).",
+                          fileName.c_str(), result));
         return false;
     }
     unpacked.resize(unpackedLength);
@@ -151,15 +147,13 @@ bool StringTable::AddContent(const str& fileName, const std::string& content)
 void StringTable::AddRows(const std::string& text)
 {
     size_t row = text.find("<Row");
-    while (row != std::string::npos)
-    {
+    while (row != std::string::npos) {
         const size_t next = text.find("<Row", row + 4);
         const size_t end = next == std::string::npos ? text.size() : next;
         size_t at = row;
         std::string label;
         std::string value;
-        if (NextCell(text, at, end, label))
-        {
+        if (NextCell(text, at, end, label)) {
             NextCell(text, at, end, value);
             m_texts[str(label.c_str(), unsigned(label.size()))] = str(value.c_str(), unsigned(value.size()));
         }
@@ -174,20 +168,16 @@ str StringTable::GetString(const str& label, const str& a1, const str& a2, const
     const auto found = m_texts.find(label);
     bool ok = found != m_texts.end();
     std::string out;
-    if (ok)
-    {
+    if (ok) {
         const std::string text(found->second.c_str(), size_t(found->second.ByteLength()));
         size_t i = 0;
-        while (i < text.size())
-        {
-            if (text[i] != '%')
-            {
+        while (i < text.size()) {
+            if (text[i] != '%') {
                 out += text[i++];
                 continue;
             }
             const size_t close = text.find('%', i + 1);
-            if (close != std::string::npos)
-            {
+            if (close != std::string::npos) {
                 ok = ExpandEscape(text.substr(i + 1, close - i - 1), args, out) && ok;
                 i = close + 1;
                 continue;
@@ -203,8 +193,7 @@ str StringTable::GetString(const str& label, const str& a1, const str& a2, const
             ++i;
         }
     }
-    if (!ok)
-    {
+    if (!ok) {
         LogLine(StrPrintf(" ##### : Missing string for label '%s'", label.c_str()));
         return kMissingText;
     }
@@ -217,8 +206,7 @@ str StringTable::GetString(const str& label, const str& a1, const str& a2, const
 
 bool StringTable::ExpandEscape(const std::string& name, const str* args, std::string& out) const
 {
-    if (name.empty())
-    {
+    if (name.empty()) {
         out += '%';
         return true;
     }
@@ -228,13 +216,11 @@ bool StringTable::ExpandEscape(const std::string& name, const str* args, std::st
     if (number < 1 || number > 5)
         return false;
     const std::string arg(args[number - 1].c_str(), size_t(args[number - 1].ByteLength()));
-    if (arg.empty() || arg[0] != '%')
-    {
+    if (arg.empty() || arg[0] != '%') {
         out += arg;
         return true;
     }
-    if (arg == "%%")
-    {
+    if (arg == "%%") {
         out += '%';
         return true;
     }
@@ -255,15 +241,13 @@ bool StringTable::AppendStoredText(const std::string& label, std::string& out) c
 void StringTable::CollectFlashLabels(std::vector<str>& out) const
 {
     const size_t before = out.size();
-    for (const auto& entry : m_texts)
-    {
+    for (const auto& entry : m_texts) {
         if (std::strncmp(entry.first.c_str(), "FLASH_", 6) == 0)
             out.push_back(entry.first);
     }
     if (out.size() != before)
         return;
-    for (const auto& entry : m_texts)
-    {
+    for (const auto& entry : m_texts) {
         int first = 0;
         int second = 0;
         if (std::sscanf(entry.first.c_str(), "flash%2d_%2d", &first, &second) >= 1)

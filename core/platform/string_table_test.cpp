@@ -17,8 +17,7 @@ namespace {
 std::string Sheet(const std::vector<std::vector<std::string>>& rows)
 {
     std::string text = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet ss:Name=\"Strings\"><Table>\n";
-    for (const auto& row : rows)
-    {
+    for (const auto& row : rows) {
         text += "<Row ss:AutoFitHeight=\"0\">";
         for (const auto& cell : row)
             text += "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">" + cell + "</Data></Cell>";
@@ -94,12 +93,19 @@ TEST_F(StringTableTest, RowsGiveLabelsAndTheirTexts)
 TEST_F(StringTableTest, ScanningDamagedTextNeverCrashes)
 {
     const char* damaged[] = {
-        "<Row><Data", "<Row><Data>", "<Row><Data>open", "<Row><Data x>label<Data>", "<Row>>><<<Data",
-        "<Row><Data>&#x", "<Row><Data>&#xFFFFFFFFFFFF;", "<Row><Data>\xE2", "<Row><Data>\xF0\x9F<",
-        "<Row><Data>a</Data><Row><Data>b", "",
+        "<Row><Data",
+        "<Row><Data>",
+        "<Row><Data>open",
+        "<Row><Data x>label<Data>",
+        "<Row>>><<<Data",
+        "<Row><Data>&#x",
+        "<Row><Data>&#xFFFFFFFFFFFF;",
+        "<Row><Data>\xE2",
+        "<Row><Data>\xF0\x9F<",
+        "<Row><Data>a</Data><Row><Data>b",
+        "",
     };
-    for (const char* content : damaged)
-    {
+    for (const char* content : damaged) {
         SCOPED_TRACE(content);
         EXPECT_TRUE(Load(content));
         m_table.GetString("a");
@@ -200,8 +206,7 @@ TEST_F(StringTableTest, APackedFileWithBadLengthsIsRefusedAndChangesNothing)
         {"header cut short", std::string("ZXML\x10\x00", 6)},
         {"packed data damaged", Packed(plain).substr(0, 14) + std::string(40, 'x')},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Load(Sheet({{"A", "before"}})));
         EXPECT_FALSE(Add(c.content));
@@ -234,8 +239,7 @@ TEST_F(StringTableTest, FlashLabelsPreferTheFlashPrefix)
          {"flash01_02", "flash7"}},
         {{{"OTHER", "o"}}, {}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ASSERT_TRUE(Load(Sheet(c.rows)));
         std::vector<str> labels = {"kept"};
         m_table.CollectFlashLabels(labels);

@@ -47,8 +47,7 @@ void TaskList::Run(bool flag)
     ApplyChanges();
     m_running = true;
     // By index: a step may not change m_tasks, only queue changes.
-    for (size_t i = 0; i < m_tasks.size(); ++i)
-    {
+    for (size_t i = 0; i < m_tasks.size(); ++i) {
         TTask* task = m_tasks[i];
         if (Contains(m_removed, task))
             continue;

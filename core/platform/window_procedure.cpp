@@ -43,18 +43,19 @@ void HandleButton(TPlatformData& data, const host::window::Event& event)
     bool down = event.kind == EventKind::ButtonDown;
     TPoint point = MapWindowPoint(data, event.x, event.y);
     int modifiers = event.modifiers & kShiftAndControl;
-    switch (event.button)
-    {
+    switch (event.button) {
     case host::window::kButtonLeft:
         PostPlatformEvent(data, down ? kEventLeftDown : kEventLeftUp, 0, modifiers, point, false);
         break;
     case host::window::kButtonRight:
-        PostPlatformEvent(data, kEventExtendedMouse, down ? TPlatform::kRightButtonDown : TPlatform::kRightButtonUp,
-                          modifiers, point, false);
+        PostPlatformEvent(data, kEventExtendedMouse,
+                          down ? TPlatform::kRightButtonDown : TPlatform::kRightButtonUp, modifiers, point,
+                          false);
         break;
     case host::window::kButtonMiddle:
         PostPlatformEvent(data, kEventExtendedMouse,
-                          down ? TPlatform::kMiddleButtonDown : TPlatform::kMiddleButtonUp, modifiers, point, false);
+                          down ? TPlatform::kMiddleButtonDown : TPlatform::kMiddleButtonUp, modifiers, point,
+                          false);
         break;
     case host::window::kButtonX1:
     case host::window::kButtonX2:
@@ -64,7 +65,8 @@ void HandleButton(TPlatformData& data, const host::window::Event& event)
                                                                       : TPlatform::kXButton2Down,
                               -1, point, false);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -83,10 +85,8 @@ void HandleMotion(TPlatformData& data, const host::window::Event& event)
 void HandleKeyDown(TPlatformData& data, const host::window::Event& event)
 {
     int modifiers = (event.modifiers & kShiftAndControl) | (event.extended ? kModifierExtended : 0);
-    if (event.modifiers & host::window::kModAlt)
-    {
-        if (event.virtualKey == VK::kEnter)
-        {
+    if (event.modifiers & host::window::kModAlt) {
+        if (event.virtualKey == VK::kEnter) {
             // A held key repeats; the mode switches once per press.
             if (event.repeat || (data.embedded && !IsHostedMode(data.commandLine)))
                 return;
@@ -94,11 +94,11 @@ void HandleKeyDown(TPlatformData& data, const host::window::Event& event)
             if (!platform)
                 return;
             platform->SetFullScreen(!platform->IsFullScreen());
-            PostPlatformEvent(data, kEventFullScreen, platform->IsFullScreen() ? 1 : 0, -1, kCurrentPointer, true);
+            PostPlatformEvent(data, kEventFullScreen, platform->IsFullScreen() ? 1 : 0, -1, kCurrentPointer,
+                              true);
             return;
         }
-        if (event.virtualKey == host::window::VirtualKey::kF1)
-        {
+        if (event.virtualKey == host::window::VirtualKey::kF1) {
             if (!event.repeat)
                 CallService(EngineServices().renderer.toggleStatistics);
             return;
@@ -118,8 +118,7 @@ void HandleKeyDown(TPlatformData& data, const host::window::Event& event)
 void HandleKeyUp(TPlatformData& data, const host::window::Event& event)
 {
     int modifiers = (event.modifiers & kShiftAndControl) | (event.extended ? kModifierExtended : 0);
-    if (event.modifiers & host::window::kModAlt)
-    {
+    if (event.modifiers & host::window::kModAlt) {
         if (event.virtualKey == VK::kEnter || event.virtualKey == VK::kF1)
             return;
         modifiers |= kModifierAlt;
@@ -130,8 +129,7 @@ void HandleKeyUp(TPlatformData& data, const host::window::Event& event)
 void HandleText(TPlatformData& data, const host::window::Event& event)
 {
     int modifiers = host::window::CurrentModifiers() & kShiftAndControl;
-    for (int i = 0; i < event.textCount; ++i)
-    {
+    for (int i = 0; i < event.textCount; ++i) {
         uint32_t code = event.text[i];
         // Halves of surrogate pairs are no characters of their own.
         if (code >= 0xD800 && code <= 0xDFFF)
@@ -142,7 +140,8 @@ void HandleText(TPlatformData& data, const host::window::Event& event)
 
 } // namespace
 
-TPoint WindowPointToGame(int x, int y, host::window::Size window, host::window::Size backBuffer, TPoint drawOffset)
+TPoint WindowPointToGame(int x, int y, host::window::Size window, host::window::Size backBuffer,
+                         TPoint drawOffset)
 {
     host::window::WindowToBackBuffer(window, backBuffer, &x, &y);
     return TPoint(x - drawOffset.x, y - drawOffset.y);
@@ -161,8 +160,7 @@ void WindowProc(TPlatformData& data, const host::window::Event& event)
 {
     if (!PlatformExists())
         return;
-    switch (event.kind)
-    {
+    switch (event.kind) {
     case EventKind::CloseRequest:
         CallService(EngineServices().windowManager.endScriptThread);
         PostPlatformEvent(data, kEventClose, 0, -1, kCurrentPointer, true);
@@ -170,20 +168,19 @@ void WindowProc(TPlatformData& data, const host::window::Event& event)
     case EventKind::ButtonDown:
     case EventKind::ButtonUp:
     case EventKind::Wheel:
-        if (event.kind == EventKind::Wheel)
-        {
+        if (event.kind == EventKind::Wheel) {
             if (AskService(EngineServices().windowManager.isInputBlocked, false))
                 return;
             PostPlatformEvent(data, kEventExtendedMouse,
                               event.wheel > 0 ? TPlatform::kWheelForward : TPlatform::kWheelBackward,
                               event.modifiers & kShiftAndControl, kCurrentPointer, false);
-        }
-        else
-        {
+        } else {
             HandleButton(data, event);
         }
         break;
-    case EventKind::Motion: HandleMotion(data, event); break;
+    case EventKind::Motion:
+        HandleMotion(data, event);
+        break;
     case EventKind::Leave:
         if (!data.leaveTracking)
             break;
@@ -191,19 +188,29 @@ void WindowProc(TPlatformData& data, const host::window::Event& event)
         data.hover.Disarm();
         data.leaveTracking = false;
         break;
-    case EventKind::KeyDown: HandleKeyDown(data, event); break;
-    case EventKind::KeyUp: HandleKeyUp(data, event); break;
-    case EventKind::Text: HandleText(data, event); break;
-    case EventKind::FocusGained: SetActive(data, true); break;
-    case EventKind::FocusLost: SetActive(data, false); break;
+    case EventKind::KeyDown:
+        HandleKeyDown(data, event);
+        break;
+    case EventKind::KeyUp:
+        HandleKeyUp(data, event);
+        break;
+    case EventKind::Text:
+        HandleText(data, event);
+        break;
+    case EventKind::FocusGained:
+        SetActive(data, true);
+        break;
+    case EventKind::FocusLost:
+        SetActive(data, false);
+        break;
     case EventKind::DisplayChanged:
-        if (TPlatform* platform = TPlatform::Instance())
-        {
+        if (TPlatform* platform = TPlatform::Instance()) {
             if (!platform->IsFullScreen() && !platform->IsWindowedAllowed())
                 platform->SetFullScreen(true);
         }
         break;
-    case EventKind::None: break;
+    case EventKind::None:
+        break;
     }
 }
 
@@ -222,8 +229,7 @@ void PostPlatformEvent(TPlatformData& data, int type, int eventData, int modifie
     event.data = eventData;
     event.point = point == kCurrentPointer ? CurrentPointer(data) : point;
     event.modifiers = modifiers == -1 ? host::window::CurrentModifiers() & kShiftAndControl : modifiers;
-    if (queued)
-    {
+    if (queued) {
         data.events.push_back(event);
         return;
     }
@@ -233,8 +239,7 @@ void PostPlatformEvent(TPlatformData& data, int type, int eventData, int modifie
 
 bool CallEventHandler(TPlatformData& data, const PlatformEvent& event)
 {
-    if (!data.event)
-    {
+    if (!data.event) {
         LogLine("No event function registered! ERROR! Abort!");
         return false;
     }
@@ -245,8 +250,7 @@ bool CallEventHandler(TPlatformData& data, const PlatformEvent& event)
 
 void DispatchPlatformEvents(TPlatformData& data)
 {
-    while (!data.events.empty())
-    {
+    while (!data.events.empty()) {
         PlatformEvent event = data.events.front();
         data.events.pop_front();
         CallEventHandler(data, event);

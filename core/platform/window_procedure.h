@@ -19,7 +19,8 @@ void WindowProc(TPlatformData& data, const host::window::Event& event);
 // kCurrentPointer reads the pointer. Queued events wait for
 // DispatchPlatformEvents; others go to the game at once, and a false answer
 // quits with exit code 0.
-void PostPlatformEvent(TPlatformData& data, int type, int eventData, int modifiers, TPoint point, bool queued);
+void PostPlatformEvent(TPlatformData& data, int type, int eventData, int modifiers, TPoint point,
+                       bool queued);
 
 // The game's event callback; false without one (logged), and while the
 // platform object or the window manager does not exist.
@@ -39,6 +40,7 @@ void PollHover(TPlatformData& data, unsigned now);
 // A point in window pixels in game coordinates: the window's scaling undone,
 // then the drawing offset taken off.
 TPoint MapWindowPoint(const TPlatformData& data, int x, int y);
-TPoint WindowPointToGame(int x, int y, host::window::Size window, host::window::Size backBuffer, TPoint drawOffset);
+TPoint WindowPointToGame(int x, int y, host::window::Size window, host::window::Size backBuffer,
+                         TPoint drawOffset);
 
 } // namespace QL50

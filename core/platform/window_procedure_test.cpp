@@ -22,8 +22,7 @@ TEST(PointMapping, WindowPointsBecomeGameCoordinates)
         {240, 0, {1920, 1080}, {1024, 768}, {0, 0}, {0, 0}},
         {0, 0, {1920, 1080}, {1024, 768}, {0, 0}, {-171, 0}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         TPoint got = WindowPointToGame(c.x, c.y, c.window, c.backBuffer, c.offset);
         EXPECT_EQ(got.x, c.game.x) << c.x << "," << c.y;
         EXPECT_EQ(got.y, c.game.y) << c.x << "," << c.y;

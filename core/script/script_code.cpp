@@ -6,7 +6,9 @@
 
 #include <lua.hpp>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace QL50 {
 namespace {
@@ -16,6 +18,11 @@ int AppendChunk(lua_State*, const void* bytes, size_t size, void* buffer)
     static_cast<std::string*>(buffer)->append(static_cast<const char*>(bytes), size);
     return 0;
 }
+
+// The asset cache holds assets only weakly; chunks stay compiled for the
+// whole run, so they are held here as well.
+std::mutex gKeptMutex;
+std::vector<std::shared_ptr<TScriptCode>> gKept;
 
 // Compiles in a state of its own, which needs no library: nothing runs.
 std::shared_ptr<TScriptCode> Compile(const str& name, str* error)
@@ -85,6 +92,8 @@ std::shared_ptr<TScriptCode> GetScriptCode(const str& name, const str&, str* err
     std::shared_ptr<TScriptCode> code = Compile(fileName, error);
     if (code && manager != nullptr) {
         manager->RegisterAsset(fileName, code, false);
+        std::lock_guard<std::mutex> lock(gKeptMutex);
+        gKept.push_back(code);
     }
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <atomic>
 #include <cassert>
 #include <memory>
 #include <new>
@@ -30,6 +31,7 @@ namespace {
 static_assert(sizeof(ctx::fiber) == sizeof(void*), "a context handle is one pointer");
 
 thread_local Fiber* tCurrent = nullptr;
+std::atomic<std::size_t> gMappedStacks{0};
 
 std::size_t PageSize()
 {
@@ -130,6 +132,7 @@ std::unique_ptr<Fiber> Fiber::Create(std::size_t stackSize, Entry entry, void* a
         munmap(mapping, total);
         return nullptr;
     }
+    gMappedStacks.fetch_add(1, std::memory_order_relaxed);
     return std::unique_ptr<Fiber>(new Fiber(entry, arg, mapping, total, usable));
 }
 
@@ -159,6 +162,7 @@ void Fiber::Unmap()
 #endif
     munmap(m_mapping, m_mappingSize);
     m_mapping = nullptr;
+    gMappedStacks.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void Fiber::Resume()
@@ -197,6 +201,11 @@ void Fiber::Suspend()
 Fiber* Fiber::Current()
 {
     return tCurrent;
+}
+
+std::size_t Fiber::MappedStacks()
+{
+    return gMappedStacks.load(std::memory_order_relaxed);
 }
 
 } // namespace host::fiber

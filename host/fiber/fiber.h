@@ -54,6 +54,9 @@ public:
     // The fiber the caller runs on, null on a thread's own stack.
     static Fiber* Current();
 
+    // How many fiber stacks are mapped in the process right now.
+    static std::size_t MappedStacks();
+
     bool IsStarted() const { return m_started; }
     bool IsRunning() const { return m_running; }
     bool IsFinished() const { return m_finished; }

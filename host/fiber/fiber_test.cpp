@@ -54,9 +54,11 @@ TEST(Fiber, SuspendsFromAnyDepthAndContinuesWhereItLeftOff)
     EXPECT_FALSE(fiber->IsFinished());
     EXPECT_EQ(Fiber::Current(), nullptr);
 
+    const std::size_t mapped = Fiber::MappedStacks();
     fiber->Resume();
     EXPECT_EQ(trace.steps, (std::vector<std::string>{"start", "deep", "back deep", "end"}));
     EXPECT_TRUE(fiber->IsFinished());
+    EXPECT_EQ(Fiber::MappedStacks(), mapped - 1) << "a finished fiber gives its stack back at once";
     EXPECT_FALSE(fiber->Faulted());
 }
 
@@ -142,12 +144,15 @@ void ParkHoldingSentinel(void* arg)
 
 TEST(Fiber, DiscardingAParkedFiberNeverUnwindsItsFrames)
 {
+    const std::size_t mapped = Fiber::MappedStacks();
     bool destroyed = false;
     auto fiber = Fiber::Create(0, ParkHoldingSentinel, &destroyed);
+    EXPECT_EQ(Fiber::MappedStacks(), mapped + 1);
     fiber->Resume();
     ASSERT_FALSE(fiber->IsFinished());
     fiber.reset();
     EXPECT_FALSE(destroyed);
+    EXPECT_EQ(Fiber::MappedStacks(), mapped);
 }
 
 TEST(Fiber, AnExceptionEndsTheFiberWithoutCrossingTheSwitch)

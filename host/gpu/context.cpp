@@ -19,34 +19,36 @@ SDL_Window* Sdl(host::window::Window& window)
 
 const char* FrameBufferStatusText(GLenum status)
 {
-    switch (status)
-    {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "incomplete multisample";
-    default: return "incomplete";
+    switch (status) {
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "missing attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "unsupported";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+        return "incomplete multisample";
+    default:
+        return "incomplete";
     }
 }
 
 } // namespace
 
-std::unique_ptr<Context> Context::Create(host::window::Window& window, host::window::Size backBuffer, int samples,
-                                         std::string* error)
+std::unique_ptr<Context> Context::Create(host::window::Window& window, host::window::Size backBuffer,
+                                         int samples, std::string* error)
 {
     std::unique_ptr<Context> context(new Context());
     context->m_window = &window;
     context->m_size = backBuffer;
     context->m_context = SDL_GL_CreateContext(Sdl(window));
-    if (!context->m_context)
-    {
+    if (!context->m_context) {
         if (error)
             *error = SDL_GetError();
         return nullptr;
     }
     host::window::KeepLoadedLibraries();
-    if (epoxy_gl_version() < 33)
-    {
+    if (epoxy_gl_version() < 33) {
         if (error)
             *error = "OpenGL 3.3 is not available";
         return nullptr;
@@ -83,14 +85,12 @@ bool Context::MakeBackBuffer(std::string* error)
                                      m_size.height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error)
             *error = std::string("back buffer: ") + FrameBufferStatusText(status);
         return false;
     }
-    if (m_samples > 0)
-    {
+    if (m_samples > 0) {
         // What the driver made may differ from what was asked.
         GLint made = 0;
         glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
@@ -103,8 +103,7 @@ bool Context::MakeBackBuffer(std::string* error)
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_size.width, m_size.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE)
-        {
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
             if (error)
                 *error = std::string("resolve buffer: ") + FrameBufferStatusText(status);
             return false;
@@ -165,8 +164,7 @@ bool Context::Present()
     host::window::Size window = m_window->GetClientSize();
     host::window::Rect shown = host::window::FitToWindow(window, m_size);
     GLuint source = m_frameBuffer;
-    if (m_samples > 0)
-    {
+    if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
         glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
@@ -180,8 +178,8 @@ bool Context::Present()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
     int top = window.height - shown.y;
-    glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width, top,
-                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width,
+                      top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(Sdl(*m_window));
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
@@ -194,8 +192,7 @@ std::vector<uint8_t> Context::ReadPixels(int x, int y, int width, int height)
     if (pixels.empty())
         return pixels;
     GLuint source = m_frameBuffer;
-    if (m_samples > 0)
-    {
+    if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
         glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
@@ -224,8 +221,7 @@ std::string Context::Description() const
 std::string Context::TakeError()
 {
     std::string text;
-    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
-    {
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
         char buffer[32];
         snprintf(buffer, sizeof buffer, "%sGL error 0x%x", text.empty() ? "" : ", ", code);
         text += buffer;

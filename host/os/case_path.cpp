@@ -8,8 +8,7 @@ namespace host::os {
 
 std::string FoldCase(std::string text)
 {
-    for (char& c : text)
-    {
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
@@ -26,10 +25,8 @@ bool FindSpelling(const std::string& folder, const std::string& segment, std::st
     if (!ReadFolder(folder.empty() ? std::string(".") : folder, entries))
         return false;
     const std::string wanted = FoldCase(segment);
-    for (const FolderEntry& entry : entries)
-    {
-        if (FoldCase(entry.name) == wanted)
-        {
+    for (const FolderEntry& entry : entries) {
+        if (FoldCase(entry.name) == wanted) {
             spelling = entry.name;
             return true;
         }
@@ -46,8 +43,7 @@ std::string ResolveCase(const std::string& base, const std::string& relative)
         result = "/";
     bool searching = true;
     size_t start = 0;
-    while (start <= relative.size())
-    {
+    while (start <= relative.size()) {
         size_t end = relative.find('/', start);
         if (end == std::string::npos)
             end = relative.size();

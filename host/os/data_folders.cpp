@@ -33,8 +33,7 @@ std::string DesktopFromUserDirs(const std::string& home)
     std::ifstream file(config + "/user-dirs.dirs");
     const std::string key = "XDG_DESKTOP_DIR=";
     std::string line;
-    while (std::getline(file, line))
-    {
+    while (std::getline(file, line)) {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
             continue;

@@ -49,8 +49,7 @@ TEST(HostDataFolders, DesktopComesFromTheUserDirectoriesFileWhenItNamesOne)
         {"XDG_DESKTOP_DIR=unquoted\n", temp.Path() + "/Desktop"},
         {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", temp.Path() + "/Desktop"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         temp.Write(".config/user-dirs.dirs", c.file);
         EXPECT_EQ(DesktopFolder(), c.desktop) << c.file;
     }

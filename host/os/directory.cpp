@@ -15,10 +15,8 @@ namespace host::os {
 std::string CurrentDirectory()
 {
     std::string buffer(1200, '\0');
-    for (;;)
-    {
-        if (getcwd(&buffer[0], buffer.size()) != nullptr)
-        {
+    for (;;) {
+        if (getcwd(&buffer[0], buffer.size()) != nullptr) {
             buffer.resize(buffer.find('\0'));
             return buffer;
         }
@@ -39,8 +37,7 @@ bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries)
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr)
         return false;
-    while (dirent* entry = readdir(folder))
-    {
+    while (dirent* entry = readdir(folder)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
@@ -53,9 +50,10 @@ bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries)
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     std::set<std::string> seen;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&seen](const FolderEntry& e) { return !seen.insert(FoldCase(e.name)).second; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [&seen](const FolderEntry& e) { return !seen.insert(FoldCase(e.name)).second; }),
+        entries.end());
     return true;
 }
 
@@ -68,8 +66,7 @@ bool CreateFolder(const std::string& path)
 
 bool CreateFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         if (path[slash - 1] != '/')
             CreateFolder(path.substr(0, slash));
     }

@@ -44,8 +44,7 @@ TEST(HostFileMapping, MissingEmptyAndFolderPathsDoNotMap)
     temp.Write("ok.bin", "x");
     MappedFile mapped;
     ASSERT_TRUE(mapped.Map(temp.Path() + "/ok.bin"));
-    for (const char* name : {"/missing.bin", "/empty.bin", ""})
-    {
+    for (const char* name : {"/missing.bin", "/empty.bin", ""}) {
         EXPECT_FALSE(mapped.Map(temp.Path() + name)) << name;
         EXPECT_EQ(mapped.Data(), nullptr) << name;
     }

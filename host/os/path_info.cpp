@@ -15,8 +15,7 @@ std::string AbsolutePath(const std::string& path)
     if (path.empty())
         return std::string();
     std::string joined = path;
-    if (path[0] != '/')
-    {
+    if (path[0] != '/') {
         const std::string current = CurrentDirectory();
         if (current.empty())
             return std::string();
@@ -24,8 +23,7 @@ std::string AbsolutePath(const std::string& path)
     }
     std::vector<std::string> segments;
     size_t start = 0;
-    while (start <= joined.size())
-    {
+    while (start <= joined.size()) {
         size_t end = joined.find('/', start);
         if (end == std::string::npos)
             end = joined.size();
@@ -33,8 +31,7 @@ std::string AbsolutePath(const std::string& path)
         start = end + 1;
         if (segment.empty() || segment == ".")
             continue;
-        if (segment == "..")
-        {
+        if (segment == "..") {
             if (!segments.empty())
                 segments.pop_back();
             continue;

@@ -59,8 +59,7 @@ TEST(HostPathInfo, ExistenceSizeAndAccessOfFilesAndFolders)
     EXPECT_TRUE(CanReadWrite(five));
     EXPECT_TRUE(CanRead(locked));
     // Root passes every access test, so only an unprivileged run sees the lock.
-    if (geteuid() != 0)
-    {
+    if (geteuid() != 0) {
         EXPECT_FALSE(CanReadWrite(locked));
     }
     EXPECT_FALSE(CanRead(temp.Path() + "/missing"));

@@ -8,8 +8,7 @@ using namespace host::os;
 
 TEST(QuitSignals, InterruptAndTerminateAreRecordedAsAQuitRequest)
 {
-    for (int signal : {SIGINT, SIGTERM})
-    {
+    for (int signal : {SIGINT, SIGTERM}) {
         ClearQuitRequest();
         InstallQuitSignals();
         EXPECT_FALSE(QuitRequested());

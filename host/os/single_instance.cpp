@@ -37,8 +37,7 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
 
 void SingleInstanceLock::Release()
 {
-    if (m_file >= 0)
-    {
+    if (m_file >= 0) {
         // The file stays: removing it could let a third copy lock a new file
         // while a second still waits on the old one.
         close(m_file);

@@ -10,27 +10,27 @@ namespace host::store {
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS views("
-    "  id INTEGER PRIMARY KEY,"
-    "  parent INTEGER NOT NULL,"
-    "  name TEXT," // NULL for numbered items, ordered by id
-    "  UNIQUE(parent, name));"
-    "CREATE TABLE IF NOT EXISTS rows("
-    "  view INTEGER NOT NULL,"
-    "  key TEXT NOT NULL,"
-    "  value BLOB NOT NULL,"
-    "  PRIMARY KEY(view, key)) WITHOUT ROWID;";
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS views("
+                                "  id INTEGER PRIMARY KEY,"
+                                "  parent INTEGER NOT NULL,"
+                                "  name TEXT," // NULL for numbered items, ordered by id
+                                "  UNIQUE(parent, name));"
+                                "CREATE TABLE IF NOT EXISTS rows("
+                                "  view INTEGER NOT NULL,"
+                                "  key TEXT NOT NULL,"
+                                "  value BLOB NOT NULL,"
+                                "  PRIMARY KEY(view, key)) WITHOUT ROWID;";
 
 // The subtree of one view: the view and every view below it.
-#define QL_SUBTREE "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT views.id FROM views JOIN subtree ON views.parent = subtree.id) "
+#define QL_SUBTREE                                                                                           \
+    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT views.id FROM views JOIN subtree ON "         \
+    "views.parent = subtree.id) "
 
 enum Statement
 {
     kFindView,
     kAddView,
-    kCountItems,
-    kItemAt,
+    kItems,
     kGet,
     kPut,
     kRemoveRows,
@@ -43,8 +43,7 @@ enum Statement
 constexpr const char* kStatementText[kStatementCount] = {
     "SELECT id FROM views WHERE parent = ?1 AND name = ?2",
     "INSERT INTO views(parent, name) VALUES(?1, ?2)",
-    "SELECT count(*) FROM views WHERE parent = ?1 AND name IS NULL",
-    "SELECT id FROM views WHERE parent = ?1 AND name IS NULL ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT id FROM views WHERE parent = ?1 AND name IS NULL ORDER BY id",
     "SELECT value FROM rows WHERE view = ?1 AND key = ?2",
     // An unchanged value is not written again, so a commit touches only
     // what really changed.
@@ -110,7 +109,8 @@ struct Store::Database
     int64_t Integer(Statement which, int64_t fallback)
     {
         sqlite3_stmt* statement = statements[which];
-        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : fallback;
+        const int64_t value =
+            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : fallback;
         sqlite3_reset(statement);
         return value;
     }
@@ -140,7 +140,8 @@ bool Store::Open(const std::string& path)
 bool Store::OpenDatabase(const std::string& path, bool& unreadable)
 {
     auto db = std::make_unique<Database>();
-    int result = sqlite3_open_v2(path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int result = sqlite3_open_v2(path.c_str(), &db->handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK)
         return false;
     sqlite3_extended_result_codes(db->handle, 1);
@@ -149,14 +150,12 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
     // check then finds damage inside one.
     sqlite3_stmt* check = nullptr;
     result = sqlite3_prepare_v2(db->handle, "PRAGMA quick_check", -1, &check, nullptr);
-    if (result == SQLITE_OK)
-    {
+    if (result == SQLITE_OK) {
         result = sqlite3_step(check);
-        if (result == SQLITE_ROW)
-        {
+        if (result == SQLITE_ROW) {
             const unsigned char* verdict = sqlite3_column_text(check, 0);
             result = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok" ? SQLITE_OK
-                                                                                              : SQLITE_CORRUPT;
+                                                                                            : SQLITE_CORRUPT;
         }
     }
     sqlite3_finalize(check);
@@ -168,8 +167,7 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
                                     &db->statements[i], nullptr);
     if (result == SQLITE_OK && !db->Run(kBegin))
         result = SQLITE_ERROR;
-    if (result != SQLITE_OK)
-    {
+    if (result != SQLITE_OK) {
         unreadable = IsUnreadable(result);
         return false;
     }
@@ -226,22 +224,17 @@ ViewId Store::MakeView(ViewId parent, const std::string& name)
     return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
 }
 
-int Store::CountItems(ViewId parent)
+std::vector<ViewId> Store::Items(ViewId parent)
 {
+    std::vector<ViewId> items;
     if (!m_db)
-        return 0;
-    sqlite3_bind_int64(m_db->Use(kCountItems), 1, parent);
-    return int(m_db->Integer(kCountItems, 0));
-}
-
-ViewId Store::Item(ViewId parent, int index)
-{
-    if (!m_db || index < 0)
-        return 0;
-    sqlite3_stmt* statement = m_db->Use(kItemAt);
+        return items;
+    sqlite3_stmt* statement = m_db->Use(kItems);
     sqlite3_bind_int64(statement, 1, parent);
-    sqlite3_bind_int(statement, 2, index);
-    return m_db->Integer(kItemAt, 0);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        items.push_back(sqlite3_column_int64(statement, 0));
+    sqlite3_reset(statement);
+    return items;
 }
 
 ViewId Store::AddItem(ViewId parent)
@@ -254,15 +247,14 @@ ViewId Store::AddItem(ViewId parent)
     return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
 }
 
-bool Store::RemoveItem(ViewId parent, int index)
+bool Store::RemoveView(ViewId view)
 {
-    const ViewId item = Item(parent, index);
-    if (!item || !m_db->EnsureTransaction())
+    if (!m_db || !m_db->EnsureTransaction())
         return false;
-    sqlite3_bind_int64(m_db->Use(kRemoveRows), 1, item);
+    sqlite3_bind_int64(m_db->Use(kRemoveRows), 1, view);
     if (!m_db->Run(kRemoveRows))
         return false;
-    sqlite3_bind_int64(m_db->Use(kRemoveViews), 1, item);
+    sqlite3_bind_int64(m_db->Use(kRemoveViews), 1, view);
     return m_db->Run(kRemoveViews);
 }
 
@@ -274,8 +266,7 @@ bool Store::Get(ViewId view, const std::string& key, Bytes& value)
     sqlite3_bind_int64(statement, 1, view);
     sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    if (found)
-    {
+    if (found) {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, 0));
         value.assign(bytes, bytes + sqlite3_column_bytes(statement, 0));
     }
@@ -291,8 +282,8 @@ bool Store::Put(ViewId view, const std::string& key, const Bytes& value)
     sqlite3_bind_int64(statement, 1, view);
     sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
     // A zero-length blob must still be a blob, not NULL.
-    sqlite3_bind_blob(statement, 3, value.empty() ? "" : static_cast<const void*>(value.data()), int(value.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 3, value.empty() ? "" : static_cast<const void*>(value.data()),
+                      int(value.size()), SQLITE_TRANSIENT);
     return m_db->Run(kPut);
 }
 

@@ -44,12 +44,12 @@ public:
     // The named subview, created when missing (0 on failure).
     ViewId MakeView(ViewId parent, const std::string& name);
 
-    int CountItems(ViewId parent);
-    // The numbered subview at the index, or 0 when out of range.
-    ViewId Item(ViewId parent, int index);
+    // The numbered subviews, in their order.
+    std::vector<ViewId> Items(ViewId parent);
+    // A new numbered subview after the others (0 on failure).
     ViewId AddItem(ViewId parent);
-    // Removes the item with its rows and subviews; false when out of range.
-    bool RemoveItem(ViewId parent, int index);
+    // Removes a view with its rows and subviews.
+    bool RemoveView(ViewId view);
 
     // False when the key has no row.
     bool Get(ViewId view, const std::string& key, Bytes& value);
@@ -61,7 +61,7 @@ private:
     bool OpenDatabase(const std::string& path, bool& unreadable);
     void MoveAside(const std::string& path);
 
-    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Database> m_db; // one thread at a time
     std::string m_movedAside;
 };
 

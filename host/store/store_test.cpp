@@ -112,34 +112,38 @@ TEST_F(StoreTest, NamedViewsKeepTheirRowsApart)
     EXPECT_EQ(ValueOf(store, a, "name"), "a");
     EXPECT_EQ(ValueOf(store, b, "name"), "b");
     EXPECT_EQ(store.FindView(install, "keyC"), 0);
-    EXPECT_EQ(store.CountItems(install), 0); // named views are not numbered items
+    EXPECT_TRUE(store.Items(install).empty()); // named views are not numbered items
 }
 
-TEST_F(StoreTest, RemovingAnItemMovesTheLaterOnesDownAndDropsItsRows)
+TEST_F(StoreTest, ItemsKeepTheirOrderAndARemovedOneTakesItsRowsAlong)
 {
     Store store;
     ASSERT_TRUE(store.Open(m_path));
     const ViewId users = store.MakeView(kRootView, "users");
-    for (const char* name : {"zero", "one", "two"})
-    {
+    for (const char* name : {"zero", "one", "two"}) {
         const ViewId user = store.AddItem(users);
         store.Put(user, "name", B(name));
         store.Put(store.MakeView(user, "deeper"), "x", B(name));
     }
-    const ViewId removed = store.Item(users, 0);
+    const ViewId removed = store.Items(users)[0];
     const ViewId removedDeeper = store.FindView(removed, "deeper");
-    ASSERT_TRUE(store.RemoveItem(users, 0));
-    EXPECT_FALSE(store.RemoveItem(users, 2));
-    EXPECT_EQ(store.CountItems(users), 2);
-    EXPECT_EQ(ValueOf(store, store.Item(users, 0), "name"), "one");
-    EXPECT_EQ(ValueOf(store, store.Item(users, 1), "name"), "two");
-    EXPECT_EQ(store.Item(users, 2), 0);
-    EXPECT_EQ(store.Item(users, -1), 0);
+    ASSERT_TRUE(store.RemoveView(removed));
+    std::vector<ViewId> items = store.Items(users);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(ValueOf(store, items[0], "name"), "one");
+    EXPECT_EQ(ValueOf(store, items[1], "name"), "two");
     EXPECT_EQ(ValueOf(store, removed, "name"), "<none>");
     EXPECT_EQ(ValueOf(store, removedDeeper, "x"), "<none>");
-    // A new item goes after the others.
+    // A new item goes after the others, also after the last was removed.
+    ASSERT_TRUE(store.RemoveView(items[1]));
     store.Put(store.AddItem(users), "name", B("three"));
-    EXPECT_EQ(ValueOf(store, store.Item(users, 2), "name"), "three");
+    items = store.Items(users);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(ValueOf(store, items[1], "name"), "three");
+    ASSERT_TRUE(store.Commit());
+    store.Close();
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(store.Items(store.FindView(kRootView, "users")), items);
 }
 
 TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndAFreshOneMade)
@@ -153,8 +157,7 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndAFreshOneMade)
         {"empty header", std::string(100, '\0')},
         {"cut database header", std::string("SQLite format 3") + std::string(1, '\0') + std::string(50, 'x')},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -178,8 +181,9 @@ TEST_F(StoreTest, ADatabaseOfAnotherShapeIsMovedAside)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE rows(a); INSERT INTO rows VALUES(1);", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TABLE rows(a); INSERT INTO rows VALUES(1);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(other);
     Store store;
     ASSERT_TRUE(store.Open(m_path));
@@ -194,7 +198,7 @@ TEST_F(StoreTest, AFolderThatCannotHoldTheFileFailsToOpenWithoutMovingAnything)
     EXPECT_FALSE(store.IsOpen());
     EXPECT_TRUE(store.MovedAsidePath().empty());
     EXPECT_FALSE(store.Put(1, "k", B("v")));
-    EXPECT_EQ(store.CountItems(kRootView), 0);
+    EXPECT_TRUE(store.Items(kRootView).empty());
 }
 
 // A process killed at any moment, also in the middle of a commit, leaves the
@@ -207,16 +211,15 @@ TEST_F(StoreTest, AKilledWriterNeverLeavesAHalfWrittenCommit)
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    if (child == 0) {
         Store store;
         if (!store.Open(m_path))
             _exit(1);
         const ViewId view = store.MakeView(kRootView, "v");
-        for (int batch = 1;; ++batch)
-        {
+        for (int batch = 1;; ++batch) {
             for (int row = 0; row < kRows; ++row)
-                store.Put(view, "row" + std::to_string(row), B(std::to_string(batch) + std::string(300, 'x')));
+                store.Put(view, "row" + std::to_string(row),
+                          B(std::to_string(batch) + std::string(300, 'x')));
             store.Commit();
             if (batch == 3)
                 (void)!write(ready[1], "r", 1);

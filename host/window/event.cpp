@@ -30,12 +30,14 @@ int DecodeText(const char* text, uint32_t* out, int capacity)
 {
     int count = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p && count < capacity)
-    {
+    while (*p && count < capacity) {
         unsigned lead = *p;
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-        if (extra < 0)
-        {
+        int extra = lead < 0x80         ? 0
+                    : (lead >> 5) == 6  ? 1
+                    : (lead >> 4) == 14 ? 2
+                    : (lead >> 3) == 30 ? 3
+                                        : -1;
+        if (extra < 0) {
             ++p;
             continue;
         }
@@ -43,8 +45,7 @@ int DecodeText(const char* text, uint32_t* out, int capacity)
         int i = 1;
         for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i)
             code = (code << 6) | (p[i] & 0x3F);
-        if (i <= extra)
-        {
+        if (i <= extra) {
             p += i;
             continue;
         }
@@ -57,19 +58,28 @@ int DecodeText(const char* text, uint32_t* out, int capacity)
 bool Translate(const SDL_Event& in, Event* out)
 {
     *out = Event();
-    switch (in.type)
-    {
+    switch (in.type) {
     case SDL_WINDOWEVENT:
         out->windowId = in.window.windowID;
-        switch (in.window.event)
-        {
-        case SDL_WINDOWEVENT_CLOSE: out->kind = EventKind::CloseRequest; return true;
-        case SDL_WINDOWEVENT_LEAVE: out->kind = EventKind::Leave; return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = EventKind::FocusGained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = EventKind::FocusLost; return true;
-        default: return false;
+        switch (in.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out->kind = EventKind::CloseRequest;
+            return true;
+        case SDL_WINDOWEVENT_LEAVE:
+            out->kind = EventKind::Leave;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->kind = EventKind::FocusGained;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->kind = EventKind::FocusLost;
+            return true;
+        default:
+            return false;
         }
-    case SDL_DISPLAYEVENT: out->kind = EventKind::DisplayChanged; return true;
+    case SDL_DISPLAYEVENT:
+        out->kind = EventKind::DisplayChanged;
+        return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (in.button.which == SDL_TOUCH_MOUSEID)
@@ -115,8 +125,7 @@ bool Translate(const SDL_Event& in, Event* out)
         out->textCount = DecodeText(in.text.text, out->text, 32);
         return out->textCount > 0;
     default:
-        if (in.type == PushedEventType())
-        {
+        if (in.type == PushedEventType()) {
             Event* pushed = static_cast<Event*>(in.user.data1);
             *out = *pushed;
             delete pushed;
@@ -131,8 +140,7 @@ bool Translate(const SDL_Event& in, Event* out)
 bool PollEvent(Event* event)
 {
     SDL_Event in;
-    while (SDL_PollEvent(&in))
-    {
+    while (SDL_PollEvent(&in)) {
         if (Translate(in, event))
             return true;
     }

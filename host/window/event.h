@@ -16,15 +16,15 @@ enum Modifier : int
 enum class EventKind
 {
     None,
-    CloseRequest,   // the user asked to close the window
+    CloseRequest, // the user asked to close the window
     ButtonDown,
     ButtonUp,
     Wheel,
     Motion,
-    Leave,          // the pointer left the window
+    Leave, // the pointer left the window
     KeyDown,
     KeyUp,
-    Text,           // characters typed, as code points
+    Text, // characters typed, as code points
     FocusGained,
     FocusLost,
     DisplayChanged, // a display was added, removed or turned
@@ -52,7 +52,7 @@ struct Event
     int virtualKey = 0; // keys.h; 0 for keys without one
     bool extended = false;
     bool repeat = false;
-    int modifiers = 0;  // Modifier bits at the time of the event
+    int modifiers = 0; // Modifier bits at the time of the event
     int textCount = 0;
     uint32_t text[32] = {};
 };

@@ -42,7 +42,7 @@ TEST(VirtualKeys, OnlyTheExtendedBlockCarriesTheExtendedBit)
     for (int scancode : {SDL_SCANCODE_RCTRL, SDL_SCANCODE_RALT, SDL_SCANCODE_UP, SDL_SCANCODE_DELETE,
                          SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_KP_DIVIDE})
         EXPECT_TRUE(IsExtendedScancode(scancode)) << scancode;
-    for (int scancode : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_8,
-                         SDL_SCANCODE_A})
+    for (int scancode :
+         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_8, SDL_SCANCODE_A})
         EXPECT_FALSE(IsExtendedScancode(scancode)) << scancode;
 }

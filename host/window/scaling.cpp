@@ -13,13 +13,10 @@ Rect FitToWindow(Size window, Size backBuffer)
     // Compare window.w / window.h with backBuffer.w / backBuffer.h exactly.
     int64_t wide = int64_t(window.width) * backBuffer.height;
     int64_t tall = int64_t(window.height) * backBuffer.width;
-    if (wide > tall)
-    {
+    if (wide > tall) {
         rect.height = window.height;
         rect.width = int(tall / backBuffer.height);
-    }
-    else
-    {
+    } else {
         rect.width = window.width;
         rect.height = int(wide / backBuffer.width);
     }

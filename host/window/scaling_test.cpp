@@ -16,8 +16,7 @@ TEST(Scaling, TheBackBufferFillsOneAxisAndIsCentredOnTheOther)
         {{1920, 1080}, {1365, 768}, 0, 0, 1919, 1080},
         {{800, 1000}, {800, 600}, 0, 200, 800, 600},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Rect r = FitToWindow(c.window, c.backBuffer);
         EXPECT_EQ(r.x, c.x);
         EXPECT_EQ(r.y, c.y);

@@ -14,13 +14,11 @@ SDL_Cursor* g_arrow = nullptr;
 
 bool InitVideo(std::string* error)
 {
-    if (g_videoUsers == 0)
-    {
+    if (g_videoUsers == 0) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // A screen saver kicking in mid-game would look like a hang.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             if (error)
                 *error = SDL_GetError();
             return false;
@@ -34,15 +32,12 @@ void QuitVideo()
 {
     if (g_videoUsers == 0)
         return;
-    if (--g_videoUsers == 0)
-    {
+    if (--g_videoUsers == 0) {
         // Events pushed by the engine own a copy that only a poll frees.
         Event ignored;
-        while (PollEvent(&ignored))
-        {
+        while (PollEvent(&ignored)) {
         }
-        if (g_arrow)
-        {
+        if (g_arrow) {
             SDL_FreeCursor(g_arrow);
             g_arrow = nullptr;
         }

@@ -21,8 +21,8 @@ void SetIcon(SDL_Window* window, const unsigned char* png, size_t size)
     int height = 0;
     if (!png || !DecodePngRgba(png, size, &pixels, &width, &height))
         return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&pixels[0], width, height, 32, width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(&pixels[0], width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface)
         return;
     SDL_SetWindowIcon(window, surface);
@@ -51,8 +51,7 @@ bool DecodePngRgba(const unsigned char* data, size_t size, std::string* rgba, in
         return false;
     image.format = PNG_FORMAT_RGBA;
     rgba->assign(PNG_IMAGE_SIZE(image), '\0');
-    if (!png_image_finish_read(&image, nullptr, &(*rgba)[0], 0, nullptr))
-    {
+    if (!png_image_finish_read(&image, nullptr, &(*rgba)[0], 0, nullptr)) {
         png_image_free(&image);
         return false;
     }
@@ -75,10 +74,9 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string* erro
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (options.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          options.width, options.height, flags);
-    if (!window)
-    {
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
+    if (!window) {
         if (error)
             *error = SDL_GetError();
         return nullptr;
@@ -104,19 +102,16 @@ void Window::SetTitle(const std::string& title)
 bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
 {
     SDL_Window* window = Sdl(m_window);
-    if (!fullScreen && m_fullScreen && SDL_SetWindowFullscreen(window, 0) != 0)
-    {
+    if (!fullScreen && m_fullScreen && SDL_SetWindowFullscreen(window, 0) != 0) {
         if (error)
             *error = SDL_GetError();
         return false;
     }
-    if (!fullScreen)
-    {
+    if (!fullScreen) {
         SDL_SetWindowSize(window, width, height);
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    if (fullScreen && !m_fullScreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    {
+    if (fullScreen && !m_fullScreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         if (error)
             *error = SDL_GetError();
         return false;

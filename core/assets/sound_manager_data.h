@@ -1,0 +1,34 @@
+#pragma once
+
+#include "host/audio/buffer.h"
+
+#include <memory>
+
+namespace QL50 {
+
+// The sound device of the sound manager. When no device can be had the
+// failure is logged once and every instance plays silently by its clock.
+class TSoundManagerData
+{
+public:
+    // Opens the default output.
+    TSoundManagerData();
+    // Uses the given device; null means no device.
+    explicit TSoundManagerData(std::unique_ptr<host::audio::Device> device);
+    ~TSoundManagerData();
+
+    TSoundManagerData(const TSoundManagerData&) = delete;
+    TSoundManagerData& operator=(const TSoundManagerData&) = delete;
+
+    // Closes the device; instances made afterwards have no output.
+    void Release();
+
+    // The device every new playback object makes its buffer on; null when
+    // there is none.
+    static host::audio::Device* GetOutput();
+
+private:
+    std::unique_ptr<host::audio::Device> m_device;
+};
+
+} // namespace QL50

@@ -1,0 +1,397 @@
+#include "core/script/script.h"
+
+#include "core/assets/asset_manager.h"
+#include "core/platform/settings.h"
+#include "core/platform/timer.h"
+#include "core/script/lua_coroutine.h"
+#include "core/script/lua_thread.h"
+#include "core/script/script_code.h"
+#include "core/script/script_export.h"
+#include "core/script/script_test_support.h"
+#include "core/script/task_list.h"
+#include "host/fiber/fiber.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace QL50;
+
+namespace {
+
+unsigned gNow = 1000;
+
+unsigned FakeTimer()
+{
+    return gNow;
+}
+
+class ScriptTest : public ScriptTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTestBase::SetUp();
+        SetPlatformTimerSource(FakeTimer);
+        m_script = std::make_unique<TScript>();
+        L = m_script->GetState();
+    }
+
+    void TearDown() override
+    {
+        m_script.reset();
+        SetPlatformTimerSource(nullptr);
+        ScriptTestBase::TearDown();
+    }
+
+    std::string Global(const char* name)
+    {
+        lua_State* state = m_script->GetState();
+        lua_getglobal(state, "tostring");
+        lua_getglobal(state, name);
+        lua_call(state, 1, 1);
+        std::string value = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return value;
+    }
+
+    std::unique_ptr<TScript> m_script;
+    lua_State* L = nullptr;
+};
+
+TEST_F(ScriptTest, RunScriptAnswersAndLogsByOutcome)
+{
+    AddFile("good.lua", "ran = 'good'");
+    AddFile("syntax.lua", "this is not lua");
+    AddFile("failing.lua", "error('main chunk fails')");
+    struct Case
+    {
+        const char* name;
+        bool result;
+        const char* logged; // "" when nothing may be logged
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"missing.lua", false, ""},
+        {"syntax.lua", false, "Lua error: "},
+        {"failing.lua", false, "Failed to run script failing.lua: 2"},
+        {"good.lua", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = ReadLog();
+        const int top = lua_gettop(L);
+        EXPECT_EQ(m_script->RunScript(c.name), c.result);
+        EXPECT_EQ(lua_gettop(L), top);
+        const std::string added = ReadLog().substr(before.size());
+        if (*c.logged == '\0') {
+            EXPECT_EQ(added, "");
+        } else {
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        }
+    }
+    EXPECT_TRUE(Logged("main chunk fails"));
+    EXPECT_EQ(Global("ran"), "good");
+}
+
+TEST_F(ScriptTest, AScriptIsCompiledOnceAndCachedAsAnAsset)
+{
+    TAssetManager manager;
+    AddFile("once.lua", "count = (count or 0) + 1");
+    ASSERT_TRUE(m_script->RunScript("once.lua"));
+    std::shared_ptr<TAsset> cached = manager.FindAsset("once.lua");
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->IsKindOf(TScriptCode::GetClassId()));
+    EXPECT_STREQ(cached->GetClassName(), "TScriptCode");
+
+    // New bytes under the same name: the cached chunk still runs.
+    AddFile("once.lua", "count = 100");
+    ASSERT_TRUE(m_script->RunScript("once.lua"));
+    EXPECT_EQ(Global("count"), "2");
+    EXPECT_EQ(GetScriptCode("once.lua", str(), nullptr), cached);
+}
+
+TEST_F(ScriptTest, CompiledChunksKeepTheirLineNumbers)
+{
+    AddFile("lines.lua", "local a = 1\nlocal b = 2\nerror('on line three')\n");
+    EXPECT_FALSE(m_script->RunScript("lines.lua"));
+    EXPECT_TRUE(Logged("lines.lua:3: on line three"));
+}
+
+TEST_F(ScriptTest, GetScriptCodeReportsWhyAFileDoesNotCompile)
+{
+    AddFile("broken.lua", "x = = 1");
+    str error;
+    EXPECT_EQ(GetScriptCode("broken.lua", str(), &error), nullptr);
+    EXPECT_NE(std::string(error.c_str()).find("broken.lua:1:"), std::string::npos) << error.c_str();
+    EXPECT_EQ(GetScriptCode("", str(), &error), nullptr);
+}
+
+TEST_F(ScriptTest, DoLuaStringReportsSyntaxErrorsThroughLuaErrorMessage)
+{
+    ASSERT_EQ(m_script->DoLuaString("function LuaErrorMessage(message) reported = message end"), 0);
+    const int top = lua_gettop(L);
+    EXPECT_NE(m_script->DoLuaString("x = = 1"), 0);
+    EXPECT_EQ(lua_gettop(L), top + 1) << "the error value stays";
+    lua_settop(L, top);
+    EXPECT_TRUE(Logged("DoLuaString Lua Error: "));
+    EXPECT_TRUE(Logged("when parsing x = = 1"));
+    EXPECT_NE(Global("reported").find("when parsing"), std::string::npos);
+}
+
+TEST_F(ScriptTest, DoLuaStringLogsRuntimeErrorsOnlyThroughAlert)
+{
+    ASSERT_EQ(m_script->DoLuaString("function LuaErrorMessage(message) reported = message end"), 0);
+    const int top = lua_gettop(L);
+    EXPECT_EQ(m_script->DoLuaString("error('at run time')"), LUA_ERRRUN);
+    ASSERT_EQ(lua_gettop(L), top + 1);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, top);
+    EXPECT_TRUE(Logged("Lua error: [string \"error('at run time')\"]:1: at run time"));
+    EXPECT_FALSE(Logged("DoLuaString"));
+    EXPECT_EQ(Global("reported"), "nil");
+}
+
+TEST_F(ScriptTest, FailingErrorReportersAreCalledProtected)
+{
+    AddFile("syntax.lua", "this is not lua");
+    ASSERT_EQ(m_script->DoLuaString("function LuaErrorMessage() error('reporter fails') end"), 0);
+    const int top = lua_gettop(L);
+    EXPECT_NE(m_script->DoLuaString("x = = 1"), 0);
+    lua_settop(L, top);
+    EXPECT_TRUE(Logged("reporter fails"));
+
+    ASSERT_EQ(m_script->DoLuaString("_ALERT = function() error('alert fails') end"), 0);
+    EXPECT_FALSE(m_script->RunScript("syntax.lua"));
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
+TEST_F(ScriptTest, RunFunctionLogsFailuresThatAskForSeveralResults)
+{
+    luaL_loadstring(L, "error('x')");
+    EXPECT_EQ(m_script->RunFunction(0, 2), LUA_ERRRUN);
+    lua_settop(L, 0);
+    EXPECT_TRUE(Logged("TScript::RunFunction failure. Too many return results? (2, FAILURE CODE 2)"));
+}
+
+TEST_F(ScriptTest, BuiltInGlobalsBehaveAsDocumented)
+{
+    ASSERT_EQ(m_script->DoLuaString(R"lua(
+        local t = {1, nil, 3}
+        local count = select('#', toparams(t))
+        local a, b, c = toparams(t)
+        params = count .. "," .. a .. "," .. tostring(b) .. "," .. c
+        local first = GetClosure(function(x, y) return x + y end, 1, 2)
+        local second = GetClosure(function(x, y) return x * y end, 3, 4)
+        closures = second() .. "," .. first()
+        Dumptable({a = 1, b = {c = 2}})
+        same = tostring(DumpTable == Dumptable)
+        DebugOut("discarded")
+        script = type(_SCRIPT)
+        jitState = type(jit) .. "," .. select('#', jit.on()) .. "," .. select('#', jit.off())
+    )lua"), 0);
+    EXPECT_EQ(Global("params"), "3,1,nil,3");
+    EXPECT_EQ(Global("closures"), "12,3");
+    EXPECT_EQ(Global("same"), "true");
+    EXPECT_EQ(Global("script"), "userdata");
+    EXPECT_EQ(Global("jitState"), "table,0,0");
+    EXPECT_EQ(TScript::FromState(L), m_script.get());
+}
+
+TEST_F(ScriptTest, AnAdoptedStateIsNeitherMarkedNorClosed)
+{
+    lua_State* own = luaL_newstate();
+    {
+        TScript adopted(own);
+        EXPECT_EQ(TScript::FromState(own), nullptr);
+        EXPECT_EQ(adopted.DoLuaString("x = 1"), 0);
+    }
+    lua_getglobal(own, "x");
+    EXPECT_EQ(lua_tonumber(own, -1), 1);
+    lua_close(own);
+}
+
+TEST_F(ScriptTest, RequireDofileAndLoadfileReadThroughTheFileLayer)
+{
+    AddFile("scripts/module.lua", "return {name = 'module'}");
+    AddFile("exec.lua", "#!/usr/bin/env lua\nerror('line two')");
+    ASSERT_EQ(m_script->DoLuaString(R"lua(
+        loaded = require("module").name
+        local ok, message = pcall(dofile, "exec.lua")
+        dofileError = message
+        local f, loadError = loadfile("absent.lua")
+        missing = tostring(f) .. "," .. loadError
+        local found, requireError = pcall(require, "absent")
+        notFound = requireError
+        loadlib = tostring(package.loadlib)
+        searchers = #package.loaders
+    )lua"), 0);
+    EXPECT_EQ(Global("loaded"), "module");
+    EXPECT_NE(Global("dofileError").find("exec.lua:2: line two"), std::string::npos) << Global("dofileError");
+    EXPECT_EQ(Global("missing"), "nil,cannot open absent.lua");
+    EXPECT_NE(Global("notFound").find("no file 'scripts/absent.lua'"), std::string::npos) << Global("notFound");
+    EXPECT_EQ(Global("loadlib"), "nil");
+    EXPECT_EQ(Global("searchers"), "2");
+}
+
+TEST_F(ScriptTest, ThePackagePathIsSetAsDataAndReachesNewCoroutines)
+{
+    EXPECT_STREQ(m_script->GetPackagePath().c_str(), "?.lua;scripts/?.lua;../?.lua;../../?.lua");
+    EXPECT_EQ(Global("package.path"), "nil");
+    m_script->SetPackagePath("fx/?.lua;it's\\?.lua");
+    ASSERT_EQ(m_script->DoLuaString("path = package.path"), 0);
+    EXPECT_EQ(Global("path"), "fx/?.lua;it's\\?.lua");
+
+    std::unique_ptr<TLuaThread> thread(m_script->NewThread(0));
+    ASSERT_EQ(m_script->DoLuaString("path = package.path"), 0);
+    EXPECT_EQ(Global("path"), "fx/?.lua;it's\\?.lua");
+}
+
+TEST_F(ScriptTest, GlobalAccessorsConvertAndLeaveTheStackAlone)
+{
+    m_script->SetGlobalString("name", "value");
+    ASSERT_EQ(m_script->DoLuaString("number = 12.5 table = {x = 1}"), 0);
+    const int top = lua_gettop(L);
+    EXPECT_STREQ(m_script->GetGlobalString("name").c_str(), "value");
+    EXPECT_STREQ(m_script->GetGlobalString("number").c_str(), "12.5");
+    EXPECT_STREQ(m_script->GetGlobalString("absent").c_str(), "");
+    EXPECT_EQ(m_script->GetGlobalNumber("number"), 12.5);
+    EXPECT_EQ(m_script->GetGlobalNumber("absent"), 0);
+    ASSERT_NE(m_script->GetGlobalTable("table"), nullptr);
+    EXPECT_EQ(m_script->GetGlobalTable("number"), nullptr);
+    EXPECT_EQ(lua_gettop(L), top);
+
+    lua_pushnumber(L, 3);
+    lua_pushstring(L, "7");
+    EXPECT_STREQ(m_script->PopString().c_str(), "7");
+    EXPECT_EQ(m_script->PopNumber(), 3);
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
+TEST_F(ScriptTest, AReturnedFunctionBecomesACoroutineThatTheTaskListResumes)
+{
+    TaskList tasks;
+    TScript* script = m_script.get();
+    tasks.AddTask(script);
+    EXPECT_EQ(script->GetOverdue(), TAnimTask::kStopped);
+    const int top = lua_gettop(L);
+    ASSERT_EQ(script->DoLuaString("steps = 0 return function() for i = 1, 3 do steps = i coroutine.yield() end end"), 0);
+    EXPECT_EQ(lua_gettop(L), top) << "the function went to the coroutine and nothing else left the stack";
+    EXPECT_TRUE(script->IsYielded());
+    EXPECT_NE(script->GetState(), L);
+    EXPECT_TRUE(LuaHasCStack(script->GetState()));
+    EXPECT_EQ(Global("steps"), "1");
+    EXPECT_NE(script->GetOverdue(), TAnimTask::kStopped);
+
+    tasks.Run(1); // not in the draw pass
+    EXPECT_EQ(Global("steps"), "1");
+    tasks.Run(0);
+    EXPECT_EQ(Global("steps"), "2");
+    tasks.Run(0);
+    tasks.Run(0);
+    EXPECT_FALSE(script->IsYielded());
+    EXPECT_EQ(script->GetState(), L);
+    EXPECT_EQ(script->GetOverdue(), TAnimTask::kStopped);
+    EXPECT_TRUE(tasks.RemoveTask(script));
+}
+
+TEST_F(ScriptTest, CallsWhileACoroutineWaitsRunAsClosuresWhenNotInjected)
+{
+    ASSERT_EQ(m_script->DoLuaString("return function() coroutine.yield() end"), 0);
+    ASSERT_TRUE(m_script->IsYielded());
+    lua_State* waiting = m_script->GetState();
+    lua_getglobal(waiting, "string");
+    lua_getfield(waiting, -1, "rep");
+    lua_remove(waiting, -2);
+    lua_pushstring(waiting, "ab");
+    lua_pushnumber(waiting, 3);
+    const int below = lua_gettop(waiting) - 3;
+    ASSERT_EQ(m_script->RunFunction(2, 1), 0);
+    EXPECT_STREQ(lua_tostring(waiting, -1), "ababab");
+    EXPECT_EQ(lua_gettop(waiting), below + 1);
+    lua_settop(waiting, below);
+    EXPECT_TRUE(m_script->IsYielded());
+}
+
+TEST_F(ScriptTest, ResumingWithoutACoroutineIsRefusedAndTouchesNothing)
+{
+    lua_pushstring(L, "keep");
+    const int top = lua_gettop(L);
+    EXPECT_EQ(m_script->Resume(0), LUA_ERRRUN);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_STREQ(lua_tostring(L, -1), "keep");
+}
+
+TEST_F(ScriptTest, AnErrorInTheCoroutineEndsItAndStopsTheTask)
+{
+    ASSERT_EQ(m_script->DoLuaString("return function() coroutine.yield() error('late failure') end"), 0);
+    ASSERT_TRUE(m_script->IsYielded());
+    EXPECT_TRUE(m_script->Run());
+    EXPECT_FALSE(m_script->IsYielded());
+    EXPECT_EQ(m_script->GetOverdue(), TAnimTask::kStopped);
+    EXPECT_EQ(m_script->GetState(), L);
+}
+
+// Engine code called from inside the running coroutine starts a new one.
+class Restarter
+{
+public:
+    explicit Restarter(TScript* script) : m_script(script) {}
+    void Restart() { m_script->DoLuaString("return function() log = log .. ' B1' coroutine.yield() log = log .. ' B2' end"); }
+
+private:
+    TScript* m_script;
+};
+
+TEST_F(ScriptTest, StartingACoroutineFromInsideTheRunningOneKeepsItUntilItsResumeReturns)
+{
+    Restarter restarter(m_script.get());
+    RegisterScriptFunction(L, "Restart", &restarter, &Restarter::Restart);
+    const std::size_t mapped = host::fiber::Fiber::MappedStacks();
+
+    ASSERT_EQ(m_script->DoLuaString(
+                  "log = '' return function() log = log .. 'A1' Restart() log = log .. ' A2' coroutine.yield() "
+                  "log = log .. ' A3' end"),
+              0);
+    EXPECT_EQ(Global("log"), "A1 B1 A2");
+    ASSERT_TRUE(m_script->IsYielded()) << "the new coroutine is the script's";
+
+    m_script->Run();
+    EXPECT_EQ(Global("log"), "A1 B1 A2 B2");
+    EXPECT_FALSE(m_script->IsYielded());
+
+    // The replaced coroutine was let go while parked; Lua frees its stack.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(host::fiber::Fiber::MappedStacks(), mapped);
+}
+
+TEST_F(ScriptTest, DeletingTheScriptFreesTheStacksOfWaitingCoroutines)
+{
+    const std::size_t mapped = host::fiber::Fiber::MappedStacks();
+    ASSERT_EQ(m_script->DoLuaString("return function() pcall(coroutine.yield) end"), 0);
+    ASSERT_TRUE(m_script->IsYielded());
+    EXPECT_EQ(host::fiber::Fiber::MappedStacks(), mapped + 1);
+    m_script.reset();
+    EXPECT_EQ(host::fiber::Fiber::MappedStacks(), mapped);
+}
+
+TEST(ScriptNoJitDeathTest, WithNoJitThereIsNoJitTableAndCoroutinesHaveNoCStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetSetting("nojit", "1");
+            TScript script;
+            lua_State* L = script.GetState();
+            lua_getglobal(L, "jit");
+            const bool noJitTable = lua_isnil(L, -1);
+            lua_pop(L, 1);
+            script.DoLuaString("return function() coroutine.yield() end");
+            const bool plain = script.IsYielded() && !LuaHasCStack(script.GetState());
+            std::exit(noJitTable && plain ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace

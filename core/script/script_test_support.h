@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/platform/file_index.h"
+#include "core/platform/log.h"
+#include "core/platform/str.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <sstream>
+#include <string>
+
+namespace QL50 {
+
+// Logs into a folder of its own, so that a test can read what was logged,
+// and serves script files from memory through the file layer.
+class ScriptTestBase : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ql_script_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        SetLogPath(m_dir.c_str());
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& name : m_fileNames) {
+            RegisterMemoryFile(str(name.c_str()), nullptr, 0);
+        }
+        SetLogPath(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string ReadLog() const
+    {
+        std::ifstream in(m_dir + "/logfile.txt", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    bool Logged(const std::string& text) const { return ReadLog().find(text) != std::string::npos; }
+
+    // A file the file layer finds under the name for the rest of the test.
+    void AddFile(const std::string& name, const std::string& content)
+    {
+        m_fileContents.push_back(content);
+        m_fileNames.push_back(name);
+        const std::string& bytes = m_fileContents.back();
+        RegisterMemoryFile(str(name.c_str()), bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+
+private:
+    std::string m_dir;
+    std::list<std::string> m_fileContents;
+    std::list<std::string> m_fileNames;
+};
+
+} // namespace QL50
