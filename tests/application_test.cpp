@@ -42,6 +42,7 @@ struct TestGame
     std::function<void()> draw;
     std::vector<std::string> trace;
     std::vector<PlatformEvent> events;
+    std::vector<float> seconds;
     int frames = 0;
     int shutdowns = 0;
 };
@@ -62,8 +63,9 @@ bool GameEvent(const PlatformEvent* event)
     return true;
 }
 
-void GameUpdate(float)
+void GameUpdate(float seconds)
 {
+    g_game.seconds.push_back(seconds);
     ++g_game.frames;
     if (g_game.update)
         g_game.update(g_game.frames);
@@ -621,6 +623,31 @@ TEST_F(Application, ATerminationSignalQuitsThroughTheOrdinaryShutdown)
     EXPECT_EQ(g_game.frames, 2);
     EXPECT_EQ(g_game.shutdowns, 1);
     EXPECT_TRUE(g_game.events.empty());
+}
+
+TEST_F(Application, ThePauseKeyStopsTheTimeThatFramesAreGiven)
+{
+    using host::window::EventKind;
+    g_game.init = [](const char* commandLine) {
+        SmallWindow(commandLine);
+        host::window::PushEvent(Key(EventKind::KeyDown, VK::kPause));
+        return true;
+    };
+    g_game.update = [](int frame) {
+        if (frame == 4)
+            host::window::PushEvent(Key(EventKind::KeyDown, VK::kPause));
+        if (frame == 8)
+            TPlatform::Instance()->Quit(0);
+    };
+    EXPECT_EQ(Run(""), 0);
+    ASSERT_EQ(g_game.seconds.size(), 8u);
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(g_game.seconds[frame], 0.0f) << frame;
+    EXPECT_GT(g_game.seconds[6], 0.0f);
+    EXPECT_GT(g_game.seconds[7], 0.0f);
+    ASSERT_FALSE(g_game.events.empty());
+    EXPECT_EQ(g_game.events[0].type, kEventKeyDown);
+    EXPECT_EQ(g_game.events[0].data, VK::kPause);
 }
 
 TEST_F(Application, TheExitCodeIsTheOneTheGameQuitWith)

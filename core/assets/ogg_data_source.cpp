@@ -67,6 +67,9 @@ size_t ReadImage(void* destination, size_t size, size_t count, void* source)
 {
     auto* image = static_cast<MemoryImage*>(source);
     const size_t copied = std::min(size * count, image->bytes.size() - image->position);
+    if (copied == 0) {
+        return 0;
+    }
     std::memcpy(destination, image->bytes.data() + image->position, copied);
     image->position += copied;
     return copied;

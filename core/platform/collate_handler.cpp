@@ -6,7 +6,8 @@
 
 namespace QL50 {
 
-TDllCollateHandler::TDllCollateHandler(std::unique_ptr<host::os::DynamicLibrary> module, CollateFunction function)
+TDllCollateHandler::TDllCollateHandler(std::unique_ptr<host::os::DynamicLibrary> module,
+                                       CollateFunction function)
     : m_module(std::move(module)), m_function(function)
 {
 }

@@ -66,11 +66,9 @@ public:
     bool ChangeDevice(const TDeviceSettings& settings, std::string* error);
     host::gpu::Context* GetDevice() const { return m_device.get(); }
     const TDeviceSettings& GetDeviceSettings() const { return m_settings; }
-    bool WasDeviceCreationTried() const { return m_creationTried; }
 
     // Ends the main loop at its next pass with the exit code.
     void PostQuit(int exitCode);
-    bool IsQuitPosted() const { return m_quitPosted; }
     int GetExitCode() const { return m_exitCode; }
 
     // Runs until a quit is posted; the exit code.
@@ -81,11 +79,6 @@ public:
     // Frames go on moving but are not rendered while a control of its own
     // draws in the window.
     void SetDialogBoxMode(bool on) { m_dialogBoxMode = on; }
-    bool IsDialogBoxMode() const { return m_dialogBoxMode; }
-
-    // The Pause key stops the time that frames are given.
-    void PauseTime(bool paused) { m_timePaused = paused; }
-    bool IsTimePaused() const { return m_timePaused; }
 
     // The end of the framework: the setting "shutdown" becomes "1", the
     // window is asked to close, and the device is lost and destroyed. The
@@ -107,6 +100,7 @@ private:
     bool m_insideCallback = false;
     bool m_insideLoop = false;
     bool m_dialogBoxMode = false;
+    // The Pause key stops the time that frames are given.
     bool m_timePaused = false;
     bool m_shutDown = false;
     uint64_t m_frameStart = 0;

@@ -8,6 +8,7 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace QL50 {
@@ -26,11 +27,14 @@ template <typename Hook, typename... Args> void Call(const Hook& hook, Args... a
 
 void RandomGuid(uint8_t guid[16])
 {
+    std::memset(guid, 0, 16);
     size_t filled = 0;
     while (filled < 16) {
         const ssize_t got = getrandom(guid + filled, 16 - filled, 0);
         if (got > 0)
             filled += size_t(got);
+        else if (errno != EINTR)
+            return;
     }
 }
 

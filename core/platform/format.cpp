@@ -238,7 +238,8 @@ void AppendCharacter(FormatOutput& output, const FormatValue& value)
         output.AppendCodePoint(CodePointOf(value.signedValue));
         break;
     case FormatValue::kUnsigned:
-        output.AppendCodePoint(value.unsignedValue < 0x110000 ? static_cast<unsigned>(value.unsignedValue) : 0);
+        output.AppendCodePoint(value.unsignedValue < 0x110000 ? static_cast<unsigned>(value.unsignedValue)
+                                                              : 0);
         break;
     case FormatValue::kFloat:
         output.AppendCodePoint(CodePointOf(TruncateToInt(value.floatValue)));
@@ -254,8 +255,7 @@ void AppendCharacter(FormatOutput& output, const FormatValue& value)
 
 // The C formatter's own answers for the commonest directives, without its
 // set-up cost: std::to_chars gives the same digits as printf.
-template <class T>
-void AppendNumber(FormatOutput& output, T value)
+template <class T> void AppendNumber(FormatOutput& output, T value)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -265,7 +265,8 @@ void AppendNumber(FormatOutput& output, T value)
 bool AppendFixed(FormatOutput& output, double value, int precision)
 {
     char digits[128];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
     if (result.ec != std::errc()) {
         return false;
     }
@@ -293,7 +294,8 @@ void AppendInteger(FormatOutput& output, std::string_view directive, const Forma
         if (integer.wide) {
             asSigned ? AppendNumber(output, static_cast<long long>(bits)) : AppendNumber(output, bits);
         } else {
-            asSigned ? AppendNumber(output, static_cast<int>(bits)) : AppendNumber(output, static_cast<unsigned>(bits));
+            asSigned ? AppendNumber(output, static_cast<int>(bits))
+                     : AppendNumber(output, static_cast<unsigned>(bits));
         }
         return;
     }
@@ -344,7 +346,8 @@ void AppendTextForm(FormatOutput& output, const FormatValue& value)
         if (!value.pointer) {
             output.Append("[null]", 6);
         } else {
-            output.AppendPrintf("[%lx]", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value.pointer)));
+            output.AppendPrintf("[%lx]",
+                                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value.pointer)));
         }
         break;
     }
@@ -410,7 +413,8 @@ void FormatOutput::AppendLiteral(const char* bytes, size_t count)
     Reserve(count);
     const char* const end = bytes + count;
     while (bytes < end) {
-        const char* percent = static_cast<const char*>(std::memchr(bytes, '%', static_cast<size_t>(end - bytes)));
+        const char* percent =
+            static_cast<const char*>(std::memchr(bytes, '%', static_cast<size_t>(end - bytes)));
         const char* const stop = percent ? percent + 1 : end;
         std::memcpy(m_data + m_length, bytes, static_cast<size_t>(stop - bytes));
         m_length += static_cast<size_t>(stop - bytes);

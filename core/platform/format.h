@@ -104,8 +104,7 @@ struct FormatValue
 
     Type type = kText;
     bool wide = false; // a 64-bit integer
-    union
-    {
+    union {
         const char* text;
         long long signedValue;
         unsigned long long unsignedValue;
@@ -155,8 +154,7 @@ inline FormatValue MakeFormatValue(std::nullptr_t)
     return v;
 }
 
-template <class T>
-FormatValue MakeFormatValue(T* value)
+template <class T> FormatValue MakeFormatValue(T* value)
 {
     FormatValue v;
     v.type = FormatValue::kPointer;
@@ -168,7 +166,8 @@ FormatValue MakeFormatValue(T* value)
 template <class T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
 FormatValue MakeFormatValue(T value)
 {
-    using Integer = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::common_type<T>>::type;
+    using Integer =
+        typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::common_type<T>>::type;
     FormatValue v;
     v.wide = sizeof(Integer) > sizeof(int);
     if constexpr (std::is_signed_v<Integer>) {
@@ -197,8 +196,7 @@ str FormatValues(const char* format, const FormatValue* values, size_t count);
 str FormatNoArguments(const str& format);
 
 // The rendering of the scanner's current directive for one argument.
-template <class T>
-str FormatArgument(FormatScanner& scanner, const T& value)
+template <class T> str FormatArgument(FormatScanner& scanner, const T& value)
 {
     FormatScanner local;
     local.conversion = scanner.conversion;
@@ -207,8 +205,7 @@ str FormatArgument(FormatScanner& scanner, const T& value)
     return local.output.ToStr();
 }
 
-template <class... A>
-str Format(const str& format, const A&... args)
+template <class... A> str Format(const str& format, const A&... args)
 {
     if constexpr (sizeof...(A) == 0) {
         return FormatNoArguments(format);
@@ -218,8 +215,7 @@ str Format(const str& format, const A&... args)
     }
 }
 
-template <class... A>
-str Format(const char* format, const A&... args)
+template <class... A> str Format(const char* format, const A&... args)
 {
     if constexpr (sizeof...(A) == 0) {
         return FormatNoArguments(str(format));

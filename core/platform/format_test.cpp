@@ -101,8 +101,9 @@ TEST(FormatDirectives, NumbersMatchTheCFormatter)
             EXPECT_STREQ(expected, Format(conversion, value).c_str()) << conversion << " " << value;
         }
     }
-    for (double value : {0.0, -0.0, 0.125, 2.5, 0.25, 1e-7, -3.14159, 1e20, 1e300, 123456.5,
-                         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN()}) {
+    for (double value :
+         {0.0, -0.0, 0.125, 2.5, 0.25, 1e-7, -3.14159, 1e20, 1e300, 123456.5,
+          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN()}) {
         for (const char* conversion : {"%f", "%.0f", "%.1f", "%.2f", "%.10f", "%.80f", "%8.3f", "%e", "%g"}) {
             std::snprintf(expected, sizeof expected, conversion, value);
             EXPECT_STREQ(expected, Format(conversion, value).c_str()) << conversion << " " << value;
@@ -223,8 +224,9 @@ TEST(FormatOrder, ArgumentListsOfTheEngine)
 {
     EXPECT_STREQ("DX Error: lost (0x88760868), File dev.cpp, Line 12",
                  Format("DX Error: %s (0x%x), File %s, Line %d", "lost", 0x88760868L, "dev.cpp", 12).c_str());
-    EXPECT_STREQ("1 2 3 4 5 6 7 8 9 10 11",
-                 Format("%u %u %u %u %u %u %u %u %u %u %u", 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u).c_str());
+    EXPECT_STREQ(
+        "1 2 3 4 5 6 7 8 9 10 11",
+        Format("%u %u %u %u %u %u %u %u %u %u %u", 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u).c_str());
     char modifiable[] = "edit";
     EXPECT_STREQ("edit/a/b/c/d", Format("%s/%s/%s/%s/%s", modifiable, "a", "b", "c", "d").c_str());
     const str floats = Format<float, float>("x=%f y=%f", 1.0f, 2.0f);
@@ -266,14 +268,10 @@ TEST(FormatArgument, ScannerKinds)
         int argumentIndex;
     };
     const Case cases[] = {
-        {"%c", FormatScanner::kCharacter, "%c", 1},
-        {"%-8s", FormatScanner::kText, "%-8s", 1},
-        {"%Le", FormatScanner::kLongFloating, "%Le", 1},
-        {"%G", FormatScanner::kFloating, "%G", 1},
-        {"%X", FormatScanner::kInteger, "%X", 1},
-        {"%n", FormatScanner::kInteger, "%n", 1},
-        {"%%%3%", FormatScanner::kText, "%s", 3},
-        {"% sure", FormatScanner::kText, "% s", 1},
+        {"%c", FormatScanner::kCharacter, "%c", 1},      {"%-8s", FormatScanner::kText, "%-8s", 1},
+        {"%Le", FormatScanner::kLongFloating, "%Le", 1}, {"%G", FormatScanner::kFloating, "%G", 1},
+        {"%X", FormatScanner::kInteger, "%X", 1},        {"%n", FormatScanner::kInteger, "%n", 1},
+        {"%%%3%", FormatScanner::kText, "%s", 3},        {"% sure", FormatScanner::kText, "% s", 1},
     };
     for (const Case& c : cases) {
         FormatScanner scanner;

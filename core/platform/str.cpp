@@ -59,7 +59,8 @@ int StepBackward(const char* text, int offset)
     while (lead > 0 && offset - lead < 4 && IsContinuation(static_cast<unsigned char>(text[lead]))) {
         --lead;
     }
-    if (!IsContinuation(static_cast<unsigned char>(text[lead])) && StepForward(text + lead) == text + offset) {
+    if (!IsContinuation(static_cast<unsigned char>(text[lead])) &&
+        StepForward(text + lead) == text + offset) {
         return lead;
     }
     return offset - 1;
@@ -229,7 +230,8 @@ void str::Grow(unsigned capacity)
 
 void str::MakePrivateForIndexing()
 {
-    if (m_record && m_record->refs.load(std::memory_order_acquire) > 1 && GetThreadIndex() != m_record->ownerThread) {
+    if (m_record && m_record->refs.load(std::memory_order_acquire) > 1 &&
+        GetThreadIndex() != m_record->ownerThread) {
         MakePrivate();
     }
 }
@@ -419,7 +421,8 @@ int str::Compare(const str& other, unsigned flags) const
     if (TDllCollateHandler* collator = Collator()) {
         return Sign(collator->Collate(c_str(), other.c_str()));
     }
-    return (flags & kIgnoreCase) ? CompareFolded(c_str(), other.c_str()) : CompareBytes(c_str(), other.c_str());
+    return (flags & kIgnoreCase) ? CompareFolded(c_str(), other.c_str())
+                                 : CompareBytes(c_str(), other.c_str());
 }
 
 bool str::operator==(const str& other) const
@@ -706,7 +709,8 @@ int str::Find(str needle, unsigned flags, int start)
     for (;;) {
         bool match;
         if (!fold) {
-            match = offset + needleBytes <= byteLength && std::memcmp(text + offset, wanted, needleBytes) == 0;
+            match =
+                offset + needleBytes <= byteLength && std::memcmp(text + offset, wanted, needleBytes) == 0;
         } else {
             const char* p = text + offset;
             const char* q = wanted;
@@ -773,7 +777,8 @@ str str::Substr(int start, int count)
     }
     const int from = ResolveOffset(start);
     const int to = ResolveOffset(start + count);
-    StrRecord* record = RecordFromBytes(m_record->text + from, static_cast<unsigned>(to - from), kMinCapacity);
+    StrRecord* record =
+        RecordFromBytes(m_record->text + from, static_cast<unsigned>(to - from), kMinCapacity);
     record->charCount.store(count, kRelaxed);
     return str(record);
 }

@@ -163,9 +163,9 @@ inline void str::Release()
 }
 
 // UTF-8 helpers shared by the string and its users.
-int EncodeUtf8(unsigned codePoint, char* out);      // 0-4 bytes written
-unsigned DecodeUtf8(const char* bytes);             // 0 on a malformed sequence
-unsigned ToLowerAscii(unsigned codePoint);          // 0 for code points from 128 on
+int EncodeUtf8(unsigned codePoint, char* out); // 0-4 bytes written
+unsigned DecodeUtf8(const char* bytes);        // 0 on a malformed sequence
+unsigned ToLowerAscii(unsigned codePoint);     // 0 for code points from 128 on
 bool IsDigitChar(unsigned codePoint);
 
 } // namespace QL50

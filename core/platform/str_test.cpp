@@ -49,14 +49,8 @@ TEST(StrConstruction, FromCodePoint)
         const char* bytes; // null: the encoder rejects it
     };
     const Case cases[] = {
-        {'A', "A"},
-        {0xE9, "\xC3\xA9"},
-        {0x20AC, "\xE2\x82\xAC"},
-        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0x110000, nullptr},
-        {0xFFFE, nullptr},
-        {0xFEFF, nullptr},
-        {0xFFFF, nullptr},
+        {'A', "A"},          {0xE9, "\xC3\xA9"}, {0x20AC, "\xE2\x82\xAC"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, nullptr}, {0xFFFE, nullptr},  {0xFEFF, nullptr},        {0xFFFF, nullptr},
     };
     for (const Case& c : cases) {
         const str text(c.codePoint);
@@ -86,7 +80,8 @@ TEST(StrUtf8, DecodeRejectsBrokenSequences)
     EXPECT_EQ(0u, DecodeUtf8("\x80"));     // a stray continuation byte
     EXPECT_EQ(0u, DecodeUtf8("\xC3"));     // cut short by the terminator
     EXPECT_EQ(0u, DecodeUtf8("\xE2\x82")); // cut short by the terminator
-    EXPECT_EQ(0u, DecodeUtf8("\xE2" "A")); // a continuation that is not one
+    EXPECT_EQ(0u, DecodeUtf8("\xE2"
+                             "A")); // a continuation that is not one
 }
 
 TEST(StrUtf8, CharacterHelpers)
@@ -145,7 +140,10 @@ TEST(StrAccess, BrokenTextNeverReadsPastItsEnd)
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xE2\x82",
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaa\x80\x80\x80\x80\x80",
         "\xC3\xA9\x80\x80\xE2\x82\xAC\x80\xF4\x8F\xBF\xBF\xBF\xBF\xC3",
-        "\xC3" "A\xE2\x82" "B\xF0\x90" "C",
+        "\xC3"
+        "A\xE2\x82"
+        "B\xF0\x90"
+        "C",
     };
     for (const char* bytes : texts) {
         str text(bytes);
@@ -167,7 +165,11 @@ TEST(StrAccess, BrokenTextNeverReadsPastItsEnd)
         EXPECT_EQ(length - 1, str(lowered.c_str()).Length());
     }
     // Every byte that cannot continue a sequence starts a character.
-    EXPECT_EQ(6, str("\xC3" "A\xE2\x82" "B\xF0\x90" "C").Length());
+    EXPECT_EQ(6, str("\xC3"
+                     "A\xE2\x82"
+                     "B\xF0\x90"
+                     "C")
+                     .Length());
     EXPECT_EQ(3, str("\xC3\xA9\x80\x80").Length());
 }
 
@@ -208,9 +210,9 @@ TEST(StrCompare, BytesByDefaultAsciiFoldedOnRequest)
         {"ABC", "abc", -1, 0},
         {"a", "B", 1, -1},
         {"abc", "ab", 1, 1},
-        {"z", "\xC3\xA9", -1, -1}, // code-point order: é comes after z
+        {"z", "\xC3\xA9", -1, -1},        // code-point order: é comes after z
         {"\xC3\x89", "\xC3\xA9", -1, -1}, // only ASCII letters fold
-        {"\x7F", "\xFF", -1, -1}, // only the sign of a large difference
+        {"\x7F", "\xFF", -1, -1},         // only the sign of a large difference
     };
     for (const Case& c : cases) {
         const str left(c.left);
@@ -330,14 +332,10 @@ TEST(StrEdit, Erase)
         const char* result;
     };
     const Case cases[] = {
-        {"abcdef", 1, 2, "adef"},
-        {"abcdef", 2, -1, "ab"},
-        {"abcdef", 2, 4, "ab"},
-        {"abcdef", 2, 100, "ab"},
-        {"abcdef", -2, 1, "abcdf"},
-        {"abcdef", 6, 1, "abcdef"},
-        {"abcdef", 0, 0, "abcdef"},
-        {"", 0, 1, ""},
+        {"abcdef", 1, 2, "adef"},        {"abcdef", 2, -1, "ab"},
+        {"abcdef", 2, 4, "ab"},          {"abcdef", 2, 100, "ab"},
+        {"abcdef", -2, 1, "abcdf"},      {"abcdef", 6, 1, "abcdef"},
+        {"abcdef", 0, 0, "abcdef"},      {"", 0, 1, ""},
         {kMixed, 1, 1, "a\xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
@@ -372,6 +370,7 @@ TEST(StrEdit, Replace)
         {"Banana", "b", "c", str::kIgnoreCase, "canana"},
         {"x\xC3\xA9y\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC", str::kAll, "x\xE2\x82\xACy\xE2\x82\xAC"},
         {"", "a", "b", str::kAll, ""},
+        {"abc", "", "x", str::kAll, "xabc"}, // an empty pattern is replaced once, not forever
     };
     for (const Case& c : cases) {
         str text(c.text);
@@ -471,8 +470,12 @@ TEST(StrSearch, Find)
         {"abc", "abcd", str::kNone, kDefault, -1},
         {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", str::kIgnoreCase, kDefault, -1},
         {"x\xC3\xA9t\xC3\xA9", "\xC3\xA9T", str::kIgnoreCase, kDefault, 1},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9" "abc", "ab", str::kNone, kDefault, 3},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9" "abc", "\xC3\xA9", str::kBackwards | str::kAfterMatch, kDefault, 3},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9"
+         "abc",
+         "ab", str::kNone, kDefault, 3},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9"
+         "abc",
+         "\xC3\xA9", str::kBackwards | str::kAfterMatch, kDefault, 3},
         // The needle's bytes outnumber what is left of the text.
         {"ab\xC3\xA9", "\xE2\x82\xAC\xE2\x82\xAC", str::kNone, kDefault, -1},
         {"", "a", str::kNone, kDefault, -1},

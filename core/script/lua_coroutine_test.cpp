@@ -159,6 +159,26 @@ TEST_F(LuaCoroutineTest, WaitsAcrossCallsAndResumesWithTheCollectorRunningInBetw
     }
 }
 
+TEST_F(LuaCoroutineTest, DeepEngineRecursionFitsTheStackOrFailsAsALuaError)
+{
+    const char* source = "return function(depth) "
+                         "local function down(n) if n == 0 then return coroutine.yield('bottom') end "
+                         "return CallBack(down, n - 1) end "
+                         "return down(depth) end";
+    lua_State* fits = NewCoroutine(source);
+    lua_pushnumber(fits, 150);
+    ASSERT_EQ(LuaResume(fits, 1), LUA_YIELD) << lua_tostring(fits, -1);
+    lua_pop(fits, 1);
+    lua_pushstring(fits, "up");
+    ASSERT_EQ(LuaResume(fits, 1), 0);
+    EXPECT_STREQ(lua_tostring(fits, -1), "up");
+
+    lua_State* tooDeep = NewCoroutine(source);
+    lua_pushnumber(tooDeep, 10000);
+    ASSERT_EQ(LuaResume(tooDeep, 1), LUA_ERRRUN);
+    EXPECT_NE(std::string(lua_tostring(tooDeep, -1)).find("stack overflow"), std::string::npos);
+}
+
 TEST_F(LuaCoroutineTest, NestedCoroutinesEachWaitBackToTheirOwnResumer)
 {
     lua_State* co = NewCoroutine(R"lua(

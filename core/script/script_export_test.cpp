@@ -60,6 +60,25 @@ public:
     TScript* script = nullptr;
 };
 
+// A member of a second, virtual base: its member-function pointer carries an
+// adjustment of the object address and is twice the size of a plain pointer.
+struct FirstBase
+{
+    int padding = 1;
+};
+
+struct SecondBase
+{
+    virtual ~SecondBase() = default;
+    virtual int Value(int add) { return add; }
+    int base = 100;
+};
+
+struct Derived : FirstBase, SecondBase
+{
+    int Value(int add) override { return base + add + padding; }
+};
+
 int Twice(int value)
 {
     return value * 2;
@@ -148,6 +167,15 @@ TEST_F(ScriptExportTest, ArgumentsConvertByParameterType)
             EXPECT_EQ(m_receiver.texts[0], c.asStr);
         }
     }
+}
+
+TEST_F(ScriptExportTest, MembersOfASecondVirtualBaseAreCalledOnTheRightObject)
+{
+    static_assert(sizeof(&SecondBase::Value) > sizeof(void*), "a wide member-function pointer");
+    Derived derived;
+    RegisterScriptFunction(L, "Value", &derived, &SecondBase::Value);
+    Run("value = Value(10)");
+    EXPECT_EQ(Global("value"), "111");
 }
 
 TEST_F(ScriptExportTest, ExtraArgumentsAreIgnoredAndMissingOnesReadAsNil)

@@ -218,26 +218,34 @@ TEST_F(TaskTest, RemovalDuringAPassSkipsTheTaskAndNeverDeletesIt)
 
 TEST_F(TaskTest, TasksAddedDuringAPassRunInItUnlessTheLastTaskAddedThem)
 {
-    Journal journal;
-    TaskList list;
-    auto* early = new PlainTask("early", &journal);
-    auto* late = new PlainTask("late", &journal);
-    early->action = [&] {
-        list.AddTask(new PlainTask("added by early", &journal));
-        early->action = nullptr;
+    struct Case
+    {
+        bool earlyAdds;
+        std::vector<std::string> firstPass;
     };
-    late->action = [&] {
-        list.AddTask(new PlainTask("added by late", &journal));
-        late->action = nullptr;
+    const Case cases[] = {
+        {true, {"run early", "run late", "run added"}},
+        {false, {"run early", "run late"}},
     };
-    list.AddTask(early);
-    list.AddTask(late);
-    list.Run(0);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"run early", "run late", "run added by early"}));
-    journal.events.clear();
-    list.Run(0);
-    EXPECT_EQ(journal.events,
-              (std::vector<std::string>{"run early", "run late", "run added by early", "run added by late"}));
+    for (const Case& c : cases) {
+        Journal journal;
+        TaskList list;
+        auto* early = new PlainTask("early", &journal);
+        auto* late = new PlainTask("late", &journal);
+        PlainTask* adder = c.earlyAdds ? early : late;
+        adder->action = [&list, &journal, adder] {
+            list.AddTask(new PlainTask("added", &journal));
+            adder->action = nullptr;
+        };
+        list.AddTask(early);
+        list.AddTask(late);
+        list.Run(0);
+        EXPECT_EQ(journal.events, c.firstPass) << c.earlyAdds;
+        journal.events.clear();
+        list.Run(0);
+        EXPECT_EQ(journal.events, (std::vector<std::string>{"run early", "run late", "run added"}));
+        list.DeleteAll();
+    }
 }
 
 TEST_F(TaskTest, DeleteAllDuringAPassDeletesEachTaskOnce)

@@ -147,11 +147,6 @@ bool PollEvent(Event* event)
     return false;
 }
 
-void WaitForEvent(int milliseconds)
-{
-    SDL_WaitEventTimeout(nullptr, milliseconds);
-}
-
 bool PushEvent(const Event& event)
 {
     Uint32 type = PushedEventType();

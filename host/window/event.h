@@ -60,9 +60,6 @@ struct Event
 // Takes the next pending event; false when none is waiting.
 bool PollEvent(Event* event);
 
-// Waits up to the given time for an event to arrive, without taking it.
-void WaitForEvent(int milliseconds);
-
 // Queues an event as if the system had sent it (tests, and the engine's own
 // wake-ups). Safe from any thread.
 bool PushEvent(const Event& event);

@@ -45,11 +45,6 @@ void QuitVideo()
     }
 }
 
-bool IsVideoInitialised()
-{
-    return g_videoUsers > 0;
-}
-
 Size DesktopSize()
 {
     SDL_DisplayMode mode;

@@ -17,7 +17,6 @@ struct Size
 // the engine ends on those signals through its ordinary quit.
 bool InitVideo(std::string* error);
 void QuitVideo();
-bool IsVideoInitialised();
 
 // Size of the desktop of the first display, in pixels; (0, 0) without video.
 Size DesktopSize();

@@ -94,11 +94,6 @@ Window::~Window()
     SDL_DestroyWindow(Sdl(m_window));
 }
 
-void Window::SetTitle(const std::string& title)
-{
-    SDL_SetWindowTitle(Sdl(m_window), title.c_str());
-}
-
 bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
 {
     SDL_Window* window = Sdl(m_window);

@@ -32,7 +32,6 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    void SetTitle(const std::string& title);
     // Sizes the window (when windowed) and switches between window and
     // desktop full screen.
     bool SetMode(int width, int height, bool fullScreen, std::string* error);

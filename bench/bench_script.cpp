@@ -1,0 +1,99 @@
+// Calls into the engine from Lua, and the round trip of a coroutine with a C
+// stack of its own, each against its baseline in stock Lua.
+
+#include "core/script/lua_coroutine.h"
+#include "core/script/script.h"
+#include "core/script/script_export.h"
+
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+using namespace QL50;
+
+namespace {
+
+constexpr int kCallsPerRun = 1000000;
+
+class Counter
+{
+public:
+    int Add(int a, int b)
+    {
+        total += a + b;
+        return total;
+    }
+    int total = 0;
+};
+
+Counter gCounter;
+
+// The same work as Counter::Add, written by hand as a lua_CFunction.
+int PlainAdd(lua_State* L)
+{
+    const int a = static_cast<int>(lua_tonumber(L, 1));
+    const int b = static_cast<int>(lua_tonumber(L, 2));
+    gCounter.total += a + b;
+    lua_pushnumber(L, gCounter.total);
+    return 1;
+}
+
+void RunCallLoop(benchmark::State& state, const char* function)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    RegisterScriptFunction(L, "Add", &gCounter, &Counter::Add);
+    lua_register(L, "PlainAdd", PlainAdd);
+    const std::string loop = std::string("for i = 1, ") + std::to_string(kCallsPerRun) + " do " + function + "(i, 1) end";
+    luaL_loadstring(L, loop.c_str());
+    const int chunk = lua_gettop(L);
+    for (auto _ : state) {
+        lua_pushvalue(L, chunk);
+        lua_call(L, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+    benchmark::DoNotOptimize(gCounter.total);
+}
+
+void BM_CallPlainCFunction(benchmark::State& state)
+{
+    RunCallLoop(state, "PlainAdd");
+}
+BENCHMARK(BM_CallPlainCFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallExportedMemberFunction(benchmark::State& state)
+{
+    RunCallLoop(state, "Add");
+}
+BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
+
+// One resume and one wait per iteration.
+void RunRoundTrips(benchmark::State& state, int cstackSize)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    lua_State* co = LuaNewCoroutine(L, cstackSize);
+    luaL_loadstring(co, "return function() while true do coroutine.yield() end end");
+    lua_call(co, 0, 1);
+    for (auto _ : state) {
+        if (LuaResume(co, 0) != LUA_YIELD) {
+            state.SkipWithError("the coroutine did not wait");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RoundTripPlainCoroutine(benchmark::State& state)
+{
+    RunRoundTrips(state, kPlainCoroutine);
+}
+BENCHMARK(BM_RoundTripPlainCoroutine);
+
+void BM_RoundTripCStackCoroutine(benchmark::State& state)
+{
+    RunRoundTrips(state, 0);
+}
+BENCHMARK(BM_RoundTripCStackCoroutine);
+
+} // namespace
