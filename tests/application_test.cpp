@@ -345,18 +345,20 @@ TEST_F(Application, DeviceCallbacksRunInOrderAcrossADisplayModeChange)
     EngineServices().renderer.setDeviceState = [&](int state) { trace.push_back(std::to_string(state)); };
     EngineServices().assets.restoreAll = [&] { trace.push_back("restore"); };
     EngineServices().assets.releaseAll = [&] { trace.push_back("release"); };
+    // The reset list owns its tasks and deletes them with the platform.
     struct ResetTask : TTask
     {
         std::vector<std::string>* trace;
-        bool Step(bool) override
+        bool Run() override
         {
             trace->push_back("reset task");
             return true;
         }
-    } resetTask;
-    resetTask.trace = &trace;
+    };
     g_game.init = [&](const char* commandLine) {
-        TPlatform::Instance()->AdoptResetTask(&resetTask);
+        auto* resetTask = new ResetTask;
+        resetTask->trace = &trace;
+        TPlatform::Instance()->AdoptResetTask(resetTask);
         return SmallWindow(commandLine);
     };
     g_game.update = [&](int frame) {

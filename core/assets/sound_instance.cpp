@@ -166,7 +166,9 @@ void TSoundInstance::SetCallback(TSoundCallBack* callback)
     TMutexLock managerLock(manager ? &manager->GetMutex() : nullptr);
     TMutexLock dataLock(&m_data->GetMutex());
     std::shared_ptr<TSoundInstance> self = weak_from_this().lock();
-    if (m_data->IsDataEnded() && manager && self) {
+    // Only once the spooler has run dry: a start position past the end also
+    // marks the data ended, and the fill that finds nothing posts then.
+    if (m_data->GetSpooler().IsEmpty() && manager && self) {
         manager->PostEvent({self, callback, GetEndEventDuration()});
     }
     m_data->GetSpooler().SetCallback(callback);

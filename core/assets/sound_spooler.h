@@ -34,6 +34,8 @@ public:
     // end event (for an instance that has no output to read it).
     void Finish();
 
+    // True once the data has left the spooler.
+    bool IsEmpty() const { return m_queue.empty(); }
     // The summed durations of the queued sources; 0 once the data is out.
     float GetTotalDuration() const;
     // Where the next fill reads, in whole sample frames.

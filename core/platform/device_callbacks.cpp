@@ -56,7 +56,7 @@ void OnDeviceReset(const TDeviceSettings&, void* context)
     CallService(services.renderer.selectTextureFormats);
     CallService(services.assets.restoreAll);
     if (TPlatform* platform = TPlatform::Instance())
-        platform->GetResetTaskList()->Run(false);
+        platform->GetResetTaskList()->Run(0);
     CallService(services.renderer.setDeviceState, int(kResetDone));
     CallService(services.renderer.setOption, str("initcache"), str("1"));
     CallService(services.text.calibrateVectorDrawer);

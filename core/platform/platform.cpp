@@ -75,7 +75,7 @@ TPlatform::TPlatform(std::unique_ptr<TPlatformData> data) : m_data(std::move(dat
     startup.version = platform.version;
     startup.buildTag = platform.internalName;
     startup.strings = platform.strings.get();
-    startup.makeTaskList = [&platform] { platform.tasks.Clear(); };
+    startup.makeTaskList = [&platform] { platform.tasks.DeleteAll(); };
     startup.publishInstance = [this] { g_instance = this; };
     startup.seedRandom = [&platform](const uint32_t* words, int count) {
         platform.random.SeedByArray(words, count);
@@ -106,7 +106,7 @@ TPlatform::~TPlatform()
     CallService(services.renderer.freeScratchBuffers);
     CallService(services.windowManager.destroy);
     m_data->windowManagerAlive = false;
-    m_data->tasks.Clear();
+    m_data->tasks.DeleteAll();
     CallService(services.text.releaseVectorDrawer);
     CallService(services.assets.stopLoader);
     CallService(services.renderer.destroy);

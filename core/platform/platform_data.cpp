@@ -98,7 +98,7 @@ TPlatformData::~TPlatformData()
     instanceLock.Release();
     framework.DestroyAppWindow();
     events.clear();
-    tasks.Clear();
+    tasks.DeleteAll();
     strings.reset();
     if (videoReady)
         host::window::QuitVideo();

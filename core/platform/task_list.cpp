@@ -1,77 +1,111 @@
 #include "core/platform/task_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace QL50 {
 namespace {
 
-bool Erase(std::vector<TTask*>& list, TTask* task)
-{
-    auto found = std::find(list.begin(), list.end(), task);
-    if (found == list.end())
-        return false;
-    list.erase(found);
-    return true;
-}
-
-bool Contains(const std::vector<TTask*>& list, TTask* task)
+template <class List>
+bool Holds(const List& list, TTask* task)
 {
     return std::find(list.begin(), list.end(), task) != list.end();
 }
 
+template <class List>
+long Count(const List& list, TTask* task)
+{
+    return static_cast<long>(std::count(list.begin(), list.end(), task));
+}
+
 } // namespace
 
-void TaskList::AddTask(TTask* task)
+TaskList::~TaskList()
 {
-    if (task)
-        m_added.push_back(task);
+    DeleteAll();
+}
+
+bool TaskList::AddTask(TTask* task)
+{
+    if (task == nullptr || Holds(m_doomed, task) || Count(m_tasks, task) > Count(m_removed, task)) {
+        return false;
+    }
+    m_tasks.push_back(task);
+    return true;
 }
 
 bool TaskList::RemoveTask(TTask* task)
 {
-    if (Erase(m_added, task))
-        return true;
-    if (!Contains(m_tasks, task) || Contains(m_removed, task))
+    const auto entry = std::find(m_tasks.begin(), m_tasks.end(), task);
+    if (entry == m_tasks.end()) {
         return false;
-    if (m_running)
+    }
+    if (m_running) {
         m_removed.push_back(task);
-    else
-        Erase(m_tasks, task);
+    } else {
+        m_tasks.erase(entry);
+    }
     return true;
 }
 
-void TaskList::Run(bool flag)
+void TaskList::Run(int pass)
 {
-    if (m_running)
-        return;
-    ApplyChanges();
     m_running = true;
-    // By index: a step may not change m_tasks, only queue changes.
-    for (size_t i = 0; i < m_tasks.size(); ++i) {
-        TTask* task = m_tasks[i];
-        if (Contains(m_removed, task))
-            continue;
-        if (!task->Step(flag))
-            m_removed.push_back(task);
+    for (auto entry = m_tasks.begin(); entry != m_tasks.end();) {
+        const auto next = std::next(entry);
+        TTask* task = *entry;
+        if ((m_removed.empty() || !Holds(m_removed, task)) && task->IsReady(pass) && !task->Run()) {
+            m_tasks.erase(entry);
+            const auto doomed = std::find(m_doomed.begin(), m_doomed.end(), task);
+            if (doomed != m_doomed.end()) {
+                m_doomed.erase(doomed);
+            }
+            delete task;
+        }
+        entry = next;
     }
     m_running = false;
-    ApplyChanges();
+
+    // Taken out first: a task's removal or destructor may touch the list.
+    std::vector<TTask*> removed;
+    removed.swap(m_removed);
+    for (TTask* task : removed) {
+        RemoveTask(task);
+    }
+    std::vector<TTask*> doomed;
+    doomed.swap(m_doomed);
+    for (TTask* task : doomed) {
+        delete task;
+    }
 }
 
-void TaskList::Clear()
+void TaskList::DeleteAll()
 {
-    m_tasks.clear();
-    m_added.clear();
-    m_removed.clear();
-}
-
-void TaskList::ApplyChanges()
-{
-    for (TTask* task : m_removed)
-        Erase(m_tasks, task);
-    m_removed.clear();
-    m_tasks.insert(m_tasks.end(), m_added.begin(), m_added.end());
-    m_added.clear();
+    if (m_running) {
+        for (TTask* task : m_tasks) {
+            if (!Holds(m_doomed, task)) {
+                m_removed.push_back(task);
+                m_doomed.push_back(task);
+            }
+        }
+        return;
+    }
+    // Taken out first, so that a destructor that removes its own task finds
+    // nothing to erase.
+    std::list<TTask*> tasks;
+    tasks.swap(m_tasks);
+    std::vector<TTask*> removed;
+    removed.swap(m_removed);
+    std::vector<TTask*> doomed;
+    doomed.swap(m_doomed);
+    for (TTask* task : tasks) {
+        if (!Holds(removed, task)) {
+            delete task;
+        }
+    }
+    for (TTask* task : doomed) {
+        delete task;
+    }
 }
 
 } // namespace QL50

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/str.h"
-#include "core/script/task.h"
+#include "core/platform/task.h"
 
 #include <lua.hpp>
 

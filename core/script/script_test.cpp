@@ -8,7 +8,7 @@
 #include "core/script/script_code.h"
 #include "core/script/script_export.h"
 #include "core/script/script_test_support.h"
-#include "core/script/task_list.h"
+#include "core/platform/task_list.h"
 #include "host/fiber/fiber.h"
 
 #include <gtest/gtest.h>

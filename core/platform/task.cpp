@@ -1,4 +1,4 @@
-#include "core/script/task.h"
+#include "core/platform/task.h"
 
 #include "core/platform/timer.h"
 

@@ -1,0 +1,116 @@
+#include "core/platform/hardware_specs.h"
+
+#include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/platform/settings.h"
+#include "core/platform/temp_folder_for_tests.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QL50 {
+namespace {
+
+class HardwareSpecsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearSettings();
+        ForgetHardwareSpecs();
+        SetSettingsHook(&OnPlatformSettingChanged);
+    }
+    void TearDown() override
+    {
+        SetSettingsHook(nullptr);
+        ForgetHardwareSpecs();
+        ClearSettings();
+    }
+
+    // The item names of the "specs" setting, in document order.
+    static std::vector<std::string> SpecNames()
+    {
+        TiXmlDocument document;
+        document.Parse(GetSetting("specs").c_str());
+        std::vector<std::string> names;
+        const TiXmlElement* root = document.RootElement();
+        EXPECT_NE(root, nullptr);
+        if (!root)
+            return names;
+        EXPECT_STREQ(root->Value(), "specs");
+        for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement())
+            names.push_back(item->Value());
+        return names;
+    }
+};
+
+TEST_F(HardwareSpecsTest, WithoutCollectingOnlyTheDeviceIsDescribed)
+{
+    SetSetting("getspecs", "/tmp");
+    EXPECT_TRUE(SpecNames().empty());
+
+    NoteGraphicsDevice("3.3 (Core Profile)", "llvmpipe");
+    SetSetting("getspecs", "/tmp");
+    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"GLRenderer", "GLVersion"}));
+}
+
+TEST_F(HardwareSpecsTest, CollectingAddsTheMachine)
+{
+    NoteGraphicsDevice("3.3", "renderer & co");
+    SetSetting("collectspecs", "/tmp");
+    SetSetting("getspecs", "/tmp");
+
+    EXPECT_EQ(SpecNames(),
+              (std::vector<std::string>{"GLRenderer", "GLVersion", "OperatingSystem", "Processor", "Memory"}));
+    TiXmlDocument document;
+    document.Parse(GetSetting("specs").c_str());
+    const TiXmlElement* root = document.RootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->FirstChildElement("GLRenderer")->GetText(), "renderer & co");
+    EXPECT_NE(std::string(root->FirstChildElement("Memory")->GetText()).find("MB RAM"), std::string::npos);
+}
+
+TEST_F(HardwareSpecsTest, DeviceStatisticsCommandsSayTheyAreUnavailable)
+{
+    TTempFolder folder;
+    SetLogPath(folder.Path().c_str());
+    for (const char* key : {"collectdxspecs", "stopdxspecs", "dumpdxspecs"})
+        SetSetting(key, "1");
+    SetSetting("memorymax", "536870912");
+    SetLogPath(nullptr);
+
+    std::ifstream file(folder.Path() + "/logfile.txt");
+    std::stringstream log;
+    log << file.rdbuf();
+    for (const char* key : {"collectdxspecs", "stopdxspecs", "dumpdxspecs"})
+        EXPECT_NE(log.str().find(std::string("\"") + key + "\": device resource statistics are not available"),
+                  std::string::npos)
+            << key;
+    EXPECT_EQ(GetLogPath(), str());
+}
+
+TEST_F(HardwareSpecsTest, OtherKeysAreIgnored)
+{
+    SetSetting("specs", "kept");
+    SetSetting("viewportscale", "1.5"); // no platform: nothing to scale
+    SetSetting("something", "1");
+    EXPECT_EQ(GetSetting("specs"), str("kept"));
+}
+
+TEST_F(HardwareSpecsTest, ViewportScaleSetsThePlatformsScale)
+{
+    TPlatform platform(std::make_unique<TPlatformData>());
+    SetSettingsHook(&OnPlatformSettingChanged);
+
+    SetSetting("viewportscale", "1.5");
+
+    EXPECT_FLOAT_EQ(platform.GetData()->scaleFactor, 1.5f);
+}
+
+} // namespace
+} // namespace QL50
