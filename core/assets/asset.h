@@ -60,10 +60,12 @@ public:
     // For callers that need the data now while the state is "not loaded".
     void LoadNow() { QueueLoad(true); }
 
+protected:
+    // For kinds that are complete when made (a compiled chunk, say).
+    void SetLoadState(int state) { m_loadState.store(state, std::memory_order_release); }
+
 private:
     friend class TLoader;
-
-    void SetLoadState(int state) { m_loadState.store(state, std::memory_order_release); }
 
     std::atomic<int> m_loadState{kNotLoaded};
 };

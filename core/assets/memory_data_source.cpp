@@ -5,10 +5,8 @@
 namespace QL50 {
 
 TMemDataSource::TMemDataSource(const std::shared_ptr<TSoundDataSource>& source)
-    : m_data(static_cast<uint32_t>(source->GetLength()), 0),
-      m_channels(source->GetChannels()),
-      m_sampleRate(source->GetSampleRate()),
-      m_duration(source->GetDuration())
+    : m_data(static_cast<uint32_t>(source->GetLength()), 0), m_channels(source->GetChannels()),
+      m_sampleRate(source->GetSampleRate()), m_duration(source->GetDuration())
 {
     if (!m_data.empty()) {
         source->Read(m_data.data(), 0, static_cast<uint32_t>(m_data.size()));

@@ -197,8 +197,8 @@ uint32_t TOggDataSource::Read(uint8_t* destination, uint32_t position, uint32_t 
     while (delivered < count) {
         int bitstream = 0;
         const int wanted = static_cast<int>(std::min<uint32_t>(count - delivered, INT_MAX));
-        const long got = ov_read(m_decoder.get(), reinterpret_cast<char*>(destination + delivered), wanted, 0, 2, 1,
-                                 &bitstream);
+        const long got = ov_read(m_decoder.get(), reinterpret_cast<char*>(destination + delivered), wanted, 0,
+                                 2, 1, &bitstream);
         if (got == 0) {
             break;
         }
@@ -209,7 +209,8 @@ uint32_t TOggDataSource::Read(uint8_t* destination, uint32_t position, uint32_t 
         if (got < 0) {
             if (!m_damageLogged) {
                 m_damageLogged = true;
-                LogLine(Format("OGG file is damaged, its sound ends early: %s (%d)", m_name, static_cast<int>(got)));
+                LogLine(Format("OGG file is damaged, its sound ends early: %s (%d)", m_name,
+                               static_cast<int>(got)));
             }
             break;
         }

@@ -82,8 +82,8 @@ TEST_F(OggDataSourceTest, TheBuilderDecidesHowEachSoundIsHeld)
         bool decodedWhole;
     };
     const Case cases[] = {
-        {"short.ogg", false, false, true},  {"long.ogg", false, false, false}, {"long.ogg", false, true, true},
-        {"short.ogg", true, false, false},  {"long.ogg", true, true, false},
+        {"short.ogg", false, false, true}, {"long.ogg", false, false, false}, {"long.ogg", false, true, true},
+        {"short.ogg", true, false, false}, {"long.ogg", true, true, false},
     };
     for (const Case& c : cases) {
         SetSetting("keepogguncompressed", c.keepUncompressed ? "1" : "0");
@@ -113,7 +113,8 @@ TEST_F(OggDataSourceTest, ATruncatedFileGivesWhatItHasAndNeverHangs)
     for (size_t keep : {whole.size() / 2, size_t(60), size_t(4000)}) {
         AddFile("cut.ogg", whole.substr(0, keep));
         for (bool streamed : {true, false}) {
-            const std::shared_ptr<TSoundDataSource> source = GetOggDataSourceBuilder().Build("cut.ogg", streamed);
+            const std::shared_ptr<TSoundDataSource> source =
+                GetOggDataSourceBuilder().Build("cut.ogg", streamed);
             if (!source) {
                 continue;
             }

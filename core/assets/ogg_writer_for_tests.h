@@ -13,7 +13,8 @@ namespace QL50::test {
 
 // An Ogg Vorbis file of frames sample frames; sample(frame, channel) gives
 // values in -1..1. Empty when the encoder refuses the layout.
-inline std::string EncodeOgg(int rate, int channels, long frames, const std::function<float(long, int)>& sample)
+inline std::string EncodeOgg(int rate, int channels, long frames,
+                             const std::function<float(long, int)>& sample)
 {
     std::string file;
     vorbis_info info;
@@ -86,7 +87,8 @@ inline std::string EncodeOgg(int rate, int channels, long frames, const std::fun
     return file;
 }
 
-inline std::string EncodeTone(int rate, int channels, double seconds, double hertz = 1000.0, float amplitude = 0.5f)
+inline std::string EncodeTone(int rate, int channels, double seconds, double hertz = 1000.0,
+                              float amplitude = 0.5f)
 {
     return EncodeOgg(rate, channels, std::lround(seconds * rate), [=](long frame, int) {
         return amplitude * static_cast<float>(std::sin(2.0 * M_PI * hertz * frame / rate));

@@ -65,8 +65,7 @@ protected:
         const host::http::BodySink sink = [&](const char* data, size_t size, long status) {
             if (!IsSuccess(status) || request.outputFile.IsEmpty())
                 return true;
-            if (!file.IsOpen() && !file.Open(request.outputFile, kFileWrite))
-            {
+            if (!file.IsOpen() && !file.Open(request.outputFile, kFileWrite)) {
                 cannotCreate = true;
                 return false;
             }
@@ -74,30 +73,23 @@ protected:
         };
         const host::http::Response response = host::http::Perform(request.http, sink, request.cancel);
 
-        int status = kFailed;
-        if (cannotCreate)
-        {
-            status = kCannotCreateFile;
-        }
-        else if (response.completed && IsSuccess(response.status))
-        {
+        int status = TSimpleHttp::kFailed;
+        if (cannotCreate) {
+            status = TSimpleHttp::kCannotCreateFile;
+        } else if (response.completed && IsSuccess(response.status)) {
             // An empty answer still makes the file: it is what was received.
-            const bool written = request.outputFile.IsEmpty() || file.IsOpen() ||
-                                 file.Open(request.outputFile, kFileWrite);
-            status = written ? kFinished : kCannotCreateFile;
-        }
-        else if (response.completed)
-        {
+            const bool written =
+                request.outputFile.IsEmpty() || file.IsOpen() || file.Open(request.outputFile, kFileWrite);
+            status = written ? TSimpleHttp::kFinished : TSimpleHttp::kCannotCreateFile;
+        } else if (response.completed) {
             LogLine(StrPrintf("HTTP answer %ld from %s", response.status, request.http.url.c_str()));
-        }
-        else if (response.connectFailed)
-        {
-            LogLine(StrPrintf("Error creating connection (%s) %d", ConnectionKind(request.http), response.errorCode));
+        } else if (response.connectFailed) {
+            LogLine(StrPrintf("Error creating connection (%s) %d", ConnectionKind(request.http),
+                              response.errorCode));
             LogLine(StrPrintf("%s: %s", request.http.url.c_str(), response.error.c_str()));
-        }
-        else
-        {
-            LogLine(StrPrintf("HTTP request to %s failed: %s", request.http.url.c_str(), response.error.c_str()));
+        } else {
+            LogLine(
+                StrPrintf("HTTP request to %s failed: %s", request.http.url.c_str(), response.error.c_str()));
         }
         file.Close();
         request.status.store(status, std::memory_order_release);
@@ -151,7 +143,8 @@ TWorkers& Workers()
 
 } // namespace
 
-TSimpleHttp::TSimpleHttp() : m_connectTimeoutMs(kDefaultConnectTimeoutMs), m_totalTimeoutMs(kDefaultTotalTimeoutMs)
+TSimpleHttp::TSimpleHttp()
+    : m_connectTimeoutMs(kDefaultConnectTimeoutMs), m_totalTimeoutMs(kDefaultTotalTimeoutMs)
 {
 }
 
@@ -189,8 +182,7 @@ void TSimpleHttp::SendAsync(int)
     auto request = std::make_shared<Request>();
     request->http.url = m_address.c_str();
     request->http.post = m_post;
-    if (m_post)
-    {
+    if (m_post) {
         request->http.body.assign(m_form.c_str(), size_t(m_form.ByteLength()));
         request->http.contentType = "application/x-www-form-urlencoded";
     }
@@ -233,16 +225,12 @@ str UrlEncode(const str& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string encoded;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text.c_str()); *c; ++c)
-    {
-        const bool unreserved = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
-                                *c == '-' || *c == '.' || *c == '_' || *c == '~';
-        if (unreserved)
-        {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text.c_str()); *c; ++c) {
+        const bool unreserved = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                                (*c >= '0' && *c <= '9') || *c == '-' || *c == '.' || *c == '_' || *c == '~';
+        if (unreserved) {
             encoded += char(*c);
-        }
-        else
-        {
+        } else {
             encoded += '%';
             encoded += kHex[*c >> 4];
             encoded += kHex[*c & 15];

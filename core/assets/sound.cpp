@@ -113,7 +113,8 @@ std::shared_ptr<TSoundInstance> TSound::Play(bool looped, float fadeIn)
     if (GetLoadState() != kLoaded) {
         return nullptr;
     }
-    auto instance = std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(shared_from_this()), looped);
+    auto instance =
+        std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(shared_from_this()), looped);
     instance->AttachOwner();
     TSoundManager* manager = GetSoundManager();
     instance->SetGroupFactor(manager ? manager->GetGroupVolumeLocked(m_group) : 1.0f);
@@ -180,8 +181,9 @@ std::shared_ptr<TSoundDataSource> CreateSoundDataSource(const str& path, bool st
 
 void InstallSoundFactory(TAssetManager& manager)
 {
-    manager.SetFactory(TAssetKind::kSound,
-                       [](const str& ownName) -> std::shared_ptr<TAsset> { return TSound::GetSound(ownName, false); });
+    manager.SetFactory(TAssetKind::kSound, [](const str& ownName) -> std::shared_ptr<TAsset> {
+        return TSound::GetSound(ownName, false);
+    });
 }
 
 } // namespace QL50

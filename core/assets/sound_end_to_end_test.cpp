@@ -83,7 +83,8 @@ TEST_F(SoundEndToEndTest, AToneReachesTheDeviceWithItsPitchAndLength)
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         // The callback comes once the sound's length has passed; the instance
         // is done a little later, once the device has taken the last data.
-        while ((finished.calls == 0 || !instance->IsDonePlaying()) && std::chrono::steady_clock::now() < limit) {
+        while ((finished.calls == 0 || !instance->IsDonePlaying()) &&
+               std::chrono::steady_clock::now() < limit) {
             host::os::SleepMs(10);
             m_manager->DispatchEvents();
         }

@@ -137,7 +137,8 @@ void TSoundInstance::Update()
 bool TSoundInstance::IsDonePlaying()
 {
     const bool heldWeakly = !m_sound;
-    if (heldWeakly && (GetGroup() != 0 || m_looped) && GetSettingBool("warnondeadsound") && m_weakSound.expired()) {
+    if (heldWeakly && (GetGroup() != 0 || m_looped) && GetSettingBool("warnondeadsound") &&
+        m_weakSound.expired()) {
         if (!m_ownerLost) {
             m_ownerLost = true;
             LogLine(Format("TSoundInstance[%p:%s]::IsDonePlaying() notices no owner - calls Kill.",

@@ -37,11 +37,7 @@ long Attenuation(float volume)
 } // namespace
 
 TSoundFade::TSoundFade(float duration, float from, float to, bool stopAtEnd, bool pauseAtEnd)
-    : m_clock(TClock::Create()),
-      m_duration(duration),
-      m_from(from),
-      m_to(to),
-      m_stopAtEnd(stopAtEnd),
+    : m_clock(TClock::Create()), m_duration(duration), m_from(from), m_to(to), m_stopAtEnd(stopAtEnd),
       m_pauseAtEnd(pauseAtEnd)
 {
     m_clock->Resume();
@@ -58,7 +54,8 @@ bool TSoundFade::GetValue(float& value)
     return true;
 }
 
-TSoundInstanceData::TSoundInstanceData(std::shared_ptr<TClock> clock, std::shared_ptr<TSoundDataSource> source,
+TSoundInstanceData::TSoundInstanceData(std::shared_ptr<TClock> clock,
+                                       std::shared_ptr<TSoundDataSource> source,
                                        std::shared_ptr<TSound> sound, bool looped)
     : m_spooler(std::move(source), std::move(sound)), m_looped(looped), m_clock(std::move(clock))
 {
@@ -68,7 +65,7 @@ TSoundInstanceData::TSoundInstanceData(std::shared_ptr<TClock> clock, std::share
         return;
     }
     const host::audio::Format format{static_cast<int>(m_spooler.GetChannels()),
-                                      static_cast<int>(m_spooler.GetSampleRate())};
+                                     static_cast<int>(m_spooler.GetSampleRate())};
     host::audio::Error error;
     m_buffer = output->CreateBuffer(format, kBufferSize, &error);
     if (!m_buffer) {

@@ -20,9 +20,9 @@ protected:
     SoundInstanceDataTest() : m_device(std::make_unique<test::TFakeDevice>(m_buffers))
     {
         SetPlatformTimerSource(&test::FakeTimer);
-        m_data = std::make_unique<TSoundInstanceData>(
-            TClock::Create(), std::make_shared<TPatternSource>(44100, 2, 44100 * 60),
-            std::make_shared<TSound>("any", 0, false), false);
+        m_data = std::make_unique<TSoundInstanceData>(TClock::Create(),
+                                                      std::make_shared<TPatternSource>(44100, 2, 44100 * 60),
+                                                      std::make_shared<TSound>("any", 0, false), false);
     }
 
     ~SoundInstanceDataTest() override
@@ -57,8 +57,8 @@ TEST_F(SoundInstanceDataTest, VolumeMapsOntoFiftyDecibelsAndSilence)
         long attenuation;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 0},       {0.5f, 1.0f, -2500},  {0.5f, 0.5f, -3750},   {0.0f, 1.0f, -10000},
-        {1.0f, 0.0f, -10000},  {1.7f, 1.0f, 0},      {-0.2f, 1.0f, -10000}, {0.9f, 1.0f, -500},
+        {1.0f, 1.0f, 0},      {0.5f, 1.0f, -2500}, {0.5f, 0.5f, -3750},   {0.0f, 1.0f, -10000},
+        {1.0f, 0.0f, -10000}, {1.7f, 1.0f, 0},     {-0.2f, 1.0f, -10000}, {0.9f, 1.0f, -500},
     };
     for (const Case& c : cases) {
         m_data->ApplyVolume(c.group);

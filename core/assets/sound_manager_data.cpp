@@ -30,7 +30,8 @@ TSoundManagerData::TSoundManagerData() : TSoundManagerData(OpenDefaultOutput())
 {
 }
 
-TSoundManagerData::TSoundManagerData(std::unique_ptr<host::audio::Device> device) : m_device(std::move(device))
+TSoundManagerData::TSoundManagerData(std::unique_ptr<host::audio::Device> device)
+    : m_device(std::move(device))
 {
     g_output.store(m_device.get(), std::memory_order_release);
 }

@@ -197,11 +197,11 @@ TEST_F(SoundRefillTest, TheHalfThePlayCursorIsNotInIsKeptFilled)
         uint64_t from;
     };
     const Step steps[] = {
-        {4096, 8192, 2, 0},                     // both halves already filled
+        {4096, 8192, 2, 0},                       // both halves already filled
         {kHalf + 10, kHalf + 4096, 3, 2 * kHalf}, // playing the second half: refill the first
         {kHalf + 90000, kHalf + 94096, 3, 0},
-        {2 * kHalf - 100, 3996, 3, 0},         // the write cursor has wrapped: wait
-        {100, 4196, 4, 3 * kHalf},             // back in the first half: refill the second
+        {2 * kHalf - 100, 3996, 3, 0}, // the write cursor has wrapped: wait
+        {100, 4196, 4, 3 * kHalf},     // back in the first half: refill the second
     };
     for (const Step& step : steps) {
         Cursors(step.play, step.write);

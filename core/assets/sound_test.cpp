@@ -121,7 +121,8 @@ TEST_F(SoundAssetTest, AFileOfAnotherFormatResolvesButNeverLoads)
         ASSERT_TRUE(sound) << c.path;
         EXPECT_EQ(std::string(sound->GetName().c_str()), c.path);
         EXPECT_EQ(sound->GetLoadState(), c.loads ? TAsset::kLoaded : TAsset::kFailed) << c.path;
-        EXPECT_EQ(m_log.Count("TSound Loader: No valid sound file found: voice.wav") - before, c.loads ? 0 : 1);
+        EXPECT_EQ(m_log.Count("TSound Loader: No valid sound file found: voice.wav") - before,
+                  c.loads ? 0 : 1);
         EXPECT_EQ(m_log.Count("OGG file could not be opened") - oggBefore, c.oggComplaints);
     }
 }

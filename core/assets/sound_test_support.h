@@ -5,8 +5,8 @@
 // clock the test moves, and the log.
 
 #include "core/assets/asset_manager.h"
-#include "core/assets/ogg_writer_for_tests.h"
 #include "core/assets/ogg_data_source.h"
+#include "core/assets/ogg_writer_for_tests.h"
 #include "core/assets/sound.h"
 #include "core/assets/sound_manager.h"
 #include "core/platform/file.h"

@@ -35,21 +35,18 @@ TDllGameState::~TDllGameState()
 
 bool TDllGameState::LoadModule(const str& path)
 {
-    if (!m_library.Open(path.c_str()))
-    {
+    if (!m_library.Open(path.c_str())) {
         LogLine(StrPrintf("Plug-in module %s did not load: %s", path.c_str(), m_library.Error().c_str()));
         return false;
     }
     m_create = reinterpret_cast<CreateHandlerFn>(m_library.Symbol("CreateHandler"));
     m_destroy = reinterpret_cast<DestroyHandlerFn>(m_library.Symbol("DestroyHandler"));
-    if (!m_create || !m_destroy)
-    {
+    if (!m_create || !m_destroy) {
         LogLine(StrPrintf("Plug-in module %s lacks CreateHandler or DestroyHandler.", path.c_str()));
         return false;
     }
     m_handler = m_create();
-    if (!m_handler)
-    {
+    if (!m_handler) {
         LogLine(StrPrintf("Plug-in module %s made no handler.", path.c_str()));
         return false;
     }
@@ -95,8 +92,7 @@ int LoadPlugInModules(const str& folder)
     DirectoryIterator entries;
     entries.Open(base);
     str name;
-    while (entries.Next(&name, nullptr))
-    {
+    while (entries.Next(&name, nullptr)) {
         if (!IsModuleName(name))
             continue;
         auto module = std::make_unique<TDllGameState>();

@@ -86,8 +86,9 @@ TEST_F(PlugInModuleTest, ModulesThatCannotServeAreDroppedAndUnloaded)
 
     // The module without DestroyHandler is never asked for a handler; the
     // null handler is never handed to DestroyHandler.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"a_create_only.vnmod unload", "b_null_handler.vnmod create null",
-                                               "b_null_handler.vnmod unload"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"a_create_only.vnmod unload", "b_null_handler.vnmod create null",
+                                        "b_null_handler.vnmod unload"}));
 }
 
 TEST_F(PlugInModuleTest, ALoadedModuleIsToldEveryKeyAndAnswersQueries)
@@ -105,8 +106,9 @@ TEST_F(PlugInModuleTest, ALoadedModuleIsToldEveryKeyAndAnswersQueries)
     EXPECT_EQ(state.GetState("level"), str("4"));
 
     TGameState::DeleteInstance();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"m.vnmod create", "m.vnmod event level=4", "m.vnmod event swallow=1",
-                                               "m.vnmod destroy", "m.vnmod unload"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"m.vnmod create", "m.vnmod event level=4", "m.vnmod event swallow=1",
+                                        "m.vnmod destroy", "m.vnmod unload"}));
 }
 
 TEST_F(PlugInModuleTest, AMissingFolderLoadsNothing)

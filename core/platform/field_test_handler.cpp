@@ -32,15 +32,15 @@ void TFieldTestHandler::AppendRecord(const str& name, const std::vector<str>& va
     std::tm local{};
     localtime_r(&now, &local);
     str line = name;
-    line += StrPrintf(",%02d.%02d.%04d,%02d:%02d:%02d,%d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-                      local.tm_hour, local.tm_min, local.tm_sec, int(State().PlayTime() / 1000));
+    line +=
+        StrPrintf(",%02d.%02d.%04d,%02d:%02d:%02d,%d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, int(State().PlayTime() / 1000));
     for (const str& value : values)
         line += str(",") + MetricsCsvValue(value);
     line += str("\r\n");
 
     // A record that cannot be written is lost; the recorder carries on.
-    if (std::FILE* file = std::fopen(State().OutputPath().c_str(), "ab"))
-    {
+    if (std::FILE* file = std::fopen(State().OutputPath().c_str(), "ab")) {
         std::fwrite(line.c_str(), 1, size_t(line.ByteLength()), file);
         std::fclose(file);
     }
@@ -58,10 +58,8 @@ void TFieldTestHandler::WriteComputerDescription()
     std::vector<str> texts;
     TiXmlDocument document;
     document.Parse(specs.c_str());
-    if (const TiXmlElement* root = document.Error() ? nullptr : document.RootElement())
-    {
-        for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement())
-        {
+    if (const TiXmlElement* root = document.Error() ? nullptr : document.RootElement()) {
+        for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
             names.push_back(item->Value());
             const char* text = item->GetText();
             texts.push_back(text ? text : "");
@@ -74,8 +72,7 @@ void TFieldTestHandler::WriteComputerDescription()
 str MetricsCsvValue(const str& value)
 {
     std::string text;
-    for (const char* c = value.c_str(); *c; ++c)
-    {
+    for (const char* c = value.c_str(); *c; ++c) {
         if (*c == '"')
             text += '"';
         text += *c;

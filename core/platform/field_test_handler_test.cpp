@@ -69,7 +69,8 @@ protected:
     }
     static void EndRun() { TGameState::DeleteInstance(); }
     static void Set(const char* key, const char* value) { TGameState::GetInstance()->SetState(key, value); }
-    static void Block(const char* begin, const char* name, std::vector<std::pair<const char*, const char*>> lines)
+    static void Block(const char* begin, const char* name,
+                      std::vector<std::pair<const char*, const char*>> lines)
     {
         Set(begin, name);
         for (const auto& line : lines)
@@ -90,8 +91,7 @@ protected:
     {
         std::vector<std::string> records;
         std::stringstream text(MetricsText());
-        for (std::string line; std::getline(text, line);)
-        {
+        for (std::string line; std::getline(text, line);) {
             EXPECT_FALSE(line.empty() || line.back() != '\r') << "no CR LF: " << line;
             line.pop_back();
             const size_t name = line.find(',');
@@ -107,8 +107,7 @@ protected:
         const std::string shape = "00.00.0000,00:00:00,";
         if (text.size() != shape.size())
             return false;
-        for (size_t i = 0; i < shape.size(); ++i)
-        {
+        for (size_t i = 0; i < shape.size(); ++i) {
             const bool digit = text[i] >= '0' && text[i] <= '9';
             if (shape[i] == '0' ? !digit : text[i] != shape[i])
                 return false;
@@ -286,7 +285,7 @@ TEST_F(MetricsRecorderTest, ThePlayTimeIsKeptInTheTimeFile)
 TEST_F(MetricsRecorderTest, TheComputerIsDescribedAtTheEnd)
 {
     SetSettingsHook(&OnPlatformSettingChanged);
-    NoteGraphicsDevice("3.3", "soft, \"fast\"");
+    NoteGraphicsDevice({"soft, \"fast\"", "3.3"});
     StartRun();
     EXPECT_EQ(GetSetting("collectspecs"), str(m_folder.Path().c_str()));
 
@@ -294,8 +293,9 @@ TEST_F(MetricsRecorderTest, TheComputerIsDescribedAtTheEnd)
 
     const std::vector<std::string> records = Records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0],
-              "ComputerSpecFields,0,\"GLRenderer\",\"GLVersion\",\"OperatingSystem\",\"Processor\",\"Memory\"");
+    EXPECT_EQ(
+        records[0],
+        "ComputerSpecFields,0,\"GLRenderer\",\"GLVersion\",\"OperatingSystem\",\"Processor\",\"Memory\"");
     EXPECT_EQ(records[1].rfind("ComputerSpecs,0,\"soft, \"\"fast\"\"\",3.3,", 0), 0u) << records[1];
 }
 

@@ -23,8 +23,7 @@ void ShutDownHandlers()
     // while it shuts down must not meet the ones already deleted.
     std::vector<std::unique_ptr<TGameStateHandler>> handlers = std::move(Handlers());
     Handlers().clear();
-    for (auto& handler : handlers)
-    {
+    for (auto& handler : handlers) {
         handler->OnShutdown();
         handler.reset();
     }
@@ -69,8 +68,7 @@ void TGameState::SetState(const str& key, const str& value)
 {
     str storedKey = key;
     str storedValue = value;
-    if (storedKey.ByteLength() >= 2 && storedKey.c_str()[0] == '+' && storedKey.c_str()[1] == '+')
-    {
+    if (storedKey.ByteLength() >= 2 && storedKey.c_str()[0] == '+' && storedKey.c_str()[1] == '+') {
         storedKey = str(key.c_str() + 2);
         storedValue = StrPrintf("%d", GetState(storedKey).ToInt() + 1);
     }
@@ -81,8 +79,7 @@ void TGameState::SetState(const str& key, const str& value)
 
     // Indexed, because a handler may read the game state while it is told.
     auto& handlers = Handlers();
-    for (size_t i = 0; i < handlers.size(); ++i)
-    {
+    for (size_t i = 0; i < handlers.size(); ++i) {
         if (handlers[i]->HandleEvent(storedKey.c_str(), storedValue.c_str()))
             return;
     }
@@ -90,13 +87,10 @@ void TGameState::SetState(const str& key, const str& value)
     if (storedKey != str("mute"))
         return;
     const bool mutedNow = IsOn(storedValue);
-    if (!mutedBefore && mutedNow)
-    {
+    if (!mutedBefore && mutedNow) {
         m_savedVolume = GetMasterVolume();
         SetMasterVolume(0.0f);
-    }
-    else if (mutedBefore && !mutedNow)
-    {
+    } else if (mutedBefore && !mutedNow) {
         SetMasterVolume(m_savedVolume);
         m_savedVolume = 0.0f;
     }
@@ -111,8 +105,7 @@ str TGameState::GetState(const str& key)
 {
     str result = m_values[key];
     auto& handlers = Handlers();
-    for (size_t i = 0; i < handlers.size(); ++i)
-    {
+    for (size_t i = 0; i < handlers.size(); ++i) {
         // A module that answers nothing at all leaves the answer as it was.
         if (const char* answer = handlers[i]->GetValue(key.c_str(), result.c_str()))
             result = str(answer);
@@ -122,8 +115,7 @@ str TGameState::GetState(const str& key)
 
 bool TGameState::QueryRestartMode()
 {
-    for (auto& handler : Handlers())
-    {
+    for (auto& handler : Handlers()) {
         if (handler->QueryRestartMode())
             return true;
     }
@@ -132,8 +124,7 @@ bool TGameState::QueryRestartMode()
 
 bool TGameState::QueryJumpToMenu()
 {
-    for (auto& handler : Handlers())
-    {
+    for (auto& handler : Handlers()) {
         if (handler->QueryJumpToMenu())
             return true;
     }
@@ -142,8 +133,7 @@ bool TGameState::QueryJumpToMenu()
 
 bool TGameState::QueryMuteGame()
 {
-    for (auto& handler : Handlers())
-    {
+    for (auto& handler : Handlers()) {
         if (handler->QueryMuteGame())
             return true;
     }

@@ -17,7 +17,10 @@ namespace {
 class RecordingHandler : public TGameStateHandler
 {
 public:
-    RecordingHandler(std::string name, std::vector<std::string>* trace) : m_name(std::move(name)), m_trace(trace) {}
+    RecordingHandler(std::string name, std::vector<std::string>* trace)
+        : m_name(std::move(name)), m_trace(trace)
+    {
+    }
     ~RecordingHandler() override { m_trace->push_back(m_name + " deleted"); }
 
     bool HandleEvent(const char* key, const char* value) override
@@ -130,13 +133,12 @@ TEST_F(GameStateTest, DoublePlusIncrementsTheCurrentValue)
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "1"},  // never set
-        {"41", nullptr, "42"},    // stored value
-        {"abc", nullptr, "1"},    // not a number
-        {"41", "99", "100"},      // a handler's answer counts
+        {nullptr, nullptr, "1"}, // never set
+        {"41", nullptr, "42"},   // stored value
+        {"abc", nullptr, "1"},   // not a number
+        {"41", "99", "100"},     // a handler's answer counts
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         TGameState::DeleteInstance();
         RecordingHandler* handler = Add("h");
         if (c.stored)

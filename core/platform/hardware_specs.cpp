@@ -17,8 +17,7 @@ struct Specs
 {
     std::mutex lock;
     bool graphicsNoted = false;
-    str graphicsVersion;
-    str graphicsRenderer;
+    TGraphicsDevice graphics;
     bool systemCollected = false;
     host::os::SystemInfo system;
 };
@@ -49,27 +48,18 @@ void CollectSystem()
 
 void OnPlatformSettingChanged(const str& key, const str& value)
 {
-    if (key == str("memorymax"))
-    {
+    if (key == str("memorymax")) {
         str copy = value;
         SetLogPath(StrPrintf("__MEMORYMAX__=%d", copy.ToInt()).c_str());
-    }
-    else if (key == str("viewportscale"))
-    {
+    } else if (key == str("viewportscale")) {
         str copy = value;
         if (TPlatform* platform = TPlatform::Instance())
             platform->GetData()->scaleFactor = copy.ToFloat();
-    }
-    else if (key == str("collectspecs"))
-    {
+    } else if (key == str("collectspecs")) {
         CollectSystem();
-    }
-    else if (key == str("getspecs"))
-    {
+    } else if (key == str("getspecs")) {
         SetSetting("specs", BuildHardwareSpecs());
-    }
-    else if (key == str("collectdxspecs") || key == str("stopdxspecs") || key == str("dumpdxspecs"))
-    {
+    } else if (key == str("collectdxspecs") || key == str("stopdxspecs") || key == str("dumpdxspecs")) {
         LogLine(StrPrintf("Setting \"%s\": device resource statistics are not available on this platform.",
                           key.c_str()));
     }
@@ -81,17 +71,25 @@ str BuildHardwareSpecs()
     {
         Specs& specs = TheSpecs();
         std::lock_guard<std::mutex> guard(specs.lock);
-        if (specs.graphicsNoted)
-        {
-            AddItem(root, "GLRenderer", specs.graphicsRenderer);
-            AddItem(root, "GLVersion", specs.graphicsVersion);
+        if (specs.graphicsNoted) {
+            const TGraphicsDevice& device = specs.graphics;
+            if (device.renderer.IsNotEmpty())
+                AddItem(root, "GLRenderer", device.renderer);
+            if (device.version.IsNotEmpty())
+                AddItem(root, "GLVersion", device.version);
+            if (device.maxTextureSize > 0)
+                AddItem(root, "MaxTextureSize",
+                        StrPrintf("%dx%d", device.maxTextureSize, device.maxTextureSize));
+            if (device.maxPrimitiveCount > 0)
+                AddItem(root, "MaxPrimitiveCount", StrPrintf("%u", device.maxPrimitiveCount));
         }
-        if (specs.systemCollected)
-        {
+        if (specs.systemCollected) {
             const host::os::SystemInfo& system = specs.system;
             AddItem(root, "OperatingSystem", system.operatingSystem.c_str());
             AddItem(root, "Processor",
-                    StrPrintf("%s (%u CPUs)", system.processor.c_str(), system.processorCount));
+                    system.processor.empty()
+                        ? StrPrintf("%u CPUs", system.processorCount)
+                        : StrPrintf("%s (%u CPUs)", system.processor.c_str(), system.processorCount));
             AddItem(root, "Memory",
                     StrPrintf("%lluMB RAM", static_cast<unsigned long long>(system.memoryBytes >> 20)));
         }
@@ -103,13 +101,12 @@ str BuildHardwareSpecs()
     return str(printer.CStr());
 }
 
-void NoteGraphicsDevice(const str& version, const str& renderer)
+void NoteGraphicsDevice(const TGraphicsDevice& device)
 {
     Specs& specs = TheSpecs();
     std::lock_guard<std::mutex> guard(specs.lock);
     specs.graphicsNoted = true;
-    specs.graphicsVersion = version;
-    specs.graphicsRenderer = renderer;
+    specs.graphics = device;
 }
 
 void ForgetHardwareSpecs()
@@ -117,8 +114,7 @@ void ForgetHardwareSpecs()
     Specs& specs = TheSpecs();
     std::lock_guard<std::mutex> guard(specs.lock);
     specs.graphicsNoted = false;
-    specs.graphicsVersion = str();
-    specs.graphicsRenderer = str();
+    specs.graphics = TGraphicsDevice();
     specs.systemCollected = false;
     specs.system = host::os::SystemInfo();
 }

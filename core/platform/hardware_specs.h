@@ -20,8 +20,18 @@ void OnPlatformSettingChanged(const str& key, const str& value);
 // the machine's once "collectspecs" has been set.
 str BuildHardwareSpecs();
 
-// What the drawing device reported when it was made.
-void NoteGraphicsDevice(const str& version, const str& renderer);
+// What the drawing device reports about itself; what it cannot tell stays
+// empty or 0 and is left out.
+struct TGraphicsDevice
+{
+    str renderer;
+    str version;
+    int maxTextureSize = 0;
+    unsigned maxPrimitiveCount = 0;
+};
+
+// Kept when the drawing device is made, for the description at the end.
+void NoteGraphicsDevice(const TGraphicsDevice& device);
 
 // Forgets the device and the machine description.
 void ForgetHardwareSpecs();

@@ -54,19 +54,22 @@ TEST_F(HardwareSpecsTest, WithoutCollectingOnlyTheDeviceIsDescribed)
     SetSetting("getspecs", "/tmp");
     EXPECT_TRUE(SpecNames().empty());
 
-    NoteGraphicsDevice("3.3 (Core Profile)", "llvmpipe");
+    NoteGraphicsDevice({"llvmpipe", "3.3 (Core Profile)", 8192, 65535});
     SetSetting("getspecs", "/tmp");
-    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"GLRenderer", "GLVersion"}));
+    EXPECT_EQ(SpecNames(),
+              (std::vector<std::string>{"GLRenderer", "GLVersion", "MaxTextureSize", "MaxPrimitiveCount"}));
+    EXPECT_NE(std::string(GetSetting("specs").c_str()).find("<MaxTextureSize>8192x8192</MaxTextureSize>"),
+              std::string::npos);
 }
 
 TEST_F(HardwareSpecsTest, CollectingAddsTheMachine)
 {
-    NoteGraphicsDevice("3.3", "renderer & co");
+    NoteGraphicsDevice({"renderer & co", "3.3"});
     SetSetting("collectspecs", "/tmp");
     SetSetting("getspecs", "/tmp");
 
-    EXPECT_EQ(SpecNames(),
-              (std::vector<std::string>{"GLRenderer", "GLVersion", "OperatingSystem", "Processor", "Memory"}));
+    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"GLRenderer", "GLVersion", "OperatingSystem",
+                                                     "Processor", "Memory"}));
     TiXmlDocument document;
     document.Parse(GetSetting("specs").c_str());
     const TiXmlElement* root = document.RootElement();
@@ -88,8 +91,9 @@ TEST_F(HardwareSpecsTest, DeviceStatisticsCommandsSayTheyAreUnavailable)
     std::stringstream log;
     log << file.rdbuf();
     for (const char* key : {"collectdxspecs", "stopdxspecs", "dumpdxspecs"})
-        EXPECT_NE(log.str().find(std::string("\"") + key + "\": device resource statistics are not available"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.str().find(std::string("\"") + key + "\": device resource statistics are not available"),
+            std::string::npos)
             << key;
     EXPECT_EQ(GetLogPath(), str());
 }

@@ -38,29 +38,22 @@ bool TMetricsGameStateHandler::HandleEvent(const char* keyText, const char* valu
 
     if (key == str("commondatadir"))
         return false;
-    if (key == str("userdatadir"))
-    {
+    if (key == str("userdatadir")) {
         m_state.dataDirectory = value;
         // The platform describes the machine into the same folder.
         SetSetting("collectspecs", value);
         ReadEarlierPlayTime();
         m_enabled = true;
-    }
-    else if (key == str("outputfile"))
-    {
+    } else if (key == str("outputfile")) {
         m_state.outputFile = StartsWith(value, "/") ? value : str("/") + value;
         ReadEarlierPlayTime();
         m_enabled = true;
-    }
-    else if (StartsWith(key, "elapsed-time"))
-    {
+    } else if (StartsWith(key, "elapsed-time")) {
         const int ms = str(value).ToInt();
         TMetricsTimer& timer = m_state.timers[TextFrom(key, 13)];
         timer.accumulated = ms > 0 ? uint32_t(ms) : 0;
         timer.running = false;
-    }
-    else
-    {
+    } else {
         UpdateTimer(key, value);
         m_state.states[key] = value;
     }
@@ -122,8 +115,7 @@ void TMetricsGameStateHandler::WriteDueBlocks()
     // would be written without its values.
     if (!m_enabled || m_parser == Parser::kElapsed)
         return;
-    while (!m_elapsedBlocks.empty())
-    {
+    while (!m_elapsedBlocks.empty()) {
         auto first = m_elapsedBlocks.begin();
         if (m_state.PlayTime() / kMinute < first->first)
             return;
@@ -135,17 +127,14 @@ void TMetricsGameStateHandler::WriteDueBlocks()
 
 bool TMetricsGameStateHandler::ParseBlockLine(const str& key, const str& value)
 {
-    switch (m_parser)
-    {
+    switch (m_parser) {
     case Parser::kNone:
-        if (key == str("begin-status"))
-        {
+        if (key == str("begin-status")) {
             m_current = std::make_shared<TStatusBlock>(value);
             m_parser = Parser::kStatus;
             return true;
         }
-        if (key == str("begin-session"))
-        {
+        if (key == str("begin-session")) {
             std::shared_ptr<TStatusBlock>& block = m_sessionBlocks[value];
             if (!block)
                 block = std::make_shared<TStatusBlock>(value);
@@ -153,8 +142,7 @@ bool TMetricsGameStateHandler::ParseBlockLine(const str& key, const str& value)
             m_parser = Parser::kSession;
             return true;
         }
-        if (StartsWith(key, "begin-elapsed"))
-        {
+        if (StartsWith(key, "begin-elapsed")) {
             BeginElapsedBlock(key, value);
             return true;
         }
@@ -166,24 +154,17 @@ bool TMetricsGameStateHandler::ParseBlockLine(const str& key, const str& value)
     case Parser::kSession:
     case Parser::kStatus:
     case Parser::kElapsed:
-        if (StartsWith(key, "end-"))
-        {
+        if (StartsWith(key, "end-")) {
             const bool status = m_parser == Parser::kStatus;
             m_parser = Parser::kNone;
             const std::shared_ptr<TStatusBlock> block = std::move(m_current);
             if (status)
                 WriteBlock(*block, m_state);
-        }
-        else if (key == str("add-state"))
-        {
+        } else if (key == str("add-state")) {
             m_current->values.push_back(std::make_shared<TStatusValue>(value));
-        }
-        else if (key == str("add-timer"))
-        {
+        } else if (key == str("add-timer")) {
             m_current->values.push_back(std::make_shared<TElapsedTimeValue>(value));
-        }
-        else if (key == str("add-value"))
-        {
+        } else if (key == str("add-value")) {
             m_current->values.push_back(std::make_shared<TConstValue>(value));
         }
         return true;
@@ -194,16 +175,14 @@ bool TMetricsGameStateHandler::ParseBlockLine(const str& key, const str& value)
 void TMetricsGameStateHandler::BeginElapsedBlock(const str& key, const str& value)
 {
     const int minutes = TextFrom(key, 14).ToInt();
-    if (minutes <= 0)
-    {
+    if (minutes <= 0) {
         TStatusBlock error("TFieldTestHandlerError");
         error.values.push_back(std::make_shared<TConstValue>(str("Incorrect time value in: ") + key));
         WriteBlock(error, m_state);
         m_parser = Parser::kSkipped;
         return;
     }
-    if (unsigned(minutes) <= m_state.earlierPlayTime / kMinute)
-    {
+    if (unsigned(minutes) <= m_state.earlierPlayTime / kMinute) {
         m_parser = Parser::kSkipped;
         return;
     }
@@ -219,22 +198,16 @@ void TMetricsGameStateHandler::UpdateTimer(const str& key, const str& value)
 {
     const uint32_t now = TRecorderState::Now();
     TMetricsTimer& timer = m_state.timers[key];
-    if (value == str("0"))
-    {
-        if (timer.running)
-        {
+    if (value == str("0")) {
+        if (timer.running) {
             timer.accumulated += now - timer.start;
             timer.running = false;
         }
-    }
-    else if (StartsWith(value, "restart"))
-    {
+    } else if (StartsWith(value, "restart")) {
         timer.accumulated = 0;
         timer.start = now;
         timer.running = true;
-    }
-    else if (!timer.running)
-    {
+    } else if (!timer.running) {
         timer.start = now;
         timer.running = true;
     }
@@ -251,8 +224,8 @@ void TMetricsGameStateHandler::ReadEarlierPlayTime()
         return;
     uint8_t bytes[4];
     if (std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes)
-        m_state.earlierPlayTime =
-            uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        m_state.earlierPlayTime = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                  uint32_t(bytes[3]) << 24;
     std::fclose(file);
 }
 
@@ -264,7 +237,8 @@ void TMetricsGameStateHandler::SavePlayTime()
     if (!file)
         return;
     const uint32_t played = m_state.PlayTime();
-    const uint8_t bytes[4] = {uint8_t(played), uint8_t(played >> 8), uint8_t(played >> 16), uint8_t(played >> 24)};
+    const uint8_t bytes[4] = {uint8_t(played), uint8_t(played >> 8), uint8_t(played >> 16),
+                              uint8_t(played >> 24)};
     std::fwrite(bytes, 1, sizeof bytes, file);
     std::fclose(file);
 }

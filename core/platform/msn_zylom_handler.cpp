@@ -88,14 +88,11 @@ void UpdateSound()
     Bridge& bridge = TheBridge();
     const bool silent = bridge.hostMute || bridge.gamePause || bridge.hostPause || bridge.gameMute ||
                         (bridge.msn && !bridge.zylom && !bridge.active);
-    if (silent && !bridge.volumeHeld)
-    {
+    if (silent && !bridge.volumeHeld) {
         bridge.volumeHeld = true;
         bridge.savedVolume = GetMasterVolume();
         SetMasterVolume(0.0f);
-    }
-    else if (!silent && bridge.volumeHeld)
-    {
+    } else if (!silent && bridge.volumeHeld) {
         bridge.volumeHeld = false;
         SetMasterVolume(bridge.savedVolume);
         bridge.savedVolume = 0.0f;
@@ -115,8 +112,7 @@ void StartHostPause()
     Clock().Pause();
     // The game's own cursor gives way to the system arrow while the host
     // holds the game.
-    if (TPlatform* platform = TPlatform::Instance())
-    {
+    if (TPlatform* platform = TPlatform::Instance()) {
         platform->ShowCursor(false);
         host::window::UseArrowCursor();
         host::window::ShowCursor(true);
@@ -136,8 +132,7 @@ void EndHostPause()
     if (bridge.gamePause)
         return;
     Clock().Resume();
-    if (TPlatform* platform = TPlatform::Instance())
-    {
+    if (TPlatform* platform = TPlatform::Instance()) {
         platform->ShowCursor(true);
         platform->ApplyCursor();
     }
@@ -152,8 +147,7 @@ void SendText(const char* text)
     if (!channel)
         return;
     const size_t length = std::strlen(text) + 1;
-    for (size_t offset = 0; offset < length; offset += 8)
-    {
+    for (size_t offset = 0; offset < length; offset += 8) {
         uint8_t chunk[8] = {};
         std::memcpy(chunk, text + offset, length - offset < 8 ? length - offset : 8);
         const uint32_t first = uint32_t(chunk[0]) | uint32_t(chunk[1]) << 8 | uint32_t(chunk[2]) << 16 |
@@ -170,8 +164,7 @@ void PostCall(bool withHostPause, const char* format, ...)
 {
     Bridge& bridge = TheBridge();
     // A hosting page is not spoken to; it only needs the game to be playing.
-    if (bridge.hosted)
-    {
+    if (bridge.hosted) {
         bridge.active = true;
         return;
     }
@@ -193,8 +186,7 @@ void HostCommand(int command)
     if (!InPortalMode())
         return;
     Bridge& bridge = TheBridge();
-    switch (command)
-    {
+    switch (command) {
     case 1:
         bridge.jumpToMenuRequest = true;
         break;
@@ -247,8 +239,7 @@ void GamePause(bool paused)
     if (paused == bridge.gamePause)
         return;
     bridge.gamePause = paused;
-    if (!bridge.hostPause)
-    {
+    if (!bridge.hostPause) {
         if (paused)
             Clock().Pause();
         else
@@ -264,17 +255,16 @@ void ScoreSubmit(long score)
     if (!InPortalMode())
         return;
     Bridge& bridge = TheBridge();
-    if (bridge.zylom)
-    {
-        PostCall(false,
-                 "ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d</level><sublevel>%d</sublevel>"
-                 "</game>\")",
-                 score, ClockSeconds(), bridge.level, bridge.sublevel);
+    if (bridge.zylom) {
+        PostCall(
+            false,
+            "ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d</level><sublevel>%d</sublevel>"
+            "</game>\")",
+            score, ClockSeconds(), bridge.level, bridge.sublevel);
         bridge.scoreSubmitted = true;
-    }
-    else
-    {
-        PostCall(false, "ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")", score, ClockSeconds());
+    } else {
+        PostCall(false, "ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")", score,
+                 ClockSeconds());
     }
 }
 
@@ -316,89 +306,63 @@ bool TMsnZylomHandler::HandleEvent(const char* key, const char* value)
 {
     Bridge& bridge = TheBridge();
     const bool portal = InPortalMode();
-    if (Is(key, "windowmessage"))
-    {
+    if (Is(key, "windowmessage")) {
         HostCommand(ToInt(value));
         return true;
     }
-    if (Is(key, "loadbroadcast"))
-    {
+    if (Is(key, "loadbroadcast")) {
         if (bridge.msn && !bridge.sessionReadySent)
             PostCall(true, "LoadBroadcast(\"<data><percentcomplete>%d</percentcomplete></data>\")", 100);
         return true;
     }
-    if (Is(key, "sessionready"))
-    {
-        if (portal && !bridge.sessionReadySent)
-        {
+    if (Is(key, "sessionready")) {
+        if (portal && !bridge.sessionReadySent) {
             bridge.sessionReadySent = true;
             PostCall(true, "SessionReady(\"<data></data>\")");
         }
         return true;
     }
-    if (Is(key, "mute"))
-    {
-        if (portal)
-        {
+    if (Is(key, "mute")) {
+        if (portal) {
             bridge.gameMute = ToInt(value) != 0;
             UpdateSound();
         }
         return true;
     }
-    if (Is(key, "cmdline"))
-    {
+    if (Is(key, "cmdline")) {
         bridge.hosted = HasSwitch(value, "-pq=");
         if (bridge.zylom)
             bridge.restartInterval = RestartInterval(value);
         else
             m_aol = std::strstr(value, "-aol") != nullptr;
-    }
-    else if (Is(key, "level"))
-    {
+    } else if (Is(key, "level")) {
         bridge.level = ToInt(value);
         bridge.sublevel = TGameState::GetInstance()->GetState("sublevel").ToInt();
-    }
-    else if (Is(key, "sublevel"))
-    {
+    } else if (Is(key, "sublevel")) {
         bridge.level = TGameState::GetInstance()->GetState("level").ToInt();
         bridge.sublevel = ToInt(value);
-    }
-    else if (Is(key, "pause"))
-    {
+    } else if (Is(key, "pause")) {
         GamePause(ToInt(value) != 0);
-    }
-    else if (!portal)
-    {
+    } else if (!portal) {
         return false;
-    }
-    else if (Is(key, "breaknow"))
-    {
+    } else if (Is(key, "breaknow")) {
         bridge.breakCount += 1;
         PostCall(true, "GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", bridge.breakCount);
-    }
-    else if (Is(key, "score"))
-    {
+    } else if (Is(key, "score")) {
         const uint32_t now = PlatformTimer();
         if (bridge.active &&
-            (!bridge.scoreBroadcastSent || now - bridge.lastScoreBroadcast >= kScoreBroadcastInterval))
-        {
+            (!bridge.scoreBroadcastSent || now - bridge.lastScoreBroadcast >= kScoreBroadcastInterval)) {
             bridge.scoreBroadcastSent = true;
             bridge.lastScoreBroadcast = now;
             PostCall(false, "ScoreBroadcast(\"<game><score>%ld</score><time>%ld</time></game>\")",
                      long(ToInt(value)), ClockSeconds());
         }
-    }
-    else if (Is(key, "gamemode"))
-    {
+    } else if (Is(key, "gamemode")) {
         PostCall(true, "GameReady(\"<data><mode>%s</mode></data>\")", value);
-    }
-    else if (Is(key, "gameover"))
-    {
+    } else if (Is(key, "gameover")) {
         ScoreSubmit(TGameState::GetInstance()->GetState("score").ToInt());
         GameEnd();
-    }
-    else if (Is(key, "restartbutton"))
-    {
+    } else if (Is(key, "restartbutton")) {
         if (bridge.zylom && RestartAllowed() && bridge.scoreSubmitted)
             PostCall(false, "Restart");
     }
@@ -408,8 +372,7 @@ bool TMsnZylomHandler::HandleEvent(const char* key, const char* value)
 const char* TMsnZylomHandler::GetValue(const char* key, const char* defaultValue)
 {
     const Bridge& bridge = TheBridge();
-    if (Is(key, "systemmode"))
-    {
+    if (Is(key, "systemmode")) {
         m_answer = defaultValue;
         if (bridge.zylom)
             m_answer = "zylom";
@@ -460,17 +423,12 @@ bool TMsnZylomHandler::QueryHostPaused()
 void CreatePortalHandler(const str& portal)
 {
     Bridge& bridge = TheBridge();
-    if (portal == str("msn"))
-    {
+    if (portal == str("msn")) {
         bridge.msn = true;
         Clock();
-    }
-    else if (portal == str("zylom"))
-    {
+    } else if (portal == str("zylom")) {
         bridge.zylom = true;
-    }
-    else if (portal != str("aol"))
-    {
+    } else if (portal != str("aol")) {
         LogLine(StrPrintf("Unknown portal '%s': no bridge made.", portal.c_str()));
         return;
     }

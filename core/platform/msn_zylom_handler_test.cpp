@@ -31,10 +31,8 @@ public:
     {
         EXPECT_EQ(message, 1024u);
         raw.push_back({first, second});
-        for (uint32_t part : {first, second})
-        {
-            for (int shift = 0; shift < 32; shift += 8)
-            {
+        for (uint32_t part : {first, second}) {
+            for (int shift = 0; shift < 32; shift += 8) {
                 if (m_ended)
                     continue;
                 const char byte = char((part >> shift) & 0xFF);
@@ -45,8 +43,7 @@ public:
             }
         }
         ++m_chunks;
-        if (m_ended)
-        {
+        if (m_ended) {
             EXPECT_EQ(m_chunks, (m_pending.size() + 1 + 7) / 8) << m_pending;
             texts.push_back(m_pending);
             m_pending.clear();
@@ -174,8 +171,7 @@ TEST_F(PortalBridgeTest, ZylomSubmitsTheLevelAndNeverPausesForTheHost)
 TEST_F(PortalBridgeTest, MsnCallsThatWaitForTheHostPauseTheGame)
 {
     const char* pausing[] = {"sessionready", "gamemode", "breaknow", "gameover"};
-    for (const char* key : pausing)
-    {
+    for (const char* key : pausing) {
         TearDown();
         SetUp();
         Start("msn", "-msn");
@@ -257,8 +253,7 @@ TEST_F(PortalBridgeTest, SystemModeNamesThePortal)
         const char* portal;
         const char* expected;
     } cases[] = {{"msn", "msn"}, {"zylom", "zylom"}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         TearDown();
         SetUp();
         Start(c.portal, "");

@@ -94,4 +94,7 @@ public:
     virtual str GetOption(const str& key) const = 0;
 };
 
+// The device of the program: the renderer makes it on first use.
+std::unique_ptr<TRenderDevice> CreateProgramDevice();
+
 } // namespace QL50

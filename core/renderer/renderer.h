@@ -5,6 +5,7 @@
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/renderer/light.h"
+#include "core/renderer/renderer_front_end.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ struct TRendererState;
 // renderer mutex is held from a successful BeginDraw (or BeginRenderTarget)
 // to the matching EndDraw (or EndRenderTarget), so a worker thread that
 // locks texture pixels waits for the frame.
-class TRenderer
+class TRenderer : public TRendererFrontEnd
 {
 public:
     // The renderer, made with the program's device on first use.
@@ -42,15 +43,15 @@ public:
     TRenderer& operator=(const TRenderer&) = delete;
 
     // Frame and mode control.
-    bool BeginDraw();
-    void EndDraw(bool flag = true);
-    bool Begin2d();
-    void End2d();
-    bool Begin3d();
-    void End3d();
-    bool IsIn2d() const;
-    bool IsIn3d() const;
-    bool IsInDrawBlock() const;
+    bool BeginDraw() override;
+    void EndDraw(bool flag = true) override;
+    bool Begin2d() override;
+    void End2d() override;
+    bool Begin3d() override;
+    void End3d() override;
+    bool IsIn2d() const override;
+    bool IsIn3d() const override;
+    bool IsInDrawBlock() const override;
     bool IsDrawingToScreen() const;
     // Flips the debug overlay; answers whether it was visible.
     bool ToggleStatsOverlay();
@@ -85,8 +86,8 @@ public:
     // The back buffer is copied into this texture at the end of the next
     // frame. Accepted only at the screen's size and with a surface of its
     // own; an empty pointer cancels.
-    void SetCaptureTexture(const std::shared_ptr<TTexture>& texture);
-    std::shared_ptr<TTexture> GetCaptureTexture() const;
+    void SetCaptureTexture(const std::shared_ptr<TTexture>& texture) override;
+    std::shared_ptr<TTexture> GetCaptureTexture() const override;
 
     // Fills rect with colour: on the current target without a target; on a
     // render target through a block of its own (so only outside a frame);
@@ -99,20 +100,20 @@ public:
     TRect GetClipRect() const;
 
     TRect GetViewport() const;
-    void SetViewport(const TRect& rect);
-    void PushViewport(const TRect& rect);
-    void PopViewport();
+    void SetViewport(const TRect& rect) override;
+    void PushViewport(const TRect& rect) override;
+    void PopViewport() override;
 
-    void SetWorldMatrix(const TMat4& m);
-    void SetViewMatrix(const TMat4& m);
-    void SetProjectionMatrix(const TMat4& m);
+    void SetWorldMatrix(const TMat4& m) override;
+    void SetViewMatrix(const TMat4& m) override;
+    void SetProjectionMatrix(const TMat4& m) override;
     void Set2dProjection(float zNear, float zFar);
     void ReadWorldMatrix(TMat4& out) const;
     void ReadViewMatrix(TMat4& out) const;
     void ReadProjectionMatrix(TMat4& out) const;
-    TMat4 GetWorldMatrix() const;
-    TMat4 GetViewMatrix() const;
-    TMat4 GetProjectionMatrix() const;
+    TMat4 GetWorldMatrix() const override;
+    TMat4 GetViewMatrix() const override;
+    TMat4 GetProjectionMatrix() const override;
     void ClearZBuffer(float depth);
 
     // Submits what the draw cache holds; every change of device state that
@@ -125,7 +126,7 @@ public:
 
 private:
     explicit TRenderer(std::unique_ptr<TRenderDevice> device);
-    ~TRenderer();
+    ~TRenderer() override;
 
     void UpdateFrameStatistics();
     void DrawOverlay();

@@ -18,6 +18,7 @@
 
 namespace QL50 {
 
+class TLoader;
 class TRendererFrontEnd;
 class TTexture;
 class TVertexArray;
@@ -174,7 +175,8 @@ public:
 
 private:
     host::gpu::Device* Device() const;
-    TRendererFrontEnd& FrontEnd() const;
+    // Null only when no renderer exists.
+    TRendererFrontEnd* FrontEnd() const;
     // Reports a failed device call: "DX Error: ..." with the call's line.
     void Report(host::gpu::Result result, int line) const;
 
@@ -196,6 +198,8 @@ private:
     void CaptureBackBuffer();
     void BuildNormalizationCube();
     void ReleaseSavedTarget();
+    void PauseLoader();
+    void ResumeLoader();
     void FinishRenderTarget();
 
     std::unique_ptr<TDeviceHost> m_host;
@@ -212,10 +216,14 @@ private:
     TRect m_viewport;
     TRect m_clipRect;
     bool m_loaderPaused = false;
+    // The loader whose load lock this object holds.
+    TLoader* m_pausedLoader = nullptr;
     int32_t m_lastDeviceState = -1;
+    // Between BeginRenderTarget and EndRenderTarget.
+    bool m_targetActive = false;
     // The screen's target while a render target is drawn into (none is the
     // back buffer itself).
-    bool m_targetActive = false;
+    bool m_renderTargetSaved = false;
     std::shared_ptr<host::gpu::Texture> m_savedRenderTarget;
     std::shared_ptr<host::gpu::CubeTexture> m_normalizationCube;
     // A fill into a texture target draws unscaled.
@@ -224,7 +232,9 @@ private:
     // Capabilities of the last device made.
     std::atomic<bool> m_pow2Textures{false};
     std::atomic<bool> m_squareTextures{false};
-    std::atomic<unsigned> m_maxPrimitiveCount;
+    std::atomic<unsigned> m_maxPrimitiveCount{0};
+    // Whether a device exists; the loader asks from its waiting threads.
+    std::atomic<bool> m_hasDevice{false};
 
     // Last values sent, per state number: render states, and stage or
     // sampler x 64 + type for every stage the device has.

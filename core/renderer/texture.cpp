@@ -1,10 +1,37 @@
 #include "core/renderer/texture.h"
 
+#include "core/assets/asset_manager.h"
+
 namespace QL50 {
 
 TClassId TTexture::GetClassId()
 {
     return reinterpret_cast<TClassId>(&TTexture::GetClassId);
+}
+
+namespace {
+
+std::shared_ptr<TTexture> AsTexture(const std::shared_ptr<TAsset>& asset)
+{
+    if (!asset || !asset->IsKindOf(TTexture::GetClassId()))
+        return {};
+    return std::static_pointer_cast<TTexture>(asset);
+}
+
+} // namespace
+
+std::shared_ptr<TTexture> TTexture::FindLoaded(const str& name)
+{
+    TAssetManager* manager = GetAssetManager();
+    return manager ? AsTexture(manager->FindAsset(name)) : nullptr;
+}
+
+std::shared_ptr<TTexture> TTexture::Get(const str& name)
+{
+    if (std::shared_ptr<TTexture> found = FindLoaded(name))
+        return found;
+    TAssetManager* manager = GetAssetManager();
+    return manager ? AsTexture(manager->LoadAsset(name, false, true)) : nullptr;
 }
 
 const char* TTexture::GetClassName() const
@@ -35,11 +62,6 @@ std::shared_ptr<TTexture> TTexture::GetBindable()
 TPoint TTexture::GetTextureSize() const
 {
     return TPoint();
-}
-
-bool TTexture::HasSurface() const
-{
-    return false;
 }
 
 std::shared_ptr<TTexture> TTexture::SharedTexture()

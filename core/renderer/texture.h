@@ -16,6 +16,12 @@ class TTexture : public TAsset
 public:
     static TClassId GetClassId();
 
+    // The cached texture of that name; nothing is loaded.
+    static std::shared_ptr<TTexture> FindLoaded(const str& name);
+    // The cached texture, else the texture made for that image name and
+    // queued for loading; empty when nothing can be made.
+    static std::shared_ptr<TTexture> Get(const str& name);
+
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
     bool IsClass(TClassId id) const override;
@@ -41,9 +47,6 @@ public:
     // Width and height of the allocated pixel storage, which may exceed the
     // image; (0, 0) for a texture without pixels of its own.
     virtual TPoint GetTextureSize() const;
-    // True when the texture's pixels live in a surface of its own or of the
-    // page it is a region of, so that the back buffer can be copied into it.
-    virtual bool HasSurface() const;
 
     // The texture as it stands in shared pointers.
     std::shared_ptr<TTexture> SharedTexture();

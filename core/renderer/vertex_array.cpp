@@ -1,6 +1,7 @@
 #include "core/renderer/vertex_array.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace QL50 {

@@ -49,6 +49,7 @@ std::shared_ptr<TScriptCode> Compile(const str& name, str* error)
 
 TScriptCode::TScriptCode(const char* bytes, unsigned length) : m_bytes(bytes, length), m_length(length)
 {
+    SetLoadState(kLoaded);
 }
 
 TClassId TScriptCode::GetClassId()
@@ -73,7 +74,7 @@ bool TScriptCode::IsClass(TClassId id) const
 
 bool TScriptCode::Load()
 {
-    return true;
+    return false;
 }
 
 std::shared_ptr<TScriptCode> GetScriptCode(const str& name, const str&, str* error)

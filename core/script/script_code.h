@@ -21,7 +21,7 @@ public:
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
     bool IsClass(TClassId id) const override;
-    // The chunk is complete when made.
+    // The chunk is complete (loaded) when made; there is nothing to load.
     bool Load() override;
 
     const char* GetBytes() const { return m_bytes.c_str(); }

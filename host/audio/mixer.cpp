@@ -39,10 +39,8 @@ class Voice final : public Buffer
 {
 public:
     Voice(std::shared_ptr<Mixer::State> state, const Format& format, uint32_t bytes)
-        : m_state(std::move(state)),
-          m_channels(format.channels),
-          m_frameBytes(static_cast<uint32_t>(format.channels) * 2),
-          m_frames(bytes / m_frameBytes),
+        : m_state(std::move(state)), m_channels(format.channels),
+          m_frameBytes(static_cast<uint32_t>(format.channels) * 2), m_frames(bytes / m_frameBytes),
           m_samples(static_cast<size_t>(m_frames) * format.channels, 0),
           m_step((static_cast<uint64_t>(format.sampleRate) << 32) / kOutputRate)
     {
@@ -117,9 +115,10 @@ public:
         if (hundredthsOfDb < kVolumeSilent || hundredthsOfDb > kVolumeFull) {
             return Fail(error, kErrorBadVolume, "the volume is outside -10000..0");
         }
-        const int gain = hundredthsOfDb == kVolumeSilent
-                             ? 0
-                             : static_cast<int>(std::lround(std::pow(10.0, hundredthsOfDb / 2000.0) * kGainOne));
+        const int gain =
+            hundredthsOfDb == kVolumeSilent
+                ? 0
+                : static_cast<int>(std::lround(std::pow(10.0, hundredthsOfDb / 2000.0) * kGainOne));
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_gain = gain;
         return true;
@@ -128,11 +127,44 @@ public:
     // Under the state's mutex.
     bool IsPlaying() const { return m_playing; }
 
-    // Under the state's mutex: adds frames of output into sum, reading the
-    // ring with linear interpolation between neighbouring source frames.
+    // Under the state's mutex: adds frames of output into sum and moves the
+    // cursors on by what they took.
     void MixInto(int32_t* sum, int frames)
     {
         m_playByte = m_frame * m_frameBytes;
+        if (m_step == kSameRate) {
+            m_channels == 2 ? Copy<2>(sum, frames) : Copy<1>(sum, frames);
+        } else {
+            m_channels == 2 ? Resample<2>(sum, frames) : Resample<1>(sum, frames);
+        }
+        m_writeByte = m_frame * m_frameBytes;
+    }
+
+private:
+    static constexpr uint64_t kSameRate = uint64_t(1) << 32;
+
+    // At the output's rate: sample for sample, in runs up to the ring's end.
+    template <int Channels> void Copy(int32_t* sum, int frames)
+    {
+        const int32_t gain = m_gain;
+        while (frames > 0) {
+            const int run =
+                static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(frames), m_frames - m_frame));
+            const int16_t* from = m_samples.data() + static_cast<size_t>(m_frame) * Channels;
+            for (int i = 0; i < run; ++i) {
+                const int32_t left = (from[i * Channels] * gain) >> 16;
+                sum[2 * i] += left;
+                sum[2 * i + 1] += Channels == 2 ? (from[i * Channels + 1] * gain) >> 16 : left;
+            }
+            sum += 2 * run;
+            frames -= run;
+            m_frame = (m_frame + run) % m_frames;
+        }
+    }
+
+    // At any other rate: linear interpolation between neighbouring frames.
+    template <int Channels> void Resample(int32_t* sum, int frames)
+    {
         const uint32_t stepFrames = static_cast<uint32_t>(m_step >> 32);
         const uint32_t stepFraction = static_cast<uint32_t>(m_step);
         const int16_t* samples = m_samples.data();
@@ -142,19 +174,16 @@ public:
         for (int i = 0; i < frames; ++i) {
             const uint32_t next = frame + 1 == m_frames ? 0 : frame + 1;
             const int64_t weight = fraction >> 16;
-            int64_t left;
-            int64_t right;
-            if (m_channels == 2) {
-                const int64_t l0 = samples[2 * frame];
-                const int64_t r0 = samples[2 * frame + 1];
-                left = l0 + (((samples[2 * next] - l0) * weight) >> 16);
-                right = r0 + (((samples[2 * next + 1] - r0) * weight) >> 16);
-            } else {
-                const int64_t s0 = samples[frame];
-                left = right = s0 + (((samples[next] - s0) * weight) >> 16);
-            }
+            const int64_t l0 = samples[Channels * frame];
+            const int64_t left = l0 + (((samples[Channels * next] - l0) * weight) >> 16);
             sum[2 * i] += static_cast<int32_t>((left * gain) >> 16);
-            sum[2 * i + 1] += static_cast<int32_t>((right * gain) >> 16);
+            if (Channels == 2) {
+                const int64_t r0 = samples[2 * frame + 1];
+                const int64_t right = r0 + (((samples[2 * next + 1] - r0) * weight) >> 16);
+                sum[2 * i + 1] += static_cast<int32_t>((right * gain) >> 16);
+            } else {
+                sum[2 * i + 1] += static_cast<int32_t>((left * gain) >> 16);
+            }
 
             const uint64_t advanced = static_cast<uint64_t>(fraction) + stepFraction;
             fraction = static_cast<uint32_t>(advanced);
@@ -165,10 +194,8 @@ public:
         }
         m_frame = frame;
         m_fraction = fraction;
-        m_writeByte = m_frame * m_frameBytes;
     }
 
-private:
     std::shared_ptr<Mixer::State> m_state;
     const int m_channels;
     const uint32_t m_frameBytes;

@@ -1,5 +1,7 @@
 #include "host/gpu/context.h"
 
+#include "host/gpu/gl_device.h"
+
 #include "host/window/scaling.h"
 #include "host/window/window.h"
 
@@ -59,6 +61,9 @@ std::unique_ptr<Context> Context::Create(host::window::Window& window, host::win
     if (!context->MakeBackBuffer(error))
         return nullptr;
     context->SetViewport(0, 0, backBuffer.width, backBuffer.height);
+    context->m_device = GlDevice::Create(*context, error);
+    if (!context->m_device)
+        return nullptr;
     return context;
 }
 
@@ -67,6 +72,7 @@ Context::~Context()
     if (!m_context)
         return;
     SDL_GL_MakeCurrent(Sdl(*m_window), m_context);
+    m_device.reset();
     FreeBackBuffer();
     SDL_GL_DeleteContext(m_context);
 }
@@ -157,6 +163,8 @@ void Context::Clear(float red, float green, float blue, float alpha, float depth
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    if (m_device)
+        m_device->ForgetGlState();
 }
 
 bool Context::Present()
@@ -183,6 +191,8 @@ bool Context::Present()
     SDL_GL_SwapWindow(Sdl(*m_window));
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
+    if (m_device)
+        m_device->ForgetGlState();
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -203,6 +213,8 @@ std::vector<uint8_t> Context::ReadPixels(int x, int y, int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, m_size.height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    if (m_device)
+        m_device->ForgetGlState();
     // GL rows run bottom to top.
     size_t row = size_t(width) * 4;
     for (int i = 0; i < height / 2; ++i)

@@ -16,6 +16,8 @@ class Window;
 // Present resolves and scales into the window.
 namespace host::gpu {
 
+class GlDevice;
+
 class Context
 {
 public:
@@ -52,6 +54,12 @@ public:
     // The driver's own words when something failed; empty when all went well.
     std::string TakeError();
 
+    // The drawing device on this context, made with it.
+    GlDevice& GetDrawingDevice() { return *m_device; }
+    host::window::Window& GetWindow() const { return *m_window; }
+    // The GL framebuffer that stands for the back buffer.
+    unsigned BackBufferFramebuffer() const { return m_frameBuffer; }
+
 private:
     Context() = default;
     bool MakeBackBuffer(std::string* error);
@@ -68,6 +76,7 @@ private:
     unsigned m_resolveBuffer = 0;
     unsigned m_resolveColour = 0;
     int m_viewport[4] = {};
+    std::unique_ptr<GlDevice> m_device;
 };
 
 } // namespace host::gpu

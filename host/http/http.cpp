@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace host::http {
@@ -33,10 +34,22 @@ int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer.cancel->load(std::memory_order_acquire) ? 1 : 0;
 }
 
+// The machine's own addresses never go through a proxy, whatever the
+// environment's proxy settings name.
+std::string ProxyExceptions()
+{
+    std::string list = "localhost,127.0.0.1,::1";
+    const char* configured = std::getenv("no_proxy");
+    if (!configured)
+        configured = std::getenv("NO_PROXY");
+    if (configured && *configured)
+        list += std::string(",") + configured;
+    return list;
+}
+
 bool IsConnectFailure(CURLcode code)
 {
-    switch (code)
-    {
+    switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -63,8 +76,7 @@ Response Perform(const Request& request, const BodySink& sink, const std::atomic
     Initialize();
     Response response;
     CURL* curl = curl_easy_init();
-    if (!curl)
-    {
+    if (!curl) {
         response.errorCode = CURLE_FAILED_INIT;
         response.error = curl_easy_strerror(CURLE_FAILED_INIT);
         response.connectFailed = true;
@@ -80,6 +92,8 @@ Response Perform(const Request& request, const BodySink& sink, const std::atomic
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    const std::string proxyExceptions = ProxyExceptions();
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, proxyExceptions.c_str());
     // Worker threads must never be interrupted by the library's alarms.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
@@ -96,8 +110,7 @@ Response Perform(const Request& request, const BodySink& sink, const std::atomic
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    if (request.post)
-    {
+    if (request.post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -112,8 +125,7 @@ Response Perform(const Request& request, const BodySink& sink, const std::atomic
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.completed = code == CURLE_OK;
     response.errorCode = int(code);
-    if (code != CURLE_OK)
-    {
+    if (code != CURLE_OK) {
         response.error = errorText[0] ? errorText : curl_easy_strerror(code);
         response.connectFailed = IsConnectFailure(code);
     }

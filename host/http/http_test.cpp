@@ -31,12 +31,12 @@ struct Collected
     long status = 0;
 };
 
-Response Fetch(const Request& request, Collected* collected = nullptr, const std::atomic<bool>* cancel = nullptr)
+Response Fetch(const Request& request, Collected* collected = nullptr,
+               const std::atomic<bool>* cancel = nullptr)
 {
     static const std::atomic<bool> never{false};
     BodySink sink = [collected](const char* data, size_t size, long status) {
-        if (collected)
-        {
+        if (collected) {
             collected->body.append(data, size);
             collected->status = status;
         }
@@ -138,7 +138,8 @@ TEST(HttpPerform, ASinkThatRefusesAbortsTheTransfer)
     request.url = server.Url("/");
     const std::atomic<bool> never{false};
 
-    const Response response = Perform(request, [](const char*, size_t, long) { return false; }, never);
+    const Response response = Perform(
+        request, [](const char*, size_t, long) { return false; }, never);
 
     EXPECT_FALSE(response.completed);
 }
@@ -188,14 +189,15 @@ public:
         X509_gmtime_adj(X509_getm_notBefore(m_certificate), -3600);
         X509_gmtime_adj(X509_getm_notAfter(m_certificate), 3600);
         X509_NAME* name = X509_get_subject_name(m_certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("test"), -1, -1,
-                                   0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("test"),
+                                   -1, -1, 0);
         X509_set_issuer_name(m_certificate, name);
         X509_set_pubkey(m_certificate, m_key);
         X509V3_CTX context;
         X509V3_set_ctx_nodb(&context);
         X509V3_set_ctx(&context, m_certificate, m_certificate, nullptr, nullptr, 0);
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, subjectAltName);
+        X509_EXTENSION* extension =
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, subjectAltName);
         X509_add_ext(m_certificate, extension, -1);
         X509_EXTENSION_free(extension);
         X509_sign(m_certificate, m_key, EVP_sha256());
@@ -237,8 +239,7 @@ public:
 private:
     void Serve()
     {
-        while (!m_stop)
-        {
+        while (!m_stop) {
             pollfd entry{m_listener, POLLIN, 0};
             if (poll(&entry, 1, 20) <= 0)
                 continue;
@@ -249,11 +250,11 @@ private:
             setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
             SSL* ssl = SSL_new(m_context);
             SSL_set_fd(ssl, client);
-            if (SSL_accept(ssl) == 1)
-            {
+            if (SSL_accept(ssl) == 1) {
                 char buffer[4096];
                 SSL_read(ssl, buffer, sizeof buffer);
-                const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
+                const char answer[] =
+                    "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
                 SSL_write(ssl, answer, sizeof answer - 1);
                 SSL_shutdown(ssl);
             }

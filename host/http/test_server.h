@@ -54,8 +54,7 @@ public:
         socklen_t length = sizeof address;
         if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(m_listener, 8) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        {
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             std::abort();
         }
         m_port = ntohs(address.sin_port);
@@ -88,8 +87,7 @@ private:
     // Waits for the socket to become readable; false once the server stops.
     bool WaitReadable(int fd)
     {
-        while (!m_stop)
-        {
+        while (!m_stop) {
             pollfd entry{fd, POLLIN, 0};
             if (poll(&entry, 1, 20) > 0)
                 return true;
@@ -99,8 +97,7 @@ private:
 
     void Serve()
     {
-        while (WaitReadable(m_listener))
-        {
+        while (WaitReadable(m_listener)) {
             const int client = accept(m_listener, nullptr, nullptr);
             if (client < 0)
                 continue;
@@ -113,8 +110,7 @@ private:
     {
         std::string data;
         size_t headerEnd = std::string::npos;
-        while (headerEnd == std::string::npos)
-        {
+        while (headerEnd == std::string::npos) {
             if (!Receive(client, data))
                 return;
             headerEnd = data.find("\r\n\r\n");
@@ -122,8 +118,7 @@ private:
         ReceivedRequest request = ParseHead(data.substr(0, headerEnd));
         const size_t wanted = std::strtoul(request.headers["content-length"].c_str(), nullptr, 10);
         std::string body = data.substr(headerEnd + 4);
-        while (body.size() < wanted && Receive(client, body))
-        {
+        while (body.size() < wanted && Receive(client, body)) {
         }
         request.body = body;
         {
@@ -131,20 +126,18 @@ private:
             m_requests.push_back(request);
         }
         const Reply reply = m_handler ? m_handler(request) : Reply();
-        if (reply.silent)
-        {
+        if (reply.silent) {
             // Hold the connection open until the client closes it.
             std::string ignored;
-            while (Receive(client, ignored))
-            {
+            while (Receive(client, ignored)) {
             }
             return;
         }
-        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Answer\r\nContent-Length: " +
-                             std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                             " Answer\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                             "\r\nConnection: close\r\n\r\n" + reply.body;
         size_t sent = 0;
-        while (sent < answer.size())
-        {
+        while (sent < answer.size()) {
             const ssize_t count = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
             if (count <= 0)
                 return;
@@ -172,16 +165,17 @@ private:
         const size_t space = first.find(' ');
         request.method = first.substr(0, space);
         request.target = first.substr(space + 1, first.rfind(' ') - space - 1);
-        while (lineEnd != std::string::npos)
-        {
+        while (lineEnd != std::string::npos) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon == std::string::npos)
                 continue;
             std::string name = line.substr(0, colon);
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             const size_t value = line.find_first_not_of(' ', colon + 1);
             request.headers[name] = value == std::string::npos ? std::string() : line.substr(value);
         }

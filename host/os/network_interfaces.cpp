@@ -25,8 +25,7 @@ std::vector<NetworkInterface> ListNetworkInterfaces()
     ifaddrs* addresses = nullptr;
     if (getifaddrs(&addresses) != 0)
         return list;
-    for (const ifaddrs* entry = addresses; entry; entry = entry->ifa_next)
-    {
+    for (const ifaddrs* entry = addresses; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name)
             continue;
         const sockaddr_ll* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);

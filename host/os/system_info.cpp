@@ -14,8 +14,7 @@ std::string FirstValue(const char* path, const std::string& key, char separator)
 {
     std::ifstream file(path);
     std::string line;
-    while (std::getline(file, line))
-    {
+    while (std::getline(file, line)) {
         const size_t mark = line.find(separator);
         if (mark == std::string::npos)
             continue;
@@ -39,10 +38,10 @@ SystemInfo ReadSystemInfo()
     SystemInfo info;
     info.operatingSystem = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
     utsname system;
-    if (uname(&system) == 0)
-    {
+    if (uname(&system) == 0) {
         const std::string kernel = std::string(system.sysname) + " " + system.release + " " + system.machine;
-        info.operatingSystem = info.operatingSystem.empty() ? kernel : info.operatingSystem + " (" + kernel + ")";
+        info.operatingSystem =
+            info.operatingSystem.empty() ? kernel : info.operatingSystem + " (" + kernel + ")";
     }
     info.processor = FirstValue("/proc/cpuinfo", "model name", ':');
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);

@@ -17,11 +17,9 @@ TEST(SystemInfo, TellsTheKernelProcessorsAndMemory)
 
 TEST(NetworkInterfaces, TheLoopbackIsMarkedAndVirtual)
 {
-    for (const NetworkInterface& item : ListNetworkInterfaces())
-    {
+    for (const NetworkInterface& item : ListNetworkInterfaces()) {
         EXPECT_FALSE(item.name.empty());
-        if (item.name == "lo")
-        {
+        if (item.name == "lo") {
             EXPECT_TRUE(item.loopback);
             EXPECT_TRUE(item.isVirtual);
         }

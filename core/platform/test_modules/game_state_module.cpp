@@ -26,8 +26,7 @@ void Note(const std::string& what)
     const char* path = std::getenv("QL_TEST_MODULE_LOG");
     if (!path)
         return;
-    if (FILE* file = std::fopen(path, "a"))
-    {
+    if (FILE* file = std::fopen(path, "a")) {
         std::fprintf(file, "%s %s\n", ModuleName().c_str(), what.c_str());
         std::fclose(file);
     }

@@ -1,0 +1,633 @@
+#include "core/text/particle_functions.h"
+
+#include "core/platform/color.h"
+#include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
+#include "core/text/lua_particle_system.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace QL50 {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A float used as a count or an index: truncated toward zero; NaN reads as
+// 0 and values beyond int's range as its nearest end.
+int ToIndex(float value)
+{
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0f) {
+        return INT_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+bool Push(ParticleEvalContext& context, const float* values, unsigned n)
+{
+    return ParticleValueBuffer::PushValue(context, values, static_cast<uint8_t>(n));
+}
+
+bool PushScalar(ParticleEvalContext& context, float value)
+{
+    return Push(context, &value, 1);
+}
+
+// Component i of argument j; 0 past the argument's own width.
+float Component(const ParticleEvalContext& context, unsigned j, unsigned i)
+{
+    return i < context.Width(j) ? context.Arg(j)[i] : 0.0f;
+}
+
+// The width of the first argument as compiled, 0 when there is none.
+uint8_t FirstWidth(unsigned count, const uint8_t* widths)
+{
+    return count > 0 ? widths[0] : 0;
+}
+
+// The width of a component-wise result: 1 to 4 floats.
+bool IsComputable(unsigned width)
+{
+    return width >= 1 && width <= 4;
+}
+
+// next × 2^-32: uniform in [0, 1).
+float UnitFloat(MersenneTwister& random)
+{
+    return static_cast<float>(random.Next() * (1.0 / 4294967296.0));
+}
+
+void ReportIndex(int k, int line)
+{
+    GetFailure().Report(Format("Out of range parameter index [%d]", k).c_str(), line, __FILE__);
+}
+
+} // namespace
+
+uint8_t FAssign::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 0;
+}
+
+bool FAssign::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    if (context.argCount != 3) {
+        return false;
+    }
+    const int base = ToIndex(context.Arg(1)[0]);
+    const uint32_t recordWidth = particle.GetWidth();
+    if (base < 0 || static_cast<uint32_t>(base) >= recordWidth) {
+        return false;
+    }
+    // A value narrower than its attribute is legitimate; a wider one is cut
+    // to the attribute, and nothing is written past the record.
+    uint32_t n = context.Width(0);
+    const int width = ToIndex(context.Arg(2)[0]);
+    n = std::min(n, static_cast<uint32_t>(std::max(width, 0)));
+    n = std::min(n, recordWidth - static_cast<uint32_t>(base));
+    std::memcpy(particle.values.data + base, context.Arg(0), n * sizeof(float));
+    return true;
+}
+
+uint8_t FGetParticleParam::GetResultSize(unsigned, const uint8_t*) const
+{
+    return static_cast<uint8_t>(m_member.width & 0xFF);
+}
+
+bool FGetParticleParam::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    if (m_member.base >= 0) {
+        const unsigned base = static_cast<unsigned>(m_member.base) & 0xFF;
+        const unsigned width = m_member.width & 0xFF;
+        if (base + width > particle.GetWidth()) {
+            return false;
+        }
+        return Push(context, particle.values.data + base, width);
+    }
+    TParticleFunction* parameter =
+        context.system != nullptr ? context.system->GetParameter(-m_member.base - 1) : nullptr;
+    return parameter != nullptr && parameter->Evaluate(particle, context);
+}
+
+uint8_t FTimeScale::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FTimeScale::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 1 || !IsComputable(w)) {
+        return false;
+    }
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = context.Arg(0)[i] * static_cast<float>(particle.elapsed) / 1000.0f;
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FExpire::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FExpire::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    if (context.argCount != 1 || context.Width(0) != 1) {
+        return false;
+    }
+    if (context.Arg(0)[0] != 0.0f) {
+        particle.alive = false;
+        return PushScalar(context, 1.0f);
+    }
+    return PushScalar(context, 0.0f);
+}
+
+uint8_t FAge::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FAge::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    return context.argCount == 0 && PushScalar(context, static_cast<float>(particle.elapsed));
+}
+
+uint8_t FVec::GetResultSize(unsigned count, const uint8_t*) const
+{
+    return static_cast<uint8_t>(std::min(std::max(count, 1u), 4u));
+}
+
+bool FVec::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    // Every argument holds at least one float, so the n floats lie within
+    // the arguments.
+    const unsigned n = context.argCount;
+    return n >= 1 && n <= 4 && Push(context, context.Arg(0), n);
+}
+
+uint8_t FAdd::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FAdd::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 2 || !IsComputable(w)) {
+        return false;
+    }
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = context.Arg(0)[i] + Component(context, 1, i);
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FSub::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FSub::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 2 || !IsComputable(w)) {
+        return false;
+    }
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = context.Arg(0)[i] - Component(context, 1, i);
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FMul::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FMul::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 2 || context.Width(1) != 1 || !IsComputable(w)) {
+        return false;
+    }
+    const float s = context.Arg(1)[0];
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = context.Arg(0)[i] * s;
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FDiv::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FDiv::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 2 || context.Width(1) != 1 || !IsComputable(w)) {
+        return false;
+    }
+    const float s = context.Arg(1)[0];
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = context.Arg(0)[i] / s;
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FUnm::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FUnm::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    if (context.argCount != 1 || !IsComputable(w)) {
+        return false;
+    }
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = -context.Arg(0)[i];
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FLt::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FLt::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
+        return false;
+    }
+    return PushScalar(context, context.Arg(0)[0] < context.Arg(1)[0] ? 1.0f : 0.0f);
+}
+
+uint8_t FLe::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FLe::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
+        return false;
+    }
+    return PushScalar(context, context.Arg(0)[0] <= context.Arg(1)[0] ? 1.0f : 0.0f);
+}
+
+uint8_t FHSL::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FHSL::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 1) {
+        GetFailure().Report(
+            Format("fHsl: Wrong number of parameters. Expecting 1, found %d", int(context.argCount)).c_str(),
+            __LINE__, __FILE__);
+        return false;
+    }
+    if (context.Width(0) != 4) {
+        GetFailure().Report("fHsl: Parameter not a Color() value", __LINE__, __FILE__);
+        return false;
+    }
+    const float* c = context.Arg(0);
+    const TColor colour = TColor::FromHsl(c[0], c[1], c[2], c[3]);
+    const float result[4] = {colour.r, colour.g, colour.b, colour.a};
+    return Push(context, result, 4);
+}
+
+uint8_t FDistance::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FDistance::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 2) {
+        return false;
+    }
+    float sum = 0.0f;
+    for (unsigned i = 0; i < context.Width(0); ++i) {
+        const float d = context.Arg(0)[i] - Component(context, 1, i);
+        sum += d * d;
+    }
+    return PushScalar(context, std::sqrt(sum));
+}
+
+uint8_t FOpenCycle::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FOpenCycle::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 3 || context.Width(0) != context.Width(1)) {
+        return false;
+    }
+    const float a = context.Arg(0)[0];
+    const float b = context.Arg(1)[0];
+    const float n = context.Arg(2)[0];
+    const float value = a + (b - a) * static_cast<float>(m_counter) / n;
+    if (static_cast<float>(++m_counter) >= n) {
+        m_counter = 0;
+    }
+    return PushScalar(context, value);
+}
+
+uint8_t FClosedCycle::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FClosedCycle::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 3 || context.Width(0) != context.Width(1)) {
+        return false;
+    }
+    const float a = context.Arg(0)[0];
+    const float b = context.Arg(1)[0];
+    const float n = context.Arg(2)[0];
+    const float value = a + (b - a) * static_cast<float>(m_counter) / (n - 1.0f);
+    if (static_cast<float>(++m_counter) >= n) {
+        m_counter = 0;
+    }
+    return PushScalar(context, value);
+}
+
+uint8_t FDebug::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 0;
+}
+
+bool FDebug::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    str text;
+    for (unsigned j = 0; j < context.argCount; ++j) {
+        text += str("(");
+        for (unsigned i = 0; i < context.Width(j); ++i) {
+            if (i > 0) {
+                text += str(",");
+            }
+            text += Format("%f", context.Arg(j)[i]);
+        }
+        text += str(") ");
+    }
+    GetFailure().Report(Format("Particle Values: %s", text).c_str());
+    return true;
+}
+
+uint8_t FAlpha::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 4;
+}
+
+bool FAlpha::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount < 2 || context.Width(0) < 3) {
+        return false;
+    }
+    const float* c = context.Arg(0);
+    const float result[4] = {c[0], c[1], c[2], context.Arg(1)[0]};
+    return Push(context, result, 4);
+}
+
+uint8_t FVIndex::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FVIndex::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 2) {
+        return false;
+    }
+    const int k = ToIndex(context.Arg(1)[0]);
+    if (k < 1 || static_cast<unsigned>(k) > context.Width(0)) {
+        return false;
+    }
+    return PushScalar(context, context.Arg(0)[k - 1]);
+}
+
+uint8_t FIndex::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FIndex::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
+        return false;
+    }
+    const int base = ToIndex(context.Arg(0)[0]);
+    const int k = ToIndex(context.Arg(1)[0]);
+    if (base >= 0) {
+        const int64_t index = int64_t(base & 0xFF) + k - 1;
+        if (index < 0 || index >= int64_t(particle.GetWidth())) {
+            ReportIndex(k, __LINE__);
+            return false;
+        }
+        return PushScalar(context, particle.values.data[index]);
+    }
+
+    const int64_t number = -int64_t(base) - 1;
+    TParticleFunction* parameter =
+        context.system != nullptr && number <= INT_MAX ? context.system->GetParameter(int(number)) : nullptr;
+    if (parameter == nullptr) {
+        return false;
+    }
+    if (k < 1 || k > parameter->GetResultSize(0, nullptr)) {
+        GetFailure().Report(
+            Format("Out of range parameter index [%d] when indexing %s", k, parameter->GetName()).c_str(), __LINE__,
+            __FILE__);
+        return false;
+    }
+    // The parameter's value takes the place of the two arguments.
+    context.top = context.base;
+    float value = 0.0f;
+    if (parameter->Evaluate(particle, context)) {
+        context.SetFrame(1);
+        if (static_cast<unsigned>(k) <= context.Width(0)) {
+            value = context.Arg(0)[k - 1];
+        }
+        context.top = context.base;
+    }
+    return PushScalar(context, value);
+}
+
+uint8_t FNewIndex::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 1;
+}
+
+bool FNewIndex::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
+{
+    if (context.argCount != 3 || context.Width(0) != 1 || context.Width(1) != 1 || context.Width(2) != 1) {
+        return false;
+    }
+    const int base = ToIndex(context.Arg(0)[0]);
+    if (base < 0) {
+        return false;
+    }
+    const int k = ToIndex(context.Arg(1)[0]);
+    const int64_t index = int64_t(base & 0xFF) + k - 1;
+    if (index < 0 || index >= int64_t(particle.GetWidth())) {
+        ReportIndex(k, __LINE__);
+        return false;
+    }
+    const float value = context.Arg(2)[0];
+    particle.values.data[index] = value;
+    return PushScalar(context, value);
+}
+
+uint8_t FRange::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FRange::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned w = context.Width(0);
+    MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
+    if (context.argCount != 2 || context.Width(1) != w || !IsComputable(w) || random == nullptr) {
+        return false;
+    }
+    const float* a = context.Arg(0);
+    const float* b = context.Arg(1);
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = a[i] + (b[i] - a[i]) * UnitFloat(*random);
+    }
+    return Push(context, result, w);
+}
+
+uint8_t FPick::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FPick::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
+    const unsigned n = context.argCount;
+    if (n == 0 || random == nullptr) {
+        return false;
+    }
+    const unsigned j = std::min(static_cast<unsigned>(random->NextDouble53() * n), n - 1);
+    return Push(context, context.Arg(j), context.Width(j));
+}
+
+uint8_t FSelect::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return FirstWidth(count, widths);
+}
+
+bool FSelect::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount < 2) {
+        return false;
+    }
+    const int i = ToIndex(context.Arg(0)[0]);
+    if (i < 0 || i >= context.argCount - 1) {
+        return false;
+    }
+    return Push(context, context.Arg(i + 1), context.Width(i + 1));
+}
+
+uint8_t FFade::GetResultSize(unsigned count, const uint8_t* widths) const
+{
+    return count > 1 ? widths[1] : 0;
+}
+
+bool FFade::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    const unsigned n = context.argCount;
+    if (n < 2 || !IsComputable(context.Width(1))) {
+        return false;
+    }
+    const unsigned w = context.Width(1);
+    float t = context.Arg(0)[0];
+    if (t < 0.0f) {
+        t = 0.0f;
+    }
+    // Walk the segments: key values at odd arguments, durations between.
+    unsigned current = 1;
+    float result[4];
+    while (current + 1 < n) {
+        const float duration = context.Arg(current + 1)[0];
+        const bool hasNext = current + 2 < n;
+        if (duration <= t && hasNext) {
+            t -= duration;
+            current += 2;
+            continue;
+        }
+        if (duration <= t || !hasNext) {
+            break;
+        }
+        for (unsigned i = 0; i < w; ++i) {
+            const float x = Component(context, current, i);
+            result[i] = x + (Component(context, current + 2, i) - x) * t / duration;
+        }
+        return Push(context, result, w);
+    }
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = Component(context, current, i);
+    }
+    return Push(context, result, w);
+}
+
+uint8_t F2dRadius::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 2;
+}
+
+bool F2dRadius::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
+    const unsigned n = context.argCount;
+    if (n < 1 || n > 2 || context.Width(0) != 1 || (n == 2 && context.Width(1) != 2) || random == nullptr) {
+        return false;
+    }
+    const float r = context.Arg(0)[0];
+    const float cx = n == 2 ? context.Arg(1)[0] : 0.0f;
+    const float cy = n == 2 ? context.Arg(1)[1] : 0.0f;
+    const float theta = UnitFloat(*random) * 2.0f * kPi;
+    const float result[2] = {cx + r * std::cos(theta), cy + r * std::sin(theta)};
+    return Push(context, result, 2);
+}
+
+uint8_t F2dRotation::GetResultSize(unsigned, const uint8_t*) const
+{
+    return 2;
+}
+
+bool F2dRotation::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
+{
+    if (context.argCount != 1 || context.Width(0) != 1) {
+        return false;
+    }
+    const float a = context.Arg(0)[0];
+    const float result[2] = {std::cos(a), std::sin(a)};
+    return Push(context, result, 2);
+}
+
+} // namespace QL50

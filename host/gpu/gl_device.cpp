@@ -1,0 +1,1330 @@
+#include "host/gpu/gl_device.h"
+
+#include "host/gpu/context.h"
+#include "host/gpu/cursor.h"
+#include "host/gpu/gl_programs.h"
+#include "host/window/window.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace host::gpu {
+namespace {
+
+// Uploads bind their texture here, so that no stage's binding is disturbed.
+constexpr GLenum kUploadUnit = GL_TEXTURE0 + kStageCount;
+constexpr size_t kVertexRingBytes = 4 << 20;
+constexpr size_t kIndexRingBytes = 1 << 20;
+constexpr float kPi = 3.14159265358979f;
+
+enum Dirty : uint32_t
+{
+    kDirtyFramebuffer = 1 << 0,
+    kDirtyViewport = 1 << 1,
+    kDirtyScissor = 1 << 2,
+    kDirtyBlend = 1 << 3,
+    kDirtyDepth = 1 << 4,
+    kDirtyRaster = 1 << 5,
+    kDirtyFixed = 1 << 6,
+    kDirtyTransforms = 1 << 7,
+    kDirtyLights = 1 << 8,
+    kDirtyMaterial = 1 << 9,
+    kDirtyCombiner = 1 << 10,
+    kDirtyBindings = 1 << 11,
+    kDirtyAll = 0xFFFFFFFFu,
+};
+
+GLenum BlendFactorOf(uint32_t factor)
+{
+    switch (factor) {
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendOne:
+        return GL_ONE;
+    case kBlendSrcColor:
+        return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+        return GL_DST_COLOR;
+    case kBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ZERO;
+    }
+}
+
+GLenum CompareOf(uint32_t compare)
+{
+    switch (compare) {
+    case kCmpNever:
+        return GL_NEVER;
+    case kCmpLess:
+        return GL_LESS;
+    case kCmpEqual:
+        return GL_EQUAL;
+    case kCmpLessEqual:
+        return GL_LEQUAL;
+    case kCmpGreater:
+        return GL_GREATER;
+    case kCmpNotEqual:
+        return GL_NOTEQUAL;
+    case kCmpGreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+GLenum AddressOf(uint32_t address)
+{
+    switch (address) {
+    case kAddressWrap:
+        return GL_REPEAT;
+    case kAddressMirror:
+        return GL_MIRRORED_REPEAT;
+    case 4: // border
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLenum PrimitiveOf(uint32_t primitive)
+{
+    switch (primitive) {
+    case kPointList:
+        return GL_POINTS;
+    case kLineList:
+        return GL_LINES;
+    case kLineStrip:
+        return GL_LINE_STRIP;
+    case kTriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case kTriangleFan:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+uint32_t StrideOf(uint32_t format)
+{
+    switch (format) {
+    case kFormatMesh:
+        return 32;
+    case kFormatColoured:
+        return 24;
+    case kFormatScreen:
+        return 28;
+    default:
+        return 0;
+    }
+}
+
+Color4 ColorOf(uint32_t argb)
+{
+    return Color4{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                  float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix out;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
+            out.m[i][j] = sum;
+        }
+    }
+    return out;
+}
+
+// The inverse transpose of the upper 3 x 3 of m (row-major), which takes
+// normals with m; the identity when m is singular.
+void NormalMatrixOf(const Matrix& m, float out[9])
+{
+    const float(*a)[4] = m.m;
+    float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (det == 0.0f) {
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::memcpy(out, identity, sizeof identity);
+        return;
+    }
+    // The cofactor matrix over the determinant is the inverse transpose.
+    float cof[9] = {c00,
+                    c01,
+                    c02,
+                    a[0][2] * a[2][1] - a[0][1] * a[2][2],
+                    a[0][0] * a[2][2] - a[0][2] * a[2][0],
+                    a[0][1] * a[2][0] - a[0][0] * a[2][1],
+                    a[0][1] * a[1][2] - a[0][2] * a[1][1],
+                    a[0][2] * a[1][0] - a[0][0] * a[1][2],
+                    a[0][0] * a[1][1] - a[0][1] * a[1][0]};
+    for (int i = 0; i < 9; ++i)
+        out[i] = cof[i] / det;
+}
+
+// A point (w 1) or a direction (w 0) through m.
+void Transform(const float v[3], float w, const Matrix& m, float out[3])
+{
+    for (int j = 0; j < 3; ++j)
+        out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + w * m.m[3][j];
+}
+
+GLuint CompileShader(GLenum kind, const char* source, std::string* error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("shader: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+const char* ResultText(Result result)
+{
+    switch (result) {
+    case kOk:
+        return "no error";
+    case kOutOfVideoMemory:
+        return "out of video memory";
+    case kDeviceLost:
+        return "device lost";
+    case kNotAvailable:
+        return "not available";
+    case kInvalidCall:
+        return "invalid call";
+    case kOutOfMemory:
+        return "out of memory";
+    default:
+        return "unknown error";
+    }
+}
+
+uint32_t VertexCountOf(uint32_t primitive, uint32_t primitiveCount)
+{
+    if (primitiveCount == 0)
+        return 0;
+    switch (primitive) {
+    case kPointList:
+        return primitiveCount;
+    case kLineList:
+        return primitiveCount * 2;
+    case kLineStrip:
+        return primitiveCount + 1;
+    case kTriangleList:
+        return primitiveCount * 3;
+    case kTriangleStrip:
+    case kTriangleFan:
+        return primitiveCount + 2;
+    default:
+        return 0;
+    }
+}
+
+// A buffer that draws write into one after the other; when it is full its
+// storage is given up to the driver and writing starts again at its start.
+struct StreamRing
+{
+    GLenum target = GL_ARRAY_BUFFER;
+    GLuint buffer = 0;
+    size_t capacity = 0;
+    size_t offset = 0;
+
+    // Copies bytes at a multiple of align; false when GL refuses.
+    bool Write(const void* data, size_t bytes, size_t align, size_t* at)
+    {
+        size_t start = (offset + align - 1) / align * align;
+        if (start + bytes > capacity) {
+            capacity = std::max(capacity, bytes);
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+            start = 0;
+        }
+        void* mapped = glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (!mapped)
+            return false;
+        std::memcpy(mapped, data, bytes);
+        glUnmapBuffer(target);
+        offset = start + bytes;
+        *at = start;
+        return true;
+    }
+};
+
+struct GlDevice::State
+{
+    explicit State(Context& c) : context(c) {}
+
+    Context& context;
+    // Device objects ask it before they touch GL: the context may be gone.
+    std::shared_ptr<State*> alive;
+    Caps caps;
+    std::string adapter;
+    bool inScene = false;
+
+    uint32_t renderStates[kRenderStateCount] = {};
+    uint32_t stageStates[kStageCount][8] = {};
+    uint32_t samplerStates[kStageCount][8] = {};
+    std::shared_ptr<Texture> textures[kStageCount];
+    Matrix world;
+    Matrix view;
+    Matrix projection;
+    Viewport viewport;
+    Rectangle scissor;
+    Light lights[kMaxLights];
+    bool lightOn[kMaxLights] = {};
+    Material material;
+    uint32_t format = 0;
+    std::shared_ptr<Texture> target;
+
+    uint32_t dirty = kDirtyAll;
+    uint32_t dirtyTextures = 0xFF;
+    uint32_t dirtySamplers = 0xFF;
+    // What the pixel uniforms were computed for.
+    Viewport pixelViewport;
+    float pixelFlip = 0.0f;
+    uint32_t attributesFormat = 0;
+    uint32_t attributesStride = 0;
+
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    StreamRing vertices;
+    StreamRing indices;
+    GLuint samplers[kStageCount] = {};
+    GLuint white = 0;
+    unsigned long long drawCount = 0;
+
+    struct Uniforms
+    {
+        GLint format, worldViewProjection, worldView, normalMatrix, pixel, screen;
+        GLint lighting, specularEnable, ambient, material, lightCount;
+        GLint lightPosition, lightDirection, lightDiffuse, lightSpecular, lightAmbient, lightAttenuation, lightCone;
+        GLint texture, flat, colorStage, alphaStage, textureFactor, alphaTest, alphaFunc, alphaRef;
+    } u = {};
+
+    bool TargetIsTexture() const { return target != nullptr; }
+    int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
+    int TargetHeight() const { return target ? target->Height() : context.GetBackBufferSize().height; }
+    void Dirty(uint32_t bits) { dirty |= bits; }
+    void SetDefaults();
+    // The back buffer's viewport lives in the context, where the platform
+    // may also set it.
+    void SyncViewport();
+    void BindFramebuffer();
+    void ApplyViewport();
+    void ApplyScissorBox(const Rectangle& rect);
+    void Flush(uint32_t format, uint32_t stride);
+    void FlushUniforms();
+    void FlushLights();
+};
+
+namespace {
+
+class GlTexture final : public Texture
+{
+public:
+    GlTexture(const TextureDesc& desc, GlDevice::State& state)
+        : Texture(desc), m_state(&state), m_alive(state.alive)
+    {
+    }
+    ~GlTexture() override
+    {
+        if (m_alive.expired())
+            return;
+        glDeleteTextures(1, &name);
+        glDeleteFramebuffers(1, &frameBuffer);
+        glDeleteRenderbuffers(1, &depth);
+    }
+
+    Result Write(int x, int y, int width, int height, const uint32_t* pixels, int rowLength) override
+    {
+        if (m_alive.expired())
+            return kInvalidCall;
+        if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
+            y > Height() - height || rowLength < width)
+            return kInvalidCall;
+        glActiveTexture(kUploadUnit);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (Desc().levels > 1)
+            glGenerateMipmap(GL_TEXTURE_2D);
+        return kOk;
+    }
+
+    Result Read(int x, int y, int width, int height, uint32_t* pixels, int rowLength) override
+    {
+        if (m_alive.expired())
+            return kInvalidCall;
+        if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
+            y > Height() - height || rowLength < width)
+            return kInvalidCall;
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (frameBuffer) {
+            // Rendered rows already run top first.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+            glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+            glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            m_state->Dirty(kDirtyFramebuffer);
+        } else {
+            std::vector<uint32_t> whole(size_t(Width()) * Height());
+            glActiveTexture(kUploadUnit);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, whole.data());
+            for (int row = 0; row < height; ++row)
+                std::memcpy(pixels + size_t(row) * rowLength, &whole[size_t(y + row) * Width() + x],
+                            size_t(width) * 4);
+        }
+        if (!Desc().alpha) {
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column)
+                    pixels[size_t(row) * rowLength + column] |= 0xFF000000u;
+            }
+        }
+        return kOk;
+    }
+
+    // Makes the framebuffer that draws into the texture, with its own depth.
+    bool MakeFramebuffer()
+    {
+        if (frameBuffer)
+            return true;
+        glGenFramebuffers(1, &frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width(), Height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_state->Dirty(kDirtyFramebuffer);
+        if (!complete) {
+            glDeleteFramebuffers(1, &frameBuffer);
+            glDeleteRenderbuffers(1, &depth);
+            frameBuffer = 0;
+            depth = 0;
+        }
+        return complete;
+    }
+
+    bool IsAlive() const { return !m_alive.expired(); }
+
+    GLuint name = 0;
+    GLuint frameBuffer = 0;
+    GLuint depth = 0;
+
+private:
+    GlDevice::State* m_state;
+    std::weak_ptr<GlDevice::State*> m_alive;
+};
+
+class GlCubeTexture final : public CubeTexture
+{
+public:
+    GlCubeTexture(int edge, const std::shared_ptr<GlDevice::State*>& alive) : CubeTexture(edge), m_alive(alive) {}
+    ~GlCubeTexture() override
+    {
+        if (!m_alive.expired())
+            glDeleteTextures(1, &name);
+    }
+
+    Result WriteFace(int face, const uint32_t* pixels, int rowLength) override
+    {
+        if (m_alive.expired() || face < 0 || face > 5 || !pixels || rowLength < Edge())
+            return kInvalidCall;
+        glActiveTexture(kUploadUnit);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glTexSubImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, 0, 0, Edge(), Edge(), GL_BGRA,
+                        GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return kOk;
+    }
+
+    GLuint name = 0;
+
+private:
+    std::weak_ptr<GlDevice::State*> m_alive;
+};
+
+} // namespace
+
+void GlDevice::State::SetDefaults()
+{
+    std::fill(std::begin(renderStates), std::end(renderStates), 0u);
+    renderStates[kRsZEnable] = 1;
+    renderStates[kRsFillMode] = 3;
+    renderStates[kRsShadeMode] = 2;
+    renderStates[kRsZWriteEnable] = 1;
+    renderStates[kRsSrcBlend] = kBlendOne;
+    renderStates[kRsDestBlend] = kBlendZero;
+    renderStates[kRsCullMode] = 3;
+    renderStates[kRsZFunc] = kCmpLessEqual;
+    renderStates[kRsAlphaFunc] = kCmpAlways;
+    renderStates[kRsTextureFactor] = 0xFFFFFFFFu;
+    renderStates[kRsClipping] = 1;
+    renderStates[kRsLighting] = 1;
+    renderStates[kRsSrcBlendAlpha] = kBlendOne;
+    renderStates[kRsDestBlendAlpha] = kBlendZero;
+    for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+        uint32_t* s = stageStates[stage];
+        s[kTssColorOp] = stage == 0 ? kOpModulate : kOpDisable;
+        s[kTssColorArg1] = kArgTexture;
+        s[kTssColorArg2] = kArgCurrent;
+        s[kTssAlphaOp] = stage == 0 ? kOpSelectArg1 : kOpDisable;
+        s[kTssAlphaArg1] = kArgTexture;
+        s[kTssAlphaArg2] = kArgCurrent;
+        uint32_t* sampler = samplerStates[stage];
+        sampler[kSampAddressU] = kAddressWrap;
+        sampler[kSampAddressV] = kAddressWrap;
+        sampler[kSampMagFilter] = kFilterPoint;
+        sampler[kSampMinFilter] = kFilterPoint;
+        sampler[kSampMipFilter] = kFilterNone;
+    }
+}
+
+void GlDevice::State::SyncViewport()
+{
+    if (!target)
+        context.GetViewport(&viewport.x, &viewport.y, &viewport.width, &viewport.height);
+}
+
+void GlDevice::State::BindFramebuffer()
+{
+    if (!(dirty & kDirtyFramebuffer))
+        return;
+    dirty &= ~kDirtyFramebuffer;
+    GLuint name = target ? static_cast<GlTexture&>(*target).frameBuffer : context.BackBufferFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+    // Texture targets are drawn upside down, which turns every triangle.
+    dirty |= kDirtyViewport | kDirtyScissor | kDirtyRaster;
+}
+
+void GlDevice::State::ApplyViewport()
+{
+    if (!(dirty & kDirtyViewport))
+        return;
+    dirty &= ~kDirtyViewport;
+    if (target)
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    else
+        context.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glDepthRange(viewport.minZ, viewport.maxZ);
+}
+
+void GlDevice::State::ApplyScissorBox(const Rectangle& rect)
+{
+    int left = std::max(rect.left, 0);
+    int top = std::max(rect.top, 0);
+    int right = std::min(rect.right, TargetWidth());
+    int bottom = std::min(rect.bottom, TargetHeight());
+    int width = std::max(right - left, 0);
+    int height = std::max(bottom - top, 0);
+    glScissor(left, target ? top : TargetHeight() - top - height, width, height);
+}
+
+void GlDevice::State::FlushLights()
+{
+    float position[kMaxLights][4] = {};
+    float direction[kMaxLights][3] = {};
+    float diffuse[kMaxLights][3] = {};
+    float specular[kMaxLights][3] = {};
+    float ambient[kMaxLights][3] = {};
+    float attenuation[kMaxLights][4] = {};
+    float cone[kMaxLights][3] = {};
+    int count = 0;
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (!lightOn[i])
+            continue;
+        const Light& l = lights[i];
+        Transform(l.position, 1.0f, view, position[count]);
+        position[count][3] = float(l.type);
+        Transform(l.direction, 0.0f, view, direction[count]);
+        const Color4* colours[3] = {&l.diffuse, &l.specular, &l.ambient};
+        float(*targets[3])[3] = {diffuse, specular, ambient};
+        for (int c = 0; c < 3; ++c) {
+            targets[c][count][0] = colours[c]->r;
+            targets[c][count][1] = colours[c]->g;
+            targets[c][count][2] = colours[c]->b;
+        }
+        attenuation[count][0] = l.attenuation[0];
+        attenuation[count][1] = l.attenuation[1];
+        attenuation[count][2] = l.attenuation[2];
+        attenuation[count][3] = l.range;
+        cone[count][0] = std::cos(l.theta * 0.5f);
+        cone[count][1] = std::cos(l.phi * 0.5f);
+        cone[count][2] = l.falloff;
+        ++count;
+    }
+    glUniform1i(u.lightCount, count);
+    glUniform4fv(u.lightPosition, kMaxLights, &position[0][0]);
+    glUniform3fv(u.lightDirection, kMaxLights, &direction[0][0]);
+    glUniform3fv(u.lightDiffuse, kMaxLights, &diffuse[0][0]);
+    glUniform3fv(u.lightSpecular, kMaxLights, &specular[0][0]);
+    glUniform3fv(u.lightAmbient, kMaxLights, &ambient[0][0]);
+    glUniform4fv(u.lightAttenuation, kMaxLights, &attenuation[0][0]);
+    glUniform3fv(u.lightCone, kMaxLights, &cone[0][0]);
+}
+
+void GlDevice::State::FlushUniforms()
+{
+    const uint32_t* rs = renderStates;
+    if (dirty & kDirtyFixed) {
+        glUniform1i(u.flat, rs[kRsShadeMode] == 1);
+        glUniform1i(u.lighting, rs[kRsLighting] != 0);
+        glUniform1i(u.specularEnable, rs[kRsSpecularEnable] != 0);
+        Color4 ambient = ColorOf(rs[kRsAmbient]);
+        glUniform4f(u.ambient, ambient.r, ambient.g, ambient.b, ambient.a);
+        Color4 factor = ColorOf(rs[kRsTextureFactor]);
+        glUniform4f(u.textureFactor, factor.r, factor.g, factor.b, factor.a);
+        glUniform1i(u.alphaTest, rs[kRsAlphaTestEnable] != 0);
+        glUniform1i(u.alphaFunc, GLint(rs[kRsAlphaFunc]));
+        glUniform1f(u.alphaRef, float(rs[kRsAlphaRef] & 0xFF));
+    }
+    if (dirty & kDirtyCombiner) {
+        const uint32_t* s = stageStates[0];
+        glUniform3i(u.colorStage, GLint(s[kTssColorOp]), GLint(s[kTssColorArg1]), GLint(s[kTssColorArg2]));
+        glUniform3i(u.alphaStage, GLint(s[kTssAlphaOp]), GLint(s[kTssAlphaArg1]), GLint(s[kTssAlphaArg2]));
+    }
+    if (dirty & kDirtyTransforms) {
+        Matrix worldView = Multiply(world, view);
+        Matrix all = Multiply(worldView, projection);
+        glUniformMatrix4fv(u.worldViewProjection, 1, GL_FALSE, &all.m[0][0]);
+        glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+        float normal[9];
+        NormalMatrixOf(worldView, normal);
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
+    }
+    if (dirty & kDirtyMaterial) {
+        const Color4* colours[4] = {&material.diffuse, &material.ambient, &material.specular, &material.emissive};
+        float values[5][4] = {};
+        for (int i = 0; i < 4; ++i) {
+            values[i][0] = colours[i]->r;
+            values[i][1] = colours[i]->g;
+            values[i][2] = colours[i]->b;
+            values[i][3] = colours[i]->a;
+        }
+        values[4][0] = material.power;
+        glUniform4fv(u.material, 5, &values[0][0]);
+    }
+    if (dirty & (kDirtyLights | kDirtyTransforms))
+        FlushLights();
+    dirty &= ~(kDirtyFixed | kDirtyCombiner | kDirtyTransforms | kDirtyMaterial | kDirtyLights);
+
+    float flip = target ? -1.0f : 1.0f;
+    const Viewport& v = viewport;
+    const Viewport& p = pixelViewport;
+    if (v.x != p.x || v.y != p.y || v.width != p.width || v.height != p.height || flip != pixelFlip) {
+        pixelViewport = viewport;
+        pixelFlip = flip;
+        float w = float(std::max(v.width, 1));
+        float h = float(std::max(v.height, 1));
+        glUniform3f(u.pixel, 1.0f / w, 1.0f / h, flip);
+        glUniform4f(u.screen, float(v.x) - 0.5f, float(v.y) - 0.5f, 2.0f / w, 2.0f / h);
+    }
+}
+
+void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
+{
+    if (dirty & kDirtyBindings) {
+        dirty &= ~kDirtyBindings;
+        glUseProgram(program);
+        glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, vertices.buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glDisable(GL_STENCIL_TEST);
+        for (uint32_t i = 0; i < kStageCount; ++i)
+            glBindSampler(i, samplers[i]);
+        attributesFormat = 0;
+        pixelFlip = 0.0f;
+    }
+    SyncViewport();
+    BindFramebuffer();
+    ApplyViewport();
+    const uint32_t* rs = renderStates;
+    if (dirty & kDirtyScissor) {
+        dirty &= ~kDirtyScissor;
+        if (rs[kRsScissorTestEnable]) {
+            glEnable(GL_SCISSOR_TEST);
+            ApplyScissorBox(scissor);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    if (dirty & kDirtyBlend) {
+        dirty &= ~kDirtyBlend;
+        if (rs[kRsAlphaBlendEnable]) {
+            glEnable(GL_BLEND);
+            GLenum source = BlendFactorOf(rs[kRsSrcBlend]);
+            GLenum dest = BlendFactorOf(rs[kRsDestBlend]);
+            if (rs[kRsSeparateAlphaBlendEnable])
+                glBlendFuncSeparate(source, dest, BlendFactorOf(rs[kRsSrcBlendAlpha]),
+                                    BlendFactorOf(rs[kRsDestBlendAlpha]));
+            else
+                glBlendFunc(source, dest);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    if (dirty & kDirtyDepth) {
+        dirty &= ~kDirtyDepth;
+        if (rs[kRsZEnable])
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        glDepthMask(rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+        glDepthFunc(CompareOf(rs[kRsZFunc]));
+    }
+    if (dirty & kDirtyRaster) {
+        dirty &= ~kDirtyRaster;
+        uint32_t cull = rs[kRsCullMode];
+        if (cull == 2 || cull == 3) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // Culling clockwise keeps the counter-clockwise faces as they are
+            // seen; a texture target is drawn mirrored, which turns them.
+            bool keepCounterClockwise = (cull == 2) != TargetIsTexture();
+            glFrontFace(keepCounterClockwise ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        uint32_t fill = rs[kRsFillMode];
+        glPolygonMode(GL_FRONT_AND_BACK, fill == 1 ? GL_POINT : fill == 2 ? GL_LINE : GL_FILL);
+    }
+    if (dirtySamplers) {
+        for (uint32_t i = 0; i < kStageCount; ++i) {
+            if (!(dirtySamplers & (1u << i)))
+                continue;
+            const uint32_t* s = samplerStates[i];
+            bool minLinear = s[kSampMinFilter] >= kFilterLinear;
+            GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+            if (s[kSampMipFilter] == kFilterPoint)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (s[kSampMipFilter] >= kFilterLinear)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+            glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER,
+                                s[kSampMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GLint(AddressOf(s[kSampAddressU])));
+            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GLint(AddressOf(s[kSampAddressV])));
+        }
+        dirtySamplers = 0;
+    }
+    if (dirtyTextures) {
+        for (uint32_t i = 0; i < kStageCount; ++i) {
+            if (!(dirtyTextures & (1u << i)))
+                continue;
+            glActiveTexture(GL_TEXTURE0 + i);
+            GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
+            glBindTexture(GL_TEXTURE_2D, texture && texture->IsAlive() ? texture->name : white);
+        }
+        dirtyTextures = 0;
+    }
+    FlushUniforms();
+    if (attributesFormat != drawFormat || attributesStride != stride) {
+        attributesFormat = drawFormat;
+        attributesStride = stride;
+        GLsizei s = GLsizei(stride);
+        auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+        glUniform1i(u.format, drawFormat == kFormatMesh ? 0 : drawFormat == kFormatColoured ? 1 : 2);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(3);
+        if (drawFormat == kFormatMesh) {
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, at(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, at(12));
+            glDisableVertexAttribArray(2);
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, s, at(24));
+        } else {
+            bool screen = drawFormat == kFormatScreen;
+            glVertexAttribPointer(0, screen ? 4 : 3, GL_FLOAT, GL_FALSE, s, at(0));
+            glDisableVertexAttribArray(1);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(screen ? 16 : 12));
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, s, at(screen ? 20 : 16));
+        }
+    }
+}
+
+GlDevice::GlDevice(Context& context) : m_state(std::make_unique<State>(context))
+{
+}
+
+GlDevice::~GlDevice()
+{
+    State& s = *m_state;
+    s.alive.reset();
+    for (auto& texture : s.textures)
+        texture.reset();
+    s.target.reset();
+    glBindFramebuffer(GL_FRAMEBUFFER, s.context.BackBufferFramebuffer());
+    glDeleteProgram(s.program);
+    glDeleteVertexArrays(1, &s.vertexArray);
+    GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
+    glDeleteBuffers(2, buffers);
+    glDeleteSamplers(GLsizei(kStageCount), s.samplers);
+    glDeleteTextures(1, &s.white);
+}
+
+std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
+{
+    std::unique_ptr<GlDevice> device(new GlDevice(context));
+    State& s = *device->m_state;
+    s.alive = std::make_shared<State*>(&s);
+
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, kFixedVertexShader, error);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, kFixedFragmentShader, error);
+    if (!vertexShader || !fragmentShader) {
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        return nullptr;
+    }
+    s.program = glCreateProgram();
+    glAttachShader(s.program, vertexShader);
+    glAttachShader(s.program, fragmentShader);
+    glLinkProgram(s.program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("program: ") + log;
+        return nullptr;
+    }
+    auto at = [&s](const char* name) { return glGetUniformLocation(s.program, name); };
+    State::Uniforms& u = s.u;
+    u.format = at("uFormat");
+    u.worldViewProjection = at("uWorldViewProjection");
+    u.worldView = at("uWorldView");
+    u.normalMatrix = at("uNormalMatrix");
+    u.pixel = at("uPixel");
+    u.screen = at("uScreen");
+    u.lighting = at("uLighting");
+    u.specularEnable = at("uSpecularEnable");
+    u.ambient = at("uAmbient");
+    u.material = at("uMaterial");
+    u.lightCount = at("uLightCount");
+    u.lightPosition = at("uLightPosition");
+    u.lightDirection = at("uLightDirection");
+    u.lightDiffuse = at("uLightDiffuse");
+    u.lightSpecular = at("uLightSpecular");
+    u.lightAmbient = at("uLightAmbient");
+    u.lightAttenuation = at("uLightAttenuation");
+    u.lightCone = at("uLightCone");
+    u.texture = at("uTexture");
+    u.flat = at("uFlat");
+    u.colorStage = at("uColorStage");
+    u.alphaStage = at("uAlphaStage");
+    u.textureFactor = at("uTextureFactor");
+    u.alphaTest = at("uAlphaTest");
+    u.alphaFunc = at("uAlphaFunc");
+    u.alphaRef = at("uAlphaRef");
+    glUseProgram(s.program);
+    glUniform1i(u.texture, 0);
+
+    glGenVertexArrays(1, &s.vertexArray);
+    glBindVertexArray(s.vertexArray);
+    glGenBuffers(1, &s.vertices.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertices.buffer);
+    s.vertices.capacity = kVertexRingBytes;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.vertices.capacity), nullptr, GL_STREAM_DRAW);
+    s.indices.target = GL_ELEMENT_ARRAY_BUFFER;
+    glGenBuffers(1, &s.indices.buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices.buffer);
+    s.indices.capacity = kIndexRingBytes;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.capacity), nullptr, GL_STREAM_DRAW);
+    glGenSamplers(GLsizei(kStageCount), s.samplers);
+
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &s.white);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, s.white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    s.caps.maxTextureSize = maxTextureSize;
+    s.caps.pow2Textures = false;
+    s.caps.squareTextures = false;
+    // Draws are streamed, so GL sets no limit of its own: the usual limit of
+    // fixed-function hardware.
+    s.caps.maxPrimitiveCount = 0xFFFFF;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    s.adapter = renderer ? renderer : "";
+
+    s.SetDefaults();
+    host::window::Size size = context.GetBackBufferSize();
+    s.viewport = Viewport{0, 0, size.width, size.height, 0.0f, 1.0f};
+    s.scissor = Rectangle{0, 0, size.width, size.height};
+    if (glGetError() != GL_NO_ERROR) {
+        if (error)
+            *error = "the drawing device's GL objects could not be made";
+        return nullptr;
+    }
+    return device;
+}
+
+void GlDevice::ForgetGlState()
+{
+    m_state->dirty = kDirtyAll;
+    m_state->dirtyTextures = 0xFF;
+    m_state->dirtySamplers = 0xFF;
+}
+
+const Caps& GlDevice::GetCaps() const
+{
+    return m_state->caps;
+}
+
+std::string GlDevice::GetAdapterDescription() const
+{
+    return m_state->adapter;
+}
+
+Result GlDevice::BeginScene()
+{
+    if (m_state->inScene)
+        return kInvalidCall;
+    m_state->inScene = true;
+    return kOk;
+}
+
+Result GlDevice::EndScene()
+{
+    if (!m_state->inScene)
+        return kInvalidCall;
+    m_state->inScene = false;
+    return kOk;
+}
+
+Result GlDevice::SetRenderState(uint32_t state, uint32_t value)
+{
+    if (state >= kRenderStateCount)
+        return kInvalidCall;
+    State& s = *m_state;
+    s.renderStates[state] = value;
+    switch (state) {
+    case kRsZEnable:
+    case kRsZWriteEnable:
+    case kRsZFunc:
+        s.Dirty(kDirtyDepth);
+        break;
+    case kRsFillMode:
+    case kRsCullMode:
+        s.Dirty(kDirtyRaster);
+        break;
+    case kRsSrcBlend:
+    case kRsDestBlend:
+    case kRsAlphaBlendEnable:
+    case kRsSeparateAlphaBlendEnable:
+    case kRsSrcBlendAlpha:
+    case kRsDestBlendAlpha:
+        s.Dirty(kDirtyBlend);
+        break;
+    case kRsScissorTestEnable:
+        s.Dirty(kDirtyScissor);
+        break;
+    case kRsShadeMode:
+    case kRsAlphaTestEnable:
+    case kRsAlphaRef:
+    case kRsAlphaFunc:
+    case kRsTextureFactor:
+    case kRsLighting:
+    case kRsSpecularEnable:
+    case kRsAmbient:
+        s.Dirty(kDirtyFixed);
+        break;
+    default:
+        break;
+    }
+    return kOk;
+}
+
+Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
+{
+    if (stage >= kStageCount || type >= 8)
+        return kInvalidCall;
+    m_state->stageStates[stage][type] = value;
+    if (stage == 0)
+        m_state->Dirty(kDirtyCombiner);
+    return kOk;
+}
+
+Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
+{
+    if (sampler >= kStageCount || type >= 8)
+        return kInvalidCall;
+    m_state->samplerStates[sampler][type] = value;
+    m_state->dirtySamplers |= 1u << sampler;
+    return kOk;
+}
+
+Result GlDevice::SetTexture(uint32_t stage, std::shared_ptr<Texture> texture)
+{
+    if (stage >= kStageCount)
+        return kInvalidCall;
+    if (texture && !static_cast<GlTexture&>(*texture).IsAlive())
+        return kInvalidCall;
+    m_state->textures[stage] = std::move(texture);
+    m_state->dirtyTextures |= 1u << stage;
+    return kOk;
+}
+
+Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
+{
+    State& s = *m_state;
+    Matrix* slot = kind == kTransformWorld ? &s.world
+                   : kind == kTransformView ? &s.view
+                   : kind == kTransformProjection ? &s.projection
+                                                  : nullptr;
+    if (!slot)
+        return kInvalidCall;
+    *slot = matrix;
+    s.Dirty(kDirtyTransforms);
+    return kOk;
+}
+
+Result GlDevice::GetTransform(uint32_t kind, Matrix* matrix)
+{
+    State& s = *m_state;
+    const Matrix* slot = kind == kTransformWorld ? &s.world
+                         : kind == kTransformView ? &s.view
+                         : kind == kTransformProjection ? &s.projection
+                                                        : nullptr;
+    if (!slot || !matrix)
+        return kInvalidCall;
+    *matrix = *slot;
+    return kOk;
+}
+
+Result GlDevice::SetViewport(const Viewport& viewport)
+{
+    State& s = *m_state;
+    if (viewport.x < 0 || viewport.y < 0 || viewport.width <= 0 || viewport.height <= 0 ||
+        viewport.x > s.TargetWidth() - viewport.width || viewport.y > s.TargetHeight() - viewport.height ||
+        !(viewport.minZ >= 0.0f && viewport.minZ <= viewport.maxZ && viewport.maxZ <= 1.0f))
+        return kInvalidCall;
+    s.viewport = viewport;
+    s.Dirty(kDirtyViewport);
+    // The platform clears through the context, which must know the viewport.
+    s.BindFramebuffer();
+    s.ApplyViewport();
+    return kOk;
+}
+
+Result GlDevice::GetViewport(Viewport* viewport)
+{
+    State& s = *m_state;
+    if (!viewport)
+        return kInvalidCall;
+    s.SyncViewport();
+    *viewport = s.viewport;
+    return kOk;
+}
+
+Result GlDevice::SetScissorRect(const Rectangle& rect)
+{
+    if (rect.left > rect.right || rect.top > rect.bottom)
+        return kInvalidCall;
+    m_state->scissor = rect;
+    m_state->Dirty(kDirtyScissor);
+    return kOk;
+}
+
+Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil)
+{
+    State& s = *m_state;
+    if (!(flags & (kClearTarget | kClearDepth | kClearStencil)))
+        return kInvalidCall;
+    s.SyncViewport();
+    s.BindFramebuffer();
+    s.ApplyViewport();
+    const Viewport& v = s.viewport;
+    Rectangle area{v.x, v.y, v.x + v.width, v.y + v.height};
+    if (s.renderStates[kRsScissorTestEnable]) {
+        area.left = std::max(area.left, s.scissor.left);
+        area.top = std::max(area.top, s.scissor.top);
+        area.right = std::min(area.right, s.scissor.right);
+        area.bottom = std::min(area.bottom, s.scissor.bottom);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    s.ApplyScissorBox(area);
+    GLbitfield bits = 0;
+    if (flags & kClearTarget) {
+        Color4 c = ColorOf(argb);
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kClearDepth) {
+        glClearDepth(depth);
+        glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & kClearStencil) {
+        glClearStencil(GLint(stencil));
+        glStencilMask(0xFF);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+    s.Dirty(kDirtyScissor | kDirtyDepth);
+    return kOk;
+}
+
+Result GlDevice::LightEnable(uint32_t index, bool on)
+{
+    if (index >= uint32_t(kMaxLights))
+        return kInvalidCall;
+    m_state->lightOn[index] = on;
+    m_state->Dirty(kDirtyLights);
+    return kOk;
+}
+
+Result GlDevice::SetLight(uint32_t index, const Light& light)
+{
+    if (index >= uint32_t(kMaxLights))
+        return kInvalidCall;
+    if (light.type != kLightDirectional) {
+        bool noAttenuation = light.attenuation[0] == 0.0f && light.attenuation[1] == 0.0f &&
+                             light.attenuation[2] == 0.0f;
+        bool badAttenuation = light.attenuation[0] < 0.0f || light.attenuation[1] < 0.0f ||
+                              light.attenuation[2] < 0.0f;
+        if (light.type != kLightPoint && light.type != kLightSpot)
+            return kInvalidCall;
+        if (noAttenuation || badAttenuation || !(light.range >= 0.0f))
+            return kInvalidCall;
+        if (light.type == kLightSpot &&
+            !(light.phi >= 0.0f && light.phi <= kPi && light.theta >= 0.0f && light.theta <= light.phi))
+            return kInvalidCall;
+    }
+    m_state->lights[index] = light;
+    m_state->Dirty(kDirtyLights);
+    return kOk;
+}
+
+Result GlDevice::SetMaterial(const Material& material)
+{
+    m_state->material = material;
+    m_state->Dirty(kDirtyMaterial);
+    return kOk;
+}
+
+Result GlDevice::SetVertexFormat(uint32_t format)
+{
+    if (StrideOf(format) == 0)
+        return kInvalidCall;
+    m_state->format = format;
+    return kOk;
+}
+
+Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, const void* vertices,
+                                 uint32_t stride)
+{
+    State& s = *m_state;
+    if (primitive < kPointList || primitive > kTriangleFan || !s.format || stride < StrideOf(s.format))
+        return kInvalidCall;
+    uint32_t count = VertexCountOf(primitive, primitiveCount);
+    if (count == 0)
+        return kOk;
+    if (!vertices)
+        return kInvalidCall;
+    s.Flush(s.format, stride);
+    size_t at = 0;
+    if (!s.vertices.Write(vertices, size_t(count) * stride, stride, &at))
+        return kOutOfVideoMemory;
+    glDrawArrays(PrimitiveOf(primitive), GLint(at / stride), GLsizei(count));
+    ++s.drawCount;
+    return kOk;
+}
+
+Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, uint32_t vertexCount,
+                                        uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
+                                        uint32_t stride)
+{
+    State& s = *m_state;
+    if (primitive < kPointList || primitive > kTriangleFan || !s.format || stride < StrideOf(s.format))
+        return kInvalidCall;
+    uint32_t count = VertexCountOf(primitive, primitiveCount);
+    if (count == 0)
+        return kOk;
+    if (!vertices || !indices || vertexCount == 0)
+        return kInvalidCall;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
+            return kInvalidCall;
+    }
+    s.Flush(s.format, stride);
+    size_t vertexAt = 0;
+    size_t indexAt = 0;
+    const uint8_t* first = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;
+    if (!s.vertices.Write(first, size_t(vertexCount) * stride, stride, &vertexAt) ||
+        !s.indices.Write(indices, size_t(count) * 2, 2, &indexAt))
+        return kOutOfVideoMemory;
+    glDrawElementsBaseVertex(PrimitiveOf(primitive), GLsizei(count), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(indexAt), GLint(vertexAt / stride) - GLint(minIndex));
+    ++s.drawCount;
+    return kOk;
+}
+
+Result GlDevice::CreateTexture(const TextureDesc& desc, std::shared_ptr<Texture>* texture)
+{
+    State& s = *m_state;
+    if (!texture || desc.width <= 0 || desc.height <= 0 || desc.width > s.caps.maxTextureSize ||
+        desc.height > s.caps.maxTextureSize)
+        return kInvalidCall;
+    int fullChain = 1;
+    for (int side = std::max(desc.width, desc.height); side > 1; side /= 2)
+        ++fullChain;
+    TextureDesc made = desc;
+    made.levels = desc.levels <= 0 ? fullChain : std::min(desc.levels, fullChain);
+    if (desc.renderTarget)
+        made.levels = 1;
+    auto result = std::make_shared<GlTexture>(made, s);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &result->name);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, result->name);
+    for (int level = 0; level < made.levels; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(made.width >> level, 1),
+                     std::max(made.height >> level, 1), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    // A mip filter must never find missing levels, which would sample black.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, made.levels - 1);
+    if (!made.alpha)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        return error == GL_OUT_OF_MEMORY ? kOutOfVideoMemory : kInvalidCall;
+    *texture = std::move(result);
+    return kOk;
+}
+
+Result GlDevice::CreateCubeTexture(int edge, std::shared_ptr<CubeTexture>* texture)
+{
+    State& s = *m_state;
+    if (!texture || edge <= 0 || edge > s.caps.maxTextureSize)
+        return kInvalidCall;
+    auto result = std::make_shared<GlCubeTexture>(edge, s.alive);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &result->name);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, result->name);
+    for (int face = 0; face < 6; ++face) {
+        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, edge, edge, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        return error == GL_OUT_OF_MEMORY ? kOutOfVideoMemory : kInvalidCall;
+    *texture = std::move(result);
+    return kOk;
+}
+
+Result GlDevice::SetRenderTarget(std::shared_ptr<Texture> target)
+{
+    State& s = *m_state;
+    if (target) {
+        auto& texture = static_cast<GlTexture&>(*target);
+        if (!texture.IsAlive() || !texture.Desc().renderTarget || !texture.MakeFramebuffer())
+            return kInvalidCall;
+    }
+    s.target = std::move(target);
+    s.Dirty(kDirtyFramebuffer);
+    // A new target is drawn whole: viewport and scissor rectangle cover it.
+    Viewport whole{0, 0, s.TargetWidth(), s.TargetHeight(), 0.0f, 1.0f};
+    s.scissor = Rectangle{0, 0, whole.width, whole.height};
+    s.Dirty(kDirtyScissor);
+    return SetViewport(whole);
+}
+
+std::shared_ptr<Texture> GlDevice::GetRenderTarget() const
+{
+    return m_state->target;
+}
+
+Result GlDevice::ReadBackBuffer(int width, int height, uint32_t* pixels)
+{
+    host::window::Size size = m_state->context.GetBackBufferSize();
+    if (!pixels || width <= 0 || height <= 0 || width > size.width || height > size.height)
+        return kInvalidCall;
+    std::vector<uint8_t> rgba = m_state->context.ReadPixels(0, 0, width, height);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return kOk;
+}
+
+Result GlDevice::SetCursorProperties(int hotX, int hotY, Texture& image)
+{
+    std::vector<uint32_t> pixels(size_t(image.Width()) * image.Height());
+    Result read = image.Read(0, 0, image.Width(), image.Height(), pixels.data(), image.Width());
+    if (read != kOk)
+        return read;
+    return SetColorCursor(pixels.data(), image.Width(), image.Height(), hotX, hotY, nullptr) ? kOk : kInvalidCall;
+}
+
+void GlDevice::SetCursorPosition(int x, int y)
+{
+    WarpCursor(m_state->context.GetWindow(), m_state->context.GetBackBufferSize(), x, y);
+}
+
+void GlDevice::GetCursorPosition(int* x, int* y)
+{
+    host::gpu::GetCursorPosition(m_state->context.GetWindow(), m_state->context.GetBackBufferSize(), x, y);
+}
+
+void GlDevice::GetClientSize(int* width, int* height)
+{
+    host::window::Size size = m_state->context.GetWindow().GetClientSize();
+    *width = size.width;
+    *height = size.height;
+}
+
+unsigned long long GlDevice::DrawCount() const
+{
+    return m_state->drawCount;
+}
+
+} // namespace host::gpu

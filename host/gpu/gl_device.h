@@ -1,0 +1,79 @@
+#pragma once
+
+#include "host/gpu/device.h"
+
+#include <memory>
+#include <string>
+
+namespace host::gpu {
+
+class Context;
+
+// The device on the OpenGL 3.3 core context of the application window. It
+// keeps the device's states as they were set and turns them into GL state
+// right before a draw, only for what changed since. Draws stream the
+// caller's vertices and indices into ring buffers; one program, steered by
+// uniforms, does the fixed-function work: transforms, lighting, the stage-0
+// combiner, alpha test and flat shading.
+//
+// Render targets are drawn upside down in GL terms, so that their texture
+// rows run top first like every other texture.
+class GlDevice final : public Device
+{
+public:
+    // Made on the context, which must be current; null with the reason when
+    // the programs cannot be built.
+    static std::unique_ptr<GlDevice> Create(Context& context, std::string* error);
+    ~GlDevice() override;
+
+    // Somebody else changed GL state: everything is set again before the
+    // next draw.
+    void ForgetGlState();
+
+    const Caps& GetCaps() const override;
+    std::string GetAdapterDescription() const override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result SetRenderState(uint32_t state, uint32_t value) override;
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
+    Result SetTexture(uint32_t stage, std::shared_ptr<Texture> texture) override;
+    Result SetTransform(uint32_t kind, const Matrix& matrix) override;
+    Result GetTransform(uint32_t kind, Matrix* matrix) override;
+    Result SetViewport(const Viewport& viewport) override;
+    Result GetViewport(Viewport* viewport) override;
+    Result SetScissorRect(const Rectangle& rect) override;
+    Result Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
+    Result LightEnable(uint32_t index, bool on) override;
+    Result SetLight(uint32_t index, const Light& light) override;
+    Result SetMaterial(const Material& material) override;
+    Result SetVertexFormat(uint32_t format) override;
+    Result DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, const void* vertices,
+                           uint32_t stride) override;
+    Result DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, uint32_t vertexCount,
+                                  uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
+                                  uint32_t stride) override;
+    Result CreateTexture(const TextureDesc& desc, std::shared_ptr<Texture>* texture) override;
+    Result CreateCubeTexture(int edge, std::shared_ptr<CubeTexture>* texture) override;
+    Result SetRenderTarget(std::shared_ptr<Texture> target) override;
+    std::shared_ptr<Texture> GetRenderTarget() const override;
+    Result ReadBackBuffer(int width, int height, uint32_t* pixels) override;
+    Result SetCursorProperties(int hotX, int hotY, Texture& image) override;
+    void SetCursorPosition(int x, int y) override;
+    void GetCursorPosition(int* x, int* y) override;
+    void GetClientSize(int* width, int* height) override;
+
+    // Number of draws given to GL since the device was made.
+    unsigned long long DrawCount() const;
+
+    struct State;
+
+private:
+    explicit GlDevice(Context& context);
+    std::unique_ptr<State> m_state;
+};
+
+// Vertices a draw of primitiveCount primitives uses.
+uint32_t VertexCountOf(uint32_t primitive, uint32_t primitiveCount);
+
+} // namespace host::gpu
