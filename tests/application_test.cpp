@@ -294,8 +294,8 @@ TEST_F(Application, StartUpAndShutdownCallTheEngineServicesInTheirOrder)
     services.gameState.loadPlugInModules = record("plug-ins");
     services.gameState.setState = [&](const str& key, const str&) { trace.push_back(key.c_str()); };
     services.gameState.destroy = record("game state deleted");
-    services.metrics.postSettings = [&] {
-        trace.push_back("settings post");
+    services.metrics.postSettings = [&](bool post) {
+        trace.push_back(post ? "settings post" : "settings check");
         return true;
     };
     services.metrics.postExitStatistics = record("exit statistics post");
@@ -312,7 +312,7 @@ TEST_F(Application, StartUpAndShutdownCallTheEngineServicesInTheirOrder)
         "asset manager",
         "zylom",
         "window script",
-        "settings post",
+        "settings check",
         "loader",
         "renderer",
         "sound",
@@ -589,6 +589,62 @@ TEST_F(Application, ARestingPointerHoversEveryHoverTimeUntilItLeaves)
     EXPECT_EQ(Run(""), 0);
     std::vector<int> expected = {kEventMouseMove, kEventMouseHover, kEventMouseHover, kEventMouseLeave};
     EXPECT_EQ(types, expected);
+}
+
+TEST(PlatformTime, StandsStillWhileAHostHoldsTheGameAndLeavesThePauseOut)
+{
+    SetPlatformTimerSource(&FakeTimer);
+    // Started just before the platform timer wraps: engine time wraps with it.
+    const unsigned start = 0xFFFFFC18u;
+    g_now = start;
+    SetPlatformStartTime(start);
+    g_now = start + 2000;
+    EXPECT_EQ(TPlatform::Timer(), 2000u);
+
+    TPlatform::SetHostPause(true);
+    g_now = start + 9000;
+    EXPECT_EQ(TPlatform::Timer(), 2000u);
+    TPlatform::SetHostPause(true); // a second hold keeps the first
+    g_now = start + 10000;
+    EXPECT_EQ(TPlatform::Timer(), 2000u);
+
+    TPlatform::SetHostPause(false);
+    EXPECT_EQ(TPlatform::Timer(), 2000u);
+    g_now = start + 10500;
+    EXPECT_EQ(TPlatform::Timer(), 2500u);
+    TPlatform::SetHostPause(false); // letting go twice changes nothing
+    EXPECT_EQ(TPlatform::Timer(), 2500u);
+
+    // A new run starts without the old pauses and without a hold.
+    TPlatform::SetHostPause(true);
+    SetPlatformStartTime(g_now);
+    g_now += 300;
+    EXPECT_EQ(TPlatform::Timer(), 300u);
+    SetPlatformTimerSource(nullptr);
+}
+
+TEST_F(Application, ThePlatformSettingsHookServesTheRunAndGoesWithIt)
+{
+    float scale = 0.0f;
+    str specs;
+    g_game.init = [&](const char* commandLine) {
+        SmallWindow(commandLine);
+        SetSetting("viewportscale", "1.5");
+        scale = TPlatform::Instance()->GetData()->scaleFactor;
+        SetSetting("getspecs", "1");
+        specs = GetSetting("specs");
+        return false;
+    };
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(scale, 1.5f);
+    // The device that was made describes itself.
+    for (const char* item : {"<GLRenderer>", "<GLVersion>", "<MaxTextureSize>", "<MaxPrimitiveCount>"})
+        EXPECT_NE(std::string(specs.c_str()).find(item), std::string::npos)
+            << item << " in " << specs.c_str();
+
+    SetSetting("getspecs", "1");
+    EXPECT_EQ(GetSetting("specs", "none"), str("none"));
+    ClearSettings();
 }
 
 TEST_F(Application, AltEnterSwitchesToFullScreenOnceAndTellsTheGame)

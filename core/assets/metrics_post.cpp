@@ -247,6 +247,7 @@ void InstallMetricsServices()
 {
     TEngineServices::Metrics& metrics = EngineServices().metrics;
     metrics.computeComputerId = &ComputeComputerId;
+    metrics.postSettings = &PostSettings;
     metrics.postExitStatistics = &PostExitStats;
 }
 

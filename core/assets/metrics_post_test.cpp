@@ -369,6 +369,7 @@ TEST(MetricsServices, InstallingFillsTheMetricsSlots)
     TEngineServices::Metrics& metrics = EngineServices().metrics;
     InstallMetricsServices();
     EXPECT_TRUE(metrics.computeComputerId);
+    EXPECT_TRUE(metrics.postSettings);
     EXPECT_TRUE(metrics.postExitStatistics);
     metrics = TEngineServices::Metrics();
 }

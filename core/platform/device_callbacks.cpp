@@ -2,11 +2,13 @@
 
 #include "core/platform/display_mode.h"
 #include "core/platform/engine_services.h"
+#include "core/platform/hardware_specs.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/timer.h"
 #include "core/platform/window_procedure.h"
 
+#include "host/gpu/gl_device.h"
 #include "host/os/quit_signals.h"
 
 #include <string>
@@ -40,6 +42,15 @@ void OnDeviceCreated(const TDeviceSettings&, void* context)
         if (description != lastDescription)
             LogLine(StrPrintf("Drawing device: %s", description.c_str()));
         lastDescription = description;
+
+        const host::gpu::GlDevice& drawing = device->GetDrawingDevice();
+        const host::gpu::Caps& caps = drawing.GetCaps();
+        TGraphicsDevice noted;
+        noted.renderer = drawing.GetAdapterDescription().c_str();
+        noted.version = device->Version().c_str();
+        noted.maxTextureSize = caps.maxTextureSize;
+        noted.maxPrimitiveCount = caps.maxPrimitiveCount;
+        NoteGraphicsDevice(noted);
     }
     CallService(EngineServices().renderer.selectTextureFormats);
     CallService(EngineServices().renderer.setDeviceState, int(kCreated));

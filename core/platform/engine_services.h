@@ -93,8 +93,9 @@ struct TEngineServices
     struct Metrics
     {
         std::function<str()> computeComputerId;
-        // True when posting is enabled.
-        std::function<bool()> postSettings;
+        // False when posting is off or stopped. With post false that is all
+        // (the start-up check); otherwise the server is asked first.
+        std::function<bool(bool post)> postSettings;
         std::function<void()> postExitStatistics;
     } metrics;
 

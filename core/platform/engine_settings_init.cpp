@@ -84,7 +84,7 @@ void InitEngineSettings(const TEngineStartup& startup)
     const bool fieldTest = GetSettingBool("fieldtest");
     if (fieldTest)
         Call(startup.setFieldTestFlag);
-    if (fieldTest || (startup.postSettingsMetrics && startup.postSettingsMetrics()))
+    if (fieldTest || (startup.postSettings && startup.postSettings(false)))
         Call(startup.addFieldTestHandler);
 
     Call(startup.buildFileIndex);

@@ -28,7 +28,7 @@ struct TEngineStartup
     std::function<str()> computeComputerId;
     std::function<void()> publishDirectories;
     std::function<void()> setFieldTestFlag;
-    std::function<bool()> postSettingsMetrics;
+    std::function<bool(bool post)> postSettings;
     std::function<void()> addFieldTestHandler;
     std::function<void()> buildFileIndex;
     std::function<void()> setWindowScriptFlag;

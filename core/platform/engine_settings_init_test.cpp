@@ -64,8 +64,8 @@ protected:
         };
         m_startup.publishDirectories = note("publishDirectories");
         m_startup.setFieldTestFlag = note("setFieldTestFlag");
-        m_startup.postSettingsMetrics = [this] {
-            m_steps.push_back("postSettingsMetrics");
+        m_startup.postSettings = [this](bool post) {
+            m_steps.push_back(post ? "postSettings posting" : "postSettings");
             return false;
         };
         m_startup.addFieldTestHandler = note("addFieldTestHandler");
@@ -93,7 +93,7 @@ TEST_F(EngineSettingsInitTest, StepsRunInTheirOrderAndFillTheSettings)
     InitEngineSettings(m_startup);
     const std::vector<std::string> expected = {
         "makeTaskList",        "publishInstance",    "seedRandom",           "createWindowScript",
-        "computeComputerId",   "publishDirectories", "postSettingsMetrics",  "buildFileIndex",
+        "computeComputerId",   "publishDirectories", "postSettings",         "buildFileIndex",
         "setWindowScriptFlag", "registerOggSound",   "releaseFinishedLoads", "setNoFlipCenter",
     };
     EXPECT_EQ(m_steps, expected);
@@ -128,8 +128,8 @@ TEST_F(EngineSettingsInitTest, TheFieldTestHandlerComesFromTheSettingOrASuccessf
         std::vector<std::string> expected;
     } cases[] = {
         {"1", true, {"setFieldTestFlag", "addFieldTestHandler"}},
-        {"0", true, {"postSettingsMetrics", "addFieldTestHandler"}},
-        {"0", false, {"postSettingsMetrics"}},
+        {"0", true, {"postSettings", "addFieldTestHandler"}},
+        {"0", false, {"postSettings"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fieldTest);
@@ -138,8 +138,8 @@ TEST_F(EngineSettingsInitTest, TheFieldTestHandlerComesFromTheSettingOrASuccessf
         TEngineStartup startup;
         SetSetting("fieldtest", c.fieldTest);
         startup.setFieldTestFlag = [this] { m_steps.push_back("setFieldTestFlag"); };
-        startup.postSettingsMetrics = [this, &c] {
-            m_steps.push_back("postSettingsMetrics");
+        startup.postSettings = [this, &c](bool post) {
+            m_steps.push_back(post ? "postSettings posting" : "postSettings");
             return c.postSucceeds;
         };
         startup.addFieldTestHandler = [this] { m_steps.push_back("addFieldTestHandler"); };

@@ -41,7 +41,6 @@ struct Bridge
     bool gamePause = false;
     bool scoreSubmitted = false;
     int breakCount = 0;
-    uint32_t hostPauseStart = 0;
     // Whether a score went out since the last new game, and when.
     bool scoreBroadcastSent = false;
     uint32_t lastScoreBroadcast = 0;
@@ -106,7 +105,8 @@ void StartHostPause()
     if (bridge.hostPause)
         return;
     bridge.hostPause = true;
-    bridge.hostPauseStart = PlatformTimer();
+    // Engine time stands still while the host holds the game.
+    TPlatform::SetHostPause(true);
     if (bridge.gamePause)
         return;
     Clock().Pause();
@@ -126,9 +126,7 @@ void EndHostPause()
     if (!bridge.hostPause)
         return;
     bridge.hostPause = false;
-    // Engine time leaves out the time the host held the game.
-    TPlatform::AddHostPauseTime(PlatformTimer() - bridge.hostPauseStart);
-    bridge.hostPauseStart = 0;
+    TPlatform::SetHostPause(false);
     if (bridge.gamePause)
         return;
     Clock().Resume();

@@ -4,6 +4,7 @@
 #include "core/platform/engine_services.h"
 #include "core/platform/engine_settings_init.h"
 #include "core/platform/file_index.h"
+#include "core/platform/hardware_specs.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
@@ -22,8 +23,13 @@ namespace QL50 {
 namespace {
 
 TPlatform* g_instance = nullptr;
-std::atomic<unsigned> g_startTime{0};
-std::atomic<unsigned> g_hostPauseTime{0};
+// Engine time is the platform timer less this offset: the start time plus
+// every host pause that has ended.
+std::atomic<unsigned> g_timeOffset{0};
+// While a portal host holds the game, the engine time at which it took hold:
+// engine time stands still until the host lets go.
+constexpr uint64_t kNotHeld = ~uint64_t(0);
+std::atomic<uint64_t> g_heldAt{kNotHeld};
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix)
 {
@@ -34,8 +40,8 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix)
 
 void SetPlatformStartTime(unsigned start)
 {
-    g_startTime.store(start, std::memory_order_relaxed);
-    g_hostPauseTime.store(0, std::memory_order_relaxed);
+    g_heldAt.store(kNotHeld, std::memory_order_release);
+    g_timeOffset.store(start, std::memory_order_release);
 }
 
 bool IsWebLink(const str& url)
@@ -76,7 +82,10 @@ TPlatform::TPlatform(std::unique_ptr<TPlatformData> data) : m_data(std::move(dat
     startup.buildTag = platform.internalName;
     startup.strings = platform.strings.get();
     startup.makeTaskList = [&platform] { platform.tasks.DeleteAll(); };
-    startup.publishInstance = [this] { g_instance = this; };
+    startup.publishInstance = [this] {
+        g_instance = this;
+        SetSettingsHook(&OnPlatformSettingChanged);
+    };
     startup.seedRandom = [&platform](const uint32_t* words, int count) {
         platform.random.SeedByArray(words, count);
     };
@@ -87,7 +96,7 @@ TPlatform::TPlatform(std::unique_ptr<TPlatformData> data) : m_data(std::move(dat
         SetFileRoots(platform.userData, platform.commonData, platform.desktop);
     };
     startup.setFieldTestFlag = services.gameState.setFieldTestFlag;
-    startup.postSettingsMetrics = services.metrics.postSettings;
+    startup.postSettings = services.metrics.postSettings;
     startup.addFieldTestHandler = services.gameState.addFieldTestHandler;
     startup.buildFileIndex = [] {
         BuildFileIndex();
@@ -116,8 +125,11 @@ TPlatform::~TPlatform()
     m_data->strings.reset();
     CallService(services.assets.destroyManager);
     m_data.reset();
-    if (AskService(services.metrics.postSettings, false))
+    if (AskService(services.metrics.postSettings, false, true))
         CallService(services.metrics.postExitStatistics);
+    // The hook stays until here: the metrics recorder asks for the hardware
+    // description while the game state is deleted, before the platform.
+    SetSettingsHook(nullptr);
     ClearSettings();
     ClearFileIndex();
 }
@@ -129,8 +141,10 @@ TPlatform* TPlatform::Instance()
 
 unsigned TPlatform::Timer()
 {
-    return PlatformTimer() - g_startTime.load(std::memory_order_relaxed) -
-           g_hostPauseTime.load(std::memory_order_relaxed);
+    const uint64_t heldAt = g_heldAt.load(std::memory_order_acquire);
+    if (heldAt != kNotHeld)
+        return unsigned(heldAt);
+    return PlatformTimer() - g_timeOffset.load(std::memory_order_acquire);
 }
 
 void TPlatform::Sleep(unsigned ms)
@@ -138,9 +152,18 @@ void TPlatform::Sleep(unsigned ms)
     host::os::SleepMs(ms);
 }
 
-void TPlatform::AddHostPauseTime(unsigned ms)
+void TPlatform::SetHostPause(bool paused)
 {
-    g_hostPauseTime.fetch_add(ms, std::memory_order_relaxed);
+    // Only the main thread changes the hold. The offset moves before the hold
+    // is let go, so a reader on another thread sees either the time the hold
+    // began or the time that follows on from it, never a jump.
+    const uint64_t heldAt = g_heldAt.load(std::memory_order_acquire);
+    if (paused && heldAt == kNotHeld) {
+        g_heldAt.store(Timer(), std::memory_order_release);
+    } else if (!paused && heldAt != kNotHeld) {
+        g_timeOffset.store(PlatformTimer() - unsigned(heldAt), std::memory_order_release);
+        g_heldAt.store(kNotHeld, std::memory_order_release);
+    }
 }
 
 bool TPlatform::OpenURL(const str& url)

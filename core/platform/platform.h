@@ -43,11 +43,12 @@ public:
     static TPlatform* Instance();
 
     // Engine time in ms since the platform data was made, less the time a
-    // portal host kept the game paused; wraps modulo 2^32. Any thread.
+    // portal host kept the game paused (a pause in progress included: the
+    // time stands still meanwhile); wraps modulo 2^32. Any thread.
     static unsigned Timer();
     static void Sleep(unsigned ms);
-    // Time a portal host held the game, taken off Timer().
-    static void AddHostPauseTime(unsigned ms);
+    // A portal host takes hold of the game or lets go of it (main thread).
+    static void SetHostPause(bool paused);
 
     // Opens an http or https link in the desktop's browser; anything else is
     // refused and logged.

@@ -51,7 +51,7 @@ void TBasicEffect::SetDefaults3d()
     TEffect::SetDefaults3d();
 }
 
-std::shared_ptr<TTexture> TBasicEffect::GetTexture() const
+const std::shared_ptr<TTexture>& TBasicEffect::GetTexture() const
 {
     return m_texture;
 }

@@ -32,7 +32,7 @@ public:
     bool Apply(TRenderDevice& device, TRenderer& renderer) override;
     // Wrap addressing, then the 3D defaults of every effect.
     void SetDefaults3d() override;
-    std::shared_ptr<TTexture> GetTexture() const override;
+    const std::shared_ptr<TTexture>& GetTexture() const override;
     void ReadMessage(const str& modelPath, const QlProtoBuf::Effect& message) override;
 
     // Leaves the changed flag alone.

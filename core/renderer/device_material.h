@@ -16,8 +16,8 @@ struct TDeviceMaterial
 
     bool operator==(const TDeviceMaterial& o) const
     {
-        return diffuse == o.diffuse && ambient == o.ambient && specular == o.specular && emissive == o.emissive &&
-               power == o.power;
+        return diffuse == o.diffuse && ambient == o.ambient && specular == o.specular &&
+               emissive == o.emissive && power == o.power;
     }
     bool operator!=(const TDeviceMaterial& o) const { return !(*this == o); }
 };

@@ -19,7 +19,8 @@ TDrawCache::~TDrawCache() = default;
 
 void TDrawCache::Initialise()
 {
-    unsigned size = unsigned(std::min<uint64_t>(uint64_t(m_device->GetMaxPrimitiveCount()) * 28u, kMaxBufferBytes));
+    unsigned size =
+        unsigned(std::min<uint64_t>(uint64_t(m_device->GetMaxPrimitiveCount()) * 28u, kMaxBufferBytes));
     if (m_vertexCapacity < size) {
         m_vertexBuffer.reset(new uint8_t[size]);
         m_vertexCapacity = size;
@@ -129,7 +130,8 @@ void TDrawCache::Add(int primitive, TVertexArray& vertices)
     }
 }
 
-void TDrawCache::AddIndexed(int primitive, TVertexArray& vertices, const uint16_t* indices, unsigned indexCount)
+void TDrawCache::AddIndexed(int primitive, TVertexArray& vertices, const uint16_t* indices,
+                            unsigned indexCount)
 {
     SetVertexKind(vertices.GetKind());
     if (m_vertexCapacity == 0 || vertices.GetCount() <= 0)
@@ -195,9 +197,10 @@ void TDrawCache::DrawOversized(int primitive, TVertexArray& vertices, const uint
     float transform[4];
     bool rotated = false;
     if (texture && texture->GetUVTransform(transform, &rotated)) {
-        LogLine(StrPrintf("Cannot draw %d vertices of primitive type %d from an atlas region: more than the %u "
-                          "one draw can take",
-                          vertices.GetCount(), primitive, m_maxVertices));
+        LogLine(
+            StrPrintf("Cannot draw %d vertices of primitive type %d from an atlas region: more than the %u "
+                      "one draw can take",
+                      vertices.GetCount(), primitive, m_maxVertices));
         return;
     }
     Flush();

@@ -63,9 +63,10 @@ void TEffect::SetDefaults3d()
     SetDepthWrite(true);
 }
 
-std::shared_ptr<TTexture> TEffect::GetTexture() const
+const std::shared_ptr<TTexture>& TEffect::GetTexture() const
 {
-    return {};
+    static const std::shared_ptr<TTexture> none;
+    return none;
 }
 
 bool TEffect::TakeChanged()
@@ -129,8 +130,8 @@ bool TEffect::WriteMessage(QlProtoBuf::Effect& message) const
     for (const TEffect* effect = this; effect; effect = effect->m_next.get()) {
         int mode = effect->m_blendMode;
         if (mode != kBlendNone && BlendModeToMessage(mode) == 1) {
-            LogLine(StrPrintf("%s with blend mode %d cannot be stored in an effect message", effect->GetClassName(),
-                              mode));
+            LogLine(StrPrintf("%s with blend mode %d cannot be stored in an effect message",
+                              effect->GetClassName(), mode));
             return false;
         }
     }

@@ -69,7 +69,7 @@ public:
                       unsigned indexCount);
     // Counter-clockwise culling with depth test and write: the 3D defaults.
     virtual void SetDefaults3d();
-    virtual std::shared_ptr<TTexture> GetTexture() const;
+    virtual const std::shared_ptr<TTexture>& GetTexture() const;
 
     // Clears and answers the changed flag, or asks the rest of the chain.
     bool TakeChanged();

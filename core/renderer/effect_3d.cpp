@@ -7,8 +7,8 @@
 
 namespace QL50 {
 
-void ApplyEffectLights(TRenderDevice& device, const TLight* own, int ownCount, const std::vector<TLight>& scene,
-                       int maxLights)
+void ApplyEffectLights(TRenderDevice& device, const TLight* own, int ownCount,
+                       const std::vector<TLight>& scene, int maxLights)
 {
     int given = 0;
     for (int i = 0; i < ownCount && given < maxLights; ++i) {

@@ -62,7 +62,7 @@ private:
 
 // Gives the device the enabled lights of own (in slot order), then the
 // enabled lights of the scene, until maxLights are given; indices from 0.
-void ApplyEffectLights(TRenderDevice& device, const TLight* own, int ownCount, const std::vector<TLight>& scene,
-                       int maxLights);
+void ApplyEffectLights(TRenderDevice& device, const TLight* own, int ownCount,
+                       const std::vector<TLight>& scene, int maxLights);
 
 } // namespace QL50

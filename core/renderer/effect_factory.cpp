@@ -20,7 +20,8 @@ std::shared_ptr<TEffect> CreateEffect(const str& modelPath, const QlProtoBuf::Ef
     } else if (message.has_effect2d()) {
         effect = std::make_shared<T2dEffect>();
     } else if (message.has_basic()) {
-        LogLine("An un-subclassed TBasicEffect was found in the k3d file.  TBasicEffects cannot be instantiated.");
+        LogLine("An un-subclassed TBasicEffect was found in the k3d file.  TBasicEffects cannot be "
+                "instantiated.");
         return nullptr;
     } else if (message.has_abstract()) {
         effect = std::make_shared<TEffect>();

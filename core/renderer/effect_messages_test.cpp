@@ -2,6 +2,7 @@
 
 #include "core/renderer/effect.pb.h"
 #include "core/renderer/effect_2d.h"
+#include "core/renderer/effect_3d.h"
 #include "core/renderer/effect_factory.h"
 #include "core/renderer/inking_effect.h"
 #include "core/renderer/material.pb.h"
@@ -25,7 +26,11 @@ struct Mapping
 TEST(EffectMessageMappingTest, EveryMappingRoundTripsAndMarksWhatItCannotHold)
 {
     const Mapping mappings[] = {
-        {"blend", BlendModeToMessage, BlendModeFromMessage, {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}}, {5, 6, -1}},
+        {"blend",
+         BlendModeToMessage,
+         BlendModeFromMessage,
+         {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}},
+         {5, 6, -1}},
         {"cull", CullModeToMessage, CullModeFromMessage, {{1, 2}, {2, 3}, {3, 4}}, {0, 4, -1}},
         {"filter", FilterToMessage, FilterFromMessage, {{0, 2}, {1, 3}}, {2, -1}},
         {"address", AddressToMessage, AddressFromMessage, {{0, 2}, {1, 3}, {2, 4}}, {3, -1}},
@@ -117,7 +122,7 @@ TEST(EffectWireTest, ChainsDeeperThanTheNestingLimitDoNotParse)
 }
 
 // Effects written into messages and built back from them.
-class EffectMessageTest : public testing::Test
+class EffectMessageTest : public RendererTest
 {
 protected:
     static std::shared_ptr<TEffect> RoundTrip(const TEffect& effect)
@@ -128,9 +133,6 @@ protected:
         EXPECT_TRUE(parsed.ParseFromString(message.SerializeAsString()));
         return CreateEffect("models/house.k3d", parsed);
     }
-
-    LogCapture m_log;
-    TAssetManager m_assets;
 };
 
 TEST_F(EffectMessageTest, AChainKeepsItsLinksAndClasses)
@@ -279,16 +281,58 @@ TEST_F(EffectMessageTest, AbsentModesReadAsNoneGivenAndDrawBlendedWithoutCulling
     auto basic = std::static_pointer_cast<TBasicEffect>(effect);
     EXPECT_EQ(basic->GetTextureFilter(), -1);
 
-    FakeDevice device;
-    effect->Apply(device, *static_cast<TRenderer*>(nullptr));
-    EXPECT_EQ(device.pending.blendMode, TEffect::kBlendNormal);
-    EXPECT_EQ(device.pending.cullMode, TEffect::kCullNone);
+    effect->Apply(*m_device, *m_renderer);
+    EXPECT_EQ(m_device->pending.blendMode, TEffect::kBlendNormal);
+    EXPECT_EQ(m_device->pending.cullMode, TEffect::kCullNone);
 
     // Written back, the modes stay "none given".
     QlProtoBuf::Effect written;
     ASSERT_TRUE(effect->WriteMessage(written));
     EXPECT_EQ(written.abstract().blend_mode(), QlProtoBuf::AbstractEffect::BLEND_NONE_GIVEN);
     EXPECT_EQ(written.abstract().cull_mode(), QlProtoBuf::AbstractEffect::CULL_NONE_GIVEN);
+}
+
+TEST_F(EffectMessageTest, AChainFromAMessageIsClonedAndDrawnPassByPass)
+{
+    TInkingEffect::SetOutlineBuilder([](float, const TColor&, TRenderer&, TVertexArray&, const uint16_t*,
+                                        unsigned, std::vector<T2dVertex>& out) { out.resize(6); });
+    QlProtoBuf::Effect message;
+    {
+        T3dEffect mesh;
+        mesh.SetBlendMode(TEffect::kBlendAdditiveAlpha);
+        auto ink = std::make_shared<TInkingEffect>();
+        ink->SetInkColor(TColor(255, 0, 0, 255));
+        mesh.SetNext(ink);
+        ASSERT_TRUE(mesh.WriteMessage(message));
+    }
+    std::shared_ptr<TEffect> read = CreateEffect("models/house.k3d", message);
+    ASSERT_NE(read, nullptr);
+    std::shared_ptr<TEffect> clone = read->Clone();
+    EXPECT_EQ(clone->GetNext(), read->GetNext());
+
+    ASSERT_TRUE(m_renderer->BeginDraw());
+    m_renderer->SetEffect(clone);
+    ASSERT_TRUE(m_renderer->Begin3d());
+    TVertex mesh[3];
+    TVertexArray array = TVertexArray::FromVertices(mesh, 3);
+    m_renderer->DrawVertices(kTriangleList, array);
+    // The state block holds what the last pass, the ink, applied.
+    FakeDevice::State snapshot = m_device->pending;
+    m_renderer->End3d();
+    m_renderer->EndDraw();
+    TInkingEffect::SetOutlineBuilder(nullptr);
+
+    ASSERT_EQ(m_device->draws.size(), 2u);
+    EXPECT_EQ(m_device->draws[0].kind, kMeshVertex);
+    EXPECT_EQ(m_device->draws[0].blendMode, TEffect::kBlendAdditiveAlpha);
+    EXPECT_EQ(m_device->draws[1].kind, k2dVertex);
+    EXPECT_EQ(snapshot.shadeMode, T3dEffect::kShadeFlat);
+    EXPECT_EQ(snapshot.cullMode, TEffect::kCullNone);
+    EXPECT_EQ(snapshot.blendMode, TEffect::kBlendNormal);
+    EXPECT_EQ(snapshot.material.diffuse, TColor(255, 0, 0, 255));
+    EXPECT_EQ(snapshot.ambient, TColor(255, 0, 0, 255));
+    EXPECT_EQ(snapshot.depthTest, 1);
+    EXPECT_EQ(snapshot.addressU, TBasicEffect::kAddressWrap);
 }
 
 TEST_F(EffectMessageTest, TexturesAreLookedForBesideTheModelFirst)

@@ -78,13 +78,17 @@ TEST(EffectTest, TakeChangedClearsTheFlagAndAsksTheChain)
 
 TEST(EffectTest, TypeQueriesFollowTheClassTree)
 {
-    const TClassId ids[6] = {TEffect::GetClassId(),   TBasicEffect::GetClassId(),       T2dEffect::GetClassId(),
-                             T3dEffect::GetClassId(), TToonShadingEffect::GetClassId(), TInkingEffect::GetClassId()};
-    std::shared_ptr<TEffect> effects[6] = {std::make_shared<TEffect>(),   std::make_shared<TBasicEffect>(),
-                                           std::make_shared<T2dEffect>(), std::make_shared<T3dEffect>(),
-                                           std::make_shared<TToonShadingEffect>(), std::make_shared<TInkingEffect>()};
-    const char* names[6] = {"TEffect", "TBasicEffect", "T2dEffect", "T3dEffect", "TToonShadingEffect",
-                            "TInkingEffect"};
+    const TClassId ids[6] = {
+        TEffect::GetClassId(),   TBasicEffect::GetClassId(),       T2dEffect::GetClassId(),
+        T3dEffect::GetClassId(), TToonShadingEffect::GetClassId(), TInkingEffect::GetClassId()};
+    std::shared_ptr<TEffect> effects[6] = {std::make_shared<TEffect>(),
+                                           std::make_shared<TBasicEffect>(),
+                                           std::make_shared<T2dEffect>(),
+                                           std::make_shared<T3dEffect>(),
+                                           std::make_shared<TToonShadingEffect>(),
+                                           std::make_shared<TInkingEffect>()};
+    const char* names[6] = {"TEffect",   "TBasicEffect",       "T2dEffect",
+                            "T3dEffect", "TToonShadingEffect", "TInkingEffect"};
     // kindOf[i][j]: effect i is a kind of class j.
     const bool kindOf[6][6] = {
         {1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0},

@@ -16,9 +16,9 @@ class TInkingEffect : public T3dEffect
 public:
     // Builds the outline quads of a mesh, as 2D triangle-list vertices in
     // viewport pixels under the renderer's current transforms.
-    using TOutlineBuilder = std::function<void(float width, const TColor& colour, TRenderer& renderer,
-                                               TVertexArray& vertices, const uint16_t* indices,
-                                               unsigned indexCount, std::vector<T2dVertex>& out)>;
+    using TOutlineBuilder =
+        std::function<void(float width, const TColor& colour, TRenderer& renderer, TVertexArray& vertices,
+                           const uint16_t* indices, unsigned indexCount, std::vector<T2dVertex>& out)>;
 
     TInkingEffect();
 

@@ -71,7 +71,8 @@ void TRenderer::SetCaptureTexture(const std::shared_ptr<TTexture>& texture)
         s.captureTexture.reset();
         return;
     }
-    if (texture->GetWidth() != s.screenWidth || texture->GetHeight() != s.screenHeight || !GetTextureData(texture))
+    if (texture->GetWidth() != s.screenWidth || texture->GetHeight() != s.screenHeight ||
+        !GetTextureData(texture))
         return;
     s.captureTexture = texture;
 }
@@ -99,7 +100,8 @@ void TRenderer::FillRect(const TRect* rect, const TColor* colour, const std::sha
             FillOnTarget(*rect, *colour);
             EndRenderTarget();
         } else {
-            LogLine("Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed");
+            LogLine(
+                "Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed");
         }
         PopClipRect();
         PopViewport();
@@ -109,7 +111,8 @@ void TRenderer::FillRect(const TRect* rect, const TColor* colour, const std::sha
     TRect r = *rect;
     if (!ClampToArea(r, whole.right, whole.bottom))
         return;
-    m_device->FillRect(uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom), *colour, target);
+    m_device->FillRect(uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom), *colour,
+                       target);
     m_state->projectionIs2d = false;
 }
 
@@ -121,7 +124,8 @@ void TRenderer::FillOnTarget(const TRect& rect, const TColor& colour)
     r = TRect::Intersect(r, viewport);
     if (!ClampToArea(r, m_state->screenWidth, m_state->screenHeight))
         return;
-    m_device->FillRect(uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom), colour, nullptr);
+    m_device->FillRect(uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom), colour,
+                       nullptr);
     // The device's fill sets a projection of its own.
     m_state->projectionIs2d = false;
 }

@@ -187,8 +187,8 @@ TEST_F(RenderTargetTest, AFillOfARenderTargetInsideAFrameFailsWithALogLine)
     ASSERT_TRUE(m_renderer->BeginDraw());
     m_renderer->FillRect(&rect, &black, target);
     EXPECT_TRUE(m_device->fills.empty());
-    EXPECT_TRUE(
-        m_log.Contains("Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed"));
+    EXPECT_TRUE(m_log.Contains(
+        "Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed"));
     m_renderer->EndDraw();
 }
 

@@ -111,7 +111,8 @@ void TRenderer::EndDraw(bool flag)
 {
     Flush();
     UpdateFrameStatistics();
-    if (m_state->overlayVisible) {
+    // Outside a frame the overlay's fill would open a frame of its own.
+    if (m_state->overlayVisible && m_state->inFrame) {
         DrawOverlay();
         Flush();
     }
@@ -277,36 +278,45 @@ std::shared_ptr<TEffect> TRenderer::GetEffect() const
     return m_state->currentEffect;
 }
 
-std::shared_ptr<TTexture> TRenderer::BindTexture(std::shared_ptr<TTexture> texture)
+std::shared_ptr<TTexture> TRenderer::BindTexture(const std::shared_ptr<TTexture>& texture)
+{
+    return Bind(texture);
+}
+
+const std::shared_ptr<TTexture>& TRenderer::Bind(const std::shared_ptr<TTexture>& texture)
 {
     TRendererState& s = *m_state;
-    if (texture) {
+    TTexture* bound = texture.get();
+    if (bound) {
         // May wait for the loader, which lets go of the renderer mutex
         // meanwhile and takes it back as often as it was held.
-        if (texture->GetLoadState() == TAsset::kNotLoaded)
-            texture->LoadNow();
-        if (texture->IsSlow())
-            texture.reset();
+        if (bound->GetLoadState() == TAsset::kNotLoaded)
+            bound->LoadNow();
+        if (bound->IsSlow())
+            bound = nullptr;
     }
-    if (texture == s.boundTexture)
-        return texture;
+    if (bound == s.boundTexture.get())
+        return s.boundTexture;
 
     // An animated texture binds its current frame's region, or nothing.
-    if (texture)
-        texture = texture->GetBindable();
-    std::shared_ptr<TTexture> page = texture ? texture->GetAtlasPage() : nullptr;
+    if (bound)
+        bound = bound->GetBindable();
+    std::shared_ptr<TTexture> shared = !bound                   ? nullptr
+                                       : bound == texture.get() ? texture
+                                                                : bound->SharedTexture();
+    std::shared_ptr<TTexture> page = bound ? bound->GetAtlasPage() : nullptr;
     if (page) {
         // Regions of one page share batches.
         if (page != s.deviceTexture) {
             Flush();
-            s.deviceTexture = page;
+            s.deviceTexture = std::move(page);
         }
     } else {
         Flush();
-        s.deviceTexture = texture;
+        s.deviceTexture = shared;
     }
-    s.boundTexture = texture;
-    return texture;
+    s.boundTexture = std::move(shared);
+    return s.boundTexture;
 }
 
 TColor TRenderer::GetAmbientColor() const
@@ -346,18 +356,20 @@ void TRenderer::DrawIndexedVertices(int primitive, TVertexArray& vertices, const
     DrawPasses(primitive, vertices, indices, indexCount);
 }
 
-void TRenderer::DrawPasses(int primitive, TVertexArray& vertices, const uint16_t* indices, unsigned indexCount)
+void TRenderer::DrawPasses(int primitive, TVertexArray& vertices, const uint16_t* indices,
+                           unsigned indexCount)
 {
     TRendererState& s = *m_state;
-    std::shared_ptr<TEffect> pass = s.currentEffect;
-    if (!pass) {
+    // Keeps the chain alive while its passes draw.
+    std::shared_ptr<TEffect> current = s.currentEffect;
+    if (!current) {
         LogLine("DrawVertices called without an effect");
         return;
     }
-    if (pass->TakeChanged())
+    if (current->TakeChanged())
         Flush();
-    while (pass) {
-        m_device->SetCurrentTexture(BindTexture(pass->GetTexture()));
+    for (TEffect* pass = current.get(); pass;) {
+        m_device->SetCurrentTexture(Bind(pass->GetTexture()));
         if (pass->Apply(*m_device, *this)) {
             if (indices)
                 s.drawCache->AddIndexed(primitive, vertices, indices, indexCount);
@@ -366,7 +378,7 @@ void TRenderer::DrawPasses(int primitive, TVertexArray& vertices, const uint16_t
         } else {
             pass->Draw(*this, primitive, vertices, indices, indexCount);
         }
-        pass = pass->GetNext();
+        pass = pass->GetNext().get();
         if (pass)
             Flush();
     }
@@ -434,12 +446,12 @@ void TRenderer::DrawOverlay()
     // Nothing in the engine counts its allocations.
     const int memory = 0;
     const int peakMemory = 0;
-    s.overlayText = Format("Quillon Version %d.%d.%d.%d %s<br>%4.1f FPS<tab pos='75'>%dms<tab pos='140'>Sprites: "
-                           "%d<br>Mem: %dkB<tab pos='140'>AvgTexThrash: %dkB<br>MaxMem: %dkB<tab pos='140'>"
-                           "MaxTexThrash: %dkB<br>",
-                           kVersion[0], kVersion[1], kVersion[2], kVersion[3], cheat, s.framesPerSecond,
-                           s.frameTime, sprites, memory / 1024, s.averageThrash * (1.0f / 1024.0f),
-                           peakMemory / 1024, s.maximumThrash >> 10);
+    s.overlayText = Format(
+        "Quillon Version %d.%d.%d.%d %s<br>%4.1f FPS<tab pos='75'>%dms<tab pos='140'>Sprites: "
+        "%d<br>Mem: %dkB<tab pos='140'>AvgTexThrash: %dkB<br>MaxMem: %dkB<tab pos='140'>"
+        "MaxTexThrash: %dkB<br>",
+        kVersion[0], kVersion[1], kVersion[2], kVersion[3], cheat, s.framesPerSecond, s.frameTime, sprites,
+        memory / 1024, s.averageThrash * (1.0f / 1024.0f), peakMemory / 1024, s.maximumThrash >> 10);
 
     bool began = Begin2d();
     TRect box(0, 0, 320, 64);

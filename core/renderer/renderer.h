@@ -63,7 +63,7 @@ public:
     std::shared_ptr<TEffect> GetEffect() const;
     // Answers the texture that is effectively bound: none for a slow
     // texture, the current frame's region for an animated one.
-    std::shared_ptr<TTexture> BindTexture(std::shared_ptr<TTexture> texture);
+    std::shared_ptr<TTexture> BindTexture(const std::shared_ptr<TTexture>& texture);
     TColor GetAmbientColor() const;
     // The enabled lights of the scene, given to 3D effects after their own.
     void SetSceneLights(std::vector<TLight> lights);
@@ -131,6 +131,7 @@ private:
     void UpdateFrameStatistics();
     void DrawOverlay();
     void FillOnTarget(const TRect& rect, const TColor& colour);
+    const std::shared_ptr<TTexture>& Bind(const std::shared_ptr<TTexture>& texture);
     void DrawPasses(int primitive, TVertexArray& vertices, const uint16_t* indices, unsigned indexCount);
 
     // The state block goes first so that the device can still reach it while

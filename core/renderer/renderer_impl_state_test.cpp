@@ -6,11 +6,11 @@ namespace {
 
 using namespace host::gpu;
 
-class StateCommitTest : public DeviceLayerTest
+class DeviceStateTest : public DeviceLayerTest
 {
 };
 
-TEST_F(StateCommitTest, TheFirstCommitSendsEveryFieldThatEffectsSet)
+TEST_F(DeviceStateTest, TheFirstCommitSendsEveryFieldThatEffectsSet)
 {
     SetTypicalState();
     impl->CommitState();
@@ -32,7 +32,7 @@ TEST_F(StateCommitTest, TheFirstCommitSendsEveryFieldThatEffectsSet)
     EXPECT_FALSE(gpu.Calls("SetTextureStageState").empty());
 }
 
-TEST_F(StateCommitTest, ASecondCommitOfTheSameTexturedStateSendsNothing)
+TEST_F(DeviceStateTest, ASecondCommitOfTheSameTexturedStateSendsNothing)
 {
     auto texture = MakeDeviceTexture(gpu, 16, 16);
     SetTypicalState();
@@ -45,7 +45,7 @@ TEST_F(StateCommitTest, ASecondCommitOfTheSameTexturedStateSendsNothing)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST_F(StateCommitTest, ChangingOnlyAWriteFlagAppliesTheBlendModeAgain)
+TEST_F(DeviceStateTest, ChangingOnlyAWriteFlagAppliesTheBlendModeAgain)
 {
     SetTypicalState();
     impl->CommitState();
@@ -65,7 +65,7 @@ TEST_F(StateCommitTest, ChangingOnlyAWriteFlagAppliesTheBlendModeAgain)
         << "mode 0 wins over the colour-write states";
 }
 
-TEST_F(StateCommitTest, AnotherRegionOfTheBoundPageBindsNothingButSetsTheCombinerAgain)
+TEST_F(DeviceStateTest, AnotherRegionOfTheBoundPageBindsNothingButSetsTheCombinerAgain)
 {
     auto page = MakeDeviceTexture(gpu, 256, 256);
     auto first = std::make_shared<DataTexture>(16, 16);
@@ -82,12 +82,12 @@ TEST_F(StateCommitTest, AnotherRegionOfTheBoundPageBindsNothingButSetsTheCombine
     impl->ResetStateCaches();
     impl->SetCurrentTexture(second);
     impl->CommitState();
-    EXPECT_TRUE(gpu.Calls("SetTexture").empty());
+    EXPECT_TRUE(gpu.Calls("SetTexture(").empty());
     EXPECT_FALSE(gpu.Calls("SetTextureStageState").empty());
     EXPECT_EQ(impl->GetAppliedState().texture, second);
 }
 
-TEST_F(StateCommitTest, AnEmptyTextureUnbindsStageZeroOnEveryCommit)
+TEST_F(DeviceStateTest, AnEmptyTextureUnbindsStageZeroOnEveryCommit)
 {
     SetTypicalState();
     impl->SetCurrentTexture(nullptr);
@@ -98,7 +98,7 @@ TEST_F(StateCommitTest, AnEmptyTextureUnbindsStageZeroOnEveryCommit)
     EXPECT_EQ(impl->GetAppliedState().boundTexture, GetPlaceholderTexture());
 }
 
-TEST_F(StateCommitTest, ARefusedLightEnableLeavesTheLaterLightsAndTheMaterialForTheNextCommit)
+TEST_F(DeviceStateTest, ARefusedLightEnableLeavesTheLaterLightsAndTheMaterialForTheNextCommit)
 {
     TLight light;
     impl->SetLight(0, light);
@@ -120,7 +120,7 @@ TEST_F(StateCommitTest, ARefusedLightEnableLeavesTheLaterLightsAndTheMaterialFor
     EXPECT_EQ(gpu.lights[1].falloff, 1.0f);
 }
 
-TEST_F(StateCommitTest, ALightTheDeviceRefusesIsSwitchedOffAgain)
+TEST_F(DeviceStateTest, ALightTheDeviceRefusesIsSwitchedOffAgain)
 {
     TLight light;
     impl->SetLight(0, light);
@@ -129,7 +129,7 @@ TEST_F(StateCommitTest, ALightTheDeviceRefusesIsSwitchedOffAgain)
     EXPECT_EQ(gpu.StateCalls(), (std::vector<std::string>{"LightEnable(0,1)", "SetLight(0,3)", "LightEnable(0,0)"}));
 }
 
-TEST_F(StateCommitTest, ToonAndOutlineShadeModesPassWithoutADeviceCall)
+TEST_F(DeviceStateTest, ToonAndOutlineShadeModesPassWithoutADeviceCall)
 {
     for (int mode : {3, 4}) {
         impl->ResetAppliedState();
@@ -141,7 +141,7 @@ TEST_F(StateCommitTest, ToonAndOutlineShadeModesPassWithoutADeviceCall)
     }
 }
 
-TEST_F(StateCommitTest, ARefusedShadeOrCullModeIsTriedAgainAtTheNextCommit)
+TEST_F(DeviceStateTest, ARefusedShadeOrCullModeIsTriedAgainAtTheNextCommit)
 {
     impl->SetShadeMode(1);
     impl->SetCullMode(3);
@@ -157,7 +157,7 @@ TEST_F(StateCommitTest, ARefusedShadeOrCullModeIsTriedAgainAtTheNextCommit)
     EXPECT_EQ(impl->GetAppliedState().shadeMode, 1);
 }
 
-TEST_F(StateCommitTest, ACachedStateTheDeviceRefusedIsNotSentAgainUntilItChanges)
+TEST_F(DeviceStateTest, ACachedStateTheDeviceRefusedIsNotSentAgainUntilItChanges)
 {
     impl->SetAlphaTest(0);
     gpu.failures["SetRenderState(15,0)"] = kInvalidCall;
@@ -168,7 +168,7 @@ TEST_F(StateCommitTest, ACachedStateTheDeviceRefusedIsNotSentAgainUntilItChanges
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST_F(StateCommitTest, AddressingOfSamplersFourToSevenIsCachedLikeTheFirstFour)
+TEST_F(DeviceStateTest, AddressingOfSamplersFourToSevenIsCachedLikeTheFirstFour)
 {
     for (int sampler = 0; sampler < TDeviceState::kSamplers; ++sampler)
         impl->SetTextureAddress(1, 2, sampler);
@@ -186,7 +186,7 @@ TEST_F(StateCommitTest, AddressingOfSamplersFourToSevenIsCachedLikeTheFirstFour)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST_F(StateCommitTest, NothingIsCommittedOnceTheDeviceIsLost)
+TEST_F(DeviceStateTest, NothingIsCommittedOnceTheDeviceIsLost)
 {
     gpu.failures["BeginScene"] = kDeviceLost;
     EXPECT_FALSE(impl->BeginDraw());
@@ -196,7 +196,7 @@ TEST_F(StateCommitTest, NothingIsCommittedOnceTheDeviceIsLost)
     EXPECT_TRUE(gpu.calls.empty());
 }
 
-TEST_F(StateCommitTest, TwoAndThreeDimensionalModesSwitchSpecularLightAndClipping)
+TEST_F(DeviceStateTest, TwoAndThreeDimensionalModesSwitchSpecularLightAndClipping)
 {
     impl->Begin3d();
     impl->Begin2d();
@@ -204,7 +204,7 @@ TEST_F(StateCommitTest, TwoAndThreeDimensionalModesSwitchSpecularLightAndClippin
                                                    "SetRenderState(29,0)", "SetRenderState(136,0)"}));
 }
 
-TEST_F(StateCommitTest, TheLightListGrowsWithDefaultLights)
+TEST_F(DeviceStateTest, TheLightListGrowsWithDefaultLights)
 {
     TLight light;
     light.diffuse = TColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -216,7 +216,7 @@ TEST_F(StateCommitTest, TheLightListGrowsWithDefaultLights)
     EXPECT_EQ(impl->GetPendingState().lights.size(), 3u);
 }
 
-TEST_F(StateCommitTest, GfxNullAnswersWhetherLoadsCanFinish)
+TEST_F(DeviceStateTest, GfxNullAnswersWhetherLoadsCanFinish)
 {
     SetSetting("shutdown", "0");
     EXPECT_EQ(impl->GetOption("gfxnull"), "0");
@@ -228,7 +228,7 @@ TEST_F(StateCommitTest, GfxNullAnswersWhetherLoadsCanFinish)
     EXPECT_EQ(impl->GetOption("other"), "");
 }
 
-TEST_F(StateCommitTest, TheFailureOptionIsLogged)
+TEST_F(DeviceStateTest, TheFailureOptionIsLogged)
 {
     impl->SetOption("failure", "texture:create");
     impl->SetOption("other", "x");
@@ -236,7 +236,7 @@ TEST_F(StateCommitTest, TheFailureOptionIsLogged)
     EXPECT_EQ(log.Count("DirectX Failure"), 1);
 }
 
-TEST_F(StateCommitTest, CapabilitiesAreThoseOfTheLastDeviceMade)
+TEST_F(DeviceStateTest, CapabilitiesAreThoseOfTheLastDeviceMade)
 {
     EXPECT_FALSE(impl->RequiresPow2Textures());
     EXPECT_GE(impl->GetMaxPrimitiveCount(), 74899u) << "the draw cache gets its 2 MiB";
@@ -260,11 +260,11 @@ struct BlendCase
     std::map<uint32_t, uint32_t> states;
 };
 
-class BlendModeTest : public DeviceLayerTest, public ::testing::WithParamInterface<BlendCase>
+class DeviceBlendModeTest : public DeviceLayerTest, public ::testing::WithParamInterface<BlendCase>
 {
 };
 
-TEST_P(BlendModeTest, SetsTheBlendStatesOfItsTable)
+TEST_P(DeviceBlendModeTest, SetsTheBlendStatesOfItsTable)
 {
     const BlendCase& c = GetParam();
     gpu.adapter = c.adapter;
@@ -285,7 +285,7 @@ TEST_P(BlendModeTest, SetsTheBlendStatesOfItsTable)
 // SRCBLEND 19, DESTBLEND 20, ALPHABLENDENABLE 27, SEPARATEALPHA 206, SRCBLENDALPHA 207, DESTBLENDALPHA 208;
 // ZERO 1, ONE 2, SRCCOLOR 3, INVSRCCOLOR 4, SRCALPHA 5, INVSRCALPHA 6.
 INSTANTIATE_TEST_SUITE_P(
-    Table, BlendModeTest,
+    Table, DeviceBlendModeTest,
     ::testing::Values(
         BlendCase{0, true, true, "x", {{206, 0}, {19, 5}, {20, 6}, {27, 1}, {207, 2}, {208, 1}}},
         BlendCase{0, true, false, "x", {{206, 0}, {19, 5}, {20, 6}, {27, 1}, {207, 1}, {208, 2}}},
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{7, true, true, "x", {{207, 2}, {208, 1}}},
         BlendCase{7, false, true, "x", {{206, 1}, {19, 1}, {20, 2}, {27, 1}, {207, 2}, {208, 1}}}));
 
-TEST_F(StateCommitTest, AnUnknownBlendModeIsLoggedOncePerChange)
+TEST_F(DeviceStateTest, AnUnknownBlendModeIsLoggedOncePerChange)
 {
     impl->SetBlendMode(7);
     impl->CommitState();
@@ -312,7 +312,7 @@ TEST_F(StateCommitTest, AnUnknownBlendModeIsLoggedOncePerChange)
     EXPECT_EQ(log.Count("Unknown blendMode 7"), 1);
 }
 
-TEST_F(StateCommitTest, AdapterAnswersAreKeptOnlyWhenTheAdapterIsKnown)
+TEST_F(DeviceStateTest, AdapterAnswersAreKeptOnlyWhenTheAdapterIsKnown)
 {
     gpu.adapter = "";
     EXPECT_FALSE(impl->IsMirage3Adapter());
@@ -332,11 +332,11 @@ struct CombinerCase
     uint32_t alphaOp;
 };
 
-class CombinerTest : public DeviceLayerTest, public ::testing::WithParamInterface<CombinerCase>
+class DeviceCombinerTest : public DeviceLayerTest, public ::testing::WithParamInterface<CombinerCase>
 {
 };
 
-TEST_P(CombinerTest, ModulatesColourAndChoosesAlphaByBlendMode)
+TEST_P(DeviceCombinerTest, ModulatesColourAndChoosesAlphaByBlendMode)
 {
     impl->SetBlendMode(GetParam().mode);
     impl->CommitState();
@@ -349,7 +349,7 @@ TEST_P(CombinerTest, ModulatesColourAndChoosesAlphaByBlendMode)
     EXPECT_EQ(LastValues(gpu, "SetRenderState")[kRsTextureFactor], 0xFFFFFFFFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CombinerTest,
+INSTANTIATE_TEST_SUITE_P(Table, DeviceCombinerTest,
                          ::testing::Values(CombinerCase{0, kArgTexture, kOpModulate},
                                            CombinerCase{1, kArgTFactor, kOpSelectArg1},
                                            CombinerCase{2, kArgTexture, kOpModulate},
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CombinerTest,
                                            CombinerCase{5, kArgTexture, kOpSelectArg1},
                                            CombinerCase{6, kArgTexture, kOpModulate}));
 
-TEST_F(StateCommitTest, ANewTextureSetsTheCombinerAgain)
+TEST_F(DeviceStateTest, ANewTextureSetsTheCombinerAgain)
 {
     SetTypicalState();
     impl->CommitState();

@@ -1,5 +1,6 @@
 #include "core/renderer/renderer.h"
 
+#include "core/platform/engine_services.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 #include "core/renderer/draw_cache.h"
@@ -388,6 +389,40 @@ TEST_F(RendererBindTest, ATextureIsLoadedInsideAFrameWithTheMutexLetGo)
     mutex.Unlock();
     m_renderer->EndDraw();
     EXPECT_EQ(mutex.LockCount(), 0);
+}
+
+// The platform's slots.
+
+class RendererServicesTest : public RendererTest
+{
+protected:
+    void TearDown() override
+    {
+        EngineServices().renderer = TEngineServices::Renderer();
+        RendererTest::TearDown();
+    }
+};
+
+TEST_F(RendererServicesTest, ThePlatformReachesTheRendererThroughItsSlots)
+{
+    InstallRendererServices();
+    TEngineServices::Renderer& slots = EngineServices().renderer;
+    slots.create();
+    EXPECT_EQ(TRenderer::GetInstance(), m_renderer);
+
+    slots.setOption("width", "800");
+    EXPECT_EQ(State().screenWidth, 800);
+    slots.replaceClipRect(800, 600);
+    slots.replaceClipRect(640, 480);
+    EXPECT_EQ(m_renderer->GetClipRect(), TRect(0, 0, 640, 480));
+    slots.pushViewport();
+    EXPECT_EQ(State().viewportStack.back(), m_device->viewport);
+    slots.toggleStatistics();
+    EXPECT_TRUE(State().overlayVisible);
+    slots.lock();
+    EXPECT_EQ(State().mutex.LockCount(), 1);
+    slots.unlock();
+    EXPECT_EQ(State().mutex.LockCount(), 0);
 }
 
 // Frame statistics and the overlay.

@@ -105,7 +105,10 @@ public:
     void SetCullMode(int mode) override { pending.cullMode = mode; }
     void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { pending.texture = texture; }
     std::shared_ptr<TTexture> GetCurrentTexture() const override { return pending.texture; }
-    void SetSecondTexture(const std::shared_ptr<TTexture>& texture) override { pending.secondTexture = texture; }
+    void SetSecondTexture(const std::shared_ptr<TTexture>& texture) override
+    {
+        pending.secondTexture = texture;
+    }
     void SetDepthWrite(bool on) override { pending.depthWrite = on; }
     void SetDepthTest(bool on) override { pending.depthTest = on; }
     void SetColorWrite(bool on) override { pending.colorWrite = on; }
@@ -122,7 +125,10 @@ public:
 
     unsigned GetMaxPrimitiveCount() const override { return maxPrimitiveCount; }
 
-    void DrawPrimitive(int primitive, TVertexArray& vertices) override { Record(primitive, vertices, nullptr, 0); }
+    void DrawPrimitive(int primitive, TVertexArray& vertices) override
+    {
+        Record(primitive, vertices, nullptr, 0);
+    }
     void DrawIndexedPrimitive(int primitive, TVertexArray& vertices, const uint16_t* indices,
                               unsigned indexCount) override
     {
@@ -242,7 +248,7 @@ public:
         return true;
     }
     std::shared_ptr<TTexture> GetAtlasPage() const override { return page; }
-    std::shared_ptr<TTexture> GetBindable() override { return animated ? currentFrame : SharedTexture(); }
+    TTexture* GetBindable() override { return animated ? currentFrame.get() : this; }
     TPoint GetTextureSize() const override { return storage; }
 
     bool slow = false;

@@ -54,9 +54,9 @@ std::shared_ptr<TTexture> TTexture::GetAtlasPage() const
     return {};
 }
 
-std::shared_ptr<TTexture> TTexture::GetBindable()
+TTexture* TTexture::GetBindable()
 {
-    return SharedTexture();
+    return this;
 }
 
 TPoint TTexture::GetTextureSize() const

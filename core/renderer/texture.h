@@ -41,9 +41,9 @@ public:
     // that holds its own pixels.
     virtual std::shared_ptr<TTexture> GetAtlasPage() const;
     // What binding this texture binds: an animated texture stands for the
-    // region texture of its current frame (empty when that frame is no
-    // region); every other texture for itself.
-    virtual std::shared_ptr<TTexture> GetBindable();
+    // region texture of its current frame (null when that frame is no
+    // region), which it keeps alive; every other texture for itself.
+    virtual TTexture* GetBindable();
     // Width and height of the allocated pixel storage, which may exceed the
     // image; (0, 0) for a texture without pixels of its own.
     virtual TPoint GetTextureSize() const;

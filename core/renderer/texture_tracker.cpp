@@ -11,11 +11,13 @@ namespace {
 // texture's current frame, a region's atlas page.
 std::shared_ptr<TTexture> PixelHolder(const std::shared_ptr<TTexture>& texture)
 {
-    std::shared_ptr<TTexture> drawn = texture->GetBindable();
+    TTexture* drawn = texture->GetBindable();
     if (!drawn)
         return nullptr;
     std::shared_ptr<TTexture> page = drawn->GetAtlasPage();
-    return page ? page : drawn;
+    if (page)
+        return page;
+    return drawn == texture.get() ? texture : drawn->SharedTexture();
 }
 
 uint32_t StorageBytes(const std::shared_ptr<TTexture>& texture)
@@ -56,6 +58,12 @@ void TTextureTracker::RecordUse(const std::shared_ptr<TTexture>& texture)
     if (!texture)
         return;
     std::shared_ptr<TTexture> key = PixelHolder(texture);
+    // Without simulated memory nothing stays resident: every use comes in
+    // whole and goes again at once.
+    if (m_capacity <= 0) {
+        m_frameThrash += StorageBytes(key);
+        return;
+    }
     std::weak_ptr<TTexture> weakKey = key;
 
     auto found = m_index.find(weakKey);

@@ -35,7 +35,8 @@ private:
         uint32_t size;
     };
     using TUseList = std::list<Entry>;
-    using TIndex = std::map<std::weak_ptr<TTexture>, TUseList::iterator, std::owner_less<std::weak_ptr<TTexture>>>;
+    using TIndex =
+        std::map<std::weak_ptr<TTexture>, TUseList::iterator, std::owner_less<std::weak_ptr<TTexture>>>;
 
     TUseList m_uses;
     TIndex m_index;

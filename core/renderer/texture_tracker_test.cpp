@@ -57,14 +57,14 @@ TEST_F(TextureTrackerTest, TheLeastRecentlyUsedTextureIsEvicted)
 
 TEST_F(TextureTrackerTest, RegionsOfOnePageAreOneTexture)
 {
-    auto page = Texture("page", 512);
+    auto page = Texture("page", 256);
     auto first = Texture("first", 16);
     auto second = Texture("second", 16);
     first->page = page;
     second->page = page;
     m_tracker.RecordUse(first);
     m_tracker.RecordUse(second);
-    EXPECT_EQ(m_tracker.GetFrameThrash(), 512u * 512u * 4u);
+    EXPECT_EQ(m_tracker.GetFrameThrash(), 262144u);
 }
 
 TEST_F(TextureTrackerTest, AChangedCapacityEmptiesTheSimulation)

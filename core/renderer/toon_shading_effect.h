@@ -24,7 +24,7 @@ public:
 
     std::shared_ptr<TEffect> Clone() const override;
     bool Apply(TRenderDevice& device, TRenderer& renderer) override;
-    std::shared_ptr<TTexture> GetTexture() const override { return m_texture; }
+    const std::shared_ptr<TTexture>& GetTexture() const override { return m_texture; }
     void ReadMessage(const str& modelPath, const QlProtoBuf::Effect& message) override;
 
     void SetTexture(std::shared_ptr<TTexture> texture) { m_texture = std::move(texture); }

@@ -49,15 +49,16 @@ uint32_t AlphaByte(float alpha)
     return scaled >= 255.0f ? 255u : uint32_t(scaled);
 }
 
-void FillQuad(T2dVertex out[4], const TVec2 positions[4], const float uv[4], float alpha, const TColor* colour)
+void FillQuad(T2dVertex out[4], const TVec2 positions[4], const float uv[4], float alpha,
+              const TColor* colour)
 {
     static const int kUCorner[4] = {0, 2, 2, 0};
     static const int kVCorner[4] = {1, 1, 3, 3};
 
     std::memset(static_cast<void*>(out), 0, sizeof(T2dVertex) * 4);
     TColor c = colour ? *colour : TColor(1.0f, 1.0f, 1.0f, 1.0f);
-    uint32_t packed = (AlphaByte(alpha) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) |
-                      ChannelByte(c.b);
+    uint32_t packed =
+        (AlphaByte(alpha) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) | ChannelByte(c.b);
     for (int i = 0; i < 4; ++i) {
         out[i].x = positions[i].x;
         out[i].y = positions[i].y;
@@ -70,8 +71,8 @@ void FillQuad(T2dVertex out[4], const TVec2 positions[4], const float uv[4], flo
 
 } // namespace
 
-void BuildQuadVertices(TVec2 offset, T2dVertex out[4], TVec2 corners[4], const float uv[4], const TMat3* transform,
-                       float alpha, const TColor* colour)
+void BuildQuadVertices(TVec2 offset, T2dVertex out[4], TVec2 corners[4], const float uv[4],
+                       const TMat3* transform, float alpha, const TColor* colour)
 {
     TVec2 positions[4];
     for (int i = 0; i < 4; ++i) {

@@ -69,7 +69,10 @@ class TVertexArray
 {
 public:
     static TVertexArray FromVertices(void* data, int count) { return TVertexArray(kMeshVertex, data, count); }
-    static TVertexArray FromLitVertices(void* data, int count) { return TVertexArray(kLitVertex, data, count); }
+    static TVertexArray FromLitVertices(void* data, int count)
+    {
+        return TVertexArray(kLitVertex, data, count);
+    }
     static TVertexArray From2dVertices(void* data, int count) { return TVertexArray(k2dVertex, data, count); }
     static TVertexArray FromScreenVertices(void* data, int count)
     {

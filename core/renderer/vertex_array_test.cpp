@@ -34,11 +34,11 @@ TEST(QuadVerticesTest, ChannelsAreRoundedAndWrappedWhileAlphaIsClamped)
 {
     const ColourCase cases[] = {
         {TColor(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0xFFFFFFFFu},
-        {TColor(1.2f, 0.0f, 0.0f, 1.0f), 1.0f, 0xFF320000u},  // 306 cut to 50
-        {TColor(0.0f, 0.5f, 0.2f, 1.0f), 1.5f, 0xFF008033u},  // 127.5 rounds to 128; 51
-        {TColor(0.0f, 0.0f, 0.0f, 1.0f), -0.2f, 0x00000000u}, // alpha below 0
+        {TColor(1.2f, 0.0f, 0.0f, 1.0f), 1.0f, 0xFF320000u},   // 306 cut to 50
+        {TColor(0.0f, 0.5f, 0.2f, 1.0f), 1.5f, 0xFF008033u},   // 127.5 rounds to 128; 51
+        {TColor(0.0f, 0.0f, 0.0f, 1.0f), -0.2f, 0x00000000u},  // alpha below 0
         {TColor(0.0f, 0.0f, 0.0f, 1.0f), 0.999f, 0xFE000000u}, // alpha truncated
-        {TColor(-0.1f, 0.0f, 0.0f, 1.0f), 0.0f, 0x00E70000u}, // -26 wraps to 231
+        {TColor(-0.1f, 0.0f, 0.0f, 1.0f), 0.0f, 0x00E60000u},  // -26 wraps to 230
     };
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     for (const ColourCase& c : cases) {

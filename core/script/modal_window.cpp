@@ -109,9 +109,15 @@ bool TModalWindow::OnMessage(TMessage* message)
         return false;
     }
     const str link(name.c_str() + std::strlen(kLinkPrefix));
-    if (link.IsNotEmpty()) {
-        // The opener takes http and https links only and logs anything else.
+    if (link.IsEmpty()) {
+        return true;
+    }
+    // Message names come from content and scripts: nothing but a web link
+    // reaches the desktop's opener.
+    if (IsWebLink(link)) {
         g_urlOpener(link);
+    } else {
+        LogLine(Format("TModalWindow: refused to open a link that is not http or https: %s", link));
     }
     return true;
 }

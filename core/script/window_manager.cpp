@@ -175,12 +175,8 @@ void TWindowManager::PopModalUntil(const str& name)
             break;
         }
     }
-    // The search may name a window of a dialog below the top that is no
-    // modal window itself: the popping stops with the dialog that holds it,
-    // never going on down to the screen.
     while (found != nullptr && !m_modalStack.empty()) {
-        TWindow* top = GetTopModal();
-        const bool last = NamesWindow(top, name) || IsAncestorOf(top, found);
+        const bool last = NamesWindow(GetTopModal(), name);
         PopModal();
         if (last) {
             break;

@@ -194,9 +194,13 @@ void TWindowManager::RouteKey(TWindow* top, const PlatformEvent& event)
 {
     if (m_focus != nullptr) {
         if (!Dispatch(m_focus, event) && event.type == kEventKeyDown) {
-            const str name = event.data < 0 ? str("key:") + GetKeyName(event.data)
-                                             : str("raw:") + static_cast<unsigned>(event.data);
-            PostMessage(new TMessage(TMessage::kPressAnyKey, name, nullptr));
+            // Keys with a name of their own (Escape and Enter among them) are
+            // posted by that name, all others as their character.
+            const str character(static_cast<unsigned>(event.data));
+            const str keyName = GetKeyName(event.data);
+            const bool named = event.data < 0 || keyName != character;
+            PostMessage(new TMessage(TMessage::kPressAnyKey, named ? str("key:") + keyName : str("raw:") + character,
+                                     nullptr));
         }
     } else {
         Dispatch(top, event);

@@ -51,8 +51,9 @@ public:
     static int GetPoolCapacity();
 
 private:
-    // Quads are drawn in batches that 16-bit indices can address.
-    static constexpr int kBatchParticles = 16384;
+    // Quads are drawn in batches that 16-bit indices can address (the
+    // renderer's batches stop short of index 65535).
+    static constexpr int kBatchParticles = 65535 / 4;
 
     void EnsureVertexCapacity(int particles);
     int VerticesPerParticle() const;

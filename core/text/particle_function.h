@@ -10,6 +10,9 @@
 namespace QL50 {
 
 class TLuaParticleSystem;
+class TParticleStack;
+struct ParticleBatch;
+struct ParticleBatchFrame;
 struct ParticleEvalContext;
 
 // The evaluation stack of one stream run: at most this many values of at
@@ -107,16 +110,29 @@ public:
     // Whether arguments of these widths can be evaluated at all, so that a
     // statement that never could is refused while compiling.
     virtual bool AcceptsArguments(unsigned count, const uint8_t* widths) const;
+    // Whether every successful evaluation with arguments of these widths
+    // pushes exactly GetResultSize floats, as particles evaluated a batch at
+    // a time need.
+    virtual bool HasFixedWidth(unsigned count, const uint8_t* widths) const;
     // Evaluates the node for one particle. A node that produces a value
     // pushes it exactly once (ParticleValueBuffer::PushValue) and answers
     // true; one that produces nothing answers true without pushing; one that
     // cannot evaluate answers false without pushing, which stops the stream
     // for that particle.
     virtual bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) = 0;
+    // Evaluates the node for every active particle of a batch: the same
+    // work as Evaluate, lane by lane, a lane that fails becoming inactive.
+    // The default evaluates each lane on its own through Evaluate; nodes on
+    // the paths that every frame takes do the whole batch at once.
+    virtual void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame);
 
     // The script global of a parameter function; empty for other nodes.
     const str& GetName() const { return m_name; }
     void SetName(const str& name) { m_name = name; }
+
+protected:
+    // Evaluates one lane of a batch through Evaluate.
+    void EvaluateLane(ParticleBatch& batch, const ParticleBatchFrame& frame, unsigned lane);
 
 private:
     str m_name;
@@ -148,6 +164,54 @@ private:
     ParticleValueBuffer m_buffer;
     float m_data[kParticleStackFloats];
     uint8_t m_widths[kParticleStackSlots];
+};
+
+// Particles evaluated together, one node at a time over all of them: lane l
+// is one particle. The values of the evaluation stack lie component by
+// component: component c of the value at float offset o is the run of lanes
+// at stack + (o + c) * kParticleLanes.
+constexpr unsigned kParticleLanes = 64;
+
+struct ParticleBatch
+{
+    TLuaParticleSystem* system = nullptr;
+    // The attribute layout of the records, for nodes evaluated one lane at a
+    // time, and their scratch stack.
+    ParticleRecordView* view = nullptr;
+    TParticleStack* scratch = nullptr;
+    float* stack = nullptr;
+    unsigned count = 0;
+    uint32_t elapsed = 0;
+    float* records[kParticleLanes] = {};
+    bool alive[kParticleLanes] = {};
+    // Cleared once the lane's stream has failed: later nodes leave it alone.
+    bool active[kParticleLanes] = {};
+
+    float* Value(unsigned offset, unsigned component) const
+    {
+        return stack + (size_t(offset) + component) * kParticleLanes;
+    }
+    void FailAll();
+};
+
+// Where one node of a program finds its arguments in a batch and puts its
+// result: fixed when the statement is compiled, since every width is.
+struct ParticleBatchFrame
+{
+    uint8_t argCount = 0;
+    uint8_t resultWidth = 0;
+    uint16_t resultOffset = 0;
+    const uint8_t* widths = nullptr;
+    const uint16_t* offsets = nullptr;
+
+    float* Arg(const ParticleBatch& batch, unsigned j, unsigned component) const
+    {
+        return batch.Value(offsets[j], component);
+    }
+    float* Result(const ParticleBatch& batch, unsigned component) const
+    {
+        return batch.Value(resultOffset, component);
+    }
 };
 
 // Runs the stream for one particle, the entries in order; a node that fails

@@ -181,9 +181,9 @@ void TTextGraphic::Layout()
     int32_t total = 0;
     TVectorFont* fallback = GetFontCache().GetFont(str(kFallbackFontName));
     bool substitute = false;
-    // Once an alignment tag has ended a line, the markup's alignment decides
-    // for the lines after it.
-    bool alignmentFromMarkup = false;
+    // The alignment that an alignment tag left for the lines after the one
+    // it ended; kAlignDefault lets the flags decide.
+    int markupAlignment = TTextMarkupState::kAlignDefault;
     const int n = m_text.Length();
     int i = 0;
 
@@ -366,10 +366,7 @@ void TTextGraphic::Layout()
 
         line->height += pad + TruncToInt(2.0f * line->widestOutline);
         const int32_t w = QuarterToPixels(x);
-        int alignment = TTextMarkupState::kAlignDefault;
-        if (alignmentFromMarkup) {
-            alignment = markup.GetCurrentAlignment();
-        }
+        int alignment = markupAlignment;
         if (alignment == TTextMarkupState::kAlignDefault) {
             alignment = (m_flags & kCentre)  ? TTextMarkupState::kAlignCentre
                         : (m_flags & kRight) ? TTextMarkupState::kAlignRight
@@ -384,7 +381,7 @@ void TTextGraphic::Layout()
         }
         line->xOffset += lead * 0.25f + 0.5f;
         if (alignmentChanged) {
-            alignmentFromMarkup = true;
+            markupAlignment = markup.GetCurrentAlignment();
         }
 
         left = std::min(left, line->x);

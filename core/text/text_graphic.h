@@ -148,6 +148,8 @@ public:
     float GetScroll() const { return m_scroll; }
     float GetYOffset() const { return m_yOffset; }
     const str& GetHotspot() const { return m_hotspot; }
+    float GetCosine() const { return m_cosine; }
+    float GetSine() const { return m_sine; }
     // Left, anchor y, right and total height, in pixels.
     const int32_t* GetExtent() const { return m_extent; }
     const std::vector<std::shared_ptr<TTextLine>>& GetLines() const { return m_lines; }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace QL50::testing {
+namespace QL50::text_testing {
 
 // Sends the log to a folder of its own for the test's life.
 class TLogCapture
@@ -183,4 +183,4 @@ inline std::vector<uint8_t> MakeLayoutFont()
     return MakeFontFile(glyphs);
 }
 
-} // namespace QL50::testing
+} // namespace QL50::text_testing

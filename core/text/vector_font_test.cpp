@@ -13,11 +13,11 @@
 namespace QL50 {
 namespace {
 
-using testing::BoxGlyph;
-using testing::MakeFontFile;
-using testing::MakeLayoutFont;
-using testing::TStreamBuilder;
-using testing::TTestGlyph;
+using text_testing::BoxGlyph;
+using text_testing::MakeFontFile;
+using text_testing::MakeLayoutFont;
+using text_testing::TStreamBuilder;
+using text_testing::TTestGlyph;
 
 TEST(VectorFont, ReadsMetricsFromTheRecords)
 {
@@ -253,7 +253,7 @@ TEST_F(FontCacheTest, BrokenFontsAreRefusedAndLogged)
 {
     const std::vector<uint8_t> noW = MakeFontFile({BoxGlyph('A', 0, 10, -24, 0, 10)});
     Register("fonts/broken.mvec", noW);
-    testing::TLogCapture log;
+    text_testing::TLogCapture log;
     TVectorFont* font = cache.GetFont(str("fonts/broken.mvec"));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsValid());

@@ -230,6 +230,12 @@ std::string Context::Description() const
     return std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?");
 }
 
+std::string Context::Version() const
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version ? version : "";
+}
+
 std::string Context::TakeError()
 {
     std::string text;

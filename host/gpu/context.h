@@ -50,6 +50,8 @@ public:
 
     // The driver's version and renderer, for the log.
     std::string Description() const;
+    // The driver's version text alone.
+    std::string Version() const;
 
     // The driver's own words when something failed; empty when all went well.
     std::string TakeError();

@@ -653,7 +653,12 @@ void GlDevice::State::FlushUniforms()
         float w = float(std::max(v.width, 1));
         float h = float(std::max(v.height, 1));
         glUniform3f(u.pixel, 1.0f / w, 1.0f / h, flip);
-        glUniform4f(u.screen, float(v.x) - 0.5f, float(v.y) - 0.5f, 2.0f / w, 2.0f / h);
+        // Pre-transformed vertices at whole pixels put edges through pixel
+        // centres, where the device's rule takes the top edge and GL's the
+        // bottom one: a shift far below a texel's worth lifts them off the
+        // centres.
+        const float tieShift = 1.0f / 128.0f;
+        glUniform4f(u.screen, float(v.x) - 0.5f, float(v.y) - 0.5f + tieShift, 2.0f / w, 2.0f / h);
     }
 }
 

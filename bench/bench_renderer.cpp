@@ -1,0 +1,382 @@
+// The renderer's headline figure: a frame of 10,000 sprites, drawn through
+// the front end and its draw cache, against the same quads handed one by one
+// to the device layer. Sprites come from one atlas page (which batches into
+// one submission) or alternate between two textures (which cannot batch).
+//
+// The device layer runs over a device that only counts ("submissions" is
+// draws reaching it per frame), which gives the engine's own CPU time, and
+// over the OpenGL device on an offscreen window (Mesa's software driver),
+// which adds what each submission costs a real driver. Sprites are 4 pixels
+// square so that rasterising stays small beside the submissions.
+
+#include "core/assets/asset_manager.h"
+#include "core/renderer/effect_2d.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_impl.h"
+#include "core/renderer/texture.h"
+#include "core/renderer/vertex_array.h"
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
+#include "host/window/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QL50;
+
+constexpr int kSprites = 10000;
+
+// A device that accepts everything and counts draws.
+class CountingGpu final : public host::gpu::Device
+{
+public:
+    using Result = host::gpu::Result;
+
+    CountingGpu() { m_caps.maxPrimitiveCount = 0xFFFFF; }
+
+    const host::gpu::Caps& GetCaps() const override { return m_caps; }
+    std::string GetAdapterDescription() const override { return "counting"; }
+    Result BeginScene() override { return host::gpu::kOk; }
+    Result EndScene() override { return host::gpu::kOk; }
+    Result SetRenderState(uint32_t, uint32_t) override { return host::gpu::kOk; }
+    Result SetTextureStageState(uint32_t, uint32_t, uint32_t) override { return host::gpu::kOk; }
+    Result SetSamplerState(uint32_t, uint32_t, uint32_t) override { return host::gpu::kOk; }
+    Result SetTexture(uint32_t, std::shared_ptr<host::gpu::Texture>) override { return host::gpu::kOk; }
+    Result SetTransform(uint32_t, const host::gpu::Matrix&) override { return host::gpu::kOk; }
+    Result GetTransform(uint32_t, host::gpu::Matrix*) override { return host::gpu::kOk; }
+    Result SetViewport(const host::gpu::Viewport& viewport) override
+    {
+        m_viewport = viewport;
+        return host::gpu::kOk;
+    }
+    Result GetViewport(host::gpu::Viewport* viewport) override
+    {
+        *viewport = m_viewport;
+        return host::gpu::kOk;
+    }
+    Result SetScissorRect(const host::gpu::Rectangle&) override { return host::gpu::kOk; }
+    Result Clear(uint32_t, uint32_t, float, uint32_t) override { return host::gpu::kOk; }
+    Result LightEnable(uint32_t, bool) override { return host::gpu::kOk; }
+    Result SetLight(uint32_t, const host::gpu::Light&) override { return host::gpu::kOk; }
+    Result SetMaterial(const host::gpu::Material&) override { return host::gpu::kOk; }
+    Result SetVertexFormat(uint32_t) override { return host::gpu::kOk; }
+    Result DrawPrimitiveUP(uint32_t, uint32_t, const void* vertices, uint32_t) override
+    {
+        benchmark::DoNotOptimize(vertices);
+        ++draws;
+        return host::gpu::kOk;
+    }
+    Result DrawIndexedPrimitiveUP(uint32_t, uint32_t, uint32_t, uint32_t, const uint16_t*, const void*,
+                                  uint32_t) override
+    {
+        ++draws;
+        return host::gpu::kOk;
+    }
+    Result CreateTexture(const host::gpu::TextureDesc&, std::shared_ptr<host::gpu::Texture>*) override
+    {
+        return host::gpu::kNotAvailable;
+    }
+    Result CreateCubeTexture(int, std::shared_ptr<host::gpu::CubeTexture>*) override
+    {
+        return host::gpu::kNotAvailable;
+    }
+    Result SetRenderTarget(std::shared_ptr<host::gpu::Texture>) override { return host::gpu::kOk; }
+    std::shared_ptr<host::gpu::Texture> GetRenderTarget() const override { return nullptr; }
+    Result ReadBackBuffer(int, int, uint32_t*) override { return host::gpu::kNotAvailable; }
+    Result SetCursorProperties(int, int, host::gpu::Texture&) override { return host::gpu::kOk; }
+    void SetCursorPosition(int, int) override {}
+    void GetCursorPosition(int* x, int* y) override { *x = *y = 0; }
+    void GetClientSize(int* width, int* height) override
+    {
+        *width = 1024;
+        *height = 768;
+    }
+
+    long draws = 0;
+
+private:
+    host::gpu::Caps m_caps;
+    host::gpu::Viewport m_viewport;
+};
+
+// Hands the device layer whichever device the benchmark draws on.
+class SwitchHost final : public TDeviceHost
+{
+public:
+    explicit SwitchHost(host::gpu::Device** device) : m_device(device) {}
+    host::gpu::Device* GetDevice() override { return *m_device; }
+    TPoint GetDrawOffset() override { return TPoint(); }
+    bool GetViewportScale(float*) override { return false; }
+
+private:
+    host::gpu::Device** m_device;
+};
+
+// A texture, or a region of an atlas page.
+class BenchTexture final : public TTexture
+{
+public:
+    BenchTexture(int width, int height, std::shared_ptr<TTexture> page, const float uv[4])
+        : m_width(width), m_height(height), m_page(std::move(page))
+    {
+        for (int i = 0; i < 4; ++i)
+            m_uv[i] = uv[i];
+    }
+
+    bool Load() override { return true; }
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    str GetName() const override { return str(); }
+    bool IsSlow() const override { return false; }
+    bool IsRenderTarget() const override { return false; }
+    bool GetUVTransform(float out[4], bool* rotated) const override
+    {
+        if (!m_page)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            out[i] = m_uv[i];
+        *rotated = false;
+        return true;
+    }
+    std::shared_ptr<TTexture> GetAtlasPage() const override { return m_page; }
+    TPoint GetTextureSize() const override { return TPoint(m_width, m_height); }
+
+private:
+    int m_width;
+    int m_height;
+    std::shared_ptr<TTexture> m_page;
+    float m_uv[4];
+};
+
+// One renderer over the counting device for the whole program.
+struct Scene
+{
+    Scene()
+    {
+        current = &gpu;
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<SwitchHost>(&current));
+        device = impl.get();
+        renderer = TRenderer::CreateInstance(std::move(impl));
+        renderer->SetOption("initcache", "1");
+        renderer->SetOption("width", "1024");
+        renderer->SetOption("height", "768");
+        device->SetTargetSize(1024, 768);
+        renderer->PushViewport(TRect(0, 0, 1024, 768));
+
+        const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        page = Make(1024, 1024, nullptr, whole);
+        for (int i = 0; i < 16; ++i) {
+            const float uv[4] = {float(i % 4) * 0.25f, float(i / 4) * 0.25f, 0.25f, 0.25f};
+            regions.push_back(Make(64, 64, page, uv));
+        }
+        pair[0] = Make(256, 256, nullptr, whole);
+        pair[1] = Make(256, 256, nullptr, whole);
+    }
+
+    std::shared_ptr<TTexture> Make(int width, int height, std::shared_ptr<TTexture> pageOf, const float uv[4])
+    {
+        auto texture = std::make_shared<BenchTexture>(width, height, std::move(pageOf), uv);
+        texture->LoadNow();
+        return texture;
+    }
+
+    // The quad of sprite i.
+    static void Quad(int i, T2dVertex out[4])
+    {
+        float x = float(i % 100) * 10.0f;
+        float y = float(i / 100) * 7.0f;
+        TVec2 corners[4] = {TVec2(0, 0), TVec2(4, 0), TVec2(4, 4), TVec2(0, 4)};
+        TMat3 transform;
+        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        BuildQuadVertices(TVec2(x, y), out, corners, uv, &transform, 1.0f, nullptr);
+    }
+
+    const std::shared_ptr<TTexture>& SpriteTexture(bool atlas, int i) const
+    {
+        return atlas ? regions[size_t(i) % regions.size()] : pair[i & 1];
+    }
+
+    // Draws on the OpenGL device from now on; false when there is none.
+    bool UseGl()
+    {
+        if (!glDevice) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            std::string error;
+            if (!host::window::InitVideo(&error))
+                return false;
+            host::window::Window::Options options;
+            options.title = "bench";
+            options.width = 1024;
+            options.height = 768;
+            window = host::window::Window::Create(options, &error);
+            if (window)
+                context = host::gpu::Context::Create(*window, {1024, 768}, 0, &error);
+            if (context)
+                glDevice = host::gpu::GlDevice::Create(*context, &error);
+            if (!glDevice)
+                return false;
+            context->SetSwapInterval(0);
+        }
+        Switch(glDevice.get());
+        return true;
+    }
+    void UseCounting() { Switch(&gpu); }
+
+    // Waits for the frame to be drawn.
+    void Present()
+    {
+        if (current == glDevice.get())
+            context->ReadPixels(0, 0, 1, 1);
+    }
+
+    void Switch(host::gpu::Device* device)
+    {
+        if (current == device)
+            return;
+        current = device;
+        // The new device's state is not known.
+        this->device->ResetAppliedState();
+        this->device->ResetStateCaches();
+        this->device->SetTargetSize(1024, 768);
+    }
+
+    TAssetManager assets;
+    CountingGpu gpu;
+    std::unique_ptr<host::window::Window> window;
+    std::unique_ptr<host::gpu::Context> context;
+    std::unique_ptr<host::gpu::GlDevice> glDevice;
+    host::gpu::Device* current = nullptr;
+    TRendererImpl* device = nullptr;
+    TRenderer* renderer = nullptr;
+    std::shared_ptr<TTexture> page;
+    std::vector<std::shared_ptr<TTexture>> regions;
+    std::shared_ptr<TTexture> pair[2];
+};
+
+Scene& GetScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void Report(benchmark::State& state, long draws)
+{
+    if (GetScene().current == &GetScene().gpu)
+        state.counters["submissions"] = benchmark::Counter(double(draws) / double(state.iterations()));
+}
+
+// False (with the benchmark skipped) when the device cannot be had.
+bool Prepare(benchmark::State& state, bool gl)
+{
+    if (!gl) {
+        GetScene().UseCounting();
+        return true;
+    }
+    if (GetScene().UseGl())
+        return true;
+    state.SkipWithError("no OpenGL device");
+    return false;
+}
+
+// Through the front end: the default 2D effect takes each sprite's texture,
+// as a texture's own draw does.
+void DrawThroughRenderer(benchmark::State& state, bool atlas, bool gl)
+{
+    if (!Prepare(state, gl))
+        return;
+    Scene& scene = GetScene();
+    TRenderer& renderer = *scene.renderer;
+    std::shared_ptr<T2dEffect> effect = renderer.GetDefault2dEffect();
+    long first = scene.gpu.draws;
+    T2dVertex quad[4];
+    for (auto _ : state) {
+        renderer.BeginDraw();
+        renderer.Begin2d();
+        for (int i = 0; i < kSprites; ++i) {
+            Scene::Quad(i, quad);
+            effect->SetTexture(scene.SpriteTexture(atlas, i));
+            TVertexArray array = TVertexArray::From2dVertices(quad, 4);
+            renderer.DrawVertices(kTriangleFan, array);
+        }
+        renderer.End2d();
+        renderer.EndDraw();
+        scene.Present();
+    }
+    Report(state, scene.gpu.draws - first);
+}
+
+// The same quads straight to the device layer, one draw each, with the
+// effect's state applied once.
+void DrawThroughDevice(benchmark::State& state, bool atlas, bool gl)
+{
+    if (!Prepare(state, gl))
+        return;
+    Scene& scene = GetScene();
+    TRendererImpl& device = *scene.device;
+    long first = scene.gpu.draws;
+    T2dVertex quad[4];
+    T2dEffect effect;
+    for (auto _ : state) {
+        device.BeginDraw();
+        effect.Apply(device, *scene.renderer);
+        for (int i = 0; i < kSprites; ++i) {
+            Scene::Quad(i, quad);
+            device.SetCurrentTexture(scene.SpriteTexture(atlas, i));
+            TVertexArray array = TVertexArray::From2dVertices(quad, 4);
+            device.DrawPrimitive(kTriangleFan, array);
+        }
+        device.EndDraw(true);
+        scene.Present();
+    }
+    Report(state, scene.gpu.draws - first);
+}
+
+void BM_OneAtlas_Renderer(benchmark::State& state)
+{
+    DrawThroughRenderer(state, true, false);
+}
+void BM_OneAtlas_DeviceBaseline(benchmark::State& state)
+{
+    DrawThroughDevice(state, true, false);
+}
+void BM_TwoTextures_Renderer(benchmark::State& state)
+{
+    DrawThroughRenderer(state, false, false);
+}
+void BM_TwoTextures_DeviceBaseline(benchmark::State& state)
+{
+    DrawThroughDevice(state, false, false);
+}
+void BM_Gl_OneAtlas_Renderer(benchmark::State& state)
+{
+    DrawThroughRenderer(state, true, true);
+}
+void BM_Gl_OneAtlas_DeviceBaseline(benchmark::State& state)
+{
+    DrawThroughDevice(state, true, true);
+}
+void BM_Gl_TwoTextures_Renderer(benchmark::State& state)
+{
+    DrawThroughRenderer(state, false, true);
+}
+void BM_Gl_TwoTextures_DeviceBaseline(benchmark::State& state)
+{
+    DrawThroughDevice(state, false, true);
+}
+
+BENCHMARK(BM_OneAtlas_Renderer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneAtlas_DeviceBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoTextures_Renderer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoTextures_DeviceBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Gl_OneAtlas_Renderer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Gl_OneAtlas_DeviceBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Gl_TwoTextures_Renderer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Gl_TwoTextures_DeviceBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,65 @@
+-- The particle benchmark's effect in another engine's particle system, for
+-- the comparison that bench/bench_particles.cpp reports against.
+--
+-- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames]
+--
+-- An emitter at the screen's centre throws 10,000 particles a second, each
+-- living 1.1 s, so its 10,000 records stay full; speed 50 to 100 pixels a
+-- second in any direction, pulled down by 98 pixels a second squared, one
+-- colour fading out over the particle's life; 16 ms frames. Prints the
+-- update, draw and whole-frame times per frame (wall clock of the calling
+-- thread, medians over the frames) and the process's CPU time per frame.
+
+local frames = 600
+
+local function median(values)
+    table.sort(values)
+    return values[math.floor(#values / 2) + 1]
+end
+
+function love.run()
+    if arg and arg[2] then
+        frames = tonumber(arg[2]) or frames
+    end
+    local pixels = love.image.newImageData(8, 8)
+    pixels:mapPixel(function() return 1, 1, 1, 1 end)
+    local system = love.graphics.newParticleSystem(love.graphics.newImage(pixels), 10000)
+    system:setEmissionRate(10000)
+    system:setParticleLifetime(1.1, 1.1)
+    system:setSpeed(50, 100)
+    system:setDirection(0)
+    system:setSpread(2 * math.pi)
+    system:setLinearAcceleration(0, 98, 0, 98)
+    system:setColors(1, 0.8, 0.3, 1, 1, 0.8, 0.3, 0)
+    system:setSizes(1)
+    system:start()
+    for _ = 1, 120 do
+        system:update(0.016)
+    end
+
+    local updates, draws, totals = {}, {}, {}
+    local clock = love.timer.getTime
+    local cpuStart = os.clock()
+    for i = 1, frames do
+        local t0 = clock()
+        system:update(0.016)
+        local t1 = clock()
+        love.graphics.origin()
+        love.graphics.clear(0, 0, 0, 1)
+        love.graphics.draw(system, 512, 384)
+        love.graphics.flushBatch()
+        local t2 = clock()
+        love.graphics.present()
+        updates[i] = (t1 - t0) * 1e6
+        draws[i] = (t2 - t1) * 1e6
+        totals[i] = (t2 - t0) * 1e6
+    end
+    local cpu = (os.clock() - cpuStart) / frames * 1e6
+
+    print(string.format("love %s live=%d frames=%d", love.getVersion and table.concat({love.getVersion()}, ".", 1, 3) or "?",
+        system:getCount(), frames))
+    print(string.format("update_us=%.1f draw_us=%.1f frame_us=%.1f process_cpu_per_frame_us=%.1f",
+        median(updates), median(draws), median(totals), cpu))
+    print("renderer", love.graphics.getRendererInfo())
+    return function() return 0 end
+end

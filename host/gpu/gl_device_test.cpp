@@ -1,0 +1,245 @@
+#include "host/gpu/gl_device.h"
+
+#include "host/gpu/context.h"
+#include "host/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace host;
+using namespace host::gpu;
+
+namespace {
+
+constexpr int kSize = 32;
+
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+struct MeshVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+class GlDeviceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        ASSERT_TRUE(window::InitVideo(&error)) << error;
+        window::Window::Options options;
+        options.title = "gl device";
+        options.width = kSize;
+        options.height = kSize;
+        s_window = window::Window::Create(options, &error).release();
+        ASSERT_TRUE(s_window) << error;
+        s_context = Context::Create(*s_window, {kSize, kSize}, 0, &error).release();
+        ASSERT_TRUE(s_context) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_context;
+        delete s_window;
+        s_context = nullptr;
+        s_window = nullptr;
+        window::QuitVideo();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_context);
+        device = &s_context->GetDrawingDevice();
+        device->SetRenderTarget(nullptr);
+        device->SetRenderState(kRsZEnable, 0);
+        device->SetRenderState(kRsLighting, 0);
+        device->SetRenderState(kRsCullMode, 1);
+        device->SetRenderState(kRsAlphaBlendEnable, 0);
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget | kClearDepth, 0xFF000000u, 1.0f, 0);
+    }
+    void TearDown() override { EXPECT_EQ(s_context->TakeError(), ""); }
+
+    // A rectangle of pre-transformed vertices, drawn as a fan.
+    Result Rectangle(float left, float top, float right, float bottom, uint32_t colour)
+    {
+        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
+                             {right, top, 0, 1, colour, 1, 0},
+                             {right, bottom, 0, 1, colour, 1, 1},
+                             {left, bottom, 0, 1, colour, 0, 1}};
+        device->SetVertexFormat(kFormatScreen);
+        return device->DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex));
+    }
+
+    static uint32_t At(int x, int y)
+    {
+        std::vector<uint8_t> p = s_context->ReadPixels(x, y, 1, 1);
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    static inline window::Window* s_window = nullptr;
+    static inline Context* s_context = nullptr;
+    GlDevice* device = nullptr;
+};
+
+TEST_F(GlDeviceTest, AnIndexReachingPastTheVerticesIsRefused)
+{
+    ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                         {0, 8, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    uint16_t bad[3] = {0, 1, 3};
+    device->SetVertexFormat(kFormatScreen);
+    unsigned long long draws = device->DrawCount();
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, 3, 1, bad, v, sizeof(ScreenVertex)), kInvalidCall);
+    EXPECT_EQ(device->DrawCount(), draws);
+    uint16_t good[3] = {0, 1, 2};
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, 3, 1, good, v, sizeof(ScreenVertex)), kOk);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, AViewportOutsideTheTargetIsRefused)
+{
+    Viewport v{0, 0, kSize + 1, kSize, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(v), kInvalidCall);
+    v = Viewport{-1, 0, 4, 4, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(v), kInvalidCall);
+    v = Viewport{4, 4, 8, 8, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(v), kOk);
+    Viewport read;
+    device->GetViewport(&read);
+    EXPECT_EQ(read.x, 4);
+    EXPECT_EQ(read.width, 8);
+    device->SetViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+}
+
+TEST_F(GlDeviceTest, AClearCoversTheViewportOnly)
+{
+    device->SetViewport(Viewport{4, 4, 8, 8, 0.0f, 1.0f});
+    device->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0);
+    device->SetViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+    EXPECT_EQ(At(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(11, 11), 0xFFFF0000u);
+    EXPECT_EQ(At(12, 11), 0xFF000000u);
+    EXPECT_EQ(At(3, 4), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, ManyDrawsWrapTheStreamBuffersAndStillDraw)
+{
+    // More vertex bytes than the ring holds; only the first triangle of each
+    // list covers pixels.
+    std::vector<ScreenVertex> triangles(1500, ScreenVertex{0, 0, 0, 1, 0xFF00FF00u, 0, 0});
+    triangles[1].x = 4;
+    triangles[2].y = 4;
+    device->SetVertexFormat(kFormatScreen);
+    for (int i = 0; i < 110; ++i)
+        ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 500, triangles.data(), sizeof(ScreenVertex)), kOk);
+    Rectangle(4, 4, 6, 6, 0xFF0000FFu);
+    EXPECT_EQ(At(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(At(5, 5), 0xFF0000FFu);
+}
+
+TEST_F(GlDeviceTest, AnUnboundStageSamplesWhite)
+{
+    device->SetTexture(0, nullptr);
+    Rectangle(0, 0, 4, 4, 0xFF808080u);
+    EXPECT_EQ(At(1, 1), 0xFF808080u);
+}
+
+TEST_F(GlDeviceTest, ASpotLightLightsInsideItsConeOnly)
+{
+    Matrix projection;
+    // Pixels to clip space: x right, y down, depth 0..1.
+    projection.m[0][0] = 2.0f / kSize;
+    projection.m[1][1] = -2.0f / kSize;
+    projection.m[3][0] = -1.0f;
+    projection.m[3][1] = 1.0f;
+    device->SetTransform(kTransformProjection, projection);
+    device->SetTransform(kTransformView, Matrix());
+    device->SetTransform(kTransformWorld, Matrix());
+    device->SetRenderState(kRsLighting, 1);
+    device->SetRenderState(kRsAmbient, 0);
+    Material material;
+    material.diffuse = Color4{1, 1, 1, 1};
+    device->SetMaterial(material);
+    Light spot;
+    spot.type = kLightSpot;
+    spot.diffuse = Color4{1, 1, 1, 1};
+    spot.position[0] = 8;
+    spot.position[1] = 8;
+    spot.position[2] = -10;
+    spot.direction[0] = 0;
+    spot.direction[1] = 0;
+    spot.direction[2] = 1;
+    spot.range = 100;
+    spot.attenuation[0] = 1;
+    spot.theta = 0.4f;
+    spot.phi = 0.5f;
+    ASSERT_EQ(device->SetLight(0, spot), kOk);
+    ASSERT_EQ(device->LightEnable(0, true), kOk);
+    device->SetVertexFormat(kFormatMesh);
+    // Lighting is per vertex: a fine grid of quads shows the cone.
+    for (int y = 0; y < kSize; y += 2) {
+        for (int x = 0; x < kSize; x += 2) {
+            MeshVertex q[4] = {{float(x), float(y), 0.5f, 0, 0, -1, 0, 0},
+                               {float(x + 2), float(y), 0.5f, 0, 0, -1, 0, 0},
+                               {float(x + 2), float(y + 2), 0.5f, 0, 0, -1, 0, 0},
+                               {float(x), float(y + 2), 0.5f, 0, 0, -1, 0, 0}};
+            device->DrawPrimitiveUP(kTriangleFan, 2, q, sizeof(MeshVertex));
+        }
+    }
+    device->LightEnable(0, false);
+    device->SetRenderState(kRsLighting, 0);
+    EXPECT_GT(At(8, 8) >> 16 & 0xFF, 200u) << "on the axis";
+    EXPECT_EQ(At(30, 30) >> 16 & 0xFF, 0u) << "outside the cone";
+}
+
+TEST_F(GlDeviceTest, InvalidLightsAreRefused)
+{
+    Light light;
+    light.type = kLightPoint;
+    light.range = 10;
+    EXPECT_EQ(device->SetLight(0, light), kInvalidCall) << "no attenuation";
+    light.attenuation[0] = 1;
+    EXPECT_EQ(device->SetLight(0, light), kOk);
+    light.type = kLightSpot;
+    light.theta = 1.0f;
+    light.phi = 0.5f;
+    EXPECT_EQ(device->SetLight(0, light), kInvalidCall) << "inner cone wider than outer";
+    EXPECT_EQ(device->SetLight(4, Light()), kInvalidCall);
+    EXPECT_EQ(device->LightEnable(4, true), kInvalidCall);
+}
+
+TEST_F(GlDeviceTest, AMipmappedTextureSamplesItsSmallerLevels)
+{
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.levels = 0;
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    EXPECT_EQ(texture->Desc().levels, 3);
+    std::vector<uint32_t> checker(16);
+    for (int i = 0; i < 16; ++i)
+        checker[size_t(i)] = ((i + i / 4) % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+    texture->Write(0, 0, 4, 4, checker.data(), 4);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, kSampMinFilter, kFilterLinear);
+    device->SetSamplerState(0, kSampMagFilter, kFilterLinear);
+    device->SetSamplerState(0, kSampMipFilter, kFilterLinear);
+    // The whole texture on one pixel reads the smallest level: grey.
+    Rectangle(0, 0, 1, 1, 0xFFFFFFFFu);
+    uint32_t grey = At(0, 0) >> 16 & 0xFF;
+    EXPECT_GT(grey, 100u);
+    EXPECT_LT(grey, 156u);
+    device->SetTexture(0, nullptr);
+}
+
+} // namespace
