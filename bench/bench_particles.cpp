@@ -4,7 +4,7 @@
 // particle system is measured by bench/love_particles/main.lua.
 //
 // The effect: an emitter at the screen's centre throws 10,000 particles a
-// second, each living one second (so the 10,000 records stay full), at a
+// second, each living 1.1 seconds (so the 10,000 records stay full), at a
 // speed of 50 to 100 pixels a second in any direction, pulled down by 98
 // pixels a second squared, in one colour that fades out with the particle's
 // life. A frame is 16 ms. Drawing goes through the renderer to a device that
@@ -35,10 +35,10 @@ const TVec3 kOrigin(512.0f, 384.0f, 0.0f);
 const char kEffect[] = R"lua(
 RequireVelocity()
 pLife = Allocate(1)
-SetNumParticles(10000)
+SetNumParticles(10160)
 pVelocity:Init(f2dRadius(fRange(50, 100)))
 pColor:Init(Color(1, 0.8, 0.3, 1))
-pLife:Init(1)
+pLife:Init(1.1)
 SetUpGravity(98)
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pLife:Anim(pLife - fTimeScale(1))
@@ -210,7 +210,7 @@ public:
         for (int i = 0; i < emit && int(m_particles.size()) < kParticles; ++i) {
             const float speed = 50.0f + 50.0f * Unit();
             const float angle = Unit() * 2.0f * 3.14159265f;
-            m_particles.push_back({0, 0, speed * std::cos(angle), speed * std::sin(angle), 1, 1, 0.8f, 0.3f, 1});
+            m_particles.push_back({0, 0, speed * std::cos(angle), speed * std::sin(angle), 1.1f, 1, 0.8f, 0.3f, 1});
         }
         size_t write = 0;
         for (size_t read = 0; read < m_particles.size(); ++read) {

@@ -8,19 +8,17 @@ namespace QL50 {
 namespace {
 
 // The texture that holds the pixels a draw of this one samples: an animated
-// texture's current frame, a region's atlas page.
-std::shared_ptr<TTexture> PixelHolder(const std::shared_ptr<TTexture>& texture)
+// texture's current frame, a region's atlas page; null for none.
+TTexture* PixelHolder(TTexture& texture, std::shared_ptr<TTexture>& page)
 {
-    TTexture* drawn = texture->GetBindable();
+    TTexture* drawn = texture.GetBindable();
     if (!drawn)
         return nullptr;
-    std::shared_ptr<TTexture> page = drawn->GetAtlasPage();
-    if (page)
-        return page;
-    return drawn == texture.get() ? texture : drawn->SharedTexture();
+    page = drawn->GetAtlasPage();
+    return page ? page.get() : drawn;
 }
 
-uint32_t StorageBytes(const std::shared_ptr<TTexture>& texture)
+uint32_t StorageBytes(const TTexture* texture)
 {
     if (!texture)
         return 0;
@@ -57,14 +55,17 @@ void TTextureTracker::RecordUse(const std::shared_ptr<TTexture>& texture)
 {
     if (!texture)
         return;
-    std::shared_ptr<TTexture> key = PixelHolder(texture);
+    std::shared_ptr<TTexture> page;
+    TTexture* holder = PixelHolder(*texture, page);
     // Without simulated memory nothing stays resident: every use comes in
     // whole and goes again at once.
     if (m_capacity <= 0) {
-        m_frameThrash += StorageBytes(key);
+        m_frameThrash += StorageBytes(holder);
         return;
     }
-    std::weak_ptr<TTexture> weakKey = key;
+    std::weak_ptr<TTexture> weakKey;
+    if (holder)
+        weakKey = page ? page : holder == texture.get() ? texture : holder->SharedTexture();
 
     auto found = m_index.find(weakKey);
     if (found != m_index.end()) {
@@ -74,7 +75,7 @@ void TTextureTracker::RecordUse(const std::shared_ptr<TTexture>& texture)
         return;
     }
 
-    uint32_t size = StorageBytes(key);
+    uint32_t size = StorageBytes(holder);
     m_uses.push_front(Entry{weakKey, size});
     m_index.emplace(weakKey, m_uses.begin());
     m_residentBytes += int32_t(size);

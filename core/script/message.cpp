@@ -89,7 +89,9 @@ TClassId TMessage::GetClassId()
     return reinterpret_cast<TClassId>(&TMessage::Create);
 }
 
-TMessage::TMessage(int type, const str& name, TWindow* target) : m_type(type), m_name(name), m_target(target) {}
+TMessage::TMessage(int type, const str& name, TWindow* target) : m_type(type), m_name(name), m_target(target)
+{
+}
 
 const char* TMessage::GetClassName() const
 {

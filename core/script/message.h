@@ -127,8 +127,7 @@ int LuaPostMessage(lua_State* L);
 int LuaPostMessageToParent(lua_State* L);
 
 // Messages returned to Lua become message objects that own them.
-template <>
-struct TScriptResult<TMessage*>
+template <> struct TScriptResult<TMessage*>
 {
     static void Push(lua_State* L, TMessage* message) { PushMessage(L, message); }
 };

@@ -90,11 +90,8 @@ TEST_F(MessageTest, PostingSomethingThatIsNoMessageIsIgnoredWithALogLine)
 {
     m_manager = std::make_unique<TWindowManager>();
     const char* const calls[] = {
-        "PostMessage('close')",
-        "PostMessage(io)",
-        "PostMessage()",
-        "PostMessage(newproxy(true))",
-        "PostMessageToParent(42)",
+        "PostMessage('close')",        "PostMessage(io)",         "PostMessage()",
+        "PostMessage(newproxy(true))", "PostMessageToParent(42)",
     };
     for (const char* call : calls) {
         Run(call);

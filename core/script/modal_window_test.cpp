@@ -51,7 +51,10 @@ protected:
         return button;
     }
 
-    void Key(int key, int modifiers) { m_manager->HandleEvent(MakeEvent(kEventKeyDown, 0, 0, key, modifiers)); }
+    void Key(int key, int modifiers)
+    {
+        m_manager->HandleEvent(MakeEvent(kEventKeyDown, 0, 0, key, modifiers));
+    }
 
     Journal journal;
     std::unique_ptr<TWindowManager> m_manager;

@@ -36,10 +36,15 @@ bool TScreen::IsClass(TClassId id) const
 void TScreen::Draw()
 {
     TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer == nullptr) {
+        return;
+    }
     TWindowManager* manager = GetWindowManager();
     if (!m_neverClear && (m_alwaysClear || (manager != nullptr && manager->GetTopModal() == this))) {
+        // Fills take viewport coordinates.
         const TRect viewport = renderer->GetViewport();
-        renderer->FillRect(&viewport, &m_clearColour);
+        const TRect whole(0, 0, viewport.Width(), viewport.Height());
+        renderer->FillRect(&whole, &m_clearColour);
     }
     std::shared_ptr<TTexture> texture = manager != nullptr ? manager->GetScreenTexture() : nullptr;
     if (texture) {

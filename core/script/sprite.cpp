@@ -130,10 +130,12 @@ TRect& TSprite::GetBounds(TRect& out, const TDrawParams& parent, int depth)
             right = std::max(right, c.x);
             bottom = std::max(bottom, c.y);
         }
-        out = TRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+        out = TRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                    static_cast<int>(bottom));
     }
     if (depth != 0) {
-        for (TVnList<std::shared_ptr<TSprite>>::TIterator it = m_children.Begin(); it != m_children.End(); ++it) {
+        for (TVnList<std::shared_ptr<TSprite>>::TIterator it = m_children.Begin(); it != m_children.End();
+             ++it) {
             TRect child;
             (*it)->GetBounds(child, params, depth - 1);
             out = TRect::Union(out, child);
@@ -166,7 +168,7 @@ bool TSprite::HitTest(const TPoint& point, const TDrawParams& parent, int alphaT
     }
     // The tree is drawn shifted so that the point lands on pixel (1, 1).
     TRenderer* renderer = TRenderer::GetInstance();
-    if (!renderer->BeginRenderTarget(g_hitTarget)) {
+    if (renderer == nullptr || !renderer->BeginRenderTarget(g_hitTarget)) {
         return false;
     }
     const TRect pixel(1, 1, 2, 2);

@@ -177,7 +177,8 @@ TEST_F(SpriteTest, ASpriteWithNothingToDrawHasEmptyBoundsAndIsNeverHit)
 {
     auto empty = TSprite::Create(0);
     TRect bounds;
-    EXPECT_EQ(empty->GetBounds(bounds, origin, TSprite::kAllLevels), TRect(10000000, 10000000, -10000000, -10000000));
+    EXPECT_EQ(empty->GetBounds(bounds, origin, TSprite::kAllLevels),
+              TRect(10000000, 10000000, -10000000, -10000000));
     EXPECT_FALSE(empty->HitTest(TPoint(0, 0), origin, -1, TSprite::kAllLevels));
 }
 

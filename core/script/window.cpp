@@ -133,9 +133,13 @@ void TWindow::PostChildrenInit(const TWindowStyle& style)
     Layout(style, true);
 }
 
-void TWindow::Draw() {}
+void TWindow::Draw()
+{
+}
 
-void TWindow::PostDraw() {}
+void TWindow::PostDraw()
+{
+}
 
 bool TWindow::AddChild(TWindow* child, bool attach)
 {
@@ -174,9 +178,13 @@ bool TWindow::RemoveChild(TWindow* child)
     return false;
 }
 
-void TWindow::OnModalPopped() {}
+void TWindow::OnModalPopped()
+{
+}
 
-void TWindow::SetScrollPosition(float, int) {}
+void TWindow::SetScrollPosition(float, int)
+{
+}
 
 bool TWindow::OnMessage(TMessage*)
 {
@@ -247,11 +255,17 @@ bool TWindow::OnMouseHover(const TPoint& point)
     return manager != nullptr && manager->OnHover(this, point);
 }
 
-void TWindow::OnFocusGained(TWindow*) {}
+void TWindow::OnFocusGained(TWindow*)
+{
+}
 
-void TWindow::OnFocusLost(TWindow*) {}
+void TWindow::OnFocusLost(TWindow*)
+{
+}
 
-void TWindow::OnFlagsChanged() {}
+void TWindow::OnFlagsChanged()
+{
+}
 
 str TWindow::GetIdText() const
 {
@@ -391,8 +405,9 @@ void TWindow::SetFlags(uint32_t flags)
     const bool wasActive = IsActive();
     const uint32_t fixedChange = (flags ^ old) & kFixedFlags;
     if (fixedChange != 0) {
-        LogLine(Format("Warning: SetFlags[%p:%s] will ignore your attempt to change these unchangeable flags: %08x",
-                       this, m_name, fixedChange));
+        LogLine(Format(
+            "Warning: SetFlags[%p:%s] will ignore your attempt to change these unchangeable flags: %08x",
+            this, m_name, fixedChange));
     }
     m_flags = (old & ~kChangeableFlags) | (flags & kChangeableFlags);
     if (m_flags != old) {
@@ -539,15 +554,17 @@ TWindow* TWindow::FindChildAt(const TPoint& point)
 void TWindow::ReportUseBeforeInit()
 {
     if (HasFlags(kInitPending)) {
-        LogLine(Format("ERROR: %s[%s][%p] being used before TWindow::Init() was called in the base class. Are you "
-                       "forgetting to call the base class?",
-                       GetClassName(), m_name, this));
+        LogLine(Format(
+            "ERROR: %s[%s][%p] being used before TWindow::Init() was called in the base class. Are you "
+            "forgetting to call the base class?",
+            GetClassName(), m_name, this));
         m_flags &= ~kInitPending;
     }
     if (HasFlags(kPostInitPending)) {
-        LogLine(Format("ERROR: %s[%s][%p] being used before TWindow::PostChildrenInit() was called in the base "
-                       "class. Are you forgetting to call the base class?",
-                       GetClassName(), m_name, this));
+        LogLine(
+            Format("ERROR: %s[%s][%p] being used before TWindow::PostChildrenInit() was called in the base "
+                   "class. Are you forgetting to call the base class?",
+                   GetClassName(), m_name, this));
         m_flags &= ~kPostInitPending;
     }
 }
@@ -676,6 +693,9 @@ bool TWindow::DrawTree(int mode)
         return false;
     }
     TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer == nullptr) {
+        return true;
+    }
     const TRect absolute = GetAbsoluteRect();
     const TRect clip = TRect::Intersect(renderer->GetClipRect(), absolute);
     if (clip.IsEmpty()) {
@@ -746,7 +766,9 @@ void TWindow::SwallowNextCharacter()
     g_swallowNextCharacter = true;
 }
 
-TWindowAnim::TWindowAnim(TWindow* window) : TAnimTask(nullptr), m_window(window) {}
+TWindowAnim::TWindowAnim(TWindow* window) : TAnimTask(nullptr), m_window(window)
+{
+}
 
 TWindowAnim::~TWindowAnim()
 {
@@ -762,8 +784,9 @@ bool TWindowAnim::Animate()
 
 TModalWindow* AsModalWindow(TWindow* window)
 {
-    return window != nullptr && window->IsKindOf(TModalWindow::GetClassId()) ? static_cast<TModalWindow*>(window)
-                                                                             : nullptr;
+    return window != nullptr && window->IsKindOf(TModalWindow::GetClassId())
+               ? static_cast<TModalWindow*>(window)
+               : nullptr;
 }
 
 } // namespace QL50

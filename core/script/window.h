@@ -7,7 +7,6 @@
 #include "core/platform/task.h"
 #include "core/platform/vec.h"
 #include "core/script/vn_list.h"
-#include "core/script/window_script_interface.h"
 
 #include <cstdint>
 
@@ -34,16 +33,16 @@ class TWindow
 public:
     enum Flags : uint32_t
     {
-        kModalRoot = 0x1,         // a TModalWindow: events and the active test stop here
-        kFocusable = 0x2,         // a press inside makes it the focus window
-        kTagged = 0x4,            // set by some constructors; nothing tests it
-        kGroupStart = 0x8,        // the first radio button of a group
+        kModalRoot = 0x1,  // a TModalWindow: events and the active test stop here
+        kFocusable = 0x2,  // a press inside makes it the focus window
+        kTagged = 0x4,     // set by some constructors; nothing tests it
+        kGroupStart = 0x8, // the first radio button of a group
         kEnabled = 0x100,
         kVisible = 0x200,
-        kOpaque = 0x1000,         // hides everything behind it where it lies
-        kInitPending = 0x2000,    // made by a script, Init not run yet
+        kOpaque = 0x1000,      // hides everything behind it where it lies
+        kInitPending = 0x2000, // made by a script, Init not run yet
         kPostInitPending = 0x4000,
-        kSendToParent = 0x10000,  // button options
+        kSendToParent = 0x10000, // button options
         kCloseButton = 0x20000,
         kDefaultButton = 0x40000,
         kCancelButton = 0x80000,

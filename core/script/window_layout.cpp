@@ -86,7 +86,8 @@ void TWindow::LayoutAxis(const TWindowStyle& style, bool secondPass, bool vertic
     const bool centreAligned = (align & (vertical ? 4 : 1)) != 0;
     const bool farAligned = (align & (vertical ? 8 : 2)) != 0;
     const bool relative = size < 0 || size >= kFarEdge || position >= kCentred || centreAligned || farAligned;
-    const int parentSize = m_parent == nullptr ? 0 : (vertical ? m_parent->GetHeight() : m_parent->GetWidth());
+    const int parentSize =
+        m_parent == nullptr ? 0 : (vertical ? m_parent->GetHeight() : m_parent->GetWidth());
 
     if (m_parent != nullptr && relative && parentSize == 0) {
         return;

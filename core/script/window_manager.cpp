@@ -108,8 +108,8 @@ void TWindowManager::PushModal(TWindow* window)
     if (TModalWindow* modal = AsModalWindow(previous)) {
         // Whatever the mouse was over in the dialog below stops being hovered.
         std::vector<TWindow*> hovered;
-        for (TVnList<TWindow*>::TIterator it = modal->GetHoverList().Begin(); it != modal->GetHoverList().End();
-             ++it) {
+        for (TVnList<TWindow*>::TIterator it = modal->GetHoverList().Begin();
+             it != modal->GetHoverList().End(); ++it) {
             hovered.push_back(*it);
         }
         for (TWindow* w : hovered) {

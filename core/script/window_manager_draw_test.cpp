@@ -110,7 +110,8 @@ TEST_F(FrameDrawingTest, EveryModalWindowIsDrawnFromTheScreenUpUnlessAFullScreen
     journal.clear();
     m_frame->log.clear();
     m_manager->Draw();
-    EXPECT_EQ(journal, (Journal{"full draw", "backdrop draw clip 0,0,1024,768 viewport 0,0,1024,768", "top draw"}));
+    EXPECT_EQ(journal,
+              (Journal{"full draw", "backdrop draw clip 0,0,1024,768 viewport 0,0,1024,768", "top draw"}));
     EXPECT_EQ(m_frame->log, (Journal{"begin", "end"}));
 }
 

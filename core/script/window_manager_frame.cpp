@@ -155,8 +155,9 @@ void TWindowManager::OnScriptMessage(TMessage* message, TLuaFunction* command)
         script->DeliverMessage(message, command);
         return;
     }
-    LogLine(Format("TWindowManager::OnScriptMessage dumps message[%p] command[%p] without processing [no script]",
-                   message, command));
+    LogLine(
+        Format("TWindowManager::OnScriptMessage dumps message[%p] command[%p] without processing [no script]",
+               message, command));
     delete message;
 }
 

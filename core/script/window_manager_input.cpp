@@ -199,8 +199,8 @@ void TWindowManager::RouteKey(TWindow* top, const PlatformEvent& event)
             const str character(static_cast<unsigned>(event.data));
             const str keyName = GetKeyName(event.data);
             const bool named = event.data < 0 || keyName != character;
-            PostMessage(new TMessage(TMessage::kPressAnyKey, named ? str("key:") + keyName : str("raw:") + character,
-                                     nullptr));
+            PostMessage(new TMessage(TMessage::kPressAnyKey,
+                                     named ? str("key:") + keyName : str("raw:") + character, nullptr));
         }
     } else {
         Dispatch(top, event);

@@ -46,8 +46,7 @@ protected:
         ScriptTestBase::TearDown();
     }
 
-    template <class W = ProbeWindow>
-    W* Add(TWindow* parent, const char* name, TRect rect)
+    template <class W = ProbeWindow> W* Add(TWindow* parent, const char* name, TRect rect)
     {
         W* window = new W(&journal, name, rect);
         parent->AddChild(window, true);

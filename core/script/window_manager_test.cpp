@@ -306,7 +306,8 @@ TEST_F(WindowManagerTest, DisplayDialogHandsItsTextsToLuaAsValues)
     const str sly("]=====], name=os.exit() --[[");
     m_manager->DisplayDialog("scripts/window/ask.lua", sly, "Title\n\"quoted\"\\", "Bob");
     const int top = lua_gettop(L);
-    ASSERT_EQ(luaL_dostring(L, "return gShown[1] .. '|' .. gShown.body .. '|' .. gShown.title .. '|' .. gShown.name"),
+    ASSERT_EQ(luaL_dostring(
+                  L, "return gShown[1] .. '|' .. gShown.body .. '|' .. gShown.title .. '|' .. gShown.name"),
               0);
     EXPECT_EQ(std::string(lua_tostring(L, -1)),
               "scripts/window/ask.lua|]=====], name=os.exit() --[[|Title\n\"quoted\"\\|Bob");
@@ -396,6 +397,43 @@ TEST_F(WindowManagerTest, ShutdownSchedulesAndDeletesEverything)
     lua_getglobal(m_script->GetState(), "SetTopModalOnly");
     EXPECT_TRUE(lua_isnil(m_script->GetState(), -1));
     lua_pop(m_script->GetState(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowManagerServicesTest, ThePlatformMakesTheManagerAndItsScreenAndEndsThem)
+{
+    FrameScope frame;
+    TEngineServices::WindowManager saved = EngineServices().windowManager;
+    InstallWindowManagerServices();
+    TEngineServices::WindowManager& slots = EngineServices().windowManager;
+    slots.create();
+    ASSERT_NE(GetWindowManager(), nullptr);
+    slots.ensureScreen(640, 480);
+    TWindow* screen = GetWindowManager()->GetRoot();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsKindOf(TScreen::GetClassId()));
+    EXPECT_EQ(RectText(screen->GetRect()), "0,0,640,480");
+    slots.ensureScreen(800, 600); // a new display mode resizes the same screen
+    EXPECT_EQ(GetWindowManager()->GetRoot(), screen);
+    EXPECT_EQ(screen->GetWidth(), 800);
+    slots.teardown();
+    EXPECT_EQ(GetWindowManager()->GetTopModal(), nullptr);
+    slots.destroy();
+    EXPECT_EQ(GetWindowManager(), nullptr);
+    EngineServices().windowManager = saved;
+}
+
+TEST(ScreenTest, TheScreenIsAModalWindowButNoButton)
+{
+    TScreen screen;
+    EXPECT_EQ(screen.GetName(), str("_screen_"));
+    EXPECT_TRUE(screen.IsKindOf(TModalWindow::GetClassId()));
+    EXPECT_TRUE(screen.IsKindOf(TWindow::GetClassId()));
+    EXPECT_FALSE(screen.IsKindOf(TButtonInterface::GetClassId()));
+    EXPECT_TRUE(screen.HasFlags(TWindow::kModalRoot | TWindow::kOpaque | TWindow::kTagged));
 }
 
 } // namespace

@@ -43,8 +43,7 @@ protected:
         ScriptTestBase::TearDown();
     }
 
-    template <class W, class... A>
-    W* Add(TWindow* parent, A&&... args)
+    template <class W, class... A> W* Add(TWindow* parent, A&&... args)
     {
         W* window = new W(&journal, std::forward<A>(args)...);
         parent->AddChild(window, false);

@@ -25,7 +25,9 @@ void IndexOrGlobal(lua_State* L)
 
 } // namespace
 
-TWindowStyle::TWindowStyle(const TLuaObjectWrapper* definition) : m_definition(definition) {}
+TWindowStyle::TWindowStyle(const TLuaObjectWrapper* definition) : m_definition(definition)
+{
+}
 
 bool TWindowStyle::Lookup(const str& key) const
 {
@@ -53,8 +55,9 @@ bool TWindowStyle::Lookup(const str& key) const
             break;
         }
         if (depth == kMaxStyleDepth) {
-            LogLine(Format("TWindowStyle: the style chain searched for '%s' is too deep; is a style its own parent?",
-                           key));
+            LogLine(Format(
+                "TWindowStyle: the style chain searched for '%s' is too deep; is a style its own parent?",
+                key));
             break;
         }
     }
@@ -138,7 +141,8 @@ bool TWindowStyle::PopBool(lua_State* L)
         lua_pop(L, 1);
         return false;
     default:
-        LogLine(Format("PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)", lua_type(L, -1)));
+        LogLine(Format("PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)",
+                       lua_type(L, -1)));
         return false;
     }
 }

@@ -122,8 +122,8 @@ TEST_F(WindowStyleTest, AStyleThatIsItsOwnParentEndsTheSearch)
 
 TEST_F(WindowStyleTest, AFailingIndexMetamethodReadsAsNotFound)
 {
-    const TWindowStyle style =
-        StyleOf("w = setmetatable({}, { __index = function() error('broken') end }) gCurrentDefaultStyle = {z=2}");
+    const TWindowStyle style = StyleOf(
+        "w = setmetatable({}, { __index = function() error('broken') end }) gCurrentDefaultStyle = {z=2}");
     EXPECT_EQ(style.GetInt("z", 0), 2);
     EXPECT_EQ(lua_gettop(L), 0);
 }

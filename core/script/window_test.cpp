@@ -281,7 +281,8 @@ TEST_F(WindowTest, APressOnADisabledChildFallsThroughToTheSiblingBehindThenThePa
     // An unhandled press on the disabled window itself goes behind it.
     journal.clear();
     disabled->HandleEvent(MakeEvent(kEventLeftDown, 5, 5), false);
-    EXPECT_EQ(journal, (Journal{"disabled down 5,5", "front down 5,5", "parent down 5,5", "back down 15,15"}));
+    EXPECT_EQ(journal,
+              (Journal{"disabled down 5,5", "front down 5,5", "parent down 5,5", "back down 15,15"}));
     (void)front;
 }
 

@@ -223,15 +223,16 @@ public:
     }
     bool OnMessage(TMessage* message) override
     {
-        m_journal->push_back(std::string(GetName().c_str()) + " message " + std::to_string(message->GetType()) +
-                             " " + message->GetName().c_str());
+        m_journal->push_back(std::string(GetName().c_str()) + " message " +
+                             std::to_string(message->GetType()) + " " + message->GetName().c_str());
         return takesMessages;
     }
     void Draw() override
     {
         TRenderer* renderer = TRenderer::GetInstance();
-        m_journal->push_back(std::string(GetName().c_str()) + " draw clip " + RectText(renderer->GetClipRect()) +
-                             " viewport " + RectText(renderer->GetViewport()));
+        m_journal->push_back(std::string(GetName().c_str()) + " draw clip " +
+                             RectText(renderer->GetClipRect()) + " viewport " +
+                             RectText(renderer->GetViewport()));
         if (drawHook) {
             drawHook();
         }

@@ -51,14 +51,13 @@ void TVnMiniVecDraw::DrawTestSpan(int x1, int x2, int y)
     if (!m_calibrating) {
         return;
     }
-    if (m_vertexCapacity - static_cast<int>(m_vertices.size()) < 6) {
+    if (m_vertexCapacity - 2 * static_cast<int>(m_batch.size()) < 6) {
         Flush();
     }
     const uint32_t* direct = m_directColours[m_currentSlot];
-    const float row = static_cast<float>(y >> 2) + m_lineOffsetY;
+    const int row = y >> 2;
     auto line = [&](int first, int last, int number) {
-        AddLine(static_cast<float>(first) + m_lineOffsetX1, static_cast<float>(last + 1) + m_lineOffsetX2, row,
-                direct[std::clamp(number, 0, 3)]);
+        AddSpanToBatch(first, last + 1, row, direct[std::clamp(number, 0, 3)]);
     };
     const int p1 = x1 >> 2;
     const int p2 = x2 >> 2;

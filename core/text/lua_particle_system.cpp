@@ -295,22 +295,46 @@ void TLuaParticleSystem::PrepareRecordView(ParticleRecordView& view, unsigned el
     view.elapsed = elapsedMs;
 }
 
+void TLuaParticleSystem::RunProgram(const TParticleProgram& program, ParticleRecordView& view,
+                                    TParticleStack& scratch, float* const* records, unsigned count, bool* alive)
+{
+    if (!program.IsBatchable()) {
+        ParticleEvalContext context;
+        context.system = this;
+        context.values = &scratch.GetBuffer();
+        for (unsigned i = 0; i < count; ++i) {
+            view.values.data = records[i];
+            view.alive = true;
+            program.Run(view, context);
+            alive[i] = view.alive;
+        }
+        return;
+    }
+    m_batchStack.resize(size_t(program.GetStackFloats()) * kParticleLanes);
+    ParticleBatch batch;
+    batch.system = this;
+    batch.view = &view;
+    batch.scratch = &scratch;
+    batch.stack = m_batchStack.data();
+    batch.count = count;
+    batch.elapsed = view.elapsed;
+    std::copy(records, records + count, batch.records);
+    std::fill(batch.alive, batch.alive + count, true);
+    std::fill(batch.active, batch.active + count, true);
+    program.RunBatch(batch);
+    std::copy(batch.alive, batch.alive + count, alive);
+}
+
 void TLuaParticleSystem::AnimateParticles(unsigned elapsedMs)
 {
     if (m_collection->GetCount() == 0) {
         return;
     }
-    TParticleStack stack;
-    ParticleEvalContext context;
-    context.system = this;
-    context.values = &stack.GetBuffer();
     ParticleRecordView view;
     PrepareRecordView(view, elapsedMs);
-    m_collection->Sweep([&](float* record) {
-        view.values.data = record;
-        view.alive = true;
-        RunParticleStream(m_animStream, view, context);
-        return view.alive;
+    TParticleStack scratch;
+    m_collection->Sweep<kParticleLanes>([&](float* const* records, unsigned count, bool* keep) {
+        RunProgram(m_anim, view, scratch, records, count, keep);
     });
 }
 
@@ -320,32 +344,35 @@ void TLuaParticleSystem::CreateParticles(float count)
         return;
     }
     m_budget += count;
-    TParticleStack stack;
-    ParticleEvalContext context;
-    context.system = this;
-    context.values = &stack.GetBuffer();
     ParticleRecordView view;
     PrepareRecordView(view, 0);
+    TParticleStack scratch;
     const int width = m_collection->GetWidth();
     const int defaults = std::min(m_renderer->GetDefaultParticleSize(), width);
     const float* defaultParticle = m_renderer->GetDefaultParticle();
+    float* records[kParticleLanes];
+    bool alive[kParticleLanes];
     // One particle per whole unit, the first as soon as the budget is above
     // 0; the part of a unit made in advance is carried as a negative budget.
     while (m_budget > 0.0f) {
-        m_budget -= 1.0f;
-        float* record = m_collection->TakeFree();
-        if (record == nullptr) {
-            m_budget = 0.0f;
-            break;
+        unsigned taken = 0;
+        while (m_budget > 0.0f && taken < kParticleLanes) {
+            m_budget -= 1.0f;
+            float* record = m_collection->TakeFree();
+            if (record == nullptr) {
+                m_budget = 0.0f;
+                break;
+            }
+            std::fill(record, record + width, 0.0f);
+            std::copy(defaultParticle, defaultParticle + defaults, record);
+            records[taken++] = record;
         }
-        std::fill(record, record + width, 0.0f);
-        std::copy(defaultParticle, defaultParticle + defaults, record);
-        view.values.data = record;
-        view.alive = true;
         // A particle whose set-up ends its life still lives until its first
         // animation step.
-        RunParticleStream(m_initStream, view, context);
-        m_collection->AddLive(record);
+        RunProgram(m_init, view, scratch, records, taken, alive);
+        for (unsigned i = 0; i < taken; ++i) {
+            m_collection->AddLive(records[i]);
+        }
     }
 }
 
@@ -559,44 +586,11 @@ int TLuaParticleSystem::CompileParam(lua_State* L)
     return 1;
 }
 
-void TLuaParticleSystem::Accumulate(ParticleStream& stream, std::vector<uint8_t>& shape)
+void TLuaParticleSystem::Accumulate(TParticleProgram& program)
 {
-    // Replays the statement on the widths the stream leaves on the stack:
-    // every node must find the values it takes, and the stack must hold
-    // them all.
-    bool fits = !m_compileRefused;
-    std::vector<uint8_t> after = shape;
-    unsigned floats = 0;
-    for (uint8_t width : after) {
-        floats += width;
-    }
-    for (const ParticleStreamEntry& entry : m_compileList) {
-        if (!fits) {
-            break;
-        }
-        if (after.size() < entry.argCount) {
-            LogLine(Format("Particle statement refused: %s is missing some of its %d values",
-                           entry.node->GetClassName(), static_cast<int>(entry.argCount)));
-            fits = false;
-            break;
-        }
-        for (unsigned k = 0; k < entry.argCount; ++k) {
-            floats -= after.back();
-            after.pop_back();
-        }
-        if (entry.width > 0) {
-            after.push_back(entry.width);
-            floats += entry.width;
-        }
-        if (after.size() > kParticleStackSlots || floats > kParticleStackFloats) {
-            LogLine(Format("Particle statement refused: it needs more than %d values or %d floats at once",
-                           static_cast<int>(kParticleStackSlots), static_cast<int>(kParticleStackFloats)));
-            fits = false;
-        }
-    }
-    if (fits) {
-        stream.insert(stream.end(), m_compileList.begin(), m_compileList.end());
-        shape.swap(after);
+    // A refused part has been reported already.
+    if (!m_compileRefused) {
+        program.Append(m_compileList);
     }
     m_compileList.clear();
     m_compileRefused = false;
@@ -604,12 +598,12 @@ void TLuaParticleSystem::Accumulate(ParticleStream& stream, std::vector<uint8_t>
 
 void TLuaParticleSystem::AccumulateInitStream()
 {
-    Accumulate(m_initStream, m_initShape);
+    Accumulate(m_init);
 }
 
 void TLuaParticleSystem::AccumulateAnimStream()
 {
-    Accumulate(m_animStream, m_animShape);
+    Accumulate(m_anim);
 }
 
 } // namespace QL50

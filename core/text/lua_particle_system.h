@@ -4,6 +4,7 @@
 #include "core/platform/vec.h"
 #include "core/text/particle_function.h"
 #include "core/text/particle_functions.h"
+#include "core/text/particle_program.h"
 
 #include <lua.hpp>
 
@@ -76,8 +77,8 @@ public:
     TScript& GetScript() { return *m_script; }
     TParticleRenderer& GetRenderer() { return *m_renderer; }
     const TParticleCollection& GetCollection() const { return *m_collection; }
-    const ParticleStream& GetInitStream() const { return m_initStream; }
-    const ParticleStream& GetAnimStream() const { return m_animStream; }
+    const ParticleStream& GetInitStream() const { return m_init.GetStream(); }
+    const ParticleStream& GetAnimStream() const { return m_anim.GetStream(); }
     const str& GetFolder() const { return m_folder; }
 
     // Behind the script functions of the same names.
@@ -111,10 +112,14 @@ private:
     void AnimateParticles(unsigned elapsedMs);
     // Sets up the view of particle records for a pass.
     void PrepareRecordView(ParticleRecordView& view, unsigned elapsedMs);
+    // Runs a program for up to kParticleLanes records; answers in alive
+    // which of them live on.
+    void RunProgram(const TParticleProgram& program, ParticleRecordView& view, TParticleStack& scratch,
+                    float* const* records, unsigned count, bool* alive);
     void Append(std::shared_ptr<TParticleFunction> node, unsigned argCount, uint8_t width);
-    // Moves the compile list to the end of a stream, unless its statement
-    // cannot run there.
-    void Accumulate(ParticleStream& stream, std::vector<uint8_t>& shape);
+    // Moves the compile list to the end of a program, unless its statement
+    // was refused.
+    void Accumulate(TParticleProgram& program);
     void PushMember(lua_State* L, ParticleMember member);
     // The member the value at index holds, or false when it holds none.
     bool ToMember(lua_State* L, int index, ParticleMember& member);
@@ -142,13 +147,11 @@ private:
     std::vector<uint8_t> m_attributeWidths;
     std::vector<TParticleFunction*> m_parameters;
     std::map<str, TParticleFunctionCreator> m_creators;
-    ParticleStream m_initStream;
-    ParticleStream m_animStream;
+    TParticleProgram m_init;
+    TParticleProgram m_anim;
     ParticleStream m_compileList;
-    // The widths the streams leave on the evaluation stack, for checking
-    // statements that are appended to them.
-    std::vector<uint8_t> m_initShape;
-    std::vector<uint8_t> m_animShape;
+    // The values of a batch of particles being evaluated.
+    std::vector<float> m_batchStack;
     // Set when a part of the statement being compiled was refused.
     bool m_compileRefused = false;
     // The registry reference of the members' metatable.

@@ -295,6 +295,37 @@ TEST_F(LuaParticleSystemTest, ExpiredParticlesAreReleasedInTheSameUpdate)
     EXPECT_EQ(system.GetParticleCount(), 1u);
 }
 
+TEST_F(LuaParticleSystemTest, AFailingStatementStopsOnlyItsOwnParticle)
+{
+    TLuaParticleSystem system;
+    // Scales 0, 1, 2 and 3: component 0 does not exist, so the first
+    // particle's stream stops there.
+    Run(system, "SetNumParticles(4) pScale:Init(fOpenCycle(0, 4, 4)) CreateParticles(4)\n"
+                "pFrame:Anim(CreateValue('vindex', {Color(10, 20, 30, 40), pScale}))\n"
+                "pPosition:Anim(Vec2(5, 5))\n");
+    system.Update(16);
+    const std::vector<float*>& live = system.GetCollection().GetLive();
+    ASSERT_EQ(live.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const float* record = live[size_t(i)];
+        EXPECT_EQ(record[4], float(i));
+        EXPECT_EQ(record[9], i == 0 ? 0.0f : 10.0f * float(i)) << i;
+        EXPECT_EQ(record[0], i == 0 ? 0.0f : 5.0f) << i;
+    }
+}
+
+TEST_F(LuaParticleSystemTest, ChoicesAmongValuesOfDifferentWidthsRunParticleByParticle)
+{
+    TLuaParticleSystem system;
+    Run(system, "SetNumParticles(2) pScale:Init(fOpenCycle(0, 2, 2)) CreateParticles(2)\n"
+                "pPosition:Anim(fSelect(pScale, Vec2(1, 2), Vec3(3, 4, 5)))\n");
+    system.Update(16);
+    const std::vector<float*>& live = system.GetCollection().GetLive();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(std::vector<float>(live[0], live[0] + 3), (std::vector<float>{1, 2, 0}));
+    EXPECT_EQ(std::vector<float>(live[1], live[1] + 3), (std::vector<float>{3, 4, 0}));
+}
+
 TEST_F(LuaParticleSystemTest, AnimationVisitsTheNewestParticleFirst)
 {
     TLuaParticleSystem system;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -44,10 +45,11 @@ public:
     // The record becomes the newest live particle.
     void AddLive(float* record) { m_live.push_back(record); }
 
-    // Visits the live records newest first; a record for which keep answers
-    // false is released (and is then the next one handed out).
-    template <class Keep>
-    void Sweep(Keep keep);
+    // Visits the live records newest first, up to Chunk at a time:
+    // visit(records, count, keep) sets keep[i] false for each record to
+    // release, which is then the next one handed out.
+    template <unsigned Chunk, class Visit>
+    void Sweep(Visit visit);
 
     // The live records, the oldest first: readers that want the newest first
     // walk it backwards.
@@ -61,18 +63,29 @@ private:
     std::vector<float*> m_free;
 };
 
-template <class Keep>
-void TParticleCollection::Sweep(Keep keep)
+template <unsigned Chunk, class Visit>
+void TParticleCollection::Sweep(Visit visit)
 {
-    // Survivors move up toward the newest end, keeping their order.
+    // Survivors move up toward the newest end, keeping their order; no
+    // write reaches a record not yet visited.
+    float* records[Chunk];
+    bool keep[Chunk];
     std::size_t write = m_live.size();
-    for (std::size_t read = m_live.size(); read-- > 0;) {
-        float* record = m_live[read];
-        if (keep(record)) {
-            m_live[--write] = record;
-        } else {
-            m_free.push_back(record);
+    std::size_t read = m_live.size();
+    while (read > 0) {
+        const unsigned count = static_cast<unsigned>(std::min<std::size_t>(Chunk, read));
+        for (unsigned i = 0; i < count; ++i) {
+            records[i] = m_live[read - 1 - i];
         }
+        visit(records, count, keep);
+        for (unsigned i = 0; i < count; ++i) {
+            if (keep[i]) {
+                m_live[--write] = records[i];
+            } else {
+                m_free.push_back(records[i]);
+            }
+        }
+        read -= count;
     }
     m_live.erase(m_live.begin(), m_live.begin() + static_cast<std::ptrdiff_t>(write));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace QL50;
@@ -38,9 +39,11 @@ protected:
     std::vector<int> Live()
     {
         std::vector<int> live;
-        m_collection.Sweep([&](float* record) {
-            live.push_back(IndexOf(record));
-            return true;
+        m_collection.Sweep<3>([&](float* const* records, unsigned count, bool* keep) {
+            for (unsigned i = 0; i < count; ++i) {
+                live.push_back(IndexOf(records[i]));
+                keep[i] = true;
+            }
         });
         return live;
     }
@@ -55,7 +58,7 @@ protected:
             m_first = m_first == nullptr || record < m_first ? record : m_first;
             m_collection.AddLive(record);
         }
-        m_collection.Sweep([](float*) { return false; });
+        m_collection.Sweep<2>([](float* const*, unsigned count, bool* keep) { std::fill(keep, keep + count, false); });
     }
 
     TParticleCollection m_collection;
@@ -77,9 +80,11 @@ TEST_F(ParticleCollectionTest, AReleasedRecordIsTheNextOneHandedOut)
     Reserve(5, 2);
     Create(4); // live newest first: 1, 2, 3, 4
     std::vector<int> visited;
-    m_collection.Sweep([&](float* record) {
-        visited.push_back(IndexOf(record));
-        return IndexOf(record) != 2 && IndexOf(record) != 4;
+    m_collection.Sweep<3>([&](float* const* records, unsigned count, bool* keep) {
+        for (unsigned i = 0; i < count; ++i) {
+            visited.push_back(IndexOf(records[i]));
+            keep[i] = IndexOf(records[i]) != 2 && IndexOf(records[i]) != 4;
+        }
     });
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(Live(), (std::vector<int>{1, 3}));

@@ -3,6 +3,7 @@
 #include "core/platform/format.h"
 #include "core/platform/log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace QL50 {
@@ -65,6 +66,59 @@ bool TParticleFunction::IsClass(TClassId id) const
 bool TParticleFunction::AcceptsArguments(unsigned, const uint8_t*) const
 {
     return true;
+}
+
+bool TParticleFunction::HasFixedWidth(unsigned, const uint8_t*) const
+{
+    return true;
+}
+
+void TParticleFunction::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        if (batch.active[lane]) {
+            EvaluateLane(batch, frame, lane);
+        }
+    }
+}
+
+void TParticleFunction::EvaluateLane(ParticleBatch& batch, const ParticleBatchFrame& frame, unsigned lane)
+{
+    ParticleValueBuffer& stack = batch.scratch->GetBuffer();
+    ParticleEvalContext context;
+    context.system = batch.system;
+    context.values = &stack;
+    stack.offsets[0] = 0;
+    float value[kParticleStackSlots];
+    for (unsigned j = 0; j < frame.argCount; ++j) {
+        for (unsigned c = 0; c < frame.widths[j]; ++c) {
+            value[c] = frame.Arg(batch, j, c)[lane];
+        }
+        ParticleValueBuffer::PushValue(context, value, frame.widths[j]);
+    }
+    context.SetFrame(frame.argCount);
+    const unsigned base = context.base;
+
+    ParticleRecordView& particle = *batch.view;
+    particle.values.data = batch.records[lane];
+    particle.elapsed = batch.elapsed;
+    particle.alive = batch.alive[lane];
+    const bool ok = Evaluate(particle, context);
+    batch.alive[lane] = particle.alive;
+    // The lane's value must have the width the batch laid out for it.
+    const unsigned width = ok && context.base == base + 1 ? stack.widths[base] : 0;
+    if (!ok || width != frame.resultWidth) {
+        batch.active[lane] = false;
+        return;
+    }
+    for (unsigned c = 0; c < width; ++c) {
+        frame.Result(batch, c)[lane] = stack.data[stack.offsets[base] + c];
+    }
+}
+
+void ParticleBatch::FailAll()
+{
+    std::fill(active, active + count, false);
 }
 
 TParticleStack::TParticleStack()

@@ -5,6 +5,7 @@
 #include "core/platform/mersenne_twister.h"
 #include "core/text/lua_particle_system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,57 @@ float UnitFloat(MersenneTwister& random)
 void ReportIndex(int k, int line)
 {
     GetFailure().Report(Format("Out of range parameter index [%d]", k).c_str(), line, __FILE__);
+}
+
+// fFade for one particle: arg(j, i) is component i of argument j, 0 past
+// its width; the result has w floats.
+template <class Arg>
+void Fade(unsigned n, unsigned w, Arg arg, float* result)
+{
+    float t = arg(0, 0);
+    if (t < 0.0f) {
+        t = 0.0f;
+    }
+    // Key values at odd arguments, durations between them.
+    unsigned current = 1;
+    while (current + 1 < n) {
+        const float duration = arg(current + 1, 0);
+        const bool hasNext = current + 2 < n;
+        if (duration <= t && hasNext) {
+            t -= duration;
+            current += 2;
+            continue;
+        }
+        if (duration <= t || !hasNext) {
+            break;
+        }
+        for (unsigned i = 0; i < w; ++i) {
+            const float x = arg(current, i);
+            result[i] = x + (arg(current + 2, i) - x) * t / duration;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = arg(current, i);
+    }
+}
+
+// Component i of argument j of a batch lane; 0 past the argument's width.
+float LaneComponent(const ParticleBatch& batch, const ParticleBatchFrame& frame, unsigned j, unsigned i,
+                    unsigned lane)
+{
+    return i < frame.widths[j] ? frame.Arg(batch, j, i)[lane] : 0.0f;
+}
+
+// Applies op to every component of a component-wise result over all lanes.
+// Lanes that failed earlier are computed as well: nothing here has an
+// effect beyond the batch's own values.
+template <class Op>
+void ForComponents(ParticleBatch& batch, const ParticleBatchFrame& frame, unsigned width, Op op)
+{
+    for (unsigned c = 0; c < width; ++c) {
+        op(frame.Result(batch, c), frame.Arg(batch, 0, c), c, batch.count);
+    }
 }
 
 } // namespace
@@ -525,6 +577,11 @@ uint8_t FPick::GetResultSize(unsigned count, const uint8_t* widths) const
     return FirstWidth(count, widths);
 }
 
+bool FPick::HasFixedWidth(unsigned count, const uint8_t* widths) const
+{
+    return std::all_of(widths, widths + count, [&](uint8_t w) { return w == widths[0]; });
+}
+
 bool FPick::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
     MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
@@ -538,7 +595,13 @@ bool FPick::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 
 uint8_t FSelect::GetResultSize(unsigned count, const uint8_t* widths) const
 {
-    return FirstWidth(count, widths);
+    // The width of the values it chooses among, when they share one.
+    return count > 1 ? widths[1] : FirstWidth(count, widths);
+}
+
+bool FSelect::HasFixedWidth(unsigned count, const uint8_t* widths) const
+{
+    return count < 2 || std::all_of(widths + 1, widths + count, [&](uint8_t w) { return w == widths[1]; });
 }
 
 bool FSelect::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
@@ -564,35 +627,29 @@ bool FFade::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
     if (n < 2 || !IsComputable(context.Width(1))) {
         return false;
     }
-    const unsigned w = context.Width(1);
-    float t = context.Arg(0)[0];
-    if (t < 0.0f) {
-        t = 0.0f;
-    }
-    // Walk the segments: key values at odd arguments, durations between.
-    unsigned current = 1;
     float result[4];
-    while (current + 1 < n) {
-        const float duration = context.Arg(current + 1)[0];
-        const bool hasNext = current + 2 < n;
-        if (duration <= t && hasNext) {
-            t -= duration;
-            current += 2;
+    Fade(n, context.Width(1), [&](unsigned j, unsigned i) { return Component(context, j, i); }, result);
+    return Push(context, result, context.Width(1));
+}
+
+void FFade::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    const unsigned n = frame.argCount;
+    if (n < 2 || !IsComputable(frame.widths[1])) {
+        batch.FailAll();
+        return;
+    }
+    const unsigned w = frame.widths[1];
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        if (!batch.active[lane]) {
             continue;
         }
-        if (duration <= t || !hasNext) {
-            break;
-        }
+        float result[4];
+        Fade(n, w, [&](unsigned j, unsigned i) { return LaneComponent(batch, frame, j, i, lane); }, result);
         for (unsigned i = 0; i < w; ++i) {
-            const float x = Component(context, current, i);
-            result[i] = x + (Component(context, current + 2, i) - x) * t / duration;
+            frame.Result(batch, i)[lane] = result[i];
         }
-        return Push(context, result, w);
     }
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = Component(context, current, i);
-    }
-    return Push(context, result, w);
 }
 
 uint8_t F2dRadius::GetResultSize(unsigned, const uint8_t*) const
@@ -628,6 +685,271 @@ bool F2dRotation::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
     const float a = context.Arg(0)[0];
     const float result[2] = {std::cos(a), std::sin(a)};
     return Push(context, result, 2);
+}
+
+void FAssign::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 3) {
+        batch.FailAll();
+        return;
+    }
+    const uint32_t recordWidth = batch.view->GetWidth();
+    const float* bases = frame.Arg(batch, 1, 0);
+    const float* widths = frame.Arg(batch, 2, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        if (!batch.active[lane]) {
+            continue;
+        }
+        const int base = ToIndex(bases[lane]);
+        if (base < 0 || static_cast<uint32_t>(base) >= recordWidth) {
+            batch.active[lane] = false;
+            continue;
+        }
+        uint32_t n = std::min<uint32_t>(frame.widths[0], static_cast<uint32_t>(std::max(ToIndex(widths[lane]), 0)));
+        n = std::min(n, recordWidth - static_cast<uint32_t>(base));
+        float* record = batch.records[lane] + base;
+        for (uint32_t c = 0; c < n; ++c) {
+            record[c] = frame.Arg(batch, 0, c)[lane];
+        }
+    }
+}
+
+void FGetParticleParam::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (m_member.base < 0) {
+        TParticleFunction::EvaluateBatch(batch, frame);
+        return;
+    }
+    const unsigned base = static_cast<unsigned>(m_member.base) & 0xFF;
+    const unsigned width = m_member.width & 0xFF;
+    if (width == 0 || base + width > batch.view->GetWidth()) {
+        batch.FailAll();
+        return;
+    }
+    for (unsigned c = 0; c < width; ++c) {
+        float* out = frame.Result(batch, c);
+        for (unsigned lane = 0; lane < batch.count; ++lane) {
+            out[lane] = batch.records[lane][base + c];
+        }
+    }
+}
+
+void FTimeScale::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 1 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    const float elapsed = static_cast<float>(batch.elapsed);
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* x, unsigned, unsigned n) {
+        for (unsigned lane = 0; lane < n; ++lane) {
+            out[lane] = x[lane] * elapsed / 1000.0f;
+        }
+    });
+}
+
+void FExpire::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 1 || frame.widths[0] != 1) {
+        batch.FailAll();
+        return;
+    }
+    float* values = frame.Result(batch, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        const bool expire = values[lane] != 0.0f;
+        if (expire && batch.active[lane]) {
+            batch.alive[lane] = false;
+        }
+        values[lane] = expire ? 1.0f : 0.0f;
+    }
+}
+
+void FAge::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 0) {
+        batch.FailAll();
+        return;
+    }
+    std::fill(frame.Result(batch, 0), frame.Result(batch, 0) + batch.count, static_cast<float>(batch.elapsed));
+}
+
+void FVec::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    // The n floats from the first argument on are where the result goes.
+    if (frame.argCount < 1 || frame.argCount > 4) {
+        batch.FailAll();
+    }
+}
+
+void FAdd::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned c, unsigned n) {
+        if (c < frame.widths[1]) {
+            const float* b = frame.Arg(batch, 1, c);
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = a[lane] + b[lane];
+            }
+        } else {
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = a[lane] + 0.0f;
+            }
+        }
+    });
+}
+
+void FSub::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned c, unsigned n) {
+        if (c < frame.widths[1]) {
+            const float* b = frame.Arg(batch, 1, c);
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = a[lane] - b[lane];
+            }
+        } else {
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = a[lane] - 0.0f;
+            }
+        }
+    });
+}
+
+void FMul::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    const float* s = frame.Arg(batch, 1, 0);
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
+        for (unsigned lane = 0; lane < n; ++lane) {
+            out[lane] = a[lane] * s[lane];
+        }
+    });
+}
+
+void FDiv::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    const float* s = frame.Arg(batch, 1, 0);
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
+        for (unsigned lane = 0; lane < n; ++lane) {
+            out[lane] = a[lane] / s[lane];
+        }
+    });
+}
+
+void FUnm::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 1 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
+        for (unsigned lane = 0; lane < n; ++lane) {
+            out[lane] = -a[lane];
+        }
+    });
+}
+
+void FLt::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
+        batch.FailAll();
+        return;
+    }
+    float* a = frame.Result(batch, 0);
+    const float* b = frame.Arg(batch, 1, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        a[lane] = a[lane] < b[lane] ? 1.0f : 0.0f;
+    }
+}
+
+void FLe::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
+        batch.FailAll();
+        return;
+    }
+    float* a = frame.Result(batch, 0);
+    const float* b = frame.Arg(batch, 1, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        a[lane] = a[lane] <= b[lane] ? 1.0f : 0.0f;
+    }
+}
+
+void FAlpha::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount < 2 || frame.widths[0] < 3) {
+        batch.FailAll();
+        return;
+    }
+    // The colour's first three floats stay where they are; with a colour of
+    // three, so does the alpha.
+    const float* alpha = frame.Arg(batch, 1, 0);
+    float* out = frame.Result(batch, 3);
+    if (out != alpha) {
+        std::copy(alpha, alpha + batch.count, out);
+    }
+}
+
+void FIndex::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
+        batch.FailAll();
+        return;
+    }
+    const int64_t recordWidth = batch.view->GetWidth();
+    float* bases = frame.Result(batch, 0);
+    const float* ks = frame.Arg(batch, 1, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        if (!batch.active[lane]) {
+            continue;
+        }
+        const int base = ToIndex(bases[lane]);
+        if (base < 0) {
+            EvaluateLane(batch, frame, lane);
+            continue;
+        }
+        const int k = ToIndex(ks[lane]);
+        const int64_t index = int64_t(base & 0xFF) + k - 1;
+        if (index < 0 || index >= recordWidth) {
+            ReportIndex(k, __LINE__);
+            batch.active[lane] = false;
+            continue;
+        }
+        bases[lane] = batch.records[lane][index];
+    }
+}
+
+void FRange::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
+{
+    const unsigned w = frame.widths[0];
+    MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
+    if (frame.argCount != 2 || frame.widths[1] != w || !IsComputable(w) || random == nullptr) {
+        batch.FailAll();
+        return;
+    }
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        if (!batch.active[lane]) {
+            continue;
+        }
+        for (unsigned c = 0; c < w; ++c) {
+            const float a = frame.Arg(batch, 0, c)[lane];
+            const float b = frame.Arg(batch, 1, c)[lane];
+            frame.Result(batch, c)[lane] = a + (b - a) * UnitFloat(*random);
+        }
+    }
 }
 
 } // namespace QL50

@@ -3,6 +3,7 @@
 #include "core/platform/vec.h"
 #include "core/text/particle_function.h"
 
+#include <algorithm>
 #include <memory>
 
 // The built-in nodes of particle expressions. Each one that a script word
@@ -40,7 +41,19 @@ public:
         bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
     };
 
-// Nodes whose result is built component by component from a first argument
+// Nodes on the paths that every frame takes, which evaluate a whole batch at
+// once.
+#define QL_BATCH_PARTICLE_FUNCTION(Name)                                                             \
+    class Name : public TParticleFunctionOf<Name>                                                    \
+    {                                                                                                \
+    public:                                                                                          \
+        static constexpr const char* kClassName = #Name;                                             \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
+        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;          \
+    };
+
+// Nodes whose result is built component by component from an argument
 // (widths[first]) of 1 to 4 floats.
 #define QL_COMPUTED_PARTICLE_FUNCTION(Name, first)                                                   \
     class Name : public TParticleFunctionOf<Name>                                                    \
@@ -53,19 +66,32 @@ public:
             return count <= (first) || (widths[first] >= 1 && widths[first] <= 4);                   \
         }                                                                                            \
         bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
+        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;          \
+    };
+
+// Nodes that push one of their arguments: a batch needs them all of one
+// width.
+#define QL_CHOOSING_PARTICLE_FUNCTION(Name)                                                          \
+    class Name : public TParticleFunctionOf<Name>                                                    \
+    {                                                                                                \
+    public:                                                                                          \
+        static constexpr const char* kClassName = #Name;                                             \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
+        bool HasFixedWidth(unsigned count, const uint8_t* widths) const override;                   \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
     };
 
 // (value, base, width): copies the value into the record from float base,
 // no more floats than the attribute and the record hold. Pushes nothing.
-QL_PARTICLE_FUNCTION(FAssign)
+QL_BATCH_PARTICLE_FUNCTION(FAssign)
 // x * elapsed / 1000.
 QL_COMPUTED_PARTICLE_FUNCTION(FTimeScale, 0)
 // (c): a non-zero c (NaN included) ends the particle's life; pushes 1 or 0.
-QL_PARTICLE_FUNCTION(FExpire)
+QL_BATCH_PARTICLE_FUNCTION(FExpire)
 // The elapsed milliseconds of the step.
-QL_PARTICLE_FUNCTION(FAge)
+QL_BATCH_PARTICLE_FUNCTION(FAge)
 // The 1 to 4 floats from the first argument on.
-QL_PARTICLE_FUNCTION(FVec)
+QL_BATCH_PARTICLE_FUNCTION(FVec)
 QL_COMPUTED_PARTICLE_FUNCTION(FAdd, 0)
 QL_COMPUTED_PARTICLE_FUNCTION(FSub, 0)
 // (a, s): a times the scalar s.
@@ -73,27 +99,27 @@ QL_COMPUTED_PARTICLE_FUNCTION(FMul, 0)
 QL_COMPUTED_PARTICLE_FUNCTION(FDiv, 0)
 QL_COMPUTED_PARTICLE_FUNCTION(FUnm, 0)
 // Scalar comparisons: 1 or 0, 0 when either side is NaN.
-QL_PARTICLE_FUNCTION(FLt)
-QL_PARTICLE_FUNCTION(FLe)
+QL_BATCH_PARTICLE_FUNCTION(FLt)
+QL_BATCH_PARTICLE_FUNCTION(FLe)
 // (hue, saturation, lightness, alpha) to a colour.
 QL_PARTICLE_FUNCTION(FHSL)
 QL_PARTICLE_FUNCTION(FDistance)
 // Logs its arguments; pushes nothing.
 QL_PARTICLE_FUNCTION(FDebug)
 // (colour, alpha): the colour with that alpha.
-QL_PARTICLE_FUNCTION(FAlpha)
+QL_BATCH_PARTICLE_FUNCTION(FAlpha)
 // (value, k): component k (from 1) of a value.
 QL_PARTICLE_FUNCTION(FVIndex)
 // (base, k): component k (from 1) of an attribute or a parameter.
-QL_PARTICLE_FUNCTION(FIndex)
+QL_BATCH_PARTICLE_FUNCTION(FIndex)
 // (base, k, v): writes v as component k of an attribute; pushes v.
 QL_PARTICLE_FUNCTION(FNewIndex)
 // (a, b): a fresh uniform mix of a and b for every component.
 QL_COMPUTED_PARTICLE_FUNCTION(FRange, 0)
 // One of its arguments, chosen uniformly.
-QL_PARTICLE_FUNCTION(FPick)
+QL_CHOOSING_PARTICLE_FUNCTION(FPick)
 // (i, x0, x1, ...): x_i.
-QL_PARTICLE_FUNCTION(FSelect)
+QL_CHOOSING_PARTICLE_FUNCTION(FSelect)
 // (t, x0, d1, x1, ...): the key values x joined by durations d, read at t.
 QL_COMPUTED_PARTICLE_FUNCTION(FFade, 1)
 // (r [, centre]): a uniform point on the circle of radius r.
@@ -102,7 +128,9 @@ QL_PARTICLE_FUNCTION(F2dRadius)
 QL_PARTICLE_FUNCTION(F2dRotation)
 
 #undef QL_PARTICLE_FUNCTION
+#undef QL_BATCH_PARTICLE_FUNCTION
 #undef QL_COMPUTED_PARTICLE_FUNCTION
+#undef QL_CHOOSING_PARTICLE_FUNCTION
 
 // (a, b, n): the k-th of n values spaced evenly from a over [a, b). The
 // counter k belongs to the node, not to a particle: it advances with every
@@ -138,6 +166,7 @@ public:
 
     uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;
     bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;
+    void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;
 
     ParticleMember GetMember() const { return m_member; }
 
@@ -157,6 +186,13 @@ public:
     {
         return ParticleValueBuffer::PushValue(context, reinterpret_cast<const float*>(&m_value),
                                               sizeof(T) / sizeof(float));
+    }
+    void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override
+    {
+        const float* value = reinterpret_cast<const float*>(&m_value);
+        for (unsigned c = 0; c < sizeof(T) / sizeof(float); ++c) {
+            std::fill(frame.Result(batch, c), frame.Result(batch, c) + batch.count, value[c]);
+        }
     }
 
     const T& GetValue() const { return m_value; }

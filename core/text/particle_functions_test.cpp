@@ -71,10 +71,95 @@ protected:
         return outcome;
     }
 
+    // Evaluates the node over a batch whose lanes all hold the arguments;
+    // answers what the first lane gave, having checked (unless the node
+    // draws random numbers) that every lane gave the same.
+    Outcome EvalBatch(TParticleFunction& node, const std::vector<Value>& args, unsigned elapsed = 0,
+                      bool sameLanes = true)
+    {
+        const unsigned lanes = 3;
+        std::vector<uint8_t> widths;
+        std::vector<uint16_t> offsets;
+        unsigned floats = 0;
+        for (const Value& arg : args) {
+            widths.push_back(uint8_t(arg.size()));
+            offsets.push_back(uint16_t(floats));
+            floats += unsigned(arg.size());
+        }
+        ParticleBatchFrame frame;
+        frame.argCount = uint8_t(args.size());
+        frame.widths = widths.data();
+        frame.offsets = offsets.data();
+        frame.resultWidth = node.GetResultSize(frame.argCount, widths.data());
+        std::vector<float> stack(size_t(std::max(floats, unsigned(frame.resultWidth)) + 1) * kParticleLanes);
+        TParticleStack scratch;
+        ParticleBatch batch;
+        batch.system = m_system;
+        batch.view = &m_view;
+        batch.scratch = &scratch;
+        batch.stack = stack.data();
+        batch.count = lanes;
+        batch.elapsed = elapsed;
+        std::vector<std::vector<float>> records(lanes, std::vector<float>(m_record, m_record + 12));
+        for (unsigned lane = 0; lane < lanes; ++lane) {
+            batch.records[lane] = records[lane].data();
+            batch.alive[lane] = true;
+            batch.active[lane] = true;
+            for (size_t j = 0; j < args.size(); ++j) {
+                for (size_t c = 0; c < args[j].size(); ++c) {
+                    batch.Value(offsets[j], unsigned(c))[lane] = args[j][c];
+                }
+            }
+        }
+        node.EvaluateBatch(batch, frame);
+
+        std::vector<Outcome> outcomes(lanes);
+        for (unsigned lane = 0; lane < lanes; ++lane) {
+            Outcome& outcome = outcomes[lane];
+            outcome.ok = batch.active[lane];
+            outcome.alive = batch.alive[lane];
+            outcome.pushed = outcome.ok && frame.resultWidth > 0;
+            for (unsigned c = 0; outcome.pushed && c < frame.resultWidth; ++c) {
+                outcome.value.push_back(batch.Value(args.empty() ? 0 : offsets[0], c)[lane]);
+            }
+            EXPECT_EQ(records[lane], records[0]);
+        }
+        for (unsigned lane = 1; lane < lanes; ++lane) {
+            EXPECT_EQ(outcomes[lane].ok, outcomes[0].ok);
+            if (sameLanes) {
+                EXPECT_EQ(outcomes[lane].value, outcomes[0].value);
+            }
+        }
+        return outcomes[0];
+    }
+
+    // Evaluates a new node one particle at a time and, when its width is
+    // fixed, another over a batch, expecting the same.
     Outcome Eval(TParticleFunctionCreator creator, const std::vector<Value>& args, unsigned elapsed = 0)
     {
         std::shared_ptr<TParticleFunction> node = creator();
-        return Eval(*node, args, elapsed);
+        const Outcome outcome = Eval(*node, args, elapsed);
+        std::vector<uint8_t> widths;
+        for (const Value& arg : args) {
+            widths.push_back(uint8_t(arg.size()));
+        }
+        if (node->HasFixedWidth(unsigned(widths.size()), widths.data())) {
+            std::shared_ptr<TParticleFunction> batched = creator();
+            const Outcome batch = EvalBatch(*batched, args, elapsed);
+            EXPECT_EQ(batch.ok, outcome.ok) << node->GetClassName();
+            EXPECT_EQ(batch.pushed, outcome.pushed) << node->GetClassName();
+            EXPECT_EQ(batch.alive, outcome.alive) << node->GetClassName();
+            if (batch.value.size() == outcome.value.size()) {
+                for (size_t i = 0; i < batch.value.size(); ++i) {
+                    EXPECT_TRUE(batch.value[i] == outcome.value[i] ||
+                                (std::isnan(batch.value[i]) && std::isnan(outcome.value[i])))
+                        << node->GetClassName() << " component " << i;
+                }
+            } else {
+                ADD_FAILURE() << node->GetClassName() << " batch width " << batch.value.size();
+            }
+        }
+        return outcome;
     }
 
     float m_record[12];
@@ -403,24 +488,29 @@ protected:
 
 TEST_F(RandomNodeTest, RandomNodesStayInTheirRanges)
 {
-    for (int i = 0; i < 200; ++i) {
-        const Outcome range = Eval(&FRange::CreateInstance, {{0, 10}, {1, 20}});
-        ASSERT_TRUE(range.pushed);
-        EXPECT_GE(range.value[0], 0.0f);
-        EXPECT_LE(range.value[0], 1.0f);
-        EXPECT_GE(range.value[1], 10.0f);
-        EXPECT_LE(range.value[1], 20.0f);
+    // Batches draw in another order than single particles: each is checked
+    // on its own.
+    for (int i = 0; i < 50; ++i) {
+        for (bool batched : {false, true}) {
+            const Outcome range = batched ? EvalBatch(*FRange::CreateInstance(), {{0, 10}, {1, 20}}, 0, false)
+                                          : Eval(*FRange::CreateInstance(), {{0, 10}, {1, 20}});
+            ASSERT_TRUE(range.pushed);
+            EXPECT_GE(range.value[0], 0.0f);
+            EXPECT_LE(range.value[0], 1.0f);
+            EXPECT_GE(range.value[1], 10.0f);
+            EXPECT_LE(range.value[1], 20.0f);
+        }
 
-        const Outcome around = Eval(&F2dRadius::CreateInstance, {{2}});
+        const Outcome around = Eval(*F2dRadius::CreateInstance(), {{2}});
         ASSERT_TRUE(around.pushed);
         EXPECT_NEAR(std::hypot(around.value[0], around.value[1]), 2.0f, 1e-5f);
 
-        const Outcome centred = Eval(&F2dRadius::CreateInstance, {{2}, {5, 5}});
+        const Outcome centred = Eval(*F2dRadius::CreateInstance(), {{2}, {5, 5}});
         ASSERT_TRUE(centred.pushed);
         EXPECT_NEAR(std::hypot(centred.value[0] - 5, centred.value[1] - 5), 2.0f, 1e-5f);
 
-        ExpectValue(Eval(&FPick::CreateInstance, {{5, 6}}), {5, 6}, "fPick of one");
-        const Outcome pick = Eval(&FPick::CreateInstance, {{1}, {2, 2}, {3}});
+        ExpectValue(Eval(*FPick::CreateInstance(), {{5, 6}}), {5, 6}, "fPick of one");
+        const Outcome pick = Eval(*FPick::CreateInstance(), {{1}, {2, 2}, {3}});
         ASSERT_TRUE(pick.pushed);
         EXPECT_TRUE(pick.value == Value{1} || pick.value == (Value{2, 2}) || pick.value == Value{3});
     }
@@ -430,9 +520,9 @@ TEST_F(RandomNodeTest, SeedingRepeatsTheDraws)
 {
     const uint32_t key[4] = {9, 8, 7, 6};
     TLuaParticleSystem::SeedSharedRandom(key, 4);
-    const Outcome first = Eval(&FRange::CreateInstance, {{0, 0, 0}, {1, 1, 1}});
+    const Outcome first = Eval(*FRange::CreateInstance(), {{0, 0, 0}, {1, 1, 1}});
     TLuaParticleSystem::SeedSharedRandom(key, 4);
-    const Outcome second = Eval(&FRange::CreateInstance, {{0, 0, 0}, {1, 1, 1}});
+    const Outcome second = Eval(*FRange::CreateInstance(), {{0, 0, 0}, {1, 1, 1}});
     EXPECT_EQ(first.value, second.value);
 }
 

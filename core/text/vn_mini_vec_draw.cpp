@@ -108,7 +108,7 @@ void TVnMiniVecDraw::DestroyInstance()
 
 TVnMiniVecDraw::TVnMiniVecDraw(size_t spanCacheBytes) : m_spanCache(spanCacheBytes)
 {
-    m_vertices.reserve(static_cast<size_t>(m_vertexCapacity));
+    m_batch.reserve(static_cast<size_t>(m_vertexCapacity / 2));
     m_edges.reserve(512);
     for (auto& row : m_coverage) {
         row.assign(kColumns + 2, 0);
@@ -599,7 +599,7 @@ void TVnMiniVecDraw::EmitRow()
                                                  static_cast<int16_t>(relativeRow), static_cast<uint8_t>(runLevel),
                                                  static_cast<uint8_t>(cell)});
             }
-            AddPair(base + runStart, base + end, m_pixelRow,
+            AddSpanToBatch(base + runStart, base + end, m_pixelRow,
                     m_cells[cell].ramp[std::min(runLevel, kRampSize - 1)]);
         };
         for (int column = m_lowestColumn; column <= m_highestColumn; ++column) {
@@ -622,36 +622,22 @@ void TVnMiniVecDraw::ReplaySpans(const std::vector<TSpanRecord>& spans, int x, i
     const int column = m_originX + FloorDiv4(x);
     const int row = m_originY + FloorDiv4(y);
     for (const TSpanRecord& span : spans) {
-        AddPair(column + span.x1, column + span.x2, row + span.row,
+        AddSpanToBatch(column + span.x1, column + span.x2, row + span.row,
                 m_cells[span.cell & (kCells - 1)].ramp[std::min<int>(span.level, kRampSize - 1)]);
     }
 }
 
-void TVnMiniVecDraw::AddPair(int column1, int column2, int row, uint32_t colour)
+void TVnMiniVecDraw::AddSpanToBatch(int column1, int column2, int row, uint32_t colour)
 {
-    AddLine(static_cast<float>(column1) + m_lineOffsetX1, static_cast<float>(column2) + m_lineOffsetX2,
-            static_cast<float>(row) + m_lineOffsetY, colour);
-}
-
-void TVnMiniVecDraw::AddLine(float x1, float x2, float y, uint32_t colour)
-{
-    if (static_cast<int>(m_vertices.size()) + 2 > m_vertexCapacity) {
+    if (2 * (static_cast<int>(m_batch.size()) + 1) > m_vertexCapacity) {
         Flush();
     }
-    TScreenVertex v;
-    v.z = 0.1f;
-    v.rhw = 0.5f;
-    v.color = colour;
-    v.x = x1;
-    v.y = y;
-    m_vertices.push_back(v);
-    v.x = x2;
-    m_vertices.push_back(v);
+    m_batch.push_back(TBatchSpan{column1, column2, row, colour});
 }
 
 void TVnMiniVecDraw::Flush()
 {
-    if (m_vertices.empty()) {
+    if (m_batch.empty()) {
         return;
     }
     if (m_target) {
@@ -662,26 +648,8 @@ void TVnMiniVecDraw::Flush()
     } else {
         DrawBatch();
     }
-    m_vertices.clear();
+    m_batch.clear();
 }
-
-namespace {
-
-// The pixels a vertex pair stands for: columns [c1, c2) of one row. The
-// line offsets were added to whole numbers, so taking them away again gives
-// those numbers back exactly.
-struct TSpanPixels
-{
-    int c1, c2, row;
-};
-
-TSpanPixels PixelsOfPair(const TScreenVertex* pair, float offsetX1, float offsetX2, float offsetY)
-{
-    return TSpanPixels{RoundToInt(pair[0].x - offsetX1), RoundToInt(pair[1].x - offsetX2),
-                       RoundToInt(pair[0].y - offsetY)};
-}
-
-} // namespace
 
 // Each span goes to the device as a quad over exactly its pixels, whatever
 // the device does with the ends of lines. Pre-transformed positions put
@@ -689,17 +657,19 @@ TSpanPixels PixelsOfPair(const TScreenVertex* pair, float offsetX1, float offset
 void TVnMiniVecDraw::DrawBatch()
 {
     m_quads.clear();
-    for (size_t i = 0; i + 1 < m_vertices.size(); i += 2) {
-        const TSpanPixels p = PixelsOfPair(&m_vertices[i], m_lineOffsetX1, m_lineOffsetX2, m_lineOffsetY);
-        if (p.c2 <= p.c1) {
+    for (const TBatchSpan& span : m_batch) {
+        if (span.c2 <= span.c1) {
             continue;
         }
-        const float xs[2] = {static_cast<float>(p.c1) - 0.5f, static_cast<float>(p.c2) - 0.5f};
-        const float ys[2] = {static_cast<float>(p.row) - 0.5f, static_cast<float>(p.row) + 0.5f};
+        const float xs[2] = {static_cast<float>(span.c1) - 0.5f, static_cast<float>(span.c2) - 0.5f};
+        const float ys[2] = {static_cast<float>(span.row) - 0.5f, static_cast<float>(span.row) + 0.5f};
         // Two triangles: top left, top right, bottom right; top left,
         // bottom right, bottom left.
         static const int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        TScreenVertex corner = m_vertices[i];
+        TScreenVertex corner;
+        corner.z = 0.1f;
+        corner.rhw = 0.5f;
+        corner.color = span.colour;
         for (const auto& c : kCorners) {
             corner.x = xs[c[0]];
             corner.y = ys[c[1]];
@@ -715,19 +685,18 @@ void TVnMiniVecDraw::DrawBatch()
 
 void TVnMiniVecDraw::CompositeToTarget()
 {
-    for (size_t i = 0; i + 1 < m_vertices.size(); i += 2) {
-        const TSpanPixels p = PixelsOfPair(&m_vertices[i], m_lineOffsetX1, m_lineOffsetX2, m_lineOffsetY);
-        if (p.row < 0 || p.row >= m_targetHeight || p.c1 >= m_targetWidth) {
+    for (const TBatchSpan& span : m_batch) {
+        if (span.row < 0 || span.row >= m_targetHeight || span.c1 >= m_targetWidth) {
             continue;
         }
-        const TColor32 source(m_vertices[i].color);
+        const TColor32 source(span.colour);
         const int as = source.GetAlpha();
         if (mergeAlpha && as == 0) {
             continue;
         }
-        uint32_t* row = m_pixels + static_cast<size_t>(p.row) * static_cast<size_t>(m_targetPitch);
-        const int c2 = std::min(p.c2, m_targetWidth);
-        for (int c = std::max(p.c1, 0); c < c2; ++c) {
+        uint32_t* row = m_pixels + static_cast<size_t>(span.row) * static_cast<size_t>(m_targetPitch);
+        const int c2 = std::min(span.c2, m_targetWidth);
+        for (int c = std::max(span.c1, 0); c < c2; ++c) {
             TColor32 pixel(row[c]);
             if (mergeAlpha) {
                 const int ad = pixel.GetAlpha();

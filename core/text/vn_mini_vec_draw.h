@@ -116,6 +116,12 @@ private:
     {
         uint32_t ramp[kRampSize];
     };
+    // One batched span: pixels [c1, c2) of a row.
+    struct TBatchSpan
+    {
+        int32_t c1, c2, row;
+        uint32_t colour;
+    };
 
     static int CellOfSlot(int slot);
 
@@ -131,16 +137,19 @@ private:
     void AddSpan(int x1, int x2);
     void EmitRow();
     void ReplaySpans(const std::vector<TSpanRecord>& spans, int x, int y);
-    void AddPair(int column1, int column2, int row, uint32_t colour);
-    void AddLine(float x1, float x2, float y, uint32_t colour);
+    void AddSpanToBatch(int column1, int column2, int row, uint32_t colour);
     void DrawBatch();
     void CompositeToTarget();
 
-    // Output batch: pairs of vertices, one pair per span.
+    // Output batch. Its capacity is counted in vertices, two per span, as a
+    // device draws spans as lines.
     int m_vertexCapacity = kDefaultVertexCapacity;
-    std::vector<TScreenVertex> m_vertices;
+    std::vector<TBatchSpan> m_batch;
     std::vector<TScreenVertex> m_quads;
 
+    // Where the device puts the ends and the row of a span drawn as a line.
+    // Spans are drawn as quads over their exact pixels, so these only record
+    // what calibration found.
     float m_lineOffsetX1 = 0.25f;
     float m_lineOffsetX2 = 0.25f;
     float m_lineOffsetY = 0.25f;

@@ -185,8 +185,9 @@ TEST_F(ShapeRasteriserTest, ShapesBeyondTheEdgeTableAreCutAtItsBoundary)
     EXPECT_GT(rows.size(), 600u);
     EXPECT_LT(rows.size(), 700u);
     for (const TCapturedSpan& s : spans) {
-        if (s.row < *rows.rbegin())
+        if (s.row < *rows.rbegin()) {
             EXPECT_EQ(s.colour.GetAlpha(), 255) << s.row;
+        }
     }
 }
 
