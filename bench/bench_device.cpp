@@ -64,7 +64,10 @@ public:
         ++stateCalls;
         return m_device.SetTransform(k, m);
     }
-    host::gpu::Result GetTransform(uint32_t k, host::gpu::Matrix* m) override { return m_device.GetTransform(k, m); }
+    host::gpu::Result GetTransform(uint32_t k, host::gpu::Matrix* m) override
+    {
+        return m_device.GetTransform(k, m);
+    }
     host::gpu::Result SetViewport(const host::gpu::Viewport& v) override
     {
         ++stateCalls;
@@ -76,7 +79,10 @@ public:
         ++stateCalls;
         return m_device.SetScissorRect(r);
     }
-    host::gpu::Result Clear(uint32_t f, uint32_t c, float z, uint32_t s) override { return m_device.Clear(f, c, z, s); }
+    host::gpu::Result Clear(uint32_t f, uint32_t c, float z, uint32_t s) override
+    {
+        return m_device.Clear(f, c, z, s);
+    }
     host::gpu::Result LightEnable(uint32_t i, bool on) override
     {
         ++stateCalls;
@@ -97,12 +103,13 @@ public:
     {
         return m_device.DrawPrimitiveUP(p, n, v, s);
     }
-    host::gpu::Result DrawIndexedPrimitiveUP(uint32_t p, uint32_t m, uint32_t c, uint32_t n, const uint16_t* i,
-                                             const void* v, uint32_t s) override
+    host::gpu::Result DrawIndexedPrimitiveUP(uint32_t p, uint32_t m, uint32_t c, uint32_t n,
+                                             const uint16_t* i, const void* v, uint32_t s) override
     {
         return m_device.DrawIndexedPrimitiveUP(p, m, c, n, i, v, s);
     }
-    host::gpu::Result CreateTexture(const host::gpu::TextureDesc& d, std::shared_ptr<host::gpu::Texture>* t) override
+    host::gpu::Result CreateTexture(const host::gpu::TextureDesc& d,
+                                    std::shared_ptr<host::gpu::Texture>* t) override
     {
         return m_device.CreateTexture(d, t);
     }
@@ -114,8 +121,14 @@ public:
     {
         return m_device.SetRenderTarget(std::move(t));
     }
-    std::shared_ptr<host::gpu::Texture> GetRenderTarget() const override { return m_device.GetRenderTarget(); }
-    host::gpu::Result ReadBackBuffer(int w, int h, uint32_t* p) override { return m_device.ReadBackBuffer(w, h, p); }
+    std::shared_ptr<host::gpu::Texture> GetRenderTarget() const override
+    {
+        return m_device.GetRenderTarget();
+    }
+    host::gpu::Result ReadBackBuffer(int w, int h, uint32_t* p) override
+    {
+        return m_device.ReadBackBuffer(w, h, p);
+    }
     host::gpu::Result SetCursorProperties(int x, int y, host::gpu::Texture& t) override
     {
         return m_device.SetCursorProperties(x, y, t);
@@ -253,7 +266,8 @@ void BM_QuadsStraightToTheDevice(benchmark::State& state)
     for (auto _ : state) {
         device.BeginScene();
         for (int i = 0; i < kQuads; ++i)
-            device.DrawPrimitiveUP(host::gpu::kTriangleFan, 2, &scene.quads[size_t(i) * 4], sizeof(T2dVertex));
+            device.DrawPrimitiveUP(host::gpu::kTriangleFan, 2, &scene.quads[size_t(i) * 4],
+                                   sizeof(T2dVertex));
         device.EndScene();
         scene.Finish();
     }
@@ -280,8 +294,8 @@ void BM_QuadsThroughTheDeviceLayer(benchmark::State& state)
         scene.impl->EndDraw(true);
         scene.Finish();
     }
-    state.counters["state_calls_per_frame"] =
-        benchmark::Counter(double(scene.counting->stateCalls - before) / double(std::max<int64_t>(state.iterations(), 1)));
+    state.counters["state_calls_per_frame"] = benchmark::Counter(
+        double(scene.counting->stateCalls - before) / double(std::max<int64_t>(state.iterations(), 1)));
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_QuadsThroughTheDeviceLayer)->Unit(benchmark::kMillisecond);

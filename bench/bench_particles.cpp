@@ -96,7 +96,10 @@ public:
     TRect GetViewport() const override { return TRect(0, 0, 1024, 768); }
     void SetClipRect(const TRect&) override {}
     void ClearZBuffer(float) override {}
-    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&, const std::shared_ptr<TTexture>&) override {}
+    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&,
+                  const std::shared_ptr<TTexture>&) override
+    {
+    }
     void SetOption(const str&, const str&) override {}
     str GetOption(const str&) const override { return str("0"); }
 
@@ -113,8 +116,7 @@ TRenderer* MakeRenderer()
     return renderer;
 }
 
-template <class Draw>
-void DrawFrame(TRenderer& renderer, Draw draw)
+template <class Draw> void DrawFrame(TRenderer& renderer, Draw draw)
 {
     renderer.BeginDraw();
     renderer.Begin2d();
@@ -192,8 +194,8 @@ public:
         m_vertices.resize(size_t(kParticles) * 4);
         for (int q = 0; q < kParticles; ++q) {
             const uint16_t b = uint16_t(4 * q);
-            const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3),
-                                      uint16_t(b + 2)};
+            const uint16_t quad[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2)};
             std::copy(quad, quad + 6, &m_indices[size_t(q) * 6]);
         }
         for (int frame = 0; frame < 120; ++frame) {
@@ -210,7 +212,8 @@ public:
         for (int i = 0; i < emit && int(m_particles.size()) < kParticles; ++i) {
             const float speed = 50.0f + 50.0f * Unit();
             const float angle = Unit() * 2.0f * 3.14159265f;
-            m_particles.push_back({0, 0, speed * std::cos(angle), speed * std::sin(angle), 1.1f, 1, 0.8f, 0.3f, 1});
+            m_particles.push_back(
+                {0, 0, speed * std::cos(angle), speed * std::sin(angle), 1.1f, 1, 0.8f, 0.3f, 1});
         }
         size_t write = 0;
         for (size_t read = 0; read < m_particles.size(); ++read) {
@@ -238,7 +241,8 @@ public:
             const TColor32 colour(TColor(it->r, it->g, it->b, it->a));
             const float x = it->x + cx;
             const float y = it->y + cy;
-            const float corners[4][4] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
+            const float corners[4][4] = {
+                {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
             for (const auto& c : corners) {
                 *out++ = T2dVertex{x + c[0], y + c[1], 0.0f, colour.argb, c[2], c[3]};
             }

@@ -1,3 +1,12 @@
+# Test sources are mostly test-framework templates: in the sanitised build they
+# compile unoptimised and with line tables only, which halves their build time
+# while the engine code under test keeps its -O1 instrumented build.
+function(ql_test_sources)
+    if(VMR4_SANITIZE)
+        set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "-O0;-g1")
+    endif()
+endfunction()
+
 # One static library per folder: every .cpp of the folder but its *_test.cpp
 # files, which become the folder's test program.
 #
@@ -16,6 +25,7 @@ function(ql_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     if(VMR4_TESTS AND tests)
+        ql_test_sources(${tests})
         add_executable(${target}_tests ${tests})
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
         gtest_discover_tests(${target}_tests

@@ -1,7 +1,9 @@
 -- The particle benchmark's effect in another engine's particle system, for
 -- the comparison that bench/bench_particles.cpp reports against.
 --
--- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames]
+-- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames] [scissor]
+-- With "scissor" every pixel but one is cut away, so that the software
+-- rasteriser of a headless GL costs as little as it can.
 --
 -- An emitter at the screen's centre throws 10,000 particles a second, each
 -- living 1.1 s, so its 10,000 records stay full; speed 50 to 100 pixels a
@@ -11,6 +13,7 @@
 -- thread, medians over the frames) and the process's CPU time per frame.
 
 local frames = 600
+local scissor = false
 
 local function median(values)
     table.sort(values)
@@ -21,6 +24,7 @@ function love.run()
     if arg and arg[2] then
         frames = tonumber(arg[2]) or frames
     end
+    scissor = arg and arg[3] == "scissor"
     local pixels = love.image.newImageData(8, 8)
     pixels:mapPixel(function() return 1, 1, 1, 1 end)
     local system = love.graphics.newParticleSystem(love.graphics.newImage(pixels), 10000)
@@ -46,6 +50,9 @@ function love.run()
         local t1 = clock()
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
+        if scissor then
+            love.graphics.setScissor(0, 0, 1, 1)
+        end
         love.graphics.draw(system, 512, 384)
         love.graphics.flushBatch()
         local t2 = clock()
@@ -56,8 +63,8 @@ function love.run()
     end
     local cpu = (os.clock() - cpuStart) / frames * 1e6
 
-    print(string.format("love %s live=%d frames=%d", love.getVersion and table.concat({love.getVersion()}, ".", 1, 3) or "?",
-        system:getCount(), frames))
+    print(string.format("love %s live=%d frames=%d scissor=%s", table.concat({love.getVersion()}, ".", 1, 3),
+        system:getCount(), frames, tostring(scissor)))
     print(string.format("update_us=%.1f draw_us=%.1f frame_us=%.1f process_cpu_per_frame_us=%.1f",
         median(updates), median(draws), median(totals), cpu))
     print("renderer", love.graphics.getRendererInfo())

@@ -10,7 +10,10 @@
 #include "core/platform/engine_services.h"
 #include "core/platform/game_state_services.h"
 #include "core/platform/master_volume.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_impl.h"
 #include "core/script/script_code.h"
+#include "core/script/window_manager.h"
 
 #include <memory>
 
@@ -86,6 +89,9 @@ void InstallEngineServices()
     InstallMasterVolume();
     InstallGameStateServices();
     InstallMetricsServices();
+    InstallRendererServices();
+    InstallDeviceServices();
+    InstallWindowManagerServices();
     // After the exit posts no request may outlive the program.
     services.shutdownLibraries = &TSimpleHttp::StopAll;
 }

@@ -418,7 +418,8 @@ void TRendererImpl::CommitState()
         if (host::gpu::Device* device = Device()) {
             bool any = pending.depthWrite == 1 || pending.depthTest == 1;
             Report(device->SetRenderState(host::gpu::kRsZEnable, any ? 1 : 0), __LINE__);
-            Report(device->SetRenderState(host::gpu::kRsZWriteEnable, uint32_t(pending.depthWrite)), __LINE__);
+            Report(device->SetRenderState(host::gpu::kRsZWriteEnable, uint32_t(pending.depthWrite)),
+                   __LINE__);
             uint32_t func = pending.depthTest == 1 ? host::gpu::kCmpLessEqual : host::gpu::kCmpAlways;
             Report(device->SetRenderState(host::gpu::kRsZFunc, func), __LINE__);
         }

@@ -78,7 +78,10 @@ public:
     // Capabilities; safe on any thread.
     bool RequiresSquareTextures() const { return m_squareTextures.load(std::memory_order_relaxed); }
     bool RequiresPow2Textures() const { return m_pow2Textures.load(std::memory_order_relaxed); }
-    unsigned GetMaxPrimitiveCount() const override { return m_maxPrimitiveCount.load(std::memory_order_relaxed); }
+    unsigned GetMaxPrimitiveCount() const override
+    {
+        return m_maxPrimitiveCount.load(std::memory_order_relaxed);
+    }
 
     // "gfxnull" answers "1" without a device or while the engine shuts down.
     str GetOption(const str& key) const override;
@@ -244,8 +247,8 @@ private:
     uint32_t m_samplerStateCache[host::gpu::kStageCount * kStateTypes];
 };
 
-// Fills the platform's device slots (device states, target size, the
-// applied-state reset, device usability) and the loader's no-device query.
+// Fills the platform's device slots: device states, target size, the
+// applied-state reset and device usability.
 void InstallDeviceServices();
 
 } // namespace QL50

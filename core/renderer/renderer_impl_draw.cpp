@@ -99,8 +99,9 @@ void TRendererImpl::DrawPrimitive(int primitive, TVertexArray& vertices)
         return;
     int count = PrepareDraw(vertices.GetKind(), primitive, vertices.GetCount());
     host::gpu::Device* device = Device();
-    host::gpu::Result result = device->DrawPrimitiveUP(uint32_t(primitive), uint32_t(count), vertices.GetData(),
-                                                       uint32_t(GetVertexStride(vertices.GetKind())));
+    host::gpu::Result result =
+        device->DrawPrimitiveUP(uint32_t(primitive), uint32_t(count), vertices.GetData(),
+                                uint32_t(GetVertexStride(vertices.GetKind())));
     if (result == host::gpu::kOutOfVideoMemory)
         LogLine("DrawVertices out of video memory");
     else
@@ -290,8 +291,8 @@ void TRendererImpl::ClearZBuffer(float depth)
     device->SetViewport(saved);
 }
 
-void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, const TColor& colour,
-                             const std::shared_ptr<TTexture>& texture)
+void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
+                             const TColor& colour, const std::shared_ptr<TTexture>& texture)
 {
     if (left >= right || top >= bottom)
         return;
@@ -315,7 +316,8 @@ void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32
         uint32_t packed = TColor32(colour).argb;
         auto* pixels = static_cast<uint32_t*>(bits);
         for (uint32_t y = top; y < bottom; ++y)
-            std::fill(pixels + size_t(y) * size_t(pitch) + left, pixels + size_t(y) * size_t(pitch) + right, packed);
+            std::fill(pixels + size_t(y) * size_t(pitch) + left, pixels + size_t(y) * size_t(pitch) + right,
+                      packed);
         if (hooks.unlock)
             hooks.unlock(*texture);
         return;

@@ -35,8 +35,8 @@ TEST_P(DevicePrimitiveCountTest, DrawsWholePrimitivesOfTheVerticesGiven)
     TVertexArray array = TVertexArray::From2dVertices(vertices, GetParam().vertices);
     impl->DrawPrimitive(GetParam().primitive, array);
     EXPECT_EQ(gpu.Calls("DrawPrimitiveUP"),
-              std::vector<std::string>{Format("DrawPrimitiveUP(%d,%d,24)", GetParam().primitive, GetParam().primitives)
-                                           .c_str()});
+              std::vector<std::string>{
+                  Format("DrawPrimitiveUP(%d,%d,24)", GetParam().primitive, GetParam().primitives).c_str()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DevicePrimitiveCountTest,
@@ -62,15 +62,17 @@ TEST_P(DeviceVertexKindTest, ChoosesLightingAndTheVertexLayout)
 {
     TVertexArray array(GetParam().kind, vertices, 3);
     impl->DrawPrimitive(kTriangleList, array);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string>{
-                             Format("SetRenderState(137,%d)", GetParam().lighting).c_str(),
-                             Format("SetVertexFormat(%d)", GetParam().format).c_str(),
-                             Format("DrawPrimitiveUP(4,1,%d)", GetParam().stride).c_str()}));
+    EXPECT_EQ(gpu.calls,
+              (std::vector<std::string>{Format("SetRenderState(137,%d)", GetParam().lighting).c_str(),
+                                        Format("SetVertexFormat(%d)", GetParam().format).c_str(),
+                                        Format("DrawPrimitiveUP(4,1,%d)", GetParam().stride).c_str()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceVertexKindTest,
-                         ::testing::Values(KindCase{0, 1, kFormatMesh, 32}, KindCase{1, 0, kFormatColoured, 24},
-                                           KindCase{2, 0, kFormatColoured, 24}, KindCase{3, 0, kFormatScreen, 28},
+                         ::testing::Values(KindCase{0, 1, kFormatMesh, 32},
+                                           KindCase{1, 0, kFormatColoured, 24},
+                                           KindCase{2, 0, kFormatColoured, 24},
+                                           KindCase{3, 0, kFormatScreen, 28},
                                            KindCase{7, 1, kFormatMesh, 32}));
 
 TEST_F(DeviceDrawTest, IndexedDrawsCountPrimitivesOfTheIndices)
@@ -94,8 +96,8 @@ TEST_F(DeviceDrawTest, OutlineMeshesAreDrawnAsWireframeAndFillingIsRestoredAfter
                 fill.push_back(call);
         }
     }
-    EXPECT_EQ(fill, (std::vector<std::string>{"SetRenderState(8,2)", "DrawPrimitiveUP(4,1,32)", "SetRenderState(8,3)",
-                                              "SetRenderState(176,0)"}));
+    EXPECT_EQ(fill, (std::vector<std::string>{"SetRenderState(8,2)", "DrawPrimitiveUP(4,1,32)",
+                                              "SetRenderState(8,3)", "SetRenderState(176,0)"}));
 }
 
 TEST_F(DeviceDrawTest, RunningOutOfVideoMemoryIsLoggedInAWordOfItsOwn)
@@ -132,8 +134,8 @@ TEST_F(DeviceDrawTest, TransformsReachTheDeviceUnchanged)
     EXPECT_EQ(gpu.transforms[kTransformWorld].m[3][0], 13.0f);
     impl->SetView(m);
     impl->SetProjection(m);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string>{"SetTransform(256)", "GetTransform(256)", "SetTransform(2)",
-                                                   "SetTransform(3)"}));
+    EXPECT_EQ(gpu.calls, (std::vector<std::string>{"SetTransform(256)", "GetTransform(256)",
+                                                   "SetTransform(2)", "SetTransform(3)"}));
 }
 
 struct ViewportCase
@@ -170,11 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeviceViewportTest,
     ::testing::Values(
         ViewportCase{"whole", TRect(0, 0, 1024, 768), TPoint(170, 0), false, 1, 1024, {170, 0, 1024, 768}},
-        ViewportCase{"left of the target", TRect(-10, 5, 100, 50), TPoint(170, 3), false, 1, 1024, {170, 8, 100, 45}},
-        ViewportCase{"beyond the right edge", TRect(1024, 0, 1100, 10), TPoint(170, 0), false, 1, 1024,
+        ViewportCase{
+            "left of the target", TRect(-10, 5, 100, 50), TPoint(170, 3), false, 1, 1024, {170, 8, 100, 45}},
+        ViewportCase{"beyond the right edge",
+                     TRect(1024, 0, 1100, 10),
+                     TPoint(170, 0),
+                     false,
+                     1,
+                     1024,
                      {170 + 1023, 0, 1, 10}},
         ViewportCase{"scaled", TRect(10, 20, 110, 220), TPoint(), true, 0.5f, 1024, {5, 10, 50, 100}},
-        ViewportCase{"cut to the client area", TRect(0, 0, 1024, 768), TPoint(), true, 0.5f, 400, {0, 0, 200, 384}}),
+        ViewportCase{
+            "cut to the client area", TRect(0, 0, 1024, 768), TPoint(), true, 0.5f, 400, {0, 0, 200, 384}}),
     [](const ::testing::TestParamInfo<ViewportCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -301,8 +310,9 @@ TEST_F(DeviceFillRectTest, InsideAThreeDimensionalBlockItLeavesAndReentersThreeD
     TMat4 view = frontEnd.view;
     TMat4 projection = frontEnd.projection;
     impl->FillRect(0, 0, 10, 10, TColor(), nullptr);
-    EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"End3d", "Begin2d", "End2d", "Begin3d", "SetViewMatrix",
-                                                        "SetWorldMatrix", "SetProjectionMatrix"}));
+    EXPECT_EQ(frontEnd.calls,
+              (std::vector<std::string>{"End3d", "Begin2d", "End2d", "Begin3d", "SetViewMatrix",
+                                        "SetWorldMatrix", "SetProjectionMatrix"}));
     EXPECT_EQ(frontEnd.view, view);
     EXPECT_EQ(frontEnd.projection, projection);
 }

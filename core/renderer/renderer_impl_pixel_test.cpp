@@ -168,14 +168,12 @@ TEST_P(DeviceBlendPixelTest, BlendsOverAKnownBackground)
     ExpectNear(At(20, 12), kBackgroundRgba, "outside");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceBlendPixelTest,
-                         ::testing::Values(BlendPixelCase{0, {132, 114, 121, 191}},
-                                           BlendPixelCase{1, {200, 100, 50, 255}},
-                                           BlendPixelCase{2, {164, 178, 217, 255}},
-                                           BlendPixelCase{3, {14, 78, 154, 0}},
-                                           BlendPixelCase{4, {50, 50, 38, 128}},
-                                           BlendPixelCase{5, {200, 100, 50, 255}},
-                                           BlendPixelCase{6, {132, 114, 121, 255}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceBlendPixelTest,
+    ::testing::Values(BlendPixelCase{0, {132, 114, 121, 191}}, BlendPixelCase{1, {200, 100, 50, 255}},
+                      BlendPixelCase{2, {164, 178, 217, 255}}, BlendPixelCase{3, {14, 78, 154, 0}},
+                      BlendPixelCase{4, {50, 50, 38, 128}}, BlendPixelCase{5, {200, 100, 50, 255}},
+                      BlendPixelCase{6, {132, 114, 121, 255}}));
 
 TEST_F(DevicePixelTest, WritesThatAreOffKeepTheirChannels)
 {
@@ -338,6 +336,25 @@ TEST_F(DevicePixelTest, ARenderTargetIsSampledTheRightWayUp)
     impl->SetCullMode(3);
     impl->DrawPrimitive(kTriangleList, triangle);
     ExpectNear(At(41, 21), {0, 255, 0, 255}, "kept");
+}
+
+TEST_F(DevicePixelTest, ARenderTargetOfItsAllocatedSizeHasADepthBufferOfItsOwn)
+{
+    impl->SetDepthTest(true);
+    impl->SetDepthWrite(true);
+    Quad(0, 0, 8, 8, Argb(255, 0, 0, 255), 0.1f);
+    auto target = MakeDeviceTexture(*gpu, 8, 8, true);
+    impl->EndDraw(true);
+    ASSERT_TRUE(impl->BeginRenderTarget(target));
+    impl->ClearZBuffer(1.0f);
+    impl->SetViewport(0, 0, 8, 8);
+    impl->SetOrthoProjection(0.0f, 1.0f);
+    Quad(0, 0, 8, 8, Argb(0, 255, 0, 255), 0.5f);
+    impl->EndRenderTarget();
+    std::vector<uint32_t> rendered(64);
+    ASSERT_EQ(target->data.deviceTexture->Read(0, 0, 8, 8, rendered.data(), 8), kOk);
+    EXPECT_EQ(rendered[27], 0xFF00FF00u) << "the screen's nearer depth does not hide it";
+    ASSERT_TRUE(impl->BeginDraw());
 }
 
 TEST_F(DevicePixelTest, TheBackBufferIsCapturedTopRowFirst)

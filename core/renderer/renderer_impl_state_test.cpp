@@ -116,7 +116,8 @@ TEST_F(DeviceStateTest, ARefusedLightEnableLeavesTheLaterLightsAndTheMaterialFor
     gpu.failures.clear();
     gpu.Clear();
     impl->CommitState();
-    EXPECT_EQ(gpu.StateCalls(), (std::vector<std::string>{"LightEnable(1,1)", "SetLight(1,1)", "SetMaterial"}));
+    EXPECT_EQ(gpu.StateCalls(),
+              (std::vector<std::string>{"LightEnable(1,1)", "SetLight(1,1)", "SetMaterial"}));
     EXPECT_EQ(gpu.lights[1].falloff, 1.0f);
 }
 
@@ -126,7 +127,8 @@ TEST_F(DeviceStateTest, ALightTheDeviceRefusesIsSwitchedOffAgain)
     impl->SetLight(0, light);
     gpu.failures["SetLight"] = kInvalidCall;
     impl->CommitState();
-    EXPECT_EQ(gpu.StateCalls(), (std::vector<std::string>{"LightEnable(0,1)", "SetLight(0,3)", "LightEnable(0,0)"}));
+    EXPECT_EQ(gpu.StateCalls(),
+              (std::vector<std::string>{"LightEnable(0,1)", "SetLight(0,3)", "LightEnable(0,0)"}));
 }
 
 TEST_F(DeviceStateTest, ToonAndOutlineShadeModesPassWithoutADeviceCall)
@@ -299,8 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{5, false, false, "x", {{206, 1}, {19, 2}, {20, 1}, {27, 1}, {207, 1}, {208, 2}}},
         BlendCase{6, true, true, "x", {{206, 1}, {19, 5}, {20, 6}, {27, 1}, {207, 2}, {208, 2}}},
         BlendCase{6, false, false, "x", {{206, 1}, {19, 1}, {20, 2}, {27, 1}, {207, 1}, {208, 2}}},
-        BlendCase{6, false, false, "ATI Radeon 9600 XT", {{206, 0}, {19, 2}, {20, 2}, {27, 1}, {207, 1}, {208, 2}}},
-        BlendCase{6, true, true, "Mirage 3 Graphics", {{206, 0}, {19, 2}, {20, 2}, {27, 1}, {207, 2}, {208, 1}}},
+        BlendCase{
+            6, false, false, "ATI Radeon 9600 XT", {{206, 0}, {19, 2}, {20, 2}, {27, 1}, {207, 1}, {208, 2}}},
+        BlendCase{
+            6, true, true, "Mirage 3 Graphics", {{206, 0}, {19, 2}, {20, 2}, {27, 1}, {207, 2}, {208, 1}}},
         BlendCase{7, true, true, "x", {{207, 2}, {208, 1}}},
         BlendCase{7, false, true, "x", {{206, 1}, {19, 1}, {20, 2}, {27, 1}, {207, 2}, {208, 1}}}));
 
@@ -349,14 +353,12 @@ TEST_P(DeviceCombinerTest, ModulatesColourAndChoosesAlphaByBlendMode)
     EXPECT_EQ(LastValues(gpu, "SetRenderState")[kRsTextureFactor], 0xFFFFFFFFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceCombinerTest,
-                         ::testing::Values(CombinerCase{0, kArgTexture, kOpModulate},
-                                           CombinerCase{1, kArgTFactor, kOpSelectArg1},
-                                           CombinerCase{2, kArgTexture, kOpModulate},
-                                           CombinerCase{3, kArgTFactor, kOpSelectArg1},
-                                           CombinerCase{4, kArgTexture, kOpModulate},
-                                           CombinerCase{5, kArgTexture, kOpSelectArg1},
-                                           CombinerCase{6, kArgTexture, kOpModulate}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceCombinerTest,
+    ::testing::Values(CombinerCase{0, kArgTexture, kOpModulate}, CombinerCase{1, kArgTFactor, kOpSelectArg1},
+                      CombinerCase{2, kArgTexture, kOpModulate}, CombinerCase{3, kArgTFactor, kOpSelectArg1},
+                      CombinerCase{4, kArgTexture, kOpModulate}, CombinerCase{5, kArgTexture, kOpSelectArg1},
+                      CombinerCase{6, kArgTexture, kOpModulate}));
 
 TEST_F(DeviceStateTest, ANewTextureSetsTheCombinerAgain)
 {

@@ -133,7 +133,8 @@ TEST_F(DeviceRenderTargetTest, DrawingIntoATargetUsesItsSizeWithoutTheScreensOff
     EXPECT_EQ(gpu.target, target->data.deviceTexture);
     EXPECT_FALSE(impl->IsDrawingToScreen());
     EXPECT_EQ(impl->GetTargetRect(), TRect(0, 0, 100, 50));
-    EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"PushViewport(0,0,100,50)", "SetViewport(0,0,100,50)"}));
+    EXPECT_EQ(frontEnd.calls,
+              (std::vector<std::string>{"PushViewport(0,0,100,50)", "SetViewport(0,0,100,50)"}));
     impl->SetViewport(0, 0, 100, 50);
     EXPECT_EQ(gpu.Calls("SetViewport").back(), "SetViewport(0,0,100,50)");
 
@@ -297,8 +298,8 @@ TEST_F(DeviceNormalizationCubeTest, TheImagesArePngFilesOfTheseTexels)
         std::string rgba;
         int width = 0;
         int height = 0;
-        ASSERT_TRUE(host::window::DecodePngRgba(reinterpret_cast<const unsigned char*>(png.data()), png.size(),
-                                                &rgba, &width, &height));
+        ASSERT_TRUE(host::window::DecodePngRgba(reinterpret_cast<const unsigned char*>(png.data()),
+                                                png.size(), &rgba, &width, &height));
         ASSERT_EQ(width, 128);
         ASSERT_EQ(height, 128);
         for (int y = 0; y < 128; y += 9) {

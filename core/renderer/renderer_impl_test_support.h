@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ public:
     {
     }
 
-    host::gpu::Result Write(int x, int y, int width, int height, const uint32_t* source, int rowLength) override
+    host::gpu::Result Write(int x, int y, int width, int height, const uint32_t* source,
+                            int rowLength) override
     {
         if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > Width() || y + height > Height())
             return host::gpu::kInvalidCall;
@@ -151,8 +152,8 @@ public:
     }
     host::gpu::Result SetViewport(const host::gpu::Viewport& v) override
     {
-        host::gpu::Result result = Record("SetViewport", {uint32_t(v.x), uint32_t(v.y), uint32_t(v.width),
-                                                          uint32_t(v.height)});
+        host::gpu::Result result =
+            Record("SetViewport", {uint32_t(v.x), uint32_t(v.y), uint32_t(v.width), uint32_t(v.height)});
         if (result == host::gpu::kOk)
             viewport = v;
         return result;
@@ -164,7 +165,8 @@ public:
     }
     host::gpu::Result SetScissorRect(const host::gpu::Rectangle& r) override
     {
-        return Record("SetScissorRect", {uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom)});
+        return Record("SetScissorRect",
+                      {uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom)});
     }
     host::gpu::Result Clear(uint32_t flags, uint32_t, float depth, uint32_t) override
     {
@@ -180,7 +182,10 @@ public:
         return Record("SetLight", {index, light.type});
     }
     host::gpu::Result SetMaterial(const host::gpu::Material&) override { return Record("SetMaterial"); }
-    host::gpu::Result SetVertexFormat(uint32_t format) override { return Record("SetVertexFormat", {format}); }
+    host::gpu::Result SetVertexFormat(uint32_t format) override
+    {
+        return Record("SetVertexFormat", {format});
+    }
     host::gpu::Result DrawPrimitiveUP(uint32_t primitive, uint32_t count, const void* vertices,
                                       uint32_t stride) override
     {
@@ -190,7 +195,8 @@ public:
         return Record("DrawPrimitiveUP", {primitive, count, stride});
     }
     host::gpu::Result DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, uint32_t vertexCount,
-                                             uint32_t count, const uint16_t*, const void*, uint32_t stride) override
+                                             uint32_t count, const uint16_t*, const void*,
+                                             uint32_t stride) override
     {
         return Record("DrawIndexedPrimitiveUP", {primitive, minIndex, vertexCount, count, stride});
     }

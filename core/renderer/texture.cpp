@@ -64,6 +64,53 @@ TPoint TTexture::GetTextureSize() const
     return TPoint();
 }
 
+void TTexture::CopyTo(int, int, const TRect*, std::shared_ptr<TTexture>)
+{
+}
+
+bool TTexture::Lock(void**, int*, int)
+{
+    return false;
+}
+
+void TTexture::Unlock()
+{
+}
+
+bool TTexture::IsLocked() const
+{
+    return false;
+}
+
+bool TTexture::HasAlpha()
+{
+    return false;
+}
+
+void TTexture::Clear()
+{
+}
+
+bool TTexture::Save(const str&, float)
+{
+    return false;
+}
+
+bool TTexture::IsRotated() const
+{
+    return false;
+}
+
+bool TTexture::IsNoRotate() const
+{
+    return false;
+}
+
+int TTexture::GetMaxTextureSize()
+{
+    return 2048;
+}
+
 std::shared_ptr<TTexture> TTexture::SharedTexture()
 {
     return std::static_pointer_cast<TTexture>(shared_from_this());

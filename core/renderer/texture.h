@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/assets/asset.h"
+#include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
 
@@ -47,6 +48,30 @@ public:
     // Width and height of the allocated pixel storage, which may exceed the
     // image; (0, 0) for a texture without pixels of its own.
     virtual TPoint GetTextureSize() const;
+
+    // Pixel operations. Kinds without pixels of their own keep these inert
+    // answers: nothing copied, no lock, no alpha, nothing cleared or saved.
+
+    // Copies sourceRect of this texture's pixels (all of them when null) to
+    // (x, y) of target.
+    virtual void CopyTo(int x, int y, const TRect* sourceRect, std::shared_ptr<TTexture> target);
+    // Level-0 pixel access: mode 0 read-write, 1 read-only, 2 write-only;
+    // the pitch is in pixels. The renderer mutex is held until Unlock.
+    virtual bool Lock(void** bits, int* pitch, int mode);
+    virtual void Unlock();
+    virtual bool IsLocked() const;
+    virtual bool HasAlpha();
+    // Transparent black.
+    virtual void Clear();
+    // ".jpg" or ".png", told by the path.
+    virtual bool Save(const str& path, float quality);
+    // The pixels are stored turned by 90 degrees (atlas regions).
+    virtual bool IsRotated() const;
+    // The image must not be turned when packed into an atlas.
+    virtual bool IsNoRotate() const;
+
+    // The largest texture side used by loading and atlas building.
+    static int GetMaxTextureSize();
 
     // The texture as it stands in shared pointers.
     std::shared_ptr<TTexture> SharedTexture();

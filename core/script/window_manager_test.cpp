@@ -221,6 +221,17 @@ TEST_F(WindowManagerTest, AMessageForAWindowBeingDeletedLosesItsTarget)
     EXPECT_EQ(m_script->messages, (std::vector<std::string>{"1001 for child"}));
 }
 
+TEST_F(WindowManagerTest, AMessageForAWindowDeletedDirectlyLosesItsTarget)
+{
+    auto* child = new ProbeWindow(&journal, "child", TRect());
+    m_screen->AddChild(child, false);
+    m_manager->PostMessage(new TMessage(1001, "orphan", child));
+    m_screen->RemoveChild(child);
+    delete child;
+    m_manager->ProcessMessages();
+    EXPECT_EQ(m_script->messages, (std::vector<std::string>{"1001 orphan"}));
+}
+
 TEST_F(WindowManagerTest, MessagesPostedDuringDeliveryAreDeliveredInTheSameCall)
 {
     TModalWindow* dialog = Push("dialog");

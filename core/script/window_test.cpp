@@ -386,6 +386,13 @@ TEST_F(WindowTest, ATimerWhoseWindowIsGoneEndsQuietly)
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(WindowTest, ATimerThatNoModalWindowTookGoesWithItsWindow)
+{
+    TWindow loose; // the leak checker sees a timer left behind
+    loose.SetTimer(100, TAnimTask::kFixed);
+    EXPECT_NE(loose.GetAnim(), nullptr);
+}
+
 TEST_F(WindowTest, CoveringOpaqueWindowsMakeTheirModalWindowOpaque)
 {
     TModalWindow* dialog = NewModal("dialog", TRect(10, 10, 60, 60));

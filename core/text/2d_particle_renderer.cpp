@@ -75,7 +75,8 @@ void T2dParticleRenderer::SetTexture(const std::shared_ptr<TTexture>& texture)
 {
     m_texture = texture;
     if (m_texture) {
-        m_textureSize = TVec2(static_cast<float>(m_texture->GetWidth()), static_cast<float>(m_texture->GetHeight()));
+        m_textureSize =
+            TVec2(static_cast<float>(m_texture->GetWidth()), static_cast<float>(m_texture->GetHeight()));
     }
 }
 
@@ -114,7 +115,8 @@ void T2dParticleRenderer::EnsureVertexCapacity(int particles)
     }
 }
 
-void T2dParticleRenderer::BuildQuad(void* vertices, const float* record, const TVec3& centre, float opacity) const
+void T2dParticleRenderer::BuildQuad(void* vertices, const float* record, const TVec3& centre,
+                                    float opacity) const
 {
     const float scale = record[4];
     const float sx = m_textureSize.x * scale;
@@ -127,24 +129,25 @@ void T2dParticleRenderer::BuildQuad(void* vertices, const float* record, const T
     const float alpha = static_cast<float>(colour.GetAlpha()) * opacity;
     colour.SetAlpha(alpha > 0.0f ? static_cast<uint8_t>(std::min(alpha, 255.0f)) : 0);
 
-    T2dVertex corners[4];
+    float xs[4];
+    float ys[4];
     for (int k = 0; k < 4; ++k) {
-        const TCorner& c = kCorners[k];
-        T2dVertex& out = corners[k];
-        out.x = px - uy * sx * c.cx - ux * sy * c.cy;
-        out.y = py + ux * sx * c.cx - uy * sy * c.cy;
+        xs[k] = px - uy * sx * kCorners[k].cx - ux * sy * kCorners[k].cy;
+        ys[k] = py + ux * sx * kCorners[k].cx - uy * sy * kCorners[k].cy;
+    }
+    // Written field by field into the pool: a vertex put together elsewhere
+    // and copied over costs more than the arithmetic.
+    T2dVertex* target = static_cast<T2dVertex*>(vertices);
+    const int count = m_brokenIndexedVertices ? 6 : 4;
+    for (int i = 0; i < count; ++i) {
+        const int k = m_brokenIndexedVertices ? kTriangleCorners[i] : i;
+        T2dVertex& out = target[i];
+        out.x = xs[k];
+        out.y = ys[k];
         out.z = centre.z;
         out.color = colour.argb;
-        out.u = c.u;
-        out.v = c.v;
-    }
-    T2dVertex* target = static_cast<T2dVertex*>(vertices);
-    if (m_brokenIndexedVertices) {
-        for (int i = 0; i < 6; ++i) {
-            target[i] = corners[kTriangleCorners[i]];
-        }
-    } else {
-        std::copy(corners, corners + 4, target);
+        out.u = kCorners[k].u;
+        out.v = kCorners[k].v;
     }
 }
 
@@ -217,7 +220,8 @@ void T2dParticleRenderer::DrawFrames(TFrameAnimatedTexture& texture, const TVec3
             texture.SetFrame(frame);
             const TPoint offset = texture.GetFrameOffset(frame);
             shift = TVec2(static_cast<float>(offset0.x - offset.x), static_cast<float>(offset0.y - offset.y));
-            m_textureSize = TVec2(static_cast<float>(texture.GetWidth()), static_cast<float>(texture.GetHeight()));
+            m_textureSize =
+                TVec2(static_cast<float>(texture.GetWidth()), static_cast<float>(texture.GetHeight()));
         }
         // Every frame's top-left corner falls where frame 0's would, moved by
         // the difference of their registration offsets.
@@ -244,7 +248,8 @@ void T2dParticleRenderer::Submit(TVertexArray& array, int quads)
         renderer->DrawVertices(kTriangleList, array);
     } else {
         array.SetCount(quads * 4);
-        renderer->DrawIndexedVertices(kTriangleList, array, gIndices.data(), static_cast<unsigned>(quads * 6));
+        renderer->DrawIndexedVertices(kTriangleList, array, gIndices.data(),
+                                      static_cast<unsigned>(quads * 6));
     }
 }
 

@@ -59,7 +59,8 @@ private:
     int VerticesPerParticle() const;
     // Writes one particle's quad at the vertex pointer.
     void BuildQuad(void* vertices, const float* record, const TVec3& centre, float opacity) const;
-    void DrawPlain(const TVec3& origin, float opacity, const TParticleCollection& particles, TVertexArray& array);
+    void DrawPlain(const TVec3& origin, float opacity, const TParticleCollection& particles,
+                   TVertexArray& array);
     void DrawFrames(TFrameAnimatedTexture& texture, const TVec3& origin, float opacity,
                     const TParticleCollection& particles, TVertexArray& array);
     // Draws the quads written at the start of the pool.
@@ -67,7 +68,8 @@ private:
 
     int m_blendMode = 0;
     TVec2 m_textureSize = TVec2(1.0f, 1.0f);
-    float m_defaultParticle[kDefaultParticleSize] = {0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    float m_defaultParticle[kDefaultParticleSize] = {0.0f, 0.0f, 0.0f, -1.0f, 1.0f,
+                                                     1.0f, 1.0f, 1.0f, 1.0f,  0.0f};
     std::shared_ptr<TTexture> m_texture;
     bool m_brokenIndexedVertices = false;
 };

@@ -50,7 +50,7 @@ protected:
         for (const Particle& p : values) {
             float* record = particles.TakeFree();
             ASSERT_NE(record, nullptr);
-            const float floats[10] = {p.position.x, p.position.y, p.up.x, p.up.y, p.scale,
+            const float floats[10] = {p.position.x, p.position.y, p.up.x,     p.up.y,     p.scale,
                                       p.colour.r,   p.colour.g,   p.colour.b, p.colour.a, p.frame};
             std::copy(floats, floats + 10, record);
             particles.AddLive(record);
@@ -152,7 +152,10 @@ TEST_F(T2dParticleRendererTest, TheUpVectorTurnsAndScalesTheQuad)
         // A quarter turn: the width runs along (0, 1).
         {"up (1, 0)", TVec2(1, 0), 1.0f, {{107.5f, 33.5f}, {107.5f, 65.5f}, {91.5f, 33.5f}, {91.5f, 65.5f}}},
         {"scale 2", TVec2(0, -1), 2.0f, {{67.5f, 33.5f}, {131.5f, 33.5f}, {67.5f, 65.5f}, {131.5f, 65.5f}}},
-        {"up (0, -2)", TVec2(0, -2), 1.0f, {{67.5f, 33.5f}, {131.5f, 33.5f}, {67.5f, 65.5f}, {131.5f, 65.5f}}},
+        {"up (0, -2)",
+         TVec2(0, -2),
+         1.0f,
+         {{67.5f, 33.5f}, {131.5f, 33.5f}, {67.5f, 65.5f}, {131.5f, 65.5f}}},
     };
     for (const Case& c : cases) {
         m_device->draws.clear();

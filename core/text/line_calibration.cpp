@@ -84,7 +84,8 @@ uint32_t TVnMiniVecDraw::GetPixel(int x, int y) const
 void TVnMiniVecDraw::Calibrate()
 {
     m_calibrating = true;
-    std::shared_ptr<TTexture> texture = g_targetFactory ? g_targetFactory(kTargetWidth, kTargetHeight) : nullptr;
+    std::shared_ptr<TTexture> texture =
+        g_targetFactory ? g_targetFactory(kTargetWidth, kTargetHeight) : nullptr;
     if (!texture) {
         m_calibrating = false;
         return;
@@ -123,14 +124,15 @@ void TVnMiniVecDraw::Calibrate()
             for (int k = 0; k < kCandidates; ++k) {
                 SetCandidate(*this, k);
                 const int x = 1 + 4 * k;
-                const uint32_t p[8] = {GetPixel(x - 1, 1), GetPixel(x, 1),     GetPixel(x + 1, 1),
-                                       GetPixel(x, 0),     GetPixel(x, 2),     GetPixel(x + 1, 2),
+                const uint32_t p[8] = {GetPixel(x - 1, 1), GetPixel(x, 1),    GetPixel(x + 1, 1),
+                                       GetPixel(x, 0),     GetPixel(x, 2),    GetPixel(x + 1, 2),
                                        GetPixel(x + 2, 2), GetPixel(x + 1, 3)};
                 if (debug) {
-                    LogLine(Format("TEXT CALIBRATION PIXELS x1: %f x2: %f y: %f: %08x %08x %08x %08x %08x %08x "
-                                   "%08x %08x",
-                                   m_lineOffsetX1, m_lineOffsetX2, m_lineOffsetY, p[0], p[1], p[2], p[3], p[4],
-                                   p[5], p[6], p[7]));
+                    LogLine(
+                        Format("TEXT CALIBRATION PIXELS x1: %f x2: %f y: %f: %08x %08x %08x %08x %08x %08x "
+                               "%08x %08x",
+                               m_lineOffsetX1, m_lineOffsetX2, m_lineOffsetY, p[0], p[1], p[2], p[3], p[4],
+                               p[5], p[6], p[7]));
                 }
                 if (std::all_of(std::begin(p), std::end(p), [](uint32_t v) { return v == 0; })) {
                     ++blank;

@@ -187,9 +187,11 @@ TEST_F(LineCalibrationTest, LogsOnlyWhenAskedTo)
     drawer.Calibrate();
     const std::string log = m_log.Text();
     EXPECT_NE(log.find("TEXT CALIBRATION pass 1"), std::string::npos);
-    EXPECT_NE(log.find("TEXT CALIBRATION PIXELS x1: -1.000000 x2: -1.000000 y: 0.000000: 00000000 007f7f7f 00000000 "
-                       "00000000 00000000 007f7f7f 00000000 00000000"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "TEXT CALIBRATION PIXELS x1: -1.000000 x2: -1.000000 y: 0.000000: 00000000 007f7f7f 00000000 "
+            "00000000 00000000 007f7f7f 00000000 00000000"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("TEXT CALIBRATION SUCCESS: -1.000000 -1.000000 0.000000"), std::string::npos);
 }

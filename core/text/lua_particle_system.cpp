@@ -250,7 +250,8 @@ int TLuaParticleSystem::AddParameter(const str& name, TParticleFunction* functio
 
 TParticleFunction* TLuaParticleSystem::GetParameter(int index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < m_parameters.size() ? m_parameters[size_t(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_parameters.size() ? m_parameters[size_t(index)]
+                                                                          : nullptr;
 }
 
 void TLuaParticleSystem::Draw(const TVec3& origin)
@@ -296,7 +297,8 @@ void TLuaParticleSystem::PrepareRecordView(ParticleRecordView& view, unsigned el
 }
 
 void TLuaParticleSystem::RunProgram(const TParticleProgram& program, ParticleRecordView& view,
-                                    TParticleStack& scratch, float* const* records, unsigned count, bool* alive)
+                                    TParticleStack& scratch, float* const* records, unsigned count,
+                                    bool* alive)
 {
     if (!program.IsBatchable()) {
         ParticleEvalContext context;

@@ -91,12 +91,16 @@ TEST_F(LuaParticleSystemTest, StatementsCompileInPostOrder)
          {},
          {"@0", "@10", "FTimeScale/1", "FAdd/2", "0", "2", "FAssign/3"}},
         {"CompileParameters({pColor[4]}) AccumulateAnimStream()", {}, {"5", "4", "FIndex/2"}},
-        {"pPosition:Init(Vec2(fRange(0, 1), 3))", {"0", "1", "FRange/2", "3", "FVec/2", "0", "2", "FAssign/3"}, {}},
+        {"pPosition:Init(Vec2(fRange(0, 1), 3))",
+         {"0", "1", "FRange/2", "3", "FVec/2", "0", "2", "FAssign/3"},
+         {}},
         {"pPosition:Init(Vec2(1, 3))", {"vec2", "0", "2", "FAssign/3"}, {}},
         {"pScale:Anim(-pScale)", {}, {"@4", "FUnm/1", "4", "1", "FAssign/3"}},
         {"Init(fGreater(pScale, 2))", {"2", "@4", "FLt/2"}, {}},
         {"Anim(fGreaterEqual(pScale, 2))", {}, {"2", "@4", "FLe/2"}},
-        {"pScale:Anim(fFade(fAge(), 1, 100, 0))", {}, {"FAge/0", "1", "100", "0", "FFade/4", "4", "1", "FAssign/3"}},
+        {"pScale:Anim(fFade(fAge(), 1, 100, 0))",
+         {},
+         {"FAge/0", "1", "100", "0", "FFade/4", "4", "1", "FAssign/3"}},
         {"Init(CreateValue('index', {'5', 2}))", {"5", "2", "FIndex/2"}, {}},
         {"Init({1, 2, 3})", {"vec3"}, {}},
         {"Init({1, 2, 3, 4, 5})", {}, {}},
@@ -449,7 +453,8 @@ TEST_F(LuaParticleSystemTest, EverySystemHasAStateOfItsOwn)
         TLuaParticleSystem first;
         TLuaParticleSystem second;
         Run(first, "RequireVelocity() SetNumParticles(2)");
-        Run(second, "seen = pVelocity RequireVelocity() b = GetParticleMemberParts(pVelocity) SetNumParticles(2)");
+        Run(second,
+            "seen = pVelocity RequireVelocity() b = GetParticleMemberParts(pVelocity) SetNumParticles(2)");
         EXPECT_EQ(Global(second, "seen"), "nil");
         EXPECT_EQ(Number(second, "b"), 10);
         EXPECT_EQ(first.GetCollection().GetWidth(), 12);

@@ -17,7 +17,8 @@ bool TParticleCollection::Reserve(int count, int width)
     }
     const uint64_t floats = uint64_t(count) * uint64_t(width);
     if (floats * sizeof(float) > UINT32_MAX) {
-        LogLine(Format("Particle records refused: %d records of %d floats need more than 4 GB", count, width));
+        LogLine(
+            Format("Particle records refused: %d records of %d floats need more than 4 GB", count, width));
         return false;
     }
     m_storage.reset(new (std::nothrow) float[floats]);

@@ -48,8 +48,7 @@ public:
     // Visits the live records newest first, up to Chunk at a time:
     // visit(records, count, keep) sets keep[i] false for each record to
     // release, which is then the next one handed out.
-    template <unsigned Chunk, class Visit>
-    void Sweep(Visit visit);
+    template <unsigned Chunk, class Visit> void Sweep(Visit visit);
 
     // The live records, the oldest first: readers that want the newest first
     // walk it backwards.
@@ -63,8 +62,7 @@ private:
     std::vector<float*> m_free;
 };
 
-template <unsigned Chunk, class Visit>
-void TParticleCollection::Sweep(Visit visit)
+template <unsigned Chunk, class Visit> void TParticleCollection::Sweep(Visit visit)
 {
     // Survivors move up toward the newest end, keeping their order; no
     // write reaches a record not yet visited.
@@ -76,6 +74,11 @@ void TParticleCollection::Sweep(Visit visit)
         const unsigned count = static_cast<unsigned>(std::min<std::size_t>(Chunk, read));
         for (unsigned i = 0; i < count; ++i) {
             records[i] = m_live[read - 1 - i];
+        }
+        // The next chunk's records arrive while this one is worked on.
+        for (std::size_t i = read - count; i-- > read - count - std::min<std::size_t>(Chunk, read - count);) {
+            __builtin_prefetch(m_live[i]);
+            __builtin_prefetch(m_live[i] + m_width - 1);
         }
         visit(records, count, keep);
         for (unsigned i = 0; i < count; ++i) {

@@ -15,10 +15,7 @@ class ParticleCollectionTest : public ScriptTestBase
 {
 protected:
     // Index of a record in the block.
-    int IndexOf(const float* record) const
-    {
-        return int((record - m_first) / m_collection.GetWidth());
-    }
+    int IndexOf(const float* record) const { return int((record - m_first) / m_collection.GetWidth()); }
 
     // Takes up to n records and makes them live, answering their indices.
     std::vector<int> Create(int n)
@@ -58,7 +55,8 @@ protected:
             m_first = m_first == nullptr || record < m_first ? record : m_first;
             m_collection.AddLive(record);
         }
-        m_collection.Sweep<2>([](float* const*, unsigned count, bool* keep) { std::fill(keep, keep + count, false); });
+        m_collection.Sweep<2>(
+            [](float* const*, unsigned count, bool* keep) { std::fill(keep, keep + count, false); });
     }
 
     TParticleCollection m_collection;

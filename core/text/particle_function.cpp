@@ -108,7 +108,7 @@ void TParticleFunction::EvaluateLane(ParticleBatch& batch, const ParticleBatchFr
     // The lane's value must have the width the batch laid out for it.
     const unsigned width = ok && context.base == base + 1 ? stack.widths[base] : 0;
     if (!ok || width != frame.resultWidth) {
-        batch.active[lane] = false;
+        batch.Fail(lane);
         return;
     }
     for (unsigned c = 0; c < width; ++c) {
@@ -119,6 +119,7 @@ void TParticleFunction::EvaluateLane(ParticleBatch& batch, const ParticleBatchFr
 void ParticleBatch::FailAll()
 {
     std::fill(active, active + count, false);
+    allActive = false;
 }
 
 TParticleStack::TParticleStack()
@@ -132,7 +133,8 @@ TParticleStack::TParticleStack()
     m_buffer.capacity = kParticleStackFloats;
 }
 
-void RunParticleStream(const ParticleStream& stream, ParticleRecordView& particle, ParticleEvalContext& context)
+void RunParticleStream(const ParticleStream& stream, ParticleRecordView& particle,
+                       ParticleEvalContext& context)
 {
     context.base = 0;
     context.top = 0;

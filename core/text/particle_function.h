@@ -186,10 +186,17 @@ struct ParticleBatch
     bool alive[kParticleLanes] = {};
     // Cleared once the lane's stream has failed: later nodes leave it alone.
     bool active[kParticleLanes] = {};
+    // True while no lane has failed.
+    bool allActive = true;
 
     float* Value(unsigned offset, unsigned component) const
     {
         return stack + (size_t(offset) + component) * kParticleLanes;
+    }
+    void Fail(unsigned lane)
+    {
+        active[lane] = false;
+        allActive = false;
     }
     void FailAll();
 };
@@ -203,6 +210,9 @@ struct ParticleBatchFrame
     uint16_t resultOffset = 0;
     const uint8_t* widths = nullptr;
     const uint16_t* offsets = nullptr;
+    // For each argument that a constant number gives, that number; else
+    // null.
+    const float* const* constants = nullptr;
 
     float* Arg(const ParticleBatch& batch, unsigned j, unsigned component) const
     {
@@ -217,7 +227,8 @@ struct ParticleBatchFrame
 // Runs the stream for one particle, the entries in order; a node that fails
 // ends the run (what earlier entries wrote into the record stays). The
 // caller reads particle.alive afterwards.
-void RunParticleStream(const ParticleStream& stream, ParticleRecordView& particle, ParticleEvalContext& context);
+void RunParticleStream(const ParticleStream& stream, ParticleRecordView& particle,
+                       ParticleEvalContext& context);
 
 // Reports the mistakes of particle scripts that nodes find while evaluating.
 class TFailure

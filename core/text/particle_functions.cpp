@@ -73,8 +73,7 @@ void ReportIndex(int k, int line)
 
 // fFade for one particle: arg(j, i) is component i of argument j, 0 past
 // its width; the result has w floats.
-template <class Arg>
-void Fade(unsigned n, unsigned w, Arg arg, float* result)
+template <class Arg> void Fade(unsigned n, unsigned w, Arg arg, float* result)
 {
     float t = arg(0, 0);
     if (t < 0.0f) {
@@ -109,6 +108,66 @@ float LaneComponent(const ParticleBatch& batch, const ParticleBatchFrame& frame,
                     unsigned lane)
 {
     return i < frame.widths[j] ? frame.Arg(batch, j, i)[lane] : 0.0f;
+}
+
+// Copies width floats from each lane's record at base into the batch value
+// at out, and back: unrolled for the widths of scalars, vectors and colours.
+template <unsigned W> void GatherFixed(const ParticleBatch& batch, unsigned base, float* out)
+{
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        const float* record = batch.records[lane] + base;
+        for (unsigned c = 0; c < W; ++c) {
+            out[c * kParticleLanes + lane] = record[c];
+        }
+    }
+}
+
+template <unsigned W> void ScatterFixed(const ParticleBatch& batch, unsigned base, const float* value)
+{
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        float* record = batch.records[lane] + base;
+        for (unsigned c = 0; c < W; ++c) {
+            record[c] = value[c * kParticleLanes + lane];
+        }
+    }
+}
+
+void Gather(const ParticleBatch& batch, unsigned base, unsigned width, float* out)
+{
+    switch (width) {
+    case 1:
+        return GatherFixed<1>(batch, base, out);
+    case 2:
+        return GatherFixed<2>(batch, base, out);
+    case 3:
+        return GatherFixed<3>(batch, base, out);
+    case 4:
+        return GatherFixed<4>(batch, base, out);
+    }
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        for (unsigned c = 0; c < width; ++c) {
+            out[c * kParticleLanes + lane] = batch.records[lane][base + c];
+        }
+    }
+}
+
+void Scatter(const ParticleBatch& batch, unsigned base, unsigned width, const float* value)
+{
+    switch (width) {
+    case 1:
+        return ScatterFixed<1>(batch, base, value);
+    case 2:
+        return ScatterFixed<2>(batch, base, value);
+    case 3:
+        return ScatterFixed<3>(batch, base, value);
+    case 4:
+        return ScatterFixed<4>(batch, base, value);
+    }
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        for (unsigned c = 0; c < width; ++c) {
+            batch.records[lane][base + c] = value[c * kParticleLanes + lane];
+        }
+    }
 }
 
 // Applies op to every component of a component-wise result over all lanes.
@@ -509,8 +568,8 @@ bool FIndex::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context
     }
     if (k < 1 || k > parameter->GetResultSize(0, nullptr)) {
         GetFailure().Report(
-            Format("Out of range parameter index [%d] when indexing %s", k, parameter->GetName()).c_str(), __LINE__,
-            __FILE__);
+            Format("Out of range parameter index [%d] when indexing %s", k, parameter->GetName()).c_str(),
+            __LINE__, __FILE__);
         return false;
     }
     // The parameter's value takes the place of the two arguments.
@@ -628,7 +687,8 @@ bool FFade::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
         return false;
     }
     float result[4];
-    Fade(n, context.Width(1), [&](unsigned j, unsigned i) { return Component(context, j, i); }, result);
+    Fade(
+        n, context.Width(1), [&](unsigned j, unsigned i) { return Component(context, j, i); }, result);
     return Push(context, result, context.Width(1));
 }
 
@@ -645,7 +705,8 @@ void FFade::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
             continue;
         }
         float result[4];
-        Fade(n, w, [&](unsigned j, unsigned i) { return LaneComponent(batch, frame, j, i, lane); }, result);
+        Fade(
+            n, w, [&](unsigned j, unsigned i) { return LaneComponent(batch, frame, j, i, lane); }, result);
         for (unsigned i = 0; i < w; ++i) {
             frame.Result(batch, i)[lane] = result[i];
         }
@@ -696,16 +757,31 @@ void FAssign::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& fram
     const uint32_t recordWidth = batch.view->GetWidth();
     const float* bases = frame.Arg(batch, 1, 0);
     const float* widths = frame.Arg(batch, 2, 0);
+    // Where an attribute goes is nearly always given by constants: then the
+    // value is written the same way for every lane.
+    if (frame.constants[1] != nullptr && frame.constants[2] != nullptr && batch.allActive) {
+        const int base = ToIndex(*frame.constants[1]);
+        if (base < 0 || static_cast<uint32_t>(base) >= recordWidth) {
+            batch.FailAll();
+            return;
+        }
+        uint32_t n = std::min<uint32_t>(frame.widths[0],
+                                        static_cast<uint32_t>(std::max(ToIndex(*frame.constants[2]), 0)));
+        n = std::min(n, recordWidth - static_cast<uint32_t>(base));
+        Scatter(batch, static_cast<unsigned>(base), n, frame.Arg(batch, 0, 0));
+        return;
+    }
     for (unsigned lane = 0; lane < batch.count; ++lane) {
         if (!batch.active[lane]) {
             continue;
         }
         const int base = ToIndex(bases[lane]);
         if (base < 0 || static_cast<uint32_t>(base) >= recordWidth) {
-            batch.active[lane] = false;
+            batch.Fail(lane);
             continue;
         }
-        uint32_t n = std::min<uint32_t>(frame.widths[0], static_cast<uint32_t>(std::max(ToIndex(widths[lane]), 0)));
+        uint32_t n =
+            std::min<uint32_t>(frame.widths[0], static_cast<uint32_t>(std::max(ToIndex(widths[lane]), 0)));
         n = std::min(n, recordWidth - static_cast<uint32_t>(base));
         float* record = batch.records[lane] + base;
         for (uint32_t c = 0; c < n; ++c) {
@@ -726,12 +802,7 @@ void FGetParticleParam::EvaluateBatch(ParticleBatch& batch, const ParticleBatchF
         batch.FailAll();
         return;
     }
-    for (unsigned c = 0; c < width; ++c) {
-        float* out = frame.Result(batch, c);
-        for (unsigned lane = 0; lane < batch.count; ++lane) {
-            out[lane] = batch.records[lane][base + c];
-        }
-    }
+    Gather(batch, base, width, frame.Result(batch, 0));
 }
 
 void FTimeScale::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
@@ -770,7 +841,8 @@ void FAge::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
         batch.FailAll();
         return;
     }
-    std::fill(frame.Result(batch, 0), frame.Result(batch, 0) + batch.count, static_cast<float>(batch.elapsed));
+    std::fill(frame.Result(batch, 0), frame.Result(batch, 0) + batch.count,
+              static_cast<float>(batch.elapsed));
 }
 
 void FVec::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
@@ -925,7 +997,7 @@ void FIndex::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame
         const int64_t index = int64_t(base & 0xFF) + k - 1;
         if (index < 0 || index >= recordWidth) {
             ReportIndex(k, __LINE__);
-            batch.active[lane] = false;
+            batch.Fail(lane);
             continue;
         }
         bases[lane] = batch.records[lane][index];

@@ -20,65 +20,67 @@ namespace QL50 {
 using TParticleFunctionCreator = std::shared_ptr<TParticleFunction> (*)();
 
 // The class identity, the name and the creator of one node class.
-template <class Derived>
-class TParticleFunctionOf : public TParticleFunction
+template <class Derived> class TParticleFunctionOf : public TParticleFunction
 {
 public:
     static TClassId GetClassId() { return reinterpret_cast<TClassId>(&TParticleFunctionOf::GetClassId); }
     static std::shared_ptr<TParticleFunction> CreateInstance() { return std::make_shared<Derived>(); }
 
     const char* GetClassName() const override { return Derived::kClassName; }
-    bool IsKindOf(TClassId id) const override { return id == GetClassId() || TParticleFunction::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == GetClassId() || TParticleFunction::IsKindOf(id);
+    }
     bool IsClass(TClassId id) const override { return id == GetClassId(); }
 };
 
-#define QL_PARTICLE_FUNCTION(Name)                                                                   \
-    class Name : public TParticleFunctionOf<Name>                                                    \
-    {                                                                                                \
-    public:                                                                                          \
-        static constexpr const char* kClassName = #Name;                                             \
-        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
-        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
+#define QL_PARTICLE_FUNCTION(Name)                                                                           \
+    class Name : public TParticleFunctionOf<Name>                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char* kClassName = #Name;                                                     \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                         \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;                  \
     };
 
 // Nodes on the paths that every frame takes, which evaluate a whole batch at
 // once.
-#define QL_BATCH_PARTICLE_FUNCTION(Name)                                                             \
-    class Name : public TParticleFunctionOf<Name>                                                    \
-    {                                                                                                \
-    public:                                                                                          \
-        static constexpr const char* kClassName = #Name;                                             \
-        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
-        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
-        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;          \
+#define QL_BATCH_PARTICLE_FUNCTION(Name)                                                                     \
+    class Name : public TParticleFunctionOf<Name>                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char* kClassName = #Name;                                                     \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                         \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;                  \
+        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;                  \
     };
 
 // Nodes whose result is built component by component from an argument
 // (widths[first]) of 1 to 4 floats.
-#define QL_COMPUTED_PARTICLE_FUNCTION(Name, first)                                                   \
-    class Name : public TParticleFunctionOf<Name>                                                    \
-    {                                                                                                \
-    public:                                                                                          \
-        static constexpr const char* kClassName = #Name;                                             \
-        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
-        bool AcceptsArguments(unsigned count, const uint8_t* widths) const override                  \
-        {                                                                                            \
-            return count <= (first) || (widths[first] >= 1 && widths[first] <= 4);                   \
-        }                                                                                            \
-        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
-        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;          \
+#define QL_COMPUTED_PARTICLE_FUNCTION(Name, first)                                                           \
+    class Name : public TParticleFunctionOf<Name>                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char* kClassName = #Name;                                                     \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                         \
+        bool AcceptsArguments(unsigned count, const uint8_t* widths) const override                          \
+        {                                                                                                    \
+            return count <= (first) || (widths[first] >= 1 && widths[first] <= 4);                           \
+        }                                                                                                    \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;                  \
+        void EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame) override;                  \
     };
 
 // Nodes that push one of their arguments: a batch needs them all of one
 // width.
-#define QL_CHOOSING_PARTICLE_FUNCTION(Name)                                                          \
-    class Name : public TParticleFunctionOf<Name>                                                    \
-    {                                                                                                \
-    public:                                                                                          \
-        static constexpr const char* kClassName = #Name;                                             \
-        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                \
-        bool HasFixedWidth(unsigned count, const uint8_t* widths) const override;                   \
-        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;          \
+#define QL_CHOOSING_PARTICLE_FUNCTION(Name)                                                                  \
+    class Name : public TParticleFunctionOf<Name>                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char* kClassName = #Name;                                                     \
+        uint8_t GetResultSize(unsigned count, const uint8_t* widths) const override;                         \
+        bool HasFixedWidth(unsigned count, const uint8_t* widths) const override;                            \
+        bool Evaluate(ParticleRecordView& particle, ParticleEvalContext& context) override;                  \
     };
 
 // (value, base, width): copies the value into the record from float base,
@@ -175,8 +177,7 @@ private:
 };
 
 // A constant: a number, or a vector of 2, 3 or 4.
-template <class T>
-class FPush : public TParticleFunction
+template <class T> class FPush : public TParticleFunction
 {
 public:
     explicit FPush(const T& value) : m_value(value) {}

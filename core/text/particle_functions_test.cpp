@@ -75,7 +75,7 @@ protected:
     // answers what the first lane gave, having checked (unless the node
     // draws random numbers) that every lane gave the same.
     Outcome EvalBatch(TParticleFunction& node, const std::vector<Value>& args, unsigned elapsed = 0,
-                      bool sameLanes = true)
+                      bool sameLanes = true, bool constantArguments = false)
     {
         const unsigned lanes = 3;
         std::vector<uint8_t> widths;
@@ -86,10 +86,17 @@ protected:
             offsets.push_back(uint16_t(floats));
             floats += unsigned(arg.size());
         }
+        // Constant arguments as the compile step marks them, so that both
+        // ways of reading arguments are taken.
+        std::vector<const float*> constants;
+        for (const Value& arg : args) {
+            constants.push_back(constantArguments && arg.size() == 1 ? arg.data() : nullptr);
+        }
         ParticleBatchFrame frame;
         frame.argCount = uint8_t(args.size());
         frame.widths = widths.data();
         frame.offsets = offsets.data();
+        frame.constants = constants.data();
         frame.resultWidth = node.GetResultSize(frame.argCount, widths.data());
         std::vector<float> stack(size_t(std::max(floats, unsigned(frame.resultWidth)) + 1) * kParticleLanes);
         TParticleStack scratch;
@@ -124,6 +131,7 @@ protected:
             }
             EXPECT_EQ(records[lane], records[0]);
         }
+        m_lastBatchRecord = records[0];
         for (unsigned lane = 1; lane < lanes; ++lane) {
             EXPECT_EQ(outcomes[lane].ok, outcomes[0].ok);
             if (sameLanes) {
@@ -138,14 +146,22 @@ protected:
     Outcome Eval(TParticleFunctionCreator creator, const std::vector<Value>& args, unsigned elapsed = 0)
     {
         std::shared_ptr<TParticleFunction> node = creator();
+        const std::vector<float> before(m_record, m_record + 12);
         const Outcome outcome = Eval(*node, args, elapsed);
+        const std::vector<float> after(m_record, m_record + 12);
         std::vector<uint8_t> widths;
         for (const Value& arg : args) {
             widths.push_back(uint8_t(arg.size()));
         }
-        if (node->HasFixedWidth(unsigned(widths.size()), widths.data())) {
+        for (bool constantArguments : {false, true}) {
+            if (!node->HasFixedWidth(unsigned(widths.size()), widths.data())) {
+                break;
+            }
             std::shared_ptr<TParticleFunction> batched = creator();
-            const Outcome batch = EvalBatch(*batched, args, elapsed);
+            std::copy(before.begin(), before.end(), m_record);
+            const Outcome batch = EvalBatch(*batched, args, elapsed, true, constantArguments);
+            std::copy(after.begin(), after.end(), m_record);
+            EXPECT_EQ(m_lastBatchRecord, after) << node->GetClassName();
             EXPECT_EQ(batch.ok, outcome.ok) << node->GetClassName();
             EXPECT_EQ(batch.pushed, outcome.pushed) << node->GetClassName();
             EXPECT_EQ(batch.alive, outcome.alive) << node->GetClassName();
@@ -163,6 +179,7 @@ protected:
     }
 
     float m_record[12];
+    std::vector<float> m_lastBatchRecord;
     uint8_t m_attributeWidths[6] = {2, 2, 1, 4, 1, 2};
     ParticleRecordView m_view;
     TLuaParticleSystem* m_system = nullptr;
@@ -216,7 +233,10 @@ TEST_F(ParticleNodeTest, ComputedNodesPushTheirValues)
         {"fFade before its start", &FFade::CreateInstance, {{-1}, {0}, {10}, {1}, {10}, {3}}, 0, {0}},
         {"fFade of one key", &FFade::CreateInstance, {{7}, {4, 5}}, 0, {4, 5}},
         {"fFade past a last duration", &FFade::CreateInstance, {{30}, {0}, {10}, {1}, {10}}, 0, {1}},
-        {"fFade of colours", &FFade::CreateInstance, {{1}, {0, 0, 0, 1}, {2}, {1, 1, 1, 0}}, 0,
+        {"fFade of colours",
+         &FFade::CreateInstance,
+         {{1}, {0, 0, 0, 1}, {2}, {1, 1, 1, 0}},
+         0,
          {0.5f, 0.5f, 0.5f, 0.5f}},
         {"f2dRotation", &F2dRotation::CreateInstance, {{0}}, 0, {1, 0}},
     };
@@ -321,7 +341,8 @@ TEST_F(ParticleNodeTest, AssignCopiesNoMoreThanTheAttributeAndTheRecordHold)
         EXPECT_FALSE(outcome.pushed) << c.label;
         for (int i = 0; i < 12; ++i) {
             auto at = std::find(c.written.begin(), c.written.end(), i);
-            const float expected = at == c.written.end() ? before[i] : c.value[size_t(at - c.written.begin())];
+            const float expected =
+                at == c.written.end() ? before[i] : c.value[size_t(at - c.written.begin())];
             EXPECT_EQ(m_record[i], expected) << c.label << " float " << i;
         }
         std::copy(before, before + 12, m_record);

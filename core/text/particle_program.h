@@ -41,8 +41,11 @@ private:
     std::vector<ParticleBatchFrame> m_frames;
     std::vector<uint8_t> m_frameWidths;
     std::vector<uint16_t> m_frameOffsets;
-    // The values that the program leaves on the stack.
+    std::vector<const float*> m_frameConstants;
+    // The values that the program leaves on the stack, and which of them are
+    // constant numbers.
     std::vector<uint8_t> m_shape;
+    std::vector<const float*> m_constants;
     unsigned m_maxFloats = 0;
     bool m_batchable = true;
 };

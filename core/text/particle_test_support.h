@@ -78,7 +78,10 @@ public:
     bool IsSlow() const override { return false; }
     bool IsRenderTarget() const override { return false; }
     bool GetUVTransform(float*, bool*) const override { return false; }
-    TTexture* GetBindable() override { return m_current >= 0 ? m_bindings[size_t(m_current)].get() : nullptr; }
+    TTexture* GetBindable() override
+    {
+        return m_current >= 0 ? m_bindings[size_t(m_current)].get() : nullptr;
+    }
 
     int GetFrameCount() const override { return int(m_frames.size()); }
     void SetFrame(int frame) override

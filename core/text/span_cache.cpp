@@ -18,19 +18,20 @@ uint32_t Bits(float v)
 bool TSpanKey::operator==(const TSpanKey& o) const
 {
     return shape == o.shape && xPhase == o.xPhase && yPhase == o.yPhase && italic == o.italic &&
-           Bits(scaleX) == Bits(o.scaleX) && Bits(scaleY) == Bits(o.scaleY) && Bits(stroke[0]) == Bits(o.stroke[0]) &&
-           Bits(stroke[1]) == Bits(o.stroke[1]) && Bits(cosine) == Bits(o.cosine) && Bits(sine) == Bits(o.sine);
+           Bits(scaleX) == Bits(o.scaleX) && Bits(scaleY) == Bits(o.scaleY) &&
+           Bits(stroke[0]) == Bits(o.stroke[0]) && Bits(stroke[1]) == Bits(o.stroke[1]) &&
+           Bits(cosine) == Bits(o.cosine) && Bits(sine) == Bits(o.sine);
 }
 
 size_t TSpanKeyHash::operator()(const TSpanKey& key) const
 {
-    // FNV-1a over the key's fields.
-    uint64_t h = 14695981039346656037ull;
+    // A multiply-and-fold mix of the key's fields, five words in all: cheap
+    // next to the replay that every lookup leads to.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
     auto mix = [&h](uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (i * 8)) & 0xFF;
-            h *= 1099511628211ull;
-        }
+        h ^= v;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     };
     mix(key.shape);
     mix(uint64_t(key.xPhase) | uint64_t(key.yPhase) << 8 | uint64_t(key.italic) << 16);
@@ -69,6 +70,17 @@ void TSpanCache::Insert(const TSpanKey& key, std::vector<TSpanRecord> spans)
     m_order.push_front(Entry{key, std::move(spans)});
     m_index[key] = m_order.begin();
     m_bytes += BytesOf(m_order.front());
+    Trim();
+}
+
+void TSpanCache::SetByteLimit(size_t byteLimit)
+{
+    m_byteLimit = byteLimit;
+    Trim();
+}
+
+void TSpanCache::Trim()
+{
     while (m_bytes > m_byteLimit && m_order.size() > 1) {
         const Entry& oldest = m_order.back();
         m_bytes -= BytesOf(oldest);

@@ -68,6 +68,8 @@ public:
     // stays even when it alone passes the limit.
     void Insert(const TSpanKey& key, std::vector<TSpanRecord> spans);
     void Clear();
+    // A lower limit drops the least recently used shapes at once.
+    void SetByteLimit(size_t byteLimit);
 
     // The memory the cache holds for its shapes, bookkeeping included.
     size_t GetByteSize() const { return m_bytes; }
@@ -83,6 +85,7 @@ private:
     using Order = std::list<Entry>;
 
     static size_t BytesOf(const Entry& entry);
+    void Trim();
 
     size_t m_byteLimit;
     size_t m_bytes = 0;

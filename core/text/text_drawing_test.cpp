@@ -40,7 +40,8 @@ protected:
         TSpanCaptureTest::TearDown();
     }
 
-    static std::unique_ptr<TTextGraphic> Make(const char* text, int width = 400, int flags = 0, int height = 200)
+    static std::unique_ptr<TTextGraphic> Make(const char* text, int width = 400, int flags = 0,
+                                              int height = 200)
     {
         const TColor black(0, 0, 0, 255);
         return TTextGraphic::Create(str(text), width, height, flags, str(kFont), 40, &black);
@@ -206,6 +207,24 @@ TEST_F(TextDrawingTest, TheCursorStandsAfterTheTextFromDescentToAscent)
     EXPECT_EQ(*rows.rbegin(), 38);
 }
 
+TEST_F(TextDrawingTest, TabStopsScaleWithTheText)
+{
+    auto g = Make("A<tab pos=\"50\">B");
+    auto leftmostAfter = [this](int from) {
+        int x = 1 << 20;
+        for (const auto& [px, py] : Inked(0))
+            if (px >= from)
+                x = std::min(x, px);
+        return x;
+    };
+    g->Draw(TVec2(0.0f, 0.0f), -1, 1.0f, 1.0f, nullptr);
+    // B's ink starts a pixel after the stop, which lies 50 pixels on.
+    EXPECT_EQ(leftmostAfter(30), 51);
+    ClearSpans();
+    g->Draw(TVec2(0.0f, 0.0f), -1, 2.0f, 1.0f, nullptr);
+    EXPECT_EQ(leftmostAfter(60), 103);
+}
+
 TEST_F(TextDrawingTest, DrawingIntoATextureLocksItOnceAndStaysInsideTheBounds)
 {
     TPixelTextureHooks hooks;
@@ -247,8 +266,8 @@ TEST_F(TextDrawingTest, HotspotsAreFoundByLineAndRun)
     // Line one is hit from y -10 to 40, line two from 40 (within the spacing
     // above it) to 90; "CD" runs from x 20.5 to 44.5, "EF" from 0.5 to 19.5.
     const Case cases[] = {
-        {TPoint(30, 20), "one"}, {TPoint(5, 20), ""},    {TPoint(30, 60), ""},   {TPoint(5, 60), "two"},
-        {TPoint(5, 45), "two"},  {TPoint(5, 95), ""},    {TPoint(50, 20), ""},   {TPoint(5, -1), ""},
+        {TPoint(30, 20), "one"}, {TPoint(5, 20), ""}, {TPoint(30, 60), ""}, {TPoint(5, 60), "two"},
+        {TPoint(5, 45), "two"},  {TPoint(5, 95), ""}, {TPoint(50, 20), ""}, {TPoint(5, -1), ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(g->GetHotspotAt(c.point), str(c.id)) << c.point.x << "," << c.point.y;

@@ -43,8 +43,8 @@ TTextRun::TTextRun(const TTextMarkupState& markup, int first, TVectorFont* subst
     underline = markup.underline;
 }
 
-TTextGraphic::TTextGraphic(const str& text, int width, int height, int flags, const str& fontName, int fontSize,
-                           const TColor* colour)
+TTextGraphic::TTextGraphic(const str& text, int width, int height, int flags, const str& fontName,
+                           int fontSize, const TColor* colour)
     : m_text(text), m_markup(std::make_unique<TTextMarkupState>()), m_width(width), m_height(height),
       m_fontName(fontName.IsEmpty() ? str(kDefaultFontName) : fontName), m_fontSize(fontSize), m_flags(flags)
 {
@@ -129,7 +129,8 @@ void TTextGraphic::SetRotation(float degrees, int centreX, int centreY)
         cosine = 1.0f;
         sine = 0.0f;
     }
-    if (cosine == m_cosine && sine == m_sine && centreX == m_rotationCentreX && centreY == m_rotationCentreY) {
+    if (cosine == m_cosine && sine == m_sine && centreX == m_rotationCentreX &&
+        centreY == m_rotationCentreY) {
         return;
     }
     m_cosine = cosine;
@@ -214,7 +215,8 @@ void TTextGraphic::Layout()
             // An italic run leans right: entering one leaves room for its
             // slanted foot, leaving one for the slanted top of the last.
             if (run.italic != previousItalic && run.font) {
-                lastShift = run.scale / 3.0f * (previousItalic ? run.font->GetAscent() : run.font->GetDescent());
+                lastShift =
+                    run.scale / 3.0f * (previousItalic ? run.font->GetAscent() : run.font->GetDescent());
                 x += lastShift;
             }
             previousItalic = run.italic;
@@ -259,7 +261,8 @@ void TTextGraphic::Layout()
                 const float xBefore = x;
                 bool placed = false;
                 if (!run.font) {
-                    LogLine(Format("ERROR: FONT missing in text when attempting to render string %s.", m_text));
+                    LogLine(
+                        Format("ERROR: FONT missing in text when attempting to render string %s.", m_text));
                 } else if (run.requestedFont && run.requestedFont->FindGlyph(c) >= 0) {
                     // The requested font has this one again: it starts the
                     // next run.
@@ -385,7 +388,8 @@ void TTextGraphic::Layout()
         }
 
         left = std::min(left, line->x);
-        right = std::max(right, TruncToInt(static_cast<float>(line->x) + line->xOffset + static_cast<float>(w)));
+        right =
+            std::max(right, TruncToInt(static_cast<float>(line->x) + line->xOffset + static_cast<float>(w)));
         total += line->height;
         m_lines.push_back(std::move(line));
     }

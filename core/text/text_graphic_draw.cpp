@@ -94,7 +94,8 @@ void TTextGraphic::Draw(const TVec2& at, int heightLimit, float scale, float alp
     const float anchor = static_cast<float>(m_extent[1]);
     context.y = m_unscaledY ? anchor / scale + m_yOffset : m_yOffset * scale + anchor;
     const int first = std::max(0, TruncToInt(m_scroll));
-    context.position.y -= (m_scroll - static_cast<float>(TruncToInt(m_scroll))) * static_cast<float>(m_fontSize) * scale;
+    context.position.y -=
+        (m_scroll - static_cast<float>(TruncToInt(m_scroll))) * static_cast<float>(m_fontSize) * scale;
     for (size_t i = static_cast<size_t>(first); i < m_lines.size(); ++i) {
         context.DrawLine(*m_lines[i]);
     }
@@ -283,7 +284,8 @@ str TTextGraphic::GetHotspotAt(const TPoint& point)
             const float px = static_cast<float>(point.x);
             const float origin = static_cast<float>(line.x) + line.xOffset;
             for (const TTextRun& run : line.runs) {
-                if (static_cast<float>(run.startX) + origin <= px && px < static_cast<float>(run.endX) + origin) {
+                if (static_cast<float>(run.startX) + origin <= px &&
+                    px < static_cast<float>(run.endX) + origin) {
                     return run.linkId;
                 }
             }

@@ -46,7 +46,8 @@ protected:
             if (!out.empty())
                 out += "|";
             for (size_t r = 0; r < line->runs.size(); ++r) {
-                out += (r ? "," : "") + std::to_string(line->runs[r].start) + "-" + std::to_string(line->runs[r].end);
+                out += (r ? "," : "") + std::to_string(line->runs[r].start) + "-" +
+                       std::to_string(line->runs[r].end);
             }
         }
         return out;
@@ -74,8 +75,12 @@ TEST_F(TextLayoutTest, WrapsAtSpacesSoftHyphensAndWordEdges)
         // A space at the very start of a line is no break opportunity.
         {" ABCD", 30, 0, "0-2|3-4"},
         // The soft hyphen is shown where the line breaks, nowhere else.
-        {"ABC\xC2\xAD" "DEF", 40, 0, "0-3|4-6"},
-        {"ABC\xC2\xAD" "DEF", 100, 0, "0-2,4-6"},
+        {"ABC\xC2\xAD"
+         "DEF",
+         40, 0, "0-3|4-6"},
+        {"ABC\xC2\xAD"
+         "DEF",
+         100, 0, "0-2,4-6"},
         {"ABCDEFGHIJ", 30, TTextGraphic::kNoWrap, "0-9"},
         {"AB\nCD", 100, 0, "0-1|3-4"},
     };
@@ -100,7 +105,9 @@ TEST_F(TextLayoutTest, MeasuresLinesToTheLastInk)
     EXPECT_EQ(g->GetExtent()[3], 40);
 
     // The soft hyphen's run stops before it when no break happens.
-    auto hyphen = Make("ABC\xC2\xAD" "DEF", 40);
+    auto hyphen = Make("ABC\xC2\xAD"
+                       "DEF",
+                       40);
     EXPECT_EQ(hyphen->GetLines()[0]->runs[0].endX, 34);
 }
 

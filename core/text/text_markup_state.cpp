@@ -27,8 +27,8 @@ unsigned long long ReadHex(const std::string& value)
 
 TColor OpaqueColour(unsigned long long v)
 {
-    return TColor(static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255),
-                  255);
+    return TColor(static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                  static_cast<int>(v & 255), 255);
 }
 
 } // namespace
@@ -207,7 +207,8 @@ bool TTextMarkupState::ParseTag(str& text, int index, int& tagLength, bool& line
         if (GetAttribute(tag, "id", value)) {
             linkId = str(value.c_str());
         }
-        linkColour = GetAttribute(tag, "color", value) ? OpaqueColour(ReadHex(value)) : GetCurrentFont().colour;
+        linkColour =
+            GetAttribute(tag, "color", value) ? OpaqueColour(ReadHex(value)) : GetCurrentFont().colour;
     } else if (IsTag(tag, "/a")) {
         linkId = str();
         linkColour = GetCurrentFont().colour;

@@ -79,9 +79,9 @@ TEST(TextMarkupParseTag, TagsMatchByPrefixInTableOrder)
         bool lineBreak;
     };
     const Case cases[] = {
-        {"<b>", true, false},      {"<bold>", true, false}, {"<big>", true, false},
-        {"<blockquote>", true, false}, {"<brx>", false, true}, {"<p>", false, false},
-        {"</pre>", false, true},   {"<BR>", false, true},
+        {"<b>", true, false},          {"<bold>", true, false}, {"<big>", true, false},
+        {"<blockquote>", true, false}, {"<brx>", false, true},  {"<p>", false, false},
+        {"</pre>", false, true},       {"<BR>", false, true},
     };
     for (const Case& c : cases) {
         TTextMarkupState state;

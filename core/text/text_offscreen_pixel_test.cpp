@@ -87,9 +87,8 @@ void InstallGpuTextureHooks()
         if (!gpu)
             return false;
         gpu->locked.assign(size_t(gpu->GetWidth()) * size_t(gpu->GetHeight()), 0);
-        if (mode != 2 &&
-            gpu->data.deviceTexture->Read(0, 0, gpu->GetWidth(), gpu->GetHeight(), gpu->locked.data(),
-                                          gpu->GetWidth()) != host::gpu::kOk)
+        if (mode != 2 && gpu->data.deviceTexture->Read(0, 0, gpu->GetWidth(), gpu->GetHeight(),
+                                                       gpu->locked.data(), gpu->GetWidth()) != host::gpu::kOk)
             return false;
         gpu->lockMode = mode;
         *bits = gpu->locked.data();
@@ -206,7 +205,6 @@ TEST_F(TextOffscreenTest, InkOfALineOfTextLiesInsideItsLaidOutBounds)
     m_renderer->Flush();
     const std::vector<uint32_t> frame = Frame();
     m_renderer->EndDraw(true);
-    if (getenv("DUMPTEXT")) { FILE* f = fopen("/tmp/text.ppm", "wb"); fprintf(f, "P6 %d %d 255\n", kWidth, kHeight); for (uint32_t p : frame) { fputc(p >> 16, f); fputc((p >> 8) & 255, f); fputc(p & 255, f);} fclose(f); }
 
     TRect bounds;
     text->GetTextBounds(bounds, 1.0f);
@@ -224,9 +222,9 @@ TEST_F(TextOffscreenTest, InkOfALineOfTextLiesInsideItsLaidOutBounds)
                 continue;
             ++inked;
             solid += pixel == 0xFFFFFF;
-            EXPECT_TRUE(allowed.Contains(TPoint(x, y))) << x << "," << y << " outside " << allowed.left << ","
-                                                        << allowed.top << "," << allowed.right << ","
-                                                        << allowed.bottom;
+            EXPECT_TRUE(allowed.Contains(TPoint(x, y)))
+                << x << "," << y << " outside " << allowed.left << "," << allowed.top << "," << allowed.right
+                << "," << allowed.bottom;
             // Grey levels only: white text over black.
             EXPECT_EQ(pixel >> 16, pixel & 0xFF);
         }

@@ -15,8 +15,8 @@ uint16_t ReadU16(const uint8_t* p)
 
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint32_t NextSerial()
@@ -158,8 +158,8 @@ const char* TVectorFont::Check() const
 
 int16_t TVectorFont::RecordShort(int index, int offset) const
 {
-    return static_cast<int16_t>(
-        ReadU16(m_data.data() + MiniVec::kHeaderSize + static_cast<size_t>(index) * MiniVec::kRecordSize + offset));
+    return static_cast<int16_t>(ReadU16(m_data.data() + MiniVec::kHeaderSize +
+                                        static_cast<size_t>(index) * MiniVec::kRecordSize + offset));
 }
 
 uint32_t TVectorFont::RecordWord(int index, int offset) const

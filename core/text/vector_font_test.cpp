@@ -93,10 +93,10 @@ TEST(VectorFont, EveryFontGetsASerialOfItsOwn)
 TEST(VectorFont, RefusesBrokenFiles)
 {
     const std::vector<uint8_t> good = MakeLayoutFont();
-    auto record = [](int index, int offset) { return MiniVec::kHeaderSize + index * MiniVec::kRecordSize + offset; };
-    auto firstStream = [&good, &record]() {
-        return good[record(1, 14)] | (good[record(1, 15)] << 8);
+    auto record = [](int index, int offset) {
+        return MiniVec::kHeaderSize + index * MiniVec::kRecordSize + offset;
     };
+    auto firstStream = [&good, &record]() { return good[record(1, 14)] | (good[record(1, 15)] << 8); };
     struct Case
     {
         const char* name;
@@ -110,7 +110,8 @@ TEST(VectorFont, RefusesBrokenFiles)
         {"count past the end", [](std::vector<uint8_t>& f) { f[4] = 0xFF, f[5] = 0xFF; }},
         {"records out of order", [&](std::vector<uint8_t>& f) { f[record(2, 0)] = 'z'; }},
         {"offset past the end", [&](std::vector<uint8_t>& f) { f[record(3, 17)] = 0x7F; }},
-        {"offset into the records", [&](std::vector<uint8_t>& f) { f[record(3, 14)] = 20, f[record(3, 15)] = 0; }},
+        {"offset into the records",
+         [&](std::vector<uint8_t>& f) { f[record(3, 14)] = 20, f[record(3, 15)] = 0; }},
         {"invalid opcode", [&](std::vector<uint8_t>& f) { f[static_cast<size_t>(firstStream())] = 9; }},
         {"opcode zero", [&](std::vector<uint8_t>& f) { f[static_cast<size_t>(firstStream())] = 0; }},
         {"stream without end", [](std::vector<uint8_t>& f) { f.pop_back(); }},
@@ -139,9 +140,11 @@ TEST(VectorFont, RefusesStreamsTheRasteriserCannotDraw)
     std::vector<uint8_t> fillPastLastSlot;
     for (int i = 0; i < 10; ++i)
         fillPastLastSlot.insert(fillPastLastSlot.end(), {MiniVec::kDefineColour, 1, 2, 3});
-    fillPastLastSlot.insert(fillPastLastSlot.end(), {MiniVec::kNewStyleGroup, MiniVec::kFirstFill, 250, MiniVec::kEnd});
+    fillPastLastSlot.insert(fillPastLastSlot.end(),
+                            {MiniVec::kNewStyleGroup, MiniVec::kFirstFill, 250, MiniVec::kEnd});
     const Case cases[] = {
-        {"second style group", TStreamBuilder().Op(MiniVec::kNewStyleGroup).Op(MiniVec::kNewStyleGroup).End()},
+        {"second style group",
+         TStreamBuilder().Op(MiniVec::kNewStyleGroup).Op(MiniVec::kNewStyleGroup).End()},
         {"operands cut off", {MiniVec::kLineTo, 1, 2}},
         {"256 colours", manyColours},
         {"fill beyond slot 255", fillPastLastSlot},
@@ -155,8 +158,17 @@ TEST(VectorFont, RefusesStreamsTheRasteriserCannotDraw)
     }
     TTestGlyph w = BoxGlyph('W', 0, 10, -24, 0, 10);
     TTestGlyph groups = BoxGlyph('x', 0, 10, -10, 0, 10);
-    groups.stream = TStreamBuilder().Op(MiniVec::kDefineColour).Op(1).Op(2).Op(3).Fill(1).Rect(0, 0, 1, 1)
-                        .Op(MiniVec::kNewStyleGroup).Fill(1).Rect(0, 0, 1, 1).End();
+    groups.stream = TStreamBuilder()
+                        .Op(MiniVec::kDefineColour)
+                        .Op(1)
+                        .Op(2)
+                        .Op(3)
+                        .Fill(1)
+                        .Rect(0, 0, 1, 1)
+                        .Op(MiniVec::kNewStyleGroup)
+                        .Fill(1)
+                        .Rect(0, 0, 1, 1)
+                        .End();
     EXPECT_TRUE(TVectorFont(MakeFontFile({w, groups})).IsValid());
 }
 

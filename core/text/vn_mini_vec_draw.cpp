@@ -1,18 +1,17 @@
 #include "core/text/vn_mini_vec_draw.h"
 
+#include "core/platform/engine_services.h"
 #include "core/renderer/effect_2d.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
 #include "core/renderer/texture_data.h"
 #include "core/script/window_manager.h"
-#include "core/platform/engine_services.h"
 #include "core/text/font_cache.h"
 #include "core/text/text_layout_units.h"
 #include "core/text/vector_font.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace QL50 {
 
@@ -20,8 +19,8 @@ namespace {
 
 TVnMiniVecDraw* g_instance = nullptr;
 
-// Columns of a coverage row: kReach pixels each side of the shape, one more
-// for the difference that closes a span at the right edge.
+// Columns of a coverage row: kReach pixels each side of the shape. The rows
+// hold two bytes more for the differences that close a span at the edge.
 constexpr int kColumns = 2 * TVnMiniVecDraw::kReach;
 constexpr int kQuarterReach = 4 * TVnMiniVecDraw::kReach;
 // Subrows of the edge table per unit of scaleY, and the most it may hold:
@@ -72,7 +71,7 @@ std::vector<uint8_t> BuildBoxStream(int width, int top, int bottom)
     auto point = [&stream](uint8_t opcode, int x, int y) {
         stream.push_back(opcode);
         for (int v : {x, y}) {
-            const int16_t stored = static_cast<int16_t>(std::clamp(v * 128, -32768, 32767));
+            const int16_t stored = static_cast<int16_t>(std::clamp(v, -256, 255) * 128);
             stream.push_back(static_cast<uint8_t>(stored & 0xFF));
             stream.push_back(static_cast<uint8_t>((stored >> 8) & 0xFF));
         }
@@ -228,10 +227,8 @@ void TVnMiniVecDraw::DrawShape(const uint8_t* stream, TShapeId id, int x, int y)
         return;
     }
 
-    m_recording = true;
     m_recorded.clear();
     Rasterise(stream, x, y);
-    m_recording = false;
     m_spanCache.Insert(key, std::move(m_recorded));
     m_recorded = std::vector<TSpanRecord>();
     ++m_rasterised;
@@ -451,7 +448,6 @@ void TVnMiniVecDraw::AddEdge(float x1, float y1, float x2, float y2, uint8_t col
     edge.slope = (x2 - x1) / (y2 - y1);
     edge.colour = layer < 2 ? (turned ? 1 : 0) : colour;
     edge.layer = static_cast<uint8_t>(layer);
-    edge.nextActive = -1;
     int32_t& head = m_buckets[static_cast<size_t>(bucketRow + m_originRow)];
     edge.nextInBucket = head;
     head = static_cast<int32_t>(m_edges.size());
@@ -463,8 +459,8 @@ void TVnMiniVecDraw::AddEdge(float x1, float y1, float x2, float y2, uint8_t col
 void TVnMiniVecDraw::ScanConvert(int x, int y)
 {
     const int phaseX = x & 3;
-    std::vector<int32_t> active;
-    active.reserve(64);
+    std::vector<int32_t>& active = m_active;
+    active.clear();
     for (int sy = m_lowestRow; sy <= m_highestRow; ++sy) {
         // a. Edges that ended leave; the others step down one subrow.
         size_t kept = 0;
@@ -593,14 +589,12 @@ void TVnMiniVecDraw::EmitRow()
             if (runLevel < 0) {
                 return;
             }
-            if (m_recording) {
-                m_recorded.push_back(TSpanRecord{static_cast<int16_t>(runStart - kReach),
-                                                 static_cast<int16_t>(end - kReach),
-                                                 static_cast<int16_t>(relativeRow), static_cast<uint8_t>(runLevel),
-                                                 static_cast<uint8_t>(cell)});
-            }
+            m_recorded.push_back(TSpanRecord{static_cast<int16_t>(runStart - kReach),
+                                             static_cast<int16_t>(end - kReach),
+                                             static_cast<int16_t>(relativeRow),
+                                             static_cast<uint8_t>(runLevel), static_cast<uint8_t>(cell)});
             AddSpanToBatch(base + runStart, base + end, m_pixelRow,
-                    m_cells[cell].ramp[std::min(runLevel, kRampSize - 1)]);
+                           m_cells[cell].ramp[std::min(runLevel, kRampSize - 1)]);
         };
         for (int column = m_lowestColumn; column <= m_highestColumn; ++column) {
             sum = static_cast<int8_t>(sum + static_cast<int8_t>(row[static_cast<size_t>(column)]));
@@ -623,7 +617,7 @@ void TVnMiniVecDraw::ReplaySpans(const std::vector<TSpanRecord>& spans, int x, i
     const int row = m_originY + FloorDiv4(y);
     for (const TSpanRecord& span : spans) {
         AddSpanToBatch(column + span.x1, column + span.x2, row + span.row,
-                m_cells[span.cell & (kCells - 1)].ramp[std::min<int>(span.level, kRampSize - 1)]);
+                       m_cells[span.cell & (kCells - 1)].ramp[std::min<int>(span.level, kRampSize - 1)]);
     }
 }
 
@@ -632,7 +626,13 @@ void TVnMiniVecDraw::AddSpanToBatch(int column1, int column2, int row, uint32_t 
     if (2 * (static_cast<int>(m_batch.size()) + 1) > m_vertexCapacity) {
         Flush();
     }
-    m_batch.push_back(TBatchSpan{column1, column2, row, colour});
+    // Field by field: a span assembled elsewhere and copied whole stalls on
+    // store forwarding, and this runs once for every span drawn.
+    TBatchSpan& span = m_batch.emplace_back();
+    span.c1 = column1;
+    span.c2 = column2;
+    span.row = row;
+    span.colour = colour;
 }
 
 void TVnMiniVecDraw::Flush()
@@ -656,30 +656,36 @@ void TVnMiniVecDraw::Flush()
 // pixel centres on whole numbers, so pixel edges lie half a pixel off them.
 void TVnMiniVecDraw::DrawBatch()
 {
-    m_quads.clear();
+    m_quads.resize(6 * m_batch.size());
+    TScreenVertex* out = m_quads.data();
     for (const TBatchSpan& span : m_batch) {
         if (span.c2 <= span.c1) {
             continue;
         }
-        const float xs[2] = {static_cast<float>(span.c1) - 0.5f, static_cast<float>(span.c2) - 0.5f};
-        const float ys[2] = {static_cast<float>(span.row) - 0.5f, static_cast<float>(span.row) + 0.5f};
+        const float left = static_cast<float>(span.c1) - 0.5f;
+        const float right = static_cast<float>(span.c2) - 0.5f;
+        const float top = static_cast<float>(span.row) - 0.5f;
+        const float bottom = top + 1.0f;
         // Two triangles: top left, top right, bottom right; top left,
         // bottom right, bottom left.
-        static const int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        TScreenVertex corner;
-        corner.z = 0.1f;
-        corner.rhw = 0.5f;
-        corner.color = span.colour;
-        for (const auto& c : kCorners) {
-            corner.x = xs[c[0]];
-            corner.y = ys[c[1]];
-            m_quads.push_back(corner);
+        const float corners[6][2] = {{left, top}, {right, top},    {right, bottom},
+                                     {left, top}, {right, bottom}, {left, bottom}};
+        for (const auto& corner : corners) {
+            out->x = corner[0];
+            out->y = corner[1];
+            out->z = 0.1f;
+            out->rhw = 0.5f;
+            out->color = span.colour;
+            out->u = 0.0f;
+            out->v = 0.0f;
+            ++out;
         }
     }
-    if (m_quads.empty()) {
+    const int count = static_cast<int>(out - m_quads.data());
+    if (count == 0) {
         return;
     }
-    TVertexArray vertices = TVertexArray::FromScreenVertices(m_quads.data(), static_cast<int>(m_quads.size()));
+    TVertexArray vertices = TVertexArray::FromScreenVertices(m_quads.data(), count);
     TRenderer::GetInstance()->DrawVertices(kTriangleList, vertices);
 }
 
@@ -701,16 +707,20 @@ void TVnMiniVecDraw::CompositeToTarget()
             if (mergeAlpha) {
                 const int ad = pixel.GetAlpha();
                 const int sum = ad + as;
-                auto merge = [&](uint8_t d, uint8_t s) { return static_cast<uint8_t>((d * ad + s * as) / sum); };
-                pixel = TColor32(merge(pixel.GetRed(), source.GetRed()), merge(pixel.GetGreen(), source.GetGreen()),
-                                 merge(pixel.GetBlue(), source.GetBlue()), static_cast<uint8_t>(std::min(sum, 255)));
+                auto merge = [&](uint8_t d, uint8_t s) {
+                    return static_cast<uint8_t>((d * ad + s * as) / sum);
+                };
+                pixel = TColor32(
+                    merge(pixel.GetRed(), source.GetRed()), merge(pixel.GetGreen(), source.GetGreen()),
+                    merge(pixel.GetBlue(), source.GetBlue()), static_cast<uint8_t>(std::min(sum, 255)));
             } else if (copyPixels) {
                 pixel = source;
             } else {
                 auto blend = [&](uint8_t d, uint8_t s) {
                     return static_cast<uint8_t>((d * (255 - as) + s * as) / 255);
                 };
-                pixel = TColor32(blend(pixel.GetRed(), source.GetRed()), blend(pixel.GetGreen(), source.GetGreen()),
+                pixel = TColor32(blend(pixel.GetRed(), source.GetRed()),
+                                 blend(pixel.GetGreen(), source.GetGreen()),
                                  blend(pixel.GetBlue(), source.GetBlue()), pixel.GetAlpha());
             }
             row[c] = pixel.argb;

@@ -105,7 +105,6 @@ private:
     {
         float x1, y1, x2, y2;
         int32_t nextInBucket;
-        int32_t nextActive;
         float x;
         float slope;
         // Stroke layers: 1 when the edge ran upwards. Fill layers: the slot.
@@ -141,8 +140,8 @@ private:
     void DrawBatch();
     void CompositeToTarget();
 
-    // Output batch. Its capacity is counted in vertices, two per span, as a
-    // device draws spans as lines.
+    // Output batch. Its capacity is counted in vertices, two per span;
+    // calibration lowers it for devices that drop large batches.
     int m_vertexCapacity = kDefaultVertexCapacity;
     std::vector<TBatchSpan> m_batch;
     std::vector<TScreenVertex> m_quads;
@@ -172,6 +171,8 @@ private:
     // middle; shapes reaching beyond the table are cut at its edges.
     std::vector<TEdge> m_edges;
     std::vector<int32_t> m_buckets;
+    // The edges crossing the current subrow, in x order.
+    std::vector<int32_t> m_active;
     int m_tableRows = 0;
     int m_originRow = 0;
     int m_lowestRow = 0;
@@ -185,7 +186,7 @@ private:
     int m_pixelRow = 0;
 
     TSpanCache m_spanCache;
-    bool m_recording = false;
+    // The spans of the shape being rasterised, for the cache.
     std::vector<TSpanRecord> m_recorded;
     uint64_t m_rasterised = 0;
 

@@ -1,5 +1,7 @@
 #include "core/text/vn_mini_vec_draw.h"
 
+#include "core/platform/engine_services.h"
+#include "core/text/font_cache.h"
 #include "core/text/text_draw_test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,8 @@ protected:
 
     // Draws at pixel (10, 20); quarter-pixel y -1 puts a shape's first
     // subrow sample (y = 0) at the top of a pixel row.
-    std::vector<TCapturedSpan> Draw(const std::vector<uint8_t>& stream, TShapeId id = 1, int x = 0, int y = -1)
+    std::vector<TCapturedSpan> Draw(const std::vector<uint8_t>& stream, TShapeId id = 1, int x = 0,
+                                    int y = -1)
     {
         ClearSpans();
         drawer.BeginShapes(10.0f, 20.0f, nullptr);
@@ -154,8 +157,8 @@ TEST_F(ShapeRasteriserTest, ItalicsLeanRightByAThirdOfTheHeight)
 TEST_F(ShapeRasteriserTest, CurvesAreDrawnAsStraightPieces)
 {
     // A filled quarter disc: a curve from (4, 0) round to (0, -4).
-    const auto spans = Draw(TStreamBuilder().Fill(1).Move(0, 0).Line(4, 0).Curve(4, -4, 0, -4).Line(0, 0).End(),
-                            1, 0, 3);
+    const auto spans =
+        Draw(TStreamBuilder().Fill(1).Move(0, 0).Line(4, 0).Curve(4, -4, 0, -4).Line(0, 0).End(), 1, 0, 3);
     const auto fill = Coverage(kBlue);
     // The corner far from the centre stays empty, the one near it is full.
     EXPECT_EQ(fill.count({13, 17}), 0u);
@@ -367,6 +370,28 @@ TEST_F(TargetCompositionTest, ATargetThatCannotBeLockedTakesNothing)
     EXPECT_EQ(target->At(0, 0), 0u);
     EXPECT_EQ(target->unlocks, 0);
     EXPECT_TRUE(Spans().empty());
+}
+
+TEST(TextServices, MakeCalibrateAndReleaseTheRasteriser)
+{
+    const TEngineServices::Text saved = EngineServices().text;
+    SetCalibrationTargetFactory(nullptr);
+    InstallTextServices();
+    TEngineServices::Text& slots = EngineServices().text;
+    ASSERT_TRUE(slots.ensureVectorDrawer && slots.calibrateVectorDrawer && slots.releaseVectorDrawer);
+    EXPECT_EQ(TVnMiniVecDraw::FindInstance(), nullptr);
+    slots.calibrateVectorDrawer();
+    TVnMiniVecDraw* drawer = TVnMiniVecDraw::FindInstance();
+    ASSERT_NE(drawer, nullptr);
+    slots.ensureVectorDrawer();
+    EXPECT_EQ(TVnMiniVecDraw::FindInstance(), drawer);
+    TVectorFont* font = GetFontCache().GetFont(str("__DEFAULT"));
+    const uint32_t serial = font->GetSerial();
+    slots.releaseVectorDrawer();
+    EXPECT_EQ(TVnMiniVecDraw::FindInstance(), nullptr);
+    EXPECT_NE(GetFontCache().GetFont(str("__DEFAULT"))->GetSerial(), serial);
+    GetFontCache().Clear();
+    EngineServices().text = saved;
 }
 
 } // namespace

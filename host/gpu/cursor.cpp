@@ -26,8 +26,8 @@ bool SetColorCursor(const uint32_t* pixels, int width, int height, int hotX, int
         return false;
     }
     // B,G,R,A bytes are one ARGB word on this little-endian layout.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_BGRA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_BGRA32);
     if (!surface) {
         if (error)
             *error = SDL_GetError();

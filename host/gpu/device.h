@@ -31,7 +31,7 @@ const char* ResultText(Result result);
 enum RenderState : uint32_t
 {
     kRsZEnable = 7,
-    kRsFillMode = 8, // 1 points, 2 wireframe, 3 solid
+    kRsFillMode = 8,  // 1 points, 2 wireframe, 3 solid
     kRsShadeMode = 9, // 1 flat (first vertex), 2 smooth
     kRsZWriteEnable = 14,
     kRsAlphaTestEnable = 15,
@@ -336,8 +336,8 @@ public:
     virtual Result CreateCubeTexture(int edge, std::shared_ptr<CubeTexture>* texture) = 0;
 
     // Draws into a render-target texture (with a depth buffer of its own
-    // size), or into the back buffer for none. The viewport becomes the whole
-    // target and the scissor test is left as it was.
+    // size), or into the back buffer for none. The viewport and the scissor
+    // rectangle become the whole target; the scissor test stays as it was.
     virtual Result SetRenderTarget(std::shared_ptr<Texture> target) = 0;
     virtual std::shared_ptr<Texture> GetRenderTarget() const = 0;
     // The top-left width x height pixels of the back buffer.

@@ -268,8 +268,9 @@ struct StreamRing
             glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
             start = 0;
         }
-        void* mapped = glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        void* mapped =
+            glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
         if (!mapped)
             return false;
         std::memcpy(mapped, data, bytes);
@@ -327,7 +328,8 @@ struct GlDevice::State
     {
         GLint format, worldViewProjection, worldView, normalMatrix, pixel, screen;
         GLint lighting, specularEnable, ambient, material, lightCount;
-        GLint lightPosition, lightDirection, lightDiffuse, lightSpecular, lightAmbient, lightAttenuation, lightCone;
+        GLint lightPosition, lightDirection, lightDiffuse, lightSpecular, lightAmbient, lightAttenuation,
+            lightCone;
         GLint texture, flat, colorStage, alphaStage, textureFactor, alphaTest, alphaFunc, alphaRef;
     } u = {};
 
@@ -453,7 +455,10 @@ private:
 class GlCubeTexture final : public CubeTexture
 {
 public:
-    GlCubeTexture(int edge, const std::shared_ptr<GlDevice::State*>& alive) : CubeTexture(edge), m_alive(alive) {}
+    GlCubeTexture(int edge, const std::shared_ptr<GlDevice::State*>& alive)
+        : CubeTexture(edge), m_alive(alive)
+    {
+    }
     ~GlCubeTexture() override
     {
         if (!m_alive.expired())
@@ -629,7 +634,8 @@ void GlDevice::State::FlushUniforms()
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
     }
     if (dirty & kDirtyMaterial) {
-        const Color4* colours[4] = {&material.diffuse, &material.ambient, &material.specular, &material.emissive};
+        const Color4* colours[4] = {&material.diffuse, &material.ambient, &material.specular,
+                                    &material.emissive};
         float values[5][4] = {};
         for (int i = 0; i < 4; ++i) {
             values[i][0] = colours[i]->r;
@@ -1016,8 +1022,8 @@ Result GlDevice::SetTexture(uint32_t stage, std::shared_ptr<Texture> texture)
 Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
 {
     State& s = *m_state;
-    Matrix* slot = kind == kTransformWorld ? &s.world
-                   : kind == kTransformView ? &s.view
+    Matrix* slot = kind == kTransformWorld        ? &s.world
+                   : kind == kTransformView       ? &s.view
                    : kind == kTransformProjection ? &s.projection
                                                   : nullptr;
     if (!slot)
@@ -1030,8 +1036,8 @@ Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
 Result GlDevice::GetTransform(uint32_t kind, Matrix* matrix)
 {
     State& s = *m_state;
-    const Matrix* slot = kind == kTransformWorld ? &s.world
-                         : kind == kTransformView ? &s.view
+    const Matrix* slot = kind == kTransformWorld        ? &s.world
+                         : kind == kTransformView       ? &s.view
                          : kind == kTransformProjection ? &s.projection
                                                         : nullptr;
     if (!slot || !matrix)
@@ -1127,10 +1133,10 @@ Result GlDevice::SetLight(uint32_t index, const Light& light)
     if (index >= uint32_t(kMaxLights))
         return kInvalidCall;
     if (light.type != kLightDirectional) {
-        bool noAttenuation = light.attenuation[0] == 0.0f && light.attenuation[1] == 0.0f &&
-                             light.attenuation[2] == 0.0f;
-        bool badAttenuation = light.attenuation[0] < 0.0f || light.attenuation[1] < 0.0f ||
-                              light.attenuation[2] < 0.0f;
+        bool noAttenuation =
+            light.attenuation[0] == 0.0f && light.attenuation[1] == 0.0f && light.attenuation[2] == 0.0f;
+        bool badAttenuation =
+            light.attenuation[0] < 0.0f || light.attenuation[1] < 0.0f || light.attenuation[2] < 0.0f;
         if (light.type != kLightPoint && light.type != kLightSpot)
             return kInvalidCall;
         if (noAttenuation || badAttenuation || !(light.range >= 0.0f))
@@ -1180,8 +1186,8 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
 }
 
 Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, uint32_t vertexCount,
-                                        uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
-                                        uint32_t stride)
+                                        uint32_t primitiveCount, const uint16_t* indices,
+                                        const void* vertices, uint32_t stride)
 {
     State& s = *m_state;
     if (primitive < kPointList || primitive > kTriangleFan || !s.format || stride < StrideOf(s.format))
@@ -1203,7 +1209,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         !s.indices.Write(indices, size_t(count) * 2, 2, &indexAt))
         return kOutOfVideoMemory;
     glDrawElementsBaseVertex(PrimitiveOf(primitive), GLsizei(count), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(indexAt), GLint(vertexAt / stride) - GLint(minIndex));
+                             reinterpret_cast<const void*>(indexAt),
+                             GLint(vertexAt / stride) - GLint(minIndex));
     ++s.drawCount;
     return kOk;
 }
@@ -1307,7 +1314,8 @@ Result GlDevice::SetCursorProperties(int hotX, int hotY, Texture& image)
     Result read = image.Read(0, 0, image.Width(), image.Height(), pixels.data(), image.Width());
     if (read != kOk)
         return read;
-    return SetColorCursor(pixels.data(), image.Width(), image.Height(), hotX, hotY, nullptr) ? kOk : kInvalidCall;
+    return SetColorCursor(pixels.data(), image.Width(), image.Height(), hotX, hotY, nullptr) ? kOk
+                                                                                             : kInvalidCall;
 }
 
 void GlDevice::SetCursorPosition(int x, int y)

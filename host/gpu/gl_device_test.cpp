@@ -93,12 +93,13 @@ protected:
 
 TEST_F(GlDeviceTest, AnIndexReachingPastTheVerticesIsRefused)
 {
-    ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
-                         {0, 8, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    ScreenVertex v[3] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 8, 0, 1, 0xFFFFFFFFu, 0, 0}};
     uint16_t bad[3] = {0, 1, 3};
     device->SetVertexFormat(kFormatScreen);
     unsigned long long draws = device->DrawCount();
-    EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, 3, 1, bad, v, sizeof(ScreenVertex)), kInvalidCall);
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, 3, 1, bad, v, sizeof(ScreenVertex)),
+              kInvalidCall);
     EXPECT_EQ(device->DrawCount(), draws);
     uint16_t good[3] = {0, 1, 2};
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, 3, 1, good, v, sizeof(ScreenVertex)), kOk);

@@ -35,8 +35,8 @@ constexpr double kFontUnitsPerEm = 64.0;
 constexpr double kMaxStored = 32767.0;
 
 const unsigned kRanges[][2] = {
-    {0x20, 0x7E},     {0xA1, 0xFF},     {0x2C6, 0x2C6},   {0x2DC, 0x2DC},   {0x200E, 0x2027},
-    {0x202A, 0x206F}, {0x20A0, 0x20CF}, {0x2100, 0x2183},
+    {0x20, 0x7E},     {0xA1, 0xFF},     {0x2C6, 0x2C6},   {0x2DC, 0x2DC},
+    {0x200E, 0x2027}, {0x202A, 0x206F}, {0x20A0, 0x20CF}, {0x2100, 0x2183},
 };
 
 struct Glyph
@@ -112,7 +112,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 bool LoadGlyph(FT_Face face, unsigned code)
 {
     const FT_UInt index = FT_Get_Char_Index(face, code);
-    return index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+    return index != 0 &&
+           FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
