@@ -7,6 +7,27 @@ function(ql_test_sources)
     endif()
 endfunction()
 
+# Registers a GoogleTest program with CTest, with the given environment
+# ("NAME=value" items). With VMR4_TEST_EACH_CASE every test case is its own
+# CTest test (handy for -R while working on one area); without it each program
+# is one CTest test that runs all its cases in one process, which is what the
+# full test run uses: process start-up under the sanitisers costs more than
+# most cases.
+#
+#   ql_add_gtest(<target> [<env>...])
+function(ql_add_gtest target)
+    if(VMR4_TEST_EACH_CASE)
+        gtest_discover_tests(${target}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "${ARGN}"
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES)
+    else()
+        add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARGN}")
+    endif()
+endfunction()
+
 # One static library per folder: every .cpp of the folder but its *_test.cpp
 # files, which become the folder's test program.
 #
@@ -28,10 +49,6 @@ function(ql_library target)
         ql_test_sources(${tests})
         add_executable(${target}_tests ${tests})
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-        gtest_discover_tests(${target}_tests
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES ENVIRONMENT "QL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
-            DISCOVERY_TIMEOUT 60
-            NO_PRETTY_VALUES)
+        ql_add_gtest(${target}_tests "QL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
     endif()
 endfunction()

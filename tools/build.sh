@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 flavour=${1:-release}
 case "$flavour" in
     release) dir=build/release; args="-DCMAKE_BUILD_TYPE=Release -DVMR4_SANITIZE=OFF" ;;
-    test)    dir=build/test;    args="-DCMAKE_BUILD_TYPE=Debug -DVMR4_SANITIZE=ON -DVMR4_BENCHMARKS=OFF" ;;
+    test)    dir=build/test;    args="-DCMAKE_BUILD_TYPE=Debug -DVMR4_SANITIZE=ON -DVMR4_BENCHMARKS=OFF -DVMR4_TEST_EACH_CASE=OFF" ;;
     *) echo "usage: $0 release|test" >&2; exit 2 ;;
 esac
 # shellcheck disable=SC2086
