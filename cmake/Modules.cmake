@@ -1,10 +1,14 @@
-# Test sources are mostly test-framework templates: in the sanitised build they
-# compile unoptimised and with line tables only, which halves their build time
-# while the engine code under test keeps its -O1 instrumented build.
-function(ql_test_sources)
+# Test programs are mostly test-framework templates. In the sanitised build
+# they compile unoptimised with line tables only, which halves their build
+# time while the engine code under test keeps its -O1 instrumented build; the
+# framework headers are precompiled once per program.
+#
+#   ql_test_target(<target>)
+function(ql_test_target target)
     if(VMR4_SANITIZE)
-        set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "-O0;-g1")
+        target_compile_options(${target} PRIVATE -O0 -g1)
     endif()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
 endfunction()
 
 # Registers a GoogleTest program with CTest, with the given environment
@@ -46,8 +50,8 @@ function(ql_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     if(VMR4_TESTS AND tests)
-        ql_test_sources(${tests})
         add_executable(${target}_tests ${tests})
+        ql_test_target(${target}_tests)
         target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
         ql_add_gtest(${target}_tests "QL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
     endif()
