@@ -1,27 +1,47 @@
-// 10,000 live particles updated and drawn per frame, against the same effect
-// written directly in C++: what compiling expressions into node streams costs
-// over code made for the one effect. The same effect in another engine's
-// particle system is measured by bench/love_particles/main.lua.
+// 10,000 live particles updated and drawn per frame.
+//
+// Two comparisons, each measured in the same run:
+// - against another engine's particle system: the same effect in LOVE 11.4
+//   (bench/love_particles, run by this program when the love program is
+//   installed). Both draw through OpenGL on Mesa's llvmpipe with SDL's
+//   offscreen driver, every pixel but one cut away, and end each frame by
+//   reading that pixel back, so the frame's time includes the drawing. The
+//   ratios are reported as the counters vs_love_* (below 1 is faster);
+// - against the same effect written directly in C++, drawn to a device that
+//   discards what it is given: what compiling expressions into node streams
+//   costs over code made for the one effect.
 //
 // The effect: an emitter at the screen's centre throws 10,000 particles a
 // second, each living 1.1 seconds (so the 10,000 records stay full), at a
 // speed of 50 to 100 pixels a second in any direction, pulled down by 98
 // pixels a second squared, in one colour that fades out with the particle's
-// life. A frame is 16 ms. Drawing goes through the renderer to a device that
-// discards what it is given.
+// life; an 8 x 8 pixel image. A frame is 16 ms.
 
 #include "core/platform/mersenne_twister.h"
 #include "core/renderer/effect_2d.h"
 #include "core/renderer/render_device.h"
 #include "core/renderer/renderer.h"
+#include "core/renderer/renderer_impl.h"
 #include "core/renderer/texture.h"
+#include "core/renderer/texture_data.h"
 #include "core/renderer/vertex_array.h"
 #include "core/text/lua_particle_system.h"
+#include "core/text/particle_renderer.h"
+
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
+#include "host/window/window.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace QL50;
@@ -49,6 +69,99 @@ function Update(seconds)
     CreateParticles(emit(10000, seconds * 1000))
 end
 )lua";
+
+// What the other engine's particle system took for the same effect, in
+// microseconds per frame (medians over the frames; the process's CPU time
+// as a mean); measured once, on first need. Medians, because other work on
+// the machine lands on a few frames of either side.
+struct LoveFigures
+{
+    bool valid = false;
+    std::string error;
+    double updateUs = 0;
+    double drawUs = 0;
+    double frameUs = 0;
+    double processCpuUs = 0;
+    int live = 0;
+};
+
+constexpr int kLoveFrames = 1000;
+
+std::string LoveScriptFolder()
+{
+    if (const char* folder = std::getenv("QL_LOVE_PARTICLES")) {
+        return folder;
+    }
+    // The script lies beside this file's source.
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/') + 1) + "love_particles";
+}
+
+const LoveFigures& MeasureLove()
+{
+    static LoveFigures figures = [] {
+        LoveFigures result;
+        if (std::system("command -v love >/dev/null 2>&1") != 0) {
+            result.error = "the love program is not installed";
+            return result;
+        }
+        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy love '" +
+                                    LoveScriptFolder() + "' " + std::to_string(kLoveFrames) +
+                                    " scissor 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            result.error = "love could not be started";
+            return result;
+        }
+        char line[512];
+        bool means = false;
+        bool medians = false;
+        while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+            int live = 0;
+            int frames = 0;
+            double ignored[3];
+            if (std::sscanf(line, "love %*s live=%d frames=%d", &live, &frames) == 2) {
+                result.live = live;
+            }
+            if (std::sscanf(line, "mean update_us=%lf draw_us=%lf frame_us=%lf process_cpu_us=%lf",
+                            &ignored[0], &ignored[1], &ignored[2], &result.processCpuUs) == 4) {
+                means = true;
+            }
+            if (std::sscanf(line, "median update_us=%lf draw_us=%lf frame_us=%lf", &result.updateUs,
+                            &result.drawUs, &result.frameUs) == 3) {
+                medians = true;
+            }
+        }
+        const int status = pclose(pipe);
+        result.valid = means && medians && status == 0 && result.frameUs > 0;
+        if (!result.valid) {
+            result.error = "love gave no figures";
+        }
+        return result;
+    }();
+    return figures;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Takes every call and draws nothing.
 class NullDevice : public TRenderDevice
@@ -157,10 +270,18 @@ void BM_ScriptedParticlesFrame(benchmark::State& state)
 void BM_ScriptedParticlesUpdate(benchmark::State& state)
 {
     ScriptedEffect effect;
+    std::vector<double> updates;
     for (auto _ : state) {
+        const double wall0 = WallSeconds();
         effect.system.Update(kFrameMs);
+        updates.push_back((WallSeconds() - wall0) * 1e6);
     }
     state.counters["live"] = effect.system.GetParticleCount();
+    state.counters["median_us"] = Median(updates);
+    const LoveFigures& love = MeasureLove();
+    if (love.valid && !updates.empty()) {
+        state.counters["vs_love_update"] = Median(updates) / love.updateUs;
+    }
 }
 
 void BM_ScriptedParticlesDraw(benchmark::State& state)
@@ -281,8 +402,183 @@ void BM_NativeParticlesFrame(benchmark::State& state)
     TRenderer::DestroyInstance();
 }
 
+// The other engine's figures as a benchmark of their own: its time is the
+// median frame, update and draw together.
+void BM_LoveParticlesFrame(benchmark::State& state)
+{
+    const LoveFigures& love = MeasureLove();
+    if (!love.valid) {
+        state.SkipWithError(love.error.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(love.frameUs * 1e-6);
+    }
+    state.counters["live"] = love.live;
+    state.counters["update_us"] = love.updateUs;
+    state.counters["draw_us"] = love.drawUs;
+    state.counters["process_cpu_us"] = love.processCpuUs;
+}
+
+class GpuHost final : public TDeviceHost
+{
+public:
+    explicit GpuHost(host::gpu::Device* device) : m_device(device) {}
+    host::gpu::Device* GetDevice() override { return m_device; }
+    TPoint GetDrawOffset() override { return TPoint(); }
+    bool GetViewportScale(float*) override { return false; }
+
+private:
+    host::gpu::Device* m_device;
+};
+
+// A white 8 x 8 image in a texture of the context.
+class GpuTexture final : public TTexture
+{
+public:
+    explicit GpuTexture(host::gpu::Device& device)
+    {
+        host::gpu::TextureDesc desc;
+        desc.width = kSize;
+        desc.height = kSize;
+        device.CreateTexture(desc, &data.deviceTexture);
+        std::vector<uint32_t> texels(kSize * kSize, 0xFFFFFFFFu);
+        data.deviceTexture->Write(0, 0, kSize, kSize, texels.data(), kSize);
+        data.width = data.textureWidth = kSize;
+        data.height = data.textureHeight = kSize;
+        SetLoadState(kLoaded);
+    }
+    int GetWidth() const override { return kSize; }
+    int GetHeight() const override { return kSize; }
+    str GetName() const override { return "particle"; }
+    bool IsSlow() const override { return false; }
+    bool IsRenderTarget() const override { return false; }
+    bool GetUVTransform(float*, bool*) const override { return false; }
+
+    static constexpr int kSize = 8;
+    TTextureData data;
+};
+
+// The renderer on an offscreen OpenGL context of the logical screen's size,
+// drawing into one pixel only.
+struct GpuScene
+{
+    GpuScene()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        if (!host::window::InitVideo(&error)) {
+            return;
+        }
+        video = true;
+        host::window::Window::Options options;
+        options.width = 1024;
+        options.height = 768;
+        window = host::window::Window::Create(options, &error);
+        if (!window) {
+            return;
+        }
+        context = host::gpu::Context::Create(*window, {1024, 768}, 0, &error);
+        if (!context) {
+            return;
+        }
+        TTextureHooks hooks;
+        hooks.getData = [](const TTexture& texture) -> TTextureData* {
+            auto* gpu = dynamic_cast<const GpuTexture*>(&texture);
+            return gpu ? const_cast<TTextureData*>(&gpu->data) : nullptr;
+        };
+        SetTextureHooks(hooks);
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<GpuHost>(&context->GetDrawingDevice()));
+        impl->SetTargetSize(1024, 768);
+        renderer = TRenderer::CreateInstance(std::move(impl));
+        renderer->SetOption(str("initcache"), str("1"));
+        renderer->SetOption(str("width"), str("1024"));
+        renderer->SetOption(str("height"), str("768"));
+        renderer->PushViewport(TRect(0, 0, 1024, 768));
+        renderer->PushClipRect(TRect(0, 0, 1, 1));
+        texture = std::make_shared<GpuTexture>(context->GetDrawingDevice());
+    }
+    ~GpuScene()
+    {
+        texture.reset();
+        if (renderer != nullptr) {
+            TRenderer::DestroyInstance();
+        }
+        SetTextureHooks(TTextureHooks());
+        context.reset();
+        window.reset();
+        if (video) {
+            host::window::QuitVideo();
+        }
+    }
+
+    // Ends the frame once the pixel it drew is back.
+    void Finish() { benchmark::DoNotOptimize(context->ReadPixels(0, 0, 1, 1)); }
+
+    bool video = false;
+    std::unique_ptr<host::window::Window> window;
+    std::unique_ptr<host::gpu::Context> context;
+    TRenderer* renderer = nullptr;
+    std::shared_ptr<GpuTexture> texture;
+};
+
+// The scripted effect drawn as the other engine draws its own.
+void BM_ScriptedParticlesFrameOnGl(benchmark::State& state)
+{
+    GpuScene scene;
+    if (scene.renderer == nullptr) {
+        state.SkipWithError("no offscreen OpenGL context");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::vector<double> updates;
+    std::vector<double> draws;
+    std::vector<double> totals;
+    double cpu = 0;
+    {
+        ScriptedEffect effect;
+        effect.system.GetRenderer().SetTexture(scene.texture);
+        for (auto _ : state) {
+            const double wall0 = WallSeconds();
+            const double cpu0 = ProcessCpuSeconds();
+            effect.system.Update(kFrameMs);
+            const double wall1 = WallSeconds();
+            DrawFrame(*scene.renderer, [&] { effect.system.Draw(kOrigin); });
+            scene.Finish();
+            const double wall2 = WallSeconds();
+            cpu += ProcessCpuSeconds() - cpu0;
+            updates.push_back((wall1 - wall0) * 1e6);
+            draws.push_back((wall2 - wall1) * 1e6);
+            totals.push_back((wall2 - wall0) * 1e6);
+        }
+        state.counters["live"] = effect.system.GetParticleCount();
+    }
+    if (totals.empty()) {
+        return;
+    }
+    const double frameUs = Median(totals);
+    state.counters["update_us"] = Median(updates);
+    state.counters["draw_us"] = Median(draws);
+    state.counters["frame_us"] = frameUs;
+    const LoveFigures& love = MeasureLove();
+    if (love.valid) {
+        state.counters["vs_love_frame"] = frameUs / love.frameUs;
+        state.counters["vs_love_update"] = Median(updates) / love.updateUs;
+        state.counters["vs_love_draw"] = Median(draws) / love.drawUs;
+        state.counters["vs_love_process_cpu"] = cpu / double(totals.size()) * 1e6 / love.processCpuUs;
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LoveParticlesFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptedParticlesFrameOnGl)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptedParticlesFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptedParticlesUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptedParticlesDraw)->Unit(benchmark::kMicrosecond);

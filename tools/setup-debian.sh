@@ -19,6 +19,9 @@ libfreetype-dev fonts-dejavu-core
 xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 "
+# The particle benchmark measures the same effect in another engine's
+# particle system (bench/love_particles) for its comparison.
+PACKAGES="$PACKAGES love"
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""

@@ -1,23 +1,40 @@
 -- The particle benchmark's effect in another engine's particle system, for
--- the comparison that bench/bench_particles.cpp reports against.
+-- the comparison that bench/bench_particles.cpp reports against (it runs
+-- this script itself when the love program is installed).
 --
 -- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames] [scissor]
--- With "scissor" every pixel but one is cut away, so that the software
--- rasteriser of a headless GL costs as little as it can.
+-- With "scissor" every pixel but one is cut away (and nothing is cleared),
+-- so that the software rasteriser of a headless GL costs as little as it
+-- can; the C++ benchmark draws its own particles the same way.
 --
 -- An emitter at the screen's centre throws 10,000 particles a second, each
 -- living 1.1 s, so its 10,000 records stay full; speed 50 to 100 pixels a
 -- second in any direction, pulled down by 98 pixels a second squared, one
--- colour fading out over the particle's life; 16 ms frames. Prints the
--- update, draw and whole-frame times per frame (wall clock of the calling
--- thread, medians over the frames) and the process's CPU time per frame.
+-- colour fading out over the particle's life; 8 x 8 pixel image; 16 ms
+-- frames. A frame is drawn into a 1024 x 768 canvas and ends by reading one
+-- pixel back, so that the drawing has finished when the frame's clock
+-- stops. Prints the update, draw and whole-frame times per frame (wall clock
+-- of the calling thread; means and medians over the frames) and the
+-- process's CPU time per frame, all in microseconds.
 
 local frames = 600
 local scissor = false
 
 local function median(values)
-    table.sort(values)
-    return values[math.floor(#values / 2) + 1]
+    local sorted = {}
+    for i, v in ipairs(values) do
+        sorted[i] = v
+    end
+    table.sort(sorted)
+    return sorted[math.floor(#sorted / 2) + 1]
+end
+
+local function mean(values)
+    local sum = 0
+    for _, v in ipairs(values) do
+        sum = sum + v
+    end
+    return sum / #values
 end
 
 function love.run()
@@ -40,6 +57,7 @@ function love.run()
     for _ = 1, 120 do
         system:update(0.016)
     end
+    local canvas = love.graphics.newCanvas(1024, 768)
 
     local updates, draws, totals = {}, {}, {}
     local clock = love.timer.getTime
@@ -48,15 +66,18 @@ function love.run()
         local t0 = clock()
         system:update(0.016)
         local t1 = clock()
+        love.graphics.setCanvas(canvas)
         love.graphics.origin()
-        love.graphics.clear(0, 0, 0, 1)
         if scissor then
             love.graphics.setScissor(0, 0, 1, 1)
+        else
+            love.graphics.clear(0, 0, 0, 1)
         end
         love.graphics.draw(system, 512, 384)
-        love.graphics.flushBatch()
+        love.graphics.setScissor()
+        love.graphics.setCanvas()
+        canvas:newImageData(1, 1, 0, 0, 1, 1)
         local t2 = clock()
-        love.graphics.present()
         updates[i] = (t1 - t0) * 1e6
         draws[i] = (t2 - t1) * 1e6
         totals[i] = (t2 - t0) * 1e6
@@ -65,8 +86,10 @@ function love.run()
 
     print(string.format("love %s live=%d frames=%d scissor=%s", table.concat({love.getVersion()}, ".", 1, 3),
         system:getCount(), frames, tostring(scissor)))
-    print(string.format("update_us=%.1f draw_us=%.1f frame_us=%.1f process_cpu_per_frame_us=%.1f",
-        median(updates), median(draws), median(totals), cpu))
+    print(string.format("mean update_us=%.1f draw_us=%.1f frame_us=%.1f process_cpu_us=%.1f",
+        mean(updates), mean(draws), mean(totals), cpu))
+    print(string.format("median update_us=%.1f draw_us=%.1f frame_us=%.1f",
+        median(updates), median(draws), median(totals)))
     print("renderer", love.graphics.getRendererInfo())
     return function() return 0 end
 end

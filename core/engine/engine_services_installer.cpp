@@ -7,13 +7,17 @@
 #include "core/assets/sound.h"
 #include "core/assets/sound_manager.h"
 #include "core/assets/sound_services.h"
+#include "core/engine/texture_services.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/game_state_services.h"
 #include "core/platform/master_volume.h"
+#include "core/renderer/animated_texture.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_impl.h"
+#include "core/renderer/surface_texture.h"
 #include "core/script/script_code.h"
 #include "core/script/window_manager.h"
+#include "core/widgets/widget_script_functions.h"
 
 #include <memory>
 
@@ -35,6 +39,8 @@ void InstallAssetServices(TEngineServices::Assets& assets)
         manager = std::make_unique<TAssetManager>();
         InstallScriptCodeFactory(*manager);
         InstallSoundFactory(*manager);
+        InstallTextureFactory(*manager);
+        InstallAnimatedTextureFactory(*manager);
     };
     assets.destroyManager = [] { OwnedAssetManager().reset(); };
     assets.releaseAll = [] {
@@ -91,7 +97,10 @@ void InstallEngineServices()
     InstallMetricsServices();
     InstallRendererServices();
     InstallDeviceServices();
+    InstallTextureServices();
     InstallWindowManagerServices();
+    // After the window manager's slots: the widgets join its window script.
+    InstallWidgetServices();
     // After the exit posts no request may outlive the program.
     services.shutdownLibraries = &TSimpleHttp::StopAll;
 }

@@ -6,6 +6,9 @@
 #include "host/os/time.h"
 #include "host/window/keys.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace QL50 {
 namespace {
 
@@ -123,6 +126,8 @@ int TDeviceFramework::MainLoop()
         return m_exitCode;
     }
 
+    m_quitAfterFrames = std::max(0L, std::atol(GetSetting("quitafterframes").c_str()));
+    m_framesRendered = 0;
     TInsideCallback insideLoop(m_insideLoop);
     while (!m_quitPosted) {
         if (m_callbacks.loopTop)
@@ -183,6 +188,10 @@ void TDeviceFramework::RenderFrame()
         m_callbacks.frameRender(time, float(elapsed), m_callbacks.context);
     if (m_device && !m_device->Present())
         LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
+    if (m_quitAfterFrames > 0 && ++m_framesRendered == m_quitAfterFrames) {
+        LogLine(StrPrintf("Quitting after %ld frames (setting quitafterframes).", m_framesRendered));
+        PostQuit(0);
+    }
 }
 
 void TDeviceFramework::Shutdown()

@@ -71,7 +71,10 @@ public:
     void PostQuit(int exitCode);
     int GetExitCode() const { return m_exitCode; }
 
-    // Runs until a quit is posted; the exit code.
+    // Runs until a quit is posted; the exit code. When the setting
+    // "quitafterframes" holds a positive number N, the loop also ends, with
+    // exit code 0, once N frames have been rendered: how a smoke test runs
+    // the whole program for a fixed number of frames.
     int MainLoop();
     // One frame: frame move, frame render (not in dialog-box mode), present.
     void RenderFrame();
@@ -106,6 +109,9 @@ private:
     uint64_t m_frameStart = 0;
     uint64_t m_lastFrame = 0;
     bool m_haveFrame = false;
+    // "quitafterframes", read as the loop starts; 0 runs until told to quit.
+    long m_quitAfterFrames = 0;
+    long m_framesRendered = 0;
 };
 
 } // namespace QL50

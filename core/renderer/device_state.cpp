@@ -1,30 +1,8 @@
 #include "core/renderer/device_state.h"
 
-#include "core/renderer/texture.h"
+#include "core/renderer/null_texture.h"
 
 namespace QL50 {
-namespace {
-
-// Stands in the texture slots of a reset state record: a texture with no
-// image, no pixels and no name.
-class TPlaceholderTexture final : public TTexture
-{
-public:
-    int GetWidth() const override { return 0; }
-    int GetHeight() const override { return 0; }
-    str GetName() const override { return str(); }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool GetUVTransform(float[4], bool*) const override { return false; }
-};
-
-} // namespace
-
-std::shared_ptr<TTexture> GetPlaceholderTexture()
-{
-    static const std::shared_ptr<TTexture> placeholder = std::make_shared<TPlaceholderTexture>();
-    return placeholder;
-}
 
 TDeviceState::TDeviceState()
 {
@@ -41,7 +19,7 @@ void TDeviceState::Reset()
         address[1] = -1;
     }
     cullMode = -1;
-    texture = GetPlaceholderTexture();
+    texture = TNullTexture::GetInstance();
     boundTexture = texture;
     secondTexture = texture;
     depthWrite = 2;

@@ -31,6 +31,8 @@ struct TDeviceState
     // U and V per sampler: 1 wrap, 2 mirror, anything else clamp.
     int32_t samplerAddress[kSamplers][2];
     int32_t cullMode; // 1 none, 2 clockwise, 3 counter-clockwise
+    // A reset record holds the shared null texture in its three texture
+    // slots: distinct from every real texture and from an empty pointer.
     std::shared_ptr<TTexture> texture;
     // The texture whose pixels are bound to stage 0 (an atlas region's page).
     std::shared_ptr<TTexture> boundTexture;
@@ -45,9 +47,5 @@ struct TDeviceState
     TColor ambient;
     TDeviceMaterial material;
 };
-
-// The placeholder that stands in the state's texture slots when they are
-// reset: distinct from every real texture and from an empty pointer.
-std::shared_ptr<TTexture> GetPlaceholderTexture();
 
 } // namespace QL50

@@ -6,6 +6,7 @@
 #include "core/renderer/render_device.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_state.h"
+#include "core/renderer/silhouette.h"
 
 namespace QL50 {
 
@@ -71,12 +72,22 @@ bool TInkingEffect::Apply(TRenderDevice& device, TRenderer& renderer)
 void TInkingEffect::Draw(TRenderer& renderer, int, TVertexArray& vertices, const uint16_t* indices,
                          unsigned indexCount)
 {
-    const TOutlineBuilder& builder = OutlineBuilder();
-    if (!builder)
-        return;
-    std::vector<T2dVertex> outline;
-    builder(m_inkWidth, m_inkColor, renderer, vertices, indices, indexCount, outline);
-    if (outline.empty())
+    std::vector<T2dVertex> built;
+    T2dVertex* outline = nullptr;
+    unsigned count = 0;
+    if (const TOutlineBuilder& builder = OutlineBuilder()) {
+        builder(m_inkWidth, m_inkColor, renderer, vertices, indices, indexCount, built);
+        outline = built.data();
+        count = unsigned(built.size());
+    } else if (vertices.GetKind() == kMeshVertex && vertices.GetCount() > 0) {
+        // Only lit meshes carry the normals the silhouette needs.
+        TSilhouette silhouette(m_inkWidth, m_inkColor, renderer);
+        // The shared output lives until the next build, past the flush below.
+        outline = const_cast<T2dVertex*>(silhouette.Build(static_cast<const TVertex*>(vertices.GetData()),
+                                                          unsigned(vertices.GetCount()), indices, indexCount,
+                                                          &count));
+    }
+    if (!outline || count == 0)
         return;
 
     TMat4 world = renderer.GetWorldMatrix();
@@ -89,10 +100,11 @@ void TInkingEffect::Draw(TRenderer& renderer, int, TVertexArray& vertices, const
     renderer.SetViewMatrix(TMat4());
     renderer.SetProjectionMatrix(overViewport);
 
-    TVertexArray array = TVertexArray::From2dVertices(outline.data(), int(outline.size()));
+    TVertexArray array = TVertexArray::From2dVertices(outline, int(count));
     renderer.GetState().drawCache->Add(kTriangleList, array);
 
-    // The setters submit the outline before the transforms change back.
+    // Through the front end's setters, which submit the outline before the
+    // transforms change back.
     renderer.SetWorldMatrix(world);
     renderer.SetViewMatrix(view);
     renderer.SetProjectionMatrix(projection);

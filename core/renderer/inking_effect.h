@@ -42,8 +42,8 @@ public:
     void SetInkWidth(float width) { Assign(m_inkWidth, width); }
     float GetInkWidth() const { return m_inkWidth; }
 
-    // The silhouette finder of the engine's model code; without one the pass
-    // draws nothing.
+    // Replaces the silhouette (TSilhouette) as the maker of the outline;
+    // an empty builder puts the silhouette back.
     static void SetOutlineBuilder(TOutlineBuilder builder);
 
 protected:

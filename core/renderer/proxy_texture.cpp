@@ -115,6 +115,24 @@ std::shared_ptr<TTexture> TProxyTexture::GetAtlasPage() const
     return m_page;
 }
 
+bool TProxyTexture::Draw(const TDrawParams& params)
+{
+    TDrawParams mapped = params;
+    MapDraw(&mapped.flags, &mapped.source);
+    return m_page->Draw(mapped);
+}
+
+void TProxyTexture::ComputeQuad(const TDrawParams& params, TVec2 corners[4], TVec2 uv[2])
+{
+    if (!m_rotated) {
+        TTexture::ComputeQuad(params, corners, uv);
+        return;
+    }
+    TDrawParams turned = params;
+    turned.flags |= kDrawRotated;
+    TTexture::ComputeQuad(turned, corners, uv);
+}
+
 void TProxyTexture::MapDraw(uint32_t* flags, TRect* source) const
 {
     if (*flags & kDrawSourceRect) {

@@ -38,6 +38,9 @@ public:
     bool IsNoRotate() const override;
     bool GetUVTransform(float out[4], bool* rotated) const override;
     std::shared_ptr<TTexture> GetAtlasPage() const override;
+    // Draws its rectangle of the page, turned back upright when rotated.
+    bool Draw(const TDrawParams& params) override;
+    void ComputeQuad(const TDrawParams& params, TVec2 corners[4], TVec2 uv[2]) override;
 
     const std::shared_ptr<TTexture>& GetPage() const { return m_page; }
     const TRect& GetSource() const { return m_source; }

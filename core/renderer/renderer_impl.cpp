@@ -2,6 +2,7 @@
 // caches and the commit that sends the difference before every draw.
 
 #include "core/renderer/renderer_impl.h"
+#include "core/renderer/null_texture.h"
 
 #include "core/platform/engine_services.h"
 #include "core/platform/log.h"
@@ -388,7 +389,7 @@ void TRendererImpl::CommitState()
                 BindStage0(pending.texture);
             }
         } else {
-            applied.texture = GetPlaceholderTexture();
+            applied.texture = TNullTexture::GetInstance();
             applied.boundTexture = applied.texture;
             if (host::gpu::Device* device = Device())
                 Report(device->SetTexture(0, nullptr), __LINE__);

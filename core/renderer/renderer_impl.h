@@ -74,6 +74,8 @@ public:
     void SetFrontEnd(TRendererFrontEnd* frontEnd) { m_frontEnd = frontEnd; }
 
     bool IsDeviceUsable() const { return !m_deviceLost; }
+    // The device textures are made on; null without one. Main thread only.
+    host::gpu::Device* GetDrawingDevice() const { return Device(); }
 
     // Capabilities; safe on any thread.
     bool RequiresSquareTextures() const { return m_squareTextures.load(std::memory_order_relaxed); }
@@ -156,9 +158,18 @@ public:
     void DrawPrimitive(int primitive, TVertexArray& vertices) override;
     void DrawIndexedPrimitive(int primitive, TVertexArray& vertices, const uint16_t* indices,
                               unsigned indexCount) override;
-    // Outline shading draws meshes as wireframe.
+    // Outline shading draws meshes as wireframe; after the draw EndOutline
+    // gives solid filling back.
     void SetOutlineFill(bool on);
     void EndOutline();
+    // Toon shading: the mesh draw that follows goes through the device's
+    // toon program, with constants made from the device's transforms, the
+    // pending material and first light, the pending texture on stage 3 and
+    // the pending second texture (the ramp) on stage 2. False when the
+    // device has no toon program; the mesh is then drawn lit as usual.
+    bool SetupToonShading();
+    // After every draw: gives the fixed pipeline back after a toon draw.
+    void EndToonShading();
 
     void SetWorld(const TMat4& m) override;
     void SetView(const TMat4& m) override;
@@ -231,6 +242,12 @@ private:
     std::shared_ptr<host::gpu::CubeTexture> m_normalizationCube;
     // A fill into a texture target draws unscaled.
     bool m_fillUnscaled = false;
+    // The draw under way fills its mesh as wireframe.
+    bool m_outlineFill = false;
+    // The draw under way goes through the toon program; the stages it bound.
+    bool m_toonDraw = false;
+    bool m_toonStage2 = false;
+    bool m_toonStage3 = false;
 
     // Capabilities of the last device made.
     std::atomic<bool> m_pow2Textures{false};

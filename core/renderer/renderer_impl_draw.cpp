@@ -84,10 +84,14 @@ int TRendererImpl::PrepareDraw(int kind, int primitive, int count)
     } else {
         SetRenderStateCached(host::gpu::kRsLighting, 1);
         int shade = m_applied.shadeMode;
-        // Toon meshes are lit as smooth ones until toon shading has shaders
-        // of its own; outline and unknown modes draw wireframe.
-        if (shade != -1 && shade != 1 && shade != 2 && shade != 3)
+        // A device without a toon program draws toon meshes lit as usual;
+        // outline and unknown modes draw wireframe.
+        if (shade == 3) {
+            if (SetupToonShading())
+                return std::max(PrimitiveCount(primitive, std::max(count, 0)), 0);
+        } else if (shade != -1 && shade != 1 && shade != 2) {
             SetOutlineFill(true);
+        }
     }
     ApplyVertexKind(kind);
     return std::max(PrimitiveCount(primitive, std::max(count, 0)), 0);
@@ -107,6 +111,7 @@ void TRendererImpl::DrawPrimitive(int primitive, TVertexArray& vertices)
     else
         Report(result, __LINE__);
     EndOutline();
+    EndToonShading();
 }
 
 void TRendererImpl::DrawIndexedPrimitive(int primitive, TVertexArray& vertices, const uint16_t* indices,
@@ -121,6 +126,7 @@ void TRendererImpl::DrawIndexedPrimitive(int primitive, TVertexArray& vertices, 
                                           uint32_t(GetVertexStride(vertices.GetKind()))),
            __LINE__);
     EndOutline();
+    EndToonShading();
 }
 
 void TRendererImpl::SetOutlineFill(bool on)
@@ -128,6 +134,7 @@ void TRendererImpl::SetOutlineFill(bool on)
     host::gpu::Device* device = Device();
     if (!device)
         return;
+    m_outlineFill = on;
     if (on) {
         Report(device->SetRenderState(host::gpu::kRsFillMode, 2), __LINE__);
     } else {
@@ -138,7 +145,10 @@ void TRendererImpl::SetOutlineFill(bool on)
 
 void TRendererImpl::EndOutline()
 {
-    if (m_applied.shadeMode == 4)
+    // Every shade mode that drew wireframe gets solid filling back, not
+    // only the outline mode: an unknown mode would otherwise leave all later
+    // drawing in lines.
+    if (m_outlineFill)
         SetOutlineFill(false);
 }
 
@@ -364,8 +374,23 @@ void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32
     m_pending.alphaTest = 0;
     m_pending.depthWrite = 0;
     m_pending.depthTest = 0;
+    // The caller's write flags stand; before any effect has set them (a fill
+    // into a new target, say) the fill writes every channel.
+    if (m_pending.colorWrite != 0 && m_pending.colorWrite != 1)
+        m_pending.colorWrite = 1;
+    if (m_pending.alphaWrite != 0 && m_pending.alphaWrite != 1)
+        m_pending.alphaWrite = 1;
     TVertexArray vertices = TVertexArray::From2dVertices(quad, 4);
+    // The copy mode takes its alpha from the texture, and with none bound
+    // the stage samples opaque white: the fill's own alpha comes from the
+    // vertices instead, so transparent black is written as it is.
+    CommitState();
+    // The commit put the null texture in for none: the draw's own commit
+    // must find nothing more to send.
+    m_pending.texture = m_applied.texture;
+    SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgDiffuse);
     DrawPrimitive(kTriangleFan, vertices);
+    SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgTexture);
 
     if (began2d)
         frontEnd->End2d();

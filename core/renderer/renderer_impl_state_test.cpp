@@ -1,4 +1,5 @@
 #include "core/platform/settings.h"
+#include "core/renderer/null_texture.h"
 #include "core/renderer/renderer_impl_test_support.h"
 
 namespace QL50::device_test {
@@ -95,7 +96,7 @@ TEST_F(DeviceStateTest, AnEmptyTextureUnbindsStageZeroOnEveryCommit)
     gpu.Clear();
     impl->CommitState();
     EXPECT_EQ(gpu.StateCalls(), std::vector<std::string>{"SetTexture(none)(0)"});
-    EXPECT_EQ(impl->GetAppliedState().boundTexture, GetPlaceholderTexture());
+    EXPECT_EQ(impl->GetAppliedState().boundTexture, TNullTexture::GetInstance());
 }
 
 TEST_F(DeviceStateTest, ARefusedLightEnableLeavesTheLaterLightsAndTheMaterialForTheNextCommit)

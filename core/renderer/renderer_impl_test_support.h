@@ -186,6 +186,12 @@ public:
     {
         return Record("SetVertexFormat", {format});
     }
+    host::gpu::Result SetToonShading(const host::gpu::ToonShading* toon) override
+    {
+        if (toon)
+            lastToon = *toon;
+        return Record(toon ? "SetToonShading" : "SetToonShading(none)");
+    }
     host::gpu::Result DrawPrimitiveUP(uint32_t primitive, uint32_t count, const void* vertices,
                                       uint32_t stride) override
     {
@@ -263,6 +269,7 @@ public:
     host::gpu::Matrix transforms[257];
     host::gpu::Light lights[8];
     std::shared_ptr<MemoryCube> lastCube;
+    host::gpu::ToonShading lastToon;
 
 private:
     static uint32_t VertexCount(uint32_t primitive, uint32_t count)

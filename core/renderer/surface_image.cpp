@@ -154,6 +154,7 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
 
     TDecodedImage decoded;
     int hasAlpha = 0;
+    image->maskFile = maskFile.c_str();
     if (Has(file, ".pvr")) {
         LogLine(Format("PVR textures can not be loaded on devices other than iPhone. Color = %s\tAlpha = %s",
                        name, str(maskFile.c_str())));
@@ -167,6 +168,7 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
         const std::string companion = file.substr(0, file.rfind(".jpg")) + ".mask.png";
         if (maskFile.empty() && FileExists(companion.c_str())) {
             maskFile = companion;
+            image->maskFile = maskFile.c_str();
             SetFlag(flags, kImageAlpha, !options->noAlpha);
         }
         if (!DecodeJpeg(file.c_str(), &decoded))
@@ -203,6 +205,7 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
             return false;
         *flags |= kImageSlow;
     }
+    decoded.maskFile = image->maskFile;
     *image = std::move(decoded);
     return true;
 }

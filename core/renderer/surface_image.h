@@ -45,6 +45,8 @@ struct TDecodedImage
     std::unique_ptr<uint32_t[]> pixels;
     uint32_t width = 0;
     uint32_t height = 0;
+    // The mask file that was merged (or asked for), "" without one.
+    str maskFile;
 };
 
 // Copies the red byte of each mask pixel into the alpha byte of the image

@@ -5,7 +5,9 @@
 #include "core/renderer/image_decoder.h"
 #include "core/renderer/texture_layout.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <vector>
 
 namespace QL50 {
@@ -60,11 +62,35 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 pixels[size_t(y) * w + x] = colour(x, y);
+        // A "::" path names only files that exist: the writer needs one to open.
+        Write(relative, "");
         ASSERT_TRUE(SavePngImage(("::" + Game(relative)).c_str(), 0, w, h, w * 4, pixels.data()));
+    }
+    // A w × h PNG without an alpha channel, written with the plain library
+    // (the engine's writer always stores alpha).
+    void RgbPng(const std::string& relative, int w, int h, uint32_t colour) const
+    {
+        FILE* file = std::fopen(Game(relative).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<unsigned char> row;
+        for (int x = 0; x < w; ++x)
+            row.insert(row.end(), {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)});
+        for (int y = 0; y < h; ++y)
+            png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
     }
     void Jpeg(const std::string& relative, int w, int h, uint32_t colour) const
     {
         std::vector<uint32_t> pixels(size_t(w) * h, colour);
+        Write(relative, "");
         ASSERT_TRUE(SaveJpegImage(("::" + Game(relative)).c_str(), 0.95f, w, h, w * 4, pixels.data()));
     }
     static bool Decode(const std::string& name, uint8_t* flags, TDecodedImage* image, const str& mask = str())
@@ -96,7 +122,7 @@ TEST_F(SurfaceImages, NamesWithoutExtensionPreferPvrThenJpegThenPngThenJpeg2000)
 
 TEST_F(SurfaceImages, PngAlphaFollowsTheImageUnlessTheOptionsDecide)
 {
-    Png("img/opaque.png", 2, 2, [](int, int) { return 0xFF336699u; });
+    RgbPng("img/opaque.png", 2, 2, 0x336699u);
     Png("img/clear.png", 2, 2, [](int x, int) { return x ? 0x80336699u : 0xFF000000u; });
     struct Case
     {

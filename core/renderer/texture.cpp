@@ -1,6 +1,12 @@
 #include "core/renderer/texture.h"
 
 #include "core/assets/asset_manager.h"
+#include "core/platform/settings.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_state.h"
+#include "core/renderer/surface_texture.h"
+
+#include <atomic>
 
 namespace QL50 {
 
@@ -10,6 +16,8 @@ TClassId TTexture::GetClassId()
 }
 
 namespace {
+
+std::atomic<bool> g_mirrorInPlace{false};
 
 std::shared_ptr<TTexture> AsTexture(const std::shared_ptr<TAsset>& asset)
 {
@@ -28,10 +36,21 @@ std::shared_ptr<TTexture> TTexture::FindLoaded(const str& name)
 
 std::shared_ptr<TTexture> TTexture::Get(const str& name)
 {
+    // The cache first: it also holds textures without a file of their own,
+    // such as atlas regions registered under their image names.
     if (std::shared_ptr<TTexture> found = FindLoaded(name))
         return found;
-    TAssetManager* manager = GetAssetManager();
-    return manager ? AsTexture(manager->LoadAsset(name, false, true)) : nullptr;
+    return LoadSurfaceTexture(name, false);
+}
+
+std::shared_ptr<TTexture> TTexture::GetWithMask(const str& colourName, const str& maskName)
+{
+    return LoadSurfaceTextureWithMask(colourName, maskName, false);
+}
+
+std::shared_ptr<TTexture> TTexture::Create(int width, int height, bool alpha, int usage)
+{
+    return CreateEmptySurfaceTexture(width, height, alpha, usage, false, true);
 }
 
 const char* TTexture::GetClassName() const
@@ -47,6 +66,27 @@ bool TTexture::IsKindOf(TClassId id) const
 bool TTexture::IsClass(TClassId id) const
 {
     return IsKindOf(id);
+}
+
+bool TTexture::Draw(const TDrawParams&)
+{
+    return false;
+}
+
+bool TTexture::DrawSprite(float x, float y, float alpha, float scale, float rotation, uint32_t flags)
+{
+    if (!GetRendererState() || !TRenderer::GetInstance()->IsIn2d())
+        return false;
+    TDrawParams params(TVec2(x, y), alpha, scale, flags);
+    if (GetSettingBool("fixdrawsprite"))
+        params.blendMode = 0;
+    params.transform.Rotate(rotation);
+    return Draw(params);
+}
+
+void TTexture::ComputeQuad(const TDrawParams& params, TVec2 corners[4], TVec2 uv[2])
+{
+    ComputeDrawQuad(params, GetWidth(), GetHeight(), IsMirrorInPlace(), corners, uv);
 }
 
 std::shared_ptr<TTexture> TTexture::GetAtlasPage() const
@@ -109,6 +149,16 @@ bool TTexture::IsNoRotate() const
 int TTexture::GetMaxTextureSize()
 {
     return 2048;
+}
+
+void TTexture::SetMirrorInPlace()
+{
+    g_mirrorInPlace.store(true, std::memory_order_relaxed);
+}
+
+bool TTexture::IsMirrorInPlace()
+{
+    return g_mirrorInPlace.load(std::memory_order_relaxed);
 }
 
 std::shared_ptr<TTexture> TTexture::SharedTexture()

@@ -4,6 +4,8 @@
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
+// Header-only: the draw parameters are shared with the sprites.
+#include "core/script/draw_parameters.h"
 
 #include <memory>
 
@@ -22,6 +24,12 @@ public:
     // The cached texture, else the texture made for that image name and
     // queued for loading; empty when nothing can be made.
     static std::shared_ptr<TTexture> Get(const str& name);
+    // The texture made of a colour image and a separate alpha-mask image,
+    // the cached one when it exists; loaded on first use.
+    static std::shared_ptr<TTexture> GetWithMask(const str& colourName, const str& maskName);
+    // A new, registered, cleared texture; usage 1 makes a render target
+    // (see CreateEmptySurfaceTexture for the others). Empty on failure.
+    static std::shared_ptr<TTexture> Create(int width, int height, bool alpha, int usage);
 
     const char* GetClassName() const override;
     bool IsKindOf(TClassId id) const override;
@@ -49,6 +57,18 @@ public:
     // image; (0, 0) for a texture without pixels of its own.
     virtual TPoint GetTextureSize() const;
 
+    // Draws the texture, or its source rectangle, as one quad placed and
+    // coloured by the parameters; false when nothing was drawn. Kinds that
+    // cannot draw keep this answer.
+    virtual bool Draw(const TDrawParams& params);
+    // Draws at (x, y), centred, with a uniform scale and a rotation in
+    // radians; only inside 2D drawing.
+    bool DrawSprite(float x, float y, float alpha, float scale, float rotation, uint32_t flags);
+    // The four screen corners of the quad that Draw draws and, when uv is
+    // given, the texture coordinates of its top-left and bottom-right
+    // corners (over the texture's own size).
+    virtual void ComputeQuad(const TDrawParams& params, TVec2 corners[4], TVec2 uv[2]);
+
     // Pixel operations. Kinds without pixels of their own keep these inert
     // answers: nothing copied, no lock, no alpha, nothing cleared or saved.
 
@@ -72,6 +92,11 @@ public:
 
     // The largest texture side used by loading and atlas building.
     static int GetMaxTextureSize();
+
+    // Engine-wide: every image mirrors within its own rectangle. Switched on
+    // once at start-up by the setting "noflipcenter"; never off again.
+    static void SetMirrorInPlace();
+    static bool IsMirrorInPlace();
 
     // The texture as it stands in shared pointers.
     std::shared_ptr<TTexture> SharedTexture();

@@ -95,6 +95,8 @@ public:
 
     // Pushes the Lua object it was made from.
     void PushObject() const { m_object.Push(); }
+    // The state PushObject pushes onto.
+    lua_State* GetObjectState() const { return m_object.GetState(); }
 
 private:
     TLuaMessage m_object;

@@ -272,10 +272,9 @@ std::shared_ptr<GpuTexture> MakeHalfImage(host::gpu::Device& gpu)
     return texture;
 }
 
-// The pixel hit test clears its pixel with FillRect of transparent black;
-// these wait until the device layer's fill writes that alpha (it writes 255
-// today, so every pixel inside the bounds reads as hit).
-TEST_F(OffscreenPixelTest, DISABLED_ASpriteIsHitWhereItsDrawnPixelsReachTheAlphaThreshold)
+// The pixel hit test clears its pixel with FillRect of transparent black, so
+// only what the sprites draw there counts.
+TEST_F(OffscreenPixelTest, ASpriteIsHitWhereItsDrawnPixelsReachTheAlphaThreshold)
 {
     auto sprite = TSprite::Create(0, MakeHalfImage(s_context->GetDrawingDevice()));
     const TDrawParams at(TVec2(100, 100), 1.0f, 1.0f, 0); // centred: texel (x, y) at (96 + x, 96 + y)
@@ -298,7 +297,7 @@ TEST_F(OffscreenPixelTest, DISABLED_ASpriteIsHitWhereItsDrawnPixelsReachTheAlpha
     }
 }
 
-TEST_F(OffscreenPixelTest, DISABLED_AChildOverATransparentAreaMakesItHit)
+TEST_F(OffscreenPixelTest, AChildOverATransparentAreaMakesItHit)
 {
     host::gpu::Device& gpu = s_context->GetDrawingDevice();
     auto parent = TSprite::Create(0, MakeHalfImage(gpu));

@@ -276,6 +276,16 @@ bool TScript::Animate()
     return true;
 }
 
+void TScript::EndCoroutine()
+{
+    Stop();
+    if (m_child != nullptr) {
+        TLuaThread* child = m_child;
+        m_child = nullptr;
+        DisposeChild(child);
+    }
+}
+
 int TScript::RunFunction(int nargs, int nresults)
 {
     lua_State* L = GetState();

@@ -63,6 +63,9 @@ public:
     // error value is popped). A child that ends or fails is deleted.
     virtual int Resume(int nargs);
     virtual bool IsThread() const;
+    // Ends the script's coroutine, if any, and stops the task. A coroutine
+    // that is running is deleted once its resume returns.
+    virtual void EndCoroutine();
 
     // The state of the innermost child coroutine, else the script's own.
     lua_State* GetState() const;

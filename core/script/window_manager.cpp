@@ -11,6 +11,7 @@
 #include "core/script/screen.h"
 #include "core/script/script_export.h"
 #include "core/script/window.h"
+#include "core/script/window_script.h"
 #include "core/script/window_spider.h"
 
 #include <algorithm>
@@ -343,6 +344,23 @@ void InstallWindowManagerServices()
     slots.create = [] {
         if (GetWindowManager() == nullptr) {
             new TWindowManager();
+        }
+    };
+    // The one window script of the run: the platform's task list owns it.
+    slots.createWindowScript = [] {
+        if (TWindowManager* manager = GetWindowManager()) {
+            manager->SetScript(new TWindowScript());
+        }
+    };
+    slots.setScriptFlag = [] {
+        if (TWindowManager* manager = GetWindowManager()) {
+            manager->SetScriptFlag(true);
+        }
+    };
+    slots.endScriptThread = [] {
+        TWindowManager* manager = GetWindowManager();
+        if (TWindowScriptInterface* script = manager != nullptr ? manager->GetScript() : nullptr) {
+            script->EndCoroutine();
         }
     };
     slots.ensureScreen = [](int width, int height) {

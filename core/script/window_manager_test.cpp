@@ -1,6 +1,7 @@
 #include "core/script/window_manager.h"
 
 #include "core/platform/timer.h"
+#include "core/script/window_script.h"
 #include "core/script/window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -328,32 +329,24 @@ TEST_F(WindowManagerTest, DisplayDialogHandsItsTextsToLuaAsValues)
 
 TEST_F(WindowManagerTest, DisplayDialogWhileADialogWaitsIsHandedToItAsACommand)
 {
-    // Stands in for the window script's hand-over: it keeps the command.
-    struct Injecting : FakeWindowScript
-    {
-        bool InjectFunction() override
-        {
-            lua_setglobal(GetState(), "gInjected");
-            return true;
-        }
-        lua_State* Main() const { return m_state; }
-    };
-    Injecting script;
+    TWindowScript script;
     Install(&script);
-    lua_State* L = script.Main();
-    ASSERT_EQ(luaL_dostring(L, "function DisplayDialog(t) gDialogName = t.name end"), 0);
-    ASSERT_EQ(luaL_loadstring(L, "return function() coroutine.yield() end"), 0);
+    lua_State* L = script.GetState();
+    ASSERT_EQ(luaL_dostring(L, "function DisplayDialog(t) gDialogName = t.name return 'shown' end"), 0);
+    ASSERT_EQ(luaL_loadstring(L, "return function() gMessage = WaitForMessage(100000) end"), 0);
     script.RunFunction(0, 1);
     ASSERT_TRUE(script.IsYielded());
 
+    // The waiting dialog runs the call as a command and waits on; the call's
+    // result is its yield result.
     m_manager->DisplayDialog("d.lua", "b", "t", "waiting");
     lua_getglobal(L, "gDialogName");
-    EXPECT_TRUE(lua_isnil(L, -1)); // deferred, not run
-    lua_pop(L, 1);
-    ASSERT_EQ(luaL_dostring(L, "gInjected()"), 0);
-    lua_getglobal(L, "gDialogName");
     EXPECT_STREQ(lua_tostring(L, -1), "waiting");
+    lua_getglobal(L, "gYieldResult");
+    EXPECT_STREQ(lua_tostring(L, -1), "shown");
     lua_settop(L, 0);
+    EXPECT_TRUE(script.IsYielded());
+    EXPECT_EQ(script.GetWaitState(), TWindowScript::kWaiting);
     Install(m_script.get());
 }
 

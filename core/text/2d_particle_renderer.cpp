@@ -3,9 +3,9 @@
 #include "core/platform/color.h"
 #include "core/platform/settings.h"
 #include "core/renderer/effect_2d.h"
+#include "core/renderer/frame_animated_texture.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/vertex_array.h"
-#include "core/text/frame_animated_texture.h"
 #include "core/text/particle_collection.h"
 
 #include <algorithm>

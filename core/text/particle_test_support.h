@@ -2,9 +2,9 @@
 
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
+#include "core/renderer/frame_animated_texture.h"
 #include "core/script/script.h"
 #include "core/script/script_test_support.h"
-#include "core/text/frame_animated_texture.h"
 #include "core/text/lua_particle_system.h"
 #include "core/text/particle_collection.h"
 #include "core/text/particle_renderer.h"

@@ -27,8 +27,7 @@ struct TCapturedSpan
     }
 };
 
-// A texture with pixels in memory that the rasteriser can lock, through
-// texture hooks installed for the test's life.
+// A texture with pixels in memory that the rasteriser can lock.
 class TPixelTexture : public FakeTexture
 {
 public:
@@ -39,13 +38,39 @@ public:
 
     uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(GetWidth()) + size_t(x)]; }
 
+    bool Lock(void** bits, int* pitch, int mode) override
+    {
+        if (refuseLock || m_locked)
+            return false;
+        ++locks;
+        lastMode = mode;
+        m_locked = true;
+        if (mode == 2)
+            std::fill(pixels.begin(), pixels.end(), 0u);
+        *bits = pixels.data();
+        *pitch = GetWidth();
+        return true;
+    }
+    void Unlock() override
+    {
+        if (m_locked)
+            ++unlocks;
+        m_locked = false;
+    }
+    bool IsLocked() const override { return m_locked; }
+
     std::vector<uint32_t> pixels;
     int locks = 0;
     int unlocks = 0;
     int lastMode = -1;
     bool refuseLock = false;
+
+private:
+    bool m_locked = false;
 };
 
+// The texture hooks that the texture family installs, reaching the pixel
+// textures' own locks, for the renderer's paths into textures.
 class TPixelTextureHooks
 {
 public:
@@ -53,21 +78,9 @@ public:
     {
         TTextureHooks hooks = m_saved;
         hooks.lock = [](TTexture& texture, void** bits, int* pitch, int mode) {
-            auto* pixels = dynamic_cast<TPixelTexture*>(&texture);
-            if (!pixels || pixels->refuseLock)
-                return false;
-            ++pixels->locks;
-            pixels->lastMode = mode;
-            if (mode == 2)
-                std::fill(pixels->pixels.begin(), pixels->pixels.end(), 0u);
-            *bits = pixels->pixels.data();
-            *pitch = pixels->GetWidth();
-            return true;
+            return texture.Lock(bits, pitch, mode);
         };
-        hooks.unlock = [](TTexture& texture) {
-            if (auto* pixels = dynamic_cast<TPixelTexture*>(&texture))
-                ++pixels->unlocks;
-        };
+        hooks.unlock = [](TTexture& texture) { texture.Unlock(); };
         SetTextureHooks(hooks);
     }
     ~TPixelTextureHooks() { SetTextureHooks(m_saved); }

@@ -249,6 +249,10 @@ void TTextGraphic::Layout()
                 }
 
                 ++characters;
+                // Where the character starts: a backslash before it. A
+                // character handed on to the next run or line is read again
+                // from here, so an escaped '<' never comes back as a tag.
+                const int charStart = i;
                 unsigned c = m_text.CharAt(i);
                 if (c == '\\' && i + 1 < n) {
                     c = m_text.CharAt(++i);
@@ -266,13 +270,13 @@ void TTextGraphic::Layout()
                 } else if (run.requestedFont && run.requestedFont->FindGlyph(c) >= 0) {
                     // The requested font has this one again: it starts the
                     // next run.
-                    run.end = i - 1;
-                    --i;
+                    run.end = charStart - 1;
+                    i = charStart - 1;
                     substitute = false;
                 } else if (int g = run.font->FindGlyph(c); g < 0) {
                     if (fallback && fallback->FindGlyph(c) >= 0) {
                         run.end = i;
-                        --i;
+                        i = charStart - 1;
                         substitute = true;
                     }
                 } else {
@@ -319,8 +323,8 @@ void TTextGraphic::Layout()
                     } else if (lastSpaceX == 0.0f) {
                         // No break opportunity: the character that overflowed
                         // starts the next line, unless it is the line's first.
-                        if (i != lastSpaceIndex) {
-                            --i;
+                        if (charStart != lastSpaceIndex) {
+                            i = charStart - 1;
                             x = xBefore;
                         }
                         run.end = i;

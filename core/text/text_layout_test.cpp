@@ -240,11 +240,26 @@ TEST_F(TextLayoutTest, BackslashesMakeTheNextCharacterLiteral)
         {"A\\\\B", "0-3", 29},
         // A trailing backslash stands for itself.
         {"AB\\", "0-2", 29},
+        // An escaped character that goes on to the next run is read again
+        // with its backslash, once.
+        {"q\\a", "0-0,0-0,1-2", -1},
     };
     for (const Case& c : cases) {
         auto g = Make(c.text, 1000);
         EXPECT_EQ(Describe(*g), c.lines) << c.text;
-        EXPECT_EQ(g->GetLines()[0]->runs[0].endX, c.endX) << c.text;
+        if (c.endX >= 0) {
+            EXPECT_EQ(g->GetLines()[0]->runs[0].endX, c.endX) << c.text;
+        }
+    }
+    // An escaped '<' that overflows starts the next line as a character,
+    // not as the tag that follows it.
+    auto wrapped = Make("ABC\\<b>", 30);
+    ASSERT_GE(wrapped->GetLineCount(), 2);
+    ASSERT_FALSE(wrapped->GetLines()[1]->runs.empty());
+    EXPECT_EQ(wrapped->GetLines()[1]->runs[0].start, 3);
+    for (const auto& line : wrapped->GetLines()) {
+        for (const TTextRun& run : line->runs)
+            EXPECT_EQ(run.bold, 0);
     }
 }
 

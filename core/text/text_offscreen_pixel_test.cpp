@@ -63,6 +63,26 @@ public:
     bool IsRenderTarget() const override { return true; }
     bool GetUVTransform(float*, bool*) const override { return false; }
 
+    bool Lock(void** bits, int* pitch, int mode) override
+    {
+        if (lockMode >= 0 || !data.deviceTexture)
+            return false;
+        locked.assign(size_t(GetWidth()) * size_t(GetHeight()), 0);
+        if (mode != 2 && data.deviceTexture->Read(0, 0, GetWidth(), GetHeight(), locked.data(), GetWidth()) !=
+                             host::gpu::kOk)
+            return false;
+        lockMode = mode;
+        *bits = locked.data();
+        *pitch = GetWidth();
+        return true;
+    }
+    void Unlock() override
+    {
+        if (lockMode >= 0 && lockMode != 1)
+            data.deviceTexture->Write(0, 0, GetWidth(), GetHeight(), locked.data(), GetWidth());
+        lockMode = -1;
+    }
+
     TTextureData data;
     std::vector<uint32_t> locked;
     int lockMode = -1;
@@ -83,24 +103,9 @@ void InstallGpuTextureHooks()
         return gpu ? const_cast<TTextureData*>(&gpu->data) : nullptr;
     };
     hooks.lock = [](TTexture& texture, void** bits, int* pitch, int mode) {
-        auto* gpu = dynamic_cast<GpuTexture*>(&texture);
-        if (!gpu)
-            return false;
-        gpu->locked.assign(size_t(gpu->GetWidth()) * size_t(gpu->GetHeight()), 0);
-        if (mode != 2 && gpu->data.deviceTexture->Read(0, 0, gpu->GetWidth(), gpu->GetHeight(),
-                                                       gpu->locked.data(), gpu->GetWidth()) != host::gpu::kOk)
-            return false;
-        gpu->lockMode = mode;
-        *bits = gpu->locked.data();
-        *pitch = gpu->GetWidth();
-        return true;
+        return texture.Lock(bits, pitch, mode);
     };
-    hooks.unlock = [](TTexture& texture) {
-        auto* gpu = dynamic_cast<GpuTexture*>(&texture);
-        if (gpu && gpu->lockMode != 1)
-            gpu->data.deviceTexture->Write(0, 0, gpu->GetWidth(), gpu->GetHeight(), gpu->locked.data(),
-                                           gpu->GetWidth());
-    };
+    hooks.unlock = [](TTexture& texture) { texture.Unlock(); };
     SetTextureHooks(hooks);
 }
 

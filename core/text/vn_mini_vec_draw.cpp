@@ -4,7 +4,6 @@
 #include "core/renderer/effect_2d.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
-#include "core/renderer/texture_data.h"
 #include "core/script/window_manager.h"
 #include "core/text/font_cache.h"
 #include "core/text/text_layout_units.h"
@@ -177,10 +176,13 @@ bool TVnMiniVecDraw::BeginShapes(float x, float y, const std::shared_ptr<TTextur
 
 bool TVnMiniVecDraw::LockTarget(const std::shared_ptr<TTexture>& texture, int mode)
 {
-    const TTextureHooks& hooks = GetTextureHooks();
     void* bits = nullptr;
     int pitch = 0;
-    if (!hooks.lock || !hooks.unlock || !hooks.lock(*texture, &bits, &pitch, mode) || !bits) {
+    if (!texture->Lock(&bits, &pitch, mode)) {
+        return false;
+    }
+    if (!bits || pitch < texture->GetWidth()) {
+        texture->Unlock();
         return false;
     }
     m_locked = texture.get();
@@ -194,7 +196,7 @@ bool TVnMiniVecDraw::LockTarget(const std::shared_ptr<TTexture>& texture, int mo
 void TVnMiniVecDraw::UnlockTarget()
 {
     if (m_locked) {
-        GetTextureHooks().unlock(*m_locked);
+        m_locked->Unlock();
     }
     m_locked = nullptr;
     m_pixels = nullptr;
@@ -742,6 +744,10 @@ void TVnMiniVecDraw::Finish()
 
 void InstallTextServices()
 {
+    // Calibration draws into a render target with alpha of the running
+    // device.
+    SetCalibrationTargetFactory(
+        [](int width, int height) { return TTexture::Create(width, height, true, 1); });
     TEngineServices::Text& slots = EngineServices().text;
     slots.ensureVectorDrawer = [] { TVnMiniVecDraw::GetInstance(); };
     slots.calibrateVectorDrawer = [] {

@@ -218,7 +218,8 @@ void SetCalibrationTargetFactory(TCalibrationTargetFactory factory);
 
 // Fills the platform's text slots: the rasteriser is made with the first
 // display mode, calibrated after every device reset, and released, with the
-// font cache, at the platform's exit.
+// font cache, at the platform's exit. Calibration then draws into render
+// targets made by TTexture::Create.
 void InstallTextServices();
 
 } // namespace QL50

@@ -69,6 +69,52 @@ TEST_F(ShapeRasteriserTest, CoverageLevelsFollowTheSlotsAlphaRamp)
     EXPECT_EQ(spans[0].colour.GetAlpha(), 127 * 16 * 4 / 256);
 }
 
+TEST_F(ShapeRasteriserTest, EachColourSlotKeepsItsOwnCoverageLevels)
+{
+    // Half a pixel high: 1.5 pixels give a pixel of 8 and one of 4 of the
+    // 16 samples; 0.75 of a pixel gives 6.
+    auto colours = [](TStreamBuilder b) {
+        return b.Op(MiniVec::kDefineColour)
+            .Op(255)
+            .Op(0)
+            .Op(0)
+            .Op(MiniVec::kDefineColour)
+            .Op(0)
+            .Op(255)
+            .Op(0);
+    };
+    struct Case
+    {
+        const char* name;
+        float alpha;
+        std::vector<uint8_t> stream;
+        std::vector<TCapturedSpan> spans;
+    };
+    const Case cases[] = {
+        {"glyph fill, slot 1",
+         1.0f,
+         TStreamBuilder().Fill(1).Rect(0, 0, 1.5f, 0.5f).End(),
+         {{10, 11, 20, TColor32(0x7F0000FF)}, {11, 12, 20, TColor32(0x3F0000FF)}}},
+        {"glyph fill at half alpha",
+         0.5f,
+         TStreamBuilder().Fill(1).Rect(0, 0, 1.5f, 0.5f).End(),
+         {{10, 11, 20, TColor32(0x3F0000FF)}, {11, 12, 20, TColor32(0x1F0000FF)}}},
+        // Colours defined by the shape: slot 1 is red, slot 2 (another
+        // cell) green; each row of each cell is summed on its own.
+        {"defined colours in two cells",
+         1.0f,
+         colours(TStreamBuilder()).Fill(1).Rect(0, 0, 1.5f, 0.5f).Fill(2).Rect(2, 0, 2.75f, 0.5f).End(),
+         {{12, 13, 20, TColor32(0x5F00FF00)},
+          {10, 11, 20, TColor32(0x7FFF0000)},
+          {11, 12, 20, TColor32(0x3FFF0000)}}},
+    };
+    TShapeId id = 100;
+    for (const Case& c : cases) {
+        drawer.SetColour(1, TColor(0, 0, 255, 255), c.alpha);
+        EXPECT_EQ(Draw(c.stream, ++id), c.spans) << c.name;
+    }
+}
+
 TEST_F(ShapeRasteriserTest, AllHorizontalShapesDrawNothing)
 {
     EXPECT_TRUE(Draw(TStreamBuilder().Fill(1).Move(0, 0).Line(4, 0).Line(8, 0).Line(0, 0).End()).empty());
@@ -375,8 +421,9 @@ TEST_F(TargetCompositionTest, ATargetThatCannotBeLockedTakesNothing)
 TEST(TextServices, MakeCalibrateAndReleaseTheRasteriser)
 {
     const TEngineServices::Text saved = EngineServices().text;
-    SetCalibrationTargetFactory(nullptr);
     InstallTextServices();
+    // No device here to calibrate against.
+    SetCalibrationTargetFactory(nullptr);
     TEngineServices::Text& slots = EngineServices().text;
     ASSERT_TRUE(slots.ensureVectorDrawer && slots.calibrateVectorDrawer && slots.releaseVectorDrawer);
     EXPECT_EQ(TVnMiniVecDraw::FindInstance(), nullptr);

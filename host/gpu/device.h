@@ -288,6 +288,23 @@ private:
     int m_edge;
 };
 
+// The constants of the toon program (see Device::SetToonShading), in the
+// registers the engine fills, each four floats.
+struct ToonShading
+{
+    // 0..3: the transpose of world x view x projection (a vertex's position
+    // is its dot products with these rows); 4..6: the rows a normal is
+    // dotted with (the first three rows of the world's inverse); 7 and 8:
+    // the two directions towards the light (x, y, z, 1).
+    float vertex[9][4] = {};
+    // 2: the material colour; 3: the light colour. Like every pixel
+    // constant, read clamped to -1..1.
+    float pixel[4][4] = {};
+    // Gives normals their unit length per pixel; without one the program
+    // normalises them itself.
+    std::shared_ptr<CubeTexture> normalizationCube;
+};
+
 class Device
 {
 public:
@@ -324,6 +341,16 @@ public:
     // The layout of the vertices of the next draws; drawing goes through the
     // device's fixed pipeline.
     virtual Result SetVertexFormat(uint32_t format) = 0;
+    // Draws that follow go through the toon program instead of the fixed
+    // pipeline, with mesh vertices (position, normal, uv) whatever the vertex
+    // format says, until this is called with null. The program takes the
+    // normal through constants 4..6 and looks the light up, per pixel, in
+    // the texture of stage 2 at (u, v) = the two light directions dotted
+    // with the unit normal (clamped to 0..1); the colour is light x material
+    // x the texture of stage 3 x that ramp texel, with alpha 1. Devices
+    // without shaders answer kNotAvailable.
+    virtual Result SetToonShading(const ToonShading* toon) { return toon ? kNotAvailable : kOk; }
+
     // Draws from the caller's memory.
     virtual Result DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, const void* vertices,
                                    uint32_t stride) = 0;

@@ -189,6 +189,37 @@ void Transform(const float v[3], float w, const Matrix& m, float out[3])
         out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + w * m.m[3][j];
 }
 
+GLuint CompileShader(GLenum kind, const char* source, std::string* error);
+
+// A linked program of the two sources, or 0 with the reason.
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error)
+{
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!vertexShader || !fragmentShader) {
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string("program: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 GLuint CompileShader(GLenum kind, const char* source, std::string* error)
 {
     GLuint shader = glCreateShader(kind);
@@ -317,6 +348,13 @@ struct GlDevice::State
     uint32_t attributesStride = 0;
 
     GLuint program = 0;
+    // The program in use: the fixed one, or the toon one while toonActive.
+    GLuint usedProgram = 0;
+    // The layout the fixed program's uFormat was set for.
+    uint32_t fixedFormat = 0;
+    GLuint toonProgram = 0;
+    bool toonActive = false;
+    ToonShading toon;
     GLuint vertexArray = 0;
     StreamRing vertices;
     StreamRing indices;
@@ -332,11 +370,17 @@ struct GlDevice::State
             lightCone;
         GLint texture, flat, colorStage, alphaStage, textureFactor, alphaTest, alphaFunc, alphaRef;
     } u = {};
+    struct ToonUniforms
+    {
+        GLint vertex, pixel, pixelConstants, hasNormals;
+    } toonU = {};
 
     bool TargetIsTexture() const { return target != nullptr; }
     int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
     int TargetHeight() const { return target ? target->Height() : context.GetBackBufferSize().height; }
     void Dirty(uint32_t bits) { dirty |= bits; }
+    // The toon program reads mesh vertices whatever the format says.
+    uint32_t DrawFormat() const { return toonActive ? uint32_t(kFormatMesh) : format; }
     void SetDefaults();
     // The back buffer's viewport lives in the context, where the platform
     // may also set it.
@@ -346,6 +390,7 @@ struct GlDevice::State
     void ApplyScissorBox(const Rectangle& rect);
     void Flush(uint32_t format, uint32_t stride);
     void FlushUniforms();
+    void FlushToonUniforms();
     void FlushLights();
 };
 
@@ -478,6 +523,8 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         return kOk;
     }
+
+    bool IsAlive() const { return !m_alive.expired(); }
 
     GLuint name = 0;
 
@@ -668,11 +715,28 @@ void GlDevice::State::FlushUniforms()
     }
 }
 
+void GlDevice::State::FlushToonUniforms()
+{
+    // Few meshes are toon shaded: everything is sent on every draw.
+    glUniform4fv(toonU.vertex, 9, &toon.vertex[0][0]);
+    glUniform4fv(toonU.pixelConstants, 4, &toon.pixel[0][0]);
+    float w = float(std::max(viewport.width, 1));
+    float h = float(std::max(viewport.height, 1));
+    glUniform3f(toonU.pixel, 1.0f / w, 1.0f / h, target ? -1.0f : 1.0f);
+    auto* cube = static_cast<GlCubeTexture*>(toon.normalizationCube.get());
+    bool hasCube = cube && cube->IsAlive();
+    glUniform1i(toonU.hasNormals, hasCube ? 1 : 0);
+    // Stage 0's 2D binding, which the fixed program samples, stays as it is.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, hasCube ? cube->name : 0);
+}
+
 void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
 {
     if (dirty & kDirtyBindings) {
         dirty &= ~kDirtyBindings;
-        glUseProgram(program);
+        usedProgram = 0;
+        fixedFormat = 0;
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, vertices.buffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
@@ -682,6 +746,11 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
             glBindSampler(i, samplers[i]);
         attributesFormat = 0;
         pixelFlip = 0.0f;
+    }
+    GLuint wanted = toonActive ? toonProgram : program;
+    if (usedProgram != wanted) {
+        glUseProgram(wanted);
+        usedProgram = wanted;
     }
     SyncViewport();
     BindFramebuffer();
@@ -765,13 +834,22 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
         }
         dirtyTextures = 0;
     }
-    FlushUniforms();
+    // Uniforms belong to their program: the fixed program's wait, marked
+    // dirty, while the toon program draws.
+    if (toonActive) {
+        FlushToonUniforms();
+    } else {
+        FlushUniforms();
+        if (fixedFormat != drawFormat) {
+            fixedFormat = drawFormat;
+            glUniform1i(u.format, drawFormat == kFormatMesh ? 0 : drawFormat == kFormatColoured ? 1 : 2);
+        }
+    }
     if (attributesFormat != drawFormat || attributesStride != stride) {
         attributesFormat = drawFormat;
         attributesStride = stride;
         GLsizei s = GLsizei(stride);
         auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-        glUniform1i(u.format, drawFormat == kFormatMesh ? 0 : drawFormat == kFormatColoured ? 1 : 2);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(3);
         if (drawFormat == kFormatMesh) {
@@ -802,8 +880,10 @@ GlDevice::~GlDevice()
     for (auto& texture : s.textures)
         texture.reset();
     s.target.reset();
+    s.toon.normalizationCube.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, s.context.BackBufferFramebuffer());
     glDeleteProgram(s.program);
+    glDeleteProgram(s.toonProgram);
     glDeleteVertexArrays(1, &s.vertexArray);
     GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
     glDeleteBuffers(2, buffers);
@@ -817,27 +897,24 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
     State& s = *device->m_state;
     s.alive = std::make_shared<State*>(&s);
 
-    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, kFixedVertexShader, error);
-    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, kFixedFragmentShader, error);
-    if (!vertexShader || !fragmentShader) {
-        glDeleteShader(vertexShader);
-        glDeleteShader(fragmentShader);
+    s.program = LinkProgram(kFixedVertexShader, kFixedFragmentShader, error);
+    if (!s.program)
         return nullptr;
-    }
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vertexShader);
-    glAttachShader(s.program, fragmentShader);
-    glLinkProgram(s.program);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint linked = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("program: ") + log;
-        return nullptr;
+    // Made once: toon draws only switch to it. Without it the device still
+    // draws everything else.
+    std::string toonError;
+    s.toonProgram = LinkProgram(kToonVertexShader, kToonFragmentShader, &toonError);
+    if (s.toonProgram) {
+        State::ToonUniforms& t = s.toonU;
+        auto toonAt = [&s](const char* name) { return glGetUniformLocation(s.toonProgram, name); };
+        t.vertex = toonAt("uVertex");
+        t.pixel = toonAt("uPixel");
+        t.pixelConstants = toonAt("uPixelConstants");
+        t.hasNormals = toonAt("uHasNormals");
+        glUseProgram(s.toonProgram);
+        glUniform1i(toonAt("uNormals"), 0);
+        glUniform1i(toonAt("uRamp"), 2);
+        glUniform1i(toonAt("uTexture"), 3);
     }
     auto at = [&s](const char* name) { return glGetUniformLocation(s.program, name); };
     State::Uniforms& u = s.u;
@@ -869,6 +946,8 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
     u.alphaRef = at("uAlphaRef");
     glUseProgram(s.program);
     glUniform1i(u.texture, 0);
+    // Normals looked up at a face's edge blend with the next face.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
@@ -1165,18 +1244,36 @@ Result GlDevice::SetVertexFormat(uint32_t format)
     return kOk;
 }
 
+Result GlDevice::SetToonShading(const ToonShading* toon)
+{
+    State& s = *m_state;
+    if (!toon) {
+        s.toonActive = false;
+        s.toon.normalizationCube.reset();
+        return kOk;
+    }
+    if (!s.toonProgram)
+        return kNotAvailable;
+    if (toon->normalizationCube && !static_cast<GlCubeTexture&>(*toon->normalizationCube).IsAlive())
+        return kInvalidCall;
+    s.toon = *toon;
+    s.toonActive = true;
+    return kOk;
+}
+
 Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, const void* vertices,
                                  uint32_t stride)
 {
     State& s = *m_state;
-    if (primitive < kPointList || primitive > kTriangleFan || !s.format || stride < StrideOf(s.format))
+    uint32_t format = s.DrawFormat();
+    if (primitive < kPointList || primitive > kTriangleFan || !format || stride < StrideOf(format))
         return kInvalidCall;
     uint32_t count = VertexCountOf(primitive, primitiveCount);
     if (count == 0)
         return kOk;
     if (!vertices)
         return kInvalidCall;
-    s.Flush(s.format, stride);
+    s.Flush(format, stride);
     size_t at = 0;
     if (!s.vertices.Write(vertices, size_t(count) * stride, stride, &at))
         return kOutOfVideoMemory;
@@ -1190,7 +1287,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
                                         const void* vertices, uint32_t stride)
 {
     State& s = *m_state;
-    if (primitive < kPointList || primitive > kTriangleFan || !s.format || stride < StrideOf(s.format))
+    uint32_t format = s.DrawFormat();
+    if (primitive < kPointList || primitive > kTriangleFan || !format || stride < StrideOf(format))
         return kInvalidCall;
     uint32_t count = VertexCountOf(primitive, primitiveCount);
     if (count == 0)
@@ -1201,7 +1299,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
             return kInvalidCall;
     }
-    s.Flush(s.format, stride);
+    s.Flush(format, stride);
     size_t vertexAt = 0;
     size_t indexAt = 0;
     const uint8_t* first = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;

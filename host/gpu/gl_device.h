@@ -14,7 +14,8 @@ class Context;
 // right before a draw, only for what changed since. Draws stream the
 // caller's vertices and indices into ring buffers; one program, steered by
 // uniforms, does the fixed-function work: transforms, lighting, the stage-0
-// combiner, alpha test and flat shading.
+// combiner, alpha test and flat shading. A second program, made with the
+// first, draws toon-shaded meshes.
 //
 // Render targets are drawn upside down in GL terms, so that their texture
 // rows run top first like every other texture.
@@ -48,6 +49,7 @@ public:
     Result SetLight(uint32_t index, const Light& light) override;
     Result SetMaterial(const Material& material) override;
     Result SetVertexFormat(uint32_t format) override;
+    Result SetToonShading(const ToonShading* toon) override;
     Result DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, const void* vertices,
                            uint32_t stride) override;
     Result DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, uint32_t vertexCount,

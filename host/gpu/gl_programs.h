@@ -1,8 +1,9 @@
 #pragma once
 
-// The GLSL of the device's fixed pipeline: one program whose uniforms choose
-// the vertex layout, lighting, flat shading, the stage-0 combiner and the
-// alpha test.
+// The GLSL of the device: the fixed pipeline, one program whose uniforms
+// choose the vertex layout, lighting, flat shading, the stage-0 combiner and
+// the alpha test; and the toon program, which shades meshes per pixel from a
+// ramp texture.
 namespace host::gpu {
 
 constexpr int kMaxLights = 4;
@@ -185,6 +186,75 @@ void main()
     if (uAlphaTest && !Passes(floor(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5), uAlphaFunc, uAlphaRef))
         discard;
     fragColor = colour;
+}
+)";
+
+// Toon shading of mesh vertices. The constants are those of ToonShading:
+// uVertex 0..3 the transposed world x view x projection, 4..6 the rows the
+// normal is dotted with, 7 and 8 the light directions; the directions travel
+// to the pixel stage as the texture coordinates would.
+inline const char* const kToonVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec2 aUV;
+
+uniform vec4 uVertex[9];
+// As the fixed program's: half a pixel in clip units and the target's y flip.
+uniform vec3 uPixel;
+
+out vec3 vNormal;
+flat out vec3 vLight0;
+flat out vec3 vLight1;
+out vec2 vUV;
+
+void main()
+{
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    vec4 clip = vec4(dot(p, uVertex[0]), dot(p, uVertex[1]), dot(p, uVertex[2]), dot(p, uVertex[3]));
+    clip.x += clip.w * uPixel.x;
+    clip.y -= clip.w * uPixel.y;
+    clip.y *= uPixel.z;
+    clip.z = 2.0 * clip.z - clip.w;
+    gl_Position = clip;
+
+    vec3 n = vec3(dot(aNormal, uVertex[4].xyz), dot(aNormal, uVertex[5].xyz), dot(aNormal, uVertex[6].xyz));
+    float len = length(n);
+    vNormal = len > 0.0 ? n / len : n;
+    vLight0 = uVertex[7].xyz;
+    vLight1 = uVertex[8].xyz;
+    vUV = aUV;
+}
+)";
+
+// Stage 0 the normalisation cube, stage 2 the ramp, stage 3 the texture;
+// uPixelConstants 2 the material colour, 3 the light colour.
+inline const char* const kToonFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+flat in vec3 vLight0;
+flat in vec3 vLight1;
+in vec2 vUV;
+
+uniform samplerCube uNormals;
+uniform bool uHasNormals;
+uniform sampler2D uRamp;
+uniform sampler2D uTexture;
+uniform vec4 uPixelConstants[4];
+
+out vec4 fragColor;
+
+void main()
+{
+    // Interpolation shortens the normal: the cube map gives it its unit
+    // length back (texels hold directions as 0..1).
+    vec3 N = uHasNormals ? texture(uNormals, vNormal).rgb * 2.0 - 1.0 : normalize(vNormal);
+    float u = clamp(dot(vLight0, N), 0.0, 1.0);
+    float v = clamp(dot(vLight1, N), 0.0, 1.0);
+    vec3 ramp = texture(uRamp, vec2(u, v)).rgb;
+    vec3 texel = texture(uTexture, vUV).rgb;
+    // Pixel constants are read clamped to -1..1.
+    vec3 material = clamp(uPixelConstants[2].rgb, -1.0, 1.0);
+    vec3 light = clamp(uPixelConstants[3].rgb, -1.0, 1.0);
+    fragColor = vec4(light * material * texel * ramp, 1.0);
 }
 )";
 

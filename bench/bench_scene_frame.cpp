@@ -1,0 +1,483 @@
+// The engine's headline frame figure: one scene of 2,000 moving sprites from
+// one atlas, 5,000 particles and a paragraph of text, drawn at 1024 x 768
+// with vsync off for 600 frames through the engine's whole frame (the
+// program main, its frame loop, update, drawing and present).
+//
+// The baseline is the same scene written for LOVE 11.4 (bench/love_frame),
+// which this program runs in the same run when the love program is
+// installed. Both draw through OpenGL on Mesa's llvmpipe with SDL's offscreen
+// driver, and both end every frame by reading one pixel of the frame back, so
+// that the frame's clock stops when its drawing is done. Per frame: the wall
+// time (mean and median) and the process's CPU time (all threads: the
+// software rasteriser's too); the counters vs_love_* are the engine's figure
+// over the other's (below 1 is faster).
+//
+// The scene, the same on both sides:
+// - sprites: 32 x 32 pictures, eight kinds packed into one atlas; sprite i
+//   starts at a place and with a speed given by a small generator both sides
+//   share, moves in steps of 1/60 s and bounces off the screen's edges;
+// - particles: an emitter at the screen's centre throws 5,000 particles a
+//   second, each living one second, at 50 to 100 pixels a second in any
+//   direction, pulled down by 98 pixels a second squared, fading out; an
+//   8 x 8 white picture;
+// - text: one paragraph in DejaVu Sans at 24 pixels, 900 pixels wide, left
+//   aligned, white, at (62, 540).
+// 60 frames run before the 600 that count.
+
+#include "core/engine/engine_services_installer.h"
+#include "core/platform/application.h"
+#include "core/platform/engine_services.h"
+#include "core/platform/platform.h"
+#include "core/platform/settings.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/texture.h"
+#include "core/renderer/texture_atlas.h"
+#include "core/text/lua_particle_system.h"
+#include "core/text/text_graphic.h"
+
+#include "host/gpu/context.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace QL50;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kSprites = 2000;
+constexpr int kSpriteKinds = 8;
+constexpr int kSpriteSize = 32;
+constexpr int kWarmUpFrames = 60;
+constexpr int kFrames = 600;
+constexpr float kStep = 1.0f / 60.0f;
+
+const char kParagraph[] =
+    "The engine draws this paragraph with its vector fonts, over two thousand sprites that bounce "
+    "around the screen and a fountain of five thousand particles. Every frame moves the sprites, "
+    "runs the particle script, lays nothing out again and draws the whole scene, which is the work "
+    "a busy screen of a casual game asks of it, frame after frame, with nothing waiting for the "
+    "display.";
+
+const char kEffect[] = R"lua(
+RequireVelocity()
+pLife = Allocate(1)
+SetNumParticles(5100)
+SetTexture("sprites/dot.png")
+pVelocity:Init(f2dRadius(fRange(50, 100)))
+pColor:Init(Color(1, 0.8, 0.3, 1))
+pLife:Init(1.0)
+SetUpGravity(98)
+pPosition:Anim(pPosition + fTimeScale(pVelocity))
+pLife:Anim(pLife - fTimeScale(1))
+pColor:Anim(fAlpha(pColor, pLife))
+Anim(fExpire(fLess(pLife, 0)))
+local emit = NewParticleGenerator()
+function Update(seconds)
+    CreateParticles(emit(5000, seconds * 1000))
+end
+)lua";
+
+// The small generator both sides share: the same sprites start at the same
+// places with the same speeds.
+struct Generator
+{
+    uint32_t state = 12345;
+    float Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return float((state >> 8) & 0xffff) / 65536.0f;
+    }
+};
+
+struct Sprite
+{
+    float x, y, vx, vy;
+    int kind;
+};
+
+std::vector<Sprite> MakeSprites()
+{
+    Generator generator;
+    std::vector<Sprite> sprites(kSprites);
+    for (int i = 0; i < kSprites; ++i) {
+        Sprite& s = sprites[size_t(i)];
+        s.x = 16.0f + generator.Next() * float(kWidth - 32);
+        s.y = 16.0f + generator.Next() * float(kHeight - 32);
+        s.vx = (generator.Next() - 0.5f) * 240.0f;
+        s.vy = (generator.Next() - 0.5f) * 240.0f;
+        s.kind = i % kSpriteKinds;
+    }
+    return sprites;
+}
+
+void MoveSprites(std::vector<Sprite>& sprites)
+{
+    for (Sprite& s : sprites) {
+        s.x += s.vx * kStep;
+        s.y += s.vy * kStep;
+        if (s.x < 16.0f || s.x > float(kWidth - 16))
+            s.vx = -s.vx;
+        if (s.y < 16.0f || s.y > float(kHeight - 16))
+            s.vy = -s.vy;
+    }
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// Per-frame figures of one side, in milliseconds.
+struct Figures
+{
+    bool valid = false;
+    std::string error;
+    double wallMean = 0;
+    double wallMedian = 0;
+    double cpuMean = 0;
+};
+
+// An RGBA picture of a soft-edged disc of the colour; white fills it whole.
+bool WritePng(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b, bool disc)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(size) * 4);
+    const float centre = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
+            const float cover = disc ? std::clamp(centre - d, 0.0f, 1.0f) : 1.0f;
+            uint8_t* p = &row[size_t(x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = uint8_t(std::lround(cover * 255.0f));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+const uint8_t kSpriteColours[kSpriteKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240}, {240, 200, 60},
+                                                 {200, 90, 220}, {60, 210, 210}, {250, 140, 40}, {230, 230, 230}};
+
+// The program folder of the engine's run, with its pictures in assets/.
+class Stage
+{
+public:
+    Stage()
+    {
+        char pattern[] = "/tmp/vmr4_scene_XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        root = pattern;
+        for (const char* folder : {"/program/assets/sprites", "/data", "/home", "/run"})
+            std::filesystem::create_directories(root + folder);
+        std::ofstream(root + "/program/vmr4bench") << "";
+        bool ok = WritePng(root + "/program/assets/sprites/dot.png", 8, 255, 255, 255, false);
+        for (int kind = 0; kind < kSpriteKinds; ++kind)
+            ok = WritePng(SpriteFile(kind), kSpriteSize, kSpriteColours[kind][0], kSpriteColours[kind][1],
+                          kSpriteColours[kind][2], true) &&
+                 ok;
+        ready = ok;
+    }
+    ~Stage()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    std::string SpriteFile(int kind) const
+    {
+        return root + "/program/assets/sprites/s" + std::to_string(kind) + ".png";
+    }
+
+    std::string root;
+    bool ready = false;
+};
+
+// The engine's side of the run: the scene, made in the game's init, moved in
+// its update and drawn in its draw.
+struct EngineScene
+{
+    std::vector<Sprite> sprites = MakeSprites();
+    std::shared_ptr<TTextureAtlas> atlas;
+    std::shared_ptr<TTexture> kinds[kSpriteKinds];
+    std::unique_ptr<TLuaParticleSystem> particles;
+    std::unique_ptr<TTextGraphic> text;
+    int frames = 0;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    double lastWall = 0;
+    double lastCpu = 0;
+    std::string error;
+};
+
+EngineScene* g_scene = nullptr;
+
+bool SceneInit(const char*)
+{
+    EngineScene& scene = *g_scene;
+    TPlatform::Instance()->SetDisplayMode(kWidth, kHeight, false, false, 0);
+    scene.atlas = CreateTextureAtlas("scene");
+    for (int kind = 0; kind < kSpriteKinds; ++kind)
+        scene.atlas->AddImage(StrPrintf("sprites/s%d.png", kind));
+    scene.atlas->Build(true);
+    for (int kind = 0; kind < kSpriteKinds; ++kind) {
+        scene.kinds[kind] = TTexture::Get(StrPrintf("sprites/s%d.png", kind));
+        if (!scene.kinds[kind] || !scene.kinds[kind]->GetAtlasPage()) {
+            scene.error = "the sprites are not on an atlas page";
+            return false;
+        }
+    }
+    scene.particles = std::make_unique<TLuaParticleSystem>();
+    if (!scene.particles->Load(str(kEffect))) {
+        scene.error = "the particle script did not load";
+        return false;
+    }
+    const TColor white(1, 1, 1, 1);
+    scene.text = TTextGraphic::Create(kParagraph, 900, 220, 0, TTextGraphic::kDefaultFontName, 24, &white);
+    if (!scene.text) {
+        scene.error = "the text could not be laid out";
+        return false;
+    }
+    return true;
+}
+
+bool SceneEvent(const PlatformEvent*)
+{
+    return true;
+}
+
+void SceneUpdate(float)
+{
+    EngineScene& scene = *g_scene;
+    // The frame before this one ended here: its whole time, loop included.
+    const double wall = WallSeconds();
+    const double cpu = ProcessCpuSeconds();
+    if (scene.frames > kWarmUpFrames) {
+        scene.wall.push_back((wall - scene.lastWall) * 1000.0);
+        scene.cpu.push_back((cpu - scene.lastCpu) * 1000.0);
+    }
+    scene.lastWall = wall;
+    scene.lastCpu = cpu;
+    ++scene.frames;
+    MoveSprites(scene.sprites);
+    scene.particles->Update(16);
+}
+
+void SceneDraw()
+{
+    EngineScene& scene = *g_scene;
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw())
+        return;
+    const TColor black(0, 0, 0, 1);
+    renderer->FillRect(nullptr, &black);
+    renderer->Begin2d();
+    const char* parts = getenv("SCENE_PARTS"); std::string p = parts ? parts : "spt";
+    if (p.find('s') != std::string::npos) for (const Sprite& s : scene.sprites)
+        scene.kinds[s.kind]->DrawSprite(s.x, s.y, 1.0f, 1.0f, 0.0f, 0);
+    if (p.find('p') != std::string::npos) scene.particles->Draw(TVec3(512.0f, 384.0f, 0.0f));
+    if (p.find('t') != std::string::npos) scene.text->Draw(TVec2(62.0f, 540.0f), -1, 1.0f, 1.0f, nullptr);
+    renderer->End2d();
+    renderer->EndDraw(true);
+    // The frame's drawing is done when its pixel can be read.
+    if (host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice())
+        benchmark::DoNotOptimize(device->ReadPixels(0, 0, 1, 1));
+}
+
+void SceneShutdown()
+{
+    EngineScene& scene = *g_scene;
+    scene.text.reset();
+    scene.particles.reset();
+    for (auto& kind : scene.kinds)
+        kind.reset();
+    scene.atlas.reset();
+}
+
+Figures MeasureEngine()
+{
+    Figures figures;
+    Stage stage;
+    if (!stage.ready) {
+        figures.error = "the scene's pictures could not be written";
+        return figures;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", (stage.root + "/data").c_str(), 1);
+    setenv("HOME", (stage.root + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (stage.root + "/run").c_str(), 1);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(stage.root + "/program");
+    SetSetting("programdir", (stage.root + "/program/").c_str());
+    SetSetting("exepath", (stage.root + "/program/vmr4bench").c_str());
+    SetSetting("gamename", "SceneBench");
+    SetSetting("quitafterframes", StrPrintf("%d", kWarmUpFrames + kFrames + 1));
+    InstallEngineServices();
+
+    EngineScene scene;
+    g_scene = &scene;
+    const int exitCode =
+        RunApplication("", &SceneInit, &SceneEvent, &SceneDraw, &SceneUpdate, &SceneShutdown, true);
+    g_scene = nullptr;
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    std::filesystem::current_path(cwd);
+
+    if (!scene.error.empty()) {
+        figures.error = scene.error;
+    } else if (exitCode != 0 || scene.wall.size() < size_t(kFrames)) {
+        figures.error = "the engine's run ended early";
+    } else {
+        figures.valid = true;
+        figures.wallMean = Mean(scene.wall);
+        figures.wallMedian = Median(scene.wall);
+        figures.cpuMean = Mean(scene.cpu);
+    }
+    return figures;
+}
+
+std::string LoveScriptFolder()
+{
+    if (const char* folder = std::getenv("QL_LOVE_FRAME"))
+        return folder;
+    // The script lies beside this file's source.
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/') + 1) + "love_frame";
+}
+
+Figures MeasureLove()
+{
+    Figures figures;
+    if (std::system("command -v love >/dev/null 2>&1") != 0) {
+        figures.error = "the love program is not installed";
+        return figures;
+    }
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy love '" + LoveScriptFolder() +
+                                "' " + std::to_string(kWarmUpFrames) + " " + std::to_string(kFrames) +
+                                " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        figures.error = "love could not be started";
+        return figures;
+    }
+    char line[512];
+    int frames = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        if (std::sscanf(line, "frames=%d wall_mean_ms=%lf wall_median_ms=%lf cpu_mean_ms=%lf", &frames,
+                        &figures.wallMean, &figures.wallMedian, &figures.cpuMean) == 4)
+            found = true;
+    }
+    const int status = pclose(pipe);
+    figures.valid = found && status == 0 && frames == kFrames && figures.wallMean > 0;
+    if (!figures.valid)
+        figures.error = "love gave no figures";
+    return figures;
+}
+
+// Each side runs once, on first need, and both benchmarks report from it.
+const Figures& Engine()
+{
+    static const Figures figures = MeasureEngine();
+    return figures;
+}
+
+const Figures& Love()
+{
+    static const Figures figures = MeasureLove();
+    return figures;
+}
+
+void Report(benchmark::State& state, const Figures& figures)
+{
+    if (!figures.valid) {
+        state.SkipWithError(figures.error.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(figures.wallMean / 1000.0);
+    state.counters["wall_ms"] = figures.wallMean;
+    state.counters["wall_median_ms"] = figures.wallMedian;
+    state.counters["cpu_ms"] = figures.cpuMean;
+    state.counters["fps"] = 1000.0 / figures.wallMean;
+}
+
+void BM_EngineSceneFrame(benchmark::State& state)
+{
+    const Figures& engine = Engine();
+    Report(state, engine);
+    const Figures& love = Love();
+    if (engine.valid && love.valid) {
+        state.counters["vs_love_wall"] = engine.wallMean / love.wallMean;
+        state.counters["vs_love_wall_median"] = engine.wallMedian / love.wallMedian;
+        state.counters["vs_love_cpu"] = engine.cpuMean / love.cpuMean;
+    }
+}
+
+void BM_LoveSceneFrame(benchmark::State& state)
+{
+    Report(state, Love());
+}
+
+} // namespace
+
+BENCHMARK(BM_EngineSceneFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoveSceneFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

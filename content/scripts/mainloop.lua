@@ -1,0 +1,56 @@
+-- The sample's main loop, run by the game's start-up in the window script.
+-- It prepares what the window shows, starts the music and returns the
+-- function that runs as the dialog coroutine: it opens the main window, keeps
+-- the animation and the music going while it waits for messages, and quits
+-- the program when the window is closed.
+
+local kWindow = "scripts/mainwindow.lua"
+-- The tune is eight seconds long; it starts again when it ends.
+local kThemeLength = 8000
+local kSpinnerFrames = 8
+local kSpinnerFrameTime = 100
+
+-- Created and queued for loading now, held until unloaded: the animation
+-- must be in the cache before a picture asks for it by name.
+Load("scripts/assetlist.lua", "sample")
+
+gColourChanges = 0
+
+local function PlayTheme()
+    -- Not held in memory: the music streams from its Ogg file.
+    PlaySound("music/theme")
+    return GetTimer() + kThemeLength
+end
+
+return function()
+    local name = PushModal(kWindow)
+    ReadFile(kWindow)
+    DoFitToChildren()
+    RegisterHotkey("@c", "change")
+
+    local themeEnds = PlayTheme()
+    local frame = 0
+    local nextFrame = GetTimer() + kSpinnerFrameTime
+    while true do
+        local message = WaitForMessage(kSpinnerFrameTime / 2)
+        if message ~= nil then
+            gLastMessage = message
+            if message.type == kModalClosed and message.name == name then
+                break
+            end
+        end
+        local now = GetTimer()
+        if now >= nextFrame then
+            -- The animation's frames are textures of their own, named after
+            -- it with the frame's index.
+            frame = (frame + 1) % kSpinnerFrames
+            SetBitmap("spinner", "anims/spinner.xml[" .. frame .. "]")
+            nextFrame = now + kSpinnerFrameTime
+        end
+        if now >= themeEnds then
+            themeEnds = PlayTheme()
+        end
+    end
+    Unload("scripts/assetlist.lua", "sample")
+    PostMessage(CreateNamedMessage(kQuitNow, ""))
+end

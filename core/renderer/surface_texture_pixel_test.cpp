@@ -1,0 +1,206 @@
+// Surface textures drawn through the renderer on a real OpenGL context
+// (offscreen), checked pixel by pixel.
+
+#include "core/renderer/surface_texture.h"
+
+#include "core/assets/asset_manager.h"
+#include "core/platform/file_test_support.h"
+#include "core/renderer/image_decoder.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_impl.h"
+
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
+#include "host/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace QL50 {
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class GlHost final : public TDeviceHost
+{
+public:
+    explicit GlHost(host::gpu::Device* device) : m_device(device) {}
+    host::gpu::Device* GetDevice() override { return m_device; }
+    TPoint GetDrawOffset() override { return TPoint(); }
+    bool GetViewportScale(float*) override { return false; }
+
+private:
+    host::gpu::Device* m_device;
+};
+
+class SurfaceTexturePixels : public testing::FileLayerTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        ASSERT_TRUE(host::window::InitVideo(&error)) << error;
+        host::window::Window::Options options;
+        options.title = "texture pixels";
+        options.width = kWidth;
+        options.height = kHeight;
+        s_window = host::window::Window::Create(options, &error).release();
+        ASSERT_TRUE(s_window) << error;
+        s_context = host::gpu::Context::Create(*s_window, {kWidth, kHeight}, 0, &error).release();
+        ASSERT_TRUE(s_context) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_context;
+        s_context = nullptr;
+        delete s_window;
+        s_window = nullptr;
+        host::window::QuitVideo();
+    }
+
+    void SetUp() override
+    {
+        testing::FileLayerTest::SetUp();
+        ASSERT_TRUE(s_context);
+        host::gpu::Device* gpu = &s_context->GetDrawingDevice();
+        gpu->SetRenderTarget(nullptr);
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<GlHost>(gpu));
+        impl->SetTargetSize(kWidth, kHeight);
+        TRenderer::DestroyInstance();
+        m_renderer = TRenderer::CreateInstance(std::move(impl));
+        ASSERT_TRUE(m_renderer);
+        m_renderer->SetOption("initcache", "1");
+        m_renderer->SetOption("width", "64");
+        m_renderer->SetOption("height", "48");
+        m_renderer->PushViewport(TRect(0, 0, kWidth, kHeight));
+        m_renderer->PushClipRect(TRect(0, 0, kWidth, kHeight));
+        InstallTextureHooks();
+        m_manager = std::make_unique<TAssetManager>();
+        InstallTextureFactory(*m_manager);
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        TRenderer::DestroyInstance();
+        SetTextureHooks(TTextureHooks());
+        if (s_context) {
+            EXPECT_EQ(s_context->TakeError(), "");
+        }
+        testing::FileLayerTest::TearDown();
+    }
+
+    // One frame: the screen filled with blue, then the texture drawn
+    // centred at (x, y).
+    void DrawFrame(const std::shared_ptr<TTexture>& texture, float x, float y)
+    {
+        ASSERT_TRUE(m_renderer->BeginDraw());
+        const TRect screen(0, 0, kWidth, kHeight);
+        const TColor blue(0.0f, 0.0f, 1.0f, 1.0f);
+        m_renderer->FillRect(&screen, &blue);
+        ASSERT_TRUE(m_renderer->Begin2d());
+        EXPECT_TRUE(texture->DrawSprite(x, y, 1.0f, 1.0f, 0.0f, 0));
+        m_renderer->End2d();
+        m_renderer->EndDraw(true);
+    }
+
+    // The back buffer's colour as 0xRRGGBB.
+    static uint32_t Pixel(int x, int y)
+    {
+        std::vector<uint8_t> p = s_context->ReadPixels(x, y, 1, 1);
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    static host::window::Window* s_window;
+    static host::gpu::Context* s_context;
+    TRenderer* m_renderer = nullptr;
+    std::unique_ptr<TAssetManager> m_manager;
+};
+
+host::window::Window* SurfaceTexturePixels::s_window = nullptr;
+host::gpu::Context* SurfaceTexturePixels::s_context = nullptr;
+
+TEST_F(SurfaceTexturePixels, ATextureLoadedInTheBackgroundDrawsInTheNextFrame)
+{
+    // 8 x 8: red on the left half, green on the right.
+    std::vector<uint32_t> pixels(64);
+    for (int i = 0; i < 64; ++i)
+        pixels[size_t(i)] = i % 8 < 4 ? 0xFFFF0000u : 0xFF00FF00u;
+    ASSERT_TRUE(SavePngImage("user:halves.png", 0, 8, 8, 32, pixels.data()));
+    std::shared_ptr<TTexture> texture = TTexture::Get("user:halves");
+    ASSERT_TRUE(texture);
+    texture->LoadNow();
+    ASSERT_EQ(texture->GetLoadState(), TAsset::kLoaded);
+
+    DrawFrame(texture, 32.0f, 24.0f); // texels at 28..35, 20..27
+    EXPECT_EQ(Pixel(28, 20), 0xFF0000u);
+    EXPECT_EQ(Pixel(31, 27), 0xFF0000u);
+    EXPECT_EQ(Pixel(32, 20), 0x00FF00u);
+    EXPECT_EQ(Pixel(35, 27), 0x00FF00u);
+    EXPECT_EQ(Pixel(27, 20), 0x0000FFu);
+    EXPECT_EQ(Pixel(36, 27), 0x0000FFu);
+}
+
+TEST_F(SurfaceTexturePixels, ATextureWithoutAlphaDrawsAndReadsBackOpaque)
+{
+    // Every pixel fully transparent: only the "noalpha" option shows it.
+    std::vector<uint32_t> pixels(16, 0x00FFFFFFu);
+    ASSERT_TRUE(SavePngImage("user:ghost.png", 0, 4, 4, 16, pixels.data()));
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "noalpha" : "with alpha");
+        std::shared_ptr<TTexture> texture =
+            LoadSurfaceTexture(opaque ? "user:ghost.png?noalpha" : "user:ghost.png", true);
+        ASSERT_TRUE(texture);
+        DrawFrame(texture, 10.0f, 10.0f);
+        EXPECT_EQ(Pixel(9, 9), opaque ? 0xFFFFFFu : 0x0000FFu);
+        void* bits = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(texture->Lock(&bits, &pitch, 1));
+        EXPECT_EQ(static_cast<uint32_t*>(bits)[0], opaque ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        texture->Unlock();
+    }
+}
+
+TEST_F(SurfaceTexturePixels, ARenderTargetReadsWhatWasDrawnAndClearsToTransparentBlack)
+{
+    std::shared_ptr<TTexture> target = TTexture::Create(8, 4, true, 1);
+    ASSERT_TRUE(target);
+    const TRect whole(0, 0, 8, 4);
+    const TColor red(1.0f, 0.0f, 0.0f, 1.0f);
+    m_renderer->FillRect(&whole, &red, target);
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(target->Lock(&bits, &pitch, 1));
+    EXPECT_EQ(static_cast<uint32_t*>(bits)[3 * pitch + 7], 0xFFFF0000u);
+    target->Unlock();
+
+    target->Clear();
+    ASSERT_TRUE(target->Lock(&bits, &pitch, 1));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(static_cast<uint32_t*>(bits)[y * pitch + x], 0u) << x << "," << y;
+    target->Unlock();
+}
+
+TEST_F(SurfaceTexturePixels, WritesThroughALockAreDrawn)
+{
+    std::shared_ptr<TTexture> texture = TTexture::Create(4, 4, true, 2);
+    ASSERT_TRUE(texture);
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(texture->Lock(&bits, &pitch, 2));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint32_t*>(bits)[y * pitch + x] = y < 2 ? 0xFFFFFF00u : 0xFF00FFFFu;
+    texture->Unlock();
+    DrawFrame(texture, 20.0f, 20.0f); // texels at 18..21
+    EXPECT_EQ(Pixel(18, 18), 0xFFFF00u);
+    EXPECT_EQ(Pixel(21, 21), 0x00FFFFu);
+}
+
+} // namespace
+} // namespace QL50

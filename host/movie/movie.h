@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The movie control. This system has no player for the movie format: the
+// layer reads the header that every movie file starts with, so that a host
+// can tell a movie from anything else and say what it was asked to play, and
+// it reports that nothing can play it.
+namespace host::movie {
+
+enum class Compression
+{
+    kNone, // "FWS"
+    kZlib, // "CWS": everything after the first 8 bytes is a zlib stream
+    kLzma, // "ZWS": the body is LZMA data, which is not read here
+};
+
+struct Header
+{
+    Compression compression = Compression::kNone;
+    int version = 0;
+    // The length of the whole file once uncompressed, as the file states it.
+    uint32_t length = 0;
+    // False when the frame fields below could not be read (LZMA bodies).
+    bool hasFrameInfo = false;
+    // The frame size in pixels (the file counts in twentieths of a pixel).
+    int width = 0;
+    int height = 0;
+    double frameRate = 0.0;
+    int frameCount = 0;
+};
+
+// How many leading bytes of a file ReadHeader needs at most: a compressed
+// header is inflated from these alone.
+constexpr std::size_t kHeaderBytes = 512;
+
+// Reads the header from the first bytes of a file (more than it needs may be
+// given). False, with the reason in error when one is given, for bytes that
+// are no movie header or that end before the header does.
+bool ReadHeader(const void* data, std::size_t size, Header& header, std::string* error);
+
+// Whether a player for movies exists on this system: never.
+bool IsPlayerAvailable();
+
+// The major version of the player; 0 without one.
+int PlayerMajorVersion();
+
+} // namespace host::movie

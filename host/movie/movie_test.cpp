@@ -1,0 +1,128 @@
+#include "host/movie/movie.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The frame fields: the rectangle in twentieths of a pixel with the given
+// field width, then the rate (8.8) and the count.
+Bytes FrameFields(int bits, int32_t xMax, int32_t yMax, uint16_t rate88, uint16_t frames)
+{
+    Bytes out;
+    uint32_t acc = 0;
+    int used = 0;
+    auto put = [&](uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((value >> i) & 1);
+            if (++used == 8) {
+                out.push_back(uint8_t(acc));
+                acc = 0;
+                used = 0;
+            }
+        }
+    };
+    put(uint32_t(bits), 5);
+    for (int32_t v : {0, xMax, 0, yMax})
+        put(uint32_t(v), bits);
+    if (used)
+        out.push_back(uint8_t(acc << (8 - used)));
+    out.push_back(uint8_t(rate88 & 0xFF));
+    out.push_back(uint8_t(rate88 >> 8));
+    out.push_back(uint8_t(frames & 0xFF));
+    out.push_back(uint8_t(frames >> 8));
+    return out;
+}
+
+Bytes Movie(char signature, uint8_t version, const Bytes& fields, uint32_t length = 1000)
+{
+    Bytes out = {
+        uint8_t(signature),   'W', 'S', version, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+        uint8_t(length >> 24)};
+    if (signature == 'C') {
+        Bytes body = fields;
+        body.resize(body.size() + 200, 0); // the rest of a movie compresses along
+        uLongf packedSize = compressBound(uLong(body.size()));
+        Bytes packed(packedSize);
+        compress(packed.data(), &packedSize, body.data(), uLong(body.size()));
+        packed.resize(packedSize);
+        out.insert(out.end(), packed.begin(), packed.end());
+    } else {
+        out.insert(out.end(), fields.begin(), fields.end());
+    }
+    return out;
+}
+
+TEST(MovieHeaderTest, PlainAndCompressedHeadersGiveTheFrameSizeRateAndCount)
+{
+    const Bytes fields = FrameFields(16, 1024 * 20, 768 * 20, 0x1E80, 240); // 30.5 frames a second
+    for (char signature : {'F', 'C'}) {
+        host::movie::Header header;
+        std::string error;
+        const Bytes movie = Movie(signature, 9, fields, 123456);
+        ASSERT_TRUE(host::movie::ReadHeader(movie.data(), movie.size(), header, &error))
+            << signature << error;
+        EXPECT_EQ(header.compression,
+                  signature == 'F' ? host::movie::Compression::kNone : host::movie::Compression::kZlib);
+        EXPECT_EQ(header.version, 9);
+        EXPECT_EQ(header.length, 123456u);
+        EXPECT_TRUE(header.hasFrameInfo);
+        EXPECT_EQ(header.width, 1024);
+        EXPECT_EQ(header.height, 768);
+        EXPECT_DOUBLE_EQ(header.frameRate, 30.5);
+        EXPECT_EQ(header.frameCount, 240);
+    }
+}
+
+TEST(MovieHeaderTest, LzmaMoviesAreRecognisedWithoutTheirFrameFields)
+{
+    const Bytes movie = {'Z', 'W', 'S', 13, 0, 1, 0, 0, 1, 2, 3, 4};
+    host::movie::Header header;
+    ASSERT_TRUE(host::movie::ReadHeader(movie.data(), movie.size(), header, nullptr));
+    EXPECT_EQ(header.compression, host::movie::Compression::kLzma);
+    EXPECT_EQ(header.version, 13);
+    EXPECT_EQ(header.length, 256u);
+    EXPECT_FALSE(header.hasFrameInfo);
+}
+
+TEST(MovieHeaderTest, WhatIsNoMovieHeaderIsRefusedWithAReason)
+{
+    const Bytes good = Movie('F', 6, FrameFields(16, 200, 200, 0x0C00, 1));
+    Bytes truncated(good.begin(), good.begin() + 12);
+    Bytes damaged = Movie('C', 6, FrameFields(16, 200, 200, 0x0C00, 1));
+    for (size_t i = 8; i < damaged.size(); ++i)
+        damaged[i] = 0xA5;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"short", {'F', 'W', 'S', 6}},
+        {"a picture", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0}},
+        {"version 0", Movie('F', 0, FrameFields(16, 200, 200, 0x0C00, 1))},
+        {"truncated", truncated},
+        {"negative size", Movie('F', 6, FrameFields(16, -200, 200, 0x0C00, 1))},
+        {"damaged stream", damaged},
+    };
+    for (const auto& c : cases) {
+        host::movie::Header header;
+        std::string error;
+        EXPECT_FALSE(host::movie::ReadHeader(c.bytes.data(), c.bytes.size(), header, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(MoviePlayerTest, ThereIsNoPlayer)
+{
+    EXPECT_FALSE(host::movie::IsPlayerAvailable());
+    EXPECT_EQ(host::movie::PlayerMajorVersion(), 0);
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+// The game program on the sample content, end to end, on SDL's offscreen
+// video and dummy audio with the user data folder in a temporary folder.
+//
+// The program itself runs as a child process for what only the program can
+// show (its exit code, its log, a run of a fixed number of frames). What needs
+// frames or input runs the game's own callbacks in-process, on a copy of the
+// content, with RunApplication as the program's main calls it: the frames are
+// read back after the game's draw, and clicks and keys go to the game's event
+// callback as the platform would deliver them.
+#include "apps/vmr4_game.h"
+
+#include "core/engine/engine_services_installer.h"
+#include "core/platform/application.h"
+#include "core/platform/engine_services.h"
+#include "core/platform/platform.h"
+#include "core/platform/settings.h"
+
+#include "host/gpu/context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+using namespace QL50;
+namespace game = zandor_interactive;
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// Where the sample window puts things (content/scripts/mainwindow.lua).
+constexpr int kEmblemCentreX = 180 + 80;
+constexpr int kEmblemCentreY = 230 + 80;
+constexpr int kChangeButtonX = 440;
+constexpr int kChangeButtonY = 460;
+constexpr int kButtonWidth = 240;
+constexpr int kButtonHeight = 64;
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+class Frame
+{
+public:
+    Frame() = default;
+    explicit Frame(std::vector<uint8_t> rgba) : m_rgba(std::move(rgba)) {}
+
+    bool Empty() const { return m_rgba.empty(); }
+    Pixel At(int x, int y) const
+    {
+        const size_t at = (size_t(y) * kScreenWidth + size_t(x)) * 4;
+        return {m_rgba[at], m_rgba[at + 1], m_rgba[at + 2]};
+    }
+    // Pixels of the box whose every channel is at least the floor.
+    int CountBright(int left, int top, int right, int bottom, int floor) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Pixel p = At(x, y);
+                count += p.r >= floor && p.g >= floor && p.b >= floor ? 1 : 0;
+            }
+        return count;
+    }
+    bool SameBox(const Frame& other, int left, int top, int right, int bottom) const
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Pixel a = At(x, y);
+                const Pixel b = other.At(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b)
+                    return false;
+            }
+        return true;
+    }
+    // A binary PPM, for looking at a frame when a check fails.
+    void SavePpm(const std::string& path) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << kScreenWidth << " " << kScreenHeight << "\n255\n";
+        for (size_t i = 0; i < m_rgba.size(); i += 4)
+            out.write(reinterpret_cast<const char*>(&m_rgba[i]), 3);
+    }
+
+private:
+    std::vector<uint8_t> m_rgba;
+};
+
+::testing::AssertionResult IsBackground(const Pixel& p)
+{
+    // Night blue: blue leads, nothing bright.
+    if (p.b > p.r && p.b > p.g && p.b <= 100 && p.r <= 50)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not the background";
+}
+
+::testing::AssertionResult IsOrange(const Pixel& p)
+{
+    if (p.r >= 200 && p.g >= 110 && p.g <= 190 && p.b <= 90)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not orange";
+}
+
+::testing::AssertionResult IsTeal(const Pixel& p)
+{
+    if (p.r <= 90 && p.g >= 150 && p.b >= 160)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not teal";
+}
+
+::testing::AssertionResult IsGreen(const Pixel& p)
+{
+    if (p.g >= p.r + 50 && p.g >= p.b + 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not green";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The log's lines that report a fault.
+std::vector<std::string> ErrorLines(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::string lower = line;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* word : {"error", "fail", "missing", "#####", "not found"}) {
+            if (lower.find(word) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// What the in-process run does besides the game: frames to read back and
+// work to do after a frame's update.
+struct TestRun
+{
+    int frames = 0;
+    std::set<int> capture;
+    std::map<int, Frame> captured;
+    std::function<void(int frame)> afterUpdate;
+};
+
+TestRun g_run;
+
+bool Init(const char* commandLine)
+{
+    return game::GameInit(commandLine);
+}
+
+bool Event(const PlatformEvent* event)
+{
+    return game::GameSystemEvent(event);
+}
+
+void Update(float seconds)
+{
+    game::GameUpdate(seconds);
+    ++g_run.frames;
+    if (g_run.afterUpdate)
+        g_run.afterUpdate(g_run.frames);
+}
+
+void Draw()
+{
+    game::GameDraw();
+    if (g_run.capture.count(g_run.frames) != 0) {
+        host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice();
+        g_run.captured[g_run.frames] = Frame(device->ReadPixels(0, 0, kScreenWidth, kScreenHeight));
+    }
+}
+
+void Shutdown()
+{
+    game::GameShutdown();
+}
+
+// Hands the event to the game as the platform delivers mouse and key events.
+void Send(int type, int data, int x, int y, int modifiers = 0)
+{
+    PlatformEvent event;
+    event.type = type;
+    event.data = data;
+    event.point = TPoint(x, y);
+    event.modifiers = modifiers;
+    game::GameSystemEvent(&event);
+}
+
+void Click(int x, int y)
+{
+    Send(kEventMouseMove, 0, x, y);
+    Send(kEventLeftDown, 0, x, y);
+    Send(kEventLeftUp, 0, x, y);
+}
+
+class SampleContent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_run = TestRun();
+        EngineServices() = TEngineServices();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char pattern[] = "/tmp/vmr4_content_XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        m_root = pattern;
+        for (const char* folder : {"/program", "/data", "/home", "/run"})
+            std::filesystem::create_directories(m_root + folder);
+        std::filesystem::copy(VMR4_CONTENT_DIR, m_root + "/program/assets", std::filesystem::copy_options::recursive);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        setenv("HOME", (m_root + "/home").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
+        m_cwd = std::filesystem::current_path();
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_cwd);
+        EngineServices() = TEngineServices();
+        ClearSettings();
+        g_run = TestRun();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    std::string Assets() const { return m_root + "/program/assets/"; }
+    std::string Log() const { return ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt"); }
+
+    // The game's callbacks under the engine for the frames, started as the
+    // program starts them but from its program folder here; the exit code.
+    int RunInProcess(int frames)
+    {
+        std::ofstream(m_root + "/program/vmr4") << "";
+        std::filesystem::current_path(m_root + "/program");
+        SetSetting("programdir", (m_root + "/program/").c_str());
+        SetSetting("exepath", (m_root + "/program/vmr4").c_str());
+        ReadSettingsXml("::assets/settings.xml");
+        game::ConfigureEngine();
+        InstallEngineServices();
+        SetSetting("quitafterframes", StrPrintf("%d", frames));
+        const int exitCode = RunApplication("", &Init, &Event, &Draw, &Update, &Shutdown, true);
+        std::filesystem::current_path(m_cwd);
+        return exitCode;
+    }
+
+    // The built program, copied with the content into the program folder and
+    // started there with the arguments; its exit code.
+    int RunProgram(const std::string& arguments)
+    {
+        const std::string program = m_root + "/program/VMR4";
+        std::filesystem::copy_file(VMR4_PROGRAM, program);
+        const std::string command = "cd '" + m_root + "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
+                                    " XDG_DATA_HOME='" + m_root + "/data' HOME='" + m_root + "/home'" +
+                                    " XDG_RUNTIME_DIR='" + m_root + "/run' ./VMR4 " + arguments + " > '" +
+                                    m_root + "/output.txt' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Keeps a frame that a check did not like, when asked to.
+    void Keep(const Frame& frame, const char* name)
+    {
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+            frame.SavePpm(std::string(folder) + "/" + name + ".ppm");
+    }
+
+    std::string m_root;
+    std::filesystem::path m_cwd;
+};
+
+} // namespace
+
+TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
+{
+    ASSERT_EQ(RunProgram("options=quitafterframes=120"), 0) << ReadFile(m_root + "/output.txt");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Quitting after 120 frames"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& assets)> spoil;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no main script", [](const std::string& assets) { std::filesystem::remove(assets + "scripts/mainloop.lua"); },
+         "ERROR: The main script scripts/mainloop.lua is missing. The game cannot start."},
+        {"an error in the main script",
+         [](const std::string& assets) {
+             std::ofstream(assets + "scripts/mainloop.lua", std::ios::app) << "\nerror('the sample is broken')\n";
+         },
+         "ERROR: The main script scripts/mainloop.lua failed. The game cannot start."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        c.spoil(Assets());
+
+        EXPECT_EQ(RunProgram(""), 1) << ReadFile(m_root + "/output.txt");
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_NE(log.find("vnInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
+    }
+}
+
+TEST_F(SampleContent, TheWindowShowsItsPicturesButtonAndTextsWhereItsDescriptionPutsThem)
+{
+    g_run.capture = {40};
+    EXPECT_EQ(RunInProcess(40), 0);
+    ASSERT_EQ(g_run.frames, 40) << "the setting quitafterframes ends the run after that many frames";
+    const Frame& frame = g_run.captured[40];
+    ASSERT_FALSE(frame.Empty());
+    Keep(frame, "sample");
+
+    EXPECT_TRUE(IsBackground(frame.At(20, 740)));
+    EXPECT_TRUE(IsBackground(frame.At(1000, 20)));
+    EXPECT_TRUE(IsOrange(frame.At(kEmblemCentreX, kEmblemCentreY)));
+    // The button's face left of its caption.
+    EXPECT_TRUE(IsGreen(frame.At(kChangeButtonX + 10, kChangeButtonY + kButtonHeight - 12)));
+    // The caption lies on the button, in white.
+    EXPECT_GT(frame.CountBright(kChangeButtonX, kChangeButtonY, kChangeButtonX + kButtonWidth,
+                                kChangeButtonY + kButtonHeight, 200),
+              20);
+    // The title's white letters, the body's pale ones, and nothing bright
+    // between the title and the picture.
+    EXPECT_GT(frame.CountBright(62, 70, 962, 134, 200), 500);
+    EXPECT_GT(frame.CountBright(440, 230, 960, 430, 180), 500);
+    EXPECT_EQ(frame.CountBright(0, 150, 1024, 220, 120), 0);
+    // The animation's bright yellow dot.
+    int yellow = 0;
+    for (int y = 440; y < 504; ++y)
+        for (int x = 228; x < 292; ++x) {
+            const Pixel p = frame.At(x, y);
+            yellow += p.r >= 200 && p.g >= 160 && p.b <= 120 ? 1 : 0;
+        }
+    EXPECT_GT(yellow, 20);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, AClickOrTheHotKeyPressesTheButtonAndTheScriptsReactionShowsInTheNextFrames)
+{
+    const int centreX = kChangeButtonX + kButtonWidth / 2;
+    const int centreY = kChangeButtonY + kButtonHeight / 2;
+    g_run.capture = {30, 45, 60};
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 31)
+            Click(centreX, centreY);
+        if (frame == 46) {
+            Send(kEventKeyDown, 'c', centreX, centreY);
+            Send(kEventCharacter, 'c', centreX, centreY);
+            Send(kEventKeyUp, 'c', centreX, centreY);
+        }
+    };
+    EXPECT_EQ(RunInProcess(60), 0);
+    const Frame& before = g_run.captured[30];
+    const Frame& clicked = g_run.captured[45];
+    const Frame& pressed = g_run.captured[60];
+    ASSERT_FALSE(before.Empty() || clicked.Empty() || pressed.Empty());
+    Keep(clicked, "clicked");
+
+    EXPECT_TRUE(IsOrange(before.At(kEmblemCentreX, kEmblemCentreY)));
+    EXPECT_TRUE(IsTeal(clicked.At(kEmblemCentreX, kEmblemCentreY)));
+    EXPECT_FALSE(clicked.SameBox(before, 440, 560, 960, 600)) << "the status line tells of the change";
+    EXPECT_TRUE(IsOrange(pressed.At(kEmblemCentreX, kEmblemCentreY)));
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, AMissingPictureDrawsNothingAndTheGameRunsOn)
+{
+    std::filesystem::remove(Assets() + "images/emblem.png");
+    g_run.capture = {40};
+    EXPECT_EQ(RunInProcess(40), 0);
+    EXPECT_EQ(g_run.frames, 40);
+    const Frame& frame = g_run.captured[40];
+    ASSERT_FALSE(frame.Empty());
+    EXPECT_TRUE(IsBackground(frame.At(kEmblemCentreX, kEmblemCentreY)));
+    EXPECT_TRUE(IsGreen(frame.At(kChangeButtonX + 10, kChangeButtonY + kButtonHeight - 12)));
+    EXPECT_GT(frame.CountBright(62, 70, 962, 134, 200), 500);
+}
+
+TEST_F(SampleContent, TheQuitButtonOrClosingTheWindowEndsTheProgram)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the quit button", [] { Click(720 + kButtonWidth / 2, kChangeButtonY + kButtonHeight / 2); }},
+        {"a close request", [] { Send(kEventClose, 0, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_run = TestRun();
+        g_run.afterUpdate = [&](int frame) {
+            if (frame == 10)
+                c.act();
+        };
+        EXPECT_EQ(RunInProcess(200), 0);
+        EXPECT_GE(g_run.frames, 10);
+        EXPECT_LT(g_run.frames, 40);
+        EngineServices() = TEngineServices();
+        ClearSettings();
+    }
+}

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Makes the sample content's pictures and sounds under content/ (images/,
+# anims/spinner.png, sounds/, music/) with the drawing program built in
+# build/content (or $CONTENT_BUILD_DIR). The fonts come from
+# tools/make_sample_fonts.sh; everything else under content/ is written by hand.
+set -eu
+cd "$(dirname "$0")/.."
+dir=${CONTENT_BUILD_DIR:-build/content}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVMR4_TESTS=OFF -DVMR4_BENCHMARKS=OFF >/dev/null
+cmake --build "$dir" --target make_sample_content >/dev/null
+"$dir"/tools/make_sample_content/make_sample_content content

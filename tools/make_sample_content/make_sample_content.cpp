@@ -1,0 +1,350 @@
+// Draws the pictures and composes the sounds of the sample content, so that
+// every binary file under content/ (but the fonts) can be made again from
+// source:
+//   make_sample_content <content folder>
+// writes images/*.png, anims/spinner.png, sounds/click.ogg and
+// music/theme.ogg below that folder. The output depends on nothing but this
+// file and the libraries' versions: the streams carry a fixed serial number.
+#include <png.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Colour
+{
+    double r, g, b, a;
+};
+
+Colour Mix(const Colour& from, const Colour& to, double t)
+{
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+            from.a + (to.a - from.a) * t};
+}
+
+class Picture
+{
+public:
+    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4, 0) {}
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Lays the colour over the pixel with the given coverage (0..1).
+    void Blend(int x, int y, const Colour& colour, double coverage)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height || coverage <= 0.0)
+            return;
+        uint8_t* p = &m_pixels[(size_t(y) * m_width + x) * 4];
+        const double a = std::clamp(colour.a * coverage, 0.0, 1.0);
+        const double below = p[3] / 255.0;
+        const double out = a + below * (1.0 - a);
+        const double channels[3] = {colour.r, colour.g, colour.b};
+        for (int c = 0; c < 3; ++c) {
+            const double mixed = out > 0.0 ? (channels[c] * a + p[c] / 255.0 * below * (1.0 - a)) / out : 0.0;
+            p[c] = uint8_t(std::lround(std::clamp(mixed, 0.0, 1.0) * 255.0));
+        }
+        p[3] = uint8_t(std::lround(out * 255.0));
+    }
+
+    // Fills every pixel where the shape holds, with 4 x 4 samples a pixel
+    // for smooth edges; colourAt gives the colour at a pixel centre.
+    void Fill(const std::function<bool(double x, double y)>& inside,
+              const std::function<Colour(double x, double y)>& colourAt)
+    {
+        for (int y = 0; y < m_height; ++y) {
+            for (int x = 0; x < m_width; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        hits += inside(x + (sx + 0.5) / 4.0, y + (sy + 0.5) / 4.0) ? 1 : 0;
+                if (hits > 0)
+                    Blend(x, y, colourAt(x + 0.5, y + 0.5), hits / 16.0);
+            }
+        }
+    }
+
+    bool SavePng(const std::filesystem::path& path) const
+    {
+        std::FILE* file = std::fopen(path.string().c_str(), "wb");
+        if (!file)
+            return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        if (!png || !info || setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            std::fclose(file);
+            return false;
+        }
+        png_init_io(png, file);
+        png_set_compression_level(png, 9);
+        png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < m_height; ++y)
+            png_write_row(png, &m_pixels[size_t(y) * m_width * 4]);
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return std::fclose(file) == 0;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<uint8_t> m_pixels;
+};
+
+Colour Rgb(int r, int g, int b, double a = 1.0)
+{
+    return {r / 255.0, g / 255.0, b / 255.0, a};
+}
+
+bool InDisc(double x, double y, double cx, double cy, double radius)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+bool InRoundedRect(double x, double y, double left, double top, double right, double bottom, double radius)
+{
+    if (x < left || x > right || y < top || y > bottom)
+        return false;
+    const double cx = std::clamp(x, left + radius, right - radius);
+    const double cy = std::clamp(y, top + radius, bottom - radius);
+    return InDisc(x, y, cx, cy, radius);
+}
+
+// The whole screen: night blue, lighter at the top.
+Picture Background()
+{
+    Picture picture(1024, 768);
+    const Colour top = Rgb(34, 46, 86);
+    const Colour bottom = Rgb(10, 14, 32);
+    picture.Fill([](double, double) { return true; },
+                 [&](double, double y) { return Mix(top, bottom, y / 768.0); });
+    return picture;
+}
+
+// A disc of the colour in a dark ring, with a soft highlight up and left;
+// its middle is the plain colour.
+Picture Emblem(const Colour& colour)
+{
+    Picture picture(160, 160);
+    const Colour ring = Mix(colour, Rgb(0, 0, 0), 0.55);
+    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 78); }, [&](double, double) { return ring; });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 70); }, [&](double, double) { return colour; });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 56, 52, 16); },
+                 [](double, double) { return Rgb(255, 255, 255, 0.45); });
+    return picture;
+}
+
+// A rounded button face: a border, and a fill a little lighter at the top.
+Picture ButtonFace(const Colour& fill, const Colour& border)
+{
+    Picture picture(240, 64);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 0, 0, 240, 64, 16); },
+                 [&](double, double) { return border; });
+    const Colour light = Mix(fill, Rgb(255, 255, 255), 0.18);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 4, 4, 236, 60, 12); },
+                 [&](double, double y) { return Mix(light, fill, std::clamp((y - 4) / 28.0, 0.0, 1.0)); });
+    return picture;
+}
+
+// Eight frames of 64 x 64 side by side: a ring of eight dots whose bright
+// dot goes round, trailing fainter ones.
+Picture SpinnerSheet()
+{
+    Picture picture(8 * 64, 64);
+    for (int frame = 0; frame < 8; ++frame) {
+        for (int dot = 0; dot < 8; ++dot) {
+            const double angle = dot * kPi / 4.0 - kPi / 2.0;
+            const double cx = frame * 64 + 32 + 22 * std::cos(angle);
+            const double cy = 32 + 22 * std::sin(angle);
+            const int behind = (frame - dot + 8) % 8;
+            const double light = 1.0 - behind / 8.0;
+            const Colour colour = Mix(Rgb(90, 90, 110, 0.5), Rgb(255, 214, 64, 1.0), light * light);
+            picture.Fill([&](double x, double y) { return InDisc(x, y, cx, cy, 6.5); },
+                         [&](double, double) { return colour; });
+        }
+    }
+    return picture;
+}
+
+// An Ogg Vorbis stream of the mono samples (-1..1); empty when the encoder
+// refuses.
+std::string EncodeOgg(int rate, const std::vector<float>& samples, float quality)
+{
+    std::string file;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return file;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ENCODER", "make_sample_content");
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x564d5234);
+    ogg_page page;
+    ogg_packet packet;
+    const auto appendPage = [&] {
+        file.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+        file.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+    };
+
+    ogg_packet header;
+    ogg_packet headerComment;
+    ogg_packet headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        appendPage();
+
+    const auto drain = [&] {
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0)
+                    appendPage();
+            }
+        }
+    };
+    constexpr size_t kChunk = 4096;
+    for (size_t at = 0; at < samples.size(); at += kChunk) {
+        const size_t count = std::min(kChunk, samples.size() - at);
+        float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+        std::copy(samples.begin() + long(at), samples.begin() + long(at + count), buffer[0]);
+        vorbis_analysis_wrote(&dsp, int(count));
+        drain();
+    }
+    vorbis_analysis_wrote(&dsp, 0);
+    drain();
+    while (ogg_stream_flush(&stream, &page) != 0)
+        appendPage();
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return file;
+}
+
+// A short bright tick.
+std::vector<float> Click()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> samples(size_t(kRate * 0.09));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double tone = std::sin(2 * kPi * 1760 * t) + 0.4 * std::sin(2 * kPi * 2640 * t);
+        samples[i] = float(0.45 * tone * std::exp(-t * 55.0));
+    }
+    return samples;
+}
+
+double NoteFrequency(int midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// Adds a plucked note: a soft tone with a quick attack and a long decay.
+void AddNote(std::vector<float>& samples, int rate, double start, double length, int midi, double volume,
+             double decay)
+{
+    const double frequency = NoteFrequency(midi);
+    const size_t first = size_t(start * rate);
+    const size_t count = size_t(length * rate);
+    for (size_t i = 0; i < count && first + i < samples.size(); ++i) {
+        const double t = double(i) / rate;
+        const double attack = std::min(1.0, t / 0.012);
+        const double release = std::min(1.0, (length - t) / 0.03);
+        const double envelope = attack * release * std::exp(-t * decay);
+        const double tone = std::sin(2 * kPi * frequency * t) + 0.35 * std::sin(4 * kPi * frequency * t) +
+                            0.12 * std::sin(6 * kPi * frequency * t);
+        samples[first + i] += float(volume * envelope * tone);
+    }
+}
+
+// Eight seconds of a calm tune in A minor over a bass line; it ends where it
+// began, so it repeats without a seam.
+std::vector<float> Theme()
+{
+    constexpr int kRate = 22050;
+    constexpr double kBeat = 0.25;
+    std::vector<float> samples(size_t(kRate * 32 * kBeat), 0.0f);
+    // MIDI notes, one an eighth; 0 rests.
+    const int melody[32] = {69, 72, 76, 74, 72, 0, 69, 67, 65, 69, 72, 74, 72, 0, 69, 0,
+                            67, 71, 74, 72, 71, 0, 67, 64, 64, 67, 69, 71, 72, 71, 69, 0};
+    for (int i = 0; i < 32; ++i) {
+        if (melody[i] != 0)
+            AddNote(samples, kRate, i * kBeat, kBeat * 1.6, melody[i], 0.22, 3.0);
+    }
+    const int bass[4] = {45, 41, 43, 40};
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int beat = 0; beat < 4; ++beat)
+            AddNote(samples, kRate, (bar * 8 + beat * 2) * kBeat, kBeat * 2, bass[bar] + (beat == 2 ? 7 : 0), 0.18,
+                    2.0);
+    }
+    for (float& sample : samples)
+        sample = std::clamp(sample, -0.95f, 0.95f);
+    return samples;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <content folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    for (const char* folder : {"images", "anims", "sounds", "music"})
+        std::filesystem::create_directories(root / folder);
+
+    bool ok = true;
+    ok = Background().SavePng(root / "images/background.png") && ok;
+    ok = Emblem(Rgb(240, 150, 40)).SavePng(root / "images/emblem.png") && ok;
+    ok = Emblem(Rgb(40, 190, 200)).SavePng(root / "images/emblem_alt.png") && ok;
+    ok = ButtonFace(Rgb(56, 150, 72), Rgb(18, 60, 26)).SavePng(root / "images/button_normal.png") && ok;
+    ok = ButtonFace(Rgb(30, 96, 44), Rgb(10, 40, 16)).SavePng(root / "images/button_pressed.png") && ok;
+    ok = ButtonFace(Rgb(84, 190, 104), Rgb(24, 80, 34)).SavePng(root / "images/button_over.png") && ok;
+    ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
+    ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
+    ok = WriteBytes(root / "music/theme.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "make_sample_content: could not write everything below %s\n", root.string().c_str());
+        return 1;
+    }
+    return 0;
+}
