@@ -5,8 +5,8 @@
 // their page fill: the area of the placed images over the area of the pages.
 
 #include "core/renderer/atlas_pack_node.h"
-#include "core/renderer/texture_atlas_data.h"
 #include "core/renderer/texture.h"
+#include "core/renderer/texture_atlas_data.h"
 
 #include <benchmark/benchmark.h>
 

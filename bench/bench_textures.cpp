@@ -1,9 +1,10 @@
 // A 1024 x 768 PNG and a 1024 x 768 JPEG loaded into drawable textures by
 // the texture family (decode through the file layer, engine pixels, device
-// texture and upload, on the calling thread), against the same files decoded
-// with the plain libraries and the same pixel transforms into memory, plus
-// one texture made and uploaded. Both on Mesa's llvmpipe through SDL's
-// offscreen driver; each iteration makes and drops one texture.
+// texture and upload, on the calling thread, timed directly), against the
+// same files decoded with the plain libraries and the same pixel transforms
+// into memory, plus one texture made and uploaded. Both on Mesa's llvmpipe
+// through SDL's offscreen driver; each way makes and drops one texture per
+// iteration. The "ratio" counter is engine time over plain time.
 
 #include "core/platform/str.h"
 #include "core/renderer/image_decoder.h"
@@ -16,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -176,58 +179,67 @@ std::unique_ptr<uint32_t[]> PlainJpeg(const std::string& path, int* width, int* 
     return pixels;
 }
 
-void EngineLoad(benchmark::State& state, const std::string& path)
+bool EngineLoad(const str& name)
+{
+    std::shared_ptr<TTexture> texture = LoadSurfaceTexture(name, false);
+    // The load itself, on this thread: decode, then the device texture.
+    return texture && static_cast<TSurfaceTexture&>(*texture).Load() &&
+           static_cast<TSurfaceTexture&>(*texture).GetData().deviceTexture != nullptr;
+}
+
+using Decoder = std::unique_ptr<uint32_t[]> (*)(const std::string& path, int* width, int* height);
+
+bool PlainLoad(host::gpu::Device& device, const std::string& path, Decoder decode)
+{
+    int width = 0, height = 0;
+    std::unique_ptr<uint32_t[]> pixels = decode(path, &width, &height);
+    return Upload(device, pixels.get(), width, height);
+}
+
+double Milliseconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The two ways alternate within one run, so that the machine's load weighs
+// on both alike; the time measured is the engine's, and the counters give
+// both means and their ratio.
+void Compare(benchmark::State& state, const std::string& path, Decoder decode)
 {
     Scene& scene = TheScene();
     const str name = str(("::" + path).c_str()) + "?noqueue";
+    double engine = 0.0;
+    double plain = 0.0;
     for (auto _ : state) {
-        std::shared_ptr<TTexture> texture = LoadSurfaceTexture(name, false);
-        // The load itself, on this thread: decode, then the device texture.
-        bool loaded = texture && static_cast<TSurfaceTexture&>(*texture).Load();
-        loaded = loaded && static_cast<TSurfaceTexture&>(*texture).GetData().deviceTexture != nullptr;
-        if (!loaded) {
-            state.SkipWithError("the engine did not load the image");
+        const auto start = std::chrono::steady_clock::now();
+        const bool baseline = PlainLoad(scene.Device(), path, decode);
+        const auto middle = std::chrono::steady_clock::now();
+        const bool loaded = EngineLoad(name);
+        const auto end = std::chrono::steady_clock::now();
+        if (!baseline || !loaded) {
+            state.SkipWithError("an image did not load");
             break;
         }
+        plain += Milliseconds(middle - start);
+        engine += Milliseconds(end - middle);
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
     }
-    (void)scene;
-    state.SetItemsProcessed(state.iterations());
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["engine_ms"] = engine / n;
+    state.counters["plain_ms"] = plain / n;
+    state.counters["ratio"] = plain > 0.0 ? engine / plain : 0.0;
 }
 
-void BM_PngPlainLibraryAndOneUpload(benchmark::State& state)
+void BM_PngIntoATexture(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    for (auto _ : state) {
-        int width = 0, height = 0;
-        std::unique_ptr<uint32_t[]> pixels = PlainPng(scene.png, &width, &height);
-        benchmark::DoNotOptimize(Upload(scene.Device(), pixels.get(), width, height));
-    }
-    state.SetItemsProcessed(state.iterations());
+    Compare(state, TheScene().png, PlainPng);
 }
-BENCHMARK(BM_PngPlainLibraryAndOneUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoATexture)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void BM_PngEngineTexture(benchmark::State& state)
+void BM_JpegIntoATexture(benchmark::State& state)
 {
-    EngineLoad(state, TheScene().png);
+    Compare(state, TheScene().jpeg, PlainJpeg);
 }
-BENCHMARK(BM_PngEngineTexture)->Unit(benchmark::kMillisecond);
-
-void BM_JpegPlainLibraryAndOneUpload(benchmark::State& state)
-{
-    Scene& scene = TheScene();
-    for (auto _ : state) {
-        int width = 0, height = 0;
-        std::unique_ptr<uint32_t[]> pixels = PlainJpeg(scene.jpeg, &width, &height);
-        benchmark::DoNotOptimize(Upload(scene.Device(), pixels.get(), width, height));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_JpegPlainLibraryAndOneUpload)->Unit(benchmark::kMillisecond);
-
-void BM_JpegEngineTexture(benchmark::State& state)
-{
-    EngineLoad(state, TheScene().jpeg);
-}
-BENCHMARK(BM_JpegEngineTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegIntoATexture)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

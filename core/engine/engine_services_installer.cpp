@@ -17,6 +17,7 @@
 #include "core/renderer/surface_texture.h"
 #include "core/script/script_code.h"
 #include "core/script/window_manager.h"
+#include "core/text/vn_mini_vec_draw.h"
 #include "core/widgets/widget_script_functions.h"
 
 #include <memory>
@@ -98,6 +99,7 @@ void InstallEngineServices()
     InstallRendererServices();
     InstallDeviceServices();
     InstallTextureServices();
+    InstallTextServices();
     InstallWindowManagerServices();
     // After the window manager's slots: the widgets join its window script.
     InstallWidgetServices();

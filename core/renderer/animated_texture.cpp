@@ -264,7 +264,8 @@ bool TAnimatedTexture::LoadSheet()
     std::shared_ptr<TTexture> sheet;
     if (record.maskName.IsNotEmpty()) {
         const str options(("?alpha,noqueue" + extra).c_str());
-        sheet = LoadSurfaceTextureWithMask(directory + image.c_str() + options, directory + record.maskName, false);
+        sheet = LoadSurfaceTextureWithMask(directory + image.c_str() + options, directory + record.maskName,
+                                           false);
         if (!sheet)
             sheet = LoadSurfaceTextureWithMask(str(image.c_str()) + options, record.maskName, false);
     } else {
@@ -312,10 +313,9 @@ bool TAnimatedTexture::Load()
     record.frameTextures.reserve(record.frames.size());
     for (size_t i = 0; i < record.frames.size(); ++i) {
         const TAnimationFrame& frame = record.frames[i];
-        record.frameTextures.push_back(
-            TProxyTexture::Create(Format("%s[%d]", base, int(i)),
-                                  TRect(frame.x, frame.y, frame.x + frame.width, frame.y + frame.height),
-                                  record.sheet, false));
+        record.frameTextures.push_back(TProxyTexture::Create(
+            Format("%s[%d]", base, int(i)),
+            TRect(frame.x, frame.y, frame.x + frame.width, frame.y + frame.height), record.sheet, false));
     }
     return true;
 }
@@ -511,8 +511,9 @@ std::shared_ptr<TAnimatedTexture> FindAnimatedTexture(const str& name)
 
 void InstallAnimatedTextureFactory(TAssetManager& manager)
 {
-    manager.SetFactory(TAssetKind::kAnimatedTexture,
-                       [](const str& ownName) -> std::shared_ptr<TAsset> { return GetAnimatedTexture(ownName, false); });
+    manager.SetFactory(TAssetKind::kAnimatedTexture, [](const str& ownName) -> std::shared_ptr<TAsset> {
+        return GetAnimatedTexture(ownName, false);
+    });
 }
 
 } // namespace QL50

@@ -59,7 +59,10 @@ public:
     std::shared_ptr<TTexture> GetSourceTexture() const;
     void DropSourceTexture();
 
-    const std::map<str, std::shared_ptr<TKeyFramedAnimation>>& GetTimelines() const { return m_record->timelines; }
+    const std::map<str, std::shared_ptr<TKeyFramedAnimation>>& GetTimelines() const
+    {
+        return m_record->timelines;
+    }
     std::shared_ptr<TKeyFramedAnimation> GetTimeline(const str& name) const;
     const TAnimationRecord& GetRecord() const { return *m_record; }
 

@@ -201,22 +201,26 @@ TEST_F(AnimatedTexture, MaskedSheetIsLookedForBesideTheFileThenByItsOwnName)
     Png("fx/masked_a.png", 16, 16, 2);
     Png("loose.png", 16, 16, 3);
     Png("loose_a.png", 16, 16, 4);
-    Write("assets/fx/near.xml",
-          R"(<s><img name="masked.png" mask="masked_a.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
-    Write("assets/fx/far.xml",
-          R"(<s><img name="loose.png" mask="loose_a.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
+    Write(
+        "assets/fx/near.xml",
+        R"(<s><img name="masked.png" mask="masked_a.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
+    Write(
+        "assets/fx/far.xml",
+        R"(<s><img name="loose.png" mask="loose_a.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
     BuildFileIndex();
 
     auto near = GetAnimatedTexture("fx/near", true);
     ASSERT_EQ(near->GetLoadState(), TAsset::kLoaded);
-    EXPECT_EQ(manager->FindAsset("fx/masked.png?alpha,noqueue?mask=fx/masked_a.png"), near->GetSourceTexture());
+    EXPECT_EQ(manager->FindAsset("fx/masked.png?alpha,noqueue?mask=fx/masked_a.png"),
+              near->GetSourceTexture());
     EXPECT_TRUE(near->HasAlpha());
 
     auto far = GetAnimatedTexture("fx/far", true);
     ASSERT_EQ(far->GetLoadState(), TAsset::kLoaded);
     EXPECT_EQ(manager->FindAsset("loose.png?alpha,noqueue?mask=loose_a.png"), far->GetSourceTexture());
 
-    Write("assets/fx/lost.xml", R"(<s><img name="gone.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
+    Write("assets/fx/lost.xml",
+          R"(<s><img name="gone.png"/><framelist><frame w="16" h="16"/></framelist></s>)");
     BuildFileIndex();
     auto lost = GetAnimatedTexture("fx/lost", true);
     ASSERT_TRUE(lost);

@@ -9,8 +9,7 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-template <class T>
-class TVnVectorList;
+template <class T> class TVnVectorList;
 
 namespace QL50 {
 

@@ -242,7 +242,8 @@ void MakeDefaultTimeline(TAnimationRecord& record, const std::weak_ptr<TAsset>& 
 {
     auto timeline = std::make_shared<TKeyFramedAnimation>("main", kDefaultTimelineFrameTime);
     for (int i = 0; i < record.GetFrameCount(); ++i)
-        timeline->GetKeyFrames()->PushBack(T2dKeyFrame(T2dKeyFrame::kDefaultTime, i, T2dKeyFrame::kShowFrame));
+        timeline->GetKeyFrames()->PushBack(
+            T2dKeyFrame(T2dKeyFrame::kDefaultTime, i, T2dKeyFrame::kShowFrame));
     timeline->ResolveJumps();
     StoreTimeline(record, timeline, owner);
 }

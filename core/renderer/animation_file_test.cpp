@@ -112,7 +112,8 @@ TEST_F(AnimationFiles, XmlImageWithoutRegistrationOrSizeKeepsThem)
     record.sheetRegistrationY = 9;
     record.sheetWidth = 77;
     record.sheetHeight = 66;
-    ASSERT_TRUE(ReadXml(R"X(<s><img name="i.png" regy="5" h="12"/><framelist><frame w="1" h="1"/></framelist></s>)X"));
+    ASSERT_TRUE(ReadXml(
+        R"X(<s><img name="i.png" regy="5" h="12"/><framelist><frame w="1" h="1"/></framelist></s>)X"));
     EXPECT_EQ(record.sheetRegistrationX, 9);
     EXPECT_EQ(record.sheetRegistrationY, 9);
     EXPECT_EQ(record.sheetWidth, 77);
@@ -122,7 +123,8 @@ TEST_F(AnimationFiles, XmlImageWithoutRegistrationOrSizeKeepsThem)
 
 TEST_F(AnimationFiles, XmlKeyFrameAttributesTakeTheirPrecedence)
 {
-    ASSERT_TRUE(ReadXml(R"X(<s><img name="i.png"/><framelist><frame w="1" h="1"/><frame w="1" h="1"/></framelist>
+    ASSERT_TRUE(
+        ReadXml(R"X(<s><img name="i.png"/><framelist><frame w="1" h="1"/><frame w="1" h="1"/></framelist>
   <timeline name="idle" frametime="40">
     <keyframe frame="1"/>
     <keyframe frame="2" time="100" name="second"/>
@@ -144,7 +146,8 @@ TEST_F(AnimationFiles, XmlKeyFrameAttributesTakeTheirPrecedence)
     EXPECT_EQ(record.timelines.at("first")->GetDefaultFrameTime(), 0);
     EXPECT_EQ(record.timelines.at("first")->GetAnimationName(), str("first"));
 
-    ASSERT_TRUE(ReadXml(R"X(<s><img name="i.png"/><framelist><frame w="1" h="1"/><frame w="1" h="1"/></framelist>
+    ASSERT_TRUE(
+        ReadXml(R"X(<s><img name="i.png"/><framelist><frame w="1" h="1"/><frame w="1" h="1"/></framelist>
   <timeline name="idle" frametime="40">
     <keyframe frame="1"/>
     <keyframe frame="2" time="100" name="second"/>
@@ -165,14 +168,9 @@ TEST_F(AnimationFiles, XmlKeyFrameAttributesTakeTheirPrecedence)
         const char* value;
     };
     const Expected expected[] = {
-        {-2, 0, 0, "", ""},
-        {100, 1, 0, "second", ""},
-        {-1, 0, 4, "", ""},
-        {-2, 0, 1, "", "1;second"},
-        {-2, 0, 2, "", "run"},
-        {-2, 1, 3, "", "go()"},
-        {0, 0, 5, "", "just a note"},
-        {-2, 0, 4, "", ""},
+        {-2, 0, 0, "", ""},           {100, 1, 0, "second", ""}, {-1, 0, 4, "", ""},
+        {-2, 0, 1, "", "1;second"},   {-2, 0, 2, "", "run"},     {-2, 1, 3, "", "go()"},
+        {0, 0, 5, "", "just a note"}, {-2, 0, 4, "", ""},
     };
     ASSERT_EQ(record.timelines.at("idle")->GetKeyFrameList().Size(), 8u);
     for (size_t i = 0; i < 8; ++i) {

@@ -34,7 +34,7 @@ private:
     TTempFolder m_folder;
 };
 
-struct TAnmAnchorSpec
+struct TAnmAnchor
 {
     int x;
     int y;
@@ -97,8 +97,9 @@ public:
         Magic("FRMS");
         Int(count);
     }
-    void Frame(int regX, int regY, int x, int y, int width, int height, float alpha, std::vector<float> transform,
-               const std::string& name, const std::vector<TAnmAnchorSpec>& anchors)
+    void Frame(int regX, int regY, int x, int y, int width, int height, float alpha,
+               std::vector<float> transform, const std::string& name,
+               const std::vector<TAnmAnchor>& anchors)
     {
         for (int value : {regX, regY, x, y, width, height})
             Int(value);
@@ -109,7 +110,7 @@ public:
             Float(value);
         String(name);
         Int(static_cast<int32_t>(anchors.size()));
-        for (const TAnmAnchorSpec& anchor : anchors) {
+        for (const TAnmAnchor& anchor : anchors) {
             Int(anchor.x);
             Int(anchor.y);
             String(anchor.name);

@@ -15,7 +15,10 @@ class TImageInfo
 {
 public:
     TImageInfo() = default;
-    TImageInfo(int width, int height, bool mayNotRotate) : rect(0, 0, width, height), mayNotRotate(mayNotRotate) {}
+    TImageInfo(int width, int height, bool mayNotRotate)
+        : rect(0, 0, width, height), mayNotRotate(mayNotRotate)
+    {
+    }
     virtual ~TImageInfo() = default;
 
     TRect rect;

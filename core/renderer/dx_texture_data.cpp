@@ -51,12 +51,9 @@ void Report(host::gpu::Result result, int line)
     LogDeviceError(host::gpu::ResultText(result), result, "dxtexturedata", line);
 }
 
-std::unique_ptr<uint32_t[]> NewPixels(uint32_t width, uint32_t height)
+TPixelBuffer NewPixels(uint32_t width, uint32_t height)
 {
-    size_t bytes = 0;
-    if (!ImageByteCount(width, height, &bytes))
-        return nullptr;
-    return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[bytes / 4]());
+    return NewPixelBuffer(width, height);
 }
 
 void ForceOpaque(uint32_t* pixels, size_t count)
@@ -132,14 +129,13 @@ bool TDxTextureData::WriteToDevice(const uint32_t* pixels, uint32_t width, uint3
     return result == host::gpu::kOk;
 }
 
-bool TDxTextureData::StorePixels(uint32_t width, uint32_t height, const uint32_t* pixels,
-                                 std::unique_ptr<uint32_t[]>* owned)
+bool TDxTextureData::StorePixels(uint32_t width, uint32_t height, const uint32_t* pixels, TPixelBuffer* owned)
 {
     if (owned && *owned) {
         m_pixels = std::move(*owned);
         return true;
     }
-    std::unique_ptr<uint32_t[]> copy = NewPixels(width, height);
+    TPixelBuffer copy = NewPixels(width, height);
     if (!copy)
         return false;
     std::memcpy(copy.get(), pixels, size_t(width) * height * 4);
@@ -187,7 +183,7 @@ bool TDxTextureData::Allocate(uint32_t newWidth, uint32_t newHeight, bool clear)
 
 bool TDxTextureData::Upload(uint32_t imageWidth, uint32_t imageHeight, const uint32_t* pixels)
 {
-    std::unique_ptr<uint32_t[]> none;
+    TPixelBuffer none;
     TMutexLock lock(&m_mutex);
     if (!pixels || imageWidth != width || imageHeight != height || width == 0 || m_locked)
         return false;
@@ -214,7 +210,7 @@ bool TDxTextureData::Upload(uint32_t imageWidth, uint32_t imageHeight, const uin
     return true;
 }
 
-bool TDxTextureData::Upload(uint32_t imageWidth, uint32_t imageHeight, std::unique_ptr<uint32_t[]> pixels)
+bool TDxTextureData::Upload(uint32_t imageWidth, uint32_t imageHeight, TPixelBuffer pixels)
 {
     TMutexLock lock(&m_mutex);
     if (!pixels || imageWidth != width || imageHeight != height || width == 0 || m_locked)

@@ -3,6 +3,7 @@
 #include "core/platform/mutex.h"
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
+#include "core/renderer/image_decoder.h"
 #include "core/renderer/texture_data.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ public:
     // thread while its finished loads are queued again nothing is kept
     // (false). The second form takes the buffer over when it keeps it.
     bool Upload(uint32_t width, uint32_t height, const uint32_t* pixels);
-    bool Upload(uint32_t width, uint32_t height, std::unique_ptr<uint32_t[]> pixels);
+    bool Upload(uint32_t width, uint32_t height, TPixelBuffer pixels);
 
     // Mode 0 reads and writes, 1 only reads, 2 only writes (a dynamic
     // texture's old contents are dropped). A render target can only be read,
@@ -77,18 +78,15 @@ public:
     TMutex& GetMutex() const { return m_mutex; }
 
 private:
-    struct LockState;
-
     bool KeepsCopy() const;
     bool CreateDeviceTexture();
     bool WriteToDevice(const uint32_t* pixels, uint32_t width, uint32_t height, int pitch);
-    bool StorePixels(uint32_t width, uint32_t height, const uint32_t* pixels,
-                     std::unique_ptr<uint32_t[]>* owned);
+    bool StorePixels(uint32_t width, uint32_t height, const uint32_t* pixels, TPixelBuffer* owned);
 
     mutable TMutex m_mutex;
     // The image in memory: a slow texture's only storage, pixels waiting for
     // the device, or the copy of a texture that keeps its pixels.
-    std::unique_ptr<uint32_t[]> m_pixels;
+    TPixelBuffer m_pixels;
     // The device texture is to be made at the first use on the main thread.
     bool m_deviceWanted = false;
     // m_pixels must be sent to the device at the first use.

@@ -3,8 +3,25 @@
 #include "core/renderer/png_file.h"
 
 #include <limits>
+#include <new>
 
 namespace QL50 {
+
+void TPixelRelease::operator()(uint32_t* pixels) const
+{
+    if (release)
+        release(pixels);
+    else
+        delete[] pixels;
+}
+
+TPixelBuffer NewPixelBuffer(uint32_t width, uint32_t height)
+{
+    size_t bytes = 0;
+    if (!ImageByteCount(width, height, &bytes))
+        return TPixelBuffer();
+    return TPixelBuffer(new (std::nothrow) uint32_t[bytes / 4]());
+}
 
 bool ImageByteCount(uint32_t width, uint32_t height, size_t* bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace QL50 {
 
@@ -10,6 +11,19 @@ namespace QL50 {
 // pixels: 4 bytes each, blue, green, red, alpha, rows of width × 4 bytes, top
 // row first; on failure they hand out nothing. Each reader's buffers are
 // released with its own Free operation.
+
+// A buffer of engine pixels released the way its maker allocated it: with a
+// reader's own Free operation, or as an array of 32-bit words.
+struct TPixelRelease
+{
+    void (*release)(void*) = nullptr;
+    void operator()(uint32_t* pixels) const;
+};
+using TPixelBuffer = std::unique_ptr<uint32_t[], TPixelRelease>;
+
+// width × height zeroed pixels; empty when the size is refused or memory
+// runs out.
+TPixelBuffer NewPixelBuffer(uint32_t width, uint32_t height);
 
 // Larger sides are refused before anything is allocated.
 constexpr int kMaxImageSide = 16384;

@@ -75,7 +75,8 @@ void TKeyFramedAnimation::RecomputeDuration()
         const T2dKeyFrame& keyFrame = m_keyFrames.Item(i);
         if (keyFrame.kind != T2dKeyFrame::kShowFrame && keyFrame.kind != T2dKeyFrame::kWait)
             continue;
-        const uint32_t milliseconds = static_cast<uint32_t>(GetKeyFrameTime(keyFrame, T2dKeyFrame::kDefaultTime));
+        const uint32_t milliseconds =
+            static_cast<uint32_t>(GetKeyFrameTime(keyFrame, T2dKeyFrame::kDefaultTime));
         duration = static_cast<float>(duration + milliseconds / 1000.0);
     }
     m_duration = duration;

@@ -29,7 +29,9 @@ TEST(KeyFramedAnimation, DurationCountsShownAndHeldFramesOnly)
     const Case cases[] = {
         {"default, own and pause", 50, {{-2, 0, 0}, {100, 1, 0}, {-1, 2, 0}}, 0.15f},
         {"waits count", 20, {{-2, 0, 4}, {30, 0, 4}}, 0.05f},
-        {"jumps, switches and Lua never count", 50, {{500, 0, 1, "", "0"}, {500, 0, 2, "", "idle"}, {500, 0, 3, "", "x()"}},
+        {"jumps, switches and Lua never count",
+         50,
+         {{500, 0, 1, "", "0"}, {500, 0, 2, "", "idle"}, {500, 0, 3, "", "x()"}},
          0.0f},
         {"comments never count", 50, {{700, 0, 5, "", "note"}, {-2, 0, 0}}, 0.05f},
         {"empty", 50, {}, 0.0f},
@@ -62,7 +64,7 @@ TEST(KeyFramedAnimation, KeyFrameTimeFollowsKindAndFallback)
     };
     const Case cases[] = {
         {{-2, 0, 0}, -2, 40}, {{-2, 0, 0}, 25, 25}, {{-1, 0, 0}, 25, 0}, {{75, 0, 4}, 25, 75},
-        {{75, 0, 1}, 25, 0},  {{75, 0, 2}, 25, 0},  {{75, 0, 3}, 25, 0},  {{75, 0, 5}, 25, 75},
+        {{75, 0, 1}, 25, 0},  {{75, 0, 2}, 25, 0},  {{75, 0, 3}, 25, 0}, {{75, 0, 5}, 25, 75},
     };
     for (const Case& c : cases)
         EXPECT_EQ(timeline.GetKeyFrameTime(c.key, c.fallback), c.expected) << c.key.kind << " " << c.key.time;
@@ -104,8 +106,8 @@ TEST(KeyFramedAnimation, FindKeyFrameTakesTheFirstExactMatch)
 TEST(KeyFramedAnimation, KindChecksAndOwner)
 {
     auto timeline = std::make_shared<TKeyFramedAnimation>("walk", 50);
-    for (TClassId id : {TKeyFramedAnimation::GetClassId(), T2dAnimation::GetClassId(), TAnimation::GetClassId(),
-                        TAsset::GetClassId()}) {
+    for (TClassId id : {TKeyFramedAnimation::GetClassId(), T2dAnimation::GetClassId(),
+                        TAnimation::GetClassId(), TAsset::GetClassId()}) {
         EXPECT_TRUE(timeline->IsKindOf(id));
         EXPECT_TRUE(timeline->IsClass(id));
     }

@@ -22,7 +22,7 @@ bool Has(const std::string& text, const char* what)
     return text.find(what) != std::string::npos;
 }
 
-// A decoder's buffer moved into an owned array, then released its own way.
+// A decoder's buffer taken over, to be released its own way.
 bool Adopt(void* pixels, int width, int height, void (*release)(void*), TDecodedImage* out)
 {
     size_t bytes = 0;
@@ -31,9 +31,7 @@ bool Adopt(void* pixels, int width, int height, void (*release)(void*), TDecoded
         release(pixels);
         return false;
     }
-    out->pixels.reset(new uint32_t[bytes / 4]);
-    std::memcpy(out->pixels.get(), pixels, bytes);
-    release(pixels);
+    out->pixels = TPixelBuffer(static_cast<uint32_t*>(pixels), TPixelRelease{release});
     out->width = static_cast<uint32_t>(width);
     out->height = static_cast<uint32_t>(height);
     return true;
@@ -195,8 +193,9 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
         MergeMaskAlpha(decoded.pixels.get(), decoded.width, decoded.height, maskImage.pixels.get(),
                        maskImage.width, maskImage.height);
         if (maskImage.width != decoded.width || maskImage.height != decoded.height)
-            LogLine(Format("ERROR: Attempting to merge two textures that don't have identical dimensions! [%s][%s]",
-                           name, maskName));
+            LogLine(Format(
+                "ERROR: Attempting to merge two textures that don't have identical dimensions! [%s][%s]",
+                name, maskName));
     }
 
     const uint32_t limit = static_cast<uint32_t>(TTexture::GetMaxTextureSize());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/str.h"
+#include "core/renderer/image_decoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ str ResolveImageFileName(const str& name);
 // A decoded image in engine pixels.
 struct TDecodedImage
 {
-    std::unique_ptr<uint32_t[]> pixels;
+    TPixelBuffer pixels;
     uint32_t width = 0;
     uint32_t height = 0;
     // The mask file that was merged (or asked for), "" without one.

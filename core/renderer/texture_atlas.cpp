@@ -76,8 +76,9 @@ void TTextureAtlas::Build(bool wait)
 std::shared_ptr<TTextureAtlas> CreateTextureAtlas(const str& name)
 {
     auto atlas = std::make_shared<TTextureAtlas>();
-    atlas->m_name =
-        name.IsEmpty() ? Format("atlas:%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(atlas.get()))) : name;
+    atlas->m_name = name.IsEmpty()
+                        ? Format("atlas:%x", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(atlas.get())))
+                        : name;
     if (TAssetManager* manager = GetAssetManager())
         manager->RegisterAsset(atlas->m_name, atlas, false);
     return atlas;

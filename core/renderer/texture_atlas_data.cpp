@@ -109,10 +109,11 @@ void TTextureImageInfo::Validate()
         return;
     const int width = source->GetWidth();
     const int height = source->GetHeight();
-    if (sourceRect.left >= 0 && sourceRect.top >= 0 && sourceRect.right <= width && sourceRect.bottom <= height)
+    if (sourceRect.left >= 0 && sourceRect.top >= 0 && sourceRect.right <= width &&
+        sourceRect.bottom <= height)
         return;
-    LogLine(Format("Bad TTextureInfo [%s] sourceRect[%d,%d][%d,%d] sourceTexture %d,%d", name, sourceRect.left,
-                   sourceRect.top, sourceRect.right, sourceRect.bottom, width, height));
+    LogLine(Format("Bad TTextureInfo [%s] sourceRect[%d,%d][%d,%d] sourceTexture %d,%d", name,
+                   sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, width, height));
     sourceRect.left = std::max(sourceRect.left, 0);
     sourceRect.top = std::max(sourceRect.top, 0);
     sourceRect.right = std::min(sourceRect.right, width);
@@ -277,8 +278,8 @@ bool TTextureAtlasData::Admit(std::unique_ptr<TTextureImageInfo> entry, TImageLi
         return false;
     }
     if (width > limit || height > limit) {
-        LogLine(Format("TTextureAtlasData: dropping %s: %dx%d does not fit on a %dx%d page", entry->name, width,
-                       height, limit, limit));
+        LogLine(Format("TTextureAtlasData: dropping %s: %dx%d does not fit on a %dx%d page", entry->name,
+                       width, height, limit, limit));
         ReleaseLater(std::move(entry->source));
         return false;
     }
@@ -318,7 +319,8 @@ TTextureAtlasData::TStop TTextureAtlasData::BuildTextures()
     return TStop::kNone;
 }
 
-TTextureAtlasData::TStop TTextureAtlasData::GatherAnimation(const std::shared_ptr<TAnimatedTexture>& animation)
+TTextureAtlasData::TStop
+TTextureAtlasData::GatherAnimation(const std::shared_ptr<TAnimatedTexture>& animation)
 {
     animation->EnsureLoaded();
     if (animation->GetLoadState() != TAsset::kLoaded) {
@@ -429,7 +431,8 @@ std::shared_ptr<TTexture> TTextureAtlasData::MakePage(int width, int height, TSt
         }
         host::os::SleepMs(1);
     }
-    LogLine(Format("TTextureAtlasData::BuildPage: Failed to create a %dx%d page; giving up the build", width, height));
+    LogLine(Format("TTextureAtlasData::BuildPage: Failed to create a %dx%d page; giving up the build", width,
+                   height));
     return nullptr;
 }
 
@@ -545,12 +548,15 @@ bool TTextureAtlasData::CopyIntoPage(TTextureImageInfo& entry, TPage& page)
         CopyPixelsRotated(placed, to, pageWidth, pageHeight, rect, from, pitch, sourceWidth, sourceHeight,
                           source->GetName());
     } else {
-        const TRect rect = entry.sourceRect.right == 0 ? TRect(0, 0, placed.Width(), placed.Height()) : entry.sourceRect;
+        const TRect rect =
+            entry.sourceRect.right == 0 ? TRect(0, 0, placed.Width(), placed.Height()) : entry.sourceRect;
         // Clamped to the source, the placed rectangle and the page.
         const int left = std::max(rect.left, 0);
         const int top = std::max(rect.top, 0);
-        const int w = std::min({rect.right, sourceWidth, left + placed.Width(), left + pageWidth - placed.left}) - left;
-        const int h = std::min({rect.bottom, sourceHeight, top + placed.Height(), top + pageHeight - placed.top}) - top;
+        const int w =
+            std::min({rect.right, sourceWidth, left + placed.Width(), left + pageWidth - placed.left}) - left;
+        const int h =
+            std::min({rect.bottom, sourceHeight, top + placed.Height(), top + pageHeight - placed.top}) - top;
         for (int y = 0; y < h; ++y) {
             std::memcpy(to + size_t(placed.top + y) * size_t(pageWidth) + size_t(placed.left),
                         from + size_t(top + y) * size_t(pitch) + size_t(left), size_t(std::max(w, 0)) * 4);
@@ -560,9 +566,10 @@ bool TTextureAtlasData::CopyIntoPage(TTextureImageInfo& entry, TPage& page)
     return true;
 }
 
-void TTextureAtlasData::CopyPixelsRotated(const TRect& destination, uint32_t* page, int pageWidth, int pageHeight,
-                                          const TRect& sourceRect, const uint32_t* source, int sourcePitch,
-                                          int sourceWidth, int sourceHeight, const str& sourceName)
+void TTextureAtlasData::CopyPixelsRotated(const TRect& destination, uint32_t* page, int pageWidth,
+                                          int pageHeight, const TRect& sourceRect, const uint32_t* source,
+                                          int sourcePitch, int sourceWidth, int sourceHeight,
+                                          const str& sourceName)
 {
     if (sourceRect.left < 0 || sourceRect.top < 0 || destination.left < 0 || destination.top < 0) {
         LogLine(Format("TTextureAtlasData::CopyPixelsRotated given bad source rect. [%s]", sourceName));
@@ -588,9 +595,11 @@ void TTextureAtlasData::CopyPixelsRotated(const TRect& destination, uint32_t* pa
         h = pageWidth - destination.left;
     }
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = source + size_t(sourceRect.top + y) * size_t(sourcePitch) + size_t(sourceRect.left);
+        const uint32_t* row =
+            source + size_t(sourceRect.top + y) * size_t(sourcePitch) + size_t(sourceRect.left);
         for (int x = 0; x < w; ++x) {
-            page[size_t(destination.top + w - 1 - x) * size_t(pageWidth) + size_t(destination.left + y)] = row[x];
+            page[size_t(destination.top + w - 1 - x) * size_t(pageWidth) + size_t(destination.left + y)] =
+                row[x];
         }
     }
 }
@@ -607,7 +616,8 @@ void TTextureAtlasData::HandOverPixels(TPage& page)
     const int height = page.texture->GetHeight();
     auto* to = static_cast<uint32_t*>(bits);
     for (int y = 0; y < height; ++y)
-        std::memcpy(to + size_t(y) * size_t(pitch), page.pixels.data() + size_t(y) * size_t(width), size_t(width) * 4);
+        std::memcpy(to + size_t(y) * size_t(pitch), page.pixels.data() + size_t(y) * size_t(width),
+                    size_t(width) * 4);
     page.texture->Unlock();
     // While the loader's finished loads are queued again (the device is
     // being reset) the pixels may not be taken; the next run gives them again.
@@ -615,13 +625,14 @@ void TTextureAtlasData::HandOverPixels(TPage& page)
     page.handedOver = !(loader && loader->IsLoaderThread() && loader->IsRequeueSet());
 }
 
-void TTextureAtlasData::MakeRegions(const std::vector<TImageInfo*>& placed, const std::shared_ptr<TTexture>& page)
+void TTextureAtlasData::MakeRegions(const std::vector<TImageInfo*>& placed,
+                                    const std::shared_ptr<TTexture>& page)
 {
     std::vector<std::shared_ptr<TTexture>> made;
     for (TImageInfo* image : placed) {
         auto& entry = static_cast<TTextureImageInfo&>(*image);
-        if (auto region = TProxyTexture::Create(MergeAssetOptions(entry.name, "slow,proxyload"), entry.rect, page,
-                                                entry.rotated))
+        if (auto region = TProxyTexture::Create(MergeAssetOptions(entry.name, "slow,proxyload"), entry.rect,
+                                                page, entry.rotated))
             made.push_back(std::move(region));
         for (auto it = m_duplicates.begin(); it != m_duplicates.end();) {
             if (it->second != &entry) {

@@ -143,9 +143,9 @@ protected:
             uint32_t colour;
         };
         const Probe probes[] = {
-            {28, 20, red},    {35, 39, red},    {28, 40, yellow}, {35, 59, yellow}, {27, 30, kGrey},
-            {36, 30, kGrey},  {31, 19, kGrey},  {31, 60, kGrey},  {97, 97, blue},   {102, 102, blue},
-            {96, 100, kGrey}, {103, 100, kGrey},
+            {28, 20, red},   {35, 39, red},    {28, 40, yellow}, {35, 59, yellow},
+            {27, 30, kGrey}, {36, 30, kGrey},  {31, 19, kGrey},  {31, 60, kGrey},
+            {97, 97, blue},  {102, 102, blue}, {96, 100, kGrey}, {103, 100, kGrey},
         };
         for (const Probe& p : probes)
             EXPECT_EQ(Screen(p.x, p.y), p.colour) << p.x << "," << p.y;

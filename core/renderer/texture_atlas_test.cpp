@@ -43,8 +43,8 @@ TEST(AtlasCopy, RotatedCopyTurnsAQuarterCounterClockwise)
     // A 3 × 2 source into the top-left of a 4 × 4 page: 2 columns, 3 rows.
     const uint32_t source[] = {1, 2, 3, 4, 5, 6};
     std::vector<uint32_t> page(16, 0);
-    TTextureAtlasData::CopyPixelsRotated(TRect(1, 0, 3, 3), page.data(), 4, 4, TRect(0, 0, 3, 2), source, 3, 3, 2,
-                                         "src");
+    TTextureAtlasData::CopyPixelsRotated(TRect(1, 0, 3, 3), page.data(), 4, 4, TRect(0, 0, 3, 2), source, 3,
+                                         3, 2, "src");
     const std::vector<uint32_t> expected = {
         0, 3, 6, 0, //
         0, 2, 5, 0, //
@@ -66,10 +66,14 @@ TEST(AtlasCopy, BadRotatedRectanglesAreLoggedAndCut)
         std::vector<uint32_t> page;
     };
     const Case cases[] = {
-        {"source past its right edge", TRect(0, 0, 2, 4), TRect(1, 0, 4, 2),
+        {"source past its right edge",
+         TRect(0, 0, 2, 4),
+         TRect(1, 0, 4, 2),
          "TTextureAtlasData::CopyPixelsRotated given bad source rect. [src]",
          {3, 6, 0, 2, 5, 0, 0, 0, 0}},
-        {"destination past the page's bottom", TRect(0, 1, 2, 4), TRect(0, 0, 3, 2),
+        {"destination past the page's bottom",
+         TRect(0, 1, 2, 4),
+         TRect(0, 0, 3, 2),
          "TTextureAtlasData::CopyPixelsRotated given bad dest rect. [src]",
          {0, 0, 0, 2, 5, 0, 1, 4, 0}},
     };
@@ -151,9 +155,9 @@ TEST_F(TextureAtlas, ImagesAndAnimationFramesShareAPageWithDuplicateFramesDedupl
         int height;
     };
     const Expected expected[] = {
-        {"img/a", 1, TPoint(0, 0), 16, 8},       {"img/b.png", 2, TPoint(0, 0), 8, 24},
-        {"fx/star[0]", 3, TPoint(0, 0), 8, 8},   {"fx/star[1]", 3, TPoint(8, 0), 8, 8},
-        {"fx/star[2]", 3, TPoint(0, 0), 8, 8},   {"fx/star[3]", 3, TPoint(16, 2), 16, 14},
+        {"img/a", 1, TPoint(0, 0), 16, 8},     {"img/b.png", 2, TPoint(0, 0), 8, 24},
+        {"fx/star[0]", 3, TPoint(0, 0), 8, 8}, {"fx/star[1]", 3, TPoint(8, 0), 8, 8},
+        {"fx/star[2]", 3, TPoint(0, 0), 8, 8}, {"fx/star[3]", 3, TPoint(16, 2), 16, 14},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -343,7 +347,8 @@ TEST_F(TextureAtlas, StopRequestAbortsTheBuildWithItsMessages)
         manager = std::make_unique<TAssetManager>();
         InstallTextureFactory(*manager);
         const auto requestStop = [] { GetLoader()->RequestStop(); };
-        auto image = std::make_shared<HookedImage>(12, 12, c.whileGathering ? requestStop : std::function<void()>());
+        auto image =
+            std::make_shared<HookedImage>(12, 12, c.whileGathering ? requestStop : std::function<void()>());
         manager->RegisterAsset("hooked.png?proxyload,slow", image, false);
         TTextureAtlasData::SetPageFactory([&](int width, int height) {
             if (!c.whileGathering)
