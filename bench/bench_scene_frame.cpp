@@ -287,7 +287,7 @@ bool SceneInit(const char*)
         scene.error = "the particle script did not load";
         return false;
     }
-    const TColor white(1, 1, 1, 1);
+    const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
     scene.text = TTextGraphic::Create(kParagraph, 900, 220, 0, TTextGraphic::kDefaultFontName, 24, &white);
     if (!scene.text) {
         scene.error = "the text could not be laid out";
@@ -324,14 +324,17 @@ void SceneDraw()
     TRenderer* renderer = TRenderer::GetInstance();
     if (!renderer->BeginDraw())
         return;
-    const TColor black(0, 0, 0, 1);
-    renderer->FillRect(nullptr, &black);
+    // As the window manager starts its frames: depth cleared, then the
+    // screen filled.
+    renderer->ClearZBuffer(1.0f);
+    const TColor black(0.0f, 0.0f, 0.0f, 1.0f);
+    const TRect screen(0, 0, kWidth, kHeight);
+    renderer->FillRect(&screen, &black);
     renderer->Begin2d();
-    const char* parts = getenv("SCENE_PARTS"); std::string p = parts ? parts : "spt";
-    if (p.find('s') != std::string::npos) for (const Sprite& s : scene.sprites)
+    for (const Sprite& s : scene.sprites)
         scene.kinds[s.kind]->DrawSprite(s.x, s.y, 1.0f, 1.0f, 0.0f, 0);
-    if (p.find('p') != std::string::npos) scene.particles->Draw(TVec3(512.0f, 384.0f, 0.0f));
-    if (p.find('t') != std::string::npos) scene.text->Draw(TVec2(62.0f, 540.0f), -1, 1.0f, 1.0f, nullptr);
+    scene.particles->Draw(TVec3(512.0f, 384.0f, 0.0f));
+    scene.text->Draw(TVec2(62.0f, 540.0f), -1, 1.0f, 1.0f, nullptr);
     renderer->End2d();
     renderer->EndDraw(true);
     // The frame's drawing is done when its pixel can be read.
@@ -408,9 +411,14 @@ Figures MeasureLove()
         figures.error = "the love program is not installed";
         return figures;
     }
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy love '" + LoveScriptFolder() +
-                                "' " + std::to_string(kWarmUpFrames) + " " + std::to_string(kFrames) +
-                                " 2>/dev/null";
+    // Without a game to run, love shows its own screen until it is closed.
+    if (!std::filesystem::exists(LoveScriptFolder() + "/main.lua")) {
+        figures.error = "the love script is missing";
+        return figures;
+    }
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 love '" +
+                                LoveScriptFolder() + "' " + std::to_string(kWarmUpFrames) + " " +
+                                std::to_string(kFrames) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         figures.error = "love could not be started";

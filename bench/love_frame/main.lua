@@ -35,9 +35,13 @@ local colours = {
 }
 
 -- The generator that the engine's side uses: a 32-bit linear congruence.
+-- The product is taken in two halves so that no step exceeds the 53 bits
+-- of a Lua number.
 local state = 12345
 local function next()
-    state = (state * 1103515245 + 12345) % 4294967296
+    local low, high = state % 65536, math.floor(state / 65536)
+    local product = ((high * 1103515245) % 65536) * 65536 + low * 1103515245
+    state = (product + 12345) % 4294967296
     return math.floor(state / 256) % 65536 / 65536
 end
 
