@@ -188,8 +188,8 @@ bool WritePng(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(size_t(size) * 4);
     const float centre = float(size) / 2.0f;
@@ -210,8 +210,9 @@ bool WritePng(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b
     return std::fclose(file) == 0;
 }
 
-const uint8_t kSpriteColours[kSpriteKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240}, {240, 200, 60},
-                                                 {200, 90, 220}, {60, 210, 210}, {250, 140, 40}, {230, 230, 230}};
+const uint8_t kSpriteColours[kSpriteKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240},
+                                                 {240, 200, 60}, {200, 90, 220}, {60, 210, 210},
+                                                 {250, 140, 40}, {230, 230, 230}};
 
 // The program folder of the engine's run, with its pictures in assets/.
 class Stage

@@ -105,7 +105,8 @@ private:
     // Night blue: blue leads, nothing bright.
     if (p.b > p.r && p.b > p.g && p.b <= 100 && p.r <= 50)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not the background";
+    return ::testing::AssertionFailure()
+           << "(" << p.r << ", " << p.g << ", " << p.b << ") is not the background";
 }
 
 ::testing::AssertionResult IsOrange(const Pixel& p)
@@ -232,7 +233,8 @@ protected:
         m_root = pattern;
         for (const char* folder : {"/program", "/data", "/home", "/run"})
             std::filesystem::create_directories(m_root + folder);
-        std::filesystem::copy(VMR4_CONTENT_DIR, m_root + "/program/assets", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(VMR4_CONTENT_DIR, m_root + "/program/assets",
+                              std::filesystem::copy_options::recursive);
         setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
         setenv("HOME", (m_root + "/home").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
@@ -275,10 +277,10 @@ protected:
     {
         const std::string program = m_root + "/program/VMR4";
         std::filesystem::copy_file(VMR4_PROGRAM, program);
-        const std::string command = "cd '" + m_root + "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
-                                    " XDG_DATA_HOME='" + m_root + "/data' HOME='" + m_root + "/home'" +
-                                    " XDG_RUNTIME_DIR='" + m_root + "/run' ./VMR4 " + arguments + " > '" +
-                                    m_root + "/output.txt' 2>&1";
+        const std::string command =
+            "cd '" + m_root + "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
+            " XDG_DATA_HOME='" + m_root + "/data' HOME='" + m_root + "/home'" + " XDG_RUNTIME_DIR='" +
+            m_root + "/run' ./VMR4 " + arguments + " > '" + m_root + "/output.txt' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -313,11 +315,13 @@ TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)
         const char* line;
     };
     const Case cases[] = {
-        {"no main script", [](const std::string& assets) { std::filesystem::remove(assets + "scripts/mainloop.lua"); },
+        {"no main script",
+         [](const std::string& assets) { std::filesystem::remove(assets + "scripts/mainloop.lua"); },
          "ERROR: The main script scripts/mainloop.lua is missing. The game cannot start."},
         {"an error in the main script",
          [](const std::string& assets) {
-             std::ofstream(assets + "scripts/mainloop.lua", std::ios::app) << "\nerror('the sample is broken')\n";
+             std::ofstream(assets + "scripts/mainloop.lua", std::ios::app)
+                 << "\nerror('the sample is broken')\n";
          },
          "ERROR: The main script scripts/mainloop.lua failed. The game cannot start."},
     };

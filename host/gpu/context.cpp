@@ -171,6 +171,10 @@ bool Context::Present()
 {
     host::window::Size window = m_window->GetClientSize();
     host::window::Rect shown = host::window::FitToWindow(window, m_size);
+    // The last draw's scissor box and colour mask would cut the clear and the
+    // copies below down to it; the device sets its state again afterwards.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     GLuint source = m_frameBuffer;
     if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);

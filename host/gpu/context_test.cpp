@@ -2,6 +2,7 @@
 
 #include "host/window/window.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,5 +82,25 @@ TEST_F(ContextTest, ABackBufferOfAnotherSizeIsScaledIntoTheWindow)
     context->Clear(1, 1, 1, 1, 1, 0);
     EXPECT_TRUE(context->Present());
     EXPECT_TRUE(context->SetSwapInterval(0));
+    EXPECT_EQ(context->TakeError(), "");
+}
+
+TEST_F(ContextTest, PresentShowsTheWholeBackBufferWhateverTheLastDrawLeftCutAway)
+{
+    std::string error;
+    auto context = gpu::Context::Create(*m_window, {64, 48}, 0, &error);
+    ASSERT_TRUE(context) << error;
+    context->Clear(0, 0, 1, 1, 1, 0);
+    // As a draw clipped to one corner and writing no colour leaves things.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    EXPECT_TRUE(context->Present());
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    uint8_t shown[4] = {};
+    glReadPixels(40, 30, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+    EXPECT_EQ(shown[0], 0);
+    EXPECT_EQ(shown[2], 255) << "the window shows the back buffer's blue";
     EXPECT_EQ(context->TakeError(), "");
 }

@@ -37,7 +37,9 @@ Colour Mix(const Colour& from, const Colour& to, double t)
 class Picture
 {
 public:
-    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4, 0) {}
+    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4, 0)
+    {
+    }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -142,8 +144,10 @@ Picture Emblem(const Colour& colour)
 {
     Picture picture(160, 160);
     const Colour ring = Mix(colour, Rgb(0, 0, 0), 0.55);
-    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 78); }, [&](double, double) { return ring; });
-    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 70); }, [&](double, double) { return colour; });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 78); },
+                 [&](double, double) { return ring; });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 80, 80, 70); },
+                 [&](double, double) { return colour; });
     picture.Fill([](double x, double y) { return InDisc(x, y, 56, 52, 16); },
                  [](double, double) { return Rgb(255, 255, 255, 0.45); });
     return picture;
@@ -294,7 +298,7 @@ std::vector<float> Theme()
     constexpr double kBeat = 0.25;
     std::vector<float> samples(size_t(kRate * 32 * kBeat), 0.0f);
     // MIDI notes, one an eighth; 0 rests.
-    const int melody[32] = {69, 72, 76, 74, 72, 0, 69, 67, 65, 69, 72, 74, 72, 0, 69, 0,
+    const int melody[32] = {69, 72, 76, 74, 72, 0, 69, 67, 65, 69, 72, 74, 72, 0,  69, 0,
                             67, 71, 74, 72, 71, 0, 67, 64, 64, 67, 69, 71, 72, 71, 69, 0};
     for (int i = 0; i < 32; ++i) {
         if (melody[i] != 0)
@@ -303,8 +307,8 @@ std::vector<float> Theme()
     const int bass[4] = {45, 41, 43, 40};
     for (int bar = 0; bar < 4; ++bar) {
         for (int beat = 0; beat < 4; ++beat)
-            AddNote(samples, kRate, (bar * 8 + beat * 2) * kBeat, kBeat * 2, bass[bar] + (beat == 2 ? 7 : 0), 0.18,
-                    2.0);
+            AddNote(samples, kRate, (bar * 8 + beat * 2) * kBeat, kBeat * 2, bass[bar] + (beat == 2 ? 7 : 0),
+                    0.18, 2.0);
     }
     for (float& sample : samples)
         sample = std::clamp(sample, -0.95f, 0.95f);
@@ -343,7 +347,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "music/theme.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     if (!ok) {
-        std::fprintf(stderr, "make_sample_content: could not write everything below %s\n", root.string().c_str());
+        std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
+                     root.string().c_str());
         return 1;
     }
     return 0;
