@@ -626,21 +626,21 @@ TEST(PlatformTime, StandsStillWhileAHostHoldsTheGameAndLeavesThePauseOut)
 TEST_F(Application, ThePlatformSettingsHookServesTheRunAndGoesWithIt)
 {
     float scale = 0.0f;
-    str specs;
+    str profile;
     g_game.init = [&](const char* commandLine) {
         SmallWindow(commandLine);
         SetSetting("viewportscale", "1.5");
         scale = TPlatform::Instance()->GetData()->scaleFactor;
         SetSetting("getspecs", "1");
-        specs = GetSetting("specs");
+        profile = GetSetting("specs");
         return false;
     };
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(scale, 1.5f);
     // The device that was made describes itself.
     for (const char* item : {"<GLRenderer>", "<GLVersion>", "<MaxTextureSize>", "<MaxPrimitiveCount>"})
-        EXPECT_NE(std::string(specs.c_str()).find(item), std::string::npos)
-            << item << " in " << specs.c_str();
+        EXPECT_NE(std::string(profile.c_str()).find(item), std::string::npos)
+            << item << " in " << profile.c_str();
 
     SetSetting("getspecs", "1");
     EXPECT_EQ(GetSetting("specs", "none"), str("none"));

@@ -2,7 +2,7 @@
 
 #include "core/platform/display_mode.h"
 #include "core/platform/engine_services.h"
-#include "core/platform/hardware_specs.h"
+#include "core/platform/hardware_profile.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/timer.h"

@@ -1,7 +1,7 @@
 #include "core/platform/field_test_handler.h"
 
 #include "core/platform/game_state.h"
-#include "core/platform/hardware_specs.h"
+#include "core/platform/hardware_profile.h"
 #include "core/platform/platform_data.h"
 #include "core/platform/settings.h"
 #include "core/platform/temp_folder_for_tests.h"
@@ -56,7 +56,7 @@ protected:
     {
         TGameState::DeleteInstance();
         SetSettingsHook(nullptr);
-        ForgetHardwareSpecs();
+        ForgetHardwareProfile();
         ClearSettings();
         SetPlatformTimerSource(nullptr);
     }

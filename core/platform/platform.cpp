@@ -4,7 +4,7 @@
 #include "core/platform/engine_services.h"
 #include "core/platform/engine_settings_init.h"
 #include "core/platform/file_index.h"
-#include "core/platform/hardware_specs.h"
+#include "core/platform/hardware_profile.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"

@@ -1,4 +1,4 @@
-#include "core/platform/hardware_specs.h"
+#include "core/platform/hardware_profile.h"
 
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
@@ -13,7 +13,7 @@
 namespace QL50 {
 namespace {
 
-struct Specs
+struct Profile
 {
     std::mutex lock;
     bool graphicsNoted = false;
@@ -22,10 +22,10 @@ struct Specs
     host::os::SystemInfo system;
 };
 
-Specs& TheSpecs()
+Profile& TheProfile()
 {
-    static Specs specs;
-    return specs;
+    static Profile profile;
+    return profile;
 }
 
 void AddItem(TiXmlElement& root, const char* name, const str& value)
@@ -38,10 +38,10 @@ void AddItem(TiXmlElement& root, const char* name, const str& value)
 void CollectSystem()
 {
     host::os::SystemInfo system = host::os::ReadSystemInfo();
-    Specs& specs = TheSpecs();
-    std::lock_guard<std::mutex> guard(specs.lock);
-    specs.system = std::move(system);
-    specs.systemCollected = true;
+    Profile& profile = TheProfile();
+    std::lock_guard<std::mutex> guard(profile.lock);
+    profile.system = std::move(system);
+    profile.systemCollected = true;
 }
 
 } // namespace
@@ -58,21 +58,21 @@ void OnPlatformSettingChanged(const str& key, const str& value)
     } else if (key == str("collectspecs")) {
         CollectSystem();
     } else if (key == str("getspecs")) {
-        SetSetting("specs", BuildHardwareSpecs());
+        SetSetting("specs", BuildHardwareProfile());
     } else if (key == str("collectdxspecs") || key == str("stopdxspecs") || key == str("dumpdxspecs")) {
         LogLine(StrPrintf("Setting \"%s\": device resource statistics are not available on this platform.",
                           key.c_str()));
     }
 }
 
-str BuildHardwareSpecs()
+str BuildHardwareProfile()
 {
     TiXmlElement root("specs");
     {
-        Specs& specs = TheSpecs();
-        std::lock_guard<std::mutex> guard(specs.lock);
-        if (specs.graphicsNoted) {
-            const TGraphicsDevice& device = specs.graphics;
+        Profile& profile = TheProfile();
+        std::lock_guard<std::mutex> guard(profile.lock);
+        if (profile.graphicsNoted) {
+            const TGraphicsDevice& device = profile.graphics;
             if (device.renderer.IsNotEmpty())
                 AddItem(root, "GLRenderer", device.renderer);
             if (device.version.IsNotEmpty())
@@ -83,8 +83,8 @@ str BuildHardwareSpecs()
             if (device.maxPrimitiveCount > 0)
                 AddItem(root, "MaxPrimitiveCount", StrPrintf("%u", device.maxPrimitiveCount));
         }
-        if (specs.systemCollected) {
-            const host::os::SystemInfo& system = specs.system;
+        if (profile.systemCollected) {
+            const host::os::SystemInfo& system = profile.system;
             AddItem(root, "OperatingSystem", system.operatingSystem.c_str());
             AddItem(root, "Processor",
                     system.processor.empty()
@@ -103,20 +103,20 @@ str BuildHardwareSpecs()
 
 void NoteGraphicsDevice(const TGraphicsDevice& device)
 {
-    Specs& specs = TheSpecs();
-    std::lock_guard<std::mutex> guard(specs.lock);
-    specs.graphicsNoted = true;
-    specs.graphics = device;
+    Profile& profile = TheProfile();
+    std::lock_guard<std::mutex> guard(profile.lock);
+    profile.graphicsNoted = true;
+    profile.graphics = device;
 }
 
-void ForgetHardwareSpecs()
+void ForgetHardwareProfile()
 {
-    Specs& specs = TheSpecs();
-    std::lock_guard<std::mutex> guard(specs.lock);
-    specs.graphicsNoted = false;
-    specs.graphics = TGraphicsDevice();
-    specs.systemCollected = false;
-    specs.system = host::os::SystemInfo();
+    Profile& profile = TheProfile();
+    std::lock_guard<std::mutex> guard(profile.lock);
+    profile.graphicsNoted = false;
+    profile.graphics = TGraphicsDevice();
+    profile.systemCollected = false;
+    profile.system = host::os::SystemInfo();
 }
 
 } // namespace QL50

@@ -1,4 +1,4 @@
-#include "core/platform/hardware_specs.h"
+#include "core/platform/hardware_profile.h"
 
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
@@ -16,24 +16,24 @@
 namespace QL50 {
 namespace {
 
-class HardwareSpecsTest : public ::testing::Test
+class HardwareProfileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ClearSettings();
-        ForgetHardwareSpecs();
+        ForgetHardwareProfile();
         SetSettingsHook(&OnPlatformSettingChanged);
     }
     void TearDown() override
     {
         SetSettingsHook(nullptr);
-        ForgetHardwareSpecs();
+        ForgetHardwareProfile();
         ClearSettings();
     }
 
     // The item names of the "specs" setting, in document order.
-    static std::vector<std::string> SpecNames()
+    static std::vector<std::string> ItemNames()
     {
         TiXmlDocument document;
         document.Parse(GetSetting("specs").c_str());
@@ -49,26 +49,26 @@ protected:
     }
 };
 
-TEST_F(HardwareSpecsTest, WithoutCollectingOnlyTheDeviceIsDescribed)
+TEST_F(HardwareProfileTest, WithoutCollectingOnlyTheDeviceIsDescribed)
 {
     SetSetting("getspecs", "/tmp");
-    EXPECT_TRUE(SpecNames().empty());
+    EXPECT_TRUE(ItemNames().empty());
 
     NoteGraphicsDevice({"llvmpipe", "3.3 (Core Profile)", 8192, 65535});
     SetSetting("getspecs", "/tmp");
-    EXPECT_EQ(SpecNames(),
+    EXPECT_EQ(ItemNames(),
               (std::vector<std::string>{"GLRenderer", "GLVersion", "MaxTextureSize", "MaxPrimitiveCount"}));
     EXPECT_NE(std::string(GetSetting("specs").c_str()).find("<MaxTextureSize>8192x8192</MaxTextureSize>"),
               std::string::npos);
 }
 
-TEST_F(HardwareSpecsTest, CollectingAddsTheMachine)
+TEST_F(HardwareProfileTest, CollectingAddsTheMachine)
 {
     NoteGraphicsDevice({"renderer & co", "3.3"});
     SetSetting("collectspecs", "/tmp");
     SetSetting("getspecs", "/tmp");
 
-    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"GLRenderer", "GLVersion", "OperatingSystem",
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"GLRenderer", "GLVersion", "OperatingSystem",
                                                      "Processor", "Memory"}));
     TiXmlDocument document;
     document.Parse(GetSetting("specs").c_str());
@@ -78,7 +78,7 @@ TEST_F(HardwareSpecsTest, CollectingAddsTheMachine)
     EXPECT_NE(std::string(root->FirstChildElement("Memory")->GetText()).find("MB RAM"), std::string::npos);
 }
 
-TEST_F(HardwareSpecsTest, DeviceStatisticsCommandsSayTheyAreUnavailable)
+TEST_F(HardwareProfileTest, DeviceStatisticsCommandsSayTheyAreUnavailable)
 {
     TTempFolder folder;
     SetLogPath(folder.Path().c_str());
@@ -98,7 +98,7 @@ TEST_F(HardwareSpecsTest, DeviceStatisticsCommandsSayTheyAreUnavailable)
     EXPECT_EQ(GetLogPath(), str());
 }
 
-TEST_F(HardwareSpecsTest, OtherKeysAreIgnored)
+TEST_F(HardwareProfileTest, OtherKeysAreIgnored)
 {
     SetSetting("specs", "kept");
     SetSetting("viewportscale", "1.5"); // no platform: nothing to scale
@@ -106,7 +106,7 @@ TEST_F(HardwareSpecsTest, OtherKeysAreIgnored)
     EXPECT_EQ(GetSetting("specs"), str("kept"));
 }
 
-TEST_F(HardwareSpecsTest, ViewportScaleSetsThePlatformsScale)
+TEST_F(HardwareProfileTest, ViewportScaleSetsThePlatformsScale)
 {
     TPlatform platform(std::make_unique<TPlatformData>());
     SetSettingsHook(&OnPlatformSettingChanged);

@@ -9,7 +9,7 @@ namespace QL50 {
 //   "viewportscale"  the platform's scale factor
 //   "collectspecs"   reads the machine's description (processor, memory,
 //                    operating system) for the next "getspecs"
-//   "getspecs"       sets "specs" to BuildHardwareSpecs()
+//   "getspecs"       sets "specs" to BuildHardwareProfile()
 //   "collectdxspecs", "stopdxspecs", "dumpdxspecs"
 //                    device resource statistics: logged as unavailable here
 // Every other key is ignored.
@@ -18,7 +18,7 @@ void OnPlatformSettingChanged(const str& key, const str& value);
 // The hardware description as XML: the root "specs" with one element per
 // item. The drawing device's items come first once the device was made, then
 // the machine's once "collectspecs" has been set.
-str BuildHardwareSpecs();
+str BuildHardwareProfile();
 
 // What the drawing device reports about itself; what it cannot tell stays
 // empty or 0 and is left out.
@@ -34,6 +34,6 @@ struct TGraphicsDevice
 void NoteGraphicsDevice(const TGraphicsDevice& device);
 
 // Forgets the device and the machine description.
-void ForgetHardwareSpecs();
+void ForgetHardwareProfile();
 
 } // namespace QL50
