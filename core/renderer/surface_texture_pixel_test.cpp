@@ -5,13 +5,10 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/platform/file_test_support.h"
+#include "core/renderer/gl_pixel_test_support.h"
 #include "core/renderer/image_decoder.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_impl.h"
-
-#include "host/gpu/context.h"
-#include "host/gpu/gl_device.h"
-#include "host/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -25,43 +22,17 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class GlHost final : public TDeviceHost
-{
-public:
-    explicit GlHost(host::gpu::Device* device) : m_device(device) {}
-    host::gpu::Device* GetDevice() override { return m_device; }
-    TPoint GetDrawOffset() override { return TPoint(); }
-    bool GetViewportScale(float*) override { return false; }
-
-private:
-    host::gpu::Device* m_device;
-};
-
 class SurfaceTexturePixels : public testing::FileLayerTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        ASSERT_TRUE(host::window::InitVideo(&error)) << error;
-        host::window::Window::Options options;
-        options.title = "texture pixels";
-        options.width = kWidth;
-        options.height = kHeight;
-        s_window = host::window::Window::Create(options, &error).release();
-        ASSERT_TRUE(s_window) << error;
-        s_context = host::gpu::Context::Create(*s_window, {kWidth, kHeight}, 0, &error).release();
-        ASSERT_TRUE(s_context) << error;
+        ASSERT_TRUE(
+            testing::OpenOffscreenGl("texture pixels", kWidth, kHeight, &s_window, &s_context, &error))
+            << error;
     }
-    static void TearDownTestSuite()
-    {
-        delete s_context;
-        s_context = nullptr;
-        delete s_window;
-        s_window = nullptr;
-        host::window::QuitVideo();
-    }
+    static void TearDownTestSuite() { testing::CloseOffscreenGl(&s_window, &s_context); }
 
     void SetUp() override
     {
@@ -69,7 +40,7 @@ protected:
         ASSERT_TRUE(s_context);
         host::gpu::Device* gpu = &s_context->GetDrawingDevice();
         gpu->SetRenderTarget(nullptr);
-        auto impl = std::make_unique<TRendererImpl>(std::make_unique<GlHost>(gpu));
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<testing::TGlTestHost>(gpu));
         impl->SetTargetSize(kWidth, kHeight);
         TRenderer::DestroyInstance();
         m_renderer = TRenderer::CreateInstance(std::move(impl));

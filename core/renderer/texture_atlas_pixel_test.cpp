@@ -5,12 +5,9 @@
 #include "core/renderer/texture_atlas.h"
 
 #include "core/renderer/atlas_test_support.h"
+#include "core/renderer/gl_pixel_test_support.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_impl.h"
-
-#include "host/gpu/context.h"
-#include "host/gpu/gl_device.h"
-#include "host/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -25,43 +22,16 @@ constexpr uint32_t kYellow = 0xFFFFFF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kGrey = 0x808080u;
 
-class GlHost final : public TDeviceHost
-{
-public:
-    explicit GlHost(host::gpu::Device* device) : m_device(device) {}
-    host::gpu::Device* GetDevice() override { return m_device; }
-    TPoint GetDrawOffset() override { return TPoint(); }
-    bool GetViewportScale(float*) override { return false; }
-
-private:
-    host::gpu::Device* m_device;
-};
-
 class AtlasPixels : public AtlasFolder
 {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        ASSERT_TRUE(host::window::InitVideo(&error)) << error;
-        host::window::Window::Options options;
-        options.title = "atlas pixels";
-        options.width = kSize;
-        options.height = kSize;
-        s_window = host::window::Window::Create(options, &error).release();
-        ASSERT_TRUE(s_window) << error;
-        s_context = host::gpu::Context::Create(*s_window, {kSize, kSize}, 0, &error).release();
-        ASSERT_TRUE(s_context) << error;
+        ASSERT_TRUE(testing::OpenOffscreenGl("atlas pixels", kSize, kSize, &s_window, &s_context, &error))
+            << error;
     }
-    static void TearDownTestSuite()
-    {
-        delete s_context;
-        s_context = nullptr;
-        delete s_window;
-        s_window = nullptr;
-        host::window::QuitVideo();
-    }
+    static void TearDownTestSuite() { testing::CloseOffscreenGl(&s_window, &s_context); }
 
     void SetUp() override
     {
@@ -69,7 +39,7 @@ protected:
         ASSERT_TRUE(s_context);
         host::gpu::Device* gpu = &s_context->GetDrawingDevice();
         gpu->SetRenderTarget(nullptr);
-        auto impl = std::make_unique<TRendererImpl>(std::make_unique<GlHost>(gpu));
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<testing::TGlTestHost>(gpu));
         impl->SetTargetSize(kSize, kSize);
         m_impl = impl.get();
         TRenderer::DestroyInstance();
