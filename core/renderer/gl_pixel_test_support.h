@@ -13,7 +13,7 @@
 #include <string>
 
 namespace QL50 {
-namespace testing {
+namespace gl_test {
 
 // The device host of a renderer drawing on a test's GL context.
 class TGlTestHost final : public TDeviceHost
@@ -56,5 +56,5 @@ inline void CloseOffscreenGl(host::window::Window** window, host::gpu::Context**
     host::window::QuitVideo();
 }
 
-} // namespace testing
+} // namespace gl_test
 } // namespace QL50

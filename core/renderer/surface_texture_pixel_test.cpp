@@ -29,10 +29,10 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(
-            testing::OpenOffscreenGl("texture pixels", kWidth, kHeight, &s_window, &s_context, &error))
+            gl_test::OpenOffscreenGl("texture pixels", kWidth, kHeight, &s_window, &s_context, &error))
             << error;
     }
-    static void TearDownTestSuite() { testing::CloseOffscreenGl(&s_window, &s_context); }
+    static void TearDownTestSuite() { gl_test::CloseOffscreenGl(&s_window, &s_context); }
 
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(s_context);
         host::gpu::Device* gpu = &s_context->GetDrawingDevice();
         gpu->SetRenderTarget(nullptr);
-        auto impl = std::make_unique<TRendererImpl>(std::make_unique<testing::TGlTestHost>(gpu));
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<gl_test::TGlTestHost>(gpu));
         impl->SetTargetSize(kWidth, kHeight);
         TRenderer::DestroyInstance();
         m_renderer = TRenderer::CreateInstance(std::move(impl));

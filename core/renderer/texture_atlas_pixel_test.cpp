@@ -28,10 +28,10 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        ASSERT_TRUE(testing::OpenOffscreenGl("atlas pixels", kSize, kSize, &s_window, &s_context, &error))
+        ASSERT_TRUE(gl_test::OpenOffscreenGl("atlas pixels", kSize, kSize, &s_window, &s_context, &error))
             << error;
     }
-    static void TearDownTestSuite() { testing::CloseOffscreenGl(&s_window, &s_context); }
+    static void TearDownTestSuite() { gl_test::CloseOffscreenGl(&s_window, &s_context); }
 
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(s_context);
         host::gpu::Device* gpu = &s_context->GetDrawingDevice();
         gpu->SetRenderTarget(nullptr);
-        auto impl = std::make_unique<TRendererImpl>(std::make_unique<testing::TGlTestHost>(gpu));
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<gl_test::TGlTestHost>(gpu));
         impl->SetTargetSize(kSize, kSize);
         m_impl = impl.get();
         TRenderer::DestroyInstance();

@@ -2,16 +2,13 @@
 // (offscreen), checked pixel by pixel.
 
 #include "core/renderer/effect_2d.h"
+#include "core/renderer/gl_pixel_test_support.h"
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/texture_data.h"
 #include "core/renderer/vertex_array.h"
 #include "core/script/sprite.h"
 #include "core/script/texture_drawing.h"
 #include "core/script/window_test_support.h"
-
-#include "host/gpu/context.h"
-#include "host/gpu/gl_device.h"
-#include "host/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -135,28 +132,11 @@ class OffscreenPixelTest : public ScriptTestBase
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // A missing context fails every test in SetUp, with its own message.
         std::string error;
-        if (!host::window::InitVideo(&error)) {
-            return;
-        }
-        host::window::Window::Options options;
-        options.title = "window pixels";
-        options.width = kWidth;
-        options.height = kHeight;
-        s_window = host::window::Window::Create(options, &error).release();
-        if (s_window != nullptr) {
-            s_context = host::gpu::Context::Create(*s_window, {kWidth, kHeight}, 0, &error).release();
-        }
+        QL50::gl_test::OpenOffscreenGl("window pixels", kWidth, kHeight, &s_window, &s_context, &error);
     }
-    static void TearDownTestSuite()
-    {
-        delete s_context;
-        s_context = nullptr;
-        delete s_window;
-        s_window = nullptr;
-        host::window::QuitVideo();
-    }
+    static void TearDownTestSuite() { QL50::gl_test::CloseOffscreenGl(&s_window, &s_context); }
 
     void SetUp() override
     {
