@@ -8,6 +8,7 @@
 // read back after the game's draw, and clicks and keys go to the game's event
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
+#include "game/core/game_start.h"
 
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
@@ -265,6 +266,7 @@ protected:
         ReadSettingsXml("::assets/settings.xml");
         game::ConfigureEngine();
         InstallEngineServices();
+        game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
         const int exitCode = RunApplication("", &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);

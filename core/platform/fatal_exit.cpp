@@ -1,0 +1,50 @@
+#include "core/platform/fatal_exit.h"
+
+#include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/platform/settings.h"
+
+#include "host/os/debugger.h"
+#include "host/window/video.h"
+
+#include <unistd.h>
+
+namespace QL50 {
+
+namespace {
+
+FatalBoxHook g_box = nullptr;
+FatalExitHook g_exit = nullptr;
+
+void ShowBox(const str& message, const str& caption)
+{
+    if (GetSetting("fatalerrorbox", "1") == "0")
+        return;
+    // A box behind a full-screen window could never be closed.
+    if (TPlatform* platform = TPlatform::Instance(); platform != nullptr && platform->IsFullScreen())
+        platform->SetFullScreen(false);
+    host::window::ShowMessageBox(caption.c_str(), message.c_str());
+}
+
+} // namespace
+
+void SetFatalExitHooks(FatalBoxHook box, FatalExitHook exit)
+{
+    g_box = box;
+    g_exit = exit;
+}
+
+void FatalExit(const str& message, const str& caption)
+{
+    LogLine(message);
+    host::os::BreakIntoDebugger();
+    if (g_box != nullptr)
+        g_box(message, caption);
+    else
+        ShowBox(message, caption);
+    if (g_exit != nullptr)
+        g_exit(kFatalExitCode);
+    _exit(kFatalExitCode);
+}
+
+} // namespace QL50

@@ -1,0 +1,67 @@
+// The places where the libraries above the core install what the core uses of
+// them, and the stand-ins used until they do.
+#include "game/core/game_window_interface.h"
+#include "game/core/inventory_containers.h"
+#include "game/core/scene_logic_interface.h"
+
+namespace zandor_interactive {
+
+namespace {
+
+std::unique_ptr<GameWindowInterface>& GameWindowSlot()
+{
+    static std::unique_ptr<GameWindowInterface> slot = std::make_unique<GameWindowInterface>();
+    return slot;
+}
+
+std::unique_ptr<SceneLogicInterface>& SceneLogicSlot()
+{
+    static std::unique_ptr<SceneLogicInterface> slot = std::make_unique<SceneLogicInterface>();
+    return slot;
+}
+
+InventoryContainersCreator g_inventoryCreator = nullptr;
+
+class NoInventoryContainers : public InventoryContainers
+{
+public:
+    std::vector<InventoryEntryView> GetEntries(int) const override { return {}; }
+    void Clear() override {}
+};
+
+} // namespace
+
+GameWindowInterface& GetGameWindowInterface()
+{
+    return *GameWindowSlot();
+}
+
+void SetGameWindowInterface(std::unique_ptr<GameWindowInterface> window)
+{
+    GameWindowSlot() = window ? std::move(window) : std::make_unique<GameWindowInterface>();
+}
+
+SceneLogicInterface& GetSceneLogicInterface()
+{
+    return *SceneLogicSlot();
+}
+
+void SetSceneLogicInterface(std::unique_ptr<SceneLogicInterface> logic)
+{
+    SceneLogicSlot() = logic ? std::move(logic) : std::make_unique<SceneLogicInterface>();
+}
+
+void SetInventoryContainersCreator(InventoryContainersCreator creator)
+{
+    g_inventoryCreator = creator;
+}
+
+std::unique_ptr<InventoryContainers> CreateInventoryContainers()
+{
+    if (g_inventoryCreator != nullptr)
+        if (std::unique_ptr<InventoryContainers> made = g_inventoryCreator())
+            return made;
+    return std::make_unique<NoInventoryContainers>();
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,93 @@
+#include "game/core/lua_functions.h"
+
+#include "game/core/fatal_error.h"
+
+#include "core/platform/format.h"
+#include "core/script/window_manager.h"
+#include "core/script/window_script_interface.h"
+
+#include <set>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+TScript* g_testScript = nullptr;
+
+std::set<str>& Names()
+{
+    static std::set<str> names;
+    return names;
+}
+
+} // namespace
+
+TScript* GetGameScript()
+{
+    if (g_testScript != nullptr)
+        return g_testScript;
+    TWindowManager* manager = GetWindowManager();
+    return manager != nullptr ? manager->GetScript() : nullptr;
+}
+
+lua_State* GetGameLuaState()
+{
+    TScript* script = GetGameScript();
+    if (script == nullptr)
+        FatalError("There is no script for the game's Lua functions");
+    return script->GetState();
+}
+
+void SetGameScriptForTests(TScript* script)
+{
+    g_testScript = script;
+}
+
+void RegisterLuaFunction(const str& name, lua_CFunction function, int upvalues)
+{
+    lua_State* L = GetGameLuaState();
+    if (!Names().insert(name).second)
+        FatalError(Format("Lua function %s is registered twice", name));
+    lua_pushcclosure(L, function, upvalues);
+    lua_setglobal(L, name.c_str());
+}
+
+void UnregisterLuaFunction(const str& name)
+{
+    if (Names().erase(name) == 0)
+        return;
+    if (TScript* script = GetGameScript()) {
+        lua_State* L = script->GetState();
+        lua_pushnil(L);
+        lua_setglobal(L, name.c_str());
+    }
+}
+
+bool IsRegisteredLuaFunction(const str& name)
+{
+    return Names().count(name) != 0;
+}
+
+void ForgetLuaFunctions()
+{
+    Names().clear();
+}
+
+str GetLuaString(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return str();
+    // lua_tolstring turns a number slot into its text in place; a copy keeps
+    // the caller's stack as it was.
+    lua_pushvalue(L, index);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    str result(text, unsigned(length));
+    lua_pop(L, 1);
+    return result;
+}
+
+} // namespace zandor_interactive
