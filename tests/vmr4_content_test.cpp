@@ -9,6 +9,8 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/core/game_start.h"
+#include "game/core/lua_functions.h"
+#include "game/core/session.h"
 
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
@@ -257,7 +259,7 @@ protected:
 
     // The game's callbacks under the engine for the frames, started as the
     // program starts them but from its program folder here; the exit code.
-    int RunInProcess(int frames)
+    int RunInProcess(int frames, const char* commandLine = "")
     {
         std::ofstream(m_root + "/program/vmr4") << "";
         std::filesystem::current_path(m_root + "/program");
@@ -268,7 +270,7 @@ protected:
         InstallEngineServices();
         game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
-        const int exitCode = RunApplication("", &Init, &Event, &Draw, &Update, &Shutdown, true);
+        const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);
         return exitCode;
     }
@@ -306,6 +308,40 @@ TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
     const std::string log = Log();
     EXPECT_NE(log.find("Quitting after 120 frames"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    // The banner opens the log.
+    const std::string rule(48, '=');
+    const size_t banner = log.find(rule + "\n");
+    ASSERT_NE(banner, std::string::npos) << log;
+    const size_t config = log.find(": Starting game with developer config 'Unknown'\n", banner);
+    ASSERT_NE(config, std::string::npos) << log;
+    EXPECT_NE(log.find(rule + "\n", config), std::string::npos) << log;
+}
+
+TEST_F(SampleContent, TheGamesGlobalsAnswerFromTheScriptsWhileTheGameRuns)
+{
+    std::map<std::string, std::string> answers;
+    bool startSurfaceEmpty = false;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 10)
+            return;
+        startSurfaceEmpty = game::GetSession() != nullptr && game::GetSession()->GetStartSurfaceName().IsEmpty();
+        lua_State* L = game::GetGameLuaState();
+        for (const char* expression : {"ceil(2.5)", "FileExists('scripts/mainloop.lua')", "FileExists('nothing.lua')",
+                                       "SaveBugReport('report')"}) {
+            luaL_dostring(L, (std::string("return tostring(") + expression + ")").c_str());
+            answers[expression] = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "?";
+            lua_pop(L, 1);
+        }
+    };
+    EXPECT_EQ(RunInProcess(20, "options=quitafterframes=20"), 0);
+    EXPECT_TRUE(startSurfaceEmpty) << "options are no start surface";
+    EXPECT_EQ(answers["ceil(2.5)"], "3");
+    EXPECT_EQ(answers["FileExists('scripts/mainloop.lua')"], "true");
+    EXPECT_EQ(answers["FileExists('nothing.lua')"], "false");
+    const std::string report = ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/report.txt");
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(Log().compare(0, report.size(), report), 0) << "the report is the log as it stood";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)

@@ -69,6 +69,7 @@ public:
 
     // Ends the main loop at its next pass with the exit code.
     void PostQuit(int exitCode);
+    bool IsQuitPosted() const { return m_quitPosted; }
     int GetExitCode() const { return m_exitCode; }
 
     // Runs until a quit is posted; the exit code. When the setting

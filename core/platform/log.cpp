@@ -26,6 +26,11 @@ constexpr char kMemoryReport[] = "__MEMORYMAX__";
 std::mutex g_mutex;
 str g_path;
 uint32_t g_position = 0;
+// Lines logged before the first log was started (the program's banner comes
+// before the platform knows its data folder); the first log begins with them.
+bool g_started = false;
+std::string g_early;
+constexpr size_t kEarlyLimit = 8192;
 
 bool WriteAll(int fd, const char* bytes, size_t count)
 {
@@ -79,6 +84,16 @@ void SetLogPath(const char* directory)
     g_path = StrPrintf("%s/logfile.txt", directory);
     unlink(g_path.c_str());
     g_position = 0;
+    g_started = true;
+    if (!g_early.empty()) {
+        int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (WriteAll(fd, g_early.data(), g_early.size()))
+                g_position = uint32_t(g_early.size());
+            close(fd);
+        }
+        g_early.clear();
+    }
 }
 
 str GetLogPath()
@@ -96,6 +111,8 @@ void LogLine(const str& text)
 
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_path.IsEmpty()) {
+        if (!g_started && g_early.size() + line.size() <= kEarlyLimit)
+            g_early += line;
         return;
     }
     // Opened and closed for every line, so the log is complete on disk even

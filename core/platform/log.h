@@ -8,6 +8,8 @@ namespace QL50 {
 // passes 100 KB, writing continues from 50 KB on, so the start of a run is
 // always kept. Safe to call from any thread.
 
+// Lines logged before the first log is started are kept (up to 8 KB) and
+// open it.
 // Sets the folder of the log (created when missing) and starts a new log;
 // a null text turns logging off.
 void SetLogPath(const char* directory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -80,24 +81,32 @@ protected:
 template <class T> class SimpleHandler : public detail::Handler<SimpleSubscriber, T, void (T::*)()>
 {
 public:
-    using detail::Handler<SimpleSubscriber, T, void (T::*)()>::Handler;
-    void Invoke() override { (this->m_owner->*this->m_member)(); }
+    SimpleHandler(T* owner, void (T::*member)()) : detail::Handler<SimpleSubscriber, T, void (T::*)()>(owner, member)
+    {
+    }
+    void Invoke() override { std::invoke(this->m_member, this->m_owner); }
 };
 
 template <class T, class A>
 class ParametricHandler : public detail::Handler<ParametricSubscriber<A>, T, void (T::*)(A)>
 {
 public:
-    using detail::Handler<ParametricSubscriber<A>, T, void (T::*)(A)>::Handler;
-    void Invoke(A argument) override { (this->m_owner->*this->m_member)(argument); }
+    ParametricHandler(T* owner, void (T::*member)(A))
+        : detail::Handler<ParametricSubscriber<A>, T, void (T::*)(A)>(owner, member)
+    {
+    }
+    void Invoke(A argument) override { std::invoke(this->m_member, this->m_owner, argument); }
 };
 
 template <class T, class A, class B>
 class Parametric2Handler : public detail::Handler<Parametric2Subscriber<A, B>, T, void (T::*)(A, B)>
 {
 public:
-    using detail::Handler<Parametric2Subscriber<A, B>, T, void (T::*)(A, B)>::Handler;
-    void Invoke(A first, B second) override { (this->m_owner->*this->m_member)(first, second); }
+    Parametric2Handler(T* owner, void (T::*member)(A, B))
+        : detail::Handler<Parametric2Subscriber<A, B>, T, void (T::*)(A, B)>(owner, member)
+    {
+    }
+    void Invoke(A first, B second) override { std::invoke(this->m_member, this->m_owner, first, second); }
 };
 
 // Takes the newly allocated handler into the event, at its end. Subscribing

@@ -56,7 +56,9 @@ const char* const kGlobals[] = {
     "GetRequesterTextHeight", "GetRequesterLocalizedTextHeight", "FileExists",
     "PlayActionSound", "PlayActionSoundFull", "SaveBugReport", "SkipCurrentTopMinigame"};
 
-void RegisterGlobals()
+} // namespace
+
+void RegisterGameGlobals()
 {
     RegisterLuaFunction("EarlyQuit", &ExitRequested);
     RegisterLuaFunction("StartFadeout", &StartFadeout);
@@ -72,6 +74,14 @@ void RegisterGlobals()
     RegisterLuaFunction("SaveBugReport", &SaveBugReport);
     RegisterLuaFunction("SkipCurrentTopMinigame", &SkipCurrentTopMinigame);
 }
+
+void UnregisterGameGlobals()
+{
+    for (const char* name : kGlobals)
+        UnregisterLuaFunction(name);
+}
+
+namespace {
 
 TWindow* TopModal()
 {
@@ -181,6 +191,7 @@ void ConfigureEngine()
 bool GameInit(const char* commandLine)
 {
     g_initFailed = false;
+    ResetRunFlags();
     TPlatform* platform = TPlatform::Instance();
     if (StringTable* strings = platform->GetStringTable())
         SetSetting("windowtitle", strings->GetString("global@nll@window_title"));
@@ -192,7 +203,7 @@ bool GameInit(const char* commandLine)
 
     CreateSession();
     GetSession()->SetStartSurfaceName(ParseStartSurfaceName(commandLine != nullptr ? commandLine : ""));
-    RegisterGlobals();
+    RegisterGameGlobals();
     RegisterGameWindowClassesWithWindowManager();
     // The hardware cursor goes once the game draws its own.
     if (AttachCursorWindow())
@@ -254,8 +265,7 @@ void GameShutdown()
         TearDownSession();
         DestroySession();
     }
-    for (const char* name : kGlobals)
-        UnregisterLuaFunction(name);
+    UnregisterGameGlobals();
 }
 
 bool GameInitFailed()

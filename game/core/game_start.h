@@ -31,6 +31,11 @@ void GameShutdown();
 // Whether the last GameInit returned false.
 bool GameInitFailed();
 
+// Defines and removes the game's thirteen Lua globals (GameInit and
+// GameShutdown do).
+void RegisterGameGlobals();
+void UnregisterGameGlobals();
+
 // The value of kStartSurfaceOption in the command line, or "".
 QL50::str ParseStartSurfaceName(const QL50::str& commandLine);
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <type_traits>
@@ -110,7 +111,7 @@ template <class T, class R, class... A> int MemberDispatcher(lua_State* L)
     Bound<T, R, A...> bound;
     std::memcpy(&bound, lua_touserdata(L, lua_upvalueindex(1)), sizeof bound);
     auto call = [&bound](auto&&... arguments) -> R {
-        return (bound.object->*bound.member)(std::forward<decltype(arguments)>(arguments)...);
+        return std::invoke(bound.member, bound.object, std::forward<decltype(arguments)>(arguments)...);
     };
     return Invoke<R, decltype(call)&, A...>(L, call, std::index_sequence_for<A...>{});
 }

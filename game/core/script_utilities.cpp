@@ -181,6 +181,13 @@ void SetExitRequested()
     g_exitRequested = true;
 }
 
+void ResetRunFlags()
+{
+    g_exitRequested = false;
+    g_pauseRequestedByPlayer = true;
+    g_systemCursor = false;
+}
+
 bool UsesSystemCursor()
 {
     return g_systemCursor;

@@ -46,6 +46,9 @@ void MoveWindowToFront(const QL50::str& name);
 // The early-quit flag: set once the game is being quit, never cleared.
 bool ExitRequested();
 void SetExitRequested();
+// Puts the flags of a run back to their start: no quit, pause asked by the
+// player, no system arrow.
+void ResetRunFlags();
 // Whether mouse events put the system's arrow back (the player's preference).
 bool UsesSystemCursor();
 void SetUsesSystemCursor(bool on);

@@ -1,0 +1,122 @@
+#pragma once
+
+// What the game core's tests share: an engine with a platform object, a
+// recording renderer, a window manager and a window script of its own, the
+// fatal path turned into an exception, and the game's registries emptied.
+#include "game/core/clock_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
+#include "game/core/inventory_containers.h"
+#include "game/core/lua_functions.h"
+#include "game/core/scene_logic_interface.h"
+#include "game/core/script_utilities.h"
+#include "game/core/session.h"
+#include "game/core/session_hooks.h"
+#include "game/core/window_classes.h"
+
+#include "core/platform/fatal_exit.h"
+#include "core/platform/log.h"
+#include "core/script/window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zandor_interactive::test {
+
+// What a fatal error throws in these tests instead of ending the process.
+struct FatalErrorRaised
+{
+    std::string message;
+};
+
+inline std::string& LastFatalMessage()
+{
+    static std::string message;
+    return message;
+}
+
+inline void RecordFatalBox(const QL50::str& message, const QL50::str&)
+{
+    LastFatalMessage() = message.c_str();
+}
+
+inline void ThrowFatalExit(int)
+{
+    throw FatalErrorRaised{LastFatalMessage()};
+}
+
+class GameCoreTest : public QL50::ScriptTestBase
+{
+protected:
+    void SetUp() override
+    {
+        QL50::ScriptTestBase::SetUp();
+        const std::string logPath = QL50::GetLogPath().c_str();
+        m_logDir = logPath.substr(0, logPath.rfind('/'));
+        m_frame = std::make_unique<QL50::window_test::FrameScope>();
+        m_manager = std::make_unique<QL50::TWindowManager>();
+        m_script = std::make_unique<QL50::window_test::FakeWindowScript>();
+        m_manager->SetScript(m_script.get());
+        m_frame->platform->RemoveTask(m_script.get());
+        m_screen = new QL50::TScreen();
+        m_manager->SetScreen(m_screen);
+        QL50::SetFatalExitHooks(&RecordFatalBox, &ThrowFatalExit);
+        ClearSessionHooks();
+        ClearGameWindowClasses();
+        SetGameWindowInterface(nullptr);
+        SetSceneLogicInterface(nullptr);
+        SetInventoryContainersCreator(nullptr);
+        ResetRunFlags();
+    }
+
+    void TearDown() override
+    {
+        if (GetSession() != nullptr) {
+            TearDownSession();
+            DestroySession();
+        }
+        DestroyClockManager();
+        ForgetLuaFunctions();
+        ClearSessionHooks();
+        ClearGameWindowClasses();
+        SetGameWindowInterface(nullptr);
+        SetSceneLogicInterface(nullptr);
+        SetInventoryContainersCreator(nullptr);
+        QL50::SetFatalExitHooks(nullptr, nullptr);
+        m_manager.reset();
+        m_script.reset();
+        m_frame.reset();
+        QL50::ScriptTestBase::TearDown();
+    }
+
+    // The folder of the test's log, which it may also write to.
+    std::string m_logDir;
+
+    lua_State* L() const { return m_script->GetState(); }
+
+    // Runs Lua text in the window script; false when it fails.
+    bool Lua(const std::string& code)
+    {
+        return luaL_dostring(L(), code.c_str()) == 0 || (lua_pop(L(), 1), false);
+    }
+
+    std::string LuaString(const std::string& expression)
+    {
+        if (luaL_dostring(L(), ("return tostring(" + expression + ")").c_str()) != 0) {
+            const std::string error = lua_tostring(L(), -1);
+            lua_pop(L(), 1);
+            return "error: " + error;
+        }
+        const std::string value = lua_tostring(L(), -1);
+        lua_pop(L(), 1);
+        return value;
+    }
+
+    std::unique_ptr<QL50::window_test::FrameScope> m_frame;
+    std::unique_ptr<QL50::TWindowManager> m_manager;
+    std::unique_ptr<QL50::window_test::FakeWindowScript> m_script;
+    QL50::TScreen* m_screen = nullptr;
+};
+
+} // namespace zandor_interactive::test

@@ -1,0 +1,121 @@
+#include "game/core/lua_functions.h"
+
+#include "game/core/game_start.h"
+#include "game/core/game_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zandor_interactive {
+namespace {
+
+struct Received
+{
+    std::string text;
+    int whole = 0;
+    unsigned count = 0;
+    bool truth = false;
+    float real = 0.0f;
+};
+
+Received g_received;
+
+void Take(const QL50::str& text, int whole, bool truth, float real)
+{
+    g_received.text = text.c_str();
+    g_received.whole = whole;
+    g_received.truth = truth;
+    g_received.real = real;
+}
+
+unsigned Count(const QL50::str& text)
+{
+    return unsigned(text.ByteLength());
+}
+
+struct Counter
+{
+    int calls = 0;
+    void Bump() { ++calls; }
+    bool IsEven(int value) { return value % 2 == 0; }
+};
+
+using LuaFunctionsTest = test::GameCoreTest;
+
+TEST_F(LuaFunctionsTest, ArgumentsArriveByLuasOwnConversions)
+{
+    RegisterLuaFunction("Take", &Take);
+    struct Case
+    {
+        const char* call;
+        std::string text;
+        int whole;
+        bool truth;
+    };
+    const Case cases[] = {
+        {"Take('a', 3.9, 0, 1)", "a", 3, true},         // 0 is true in Lua
+        {"Take(12, -3.9, nil, 1)", "12", -3, false},    // a number's text; nil is false
+        {"Take({}, '7', false, 1)", "", 7, false},      // a table has no text; "7" converts
+        {"Take(nil, 1e30, 'x', 1)", "", 2147483647, true}, // saturates instead of wrapping
+    };
+    for (const Case& c : cases) {
+        g_received = Received();
+        ASSERT_TRUE(Lua(c.call)) << c.call;
+        EXPECT_EQ(g_received.text, c.text) << c.call;
+        EXPECT_EQ(g_received.whole, c.whole) << c.call;
+        EXPECT_EQ(g_received.truth, c.truth) << c.call;
+    }
+}
+
+TEST_F(LuaFunctionsTest, ResultsArePushedByTheirType)
+{
+    RegisterLuaFunction("Count", &Count);
+    Counter counter;
+    RegisterLuaFunction("IsEven", &counter, &Counter::IsEven);
+    RegisterLuaFunction("Bump", &counter, &Counter::Bump);
+    EXPECT_EQ(LuaString("Count('four')"), "4");
+    EXPECT_EQ(LuaString("IsEven(4)"), "true");
+    EXPECT_EQ(LuaString("IsEven(3.5)"), "false");
+    EXPECT_EQ(LuaString("select('#', Bump())"), "0");
+    EXPECT_EQ(counter.calls, 1);
+}
+
+TEST_F(LuaFunctionsTest, CeilWorksInSinglePrecision)
+{
+    RegisterGameGlobals();
+    EXPECT_EQ(LuaString("ceil(2.5)"), "3");
+    EXPECT_EQ(LuaString("ceil(-2.5)"), "-2");
+    EXPECT_EQ(LuaString("ceil(2 + 1e-8)"), "2");
+    EXPECT_EQ(LuaString("EarlyQuit()"), "false");
+    EXPECT_EQ(LuaString("select('#', set_cursor_visible(true))"), "0");
+    UnregisterGameGlobals();
+    EXPECT_EQ(LuaString("ceil"), "nil");
+}
+
+TEST_F(LuaFunctionsTest, ANameIsRegisteredOnceUntilItIsFreed)
+{
+    RegisterLuaFunction("Count", &Count);
+    EXPECT_TRUE(IsRegisteredLuaFunction("Count"));
+    EXPECT_THROW(RegisterLuaFunction("Count", &Count), test::FatalErrorRaised);
+    EXPECT_EQ(test::LastFatalMessage(), "Lua function Count is registered twice");
+
+    UnregisterLuaFunction("Count");
+    EXPECT_FALSE(IsRegisteredLuaFunction("Count"));
+    EXPECT_EQ(LuaString("Count"), "nil");
+    RegisterLuaFunction("Count", &Count);
+    EXPECT_EQ(LuaString("Count('ab')"), "2");
+}
+
+TEST_F(LuaFunctionsTest, GetLuaStringLeavesTheStackAsItWas)
+{
+    lua_pushnumber(L(), 2.5);
+    lua_pushboolean(L(), 1);
+    EXPECT_EQ(std::string(GetLuaString(L(), -2).c_str()), "2.5");
+    EXPECT_EQ(std::string(GetLuaString(L(), -1).c_str()), "");
+    EXPECT_EQ(lua_type(L(), -2), LUA_TNUMBER) << "the number stays a number";
+    lua_pop(L(), 2);
+}
+
+} // namespace
+} // namespace zandor_interactive
