@@ -81,7 +81,14 @@ template <class T> class SimpleHandler : public detail::Handler<SimpleSubscriber
 {
 public:
     using detail::Handler<SimpleSubscriber, T, void (T::*)()>::Handler;
-    void Invoke() override { (this->m_owner->*this->m_member)(); }
+    void Invoke() override
+    {
+        // Called through copies: GCC's vptr check miscompiles a member call
+        // through the members themselves.
+        T* owner = this->m_owner;
+        auto member = this->m_member;
+        (owner->*member)();
+    }
 };
 
 template <class T, class A>
@@ -89,7 +96,12 @@ class ParametricHandler : public detail::Handler<ParametricSubscriber<A>, T, voi
 {
 public:
     using detail::Handler<ParametricSubscriber<A>, T, void (T::*)(A)>::Handler;
-    void Invoke(A argument) override { (this->m_owner->*this->m_member)(argument); }
+    void Invoke(A argument) override
+    {
+        T* owner = this->m_owner;
+        auto member = this->m_member;
+        (owner->*member)(argument);
+    }
 };
 
 template <class T, class A, class B>
@@ -97,7 +109,12 @@ class Parametric2Handler : public detail::Handler<Parametric2Subscriber<A, B>, T
 {
 public:
     using detail::Handler<Parametric2Subscriber<A, B>, T, void (T::*)(A, B)>::Handler;
-    void Invoke(A first, B second) override { (this->m_owner->*this->m_member)(first, second); }
+    void Invoke(A first, B second) override
+    {
+        T* owner = this->m_owner;
+        auto member = this->m_member;
+        (owner->*member)(first, second);
+    }
 };
 
 // Takes the newly allocated handler into the event, at its end. Subscribing
