@@ -67,12 +67,15 @@ unsigned ReadUnsigned(QL50::TLuaTable& table, const QL50::str& key, unsigned def
 // one, answers false when optional, else it is fatal.
 bool WithRequiredSubtable(QL50::TLuaTable& table, const QL50::str& key,
                           const std::function<void(QL50::TLuaTable&)>& reader, bool optional);
-template <class T>
+template <class T, class Owner>
 bool WithRequiredSubtable(QL50::TLuaTable& table, const QL50::str& key, T* target,
-                          void (T::*member)(QL50::TLuaTable&), bool optional)
+                          void (Owner::*member)(QL50::TLuaTable&), bool optional)
 {
     return WithRequiredSubtable(
-        table, key, [target, member](QL50::TLuaTable& subtable) { (target->*member)(subtable); }, optional);
+        table, key, [target, member](QL50::TLuaTable& subtable) {
+            Owner* owner = target;
+            (owner->*member)(subtable);
+        }, optional);
 }
 
 // Pivots: 0 centre, 1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left,
