@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -455,6 +456,7 @@ struct ProfileView
     int users = -1;
     int current = -2;
     std::string name;
+    std::string identificator;
     std::string curuser;
     double created = -1;
     int width = 0;
@@ -472,6 +474,7 @@ ProfileView ViewProfiles()
     view.users = prefs.GetUserCount();
     view.current = prefs.GetCurrentUser();
     view.name = profiles->GetProfileName(0).c_str();
+    view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
     view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
     view.created = game::GetGameScript()->GetGlobalNumber("gProfileCreated");
     view.fullScreenPreferred = profiles->IsFullScreenPreferred();
@@ -503,6 +506,10 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
         EXPECT_EQ(view.users, 1);
         EXPECT_EQ(view.current, 0);
         EXPECT_EQ(view.name, "tester");
+        // The identificator is the clock's seconds when the profile was made.
+        EXPECT_EQ(view.identificator.find_first_not_of("0123456789"), std::string::npos) << view.identificator;
+        EXPECT_LE(std::llabs(std::atoll(view.identificator.c_str()) - (long long)std::time(nullptr)), 600)
+            << view.identificator;
         EXPECT_EQ(view.curuser, "0");
         EXPECT_EQ(view.created, run.created);
         EXPECT_EQ(view.width, kScreenWidth);
