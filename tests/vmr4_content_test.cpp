@@ -507,7 +507,8 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
         EXPECT_EQ(view.current, 0);
         EXPECT_EQ(view.name, "tester");
         // The identificator is the clock's seconds when the profile was made.
-        EXPECT_EQ(view.identificator.find_first_not_of("0123456789"), std::string::npos) << view.identificator;
+        EXPECT_EQ(view.identificator.find_first_not_of("0123456789"), std::string::npos)
+            << view.identificator;
         EXPECT_LE(std::llabs(std::atoll(view.identificator.c_str()) - (long long)std::time(nullptr)), 600)
             << view.identificator;
         EXPECT_EQ(view.curuser, "0");
@@ -566,7 +567,8 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
         const char* message;
     } cases[] = {
         {"an error", "error('broken')", "Can not execute persistent script"},
-        {"no PersistentAssets", "Persistent = {}", "Table 'PersistentAssets' is missing from scripts/persistents.lua"},
+        {"no PersistentAssets", "Persistent = {}",
+         "Table 'PersistentAssets' is missing from scripts/persistents.lua"},
         {"no ManagerMap", "PersistentAssets = {}",
          "Table 'PersistentAssets.ManagerMap' is missing from scripts/persistents.lua"},
     };

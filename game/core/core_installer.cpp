@@ -17,8 +17,10 @@ void InstallGameCore()
     installed = true;
     RegisterSessionHook(kStepClockManager, {"clock manager", &CreateClockManager, &DestroyClockManager});
     // The profile manager's first switch opens the window.
-    RegisterSessionHook(kStepProfileManager, {"profile manager", &CreateProfileManager, &DestroyProfileManager});
-    RegisterSessionHook(kStepStorageManager, {"storage manager", &CreateStorageManager, &DestroyStorageManager});
+    RegisterSessionHook(kStepProfileManager,
+                        {"profile manager", &CreateProfileManager, &DestroyProfileManager});
+    RegisterSessionHook(kStepStorageManager,
+                        {"storage manager", &CreateStorageManager, &DestroyStorageManager});
     RegisterSessionHook(kStepFontManager, {"font manager", &CreateFontManager, &DestroyFontManager});
     RegisterSessionHook(kStepPersistentAssets,
                         {"persistent assets", &CreatePersistentAssets, &DestroyPersistentAssets});

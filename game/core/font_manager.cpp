@@ -22,7 +22,8 @@ FontManager::FontManager(const str& scriptPath) : m_script(std::make_unique<TScr
 {
     // The script bridge says nothing about a missing file.
     if (!FileExists(scriptPath))
-        LogWarning("FONT", Format("Font script %s is absent: text styles get no family and no size", scriptPath));
+        LogWarning("FONT",
+                   Format("Font script %s is absent: text styles get no family and no size", scriptPath));
     else if (!m_script->RunScript(scriptPath))
         LogWarning("FONT", Format("Font script %s did not run: text styles may get no family and no size",
                                   scriptPath));

@@ -38,10 +38,14 @@ TEST_F(FontManagerTest, TheScriptDecidesFamilyAndSizeOfEveryStyle)
         int size;
     };
     const Case cases[] = {
-        {"default", "fonts/default.mvec", 18}, {"bold", "fonts/default.mvec", 18},
-        {"small", "fonts/default.mvec", 17},   {"negative", "fonts/default.mvec", -3},
-        {"none", "", 0},                       {"text", "fonts/default.mvec", 0},
-        {"a\"b\\", "quoted", 18},              {"\"); os.exit(1) --", "fonts/default.mvec", 18},
+        {"default", "fonts/default.mvec", 18},
+        {"bold", "fonts/default.mvec", 18},
+        {"small", "fonts/default.mvec", 17},
+        {"negative", "fonts/default.mvec", -3},
+        {"none", "", 0},
+        {"text", "fonts/default.mvec", 0},
+        {"a\"b\\", "quoted", 18},
+        {"\"); os.exit(1) --", "fonts/default.mvec", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
@@ -65,7 +69,8 @@ TEST_F(FontManagerTest, AMissingOrBrokenScriptIsLoggedAndAnswersNothing)
         {"missing", nullptr},
         {"failing", "error('broken fonts')"},
         {"without the functions", "SIZES = {}"},
-        {"a function that fails", "function GetFontFamily(s) error('no') end function GetFontSize(s) error('no') end"},
+        {"a function that fails",
+         "function GetFontFamily(s) error('no') end function GetFontSize(s) error('no') end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,8 +88,9 @@ TEST_F(FontManagerTest, AMissingOrBrokenScriptIsLoggedAndAnswersNothing)
 
 TEST_F(FontManagerTest, TheSessionsManagerAnswersTheGamesQuestions)
 {
-    AddContentFile("fonts/scripts/font.lua",
-                   "function GetFontFamily(s) return 'fonts/' .. s end function GetFontSize(s) return 21 end");
+    AddContentFile(
+        "fonts/scripts/font.lua",
+        "function GetFontFamily(s) return 'fonts/' .. s end function GetFontSize(s) return 21 end");
     EXPECT_STREQ(GetFontFamily("x").c_str(), "");
     CreateFontManager();
     EXPECT_STREQ(GetFontFamily("x").c_str(), "fonts/x");

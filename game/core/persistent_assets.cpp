@@ -52,7 +52,8 @@ PersistentAssets::PersistentAssets()
         const str name = entry->GetString("name", str());
         const str directory = entry->GetString("directory", str());
         if (!Creator()) {
-            LogWarning("PERSISTENT", Format("No item managers can be made yet; ManagerMap entry '%s' skipped", name));
+            LogWarning("PERSISTENT",
+                       Format("No item managers can be made yet; ManagerMap entry '%s' skipped", name));
             continue;
         }
         std::unique_ptr<TLuaTable> items = entry->GetTable("items");

@@ -44,7 +44,8 @@ TEST_F(PersistentAssetsTest, AScriptThatDoesNotRunOrLacksItsTablesIsFatal)
         {"error('broken')", "Can not execute persistent script"},
         {"x = 1", "Table 'PersistentAssets' is missing from scripts/persistents.lua"},
         {"PersistentAssets = 3", "Table 'PersistentAssets' is missing from scripts/persistents.lua"},
-        {"PersistentAssets = {}", "Table 'PersistentAssets.ManagerMap' is missing from scripts/persistents.lua"},
+        {"PersistentAssets = {}",
+         "Table 'PersistentAssets.ManagerMap' is missing from scripts/persistents.lua"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script ? c.script : "no file");

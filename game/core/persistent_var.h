@@ -90,7 +90,10 @@ public:
     PersistentVar<T>* operator->() const { return m_variable.get(); }
 
 protected:
-    explicit StorageValue(const T& defaultValue) : m_variable(std::make_shared<PersistentVar<T>>(defaultValue)) {}
+    explicit StorageValue(const T& defaultValue)
+        : m_variable(std::make_shared<PersistentVar<T>>(defaultValue))
+    {
+    }
 
 private:
     std::shared_ptr<PersistentVar<T>> m_variable;

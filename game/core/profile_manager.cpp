@@ -69,7 +69,8 @@ void ProfileManager::SwitchToUser(int user)
 {
     const int count = m_prefs->GetUserCount();
     if (user >= count || user < -1)
-        FatalError(Format("Can not switch to the profile %d because current num of users is %d", user, count));
+        FatalError(
+            Format("Can not switch to the profile %d because current num of users is %d", user, count));
     FireSimple(BeforeUserSwitch);
     m_prefs->SetCurrentUser(user);
     FireSimple(AfterUserSwitch);

@@ -77,7 +77,8 @@ protected:
 
     std::string FileOf(int user, int store)
     {
-        return std::string(Profiles().GetUserIdentificator(user).c_str()) + "_" + std::to_string(store) + ".dat";
+        return std::string(Profiles().GetUserIdentificator(user).c_str()) + "_" + std::to_string(store) +
+               ".dat";
     }
 };
 
@@ -111,7 +112,8 @@ TEST_F(ProfileManagerTest, NewProfilesTakeTheNextIndexAndRefuseEmptyOrTakenNames
         {"second", 2, 2, "tester second third "},
     };
     int created = 0;
-    Subscribe(new SimpleHandler<ProfileManagerTest>(this, &ProfileManagerTest::CountCreated), Profiles().UserCreated);
+    Subscribe(new SimpleHandler<ProfileManagerTest>(this, &ProfileManagerTest::CountCreated),
+              Profiles().UserCreated);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Profiles().CreateAndSwitchToNewUser(c.name), c.result);
@@ -142,7 +144,8 @@ TEST_F(ProfileManagerTest, ANewIdentificatorAvoidsNumbersThatSaveFilesStillUse)
     QL50::BuildFileIndex();
     StartManagers();
     ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("fresh"), 0);
-    EXPECT_EQ(taken.count(Profiles().GetUserIdentificator(0).c_str()), 0u) << Profiles().GetUserIdentificator(0).c_str();
+    EXPECT_EQ(taken.count(Profiles().GetUserIdentificator(0).c_str()), 0u)
+        << Profiles().GetUserIdentificator(0).c_str();
 }
 
 TEST_F(ProfileManagerTest, ASwitchSavesTheOldProfilesStoresAndReloadsThemForTheNewOne)
@@ -285,9 +288,10 @@ TEST_F(ProfileManagerTest, RestartingTheStoryDeletesStoresZeroToEightAndKeepsThe
 TEST_F(ProfileManagerTest, TheLuaFunctionMakesProfilesWhileTheManagerExists)
 {
     StartManagers();
-    ASSERT_EQ(Script().DoLuaString("first = CreateAndSwitchToNewUser('Lua') again = CreateAndSwitchToNewUser('lua')"
-                                   " empty = CreateAndSwitchToNewUser('')"),
-              0);
+    ASSERT_EQ(
+        Script().DoLuaString("first = CreateAndSwitchToNewUser('Lua') again = CreateAndSwitchToNewUser('lua')"
+                             " empty = CreateAndSwitchToNewUser('')"),
+        0);
     EXPECT_EQ(Script().GetGlobalNumber("first"), 0);
     EXPECT_EQ(Script().GetGlobalNumber("again"), 2);
     EXPECT_EQ(Script().GetGlobalNumber("empty"), 1);
@@ -309,11 +313,8 @@ TEST_F(ProfileManagerTest, TheFullScreenChoiceIsKeptForTheWholeInstallation)
         bool preferred;
     };
     const Case cases[] = {
-        {nullptr, false, false, true},
-        {"0", false, false, false},
-        {"1", false, false, true},
-        {"0", true, true, true},
-        {nullptr, true, false, false},
+        {nullptr, false, false, true}, {"0", false, false, false},    {"1", false, false, true},
+        {"0", true, true, true},       {nullptr, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting ? c.setting : "none") + (c.stored ? " stored" : ""));
@@ -324,7 +325,8 @@ TEST_F(ProfileManagerTest, TheFullScreenChoiceIsKeptForTheWholeInstallation)
             Profiles().SetFullScreen(c.on);
         EXPECT_EQ(Profiles().IsFullScreenPreferred(), c.preferred);
         if (c.stored) {
-            EXPECT_EQ(Profiles().GetPrefsDB().GetValue("fullscreen", "none", TPrefsDB::kGlobals) == "1", c.on);
+            EXPECT_EQ(Profiles().GetPrefsDB().GetValue("fullscreen", "none", TPrefsDB::kGlobals) == "1",
+                      c.on);
         }
         DestroyStorageManager();
         DestroyProfileManager();

@@ -149,8 +149,9 @@ bool Storage::SaveNow()
     if (saved)
         ClearAll();
     else
-        LogError("STORAGE", Format("Can not write save file %s: the previous file stays, the changes stay unsaved",
-                                   fileName));
+        LogError("STORAGE",
+                 Format("Can not write save file %s: the previous file stays, the changes stay unsaved",
+                        fileName));
     FireSimple(AfterSave);
     return saved;
 }

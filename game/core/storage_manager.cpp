@@ -26,15 +26,18 @@ constexpr int kLastUserStore = 8;
 StorageManager::StorageManager() : m_profiles(GetProfileManager())
 {
     if (m_profiles != nullptr) {
-        Subscribe(new SimpleHandler<StorageManager>(this, &StorageManager::SaveAll), m_profiles->BeforeUserSwitch);
-        Subscribe(new SimpleHandler<StorageManager>(this, &StorageManager::ReloadAll), m_profiles->AfterUserSwitch);
+        Subscribe(new SimpleHandler<StorageManager>(this, &StorageManager::SaveAll),
+                  m_profiles->BeforeUserSwitch);
+        Subscribe(new SimpleHandler<StorageManager>(this, &StorageManager::ReloadAll),
+                  m_profiles->AfterUserSwitch);
     }
 }
 
 StorageManager::~StorageManager()
 {
     if (m_profiles != nullptr && m_profiles == GetProfileManager()) {
-        Unsubscribe(new SimpleHandler<StorageManager>(this, &StorageManager::SaveAll), m_profiles->BeforeUserSwitch);
+        Unsubscribe(new SimpleHandler<StorageManager>(this, &StorageManager::SaveAll),
+                    m_profiles->BeforeUserSwitch);
         Unsubscribe(new SimpleHandler<StorageManager>(this, &StorageManager::ReloadAll),
                     m_profiles->AfterUserSwitch);
     }

@@ -104,12 +104,15 @@ TEST_F(StorageTest, ValuesAreWrittenInTheirFixedEncodings)
         std::string bytes;
     };
     const Case cases[] = {
-        {"a text", [](Storage& s) { return Toucher(BindNew<str>(s, "abc")); }, Bytes({4, 0, 0, 0, 'a', 'b', 'c', 0})},
+        {"a text", [](Storage& s) { return Toucher(BindNew<str>(s, "abc")); },
+         Bytes({4, 0, 0, 0, 'a', 'b', 'c', 0})},
         {"the empty text", [](Storage& s) { return Toucher(BindNew<str>(s, "")); }, Bytes({1, 0, 0, 0, 0})},
         {"UTF-8 counts bytes", [](Storage& s) { return Toucher(BindNew<str>(s, "\xC3\xA9\xE2\x82\xAC")); },
          Bytes({6, 0, 0, 0, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0})},
         {"a map in key order",
-         [](Storage& s) { return Toucher(BindNew<std::map<str, unsigned>>(s, {{"b", 2}, {"a", 1}})); },
+         [](Storage& s) {
+             return Toucher(BindNew<std::map<str, unsigned>>(s, {{"b", 2}, {"a", 1}}));
+         },
          Bytes({2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 2, 0, 0, 0, 'b', 0, 2, 0, 0, 0})},
         {"empty containers",
          [](Storage& s) {
@@ -149,9 +152,11 @@ struct Everything
     explicit Everything(Storage& store)
         : number(BindNew<int>(store, -1)), count(BindNew<unsigned>(store, 3)), flag(BindNew<bool>(store)),
           volume(BindNew<float>(store, 0.5f)), text(BindNew<str>(store, "default")),
-          numbers(BindNew<std::vector<unsigned>>(store)), scenes(BindNew<std::list<std::pair<str, unsigned>>>(store)),
-          names(BindNew<std::set<str>>(store)), lists(BindNew<std::map<str, std::vector<str>>>(store)),
-          volumes(BindNew<std::map<Kind, float>>(store)), flags(BindNew<std::map<str, std::pair<bool, float>>>(store))
+          numbers(BindNew<std::vector<unsigned>>(store)),
+          scenes(BindNew<std::list<std::pair<str, unsigned>>>(store)), names(BindNew<std::set<str>>(store)),
+          lists(BindNew<std::map<str, std::vector<str>>>(store)),
+          volumes(BindNew<std::map<Kind, float>>(store)),
+          flags(BindNew<std::map<str, std::pair<bool, float>>>(store))
     {
     }
     void Fill()
@@ -343,8 +348,8 @@ TEST_F(StorageTest, BindingAfterALoadAndReachingAnUnboundValueAreFatal)
               "Load was already called, no new variables can be binded");
 
     StorageValue<unsigned> unbound;
-    const std::string unboundMessage =
-        "Can not return value from PersistentVar because this value is not binded to any PersistentStorrage!!!";
+    const std::string unboundMessage = "Can not return value from PersistentVar because this value is not "
+                                       "binded to any PersistentStorrage!!!";
     EXPECT_EQ(FatalMessageOf([&] { unbound->Get(); }), unboundMessage);
     EXPECT_EQ(FatalMessageOf([&] { unbound->Peek(); }), unboundMessage);
 

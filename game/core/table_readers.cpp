@@ -81,8 +81,8 @@ std::unique_ptr<TTextGraphic> CreateTextGraphicFromTable(TLuaTable& table, TRect
         text = GetLocalizedText(text);
     // The font script is asked only when the table leaves the choice to it.
     const str font = HasField(table, "font") ? table.GetString("font", str()) : GetFontFamily("default");
-    const int size = HasField(table, "font_size") ? Truncate(table.GetNumber("font_size", 0))
-                                                  : GetFontSize("default");
+    const int size =
+        HasField(table, "font_size") ? Truncate(table.GetNumber("font_size", 0)) : GetFontSize("default");
     const int align = Truncate(table.GetNumber("align", kDefaultAlign));
     const TColor colour = table.GetColor("color", TColor(1.0f, 1.0f, 1.0f, 1.0f));
     outRect = ReadRect(table, kDefaultTextRect);

@@ -44,8 +44,8 @@ bool ReadOptionalRect(QL50::TLuaTable& table, const QL50::str& key, const QL50::
 // keys (default (0, 0, 800, 600)), which go to outRect; drawn shadowed.
 std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromTable(QL50::TLuaTable& table, QL50::TRect& outRect);
 // The same from the subtable under the key; null without one.
-std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromSubtable(QL50::TLuaTable& table, const QL50::str& key,
-                                                                  QL50::TRect& outRect);
+std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromSubtable(QL50::TLuaTable& table,
+                                                                  const QL50::str& key, QL50::TRect& outRect);
 
 // Appends the non-empty texts at the indices 1 to the table's length.
 void ReadStringList(QL50::TLuaTable& table, std::vector<QL50::str>& out);
@@ -72,10 +72,12 @@ bool WithRequiredSubtable(QL50::TLuaTable& table, const QL50::str& key, T* targe
                           void (Owner::*member)(QL50::TLuaTable&), bool optional)
 {
     return WithRequiredSubtable(
-        table, key, [target, member](QL50::TLuaTable& subtable) {
+        table, key,
+        [target, member](QL50::TLuaTable& subtable) {
             Owner* owner = target;
             (owner->*member)(subtable);
-        }, optional);
+        },
+        optional);
 }
 
 // Pivots: 0 centre, 1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left,

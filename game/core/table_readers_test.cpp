@@ -107,7 +107,8 @@ TEST_F(TableReadersTest, SubtablesGoToTheirReaderOrAreRequired)
     EXPECT_TRUE(WithRequiredSubtable(*table, "inner", this, &TableReadersTest::ReadName, false));
     EXPECT_EQ(m_read, "found");
     EXPECT_FALSE(WithRequiredSubtable(*table, "plain", this, &TableReadersTest::ReadName, true));
-    EXPECT_EQ(FatalMessageOf([&] { WithRequiredSubtable(*table, "missing", this, &TableReadersTest::ReadName, false); }),
+    EXPECT_EQ(FatalMessageOf(
+                  [&] { WithRequiredSubtable(*table, "missing", this, &TableReadersTest::ReadName, false); }),
               "Required subtable 'missing' not found");
 }
 
@@ -170,9 +171,8 @@ TEST_F(TableReadersTest, NumbersGroupTheirThousandsWithTheDivisorText)
 
 TEST_F(TableReadersTest, TextGraphicsComeFromTheirTableWithTheDefaultStylesFont)
 {
-    AddContentFile("fonts/scripts/font.lua",
-                   "function GetFontFamily(s) return 'fonts/' .. s .. '.mvec' end "
-                   "function GetFontSize(s) return 17.9 end");
+    AddContentFile("fonts/scripts/font.lua", "function GetFontFamily(s) return 'fonts/' .. s .. '.mvec' end "
+                                             "function GetFontSize(s) return 17.9 end");
     CreateFontManager();
     struct Made
     {
@@ -180,8 +180,8 @@ TEST_F(TableReadersTest, TextGraphicsComeFromTheirTableWithTheDefaultStylesFont)
         int width = 0, height = 0, flags = 0, size = 0, style = 0;
         TColor colour;
     } made;
-    SetTextGraphicCreator([&made](const str& text, int width, int height, int flags, const str& font, int size,
-                                  const TColor& colour, int style) {
+    SetTextGraphicCreator([&made](const str& text, int width, int height, int flags, const str& font,
+                                  int size, const TColor& colour, int style) {
         made = {text.c_str(), font.c_str(), width, height, flags, size, style, colour};
         return TTextGraphic::Create(text, width, height, flags, font, size, &colour);
     });
@@ -196,9 +196,10 @@ TEST_F(TableReadersTest, TextGraphicsComeFromTheirTableWithTheDefaultStylesFont)
     EXPECT_EQ(Text(rect), "0,0,800,600");
     EXPECT_EQ(made.width, 800);
 
-    ASSERT_NE(CreateTextGraphicFromTable(*Table("{text = 'some@nll@label', font = '', font_size = 12.7, align = 1,"
-                                                " color = {1, 0, 0, 0.5}, x = 10, y = 20, width = 30, height = 40}"),
-                                         rect),
+    ASSERT_NE(CreateTextGraphicFromTable(
+                  *Table("{text = 'some@nll@label', font = '', font_size = 12.7, align = 1,"
+                         " color = {1, 0, 0, 0.5}, x = 10, y = 20, width = 30, height = 40}"),
+                  rect),
               nullptr);
     EXPECT_EQ(made.text, "some@nll@label") << "a label stands for itself without a string table";
     EXPECT_EQ(made.font, "") << "an empty font is the built-in one";

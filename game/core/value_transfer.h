@@ -81,9 +81,9 @@ inline void TransferValue(BinaryStream& stream, bool& value)
 }
 
 // int, unsigned, float and the enumerations.
+template <class T> constexpr bool kIsFixedWidth = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 template <class T>
-std::enable_if_t<(std::is_arithmetic_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>>
-TransferValue(BinaryStream& stream, T& value)
+std::enable_if_t<kIsFixedWidth<T> && !std::is_same_v<T, bool>> TransferValue(BinaryStream& stream, T& value)
 {
     static_assert(sizeof(T) == 4, "persistent numbers and enumerations are 4 bytes");
     // Read into a copy, so that a failed read leaves the value as it was.
