@@ -178,6 +178,42 @@ TEST_F(ProfileManagerTest, ASwitchSavesTheOldProfilesStoresAndReloadsThemForTheN
               "Can not switch to the profile 2 because current num of users is 2");
 }
 
+// A manager made after the storage manager, listening to both switch events.
+struct SwitchListener
+{
+    void Before() { savedBefore = reader(); }
+    void After() { valueAfter = store->value->Peek(); }
+
+    std::function<std::string()> reader;
+    NumberStore<2>* store = nullptr;
+    std::string savedBefore;
+    unsigned valueAfter = 99;
+};
+
+TEST_F(ProfileManagerTest, LaterListenersOfASwitchFindTheStoresSavedAndThenReloaded)
+{
+    StartManagers();
+    NumberStore<2> game;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("first"), 0);
+    const std::string file = FileOf(0, 2);
+    SwitchListener listener;
+    listener.store = &game;
+    listener.reader = [this, file] { return ReadUserFile(file); };
+    Subscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::Before),
+              Profiles().BeforeUserSwitch);
+    Subscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+              Profiles().AfterUserSwitch);
+
+    game.value->Get() = 9;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("second"), 0);
+    EXPECT_EQ(listener.savedBefore, std::string("\x09\0\0\0", 4));
+    EXPECT_EQ(listener.valueAfter, 0u);
+    Unsubscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::Before),
+                Profiles().BeforeUserSwitch);
+    Unsubscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+                Profiles().AfterUserSwitch);
+}
+
 TEST_F(ProfileManagerTest, DeletingAProfileSwitchesToTheOneBeforeItOrToTheLast)
 {
     struct Case
