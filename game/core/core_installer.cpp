@@ -1,25 +1,13 @@
 #include "game/core/core_installer.h"
 
 #include "game/core/clock_manager.h"
+#include "game/core/font_manager.h"
+#include "game/core/persistent_assets.h"
+#include "game/core/profile_manager.h"
 #include "game/core/session_hooks.h"
-
-#include "core/platform/platform.h"
+#include "game/core/storage_manager.h"
 
 namespace zandor_interactive {
-
-using namespace QL50;
-
-namespace {
-
-// The window opens windowed at the logical screen's size until the player's
-// profile decides.
-void OpenWindow()
-{
-    if (TPlatform* platform = TPlatform::Instance())
-        platform->SetDisplayMode(1024, 768, false, false, 0);
-}
-
-} // namespace
 
 void InstallGameCore()
 {
@@ -28,7 +16,14 @@ void InstallGameCore()
         return;
     installed = true;
     RegisterSessionHook(kStepClockManager, {"clock manager", &CreateClockManager, &DestroyClockManager});
-    RegisterSessionHook(kStepProfileManager, {"window", &OpenWindow, nullptr});
+    // The profile manager's first switch opens the window.
+    RegisterSessionHook(kStepProfileManager,
+                        {"profile manager", &CreateProfileManager, &DestroyProfileManager});
+    RegisterSessionHook(kStepStorageManager,
+                        {"storage manager", &CreateStorageManager, &DestroyStorageManager});
+    RegisterSessionHook(kStepFontManager, {"font manager", &CreateFontManager, &DestroyFontManager});
+    RegisterSessionHook(kStepPersistentAssets,
+                        {"persistent assets", &CreatePersistentAssets, &DestroyPersistentAssets});
 }
 
 } // namespace zandor_interactive
