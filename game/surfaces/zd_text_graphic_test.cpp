@@ -67,3 +67,29 @@ TEST(ZdTextGraphic, AnUnknownStyleIsFatal)
 
 } // namespace
 } // namespace zandor_interactive
+
+#include "game/surfaces/surfaces_installer.h"
+#include "game/core/table_readers.h"
+#include "core/script/lua_table.h"
+#include "core/script/script.h"
+
+namespace zandor_interactive {
+namespace {
+
+TEST(ZdTextGraphic, TextTablesMakeShadowedGameText)
+{
+    InstallGameSurfaces();
+    QL50::TScript script;
+    script.DoLuaString("label = {text = 'Hello', x = 1, y = 2, width = 30, height = 40}");
+    std::unique_ptr<QL50::TLuaTable> table = script.GetGlobalTable("label");
+    ASSERT_TRUE(table);
+    QL50::TRect rect;
+    std::unique_ptr<QL50::TTextGraphic> graphic = CreateTextGraphicFromTable(*table, rect);
+    auto* game = dynamic_cast<ZdTextGraphic*>(graphic.get());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetStyle(), ZdTextGraphic::kShadowed);
+    EXPECT_EQ(rect, QL50::TRect(1, 2, 31, 42));
+}
+
+} // namespace
+} // namespace zandor_interactive
