@@ -1,6 +1,7 @@
 #include "game/core/core_installer.h"
 
 #include "game/core/clock_manager.h"
+#include "game/core/extended_sound_manager.h"
 #include "game/core/session_hooks.h"
 
 #include "core/platform/platform.h"
@@ -19,6 +20,13 @@ void OpenWindow()
         platform->SetDisplayMode(1024, 768, false, false, 0);
 }
 
+// The music the game starts with, once every manager is there.
+void StartMenuMusic()
+{
+    if (ExtendedSoundManager* sound = GetExtendedSoundManager())
+        sound->SetMusicPackage("menu");
+}
+
 } // namespace
 
 void InstallGameCore()
@@ -29,6 +37,9 @@ void InstallGameCore()
     installed = true;
     RegisterSessionHook(kStepClockManager, {"clock manager", &CreateClockManager, &DestroyClockManager});
     RegisterSessionHook(kStepProfileManager, {"window", &OpenWindow, nullptr});
+    RegisterSessionHook(kStepSoundManager,
+                        {"sound manager", &CreateExtendedSoundManager, &DestroyExtendedSoundManager});
+    RegisterSessionHook(kStepMusic, {"music", &StartMenuMusic, nullptr});
 }
 
 } // namespace zandor_interactive
