@@ -8,10 +8,15 @@
 // read back after the game's draw, and clicks and keys go to the game's event
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
+#include "game/core/clock_manager.h"
+#include "game/core/extended_sound.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
 #include "game/core/game_start.h"
 #include "game/core/lua_functions.h"
 #include "game/core/session.h"
 
+#include "core/assets/sound_manager.h"
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
 #include "core/platform/engine_services.h"
@@ -477,4 +482,34 @@ TEST_F(SampleContent, TheQuitButtonOrClosingTheWindowEndsTheProgram)
         EngineServices() = TEngineServices();
         ClearSettings();
     }
+}
+
+TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
+{
+    // The music clock's reading at the first frame the menu tune plays, and
+    // what the engine then had playing.
+    uint32_t startedAt = 0;
+    std::string track;
+    std::string package;
+    size_t enginePlaying = 0;
+    g_run.afterUpdate = [&](int) {
+        game::ExtendedSoundManager* sound = game::GetExtendedSoundManager();
+        if (sound == nullptr || !track.empty())
+            return;
+        package = sound->GetCurrentMusicPackage().c_str();
+        std::shared_ptr<game::ExtendedSoundInstance> music = sound->GetMusicInstance();
+        if (music && music->IsPlaying()) {
+            track = music->GetSound()->GetName().c_str();
+            startedAt = game::GetClockManager()->FindClock(game::kMusicClock)->GetTime();
+            enginePlaying = GetSoundManager() != nullptr ? GetSoundManager()->GetPlayingCount() : 0;
+        }
+    };
+    EXPECT_EQ(RunInProcess(150), 0);
+    EXPECT_EQ(package, "menu");
+    EXPECT_EQ(track, "music/menu.ogg?group=1");
+    EXPECT_GE(startedAt, 500u);
+    EXPECT_GE(enginePlaying, 1u) << "the engine plays the track";
+    const std::string log = Log();
+    EXPECT_EQ(log.find("(#SOUND)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
