@@ -14,6 +14,7 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/game_start.h"
 #include "game/core/lua_functions.h"
+#include "game/core/profile_manager.h"
 #include "game/core/session.h"
 
 #include "core/assets/sound_manager.h"
@@ -21,7 +22,9 @@
 #include "core/platform/application.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/platform.h"
+#include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
+#include "core/script/script.h"
 
 #include "host/gpu/context.h"
 
@@ -29,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -512,4 +516,145 @@ TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
     const std::string log = Log();
     EXPECT_EQ(log.find("(#SOUND)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+// What the run shows of the player profiles, read in-process at one frame.
+struct ProfileView
+{
+    int users = -1;
+    int current = -2;
+    std::string name;
+    std::string identificator;
+    std::string curuser;
+    double created = -1;
+    int width = 0;
+    int height = 0;
+    bool fullScreenPreferred = true;
+};
+
+ProfileView ViewProfiles()
+{
+    ProfileView view;
+    game::ProfileManager* profiles = game::GetProfileManager();
+    if (profiles == nullptr)
+        return view;
+    TPrefsDB& prefs = profiles->GetPrefsDB();
+    view.users = prefs.GetUserCount();
+    view.current = prefs.GetCurrentUser();
+    view.name = profiles->GetProfileName(0).c_str();
+    view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
+    view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+    view.created = game::GetGameScript()->GetGlobalNumber("gProfileCreated");
+    view.fullScreenPreferred = profiles->IsFullScreenPreferred();
+    // The offscreen driver's desktop is no bigger than the window, so the
+    // platform shows every mode full screen; the mode asked for is the
+    // profile manager's.
+    TPlatform::Instance()->GetDisplaySettings(&view.width, &view.height, nullptr, nullptr, nullptr);
+    return view;
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
+{
+    const struct
+    {
+        const char* run;
+        double created; // what CreateAndSwitchToNewUser answered the main script
+    } runs[] = {{"first run", 0}, {"second run", 2}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.run);
+        ProfileView view;
+        g_run = TestRun();
+        g_run.afterUpdate = [&](int frame) {
+            if (frame == 5)
+                view = ViewProfiles();
+        };
+        EXPECT_EQ(RunInProcess(10), 0);
+        EXPECT_EQ(view.users, 1);
+        EXPECT_EQ(view.current, 0);
+        EXPECT_EQ(view.name, "tester");
+        // The identificator is the clock's seconds when the profile was made.
+        EXPECT_EQ(view.identificator.find_first_not_of("0123456789"), std::string::npos)
+            << view.identificator;
+        EXPECT_LE(std::llabs(std::atoll(view.identificator.c_str()) - (long long)std::time(nullptr)), 600)
+            << view.identificator;
+        EXPECT_EQ(view.curuser, "0");
+        EXPECT_EQ(view.created, run.created);
+        EXPECT_EQ(view.width, kScreenWidth);
+        EXPECT_EQ(view.height, kScreenHeight);
+        EXPECT_FALSE(view.fullScreenPreferred) << "settings.xml gives defaultfullscreen 0";
+        EXPECT_TRUE(std::filesystem::exists(m_root + "/data/Nuvik/Velmorin4_Orrivane/prefsdb.dat"));
+        EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+        EngineServices() = TEngineServices();
+        ClearSettings();
+    }
+}
+
+TEST_F(SampleContent, AFullScreenToggleIsStoredForTheNextStart)
+{
+    std::string stored;
+    bool before = true;
+    bool after = false;
+    g_run.afterUpdate = [&](int frame) {
+        game::ProfileManager* profiles = game::GetProfileManager();
+        if (frame == 5) {
+            before = profiles->IsFullScreenPreferred();
+            // As the platform tells the game after Alt+Enter switched it.
+            Send(kEventFullScreen, 1, 0, 0);
+        }
+        if (frame == 6) {
+            after = profiles->IsFullScreenPreferred();
+            stored = profiles->GetPrefsDB().GetValue("fullscreen", "absent", TPrefsDB::kGlobals).c_str();
+        }
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(stored, "1");
+
+    // The next start asks for full screen.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 2)
+            after = game::GetProfileManager()->IsFullScreenPreferred();
+    };
+    after = false;
+    EXPECT_EQ(RunInProcess(4), 0);
+    EXPECT_TRUE(after);
+}
+
+TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"an error", "error('broken')", "Can not execute persistent script"},
+        {"no PersistentAssets", "Persistent = {}",
+         "Table 'PersistentAssets' is missing from scripts/persistents.lua"},
+        {"no ManagerMap", "PersistentAssets = {}",
+         "Table 'PersistentAssets.ManagerMap' is missing from scripts/persistents.lua"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        std::ofstream(Assets() + "scripts/persistents.lua") << c.script << "\n";
+
+        EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
+        std::string log = Log();
+        while (!log.empty() && log.back() == '\n')
+            log.pop_back();
+        const std::string last = log.substr(log.rfind('\n') + 1);
+        EXPECT_NE(last.find(c.message), std::string::npos) << log;
+    }
 }

@@ -14,6 +14,10 @@ Load("scripts/assetlist.lua", "sample")
 
 gColourChanges = 0
 
+-- The sample plays as the profile "tester": made and made current on the
+-- first run (0), found on later runs (2), where the game starts on it.
+gProfileCreated = CreateAndSwitchToNewUser("tester")
+
 return function()
     local name = PushModal(kWindow)
     ReadFile(kWindow)

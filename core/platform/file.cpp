@@ -107,6 +107,11 @@ bool TFile::IsEOF()
     return m_data ? m_data->IsEOF() : true;
 }
 
+bool TFile::Flush()
+{
+    return m_data && m_data->Flush();
+}
+
 void* TFile::GetBuffer()
 {
     return m_data ? m_data->GetBuffer() : nullptr;

@@ -37,6 +37,9 @@ public:
     unsigned GetSize();
     void Unget();
     bool IsEOF();
+    // Hands what was written to the system; false when that failed (and on a
+    // closed handle), so that a writer can tell a complete file.
+    bool Flush();
     bool IsOpen() const { return m_data != nullptr; }
     // The whole content of a "buffer:"; null for every other kind.
     void* GetBuffer();

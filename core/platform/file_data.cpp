@@ -112,6 +112,11 @@ bool TDiskFileData::IsEOF()
     return m_stream == nullptr || std::feof(m_stream) != 0;
 }
 
+bool TDiskFileData::Flush()
+{
+    return m_stream != nullptr && std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
+}
+
 void TMemoryRangeData::SetRange(const uint8_t* data, uint32_t size)
 {
     m_data = data;

@@ -49,6 +49,9 @@ public:
     virtual uint32_t Read(void* buffer, uint32_t count) = 0;
     virtual uint32_t Write(const void* buffer, uint32_t count) = 0;
     virtual bool IsEOF() = 0;
+    // Hands what was written to the system; false when that failed, as when
+    // the disk is full.
+    virtual bool Flush() { return true; }
     // The whole content; only an in-memory buffer has one.
     virtual void* GetBuffer() { return nullptr; }
 };
@@ -69,6 +72,7 @@ public:
     uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;
     bool IsEOF() override;
+    bool Flush() override;
 
 private:
     FILE* m_stream = nullptr;

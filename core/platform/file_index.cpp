@@ -251,6 +251,25 @@ bool FileDelete(const str& path)
     return true;
 }
 
+bool FileRename(const str& from, const str& to)
+{
+    const std::string fromKey = FoldCase(PathText(from));
+    const std::string toKey = FoldCase(PathText(to));
+    if (!StartsWith(fromKey, "user:") || !StartsWith(toKey, "user:"))
+        return false;
+    const TFileLocation source = ResolvePath(from, true);
+    const TFileLocation target = ResolvePath(to, false);
+    if (source.kind != TFileLocation::kDisk || target.kind != TFileLocation::kDisk)
+        return false;
+    if (!host::os::RenameFile(source.path, target.path))
+        return false;
+    FileTables& tables = Tables();
+    TMutexLock lock(&tables.indexLock);
+    tables.index.erase(fromKey);
+    tables.index[toKey] = target;
+    return true;
+}
+
 bool NextFileInFolder(const str& folder, str& name, bool recursive)
 {
     const std::string prefix = FoldCase(folder.c_str());

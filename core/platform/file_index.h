@@ -42,6 +42,11 @@ bool FileExists(const char* path);
 // memory registration. Pack entries and every other file are refused.
 bool FileDelete(const str& path);
 
+// Gives a disk file below "user:" a new name below "user:", replacing a file
+// of that name in one step, and moves its index entry along: how a file is
+// written whole or not at all. False, changing nothing, for any other file.
+bool FileRename(const str& from, const str& to);
+
 // One step of enumerating the index by folder prefix: start with an empty
 // name and call again with the previous one until false. Without recursion,
 // names in sub-folders are stepped over. The match is a plain text prefix.

@@ -238,6 +238,31 @@ TEST_F(FileIndex, OnlyUserFilesAndMemoryRegistrationsCanBeDeleted)
     EXPECT_FALSE(FileExists("mem.bin"));
 }
 
+TEST_F(FileIndex, ARenameBelowUserReplacesTheTargetAndMovesTheIndexEntry)
+{
+    Write("user/Slot.dat", "old");
+    Write("common/other.dat", "x");
+    BuildFileIndex();
+    ASSERT_TRUE(WriteFile("user:slot.dat.tmp", "new"));
+
+    ASSERT_TRUE(FileRename("user:slot.dat.tmp", "user:SLOT.dat"));
+    EXPECT_EQ(ReadAll("user:slot.dat"), "new");
+    EXPECT_FALSE(FileExists("user:slot.dat.tmp"));
+    EXPECT_EQ(Enumerate("user:", false), std::vector<std::string>{"user:slot.dat"});
+    // The file kept the spelling it had on disk.
+    EXPECT_TRUE(host::os::PathExists(Game("user/Slot.dat")));
+
+    ASSERT_TRUE(WriteFile("user:fresh.tmp", "made"));
+    EXPECT_TRUE(FileRename("user:fresh.tmp", "user:fresh.dat"));
+    EXPECT_EQ(ReadAll("user:fresh.dat"), "made");
+
+    EXPECT_FALSE(FileRename("user:missing.dat", "user:slot.dat"));
+    EXPECT_FALSE(FileRename("common:other.dat", "user:other.dat"));
+    EXPECT_FALSE(FileRename("user:slot.dat", "common:slot.dat"));
+    EXPECT_FALSE(FileRename("user:slot.dat", "user:../outside.dat"));
+    EXPECT_EQ(ReadAll("user:slot.dat"), "new");
+}
+
 TEST_F(FileIndex, AFailedOpenLeavesNoNameBehind)
 {
     EXPECT_FALSE(WriteFile("user:never.dat", "x", kFileUpdate));

@@ -151,6 +151,22 @@ TEST_F(FileHandle, UngetStepsBackOneByte)
     }
 }
 
+TEST_F(FileHandle, AFlushTellsWhetherTheWrittenBytesReachedTheSystem)
+{
+    TFile file;
+    ASSERT_TRUE(file.Open("user:flushed.dat", kFileWrite));
+    EXPECT_EQ(file.Write("abc", 3), 3u);
+    EXPECT_TRUE(file.Flush());
+    file.Close();
+    EXPECT_FALSE(file.Flush());
+    // A full device takes the bytes into the stream's buffer, and only the
+    // flush tells that they went nowhere.
+    if (file.Open("::/dev/full", kFileWrite)) {
+        EXPECT_EQ(file.Write("abc", 3), 3u);
+        EXPECT_FALSE(file.Flush());
+    }
+}
+
 TEST_F(FileHandle, DiskModesCreateTruncateAppendAndUpdate)
 {
     EXPECT_TRUE(WriteFile("user:log.txt", "first"));

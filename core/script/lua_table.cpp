@@ -135,6 +135,14 @@ TColor TLuaTable::GetColorAt(double index, const TColor& defaultValue)
     return ReadColor(GetTableAt(index), defaultValue);
 }
 
+unsigned TLuaTable::GetLength()
+{
+    Push();
+    const unsigned length = lua_istable(m_state, -1) ? unsigned(lua_objlen(m_state, -1)) : 0;
+    lua_pop(m_state, 1);
+    return length;
+}
+
 std::unique_ptr<TLuaObjectWrapper> TLuaTable::Next(std::unique_ptr<TLuaObjectWrapper>& key)
 {
     const int top = lua_gettop(m_state);

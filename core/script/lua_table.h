@@ -39,6 +39,10 @@ public:
     TColor GetColor(const str& key, const TColor& defaultValue);
     TColor GetColorAt(double index, const TColor& defaultValue);
 
+    // The length of the array part as Lua's "#" gives it (a border: with
+    // holes any border may come back); 0 for a wrapped value that is no table.
+    unsigned GetLength();
+
     // One step of a traversal: start with a null key; each step replaces the
     // key and hands out the value, until the end gives null for both.
     std::unique_ptr<TLuaObjectWrapper> Next(std::unique_ptr<TLuaObjectWrapper>& key);

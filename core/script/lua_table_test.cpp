@@ -139,8 +139,20 @@ TEST_F(LuaTableTest, AValueThatIsNoTableReadsAsEmpty)
         std::unique_ptr<TLuaObjectWrapper> key;
         EXPECT_EQ(notATable.Next(key), nullptr);
         EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(notATable.GetLength(), 0u);
         EXPECT_EQ(lua_gettop(L), top);
     }
+}
+
+TEST_F(LuaTableTest, TheLengthIsThatOfTheArrayPartAlone)
+{
+    ASSERT_EQ(m_script.DoLuaString("a = {'x', 'y', 'z', key = 1} e = {key = 1} s = {} s[1] = 1 s[2] = 2"), 0);
+    const int top = lua_gettop(L);
+    EXPECT_EQ(m_table->GetLength(), 3u);
+    EXPECT_EQ(m_script.GetGlobalTable("a")->GetLength(), 3u);
+    EXPECT_EQ(m_script.GetGlobalTable("e")->GetLength(), 0u);
+    EXPECT_EQ(m_script.GetGlobalTable("s")->GetLength(), 2u);
+    EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(LuaTableTest, NextVisitsEveryPairOnceAndEndsWithANullKey)

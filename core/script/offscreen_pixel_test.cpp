@@ -275,6 +275,13 @@ TEST_F(OffscreenPixelTest, ASpriteIsHitWhereItsDrawnPixelsReachTheAlphaThreshold
         EXPECT_EQ(sprite->HitTest(TPoint(c.x, c.y), at, c.threshold, TSprite::kAllLevels), c.hit)
             << c.x << "," << c.y << " threshold " << c.threshold;
     }
+    // A sprite with a blend mode of its own is tested by its alpha alone, not
+    // by its alpha blended over the cleared pixel.
+    sprite->GetParams().blendMode = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(sprite->HitTest(TPoint(c.x, c.y), at, c.threshold, TSprite::kAllLevels), c.hit)
+            << c.x << "," << c.y << " threshold " << c.threshold << " with its own blend mode";
+    }
 }
 
 TEST_F(OffscreenPixelTest, AChildOverATransparentAreaMakesItHit)

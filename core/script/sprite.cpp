@@ -20,6 +20,8 @@ std::shared_ptr<TTexture> g_hitTarget;
 
 constexpr int kHitTargetSize = 4;
 constexpr int kHitBlendMode = 6; // accumulates destination alpha
+// Set while a hit test draws its tree (main thread only).
+bool g_hitTesting = false;
 
 const TRect kNoBounds(10000000, 10000000, -10000000, -10000000);
 
@@ -84,7 +86,12 @@ void TSprite::DrawTree(const TDrawParams& parent, int depth)
     if (!m_visible) {
         return;
     }
-    const TDrawParams params = m_params.Concatenate(parent);
+    TDrawParams params = m_params.Concatenate(parent);
+    // The hit test reads the alpha the tree leaves in its pixel: a blend mode
+    // of a sprite's own would blend it away.
+    if (g_hitTesting) {
+        params.blendMode = kHitBlendMode;
+    }
     // Each child is taken before the walk moves on, so that drawing it may
     // detach it.
     TVnList<std::shared_ptr<TSprite>>::TIterator it = m_children.Begin();
@@ -179,7 +186,9 @@ bool TSprite::HitTest(const TPoint& point, const TDrawParams& parent, int alphaT
     shifted.SetTranslation(shifted.GetTranslation() -
                            TVec2(static_cast<float>(point.x - 1), static_cast<float>(point.y - 1)));
     shifted.blendMode = kHitBlendMode;
+    g_hitTesting = true;
     DrawTree(shifted, depth);
+    g_hitTesting = false;
     if (in2d) {
         renderer->End2d();
     }

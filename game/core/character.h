@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/str.h"
+
 namespace zandor_interactive {
 
 // The playable characters. None stands for "no character" wherever a
@@ -15,7 +17,23 @@ enum Type
 constexpr int kCount = 3;
 } // namespace Character
 
-// "roland", "edith", "silas"; "" for anything else.
+// The acts of the story; 0 is none.
+namespace GameAct {
+enum Type
+{
+    None = 0,
+    Mesopotamia = 1,
+    IndusValley = 2,
+    Tibet = 3,
+};
+constexpr int kLast = 3;
+} // namespace GameAct
+
+// "roland", "edith", "silas"; fatal "Invalid character" for anything else.
 const char* GetCharacterName(int character);
+// The text key of the act's title; fatal "Invalid act" outside 1 to 3.
+QL50::str GetActTextKey(int act);
+// The act's title in the player's language.
+QL50::str GetActTitle(int act);
 
 } // namespace zandor_interactive

@@ -2,23 +2,15 @@
 
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
+#include "game/core/font_manager.h"
+#include "game/core/persistent_assets.h"
+#include "game/core/profile_manager.h"
 #include "game/core/session_hooks.h"
-
-#include "core/platform/platform.h"
+#include "game/core/storage_manager.h"
 
 namespace zandor_interactive {
 
-using namespace QL50;
-
 namespace {
-
-// The window opens windowed at the logical screen's size until the player's
-// profile decides.
-void OpenWindow()
-{
-    if (TPlatform* platform = TPlatform::Instance())
-        platform->SetDisplayMode(1024, 768, false, false, 0);
-}
 
 // The music the game starts with, once every manager is there.
 void StartMenuMusic()
@@ -36,9 +28,16 @@ void InstallGameCore()
         return;
     installed = true;
     RegisterSessionHook(kStepClockManager, {"clock manager", &CreateClockManager, &DestroyClockManager});
-    RegisterSessionHook(kStepProfileManager, {"window", &OpenWindow, nullptr});
+    // The profile manager's first switch opens the window.
+    RegisterSessionHook(kStepProfileManager,
+                        {"profile manager", &CreateProfileManager, &DestroyProfileManager});
+    RegisterSessionHook(kStepStorageManager,
+                        {"storage manager", &CreateStorageManager, &DestroyStorageManager});
     RegisterSessionHook(kStepSoundManager,
                         {"sound manager", &CreateExtendedSoundManager, &DestroyExtendedSoundManager});
+    RegisterSessionHook(kStepFontManager, {"font manager", &CreateFontManager, &DestroyFontManager});
+    RegisterSessionHook(kStepPersistentAssets,
+                        {"persistent assets", &CreatePersistentAssets, &DestroyPersistentAssets});
     RegisterSessionHook(kStepMusic, {"music", &StartMenuMusic, nullptr});
 }
 

@@ -4,6 +4,7 @@
 #include "game/core/fatal_error.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
+#include "game/core/profile_manager.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/session_hooks.h"
@@ -231,6 +232,12 @@ bool GameSystemEvent(const PlatformEvent* event)
         break;
     case kEventActivate:
         OnActivation(event->data != 0);
+        break;
+    case kEventFullScreen:
+        // The platform has already switched; the choice is kept for the
+        // next start.
+        if (ProfileManager* profiles = GetProfileManager())
+            profiles->SetFullScreen(event->data != 0);
         break;
     default:
         break;

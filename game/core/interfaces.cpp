@@ -2,6 +2,7 @@
 // them, and the stand-ins used until they do.
 #include "game/core/game_window_interface.h"
 #include "game/core/inventory_containers.h"
+#include "game/core/journal_interface.h"
 #include "game/core/scene_logic_interface.h"
 
 namespace zandor_interactive {
@@ -17,6 +18,12 @@ std::unique_ptr<GameWindowInterface>& GameWindowSlot()
 std::unique_ptr<SceneLogicInterface>& SceneLogicSlot()
 {
     static std::unique_ptr<SceneLogicInterface> slot = std::make_unique<SceneLogicInterface>();
+    return slot;
+}
+
+std::unique_ptr<JournalInterface>& JournalSlot()
+{
+    static std::unique_ptr<JournalInterface> slot = std::make_unique<JournalInterface>();
     return slot;
 }
 
@@ -49,6 +56,16 @@ SceneLogicInterface& GetSceneLogicInterface()
 void SetSceneLogicInterface(std::unique_ptr<SceneLogicInterface> logic)
 {
     SceneLogicSlot() = logic ? std::move(logic) : std::make_unique<SceneLogicInterface>();
+}
+
+JournalInterface& GetJournalInterface()
+{
+    return *JournalSlot();
+}
+
+void SetJournalInterface(std::unique_ptr<JournalInterface> journal)
+{
+    JournalSlot() = journal ? std::move(journal) : std::make_unique<JournalInterface>();
 }
 
 void SetInventoryContainersCreator(InventoryContainersCreator creator)

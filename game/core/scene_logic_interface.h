@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/str.h"
+
 #include <memory>
 
 // What the game's core needs to know of the scene logic, which lives in a
@@ -16,6 +18,27 @@ public:
     virtual bool Exists() const { return false; }
     // Whether it is still setting up its current block.
     virtual bool DuringInit() const { return false; }
+
+    // The logical items of the current block, by name. Without a current
+    // block there are none and nothing changes.
+    virtual bool HasItem(const QL50::str&) const { return false; }
+    // The item's state; -1 when there is no such item (logged unless silent).
+    virtual int GetItemState(const QL50::str&, bool /*silent*/) const { return -1; }
+    // The item's own state change; notify tells its listeners.
+    virtual void ChangeItemState(const QL50::str&, int /*state*/, bool /*notify*/) {}
+    // The scene script's state change ("SetLOState").
+    virtual void SetItemState(const QL50::str&, int /*state*/) {}
+    // Places the scene's collectible jewels and coins anew.
+    virtual void ScatterCollectibles(const QL50::str& /*scene*/) {}
+
+    virtual void EnterArea(const QL50::str& /*scene*/) {}
+    virtual void PrecacheAndSwitchTo(const QL50::str& /*scene*/) {}
+    virtual void CloseZoomin() {}
+    // Runs the Lua text after the delay on the named surface's motion queue.
+    virtual void QueueDelayedLuaCall(const QL50::str& /*code*/, int /*delayMs*/, const QL50::str& /*surface*/,
+                                     int /*option*/, const QL50::str& /*queue*/)
+    {
+    }
 };
 
 SceneLogicInterface& GetSceneLogicInterface();

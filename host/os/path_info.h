@@ -27,5 +27,8 @@ bool CanRead(const std::string& path);
 bool CanReadWrite(const std::string& path);
 
 bool RemoveFile(const std::string& path);
+// Gives the file the new path in one step, replacing a file that has it:
+// a reader sees the old file or the new one, never a part of either.
+bool RenameFile(const std::string& from, const std::string& to);
 
 } // namespace host::os

@@ -1,0 +1,233 @@
+#include "game/core/profile_manager.h"
+
+#include "game/core/fatal_error.h"
+#include "game/core/lua_functions.h"
+#include "game/core/score_table_interface.h"
+#include "game/core/session.h"
+#include "game/core/storage_manager.h"
+
+#include "core/platform/file_index.h"
+#include "core/platform/format.h"
+#include "core/platform/platform.h"
+#include "core/platform/prefs_db.h"
+#include "core/platform/settings.h"
+
+#include <cstdint>
+#include <ctime>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+ProfileManager* g_profileManager = nullptr;
+
+const char* const kCreateAndSwitch = "CreateAndSwitchToNewUser";
+const char* const kNameKey = "name";
+const char* const kIdentificatorKey = "useridentificator";
+const char* const kDeletedNameKey = "user_name";
+const char* const kFullScreenKey = "fullscreen";
+const char* const kDefaultName = "Edith";
+const char* const kDefaultIdentificator = "default";
+
+// The logical screen; the host window scales it.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+void SetScreenMode(bool fullScreen)
+{
+    if (TPlatform* platform = TPlatform::Instance())
+        platform->SetDisplayMode(kScreenWidth, kScreenHeight, fullScreen, false, 0);
+}
+
+} // namespace
+
+ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
+{
+    RegisterLuaFunction(kCreateAndSwitch, this, &ProfileManager::CreateAndSwitchToNewUser);
+    int user = m_prefs->GetCurrentUser();
+    const int count = m_prefs->GetUserCount();
+    if (user >= count || user < -1) {
+        // A database written by another run, or edited: starting without a
+        // profile beats failing every start.
+        LogWarning("PROFILE", Format("The stored current profile %d does not exist (there are %d); starting "
+                                     "without a profile",
+                                     user, count));
+        user = -1;
+    }
+    SwitchToUser(user);
+}
+
+ProfileManager::~ProfileManager()
+{
+    UnregisterLuaFunction(kCreateAndSwitch);
+    m_prefs->Commit();
+}
+
+void ProfileManager::SwitchToUser(int user)
+{
+    const int count = m_prefs->GetUserCount();
+    if (user >= count || user < -1)
+        FatalError(
+            Format("Can not switch to the profile %d because current num of users is %d", user, count));
+    FireSimple(BeforeUserSwitch);
+    m_prefs->SetCurrentUser(user);
+    FireSimple(AfterUserSwitch);
+    m_prefs->Commit();
+
+    TPlatform* platform = TPlatform::Instance();
+    if (platform == nullptr)
+        return;
+    const bool full = IsFullScreenPreferred();
+    if (!IsScreenModeApplied()) {
+        // The first switch makes the window.
+        SetScreenMode(full);
+        SetScreenModeApplied();
+    } else if (platform->IsFullScreen() != full) {
+        SetScreenMode(full);
+    }
+}
+
+int ProfileManager::CreateAndSwitchToNewUser(const str& name)
+{
+    if (name.IsEmpty())
+        return 1;
+    str lower = name;
+    lower.ToLower();
+    if (ProfileNameExists(lower))
+        return 2;
+    const int index = m_prefs->GetUserCount();
+    m_prefs->SetValue(kIdentificatorKey, MakeIdentificator(), index, true);
+    m_prefs->SetValue(kNameKey, lower, index, true);
+    SwitchToUser(index);
+    FireSimple(UserCreated);
+    return 0;
+}
+
+void ProfileManager::DeleteUser(int user)
+{
+    const int count = m_prefs->GetUserCount();
+    if (user < 0 || user >= count) {
+        LogWarning("PROFILE", Format("Can not delete the profile %d: there are %d", user, count));
+        return;
+    }
+    GetScoreTableInterface().RemoveEntriesNamed(GetProfileName(user));
+    // The stores save while the current index still names their profile:
+    // once the record goes, that index may belong to another profile.
+    if (StorageManager* storage = GetStorageManager())
+        storage->SaveAll();
+    const int current = m_prefs->GetCurrentUser();
+    m_prefs->SetValue(kDeletedNameKey, "", user, true);
+    m_prefs->DeleteUser(user);
+    // The current index follows its profile down, or names none when that
+    // profile was the one deleted, so nothing saved during the switch below
+    // lands in another profile's files.
+    if (current == user)
+        m_prefs->SetCurrentUser(-1);
+    else if (current > user)
+        m_prefs->SetCurrentUser(current - 1);
+    int next = user - 1;
+    if (next < 0)
+        next = m_prefs->GetUserCount() - 1;
+    SwitchToUser(next);
+}
+
+str ProfileManager::GetProfileName(int user)
+{
+    if (user < 0 || user >= m_prefs->GetUserCount())
+        return kDefaultName;
+    return m_prefs->GetValue(kNameKey, kDefaultName, user);
+}
+
+str ProfileManager::GetUserIdentificator(int user)
+{
+    // Without a profile the database would answer from its install-wide
+    // values; the files then belong to no profile.
+    if (user < 0 || user >= m_prefs->GetUserCount())
+        return kDefaultIdentificator;
+    return m_prefs->GetValue(kIdentificatorKey, kDefaultIdentificator, user);
+}
+
+bool ProfileManager::ProfileNameExists(const str& name)
+{
+    const int count = m_prefs->GetUserCount();
+    for (int user = 0; user < count; ++user)
+        if (m_prefs->GetValue(kNameKey, kDefaultName, user) == name)
+            return true;
+    return false;
+}
+
+void ProfileManager::SetFullScreen(bool on)
+{
+    m_prefs->SetInt(kFullScreenKey, on ? 1 : 0, TPrefsDB::kGlobals, true);
+    TPlatform* platform = TPlatform::Instance();
+    // Before the first switch there is no window to change.
+    if (platform != nullptr && IsScreenModeApplied() && platform->IsFullScreen() != on)
+        SetScreenMode(on);
+}
+
+bool ProfileManager::IsFullScreenPreferred()
+{
+    str given = GetSetting("defaultfullscreen");
+    const int byDefault = given.IsEmpty() ? 1 : given.ToInt();
+    return m_prefs->GetInt(kFullScreenKey, byDefault, TPrefsDB::kGlobals) == 1;
+}
+
+int ProfileManager::GetCurrentUser()
+{
+    return m_prefs->GetCurrentUser();
+}
+
+int ProfileManager::GetUserCount()
+{
+    return m_prefs->GetUserCount();
+}
+
+str ProfileManager::MakeIdentificator()
+{
+    // The clock's seconds alone would give two profiles made in one second
+    // the same files; so would a number whose files a deleted profile left.
+    const int count = m_prefs->GetUserCount();
+    for (int64_t candidate = int64_t(int32_t(std::time(nullptr)));; ++candidate) {
+        const str text = Format("%d", int(int32_t(uint32_t(candidate))));
+        bool used = false;
+        for (int user = 0; user < count && !used; ++user)
+            used = m_prefs->GetValue(kIdentificatorKey, kDefaultIdentificator, user) == text;
+        str file;
+        if (!used && !NextFileInFolder(GetUserRoot() + text + "_", file, false))
+            return text;
+    }
+}
+
+bool ProfileManager::IsScreenModeApplied() const
+{
+    const Session* session = GetSession();
+    return session != nullptr ? session->IsScreenModeApplied() : m_screenModeApplied;
+}
+
+void ProfileManager::SetScreenModeApplied()
+{
+    if (Session* session = GetSession())
+        session->SetScreenModeApplied(true);
+    m_screenModeApplied = true;
+}
+
+ProfileManager* GetProfileManager()
+{
+    return g_profileManager;
+}
+
+void CreateProfileManager()
+{
+    DestroyProfileManager();
+    g_profileManager = new ProfileManager();
+}
+
+void DestroyProfileManager()
+{
+    delete g_profileManager;
+    g_profileManager = nullptr;
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "game/core/events.h"
+
+#include "core/platform/str.h"
+
+#include <memory>
+
+namespace QL50 {
+class TPrefsDB;
+}
+
+namespace zandor_interactive {
+
+// The player profiles: user records of the preferences database, each with
+// a display name and an identificator that names the profile's save files.
+// The manager owns the database, creates, switches and deletes profiles and
+// announces every switch; the first switch also opens the game's window in
+// the stored screen mode.
+//
+// Database keys: per profile "name" (lower case, "Edith" when absent) and
+// "useridentificator" ("default" when absent); install-wide "fullscreen"
+// (the setting "defaultfullscreen" when absent, else 1).
+class ProfileManager
+{
+public:
+    // Registers "CreateAndSwitchToNewUser", opens the database and switches
+    // to its current profile. A stored current profile that does not exist
+    // gives no profile and a warning.
+    ProfileManager();
+    ~ProfileManager();
+    ProfileManager(const ProfileManager&) = delete;
+    ProfileManager& operator=(const ProfileManager&) = delete;
+
+    Event BeforeUserSwitch; // the stores save under the old profile
+    Event AfterUserSwitch;  // the stores reload for the new one
+    Event UserCreated;      // after a new profile was made current
+
+    // -1 means no profile; a profile that does not exist is fatal.
+    void SwitchToUser(int user);
+    // 0 created and current, 1 empty name, 2 a profile of that name (in any
+    // letter case) exists.
+    int CreateAndSwitchToNewUser(const QL50::str& name);
+    // Removes the profile's record (its save files stay) and switches to the
+    // one before it, or to the last one when it was the first. The high-score
+    // table forgets the profile's entries.
+    void DeleteUser(int user);
+
+    QL50::str GetProfileName(int user);
+    QL50::str GetUserIdentificator(int user);
+    bool ProfileNameExists(const QL50::str& name);
+
+    // Stores the install-wide "fullscreen" and switches the screen when it
+    // shows the other mode.
+    void SetFullScreen(bool on);
+    bool IsFullScreenPreferred();
+
+    int GetCurrentUser();
+    int GetUserCount();
+    QL50::TPrefsDB& GetPrefsDB() { return *m_prefs; }
+
+private:
+    // The next identificator no profile and no save file uses yet, from the
+    // clock's seconds on.
+    QL50::str MakeIdentificator();
+    bool IsScreenModeApplied() const;
+    void SetScreenModeApplied();
+
+    std::unique_ptr<QL50::TPrefsDB> m_prefs;
+    // Used when there is no session to keep the flag.
+    bool m_screenModeApplied = false;
+};
+
+// The profile manager while the session has one, else null.
+ProfileManager* GetProfileManager();
+void CreateProfileManager();
+void DestroyProfileManager();
+
+} // namespace zandor_interactive

@@ -1,0 +1,376 @@
+#include "game/core/profile_manager.h"
+
+#include "game/core/persistence_test_support.h"
+#include "game/core/score_table_interface.h"
+#include "game/core/storage.h"
+#include "game/core/storage_manager.h"
+
+#include "core/platform/prefs_db.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zandor_interactive {
+namespace {
+
+using namespace QL50;
+using testing::FatalMessageOf;
+
+// A store of the game state and one of the preferences, each with one number.
+template <int N> struct NumberStore
+{
+    NumberStore()
+    {
+        store.Bind(value.GetVariable());
+        store.Reload();
+    }
+    StoreRoot<N, Storage> store;
+    StorageValueDefault<unsigned, 0> value;
+};
+
+class ScoreTableSpy : public ScoreTableInterface
+{
+public:
+    explicit ScoreTableSpy(std::vector<std::string>& removed) : m_removed(removed) {}
+    void RemoveEntriesNamed(const str& name) override { m_removed.push_back(name.c_str()); }
+
+private:
+    std::vector<std::string>& m_removed;
+};
+
+class ProfileManagerTest : public testing::PersistenceTest
+{
+protected:
+    void TearDown() override
+    {
+        SetScoreTableInterface(nullptr);
+        DestroyStorageManager();
+        DestroyProfileManager();
+        testing::PersistenceTest::TearDown();
+    }
+
+    void StartManagers()
+    {
+        CreateProfileManager();
+        CreateStorageManager();
+    }
+
+    ProfileManager& Profiles() { return *GetProfileManager(); }
+
+    std::string Names()
+    {
+        std::string names;
+        for (int user = 0; user < Profiles().GetUserCount(); ++user)
+            names += std::string(Profiles().GetProfileName(user).c_str()) + " ";
+        return names;
+    }
+
+public:
+    void CountCreated() { ++m_created; }
+
+protected:
+    int m_created = 0;
+
+    std::string FileOf(int user, int store)
+    {
+        return std::string(Profiles().GetUserIdentificator(user).c_str()) + "_" + std::to_string(store) +
+               ".dat";
+    }
+};
+
+TEST_F(ProfileManagerTest, WithoutProfilesTheStoresUseTheDefaultFiles)
+{
+    StartManagers();
+    EXPECT_EQ(Profiles().GetUserCount(), 0);
+    EXPECT_EQ(Profiles().GetCurrentUser(), -1);
+    EXPECT_STREQ(GetStoreStem(2).c_str(), "default_2");
+    EXPECT_STREQ(MakeStoreFileName(5, "S_visit1").c_str(), "user:default_5S_visit1.dat");
+    EXPECT_STREQ(Profiles().GetProfileName(-1).c_str(), "Edith");
+    EXPECT_STREQ(Profiles().GetUserIdentificator(-1).c_str(), "default");
+}
+
+TEST_F(ProfileManagerTest, NewProfilesTakeTheNextIndexAndRefuseEmptyOrTakenNames)
+{
+    StartManagers();
+    struct Case
+    {
+        const char* name;
+        int result;
+        int current;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"Tester", 0, 0, "tester "},
+        {"", 1, 0, "tester "},
+        {"TESTER", 2, 0, "tester "},
+        {"Second", 0, 1, "tester second "},
+        {"third", 0, 2, "tester second third "},
+        {"second", 2, 2, "tester second third "},
+    };
+    int created = 0;
+    Subscribe(new SimpleHandler<ProfileManagerTest>(this, &ProfileManagerTest::CountCreated),
+              Profiles().UserCreated);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Profiles().CreateAndSwitchToNewUser(c.name), c.result);
+        EXPECT_EQ(Profiles().GetCurrentUser(), c.current);
+        EXPECT_EQ(Names(), c.names);
+        created += c.result == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(m_created, created);
+    // Made within a second or two, yet each has files of its own.
+    const std::set<std::string> identificators = {Profiles().GetUserIdentificator(0).c_str(),
+                                                  Profiles().GetUserIdentificator(1).c_str(),
+                                                  Profiles().GetUserIdentificator(2).c_str()};
+    EXPECT_EQ(identificators.size(), 3u);
+    for (const std::string& identificator : identificators)
+        EXPECT_NE(std::atoll(identificator.c_str()), 0) << identificator;
+}
+
+TEST_F(ProfileManagerTest, ANewIdentificatorAvoidsNumbersThatSaveFilesStillUse)
+{
+    // A deleted profile's files stay on disk under its identificator.
+    const long now = long(std::time(nullptr));
+    std::set<std::string> taken;
+    for (long second = now; second < now + 5; ++second) {
+        WriteUserFile(std::to_string(second) + "_2.dat", "x");
+        taken.insert(std::to_string(second));
+    }
+    // As the start-up finds them.
+    QL50::BuildFileIndex();
+    StartManagers();
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("fresh"), 0);
+    EXPECT_EQ(taken.count(Profiles().GetUserIdentificator(0).c_str()), 0u)
+        << Profiles().GetUserIdentificator(0).c_str();
+}
+
+TEST_F(ProfileManagerTest, ASwitchSavesTheOldProfilesStoresAndReloadsThemForTheNewOne)
+{
+    StartManagers();
+    NumberStore<2> game;
+    NumberStore<9> preferences;
+    // Before the first profile the stores play on the default files.
+    game.value->Get() = 5;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("first"), 0);
+    EXPECT_EQ(ReadUserFile("default_2.dat"), std::string("\x05\0\0\0", 4));
+    EXPECT_FALSE(UserFileExists("default_9.dat")) << "a clean store is not written";
+    EXPECT_EQ(game.value->Peek(), 0u) << "a new profile starts from the defaults";
+
+    game.value->Get() = 7;
+    preferences.value->Get() = 70;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("second"), 0);
+    EXPECT_EQ(ReadUserFile(FileOf(0, 2)), std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(ReadUserFile(FileOf(0, 9)), std::string("\x46\0\0\0", 4));
+    game.value->Get() = 8;
+
+    Profiles().SwitchToUser(0);
+    EXPECT_EQ(game.value->Peek(), 7u);
+    EXPECT_EQ(preferences.value->Peek(), 70u);
+    EXPECT_EQ(ReadUserFile(FileOf(1, 2)), std::string("\x08\0\0\0", 4));
+    Profiles().SwitchToUser(-1);
+    EXPECT_EQ(game.value->Peek(), 5u);
+
+    EXPECT_EQ(FatalMessageOf([&] { Profiles().SwitchToUser(2); }),
+              "Can not switch to the profile 2 because current num of users is 2");
+}
+
+// A manager made after the storage manager, listening to both switch events.
+struct SwitchListener
+{
+    void Before() { savedBefore = reader(); }
+    void After() { valueAfter = store->value->Peek(); }
+
+    std::function<std::string()> reader;
+    NumberStore<2>* store = nullptr;
+    std::string savedBefore;
+    unsigned valueAfter = 99;
+};
+
+TEST_F(ProfileManagerTest, LaterListenersOfASwitchFindTheStoresSavedAndThenReloaded)
+{
+    StartManagers();
+    NumberStore<2> game;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("first"), 0);
+    const std::string file = FileOf(0, 2);
+    SwitchListener listener;
+    listener.store = &game;
+    listener.reader = [this, file] { return ReadUserFile(file); };
+    Subscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::Before),
+              Profiles().BeforeUserSwitch);
+    Subscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+              Profiles().AfterUserSwitch);
+
+    game.value->Get() = 9;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("second"), 0);
+    EXPECT_EQ(listener.savedBefore, std::string("\x09\0\0\0", 4));
+    EXPECT_EQ(listener.valueAfter, 0u);
+    Unsubscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::Before),
+                Profiles().BeforeUserSwitch);
+    Unsubscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+                Profiles().AfterUserSwitch);
+}
+
+TEST_F(ProfileManagerTest, DeletingAProfileSwitchesToTheOneBeforeItOrToTheLast)
+{
+    struct Case
+    {
+        int current;
+        int deleted;
+        const char* names;
+        int switchedTo;
+    };
+    const Case cases[] = {
+        {2, 0, "b c ", 1},
+        {0, 2, "a b ", 1},
+        {1, 1, "a c ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        StartManagers();
+        std::vector<std::string> removed;
+        SetScoreTableInterface(std::make_unique<ScoreTableSpy>(removed));
+        for (const char* name : {"a", "b", "c"})
+            ASSERT_EQ(Profiles().CreateAndSwitchToNewUser(name), 0);
+        Profiles().SwitchToUser(c.current);
+        const std::string deletedName = Profiles().GetProfileName(c.deleted).c_str();
+        Profiles().DeleteUser(c.deleted);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(Profiles().GetCurrentUser(), c.switchedTo);
+        EXPECT_EQ(removed, std::vector<std::string>{deletedName}) << "the high scores forget the player";
+        DestroyStorageManager();
+        DestroyProfileManager();
+        std::filesystem::remove(UserPath("prefsdb.dat"));
+        QL50::ClearFileIndex();
+    }
+}
+
+TEST_F(ProfileManagerTest, DeletingAProfileNeverWritesItsStateIntoAnotherProfilesFiles)
+{
+    StartManagers();
+    NumberStore<2> game;
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_EQ(Profiles().CreateAndSwitchToNewUser(name), 0);
+    const std::string fileOfA = FileOf(0, 2);
+    const std::string fileOfB = FileOf(1, 2);
+    const std::string fileOfC = FileOf(2, 2);
+    game.value->Get() = 3;
+    Profiles().SwitchToUser(1);
+    game.value->Get() = 22;
+    Profiles().SwitchToUser(0);
+    EXPECT_EQ(game.value->Peek(), 0u);
+
+    // "a" is current and changed; "b" takes its index when it goes.
+    game.value->Get() = 11;
+    Profiles().DeleteUser(0);
+    EXPECT_EQ(Names(), "b c ");
+    EXPECT_EQ(ReadUserFile(fileOfB), std::string("\x16\0\0\0", 4)) << "b keeps its own state";
+    EXPECT_EQ(ReadUserFile(fileOfA), std::string("\x0B\0\0\0", 4)) << "a's state went to a's file";
+    EXPECT_EQ(Profiles().GetCurrentUser(), 1);
+    EXPECT_EQ(ReadUserFile(fileOfC), std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(game.value->Peek(), 3u) << "the store reloaded for c";
+
+    // A profile below the current one goes: the current one keeps its state.
+    game.value->Get() = 33;
+    Profiles().DeleteUser(0);
+    EXPECT_EQ(Names(), "c ");
+    EXPECT_EQ(Profiles().GetCurrentUser(), 0);
+    EXPECT_EQ(ReadUserFile(fileOfB), std::string("\x16\0\0\0", 4));
+    EXPECT_EQ(game.value->Peek(), 33u);
+}
+
+TEST_F(ProfileManagerTest, AStoredCurrentProfileThatDoesNotExistStartsWithoutAProfile)
+{
+    {
+        TPrefsDB prefs(true);
+        prefs.SetValue("name", "only", 0);
+        prefs.SetInt("curuser", 4, TPrefsDB::kGlobals);
+    }
+    StartManagers();
+    EXPECT_EQ(Profiles().GetCurrentUser(), -1);
+    const std::vector<std::string> warnings = LogLinesWith("WARNING");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("profile 4"), std::string::npos) << warnings[0];
+    Profiles().SwitchToUser(0);
+    EXPECT_EQ(Profiles().GetCurrentUser(), 0);
+}
+
+TEST_F(ProfileManagerTest, RestartingTheStoryDeletesStoresZeroToEightAndKeepsThePreferences)
+{
+    StartManagers();
+    NumberStore<2> game;
+    NumberStore<9> preferences;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("player"), 0);
+    const std::string id = Profiles().GetUserIdentificator(0).c_str();
+    game.value->Get() = 4;
+    preferences.value->Get() = 40;
+    GetStorageManager()->SaveAll();
+    WriteGameFile(id + "_5S_visit1.dat", "visit");
+    WriteGameFile(id + "_0.dat", "zero");
+    WriteGameFile("other_2.dat", "another profile");
+    // Changed since the last save: must survive the reload that follows.
+    preferences.value->Get() = 41;
+
+    GetStorageManager()->DeleteUserStoreFiles();
+    EXPECT_EQ(UserFiles(), (std::vector<std::string>{id + "_9.dat", "other_2.dat", "prefsdb.dat"}));
+    EXPECT_EQ(game.value->Peek(), 0u);
+    EXPECT_EQ(preferences.value->Peek(), 41u);
+    EXPECT_EQ(ReadUserFile(id + "_9.dat"), std::string("\x29\0\0\0", 4));
+}
+
+TEST_F(ProfileManagerTest, TheLuaFunctionMakesProfilesWhileTheManagerExists)
+{
+    StartManagers();
+    ASSERT_EQ(
+        Script().DoLuaString("first = CreateAndSwitchToNewUser('Lua') again = CreateAndSwitchToNewUser('lua')"
+                             " empty = CreateAndSwitchToNewUser('')"),
+        0);
+    EXPECT_EQ(Script().GetGlobalNumber("first"), 0);
+    EXPECT_EQ(Script().GetGlobalNumber("again"), 2);
+    EXPECT_EQ(Script().GetGlobalNumber("empty"), 1);
+    DestroyStorageManager();
+    DestroyProfileManager();
+    ASSERT_EQ(Script().DoLuaString("gone = CreateAndSwitchToNewUser == nil"), 0);
+    lua_getglobal(Script().GetState(), "gone");
+    EXPECT_TRUE(lua_toboolean(Script().GetState(), -1));
+    lua_pop(Script().GetState(), 1);
+}
+
+TEST_F(ProfileManagerTest, TheFullScreenChoiceIsKeptForTheWholeInstallation)
+{
+    struct Case
+    {
+        const char* setting; // "defaultfullscreen", or null for none
+        bool stored;         // whether a choice is stored
+        bool on;
+        bool preferred;
+    };
+    const Case cases[] = {
+        {nullptr, false, false, true}, {"0", false, false, false},    {"1", false, false, true},
+        {"0", true, true, true},       {nullptr, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "none") + (c.stored ? " stored" : ""));
+        if (c.setting)
+            SetSetting("defaultfullscreen", c.setting);
+        StartManagers();
+        if (c.stored)
+            Profiles().SetFullScreen(c.on);
+        EXPECT_EQ(Profiles().IsFullScreenPreferred(), c.preferred);
+        if (c.stored) {
+            EXPECT_EQ(Profiles().GetPrefsDB().GetValue("fullscreen", "none", TPrefsDB::kGlobals) == "1",
+                      c.on);
+        }
+        DestroyStorageManager();
+        DestroyProfileManager();
+        std::filesystem::remove(UserPath("prefsdb.dat"));
+        QL50::ClearFileIndex();
+        SetSetting("defaultfullscreen", "");
+    }
+}
+
+} // namespace
+} // namespace zandor_interactive

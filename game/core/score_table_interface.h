@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/platform/str.h"
+
+#include <memory>
+
+// What the profiles need of the high-score table, which lives in a library
+// above the core. The dialogs library installs the real one; until then
+// there is no table to update.
+namespace zandor_interactive {
+
+class ScoreTableInterface
+{
+public:
+    virtual ~ScoreTableInterface() = default;
+
+    // Forgets (and saves the table without) every entry of the player name.
+    virtual void RemoveEntriesNamed(const QL50::str&) {}
+};
+
+ScoreTableInterface& GetScoreTableInterface();
+// Installs the real one; null puts the empty one back.
+void SetScoreTableInterface(std::unique_ptr<ScoreTableInterface> table);
+
+} // namespace zandor_interactive

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/platform/str.h"
+
+#include <vector>
+
+namespace zandor_interactive {
+
+class ProfileManager;
+class Storage;
+
+// Knows every store: saves them all before the player profile changes,
+// reloads them all for the new profile afterwards, and deletes a profile's
+// save files when the story starts again from scratch. It is made right after
+// the profile manager, so its handlers run first on both switch events.
+class StorageManager
+{
+public:
+    StorageManager();
+    virtual ~StorageManager();
+    StorageManager(const StorageManager&) = delete;
+    StorageManager& operator=(const StorageManager&) = delete;
+
+    // Called by every store's constructor and destructor.
+    void Register(Storage* store);
+    void Unregister(Storage* store);
+
+    // Every dirty store, in registration order.
+    void SaveAll();
+    void ReloadAll();
+    // Deletes the current profile's files of the store number (under every
+    // store name), resets the stores of that number and reloads every store.
+    // Dirty stores are saved first, so the reload loses nothing.
+    void DeleteStoreFiles(int number);
+    // The same for stores 0 to 8, with one reload at the end; the
+    // preferences (store 9) keep their file.
+    void DeleteUserStoreFiles();
+
+    const std::vector<Storage*>& GetStores() const { return m_stores; }
+
+private:
+    void DeleteFilesAndReset(int number);
+
+    std::vector<Storage*> m_stores;
+    ProfileManager* m_profiles = nullptr;
+};
+
+// The storage manager while the session has one, else null.
+StorageManager* GetStorageManager();
+void CreateStorageManager();
+void DestroyStorageManager();
+
+// The folder of the save files: "user:".
+QL50::str GetUserRoot();
+// "<identificator>_<number>" of the current profile ("default" without one).
+QL50::str GetStoreStem(int number);
+// "user:" + stem + store name + ".dat".
+QL50::str MakeStoreFileName(int number, const QL50::str& name);
+
+} // namespace zandor_interactive

@@ -1,0 +1,435 @@
+#include "game/core/storage.h"
+
+#include "game/core/binary_stream.h"
+#include "game/core/persistence_test_support.h"
+#include "game/core/profile_manager.h"
+#include "game/core/storage_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zandor_interactive {
+namespace {
+
+using namespace QL50;
+using testing::FatalMessageOf;
+
+enum class Kind : int
+{
+    First = 1,
+    Third = 3,
+};
+
+// Bytes as they are written in the tests' expectations.
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes.push_back(char(value));
+    return bytes;
+}
+
+// A store of the game-state number with whatever variables a test binds.
+using TestStore = StoreRoot<2, Storage>;
+
+template <class T> std::shared_ptr<PersistentVar<T>> BindNew(Storage& store, const T& defaultValue = T())
+{
+    auto variable = std::make_shared<PersistentVar<T>>(defaultValue);
+    store.Bind(variable);
+    return variable;
+}
+
+// Records the order in which a store's events fire.
+struct EventLog
+{
+    explicit EventLog(Storage& store)
+    {
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::BeforeReset), store.BeforeReset);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::AfterReset), store.AfterReset);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::DefaultsAssigned), store.DefaultsAssigned);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::BeforeLoad), store.BeforeLoad);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::AfterLoad), store.AfterLoad);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::BeforeSave), store.BeforeSave);
+        Subscribe(new SimpleHandler<EventLog>(this, &EventLog::AfterSave), store.AfterSave);
+    }
+    void BeforeReset() { names += "BeforeReset "; }
+    void AfterReset() { names += "AfterReset "; }
+    void DefaultsAssigned() { names += "DefaultsAssigned "; }
+    void BeforeLoad() { names += "BeforeLoad "; }
+    void AfterLoad() { names += "AfterLoad "; }
+    void BeforeSave() { names += "BeforeSave "; }
+    void AfterSave() { names += "AfterSave "; }
+    std::string Take() { return std::exchange(names, std::string()); }
+
+    std::string names;
+};
+
+class StorageTest : public testing::PersistenceTest
+{
+protected:
+    // Builds a store with the binder, loads it (the defaults, which are the
+    // values, as there is no file), reaches one variable and saves.
+    std::string SavedBytes(const std::function<std::function<void()>(Storage&)>& bind)
+    {
+        {
+            TestStore store;
+            const std::function<void()> touch = bind(store);
+            store.Load("");
+            touch();
+            EXPECT_TRUE(store.SaveIfDirty());
+        }
+        const std::string bytes = ReadUserFile("default_2.dat");
+        QL50::FileDelete("user:default_2.dat");
+        return bytes;
+    }
+};
+
+template <class T> std::function<void()> Toucher(const std::shared_ptr<PersistentVar<T>>& variable)
+{
+    return [variable] { variable->Get(); };
+}
+
+TEST_F(StorageTest, ValuesAreWrittenInTheirFixedEncodings)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::function<void()>(Storage&)> bind;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a text", [](Storage& s) { return Toucher(BindNew<str>(s, "abc")); },
+         Bytes({4, 0, 0, 0, 'a', 'b', 'c', 0})},
+        {"the empty text", [](Storage& s) { return Toucher(BindNew<str>(s, "")); }, Bytes({1, 0, 0, 0, 0})},
+        {"UTF-8 counts bytes", [](Storage& s) { return Toucher(BindNew<str>(s, "\xC3\xA9\xE2\x82\xAC")); },
+         Bytes({6, 0, 0, 0, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0})},
+        {"a map in key order",
+         [](Storage& s) {
+             return Toucher(BindNew<std::map<str, unsigned>>(s, {{"b", 2}, {"a", 1}}));
+         },
+         Bytes({2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 2, 0, 0, 0, 'b', 0, 2, 0, 0, 0})},
+        {"empty containers",
+         [](Storage& s) {
+             auto first = BindNew<std::vector<int>>(s);
+             BindNew<std::list<std::pair<str, unsigned>>>(s);
+             BindNew<std::set<str>>(s);
+             BindNew<std::map<str, std::vector<str>>>(s);
+             return Toucher(first);
+         },
+         std::string(16, '\0')},
+        {"an unsigned and a bool are five bytes",
+         [](Storage& s) {
+             auto first = BindNew<unsigned>(s, 0x01020304u);
+             BindNew<bool>(s, true);
+             return Toucher(first);
+         },
+         Bytes({4, 3, 2, 1, 1})},
+        {"int, float and an enumeration",
+         [](Storage& s) {
+             auto first = BindNew<int>(s, -2);
+             BindNew<float>(s, 1.0f);
+             BindNew<Kind>(s, Kind::Third);
+             return Toucher(first);
+         },
+         Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3F, 3, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SavedBytes(c.bind), c.bytes);
+    }
+}
+
+// Every type the game keeps, with values unlike the defaults of the store
+// that reads them back.
+struct Everything
+{
+    explicit Everything(Storage& store)
+        : number(BindNew<int>(store, -1)), count(BindNew<unsigned>(store, 3)), flag(BindNew<bool>(store)),
+          volume(BindNew<float>(store, 0.5f)), text(BindNew<str>(store, "default")),
+          numbers(BindNew<std::vector<unsigned>>(store)),
+          scenes(BindNew<std::list<std::pair<str, unsigned>>>(store)), names(BindNew<std::set<str>>(store)),
+          lists(BindNew<std::map<str, std::vector<str>>>(store)),
+          volumes(BindNew<std::map<Kind, float>>(store)),
+          flags(BindNew<std::map<str, std::pair<bool, float>>>(store))
+    {
+    }
+    void Fill()
+    {
+        number->Get() = -123456;
+        count->Get() = 4000000000u;
+        flag->Get() = true;
+        volume->Get() = 0.85f;
+        text->Get() = "caf\xC3\xA9";
+        numbers->Get() = {1, 2, 3};
+        scenes->Get() = {{"ho_study", 1}, {"", 2}};
+        names->Get() = {"b", "a", ""};
+        lists->Get() = {{"ho_study", {"list_cup", "list_quill"}}, {"empty", {}}};
+        volumes->Get() = {{Kind::First, 0.25f}, {Kind::Third, 1.0f}};
+        flags->Get() = {{"x", {true, 2.5f}}};
+    }
+
+    std::shared_ptr<PersistentVar<int>> number;
+    std::shared_ptr<PersistentVar<unsigned>> count;
+    std::shared_ptr<PersistentVar<bool>> flag;
+    std::shared_ptr<PersistentVar<float>> volume;
+    std::shared_ptr<PersistentVar<str>> text;
+    std::shared_ptr<PersistentVar<std::vector<unsigned>>> numbers;
+    std::shared_ptr<PersistentVar<std::list<std::pair<str, unsigned>>>> scenes;
+    std::shared_ptr<PersistentVar<std::set<str>>> names;
+    std::shared_ptr<PersistentVar<std::map<str, std::vector<str>>>> lists;
+    std::shared_ptr<PersistentVar<std::map<Kind, float>>> volumes;
+    std::shared_ptr<PersistentVar<std::map<str, std::pair<bool, float>>>> flags;
+};
+
+TEST_F(StorageTest, EveryKeptTypeReadsBackAsItWasSaved)
+{
+    {
+        TestStore store;
+        Everything values(store);
+        EXPECT_TRUE(store.Load(""));
+        values.Fill();
+    }
+    TestStore store;
+    Everything values(store);
+    EXPECT_FALSE(store.Load("")) << "a file was read";
+    EXPECT_EQ(values.number->Peek(), -123456);
+    EXPECT_EQ(values.count->Peek(), 4000000000u);
+    EXPECT_TRUE(values.flag->Peek());
+    EXPECT_EQ(values.volume->Peek(), 0.85f);
+    EXPECT_STREQ(values.text->Peek().c_str(), "caf\xC3\xA9");
+    EXPECT_EQ(values.numbers->Peek(), (std::vector<unsigned>{1, 2, 3}));
+    ASSERT_EQ(values.scenes->Peek().size(), 2u);
+    EXPECT_STREQ(values.scenes->Peek().front().first.c_str(), "ho_study");
+    EXPECT_EQ(values.names->Peek().size(), 3u);
+    ASSERT_EQ(values.lists->Peek().count("ho_study"), 1u);
+    EXPECT_EQ(values.lists->Peek().at("ho_study").size(), 2u);
+    EXPECT_TRUE(values.lists->Peek().at("empty").empty());
+    EXPECT_EQ(values.volumes->Peek().at(Kind::First), 0.25f);
+    EXPECT_EQ(values.flags->Peek().at("x"), std::make_pair(true, 2.5f));
+    EXPECT_FALSE(store.IsDirty()) << "reading through Peek marks nothing";
+}
+
+// The store of the damaged-file cases: a number, a text, a list of texts and
+// a number, with defaults unlike the saved values.
+struct Damaged
+{
+    explicit Damaged(Storage& store)
+        : first(BindNew<unsigned>(store, 7)), text(BindNew<str>(store, "d")),
+          list(BindNew<std::vector<str>>(store, {"x"})), last(BindNew<unsigned>(store, 9))
+    {
+    }
+    std::string Describe() const
+    {
+        std::string out = std::to_string(first->Peek()) + " " + text->Peek().c_str() + " [";
+        for (const str& entry : list->Peek())
+            out += std::string(entry.c_str()) + ";";
+        return out + "] " + std::to_string(last->Peek());
+    }
+
+    std::shared_ptr<PersistentVar<unsigned>> first;
+    std::shared_ptr<PersistentVar<str>> text;
+    std::shared_ptr<PersistentVar<std::vector<str>>> list;
+    std::shared_ptr<PersistentVar<unsigned>> last;
+};
+
+TEST_F(StorageTest, ADamagedFileKeepsWhatItHoldsInFullAndDefaultsTheRestWithOneWarning)
+{
+    // The whole file: 1, "hello", ["p", "q"], 5.
+    const std::string whole = Bytes({1, 0, 0, 0, 6, 0, 0, 0}) + std::string("hello", 6) +
+                              Bytes({2, 0, 0, 0, 2, 0, 0, 0, 'p', 0, 2, 0, 0, 0, 'q', 0, 5, 0, 0, 0});
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"cut inside the first number", whole.substr(0, 2), "7 d [x;] 9"},
+        {"cut inside the text", whole.substr(0, 10), "1 d [x;] 9"},
+        {"cut inside the list", whole.substr(0, 24), "1 hello [x;] 9"},
+        {"cut inside the last number", whole.substr(0, whole.size() - 1), "1 hello [p;q;] 9"},
+        {"a count of 0xFFFFFFFF", whole.substr(0, 14) + Bytes({0xFF, 0xFF, 0xFF, 0xFF}), "1 hello [x;] 9"},
+        {"a text longer than the file", Bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}), "1 d [x;] 9"},
+        {"a text without its NUL", Bytes({1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c', 5, 0, 0, 0}), "1 d [x;] 9"},
+        {"a text of length 0", Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "1 d [x;] 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUserFile("default_2.dat", whole);
+        WriteUserFile("default_2bad.dat", c.bytes);
+        TestStore store;
+        Damaged values(store);
+        // The previous load's values must not survive into the damaged one.
+        store.Load("");
+        ASSERT_EQ(values.Describe(), "1 hello [p;q;] 5");
+        LogLinesWith("");
+        EXPECT_FALSE(store.Load("bad"));
+        EXPECT_EQ(values.Describe(), c.values);
+        const std::vector<std::string> warnings = LogLinesWith("WARNING");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("user:default_2bad.dat"), std::string::npos) << warnings[0];
+        EXPECT_FALSE(store.IsDirty());
+    }
+    // A whole file gives no warning; bytes beyond what is bound are ignored.
+    WriteUserFile("default_2.dat", whole + "more");
+    TestStore store;
+    Damaged values(store);
+    LogLinesWith("");
+    store.Load("");
+    EXPECT_EQ(values.Describe(), "1 hello [p;q;] 5");
+    EXPECT_TRUE(LogLinesWith("WARNING").empty());
+}
+
+TEST_F(StorageTest, OnlyAVariableReachedThroughGetMakesTheStoreWrite)
+{
+    TestStore store;
+    auto count = BindNew<unsigned>(store, 4);
+    auto name = BindNew<str>(store, "n");
+    store.Load("");
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_FALSE(UserFileExists("default_2.dat"));
+
+    EXPECT_EQ(count->Peek(), 4u);
+    store.Reset();
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_FALSE(UserFileExists("default_2.dat")) << "neither Peek nor Reset marks the store";
+
+    // A read through Get counts as a change.
+    EXPECT_STREQ(name->Get().c_str(), "n");
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_EQ(ReadUserFile("default_2.dat"), Bytes({4, 0, 0, 0, 2, 0, 0, 0, 'n', 0}));
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(UserFiles(), std::vector<std::string>{"default_2.dat"}) << "no temporary file is left";
+}
+
+TEST_F(StorageTest, EventsFireInTheirOrderAroundLoadSaveAndReset)
+{
+    TestStore store;
+    EventLog events(store);
+    auto value = BindNew<int>(store, 1);
+    EXPECT_TRUE(store.Load(""));
+    EXPECT_EQ(events.Take(), "BeforeLoad DefaultsAssigned AfterLoad ");
+    store.SaveIfDirty();
+    EXPECT_EQ(events.Take(), "") << "a clean store does not save";
+    value->Get() = 2;
+    store.SaveIfDirty();
+    EXPECT_EQ(events.Take(), "BeforeSave AfterSave ");
+    EXPECT_FALSE(store.Reload());
+    EXPECT_EQ(events.Take(), "BeforeLoad AfterLoad ");
+    store.Reset();
+    EXPECT_EQ(events.Take(), "BeforeReset AfterReset ");
+    EXPECT_EQ(value->Peek(), 1);
+
+    // A store without variables loads with its events and never writes.
+    TestStore empty;
+    EventLog emptyEvents(empty);
+    EXPECT_TRUE(empty.Load("none"));
+    empty.SaveIfDirty();
+    EXPECT_EQ(emptyEvents.Take(), "BeforeLoad DefaultsAssigned AfterLoad ");
+    EXPECT_FALSE(UserFileExists("default_2none.dat"));
+}
+
+TEST_F(StorageTest, BindingAfterALoadAndReachingAnUnboundValueAreFatal)
+{
+    TestStore store;
+    BindNew<int>(store);
+    store.Load("");
+    EXPECT_EQ(FatalMessageOf([&] { BindNew<int>(store); }),
+              "Load was already called, no new variables can be binded");
+    store.Reload();
+    EXPECT_EQ(FatalMessageOf([&] { BindNew<int>(store); }),
+              "Load was already called, no new variables can be binded");
+
+    StorageValue<unsigned> unbound;
+    const std::string unboundMessage = "Can not return value from PersistentVar because this value is not "
+                                       "binded to any PersistentStorrage!!!";
+    EXPECT_EQ(FatalMessageOf([&] { unbound->Get(); }), unboundMessage);
+    EXPECT_EQ(FatalMessageOf([&] { unbound->Peek(); }), unboundMessage);
+
+    // A value bound after its owner's store went away is unbound again.
+    StorageValueDefault<int, -1> outlives;
+    {
+        TestStore gone;
+        gone.Bind(outlives.GetVariable());
+        gone.Load("");
+        EXPECT_EQ(outlives->Peek(), -1);
+    }
+    EXPECT_EQ(FatalMessageOf([&] { outlives->Get(); }), unboundMessage);
+}
+
+TEST_F(StorageTest, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
+{
+    TestStore store;
+    auto value = BindNew<unsigned>(store, 1);
+    store.Load("");
+    value->Get() = 2;
+    ASSERT_TRUE(store.SaveIfDirty());
+    const std::string saved = ReadUserFile("default_2.dat");
+
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(UserPath("default_2.dat.tmp"));
+    value->Get() = 3;
+    LogLinesWith("");
+    EXPECT_FALSE(store.SaveIfDirty());
+    EXPECT_EQ(ReadUserFile("default_2.dat"), saved);
+    EXPECT_TRUE(store.IsDirty());
+    const std::vector<std::string> errors = LogLinesWith("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("user:default_2.dat"), std::string::npos) << errors[0];
+
+    std::filesystem::remove(UserPath("default_2.dat.tmp"));
+    EXPECT_TRUE(store.SaveIfDirty());
+    EXPECT_EQ(ReadUserFile("default_2.dat"), Bytes({3, 0, 0, 0}));
+}
+
+TEST_F(StorageTest, ADirtyStoreSavesWhenDestroyedOnlyWhileBothManagersExist)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroyStorageManager;
+        bool destroyProfileManager;
+        bool saveOnDestruction;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"both managers", false, false, true, true},
+        {"switched off", false, false, false, false},
+        {"no storage manager", true, false, true, false},
+        {"no profile manager", false, true, true, false},
+        {"neither", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateProfileManager();
+        CreateStorageManager();
+        auto store = std::make_unique<TestStore>();
+        ASSERT_EQ(GetStorageManager()->GetStores().size(), 1u);
+        auto value = BindNew<unsigned>(*store, 1);
+        store->Load("");
+        value->Get() = 2;
+        store->SetSaveOnDestruction(c.saveOnDestruction);
+        if (c.destroyProfileManager)
+            DestroyProfileManager();
+        if (c.destroyStorageManager)
+            DestroyStorageManager();
+        store.reset();
+        EXPECT_EQ(UserFileExists("default_2.dat"), c.saves);
+        if (GetStorageManager() != nullptr) {
+            EXPECT_TRUE(GetStorageManager()->GetStores().empty());
+        }
+        DestroyStorageManager();
+        DestroyProfileManager();
+        QL50::FileDelete("user:default_2.dat");
+    }
+}
+
+} // namespace
+} // namespace zandor_interactive

@@ -1,0 +1,214 @@
+#include "game/core/table_readers.h"
+
+#include "game/core/font_manager.h"
+#include "game/core/persistence_test_support.h"
+
+#include "core/script/lua_table.h"
+#include "core/text/text_graphic.h"
+
+#include <gtest/gtest.h>
+
+namespace zandor_interactive {
+namespace {
+
+using namespace QL50;
+using testing::FatalMessageOf;
+
+class TableReadersTest : public testing::PersistenceTest
+{
+protected:
+    void TearDown() override
+    {
+        SetTextGraphicCreator(nullptr);
+        DestroyFontManager();
+        testing::PersistenceTest::TearDown();
+    }
+
+    // The table a Lua expression gives.
+    std::unique_ptr<TLuaTable> Table(const std::string& expression)
+    {
+        EXPECT_EQ(Script().DoLuaString(("t = " + expression).c_str()), 0) << expression;
+        return Script().GetGlobalTable("t");
+    }
+
+public:
+    void ReadName(TLuaTable& table) { m_read = table.GetString("name", "").c_str(); }
+    std::string m_read;
+};
+
+std::string Text(const TRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(TableReadersTest, RectanglesTakeMissingNumbersFromTheDefaultAndTruncateTheirSums)
+{
+    const TRect fallback(1, 2, 11, 22);
+    const struct
+    {
+        const char* table;
+        const char* rect;
+    } cases[] = {
+        {"{}", "1,2,11,22"},
+        {"{width = 10}", "1,2,11,22"},
+        {"{width = 4}", "1,2,5,22"},
+        {"{x = 10.7, width = 5.6}", "10,2,16,22"},
+        {"{x = -10.7, y = -1, width = 5.6, height = 0.5}", "-10,-1,-5,0"},
+        {"{x = 1e300, width = 1}", "2147483647,2,2147483647,22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(Text(ReadRect(*Table(c.table), fallback)), c.rect);
+    }
+    TRect out(9, 9, 9, 9);
+    EXPECT_FALSE(ReadOptionalRect(*Table("{}"), "rect", fallback, out));
+    EXPECT_EQ(Text(out), "9,9,9,9");
+    EXPECT_TRUE(ReadOptionalRect(*Table("{rect = {x = 3}}"), "rect", fallback, out));
+    EXPECT_EQ(Text(out), "3,2,13,22");
+}
+
+TEST_F(TableReadersTest, UnsignedNumbersAndRequiredTextsFailWithTheirMessages)
+{
+    const struct
+    {
+        const char* table;
+        unsigned value;
+        const char* fatal;
+    } numbers[] = {
+        {"{}", 7, ""},
+        {"{n = 4294967295}", 4294967295u, ""},
+        {"{n = 2.9}", 2, ""},
+        {"{n = -0.5}", 0, "Table element 'n' can not be negative number."},
+        {"{n = 4294967296}", 0, "Table element 'n' contains too big  value."},
+        {"{n = 0/0}", 0, "Table element 'n' can not be negative number."},
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.table);
+        std::unique_ptr<TLuaTable> table = Table(c.table);
+        unsigned value = 0;
+        EXPECT_EQ(FatalMessageOf([&] { value = ReadUnsigned(*table, "n", 7); }), c.fatal);
+        if (*c.fatal == '\0') {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    std::unique_ptr<TLuaTable> table = Table("{name = 'x', empty = ''}");
+    EXPECT_STREQ(ReadRequiredString(*table, "name", "").c_str(), "x");
+    EXPECT_EQ(FatalMessageOf([&] { ReadRequiredString(*table, "empty", ""); }),
+              "Required string 'empty' is empty or was not specified");
+    EXPECT_EQ(FatalMessageOf([&] { ReadRequiredString(*table, "missing", "Give the scene a name"); }),
+              "Give the scene a name");
+    EXPECT_STREQ(GetStringOrDefault(*table, "missing", "d").c_str(), "d");
+}
+
+TEST_F(TableReadersTest, SubtablesGoToTheirReaderOrAreRequired)
+{
+    std::unique_ptr<TLuaTable> table = Table("{inner = {name = 'found'}, plain = 3}");
+    EXPECT_TRUE(WithRequiredSubtable(*table, "inner", this, &TableReadersTest::ReadName, false));
+    EXPECT_EQ(m_read, "found");
+    EXPECT_FALSE(WithRequiredSubtable(*table, "plain", this, &TableReadersTest::ReadName, true));
+    EXPECT_EQ(FatalMessageOf(
+                  [&] { WithRequiredSubtable(*table, "missing", this, &TableReadersTest::ReadName, false); }),
+              "Required subtable 'missing' not found");
+}
+
+TEST_F(TableReadersTest, StringListsAndArraysKeepTheirTexts)
+{
+    std::vector<str> list{"kept"};
+    ReadStringList(*Table("{'a', '', 3, {}, 'b', [5] = 'beyond', key = 'no'}"), list);
+    std::string joined;
+    for (const str& text : list)
+        joined += std::string(text.c_str()) + ";";
+    EXPECT_EQ(joined, "kept;a;3;b;");
+
+    std::unique_ptr<str[]> array = std::make_unique<str[]>(1);
+    unsigned count = 1;
+    ReadStringArray(array, Table("{'x', 2}").get(), count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(array[0].c_str(), "x");
+    EXPECT_STREQ(array[1].c_str(), "2");
+    ReadStringArray(array, Table("{}").get(), count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(array, nullptr);
+    count = 5;
+    ReadStringArray(array, nullptr, count);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(TableReadersTest, PivotsPlaceRectangles)
+{
+    const TRect square(0, 0, 5, 5);
+    const char* expected[] = {"2,2", "0,0", "5,0", "5,5", "0,5", "0,2", "2,0", "5,3", "3,5"};
+    for (int pivot = 0; pivot <= 8; ++pivot) {
+        SCOPED_TRACE(pivot);
+        const TPoint p = GetRectPivot(square, pivot);
+        EXPECT_EQ(std::to_string(p.x) + "," + std::to_string(p.y), expected[pivot]);
+    }
+    EXPECT_EQ(FatalMessageOf([&] { GetRectPivot(square, 9); }), "Unknown pivot");
+    EXPECT_EQ(FatalMessageOf([&] { GetRectPivot(square, -1); }), "Unknown pivot");
+    EXPECT_EQ(Text(AlignRectToPivot(TPoint(10, 20), TPoint(100, 100), 0)), "95,90,105,110");
+    EXPECT_EQ(Text(AlignRectToPivot(TPoint(10, 20), TPoint(100, 100), 1)), "100,100,110,120");
+    EXPECT_EQ(Text(AlignRectToPivot(TPoint(10, 20), TPoint(100, 100), 3)), "90,80,100,100");
+}
+
+TEST_F(TableReadersTest, NumbersGroupTheirThousandsWithTheDivisorText)
+{
+    // Without a string table the label stands for its text.
+    const struct
+    {
+        unsigned value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1hud_divisor000"},
+        {12345, "12hud_divisor345"},
+        {4294967295u, "4hud_divisor294hud_divisor967hud_divisor295"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(FormatNumberWithDivisor(c.value).c_str(), c.text) << c.value;
+}
+
+TEST_F(TableReadersTest, TextGraphicsComeFromTheirTableWithTheDefaultStylesFont)
+{
+    AddContentFile("fonts/scripts/font.lua", "function GetFontFamily(s) return 'fonts/' .. s .. '.mvec' end "
+                                             "function GetFontSize(s) return 17.9 end");
+    CreateFontManager();
+    struct Made
+    {
+        std::string text, font;
+        int width = 0, height = 0, flags = 0, size = 0, style = 0;
+        TColor colour;
+    } made;
+    SetTextGraphicCreator([&made](const str& text, int width, int height, int flags, const str& font,
+                                  int size, const TColor& colour, int style) {
+        made = {text.c_str(), font.c_str(), width, height, flags, size, style, colour};
+        return TTextGraphic::Create(text, width, height, flags, font, size, &colour);
+    });
+    TRect rect;
+    EXPECT_EQ(CreateTextGraphicFromSubtable(*Table("{}"), "label", rect), nullptr);
+    ASSERT_NE(CreateTextGraphicFromSubtable(*Table("{label = {}}"), "label", rect), nullptr);
+    EXPECT_EQ(made.font, "fonts/default.mvec");
+    EXPECT_EQ(made.size, 17);
+    EXPECT_EQ(made.flags, 5);
+    EXPECT_EQ(made.style, 1) << "drawn shadowed";
+    EXPECT_EQ(made.colour, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(Text(rect), "0,0,800,600");
+    EXPECT_EQ(made.width, 800);
+
+    ASSERT_NE(CreateTextGraphicFromTable(
+                  *Table("{text = 'some@nll@label', font = '', font_size = 12.7, align = 1,"
+                         " color = {1, 0, 0, 0.5}, x = 10, y = 20, width = 30, height = 40}"),
+                  rect),
+              nullptr);
+    EXPECT_EQ(made.text, "some@nll@label") << "a label stands for itself without a string table";
+    EXPECT_EQ(made.font, "") << "an empty font is the built-in one";
+    EXPECT_EQ(made.size, 12);
+    EXPECT_EQ(made.flags, 1);
+    EXPECT_EQ(made.colour, TColor(1.0f, 0.0f, 0.0f, 0.5f));
+    EXPECT_EQ(Text(rect), "10,20,40,60");
+    EXPECT_EQ(made.height, 40);
+}
+
+} // namespace
+} // namespace zandor_interactive

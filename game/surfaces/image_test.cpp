@@ -1,0 +1,241 @@
+#include "game/surfaces/image.h"
+
+#include "game/surfaces/clip_rect_scope.h"
+#include "game/surfaces/surfaces_gl_test_support.h"
+
+#include "core/script/lua_table.h"
+#include "core/script/script.h"
+#include "core/script/sprite.h"
+#include "core/renderer/effect_2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace zandor_interactive {
+
+host::window::Window* test::SurfacesGlTest::s_window = nullptr;
+host::gpu::Context* test::SurfacesGlTest::s_context = nullptr;
+
+namespace {
+
+using QL50::TPoint;
+using QL50::TRect;
+using QL50::TVec2;
+
+// A texture list of named textures.
+class Textures : public TextureLookup
+{
+public:
+    std::shared_ptr<DynamicTextureInfo> FindTexture(const QL50::str& name) const override
+    {
+        for (const auto& entry : entries)
+            if (entry->name.Compare(name, QL50::str::kIgnoreCase) == 0)
+                return entry;
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<DynamicTextureInfo>> entries;
+};
+
+class ImageTest : public test::SurfacesGlTest
+{
+protected:
+    void SetUp() override
+    {
+        test::SurfacesGlTest::SetUp();
+        // 100 x 50, red; and 4 x 1 with alphas 0, 30, 31, 32 in white.
+        m_textures.entries.push_back(MakeDynamicTextureInfo("wide", "", 100, 50, Load(MakePicture(
+                                                                 "wide", 100, 50, [](int, int) { return 0xFFFF0000u; }))));
+        const uint32_t alphas[4] = {0, 30, 31, 32};
+        m_textures.entries.push_back(MakeDynamicTextureInfo(
+            "alphas", "", 4, 1,
+            Load(MakePicture("alphas", 4, 1, [&](int x, int) { return alphas[x] << 24 | 0xFFFFFFu; }))));
+    }
+
+    std::shared_ptr<QL50::TTexture> Load(const std::string& name)
+    {
+        std::shared_ptr<QL50::TTexture> texture = QL50::TTexture::Get(name.c_str());
+        if (texture)
+            texture->LoadNow();
+        return texture;
+    }
+
+    // An image from Lua table text; the fatal message, or "".
+    std::string FromTable(const std::string& table, std::unique_ptr<Image>* out = nullptr)
+    {
+        QL50::TScript script;
+        script.DoLuaString(("image = " + table).c_str());
+        std::unique_ptr<QL50::TLuaTable> lua = script.GetGlobalTable("image");
+        EXPECT_TRUE(lua);
+        try {
+            auto image = std::make_unique<Image>(*lua, m_textures);
+            if (out != nullptr)
+                *out = std::move(image);
+            return "";
+        } catch (const test::FatalErrorRaised& raised) {
+            return raised.message;
+        }
+    }
+
+    Textures m_textures;
+};
+
+TEST_F(ImageTest, TablesAreReadWithTheirDefaultsClampsAndFatalErrors)
+{
+    struct Case
+    {
+        const char* table;
+        int threshold;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {"{image='wide'}", 32, ""},
+        {"{image='WIDE', alpha_treshold=300}", 256, ""},
+        {"{image='wide', alpha_treshold=-5}", 0, ""},
+        {"{image='wide', alpha_treshold=31.9}", 31, ""},
+        {"{image='wide', alpha_treshold=0/0}", 32, ""},
+        {"{image='wide', blend='Normal'}", 0, "Incorrect sprite blend mode 'Normal'"},
+        {"{}", 0, "Name of image file must be specified"},
+        {"{image='tall'}", 0, "Can not locate testure named tall"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Image> image;
+        EXPECT_EQ(FromTable(c.table, &image), c.fatal) << c.table;
+        if (image) {
+            EXPECT_EQ(image->GetAlphaThreshold(), c.threshold) << c.table;
+        }
+    }
+}
+
+TEST_F(ImageTest, PlacesAndMeasuresFromTheTopLeftCorner)
+{
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='wide', scale_x=2, x=0.0, y=0}", &image), "");
+    EXPECT_FLOAT_EQ(image->GetPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(image->GetPosition().y, 25.0f);
+    EXPECT_EQ(image->GetScreenRect(), TRect(0, 0, 200, 50));
+    EXPECT_TRUE(image->HitTest(TPoint(200, 25), Image::kBoundsOnly)) << "the right edge is inside";
+    EXPECT_FALSE(image->HitTest(TPoint(201, 25), Image::kBoundsOnly));
+
+    ASSERT_EQ(FromTable("{image='wide', x=10.7, y=1e30, source_rectangle={x=0, y=0, width=10, height=10}}", &image),
+              "");
+    EXPECT_EQ(image->GetScreenRect().left, 10) << "whole numbers are truncated";
+    EXPECT_EQ(image->GetSourceRect(), TRect(0, 0, 10, 10));
+    EXPECT_LT(image->GetScreenRect().top, 2000000) << "huge numbers clamp";
+
+    image->SetOffset(TVec2(5, 5));
+    Image copy(*image);
+    EXPECT_FLOAT_EQ(copy.GetOffset().x, 0.0f) << "a copy loses the offset";
+    EXPECT_TRUE(copy.GetName().IsEmpty()) << "and the name";
+    EXPECT_FLOAT_EQ(copy.GetPosition().x, image->GetPosition().x);
+
+    image->ShiftSourceRect(TPoint(3, 0));
+    image->ShiftSourceRect(TPoint(3, 0));
+    EXPECT_EQ(image->GetSprite()->GetParams().source, TRect(3, 0, 13, 10)) << "shifts do not add up";
+    image->SetTextureOffset(TVec2(-0.5f, 1.5f));
+    EXPECT_EQ(image->GetSprite()->GetParams().source, TRect(-1, 1, 9, 11));
+}
+
+TEST_F(ImageTest, ATextureImageIsCentredAtTheOrigin)
+{
+    Image image(m_textures.entries[0]->texture);
+    EXPECT_EQ(image.GetScreenRect(), TRect(-50, -25, 50, 25));
+}
+
+TEST_F(ImageTest, TheAlphaThresholdDecidesPixelHits)
+{
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='alphas', x=100, y=100}", &image), "");
+    // Texels 100..103 on row 100: alphas 0, 30, 31, 32.
+    EXPECT_FALSE(image->HitTest(TPoint(101, 100), 0)) << "alpha 30 misses at 32";
+    EXPECT_TRUE(image->HitTest(TPoint(102, 100), 0)) << "alpha 31 hits at 32";
+    EXPECT_TRUE(image->HitTest(TPoint(103, 100), 0));
+    image->SetAlphaThreshold(0);
+    EXPECT_TRUE(image->HitTest(TPoint(100, 100), 0));
+    image->SetAlphaThreshold(256);
+    EXPECT_FALSE(image->HitTest(TPoint(103, 100), 0));
+    EXPECT_TRUE(image->HitTest(TPoint(103, 100), Image::kBoundsOnly));
+    EXPECT_THROW(image->HitTestAt(TVec2(1, 1), TVec2(10, 10), TPoint(10, 10), Image::kBoundsOnly, 0.0f),
+                 test::FatalErrorRaised);
+}
+
+TEST_F(ImageTest, DrawingAtAScaleUsesThatScaleOnTopOfTheBase)
+{
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='wide', scale_x=2, scale_y=2}", &image), "");
+    // Base 2 drawn at 0.5: the source's own size, 100 x 50 around (300, 300).
+    Frame(0x0000FF, [&] { image->DrawAt(TVec2(0.5f, 0.5f), TVec2(300, 300), 1.0f, 0.0f, 0); });
+    EXPECT_EQ(Pixel(252, 278), 0xFF0000u);
+    EXPECT_EQ(Pixel(347, 322), 0xFF0000u);
+    EXPECT_EQ(Pixel(245, 300), 0x0000FFu);
+    EXPECT_EQ(Pixel(355, 300), 0x0000FFu);
+    EXPECT_EQ(image->GetScreenRectAt(TVec2(300, 300), 0.5f), TRect(250, 275, 350, 325));
+}
+
+TEST_F(ImageTest, TilingCoversTheScreenAndDrawsNothingOffIt)
+{
+    m_textures.entries.push_back(MakeDynamicTextureInfo(
+        "tile", "", 100, 100, Load(MakePicture("tile", 100, 100, [](int x, int y) {
+            return x < 2 && y < 2 ? 0xFF00FF00u : 0xFFFF0000u; // green top-left corner
+        }))));
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='tile'}", &image), "");
+    Frame(0x0000FF, [&] { image->DrawTiled(TRect(0, 0, 1100, 800), 1.0f); });
+    EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(Pixel(1000, 700), 0x00FF00u) << "the twelfth column and ninth row start where they should";
+    EXPECT_EQ(Pixel(1023, 767), 0xFF0000u);
+
+    Frame(0x0000FF, [&] { image->DrawTiled(TRect(-300, 0, -100, 100), 1.0f); });
+    EXPECT_EQ(Pixel(0, 0), 0x0000FFu) << "a strip off the screen draws nothing";
+    EXPECT_EQ(Pixel(50, 50), 0x0000FFu);
+}
+
+TEST_F(ImageTest, AMaskHidesThePictureAndLeavesTheEffectAsItFoundIt)
+{
+    m_textures.entries.push_back(MakeDynamicTextureInfo(
+        "mask", "", 50, 50, Load(MakePicture("mask", 50, 50, [](int, int) { return 0xFF000000u; }))));
+    std::unique_ptr<Image> image;
+    std::unique_ptr<Image> mask;
+    ASSERT_EQ(FromTable("{image='wide', x=100, y=100}", &image), "");
+    ASSERT_EQ(FromTable("{image='mask', x=100, y=100}", &mask), "");
+    image->SetMask(mask.get());
+    std::shared_ptr<QL50::T2dEffect> effect = m_renderer->GetDefault2dEffect();
+    Frame(0x0000FF, [&] { image->Draw(); });
+    EXPECT_NE(Pixel(120, 120), 0xFF0000u) << "hidden under the mask";
+    EXPECT_EQ(Pixel(180, 120), 0xFF0000u) << "shown beside it";
+    EXPECT_EQ(effect->GetTextureAddressU(), QL50::TBasicEffect::kAddressClamp);
+    EXPECT_EQ(effect->GetTextureAddressV(), QL50::TBasicEffect::kAddressClamp);
+}
+
+TEST_F(ImageTest, ClipScopesClampToTheScreenAndStayInactiveWhenEmpty)
+{
+    struct Case
+    {
+        TRect rect;
+        bool active;
+        TRect clip;
+    };
+    const TRect screen(0, 0, 1024, 768);
+    const Case cases[] = {
+        {TRect(-50, -50, 100, 100), true, TRect(0, 0, 100, 100)},
+        {TRect(1024, 0, 1200, 100), false, screen},
+        {TRect(10, 10, 10, 50), false, screen},
+        {TRect(0, 0, 2000, 2000), true, screen},
+    };
+    for (const Case& c : cases) {
+        ClipRectScope scope(c.rect);
+        EXPECT_EQ(scope.IsActive(), c.active);
+        EXPECT_EQ(m_renderer->GetClipRect(), c.clip);
+    }
+    EXPECT_EQ(m_renderer->GetClipRect(), screen) << "every scope popped what it pushed";
+    {
+        ClipRectScope outer(TRect(100, 100, 200, 200));
+        ClipRectScope inner(TRect(0, 0, 2000, 2000));
+        EXPECT_EQ(m_renderer->GetClipRect(), screen) << "an inner scope replaces the outer clip";
+    }
+    EXPECT_EQ(m_renderer->GetClipRect(), screen);
+}
+
+} // namespace
+} // namespace zandor_interactive

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zandor_interactive {
+
+// Puts the surfaces library's parts into the game core: the game's own text
+// graphic for text tables. Safe to call more than once.
+void InstallGameSurfaces();
+
+} // namespace zandor_interactive
