@@ -12,6 +12,7 @@
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
+#include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
@@ -657,4 +658,57 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
         const std::string last = log.substr(log.rfind('\n') + 1);
         EXPECT_NE(last.find(c.message), std::string::npos) << log;
     }
+}
+
+TEST_F(SampleContent, ThePreferencesAreSavedPerProfileAndAMutedPlayerStartsMuted)
+{
+    const std::string user = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    std::string identificator;
+    float masterBefore = -1.0f;
+    float masterMuted = -1.0f;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 5) {
+            identificator = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            masterBefore = GetSoundManager()->GetVolume(-1);
+            game::GetGamePreferencesStore()->SetSoundsMuted(true);
+        }
+        if (frame == 6)
+            masterMuted = GetSoundManager()->GetVolume(-1);
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_EQ(masterBefore, 1.0f);
+    EXPECT_EQ(masterMuted, 0.0f);
+
+    // Bytes 10 (muted), 12 (seven kinds), then kind and 0.85f for each kind.
+    auto expected = [](bool muted) {
+        std::string bytes("\0\0\x01\0\0\0\0\0\0\0", 10);
+        bytes += muted ? '\x01' : '\0';
+        bytes += std::string("\0\x07\0\0\0", 5);
+        for (char kind = 0; kind < 7; ++kind)
+            bytes += std::string(1, kind) + std::string("\0\0\0\x9A\x99\x59\x3F", 7);
+        return bytes;
+    };
+    const std::string before = ReadFile(user + "default_9.dat");
+    EXPECT_EQ(before.size(), 72u) << "written by the save before the first profile switch";
+    EXPECT_EQ(before, expected(false));
+    ASSERT_FALSE(identificator.empty());
+    const std::string profile = ReadFile(user + identificator + "_9.dat");
+    EXPECT_EQ(profile.size(), 72u) << "written at exit";
+    EXPECT_EQ(profile, expected(true));
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    bool mutedAgain = false;
+    float masterAgain = -1.0f;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 2) {
+            mutedAgain = game::GetExtendedSoundManager()->IsMuted();
+            masterAgain = GetSoundManager()->GetVolume(-1);
+        }
+    };
+    EXPECT_EQ(RunInProcess(4), 0);
+    EXPECT_TRUE(mutedAgain) << "the next run starts muted";
+    EXPECT_EQ(masterAgain, 0.0f);
 }

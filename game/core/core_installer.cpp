@@ -3,6 +3,7 @@
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/font_manager.h"
+#include "game/core/game_preferences_store.h"
 #include "game/core/persistent_assets.h"
 #include "game/core/profile_manager.h"
 #include "game/core/session_hooks.h"
@@ -35,6 +36,8 @@ void InstallGameCore()
                         {"storage manager", &CreateStorageManager, &DestroyStorageManager});
     RegisterSessionHook(kStepSoundManager,
                         {"sound manager", &CreateExtendedSoundManager, &DestroyExtendedSoundManager});
+    RegisterSessionHook(kStepPreferences,
+                        {"preferences", &CreateGamePreferencesStore, &DestroyGamePreferencesStore});
     RegisterSessionHook(kStepFontManager, {"font manager", &CreateFontManager, &DestroyFontManager});
     RegisterSessionHook(kStepPersistentAssets,
                         {"persistent assets", &CreatePersistentAssets, &DestroyPersistentAssets});
