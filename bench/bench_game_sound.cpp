@@ -45,7 +45,8 @@ public:
           m_manager(std::make_unique<TSoundManagerData>(std::make_unique<host::audio::Mixer>()), false)
     {
         RegisterMemoryFile("bench/hum.ogg", m_tone.data(), static_cast<unsigned>(m_tone.size()));
-        RegisterMemoryFile("scripts/common_sounds.lua", kConfiguration, unsigned(std::strlen(kConfiguration)));
+        RegisterMemoryFile("scripts/common_sounds.lua", kConfiguration,
+                           unsigned(std::strlen(kConfiguration)));
         RegisterSoundBuilder("ogg", &GetOggDataSourceBuilder());
         game::SetGameScriptForTests(&m_script);
         game::CreateClockManager();

@@ -7,6 +7,7 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/sound_volume_types.h"
+#include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
@@ -20,26 +21,6 @@ namespace zandor_interactive {
 using namespace QL50;
 
 namespace {
-
-size_t ArrayLength(TLuaTable& table)
-{
-    lua_State* L = table.GetState();
-    table.Push();
-    const size_t length = lua_istable(L, -1) ? lua_objlen(L, -1) : 0;
-    lua_pop(L, 1);
-    return length;
-}
-
-// A whole number of milliseconds; negative or too big for 32 bits is fatal.
-uint32_t ReadPeriod(TLuaTable& table, const char* key, uint32_t defaultValue)
-{
-    const double value = table.GetNumber(key, defaultValue);
-    if (std::isnan(value) || value < 0.0)
-        FatalError(Format("Table element '%s' can not be negative number.", str(key)));
-    if (value > 4294967295.0)
-        FatalError(Format("Table element '%s' contains too big  value.", str(key)));
-    return static_cast<uint32_t>(std::trunc(value));
-}
 
 // The sound manager's generator, so one seed steers every random choice of
 // the game's sound.
@@ -56,8 +37,8 @@ MersenneTwister& Random()
 AmbientSound::AmbientSound(TLuaTable& table)
 {
     if (std::unique_ptr<TLuaTable> variants = table.GetTable("variants")) {
-        const size_t count = ArrayLength(*variants);
-        for (size_t i = 1; i <= count; ++i) {
+        const unsigned count = variants->GetLength();
+        for (unsigned i = 1; i <= count; ++i) {
             std::unique_ptr<TLuaTable> entry = variants->GetTableAt(double(i));
             if (!entry)
                 FatalError(Format("Empty entry within subtable '%s' found", str("variants")));
@@ -85,8 +66,8 @@ AmbientSound::AmbientSound(TLuaTable& table)
     m_enabled = table.GetBool("enabled", true);
     m_looped = table.GetBool("looped", false);
     if (!m_looped) {
-        m_minimalPeriod = ReadPeriod(table, "minimal_period", 1000);
-        m_maximalPeriod = ReadPeriod(table, "maximal_period", 2000);
+        m_minimalPeriod = ReadUnsigned(table, "minimal_period", 1000);
+        m_maximalPeriod = ReadUnsigned(table, "maximal_period", 2000);
         if (m_minimalPeriod > m_maximalPeriod)
             FatalError("Ambient sound's minimal_period must be smaller than or equal to maximal_period");
     }
@@ -129,8 +110,9 @@ void AmbientSound::Trigger()
     if (!m_enabled)
         return;
     MersenneTwister& random = Random();
-    m_nextPeriod = m_minimalPeriod + static_cast<uint32_t>(std::floor(
-                                         random.NextDouble53() * (double(m_maximalPeriod - m_minimalPeriod) + 1.0)));
+    m_nextPeriod = m_minimalPeriod +
+                   static_cast<uint32_t>(
+                       std::floor(random.NextDouble53() * (double(m_maximalPeriod - m_minimalPeriod) + 1.0)));
     const float p = static_cast<float>(RandomUnitFloat(random));
     const Variant* chosen = nullptr;
     float sum = 0.0f;

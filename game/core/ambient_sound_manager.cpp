@@ -48,11 +48,8 @@ bool AmbientSoundManager::Update()
 
 void AmbientSoundManager::LoadFromTable(TLuaTable& table)
 {
-    lua_State* L = table.GetState();
-    table.Push();
-    const size_t count = lua_istable(L, -1) ? lua_objlen(L, -1) : 0;
-    lua_pop(L, 1);
-    for (size_t i = 1; i <= count; ++i) {
+    const unsigned count = table.GetLength();
+    for (unsigned i = 1; i <= count; ++i) {
         std::unique_ptr<TLuaTable> entry = table.GetTableAt(double(i));
         if (!entry)
             FatalError("Empty entry within table found");

@@ -89,7 +89,8 @@ TEST_F(AmbientSoundTest, BadTablesEndTheGameWithTheirMessages)
         SCOPED_TRACE(c.sounds);
         EXPECT_EQ(FatalOf(c.sounds), c.message);
     }
-    EXPECT_EQ(FatalOf("{ { looped = true, minimal_period = 3000, maximal_period = 1000 } }"), "no fatal error")
+    EXPECT_EQ(FatalOf("{ { looped = true, minimal_period = 3000, maximal_period = 1000 } }"),
+              "no fatal error")
         << "a loop reads no periods";
 }
 

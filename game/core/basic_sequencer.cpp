@@ -6,7 +6,8 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped, std::shared_ptr<TClock> clock)
+BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped,
+                               std::shared_ptr<TClock> clock)
     : m_duration(durationMs), m_oneShot(oneShot), m_stopped(startStopped), m_clock(std::move(clock)),
       m_lastReading(m_clock->GetTime())
 {

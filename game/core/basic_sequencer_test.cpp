@@ -48,11 +48,12 @@ protected:
 
     void Listen(Sequencer& sequencer, Listener& listener)
     {
-        Subscribe(new ParametricHandler<Listener, std::shared_ptr<Sequencer>>(&listener, &Listener::OnFinished),
-                  sequencer.Finished);
         Subscribe(
-            new ParametricHandler<Listener, std::shared_ptr<Sequencer>>(&listener, &Listener::OnAfterFinished),
-            sequencer.AfterFinished);
+            new ParametricHandler<Listener, std::shared_ptr<Sequencer>>(&listener, &Listener::OnFinished),
+            sequencer.Finished);
+        Subscribe(new ParametricHandler<Listener, std::shared_ptr<Sequencer>>(&listener,
+                                                                              &Listener::OnAfterFinished),
+                  sequencer.AfterFinished);
     }
 };
 

@@ -9,7 +9,8 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-float GetBoundedTableFloat(TLuaTable& table, const str& key, float defaultValue, float minValue, float maxValue)
+float GetBoundedTableFloat(TLuaTable& table, const str& key, float defaultValue, float minValue,
+                           float maxValue)
 {
     const double value = table.GetNumber(key.c_str(), defaultValue);
     if (value < minValue)

@@ -20,11 +20,11 @@ ExtendedSound::ExtendedSound(const str& fullName, bool deferred, int kind)
 
 ExtendedSound::~ExtendedSound() = default;
 
-std::shared_ptr<ExtendedSoundInstance> ExtendedSound::Play(bool looped, float volume, int tag, uint32_t fadeInMs,
-                                                           uint32_t startOffsetMs)
+std::shared_ptr<ExtendedSoundInstance> ExtendedSound::Play(bool looped, float volume, int tag,
+                                                           uint32_t fadeInMs, uint32_t startOffsetMs)
 {
-    auto instance =
-        std::make_shared<ExtendedSoundInstance>(shared_from_this(), looped, volume, tag, fadeInMs, startOffsetMs);
+    auto instance = std::make_shared<ExtendedSoundInstance>(shared_from_this(), looped, volume, tag, fadeInMs,
+                                                            startOffsetMs);
     if (ExtendedSoundManager* manager = GetExtendedSoundManager())
         manager->RegisterInstance(instance);
     return instance;

@@ -32,10 +32,7 @@ protected:
 
     // The voice-over count as the manager's plays raise it, with a voice-over
     // that the test ends.
-    std::shared_ptr<ExtendedSoundInstance> PlayVoice()
-    {
-        return Manager().PlayVoiceover("lamp");
-    }
+    std::shared_ptr<ExtendedSoundInstance> PlayVoice() { return Manager().PlayVoiceover("lamp"); }
 };
 
 TEST_F(ExtendedSoundInstanceTest, TheOutputVolumeFollowsVolumeMuteKindDuckAndFade)
@@ -47,8 +44,8 @@ TEST_F(ExtendedSoundInstanceTest, TheOutputVolumeFollowsVolumeMuteKindDuckAndFad
         float volume;
         bool muted;
         float kindVolume;
-        bool ducked;      // a voice-over has played for 3 s
-        uint32_t fadeIn;  // read 500 ms into it
+        bool ducked;     // a voice-over has played for 3 s
+        uint32_t fadeIn; // read 500 ms into it
         float expected;
     };
     const Case cases[] = {
@@ -112,8 +109,8 @@ TEST_F(ExtendedSoundInstanceTest, AStartOffsetAtOrPastTheEndPlaysNothingUnlessTh
         float position;
     };
     const Case cases[] = {
-        {0, false, true, 0.0f},      {1500, false, true, 1.5f}, {2000, false, false, 0.0f},
-        {9000, false, false, 0.0f},  {9000, true, true, 0.0f},
+        {0, false, true, 0.0f},     {1500, false, true, 1.5f}, {2000, false, false, 0.0f},
+        {9000, false, false, 0.0f}, {9000, true, true, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << (c.looped ? " looped" : ""));
@@ -181,7 +178,10 @@ TEST_F(ExtendedSoundInstanceTest, StopThenTheEnginesEndLowersTheVoiceCountOnceAn
 {
     struct Listener
     {
-        void OnEnded(const std::shared_ptr<ExtendedSoundInstance>& instance) { ended.push_back(instance.get()); }
+        void OnEnded(const std::shared_ptr<ExtendedSoundInstance>& instance)
+        {
+            ended.push_back(instance.get());
+        }
         std::vector<ExtendedSoundInstance*> ended;
     } listener;
     std::shared_ptr<ExtendedSoundInstance> first = PlayVoice();

@@ -36,7 +36,8 @@ constexpr float kDuckRatePerMs = 0.25f * 0.001f;
 ExtendedSoundManager::ExtendedSoundManager()
 {
     std::fill(std::begin(m_kindVolume), std::end(m_kindVolume), kDefaultKindVolume);
-    m_musicClock = GetClockManager() != nullptr ? GetClockManager()->FindClock(kMusicClock) : GetCurrentGameClock();
+    m_musicClock =
+        GetClockManager() != nullptr ? GetClockManager()->FindClock(kMusicClock) : GetCurrentGameClock();
     std::unique_ptr<TLuaTable> configuration = RunConfigurationScript();
     LoadConfiguration(*configuration);
 
@@ -85,8 +86,8 @@ std::unique_ptr<TLuaTable> ExtendedSoundManager::RunConfigurationScript()
         FatalError("There is no script to run the sound configuration scripts/common_sounds.lua in");
     lua_State* L = script->GetState();
     const int top = lua_gettop(L);
-    const int status =
-        script->DoLuaString(Format("configuration_script_result = dofile( \"%s\" )", str(kConfigurationScript)));
+    const int status = script->DoLuaString(
+        Format("configuration_script_result = dofile( \"%s\" )", str(kConfigurationScript)));
     lua_settop(L, top);
     if (status != 0)
         FatalError(Format("The sound configuration %s failed to run", str(kConfigurationScript)));
@@ -100,10 +101,12 @@ void ExtendedSoundManager::LoadConfiguration(TLuaTable& configuration)
 {
     std::unique_ptr<TLuaTable> musicLists = configuration.GetTable("music_lists");
     std::unique_ptr<TLuaTable> actionSounds = configuration.GetTable("action_sounds");
-    for (const auto& [table, key] : {std::pair<const TLuaTable*, const char*>{musicLists.get(), "music_lists"},
-                                     std::pair<const TLuaTable*, const char*>{actionSounds.get(), "action_sounds"}}) {
+    for (const auto& [table, key] :
+         {std::pair<const TLuaTable*, const char*>{musicLists.get(), "music_lists"},
+          std::pair<const TLuaTable*, const char*>{actionSounds.get(), "action_sounds"}}) {
         if (table == nullptr)
-            FatalError(Format("The sound configuration %s has no table '%s'", str(kConfigurationScript), str(key)));
+            FatalError(
+                Format("The sound configuration %s has no table '%s'", str(kConfigurationScript), str(key)));
     }
     m_database.LoadTable(*actionSounds, svtActionSounds);
     LoadMusicLists(*musicLists);
@@ -184,9 +187,8 @@ void ExtendedSoundManager::UpdateDucking()
         m_duck = target;
 }
 
-std::shared_ptr<ExtendedSoundInstance> ExtendedSoundManager::PlaySoundFromDatabase(const str& name, float volume,
-                                                                                   bool looped, int tag,
-                                                                                   int fadeInMs)
+std::shared_ptr<ExtendedSoundInstance>
+ExtendedSoundManager::PlaySoundFromDatabase(const str& name, float volume, bool looped, int tag, int fadeInMs)
 {
     std::shared_ptr<ExtendedSoundInstance> instance =
         m_database.Play(name, volume, looped, tag, static_cast<uint32_t>(std::max(fadeInMs, 0)), m_random);
@@ -254,11 +256,12 @@ void DestroyExtendedSoundManager()
     g_soundManager = nullptr;
 }
 
-std::shared_ptr<ExtendedSoundInstance> PlaySoundFromDatabase(const str& name, float volume, bool looped, int tag,
-                                                             int fadeInMs)
+std::shared_ptr<ExtendedSoundInstance> PlaySoundFromDatabase(const str& name, float volume, bool looped,
+                                                             int tag, int fadeInMs)
 {
-    return g_soundManager != nullptr ? g_soundManager->PlaySoundFromDatabase(name, volume, looped, tag, fadeInMs)
-                                     : nullptr;
+    return g_soundManager != nullptr
+               ? g_soundManager->PlaySoundFromDatabase(name, volume, looped, tag, fadeInMs)
+               : nullptr;
 }
 
 std::shared_ptr<ExtendedSoundInstance> PlayVoiceover(const str& name)

@@ -62,8 +62,8 @@ public:
     void Resume() { m_suspended = false; }
     bool IsSuspended() const { return m_suspended; }
 
-    std::shared_ptr<ExtendedSoundInstance> PlaySoundFromDatabase(const QL50::str& name, float volume, bool looped,
-                                                                 int tag, int fadeInMs);
+    std::shared_ptr<ExtendedSoundInstance> PlaySoundFromDatabase(const QL50::str& name, float volume,
+                                                                 bool looped, int tag, int fadeInMs);
     // Loads the voice-over from the configuration script, plays it and forgets
     // it again; null when the script has none of that name.
     std::shared_ptr<ExtendedSoundInstance> PlayVoiceover(const QL50::str& name);

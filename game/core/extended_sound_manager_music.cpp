@@ -6,6 +6,7 @@
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -23,21 +24,12 @@ constexpr uint32_t kCrossFadeMs = 2000;
 // after this many draws the last one is taken.
 constexpr int kMaxTrackDraws = 16;
 
-size_t ArrayLength(TLuaTable& table)
-{
-    lua_State* L = table.GetState();
-    table.Push();
-    const size_t length = lua_istable(L, -1) ? lua_objlen(L, -1) : 0;
-    lua_pop(L, 1);
-    return length;
-}
-
 } // namespace
 
 void ExtendedSoundManager::LoadMusicLists(TLuaTable& lists)
 {
-    const size_t count = ArrayLength(lists);
-    for (size_t i = 1; i <= count; ++i) {
+    const unsigned count = lists.GetLength();
+    for (unsigned i = 1; i <= count; ++i) {
         std::unique_ptr<TLuaTable> entry = lists.GetTableAt(double(i));
         if (!entry)
             FatalError("Empty entry within table found");
@@ -54,12 +46,10 @@ void ExtendedSoundManager::LoadMusicPackage(TLuaTable& entry)
         FatalError(Format("Music package '%s' has no list 'music' of tracks", name));
     MusicPackage package;
     package.pause = pause > 0.0 ? (pause < 4294967295.0 ? static_cast<uint32_t>(pause) : 0xFFFFFFFFu) : 0;
-    const size_t count = ArrayLength(*music);
-    for (size_t i = 1; i <= count; ++i) {
-        const str file = music->GetStringAt(double(i), str());
-        if (!file.IsEmpty())
-            package.tracks.push_back(CreateExtendedSound(file, svtMusic, true));
-    }
+    std::vector<str> files;
+    ReadStringList(*music, files);
+    for (const str& file : files)
+        package.tracks.push_back(CreateExtendedSound(file, svtMusic, true));
     // The first package of a name stays.
     m_packages.emplace(name, std::move(package));
 }
@@ -100,7 +90,7 @@ std::shared_ptr<ExtendedSound> ExtendedSoundManager::ChooseNextTrack()
         return m_currentList[0];
     if (count == 2)
         return m_currentMusicSound && IsSameSound(*m_currentMusicSound, m_currentList[0]) ? m_currentList[1]
-                                                                                         : m_currentList[0];
+                                                                                          : m_currentList[0];
     size_t index = 0;
     for (int draw = 0; draw < kMaxTrackDraws; ++draw) {
         index = std::min(count - 1, static_cast<size_t>(m_random.NextDouble53() * double(count)));

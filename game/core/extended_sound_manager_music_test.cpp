@@ -167,7 +167,8 @@ TEST_F(MusicTest, SelectingThePackageInEffectChangesTrackOnlyWhenItHasAChoice)
     Manager().SetMusicPackage("pair");
     Frames(200);
     Manager().SetMusicPackage("pair");
-    EXPECT_EQ(Started(), (std::vector<std::string>{"one.ogg", "a.ogg", "b.ogg"})) << "the other track fades in";
+    EXPECT_EQ(Started(), (std::vector<std::string>{"one.ogg", "a.ogg", "b.ogg"}))
+        << "the other track fades in";
 }
 
 TEST_F(MusicTest, APackageWithoutTracksFadesTheMusicOutAndTheOldOneComesBack)

@@ -37,7 +37,8 @@ TEST_F(ExtendedSoundManagerTest, ABrokenConfigurationEndsTheGameNamingWhatIsWron
     const std::string music = "music_lists = {}, ";
     const std::string action = "action_sounds = {}, ";
     const Case cases[] = {
-        {"does not run", "error('broken')", "The sound configuration scripts/common_sounds.lua failed to run"},
+        {"does not run", "error('broken')",
+         "The sound configuration scripts/common_sounds.lua failed to run"},
         {"sets a global only", "sounds = { music_lists = {}, action_sounds = {} }",
          "The sound configuration scripts/common_sounds.lua returned no table"},
         {"no music lists", "return { " + action + "}",
@@ -46,7 +47,8 @@ TEST_F(ExtendedSoundManagerTest, ABrokenConfigurationEndsTheGameNamingWhatIsWron
          "The sound configuration scripts/common_sounds.lua has no table 'action_sounds'"},
         {"a missing file", "return { " + music + "action_sounds = { a = { 'sounds/gone.ogg' } } }",
          "Unable to open sound file 'sounds/gone.ogg?group=0'"},
-        {"a missing track", "return { music_lists = { { name = 'm', music = { 'music/gone.ogg' } } }, " + action + "}",
+        {"a missing track",
+         "return { music_lists = { { name = 'm', music = { 'music/gone.ogg' } } }, " + action + "}",
          "Unable to open sound file 'music/gone.ogg?group=1'"},
         {"a name in two tables",
          "return { " + music + "action_sounds = { a = { 'x.ogg' } }, reward_sounds = { a = { 'y.ogg' } } }",
@@ -70,7 +72,8 @@ TEST_F(ExtendedSoundManagerTest, StartUpQueuesEveryFileSetsTheEngineVolumesAndLi
     CreateSession();
     ExtendedSoundManager& manager = MakeManager();
     const std::vector<std::string> queued = {"sounds/click.ogg?group=0", "music/menu.ogg?group=1",
-                                             "music/a.ogg?group=1", "music/b.ogg?group=1", "sounds/coin.ogg?group=4"};
+                                             "music/a.ogg?group=1", "music/b.ogg?group=1",
+                                             "sounds/coin.ogg?group=4"};
     EXPECT_EQ(engine->requested, queued) << "voice-overs load only when played";
     EXPECT_EQ(engine->masterVolumes, std::vector<float>{1.0f});
     for (int kind = 0; kind < kSoundVolumeTypeCount; ++kind) {
@@ -106,8 +109,8 @@ TEST_F(ExtendedSoundManagerTest, AnUnknownNameWarnsAndANameWithoutFilesIsSilent)
 
 TEST_F(ExtendedSoundManagerTest, VariantsComeEquallyOftenAndASeedRepeatsTheSequence)
 {
-    ExtendedSoundManager& manager =
-        MakeManager("return { music_lists = {}, action_sounds = { step = { 'a.ogg', '', 'b.ogg', 'c.ogg' } } }");
+    ExtendedSoundManager& manager = MakeManager(
+        "return { music_lists = {}, action_sounds = { step = { 'a.ogg', '', 'b.ogg', 'c.ogg' } } }");
     auto draw = [&](uint32_t seed, int count) {
         manager.GetRandom().Seed(seed);
         engine->playbacks.clear();
@@ -195,7 +198,8 @@ TEST_F(ExtendedSoundManagerTest, DuckingCountsMusicTimeEvenWhenTheGameClockIsCur
 
 TEST_F(ExtendedSoundManagerTest, EachVoiceOverRerunsTheConfigurationAndLeavesNoEntry)
 {
-    const std::string configuration = "runs = (runs or 0) + 1\n" + std::string(test::kSmallSoundConfiguration);
+    const std::string configuration =
+        "runs = (runs or 0) + 1\n" + std::string(test::kSmallSoundConfiguration);
     ExtendedSoundManager& manager = MakeManager(configuration);
     EXPECT_EQ(LuaString("runs"), "1");
     std::shared_ptr<ExtendedSoundInstance> first = manager.PlayVoiceover("lamp");
@@ -230,8 +234,8 @@ TEST_F(ExtendedSoundManagerTest, WhileSuspendedNothingIsPushedOrDroppedButEndsAr
         int ended = 0;
     } listener;
     std::shared_ptr<ExtendedSoundInstance> click = manager.PlaySoundFromDatabase("click", 1.0f, false, 0, 0);
-    Subscribe(new ParametricHandler<Listener, const std::shared_ptr<ExtendedSoundInstance>&>(&listener,
-                                                                                             &Listener::OnEnded),
+    Subscribe(new ParametricHandler<Listener, const std::shared_ptr<ExtendedSoundInstance>&>(
+                  &listener, &Listener::OnEnded),
               click->Ended);
     FakePlaybackState& playback = *engine->playbacks.back();
     FireSimple(GetSession()->PauseEvent);

@@ -35,7 +35,8 @@ GamePreferencesStore::GamePreferencesStore()
     RegisterLuaFunction(kIsPremiumMenuUnlocked, this, &GamePreferencesStore::IsPremiumMenuUnlocked);
     Subscribe(new SimpleHandler<GamePreferencesStore>(this, &GamePreferencesStore::OnStoreDefaults),
               m_store.DefaultsAssigned);
-    Subscribe(new SimpleHandler<GamePreferencesStore>(this, &GamePreferencesStore::OnStoreLoaded), m_store.AfterLoad);
+    Subscribe(new SimpleHandler<GamePreferencesStore>(this, &GamePreferencesStore::OnStoreLoaded),
+              m_store.AfterLoad);
     m_store.Bind(m_premiumMenuUnlocked.GetVariable());
     m_store.Bind(m_returnToPremiumMenu.GetVariable());
     m_store.Bind(m_premiumContentTab.GetVariable());
@@ -107,7 +108,8 @@ void GamePreferencesStore::OnStoreDefaults()
     for (int kind = 0; kind < kSoundVolumeTypeCount; ++kind) {
         float volume = kDefaultKindVolume;
         if (sound != nullptr)
-            volume = kind == svtVoiceOver ? sound->GetKindVolume(kind) : sound->GetKindVolume(kind) * sound->GetDuck();
+            volume = kind == svtVoiceOver ? sound->GetKindVolume(kind)
+                                          : sound->GetKindVolume(kind) * sound->GetDuck();
         volumes[SoundVolumeTypes(kind)] = volume;
     }
     UseSystemCursor().Get() = UsesSystemCursor();

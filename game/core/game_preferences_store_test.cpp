@@ -26,7 +26,9 @@ std::string PreferencesFile(bool muted, bool cursor, const std::vector<std::pair
                             bool unlocked = false, uint32_t tab = 1, uint32_t scroll = 0)
 {
     std::string bytes;
-    auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
+    auto put = [&bytes](const void* data, size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+    };
     auto putWord = [&put](uint32_t word) { put(&word, 4); };
     bytes.push_back(char(unlocked));
     bytes.push_back(0);
@@ -107,7 +109,10 @@ protected:
     {
         std::ofstream(m_root + "/user/" + name, std::ios::binary) << bytes;
     }
-    std::string FileOf(int user) { return std::string(Profiles().GetUserIdentificator(user).c_str()) + "_9.dat"; }
+    std::string FileOf(int user)
+    {
+        return std::string(Profiles().GetUserIdentificator(user).c_str()) + "_9.dat";
+    }
 
     // The volume of every kind in the store, the sound manager and the engine.
     void ExpectVolumes(GamePreferencesStore& store, const std::vector<float>& volumes, bool engineSet)
@@ -197,16 +202,21 @@ TEST_F(GamePreferencesStoreTest, LoadedVolumesAreKeptWithinZeroAndOne)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     WriteUserFile("default_9.dat", PreferencesFile(false, false,
-                                                   {{0, nan}, {1, -0.5f}, {2, 1.5f}, {3, 0.4f}, {4, 1.0f},
-                                                    {5, 0.0f}, {6, std::numeric_limits<float>::infinity()}}));
+                                                   {{0, nan},
+                                                    {1, -0.5f},
+                                                    {2, 1.5f},
+                                                    {3, 0.4f},
+                                                    {4, 1.0f},
+                                                    {5, 0.0f},
+                                                    {6, std::numeric_limits<float>::infinity()}}));
     GamePreferencesStore& store = Make();
     ExpectVolumes(store, {0.85f, 0.0f, 1.0f, 0.4f, 1.0f, 0.0f, 1.0f}, false);
-    EXPECT_EQ(engine->groupVolumes, (std::map<int, float>{{1, 0.0f}, {2, 1.0f}, {3, 0.4f}, {4, 1.0f},
-                                                          {5, 0.0f}, {6, 1.0f}}));
+    EXPECT_EQ(engine->groupVolumes,
+              (std::map<int, float>{{1, 0.0f}, {2, 1.0f}, {3, 0.4f}, {4, 1.0f}, {5, 0.0f}, {6, 1.0f}}));
     GetStorageManager()->SaveAll();
     EXPECT_EQ(ReadUserFile("default_9.dat"),
-              PreferencesFile(false, false, {{0, 0.85f}, {1, 0.0f}, {2, 1.0f}, {3, 0.4f}, {4, 1.0f}, {5, 0.0f},
-                                             {6, 1.0f}}))
+              PreferencesFile(false, false,
+                              {{0, 0.85f}, {1, 0.0f}, {2, 1.0f}, {3, 0.4f}, {4, 1.0f}, {5, 0.0f}, {6, 1.0f}}))
         << "the file is mended at the next save";
 }
 
@@ -223,7 +233,9 @@ TEST_F(GamePreferencesStoreTest, MissingKindsLoadAsSilenceAndADamagedFileKeepsWh
     cut.resize(cut.size() - 6);
     const Case cases[] = {
         {"an empty map", PreferencesFile(false, false, {}), std::vector<float>(7, 0.0f), false},
-        {"two kinds", PreferencesFile(false, false, {{1, 0.5f}, {6, 0.25f}}), {0, 0.5f, 0, 0, 0, 0, 0.25f},
+        {"two kinds",
+         PreferencesFile(false, false, {{1, 0.5f}, {6, 0.25f}}),
+         {0, 0.5f, 0, 0, 0, 0, 0.25f},
          false},
         // A count the bytes left cannot hold fails the map as a whole.
         {"cut in the third entry", cut, std::vector<float>(7, 0.0f), true},

@@ -4,6 +4,7 @@
 #include "game/core/extended_sound_instance.h"
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
+#include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
@@ -16,7 +17,8 @@ using namespace QL50;
 void SoundDatabase::LoadTable(TLuaTable& table, int kind)
 {
     std::unique_ptr<TLuaObjectWrapper> key;
-    for (std::unique_ptr<TLuaObjectWrapper> value = table.Next(key); key != nullptr; value = table.Next(key)) {
+    for (std::unique_ptr<TLuaObjectWrapper> value = table.Next(key); key != nullptr;
+         value = table.Next(key)) {
         key->Push();
         const str name = GetLuaString(key->GetState(), -1);
         lua_pop(key->GetState(), 1);
@@ -31,16 +33,8 @@ void SoundDatabase::AddEntry(const str& name, TLuaTable& files, int kind)
 {
     if (Contains(name))
         FatalError(Format("Name '%s' used more than once for single sound database", name));
-    lua_State* L = files.GetState();
-    files.Push();
-    const size_t count = lua_istable(L, -1) ? lua_objlen(L, -1) : 0;
-    lua_pop(L, 1);
     std::vector<str> names;
-    for (size_t i = 1; i <= count; ++i) {
-        const str file = files.GetStringAt(double(i), str());
-        if (!file.IsEmpty())
-            names.push_back(file);
-    }
+    ReadStringList(files, names);
     std::vector<std::shared_ptr<ExtendedSound>>& variants = m_entries[name];
     for (const str& file : names)
         variants.push_back(CreateExtendedSound(file, kind, true));
@@ -52,8 +46,9 @@ const std::vector<std::shared_ptr<ExtendedSound>>* SoundDatabase::Find(const str
     return found != m_entries.end() ? &found->second : nullptr;
 }
 
-std::shared_ptr<ExtendedSoundInstance> SoundDatabase::Play(const str& name, float volume, bool looped, int tag,
-                                                           uint32_t fadeInMs, MersenneTwister& random)
+std::shared_ptr<ExtendedSoundInstance> SoundDatabase::Play(const str& name, float volume, bool looped,
+                                                           int tag, uint32_t fadeInMs,
+                                                           MersenneTwister& random)
 {
     const auto found = m_entries.find(name);
     if (found == m_entries.end()) {
