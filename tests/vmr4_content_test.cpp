@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -497,8 +499,23 @@ TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
     std::string track;
     std::string package;
     size_t enginePlaying = 0;
-    g_run.afterUpdate = [&](int) {
+    // Which of the sample's named sounds the engine plays.
+    std::map<std::string, bool> plays;
+    g_run.afterUpdate = [&](int frame) {
+        // Frames of at least 10 ms, so that the run lasts the pause however
+        // fast the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         game::ExtendedSoundManager* sound = game::GetExtendedSoundManager();
+        if (sound != nullptr && frame == 10) {
+            for (const char* name :
+                 {"button_click", "episode_completed", "puzzle_done", "dialog_in", "dialog_out"}) {
+                std::shared_ptr<game::ExtendedSoundInstance> played =
+                    sound->PlaySoundFromDatabase(name, 1.0f, false, 0, 0);
+                plays[name] = played && played->IsPlaying();
+            }
+            std::shared_ptr<game::ExtendedSoundInstance> voice = game::PlayVoiceover("sample@tlp@lamp");
+            plays["sample@tlp@lamp"] = voice && voice->IsPlaying();
+        }
         if (sound == nullptr || !track.empty())
             return;
         package = sound->GetCurrentMusicPackage().c_str();
@@ -509,11 +526,17 @@ TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
             enginePlaying = GetSoundManager() != nullptr ? GetSoundManager()->GetPlayingCount() : 0;
         }
     };
-    EXPECT_EQ(RunInProcess(150), 0);
+    EXPECT_EQ(RunInProcess(60), 0);
     EXPECT_EQ(package, "menu");
     EXPECT_EQ(track, "music/menu.ogg?group=1");
     EXPECT_GE(startedAt, 500u);
     EXPECT_GE(enginePlaying, 1u) << "the engine plays the track";
+    EXPECT_EQ(plays, (std::map<std::string, bool>{{"button_click", true},
+                                                  {"dialog_in", true},
+                                                  {"dialog_out", true},
+                                                  {"episode_completed", true},
+                                                  {"puzzle_done", true},
+                                                  {"sample@tlp@lamp", true}}));
     const std::string log = Log();
     EXPECT_EQ(log.find("(#SOUND)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
