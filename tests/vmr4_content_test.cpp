@@ -735,3 +735,50 @@ TEST_F(SampleContent, ThePreferencesAreSavedPerProfileAndAMutedPlayerStartsMuted
     EXPECT_TRUE(mutedAgain) << "the next run starts muted";
     EXPECT_EQ(masterAgain, 0.0f);
 }
+
+TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& assets)> spoil;
+        const char* message;
+    } cases[] = {
+        {"a listed file is missing",
+         [](const std::string& assets) { std::filesystem::remove(assets + "sounds/chime.ogg"); },
+         "Unable to open sound file 'sounds/chime.ogg?group=0'"},
+        {"the configuration hands back no table",
+         [](const std::string& assets) { std::ofstream(assets + "scripts/common_sounds.lua") << "sounds = {}\n"; },
+         "The sound configuration scripts/common_sounds.lua returned no table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        c.spoil(Assets());
+
+        EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
+        EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    }
+
+    // A file that does not decode plays nothing, and the game goes on.
+    std::filesystem::remove_all(m_root + "/data");
+    std::ofstream(Assets() + "sounds/chime.ogg", std::ios::binary | std::ios::trunc) << "no sound at all";
+    std::ofstream(Assets() + "scripts/common_sounds.lua", std::ios::trunc) << ReadFile(
+        std::string(VMR4_CONTENT_DIR) + "/scripts/common_sounds.lua");
+    bool chimePlays = true;
+    bool clickPlays = false;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 5)
+            return;
+        const auto chime = game::PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, 0);
+        chimePlays = chime == nullptr || chime->IsPlaying();
+        const auto click = game::PlaySoundFromDatabase("button_click", 1.0f, false, 0, 0);
+        clickPlays = click != nullptr && click->IsPlaying();
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_FALSE(chimePlays);
+    EXPECT_TRUE(clickPlays);
+}
