@@ -10,8 +10,9 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-ExtendedSoundInstance::ExtendedSoundInstance(std::shared_ptr<ExtendedSound> sound, bool looped, float volume_,
-                                             int tag, uint32_t fadeInMs, uint32_t startOffsetMs)
+ExtendedSoundInstance::ExtendedSoundInstance(std::shared_ptr<ExtendedSound> sound, bool looped,
+                                             float callerVolume, int tag, uint32_t fadeInMs,
+                                             uint32_t startOffsetMs)
     : m_sound(std::move(sound)), m_tag(tag)
 {
     if (fadeInMs > 0)
@@ -28,7 +29,7 @@ ExtendedSoundInstance::ExtendedSoundInstance(std::shared_ptr<ExtendedSound> soun
                 m_engineInstance->SetPosition(float(startOffsetMs) * 0.001f);
         }
     }
-    volume = volume_;
+    volume = callerVolume;
     Update();
 }
 

@@ -43,10 +43,8 @@ ExtendedSoundManager::ExtendedSoundManager()
 
     EngineSoundLayer& engine = GetEngineSoundLayer();
     engine.SetMasterVolume(1.0f);
-    for (int kind = 0; kind < kSoundVolumeTypeCount; ++kind) {
-        m_kindVolume[kind] = kDefaultKindVolume;
-        engine.SetGroupVolume(kind, kDefaultKindVolume);
-    }
+    for (int kind = 0; kind < kSoundVolumeTypeCount; ++kind)
+        engine.SetGroupVolume(kind, m_kindVolume[kind]);
     if (TPlatform* platform = TPlatform::Instance()) {
         m_random.Seed(platform->Rand());
         platform->AdoptTask(this);
@@ -72,9 +70,7 @@ ExtendedSoundManager::~ExtendedSoundManager()
         Unsubscribe(new SimpleHandler<ExtendedSoundManager>(this, &ExtendedSoundManager::Resume),
                     session->ResumeEvent);
     }
-    // The instances still held elsewhere must not reach a manager that is
-    // going away.
-    m_musicInstance.reset();
+    // Instances that outlive the manager find none from here on.
     if (g_soundManager == this)
         g_soundManager = nullptr;
 }
@@ -101,13 +97,10 @@ void ExtendedSoundManager::LoadConfiguration(TLuaTable& configuration)
 {
     std::unique_ptr<TLuaTable> musicLists = configuration.GetTable("music_lists");
     std::unique_ptr<TLuaTable> actionSounds = configuration.GetTable("action_sounds");
-    for (const auto& [table, key] :
-         {std::pair<const TLuaTable*, const char*>{musicLists.get(), "music_lists"},
-          std::pair<const TLuaTable*, const char*>{actionSounds.get(), "action_sounds"}}) {
-        if (table == nullptr)
-            FatalError(
-                Format("The sound configuration %s has no table '%s'", str(kConfigurationScript), str(key)));
-    }
+    const char* missing = !musicLists ? "music_lists" : (!actionSounds ? "action_sounds" : nullptr);
+    if (missing != nullptr)
+        FatalError(
+            Format("The sound configuration %s has no table '%s'", str(kConfigurationScript), str(missing)));
     m_database.LoadTable(*actionSounds, svtActionSounds);
     LoadMusicLists(*musicLists);
     if (std::unique_ptr<TLuaTable> rewardSounds = configuration.GetTable("reward_sounds"))

@@ -77,7 +77,6 @@ struct FakeEngineState
                 found.push_back(playback);
         return found;
     }
-    int EngineCalls() const { return int(groupVolumes.size() + masterVolumes.size()); }
 };
 
 class FakeSound : public EngineSound
