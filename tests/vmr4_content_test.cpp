@@ -15,7 +15,9 @@
 #include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
 #include "game/core/lua_functions.h"
+#include "game/core/game_state_store.h"
 #include "game/core/profile_manager.h"
+#include "game/core/storage_manager.h"
 #include "game/core/session.h"
 
 #include "core/assets/sound_manager.h"
@@ -781,4 +783,53 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
     EXPECT_EQ(RunInProcess(10), 0);
     EXPECT_FALSE(chimePlays);
     EXPECT_TRUE(clickPlays);
+}
+
+TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
+{
+    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    auto size = [&](const std::string& name) {
+        return std::filesystem::exists(data + name) ? long(std::filesystem::file_size(data + name)) : -1L;
+    };
+    std::string id;
+    unsigned afterFirst = 99;
+    unsigned afterSecond = 99;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 5)
+            return;
+        id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        // The scene logic's condition, as the scene script defines it.
+        game::GetGameScript()->DoLuaString("function Condition(value) return value and 1 or 0 end");
+        game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
+        afterFirst = game::GetGameStateStore()->CurrentEpisode->Peek();
+        game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
+        afterSecond = game::GetGameStateStore()->CurrentEpisode->Peek();
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_EQ(size("default_2.dat"), 177) << "the save before the first profile switch";
+    EXPECT_EQ(afterFirst, 1u);
+    EXPECT_EQ(afterSecond, 1u) << "after the last episode the story stays on it";
+    EXPECT_EQ(size(id + "_2.dat"), 177);
+    EXPECT_EQ(size(id + "_7.dat"), -1) << "statistics nobody counted are not written";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    // The next run resumes there; restarting the story deletes stores 0 to 8.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    unsigned resumed = 99;
+    unsigned restarted = 99;
+    long storeTwoAfterRestart = 0;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        resumed = game::GetGameStateStore()->CurrentEpisode->Peek();
+        game::GetStorageManager()->DeleteUserStoreFiles();
+        storeTwoAfterRestart = size(id + "_2.dat");
+        restarted = game::GetGameStateStore()->CurrentEpisode->Peek();
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_EQ(resumed, 1u);
+    EXPECT_EQ(storeTwoAfterRestart, -1);
+    EXPECT_EQ(restarted, 0u);
 }

@@ -3,7 +3,10 @@
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/font_manager.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/game_preferences_store.h"
+#include "game/core/game_state_store.h"
+#include "game/core/statistics_manager.h"
 #include "game/core/persistent_assets.h"
 #include "game/core/profile_manager.h"
 #include "game/core/session_hooks.h"
@@ -34,10 +37,13 @@ void InstallGameCore()
                         {"profile manager", &CreateProfileManager, &DestroyProfileManager});
     RegisterSessionHook(kStepStorageManager,
                         {"storage manager", &CreateStorageManager, &DestroyStorageManager});
+    RegisterSessionHook(kStepGameFlow, {"game flow", &CreateGameFlowManager, &DestroyGameFlowManager});
     RegisterSessionHook(kStepSoundManager,
                         {"sound manager", &CreateExtendedSoundManager, &DestroyExtendedSoundManager});
     RegisterSessionHook(kStepPreferences,
                         {"preferences", &CreateGamePreferencesStore, &DestroyGamePreferencesStore});
+    RegisterSessionHook(kStepGameState, {"game state", &CreateGameStateStore, &DestroyGameStateStore});
+    RegisterSessionHook(kStepStatistics, {"statistics", &CreateStatisticsManager, &DestroyStatisticsManager});
     RegisterSessionHook(kStepFontManager, {"font manager", &CreateFontManager, &DestroyFontManager});
     RegisterSessionHook(kStepPersistentAssets,
                         {"persistent assets", &CreatePersistentAssets, &DestroyPersistentAssets});

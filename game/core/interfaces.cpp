@@ -27,6 +27,12 @@ std::unique_ptr<JournalInterface>& JournalSlot()
     return slot;
 }
 
+std::unique_ptr<SurfaceCatalogue>& CatalogueSlot()
+{
+    static std::unique_ptr<SurfaceCatalogue> slot = std::make_unique<SurfaceCatalogue>();
+    return slot;
+}
+
 InventoryContainersCreator g_inventoryCreator = nullptr;
 
 class NoInventoryContainers : public InventoryContainers
@@ -56,6 +62,16 @@ SceneLogicInterface& GetSceneLogicInterface()
 void SetSceneLogicInterface(std::unique_ptr<SceneLogicInterface> logic)
 {
     SceneLogicSlot() = logic ? std::move(logic) : std::make_unique<SceneLogicInterface>();
+}
+
+SurfaceCatalogue& GetSurfaceCatalogue()
+{
+    return *CatalogueSlot();
+}
+
+void SetSurfaceCatalogue(std::unique_ptr<SurfaceCatalogue> catalogue)
+{
+    CatalogueSlot() = catalogue ? std::move(catalogue) : std::make_unique<SurfaceCatalogue>();
 }
 
 JournalInterface& GetJournalInterface()

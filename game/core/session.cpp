@@ -2,6 +2,7 @@
 
 #include "game/core/character.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/session_hooks.h"
@@ -126,7 +127,9 @@ const char* GetGameFlowDebugTypeName(const Session& session)
 
 int GetCurrentEpisodeCharacter()
 {
-    return Character::None;
+    GameFlowManager* flow = GetGameFlowManager();
+    return flow != nullptr && flow->GetEpisodeCount() > 0 ? flow->GetCurrentEpisode().GetCharacter()
+                                                          : int(Character::None);
 }
 
 bool IsDeveloperMode()

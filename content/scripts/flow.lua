@@ -1,0 +1,24 @@
+-- The story of "The Study": one character, one act, one scene visited twice.
+-- The game reads this file in a Lua state of its own; it returns the list of
+-- episodes in story order.
+return {
+    {
+        EpisodeName = "Study - visit 1",
+        Character = 1,
+        Visit = 1,
+        Act = 1,
+        EnteringScene = "ho_study",
+        Scenes = {"ho_study", "ag_study_box_zoomin", "mg_jigsaw"},
+        FinishJumpDestination = 2,
+    },
+    {
+        EpisodeName = "Study - visit 2",
+        Character = 1,
+        Visit = 2,
+        Act = 1,
+        EnteringScene = "ho_study",
+        Scenes = {"ho_study", "ag_codelock_zoomin", "mg_spotdiff", "jb_study"},
+        FinishJumpDestination = 2,
+        UseJournalAsEnteringScene = true,
+    },
+}
