@@ -81,6 +81,7 @@ TEST_F(ExtendedSoundManagerTest, StartUpQueuesEveryFileSetsTheEngineVolumesAndLi
         EXPECT_EQ(manager.GetKindVolume(kind), 0.85f);
     }
     EXPECT_TRUE(IsRegisteredLuaFunction("play_from_database"));
+    EXPECT_EQ(GetClockManager()->GetStackDepth(), 1u) << "the music clock pushed for the creation is popped";
     EXPECT_TRUE(manager.IsReady(0));
     EXPECT_FALSE(manager.IsReady(1)) << "the draw pass does not run the sound";
 
