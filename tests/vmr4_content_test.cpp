@@ -8,6 +8,11 @@
 // read back after the game's draw, and clicks and keys go to the game's event
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
+#include "game/core/clock_manager.h"
+#include "game/core/extended_sound.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
 #include "game/core/lua_functions.h"
 #include "game/core/game_state_store.h"
@@ -15,6 +20,7 @@
 #include "game/core/storage_manager.h"
 #include "game/core/session.h"
 
+#include "core/assets/sound_manager.h"
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
 #include "core/platform/engine_services.h"
@@ -27,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,6 +44,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -485,6 +493,57 @@ TEST_F(SampleContent, TheQuitButtonOrClosingTheWindowEndsTheProgram)
     }
 }
 
+TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
+{
+    // The music clock's reading at the first frame the menu tune plays, and
+    // what the engine then had playing.
+    uint32_t startedAt = 0;
+    std::string track;
+    std::string package;
+    size_t enginePlaying = 0;
+    // Which of the sample's named sounds the engine plays.
+    std::map<std::string, bool> plays;
+    g_run.afterUpdate = [&](int frame) {
+        // Frames of at least 10 ms, so that the run lasts the pause however
+        // fast the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game::ExtendedSoundManager* sound = game::GetExtendedSoundManager();
+        if (sound != nullptr && frame == 10) {
+            for (const char* name :
+                 {"button_click", "episode_completed", "puzzle_done", "dialog_in", "dialog_out"}) {
+                std::shared_ptr<game::ExtendedSoundInstance> played =
+                    sound->PlaySoundFromDatabase(name, 1.0f, false, 0, 0);
+                plays[name] = played && played->IsPlaying();
+            }
+            std::shared_ptr<game::ExtendedSoundInstance> voice = game::PlayVoiceover("sample@tlp@lamp");
+            plays["sample@tlp@lamp"] = voice && voice->IsPlaying();
+        }
+        if (sound == nullptr || !track.empty())
+            return;
+        package = sound->GetCurrentMusicPackage().c_str();
+        std::shared_ptr<game::ExtendedSoundInstance> music = sound->GetMusicInstance();
+        if (music && music->IsPlaying()) {
+            track = music->GetSound()->GetName().c_str();
+            startedAt = game::GetClockManager()->FindClock(game::kMusicClock)->GetTime();
+            enginePlaying = GetSoundManager() != nullptr ? GetSoundManager()->GetPlayingCount() : 0;
+        }
+    };
+    EXPECT_EQ(RunInProcess(60), 0);
+    EXPECT_EQ(package, "menu");
+    EXPECT_EQ(track, "music/menu.ogg?group=1");
+    EXPECT_GE(startedAt, 500u);
+    EXPECT_GE(enginePlaying, 1u) << "the engine plays the track";
+    EXPECT_EQ(plays, (std::map<std::string, bool>{{"button_click", true},
+                                                  {"dialog_in", true},
+                                                  {"dialog_out", true},
+                                                  {"episode_completed", true},
+                                                  {"puzzle_done", true},
+                                                  {"sample@tlp@lamp", true}}));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("(#SOUND)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
 namespace {
 
 // What the run shows of the player profiles, read in-process at one frame.
@@ -624,6 +683,106 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
         const std::string last = log.substr(log.rfind('\n') + 1);
         EXPECT_NE(last.find(c.message), std::string::npos) << log;
     }
+}
+
+TEST_F(SampleContent, ThePreferencesAreSavedPerProfileAndAMutedPlayerStartsMuted)
+{
+    const std::string user = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    std::string identificator;
+    float masterBefore = -1.0f;
+    float masterMuted = -1.0f;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 5) {
+            identificator = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            masterBefore = GetSoundManager()->GetVolume(-1);
+            game::GetGamePreferencesStore()->SetSoundsMuted(true);
+        }
+        if (frame == 6)
+            masterMuted = GetSoundManager()->GetVolume(-1);
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_EQ(masterBefore, 1.0f);
+    EXPECT_EQ(masterMuted, 0.0f);
+
+    // Bytes 10 (muted), 12 (seven kinds), then kind and 0.85f for each kind.
+    auto expected = [](bool muted) {
+        std::string bytes("\0\0\x01\0\0\0\0\0\0\0", 10);
+        bytes += muted ? '\x01' : '\0';
+        bytes += std::string("\0\x07\0\0\0", 5);
+        for (char kind = 0; kind < 7; ++kind)
+            bytes += std::string(1, kind) + std::string("\0\0\0\x9A\x99\x59\x3F", 7);
+        return bytes;
+    };
+    const std::string before = ReadFile(user + "default_9.dat");
+    EXPECT_EQ(before.size(), 72u) << "written by the save before the first profile switch";
+    EXPECT_EQ(before, expected(false));
+    ASSERT_FALSE(identificator.empty());
+    const std::string profile = ReadFile(user + identificator + "_9.dat");
+    EXPECT_EQ(profile.size(), 72u) << "written at exit";
+    EXPECT_EQ(profile, expected(true));
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    bool mutedAgain = false;
+    float masterAgain = -1.0f;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 2) {
+            mutedAgain = game::GetExtendedSoundManager()->IsMuted();
+            masterAgain = GetSoundManager()->GetVolume(-1);
+        }
+    };
+    EXPECT_EQ(RunInProcess(4), 0);
+    EXPECT_TRUE(mutedAgain) << "the next run starts muted";
+    EXPECT_EQ(masterAgain, 0.0f);
+}
+
+TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& assets)> spoil;
+        const char* message;
+    } cases[] = {
+        {"a listed file is missing",
+         [](const std::string& assets) { std::filesystem::remove(assets + "sounds/chime.ogg"); },
+         "Unable to open sound file 'sounds/chime.ogg?group=0'"},
+        {"the configuration hands back no table",
+         [](const std::string& assets) { std::ofstream(assets + "scripts/common_sounds.lua") << "sounds = {}\n"; },
+         "The sound configuration scripts/common_sounds.lua returned no table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        c.spoil(Assets());
+
+        EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
+        EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    }
+
+    // A file that does not decode plays nothing, and the game goes on.
+    std::filesystem::remove_all(m_root + "/data");
+    std::ofstream(Assets() + "sounds/chime.ogg", std::ios::binary | std::ios::trunc) << "no sound at all";
+    std::ofstream(Assets() + "scripts/common_sounds.lua", std::ios::trunc) << ReadFile(
+        std::string(VMR4_CONTENT_DIR) + "/scripts/common_sounds.lua");
+    bool chimePlays = true;
+    bool clickPlays = false;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 5)
+            return;
+        const auto chime = game::PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, 0);
+        chimePlays = chime == nullptr || chime->IsPlaying();
+        const auto click = game::PlaySoundFromDatabase("button_click", 1.0f, false, 0, 0);
+        clickPlays = click != nullptr && click->IsPlaying();
+    };
+    EXPECT_EQ(RunInProcess(10), 0);
+    EXPECT_FALSE(chimePlays);
+    EXPECT_TRUE(clickPlays);
 }
 
 TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)

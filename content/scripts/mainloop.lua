@@ -1,12 +1,10 @@
 -- The sample's main loop, run by the game's start-up in the window script.
--- It prepares what the window shows, starts the music and returns the
--- function that runs as the dialog coroutine: it opens the main window, keeps
--- the animation and the music going while it waits for messages, and quits
--- the program when the window is closed.
+-- It prepares what the window shows and returns the function that runs as the
+-- dialog coroutine: it opens the main window, keeps the animation going while
+-- it waits for messages, and quits the program when the window is closed. The
+-- music is the game's: its start-up selects the music package "menu".
 
 local kWindow = "scripts/mainwindow.lua"
--- The tune is eight seconds long; it starts again when it ends.
-local kThemeLength = 8000
 local kSpinnerFrames = 8
 local kSpinnerFrameTime = 100
 
@@ -20,19 +18,12 @@ gColourChanges = 0
 -- first run (0), found on later runs (2), where the game starts on it.
 gProfileCreated = CreateAndSwitchToNewUser("tester")
 
-local function PlayTheme()
-    -- Not held in memory: the music streams from its Ogg file.
-    PlaySound("music/theme")
-    return GetTimer() + kThemeLength
-end
-
 return function()
     local name = PushModal(kWindow)
     ReadFile(kWindow)
     DoFitToChildren()
     RegisterHotkey("@c", "change")
 
-    local themeEnds = PlayTheme()
     local frame = 0
     local nextFrame = GetTimer() + kSpinnerFrameTime
     while true do
@@ -50,9 +41,6 @@ return function()
             frame = (frame + 1) % kSpinnerFrames
             SetBitmap("spinner", "anims/spinner.xml[" .. frame .. "]")
             nextFrame = now + kSpinnerFrameTime
-        end
-        if now >= themeEnds then
-            themeEnds = PlayTheme()
         end
     end
     Unload("scripts/assetlist.lua", "sample")

@@ -1,6 +1,7 @@
 #include "game/core/game_flow_manager.h"
 
 #include "game/core/character.h"
+#include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
 #include "game/core/game_window_interface.h"
@@ -43,15 +44,17 @@ void FireCharacter(Event Session::*event, int character)
         FireParametric<Character::Type>(session->*event, Character::Type(character));
 }
 
-// The completion sound of a finished episode.
+// The completion sound of a finished episode; nobody keeps the playing.
 void PlayCompletionSound()
 {
+    PlaySoundFromDatabase("episode_completed", 1.0f, false, 0, 0);
 }
 
 // Whether voice-overs are still speaking; the finish waits for them.
 bool VoicesPlaying()
 {
-    return false;
+    const ExtendedSoundManager* sound = GetExtendedSoundManager();
+    return sound != nullptr && sound->GetVoiceCount() != 0;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "game/core/game_flow_manager.h"
 
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fake_engine_sound_layer.h"
+
 #include "game/core/game_state_store.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/journal_interface.h"
@@ -189,6 +193,31 @@ TEST_F(GameFlowTest, AFinishMeetingASceneSettingItselfUpComesBackLater)
     m_calls.clear();
     m_flow->FinishCurrentEpisodeWithoutDelay();
     EXPECT_EQ(Current(), 1u);
+}
+
+TEST_F(GameFlowTest, AFinishPlaysTheCompletionSoundAndWaitsForTheVoiceOversToEnd)
+{
+    auto engine = std::make_shared<test::FakeEngineState>();
+    SetEngineSoundLayer(std::make_unique<test::FakeEngineSoundLayer>(engine));
+    AddContentFile("scripts/common_sounds.lua", R"(return { music_lists = {},
+        action_sounds = { episode_completed = { "sounds/chime.ogg" } },
+        voiceovers = { line = { "sounds/line.ogg" } } })");
+    CreateExtendedSoundManager();
+    std::shared_ptr<ExtendedSoundInstance> voice = PlayVoiceover("line");
+
+    m_flow->FinishCurrentEpisode();
+    ASSERT_EQ(engine->PlaybacksOf("sounds/chime.ogg?group=0").size(), 1u);
+    m_calls.clear();
+    m_flow->FinishCurrentEpisodeWithoutDelay();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"lock", "queue FinishCurrentEpisodeWithoutDelay() 500 hud 4"}))
+        << "the voice-over speaks on, the scene stays locked";
+    EXPECT_EQ(Current(), 0u);
+    engine->PlaybacksOf("sounds/line.ogg?group=6")[0]->End();
+    m_flow->FinishCurrentEpisodeWithoutDelay();
+    EXPECT_EQ(Current(), 1u);
+
+    DestroyExtendedSoundManager();
+    SetEngineSoundLayer(nullptr);
 }
 
 TEST_F(GameFlowTest, TheCurrentVisitOfASceneIsTheLastOneReached)

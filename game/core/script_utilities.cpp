@@ -1,5 +1,6 @@
 #include "game/core/script_utilities.h"
 
+#include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
@@ -116,11 +117,10 @@ void PlayActionSound(const str& name, float volume)
     PlayActionSoundFull(name, volume, false, 0, 100);
 }
 
-void PlayActionSoundFull(const str& name, float volume, bool, int, int)
+void PlayActionSoundFull(const str& name, float volume, bool looped, int tag, int fadeInMs)
 {
-    if (!MayPlayActionSound(name, volume))
-        return;
-    // The game's sound database plays it once it exists.
+    if (MayPlayActionSound(name, volume))
+        PlaySoundFromDatabase(name, volume, looped, tag, fadeInMs);
 }
 
 void SaveBugReport(const str& name)

@@ -2,9 +2,10 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, sounds/click.ogg and
-// music/theme.ogg below that folder. The output depends on nothing but this
-// file and the libraries' versions: the streams carry a fixed serial number.
+// writes images/*.png, anims/spinner.png, sounds/click.ogg, sounds/chime.ogg,
+// sounds/voice_lamp.ogg and music/menu.ogg below that folder. The output
+// depends on nothing but this file and the libraries' versions: the streams
+// carry a fixed serial number.
 #include <png.h>
 #include <vorbis/vorbisenc.h>
 
@@ -315,6 +316,51 @@ std::vector<float> Theme()
     return samples;
 }
 
+// Two soft bell tones, 880 Hz then 1320 Hz, in 0.4 seconds.
+std::vector<float> Chime()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> samples(size_t(kRate * 0.4), 0.0f);
+    for (const auto& [start, frequency] : {std::pair<double, double>{0.0, 880.0}, {0.15, 1320.0}}) {
+        const size_t first = size_t(start * kRate);
+        for (size_t i = first; i < samples.size(); ++i) {
+            const double t = double(i - first) / kRate;
+            const double attack = std::min(1.0, t / 0.005);
+            const double release = std::min(1.0, (0.4 - start - t) / 0.02);
+            samples[i] += float(0.3 * attack * release * std::exp(-t * 9.0) * std::sin(2 * kPi * frequency * t));
+        }
+    }
+    return samples;
+}
+
+// A stand-in voice: five short syllable blips at speech-like pitches, each a
+// buzz shaped by a vowel-like resonance, over 1.2 seconds.
+std::vector<float> VoiceLamp()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> samples(size_t(kRate * 1.2), 0.0f);
+    const double pitches[5] = {180.0, 210.0, 165.0, 195.0, 150.0};
+    const double formants[5] = {700.0, 500.0, 900.0, 600.0, 400.0};
+    for (int syllable = 0; syllable < 5; ++syllable) {
+        const size_t first = size_t((0.05 + syllable * 0.23) * kRate);
+        const size_t count = size_t(0.18 * kRate);
+        for (size_t i = 0; i < count && first + i < samples.size(); ++i) {
+            const double t = double(i) / kRate;
+            const double envelope = std::sin(kPi * t / 0.18);
+            double tone = 0.0;
+            for (int harmonic = 1; harmonic <= 8; ++harmonic) {
+                const double frequency = pitches[syllable] * harmonic;
+                const double distance = (frequency - formants[syllable]) / 300.0;
+                tone += std::exp(-distance * distance) * std::sin(2 * kPi * frequency * t) / harmonic;
+            }
+            samples[first + i] += float(0.4 * envelope * tone);
+        }
+    }
+    for (float& sample : samples)
+        sample = std::clamp(sample, -0.95f, 0.95f);
+    return samples;
+}
+
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     if (bytes.empty())
@@ -345,7 +391,9 @@ int main(int argc, char** argv)
     ok = ButtonFace(Rgb(84, 190, 104), Rgb(24, 80, 34)).SavePng(root / "images/button_over.png") && ok;
     ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
-    ok = WriteBytes(root / "music/theme.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
+    ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

@@ -1,0 +1,22 @@
+-- The game's sound database and music packages, read by the sound manager in
+-- the window script (and again for every voice-over it plays). The file
+-- returns its table: a file that only set a global would hand back nil.
+-- Names are case-sensitive, and every file listed must exist.
+local S = { click = "sounds/click.ogg", chime = "sounds/chime.ogg" }
+
+return {
+  music_lists = {
+    -- Selected by the game's start-up: the tune, then half a second of rest.
+    { name = "menu", music_periode = 500, music = { "music/menu.ogg" } },
+  },
+  action_sounds = {
+    button_click = { S.click },
+    episode_completed = { S.chime },
+    puzzle_done = { S.chime },
+    dialog_in = { S.chime },
+    dialog_out = { S.chime },
+  },
+  reward_sounds = {},
+  -- A guide's text label is the name of its voice-over.
+  voiceovers = { ["sample@tlp@lamp"] = { "sounds/voice_lamp.ogg" } },
+}
