@@ -49,11 +49,14 @@ const Folders& SetUpFolders()
     return folders;
 }
 
+// The folder itself counts: "user:" names the user folder, no file outside.
 bool IsBelow(const std::string& path, const std::string& folder)
 {
-    const std::string normal = fs::path(path).lexically_normal().string();
-    const std::string base = fs::path(folder).lexically_normal().string() + "/";
-    return normal.compare(0, base.size(), base) == 0;
+    std::string normal = fs::path(path).lexically_normal().string();
+    std::string base = fs::path(folder).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal == base || normal.compare(0, base.size() + 1, base + "/") == 0;
 }
 
 } // namespace
