@@ -10,7 +10,9 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-dir=build/fuzz
+# Absolute, since a target may change its working folder (the path target
+# builds a game folder of its own).
+dir=$(pwd)/build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVMR4_FUZZ=ON \
     -DVMR4_SANITIZE=OFF -DVMR4_TESTS=OFF -DVMR4_BENCHMARKS=OFF >/dev/null
 if [ $# -gt 0 ]; then
@@ -38,7 +40,7 @@ for target in $targets; do
     echo "== fuzz_$target for $seconds s"
     # shellcheck disable=SC2086
     if ! (cd "$dir/tests/fuzz" && "./fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="../../crashes/${target}-" "../../corpus/$target" $folders); then
+            -print_final_stats=1 -artifact_prefix="$dir/crashes/${target}-" "$corpus" $folders); then
         status=1
     fi
 done
