@@ -5,7 +5,9 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -18,7 +20,13 @@ const std::string& PackPath()
     static const std::string path = [] {
         char pattern[] = "/tmp/ql_fuzz_pack_XXXXXX";
         const char* folder = mkdtemp(pattern);
-        return std::string(folder != nullptr ? folder : "/tmp") + "/fuzz.vnp";
+        QL_FUZZ_CHECK(folder != nullptr);
+        static std::string removed = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removed, ignored);
+        });
+        return removed + "/fuzz.vnp";
     }();
     return path;
 }

@@ -6,6 +6,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,11 @@ const Folders& SetUpFolders()
         char pattern[] = "/tmp/ql_fuzz_path_XXXXXX";
         Folders made;
         made.game = mkdtemp(pattern);
+        static std::string removed = made.game;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(removed, ignored);
+        });
         const char* names[] = {"user", "common", "desktop"};
         for (int i = 0; i < 3; ++i) {
             made.roots[i] = made.game + "/" + names[i];
