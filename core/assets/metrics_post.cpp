@@ -7,7 +7,7 @@
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
-#include "core/platform/whole_file.h"
+#include "core/platform/xml_file.h"
 
 #include <tinyxml.h>
 
@@ -105,12 +105,10 @@ void WritePostedOffset(uint32_t offset)
 
 bool IsPostMetricsDisabled()
 {
-    std::string content;
-    if (!FileExists(kAnswerFile) || !ReadWholeFile(kAnswerFile, content))
-        return false;
     TiXmlDocument document;
-    document.Parse(content.c_str());
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    if (!FileExists(kAnswerFile) || !ReadXmlFile(kAnswerFile, document))
+        return false;
+    const TiXmlElement* root = document.RootElement();
     const TiXmlElement* disable = root ? root->FirstChildElement("disablepostmetrics") : nullptr;
     const char* untilText = disable ? disable->Attribute("until") : nullptr;
     if (!untilText)

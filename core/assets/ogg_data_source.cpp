@@ -192,6 +192,13 @@ uint32_t TOggDataSource::Read(uint8_t* destination, uint32_t position, uint32_t 
         }
         m_position = position;
     }
+    // The length comes from the last page's granule position, which a damaged
+    // stream may understate; the source never delivers past the length it
+    // reported, so no caller has to clamp.
+    if (position >= m_totalBytes) {
+        return 0;
+    }
+    count = static_cast<uint32_t>(std::min<uint64_t>(count, m_totalBytes - position));
 
     uint32_t delivered = 0;
     while (delivered < count) {

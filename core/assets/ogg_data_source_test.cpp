@@ -4,7 +4,9 @@
 #include "core/assets/sound_test_support.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
+#include <cstring>
 #include <vector>
 
 namespace QL50 {
@@ -146,6 +148,43 @@ TEST_F(OggDataSourceTest, AGapInTheStreamIsSkippedAndTheRestStillPlays)
         EXPECT_GT(delivered, source.GetLength() * 3 / 4);
     }
     EXPECT_EQ(m_log.Text(), "");
+}
+
+TEST_F(OggDataSourceTest, AnUnderstatedLengthIsNeverReadPast)
+{
+    // The last page claims a quarter of the frames the stream really holds;
+    // its checksum is made good again, so only the length is wrong.
+    std::string file = test::EncodeOgg(44100, 1, 44100, [](long frame, int) {
+        return 0.3f * static_cast<float>((frame * 7919) % 2001 - 1000) / 1000.0f;
+    });
+    const size_t last = file.rfind("OggS");
+    ASSERT_NE(last, std::string::npos);
+    auto* header = reinterpret_cast<unsigned char*>(&file[last]);
+    const long headerLength = 27 + header[26];
+    long bodyLength = 0;
+    for (int i = 0; i < header[26]; ++i) {
+        bodyLength += header[27 + i];
+    }
+    const ogg_int64_t understated = 44100 / 4;
+    for (int i = 0; i < 8; ++i) {
+        header[6 + i] = static_cast<unsigned char>(understated >> (8 * i));
+    }
+    ogg_page page;
+    page.header = header;
+    page.header_len = headerLength;
+    page.body = header + headerLength;
+    page.body_len = bodyLength;
+    ogg_page_checksum_set(&page);
+    AddFile("short.ogg", file);
+
+    for (bool streamed : {true, false}) {
+        TOggDataSource source;
+        ASSERT_TRUE(source.Open("short.ogg", streamed));
+        ASSERT_LT(source.GetLength(), 44100u * 2);
+        std::vector<uint8_t> pcm(44100 * 2 + 4096);
+        EXPECT_EQ(source.Read(pcm.data(), 0, static_cast<uint32_t>(pcm.size())), source.GetLength());
+        EXPECT_EQ(source.Read(pcm.data(), static_cast<uint32_t>(source.GetLength()), 4096), 0u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/platform/field_test_handler.h"
 
 #include "core/platform/settings.h"
+#include "core/platform/xml_file.h"
 
 #include <tinyxml.h>
 
@@ -57,8 +58,9 @@ void TFieldTestHandler::WriteComputerDescription()
     std::vector<str> names;
     std::vector<str> texts;
     TiXmlDocument document;
-    document.Parse(specs.c_str());
-    if (const TiXmlElement* root = document.Error() ? nullptr : document.RootElement()) {
+    if (const TiXmlElement* root = ParseXml(document, specs.c_str(), static_cast<std::size_t>(specs.ByteLength()))
+                                       ? document.RootElement()
+                                       : nullptr) {
         for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
             names.push_back(item->Value());
             const char* text = item->GetText();

@@ -2,6 +2,8 @@
 
 #include "core/platform/directories.h"
 #include "core/platform/file.h"
+#include "core/platform/format.h"
+#include "core/platform/log.h"
 #include "core/platform/mutex.h"
 #include "core/platform/pack.h"
 #include "core/platform/settings.h"
@@ -97,41 +99,71 @@ bool IsFile(const std::string& path)
     return host::os::PathExists(path) && !host::os::IsFolder(path);
 }
 
-// Caller holds the index lock.
+// A name the index could hold for a pack entry: rooted and plain file-system
+// names never resolve through a pack, whatever a pack calls its entries.
+bool IsRootedOrPlain(const std::string& key)
+{
+    return StartsWith(key, "::") || RootSlot(key) >= 0;
+}
+
+// What is left after an optional "assets/" is an asset name and nothing else:
+// a root, a plain path or an absolute one there would smuggle a file-system
+// path past the prefix.
+bool IsAssetRemainder(const std::string& key)
+{
+    return !IsRootedOrPlain(key) && !key.empty() && key[0] != '/' && key[0] != '\\';
+}
+
+// Caller holds the index lock. Every leading "assets/" is stepped over in one
+// pass; the remainder after one is looked up in the index only.
 TFileLocation ResolveLocked(FileTables& tables, const std::string& path, bool mustExist)
 {
-    const std::string key = FoldCase(path);
-    const auto found = tables.index.find(key);
-    if (found != tables.index.end() && !found->second.IsEmpty())
-        return found->second;
-
-    if (StartsWith(key, "::")) {
-        std::string disk = host::os::ResolveCase("", path.substr(2));
-        return host::os::CanRead(disk) ? TFileLocation::Disk(std::move(disk)) : TFileLocation();
-    }
-    if (mustExist && IsExcluded(key))
-        return TFileLocation();
-
-    const int slot = RootSlot(key);
-    if (slot >= 0) {
-        const std::string& root = tables.roots[slot];
-        const std::string rest = path.substr(std::strlen(kRootPrefixes[slot]));
-        if (root.empty() || !StaysBelowRoot(rest))
+    size_t start = 0;
+    for (;;) {
+        const std::string key = FoldCase(path.substr(start));
+        const bool stripped = start > 0;
+        if (stripped && !IsAssetRemainder(key))
             return TFileLocation();
-        TFileLocation location = TFileLocation::Disk(host::os::ResolveCase(root, rest));
-        const bool exists = IsFile(location.path);
-        if (mustExist && !(exists && host::os::CanReadWrite(location.path)))
+        const auto found = tables.index.find(key);
+        if (found != tables.index.end() && !found->second.IsEmpty() &&
+            !(found->second.kind == TFileLocation::kPack && IsRootedOrPlain(key)))
+            return found->second;
+        if (stripped) {
+            if (StartsWith(key, "assets/") || StartsWith(key, "assets\\")) {
+                start += 7;
+                continue;
+            }
             return TFileLocation();
-        // A name that does not exist yet is not remembered: it would report
-        // a file that was never made.
-        if (exists)
-            tables.index[key] = location;
-        return location;
-    }
+        }
 
-    if (StartsWith(key, "assets/") || StartsWith(key, "assets\\"))
-        return ResolveLocked(tables, path.substr(7), false);
-    return TFileLocation();
+        if (StartsWith(key, "::")) {
+            std::string disk = host::os::ResolveCase("", path.substr(2));
+            return host::os::CanRead(disk) ? TFileLocation::Disk(std::move(disk)) : TFileLocation();
+        }
+        if (mustExist && IsExcluded(key))
+            return TFileLocation();
+
+        const int slot = RootSlot(key);
+        if (slot >= 0) {
+            const std::string& root = tables.roots[slot];
+            const std::string rest = path.substr(std::strlen(kRootPrefixes[slot]));
+            if (root.empty() || !StaysBelowRoot(rest))
+                return TFileLocation();
+            TFileLocation location = TFileLocation::Disk(host::os::ResolveCase(root, rest));
+            const bool exists = IsFile(location.path);
+            if (mustExist && !(exists && host::os::CanReadWrite(location.path)))
+                return TFileLocation();
+            // A name that does not exist yet is not remembered: it would
+            // report a file that was never made.
+            if (exists)
+                tables.index[key] = location;
+            return location;
+        }
+
+        if (!(StartsWith(key, "assets/") || StartsWith(key, "assets\\")))
+            return TFileLocation();
+        start = 7;
+    }
 }
 
 void ReadExclusionList(const char* fileName)
@@ -208,6 +240,11 @@ void SetFileRoots(const str& userData, const str& commonData, const str& desktop
 
 TFileLocation ResolvePath(const str& path, bool mustExist)
 {
+    if (static_cast<unsigned>(path.ByteLength()) > kMaxPathLength) {
+        LogLine(Format("A file name of %d bytes is longer than any the engine opens; it names nothing",
+                       path.ByteLength()));
+        return TFileLocation();
+    }
     FileTables& tables = Tables();
     TMutexLock lock(&tables.indexLock);
     return ResolveLocked(tables, PathText(path), mustExist);

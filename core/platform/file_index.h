@@ -18,11 +18,16 @@ namespace QL50 {
 //
 // Names are matched without regard to letter case: index keys are lower case,
 // while locations keep the spelling found on disk. A path below a root can
-// never leave it: ".." segments and absolute parts are refused. A "\" in a
-// rooted or plain path is a separator.
+// never leave it: ".." segments and absolute parts are refused. What follows
+// an "assets/" prefix is an asset name only: a root or an absolute path there
+// names nothing, and rooted and plain names never resolve through a pack. A
+// "\" in a rooted or plain path is a separator.
 //
 // The index and the exclusion set may be used from any thread; each use holds
 // the table's lock. Failures are reported by results alone.
+
+// The longest engine path that resolves; longer ones name nothing (logged).
+constexpr unsigned kMaxPathLength = 4096;
 
 // Hands the file layer its three roots; an empty root is absent.
 void SetFileRoots(const str& userData, const str& commonData, const str& desktop);

@@ -4,7 +4,11 @@
 #include "core/platform/pack_writer_for_tests.h"
 #include "host/os/path_info.h"
 
+#include "core/platform/log.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <vector>
 
 namespace QL50 {
@@ -214,6 +218,102 @@ TEST_F(FileIndex, PathsBelowARootCannotLeaveIt)
     }
     EXPECT_EQ(ReadAll("::outside.txt"), "outside");
     EXPECT_EQ(ReadAll("user:./inside.txt"), "inside");
+}
+
+// Logs into the game folder for as long as it lives.
+class FileIndexLog : public FileIndex
+{
+protected:
+    void SetUp() override
+    {
+        FileIndex::SetUp();
+        SetLogPath(Game("log").c_str());
+    }
+    void TearDown() override
+    {
+        SetLogPath(nullptr);
+        FileIndex::TearDown();
+    }
+    std::string LogText() const
+    {
+        std::ifstream file(Game("log/logfile.txt"));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    static int Count(const std::string& text, const std::string& needle)
+    {
+        int count = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(FileIndexLog, AssetPrefixesAreSteppedOverUpToTheLengthLimit)
+{
+    Write("assets/a.txt", "a");
+    BuildFileIndex();
+    std::string prefixes;
+    while (prefixes.size() + 7 + 5 <= kMaxPathLength)
+        prefixes += (prefixes.size() / 7) % 2 ? "ASSETS\\" : "assets/";
+    EXPECT_EQ(ReadAll((prefixes + "a.txt").c_str()), "a");
+
+    // Longer names are refused outright, however they are made up; before
+    // the limit, 63 KB of prefixes ran the resolver off its stack.
+    std::string overlong;
+    while (overlong.size() < 64 * 1024)
+        overlong += "assets/";
+    for (const std::string& name : {overlong + "a.txt", std::string(kMaxPathLength + 1, 'x'),
+                                    "user:" + std::string(kMaxPathLength, 'u')}) {
+        EXPECT_TRUE(ResolvePath(name.c_str(), false).IsEmpty());
+        EXPECT_EQ(ReadAll(name.c_str()), "<closed>");
+    }
+    EXPECT_GE(Count(LogText(), "longer than any the engine opens"), 3);
+}
+
+TEST_F(FileIndexLog, WhatFollowsTheAssetPrefixIsNeverRootedOrAbsolute)
+{
+    Write("outside.txt", "outside");
+    Write("user/x", "user file");
+    Write("assets/x", "asset");
+    BuildFileIndex();
+    const std::string absolute = Game("outside.txt");
+    const std::string names[] = {
+        "assets/::" + absolute, "assets/" + absolute,   "assets/user:x",          "ASSETS\\USER:x",
+        "assets/common:x",      "assets/desktop:x",     "assets/assets/::" + absolute, "assets/\\x",
+    };
+    for (const std::string& name : names) {
+        EXPECT_TRUE(ResolvePath(name.c_str(), false).IsEmpty()) << name;
+        EXPECT_EQ(ReadAll(name.c_str()), "<closed>") << name;
+    }
+    EXPECT_EQ(ReadAll("assets/x"), "asset");
+    EXPECT_EQ(ReadAll("user:x"), "user file");
+    EXPECT_EQ(ReadAll(("::" + absolute).c_str()), "outside");
+}
+
+TEST_F(FileIndexLog, PackEntriesNamedOutsideTheAssetsAreLeftOut)
+{
+    Write("outside.txt", "outside");
+    Write("user/prefsdb.dat", "preferences");
+    Write("user/x.txt", "user x");
+    const std::string absolute = Game("outside.txt");
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"user:prefsdb.dat", "shadow"}, {"::" + absolute, "shadow"}, {"user:../../x.txt", "shadow"},
+        {"../x.txt", "shadow"},         {"/x.txt", "shadow"},        {"C:\\x.txt", "shadow"},
+        {"a/../../x.txt", "shadow"},    {"assets/user:x.txt", "shadow"}, {"Images/ok.txt", "packed"},
+    };
+    WriteBytes(Game("assets/hostile.vnp"), BuildPack(entries));
+    BuildFileIndex();
+
+    EXPECT_EQ(ReadAll("images/ok.txt"), "packed");
+    EXPECT_EQ(ReadAll("user:prefsdb.dat"), "preferences");
+    EXPECT_EQ(ReadAll(("::" + absolute).c_str()), "outside");
+    EXPECT_EQ(ReadAll("user:x.txt"), "user x");
+    for (const char* name : {"../x.txt", "/x.txt", "c:\\x.txt", "a/../../x.txt", "user:../../x.txt"})
+        EXPECT_NE(ReadAll(name), "shadow") << name;
+    EXPECT_EQ(ResolvePath("user:prefsdb.dat", true).kind, TFileLocation::kDisk);
+    EXPECT_EQ(Count(LogText(), "8 entries are named outside the assets"), 1);
 }
 
 TEST_F(FileIndex, OnlyUserFilesAndMemoryRegistrationsCanBeDeleted)

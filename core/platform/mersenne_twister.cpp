@@ -35,6 +35,13 @@ void MersenneTwister::Seed(uint32_t seed)
 
 void MersenneTwister::SeedByArray(const uint32_t* key, int length)
 {
+    // The mixing loop reads at least one word of key; an empty key is taken
+    // for the one-word key 0 rather than read through.
+    static const uint32_t kEmptyKey[1] = {0};
+    if (key == nullptr || length <= 0) {
+        key = kEmptyKey;
+        length = 1;
+    }
     Seed(19650218u);
     int i = 1;
     int j = 0;

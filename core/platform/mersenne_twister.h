@@ -13,13 +13,15 @@ public:
     MersenneTwister();
 
     void Seed(uint32_t seed);
+    // An empty key (null or a length of 0) seeds as the one-word key 0.
     void SeedByArray(const uint32_t* key, int length);
 
     uint32_t Next();
     // A double in [0, 1) with 53 random bits, from two successive outputs.
     double NextDouble53();
     // lo + the integer part of NextDouble53() * (hi - lo + 1): every value of
-    // lo..hi equally likely; lo when hi < lo.
+    // lo..hi equally likely. The formula holds for hi < lo too: hi == lo - 1
+    // gives lo, and a lower hi a value of hi + 2..lo.
     int RandRange(int lo, int hi);
 
 private:

@@ -46,6 +46,22 @@ TEST(MersenneTwister, SeedByArrayGivesThePublishedOutputs)
     }
 }
 
+TEST(MersenneTwister, EmptyKeySeedsAsTheOneWordKeyZero)
+{
+    const uint32_t zero[] = {0};
+    MersenneTwister reference;
+    reference.SeedByArray(zero, 1);
+    MersenneTwister fromNull;
+    fromNull.SeedByArray(nullptr, 0);
+    MersenneTwister fromEmpty;
+    fromEmpty.SeedByArray(zero, 0);
+    for (int i = 0; i < 10; ++i) {
+        const uint32_t value = reference.Next();
+        ASSERT_EQ(fromNull.Next(), value);
+        ASSERT_EQ(fromEmpty.Next(), value);
+    }
+}
+
 TEST(MersenneTwister, DefaultGeneratorsRepeatOneFixedSequence)
 {
     MersenneTwister a;
@@ -101,6 +117,17 @@ TEST(MersenneTwister, RandRangeStaysWithinItsBoundsAndReachesBoth)
         positive = positive || v > 0;
     }
     EXPECT_TRUE(negative && positive);
+}
+
+TEST(MersenneTwister, RandRangeWithHiBelowLoFollowsTheFormula)
+{
+    MersenneTwister mt;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(mt.RandRange(7, 6), 7);
+        const int v = mt.RandRange(10, 0); // hi + 2 .. lo
+        ASSERT_GE(v, 2);
+        ASSERT_LE(v, 10);
+    }
 }
 
 TEST(MersenneTwister, RandomUnitFloatStaysBelowOne)

@@ -6,6 +6,9 @@
 #include "core/platform/mutex.h"
 #include "host/os/case_path.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace QL50 {
@@ -43,6 +46,35 @@ bool ReadInt32(TFile& file, int32_t& value)
     return true;
 }
 
+// A pack holds assets: an entry whose name carries a root, a drive, an
+// absolute path or a ".." segment would shadow a file outside the asset tree
+// (a player's preferences, say) and is left out.
+bool IsAssetEntryName(const std::string& name)
+{
+    std::string text = host::os::FoldCase(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    while (text.compare(0, 7, "assets/") == 0)
+        text.erase(0, 7);
+    if (text.empty() || text[0] == '/' || text.compare(0, 2, "::") == 0)
+        return false;
+    for (const char* root : {"user:", "common:", "desktop:", "buffer:"}) {
+        if (text.compare(0, std::strlen(root), root) == 0)
+            return false;
+    }
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 enum class DirectoryResult
 {
     kNoPack,
@@ -51,9 +83,9 @@ enum class DirectoryResult
 };
 
 // Reads the whole directory before anything enters the index, so a broken
-// pack adds nothing. Entries that point outside the file are counted and left
-// out.
-DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, int& outside)
+// pack adds nothing. Entries that point outside the file, and entries whose
+// names reach outside the asset tree, are counted and left out.
+DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, int& outside, int& outsideAssets)
 {
     TFile file;
     if (!file.Open(path, kFileRead))
@@ -67,6 +99,7 @@ DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, 
     if (!ReadInt32(file, count) || count < 0)
         return DirectoryResult::kBroken;
     outside = 0;
+    outsideAssets = 0;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t nameLength = 0;
         char name[256];
@@ -79,7 +112,12 @@ DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, 
             ++outside;
             continue;
         }
-        entries.push_back({std::string(name, nameLength), uint32_t(offset), uint32_t(length)});
+        std::string entryName(name, nameLength);
+        if (!IsAssetEntryName(entryName)) {
+            ++outsideAssets;
+            continue;
+        }
+        entries.push_back({std::move(entryName), uint32_t(offset), uint32_t(length)});
     }
     return DirectoryResult::kRead;
 }
@@ -126,7 +164,8 @@ bool OpenFlatFilePack(const str& path, TFileIndexMap& index)
 {
     std::vector<PackEntry> entries;
     int outside = 0;
-    const DirectoryResult result = ReadDirectory(path, entries, outside);
+    int outsideAssets = 0;
+    const DirectoryResult result = ReadDirectory(path, entries, outside, outsideAssets);
     if (result == DirectoryResult::kBroken)
         LogLine(StrPrintf("Flat file %s has a broken directory and is not read", path.c_str()));
     if (result != DirectoryResult::kRead)
@@ -134,6 +173,9 @@ bool OpenFlatFilePack(const str& path, TFileIndexMap& index)
     if (outside > 0)
         LogLine(StrPrintf("Flat file %s: %d entries lie outside the file and are left out", path.c_str(),
                           outside));
+    if (outsideAssets > 0)
+        LogLine(StrPrintf("Flat file %s: %d entries are named outside the assets and are left out", path.c_str(),
+                          outsideAssets));
 
     int number;
     {

@@ -62,8 +62,9 @@ void FindFlatFilePacks(const str& folder, TFileIndexMap& index);
 // before under the same path keeps its number and is mapped afresh. False
 // when the file cannot be read, is no pack or its directory is broken (a
 // negative count or a directory cut short), in which case nothing enters the
-// index; entries whose bytes lie outside the file are left out. The caller
-// guards the index.
+// index; entries whose bytes lie outside the file are left out, and so are
+// entries named with a root, a drive, an absolute path or a ".." segment (one
+// log line per pack). The caller guards the index.
 bool OpenFlatFilePack(const str& path, TFileIndexMap& index);
 
 // Forgets every pack. Entries still open keep their mapping until closed.

@@ -214,5 +214,16 @@ TEST_F(SettingsXmlTest, ABrokenOrMissingFileChangesNothing)
     EXPECT_STREQ(GetSetting("gamename").c_str(), "Before");
 }
 
+TEST_F(SettingsXmlTest, AFileEndingInAUtf8LeadByteIsReadNoFurther)
+{
+    // 72 bytes; the last is the lead byte of a two-byte sequence.
+    std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings><a>1</a></settings>";
+    content.append(72 - 1 - content.size(), ' ');
+    content += '\xD9';
+    ASSERT_EQ(content.size(), 72u);
+    ReadSettingsXml(str("::") + m_folder.Write("settings.xml", content).c_str());
+    EXPECT_STREQ(GetSetting("a", "absent").c_str(), "1");
+}
+
 } // namespace
 } // namespace QL50

@@ -1,7 +1,7 @@
 #include "core/platform/directories.h"
 #include "core/platform/settings.h"
 #include "core/platform/thread_index.h"
-#include "core/platform/whole_file.h"
+#include "core/platform/xml_file.h"
 
 #include <tinyxml.h>
 
@@ -18,12 +18,8 @@ void LoadSettingsXml()
 
 void ReadSettingsXml(const str& path)
 {
-    std::string content;
-    if (!ReadWholeFile(path, content))
-        return;
     TiXmlDocument document;
-    document.Parse(content.c_str());
-    if (document.Error())
+    if (!ReadXmlFile(path, document))
         return;
     OnSettingsChanged();
     const TiXmlElement* root = document.RootElement();

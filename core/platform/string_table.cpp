@@ -3,6 +3,7 @@
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/whole_file.h"
+#include "core/platform/xml_file.h"
 
 #include <tinyxml.h>
 #include <zlib.h>
@@ -37,9 +38,9 @@ class TEntityDecoder : public TiXmlBase
 public:
     static std::string Decode(const std::string& cell)
     {
-        // The reader may step up to three bytes past a truncated UTF-8
-        // sequence, so the text ends in enough terminators to stop it there.
-        const std::string padded = cell + std::string(4, '\0');
+        // The reader may step past a truncated UTF-8 sequence, so the text
+        // ends in enough terminators to stop it there.
+        const std::string padded = cell + std::string(kXmlPadding, '\0');
         std::string out;
         ReadText(padded.c_str(), &out, false, "<", false, TIXML_ENCODING_UTF8);
         // A numeric reference to 0 or a cut sequence leaves NULs: the text

@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/whole_file.h"
+#include "core/platform/xml_file.h"
 
 #include <tinyxml.h>
 
@@ -251,11 +252,8 @@ void MakeDefaultTimeline(TAnimationRecord& record, const std::weak_ptr<TAsset>& 
 bool ReadXmlAnimation(const str& file, TAnimationRecord& record, const std::weak_ptr<TAsset>& owner)
 {
     record.timelines.clear();
-    std::string content;
     TiXmlDocument document;
-    if (ReadWholeFile(file, content))
-        document.Parse(content.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const TiXmlElement* root = ReadXmlFile(file, document, TIXML_ENCODING_UTF8) ? document.RootElement() : nullptr;
     if (!root) {
         LogLine(Format("Animation %s does not contain a sequence node", record.name));
         return false;

@@ -73,14 +73,15 @@ protected:
     // writer never produces.
     void RawPng(const std::string& relative, int width, int height, int depth, int colourType,
                 const std::vector<unsigned char>& data, const std::vector<png_color>& palette = {},
-                const std::vector<unsigned char>& transparency = {}, const png_color_16* transparentGrey = nullptr)
+                const std::vector<unsigned char>& transparency = {}, const png_color_16* transparentGrey = nullptr,
+                int interlace = PNG_INTERLACE_NONE)
     {
         FILE* file = std::fopen(Game(relative).c_str(), "wb");
         ASSERT_NE(file, nullptr);
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, width, height, depth, colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         if (!palette.empty())
             png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
@@ -89,8 +90,11 @@ protected:
                          static_cast<int>(transparency.size()), transparentGrey);
         png_write_info(png, info);
         const size_t rowBytes = data.size() / height;
+        std::vector<png_bytep> rows;
         for (int row = 0; row < height; ++row)
-            png_write_row(png, data.data() + row * rowBytes);
+            rows.push_back(const_cast<png_bytep>(data.data() + row * rowBytes));
+        png_set_interlace_handling(png);
+        png_write_image(png, rows.data());
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
@@ -133,6 +137,25 @@ TEST_F(ImageFiles, PngColourTypesGiveEnginePixelsAndTheirAlphaFlag)
         EXPECT_EQ(image.pixels, c.pixels);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
     }
+}
+
+TEST_F(ImageFiles, InterlacedPngDecodesQuietlyToTheSamePixels)
+{
+    std::vector<unsigned char> data;
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 9 * 9; ++i) {
+        const unsigned char v = static_cast<unsigned char>(i * 3);
+        data.insert(data.end(), {v, static_cast<unsigned char>(255 - v), 0x40});
+        expected.push_back(0xFF000000u | uint32_t(v) << 16 | uint32_t(255 - v) << 8 | 0x40u);
+    }
+    RawPng("user/adam7.png", 9, 9, 8, PNG_COLOR_TYPE_RGB, data, {}, {}, nullptr, PNG_INTERLACE_ADAM7);
+
+    ::testing::internal::CaptureStderr();
+    const Decoded image = LoadPng("user:adam7.png");
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.pixels, expected);
+    EXPECT_EQ(warnings, "");
 }
 
 TEST_F(ImageFiles, PngSaveWritesRowsAtTheirPitchAndReadsBack)

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/platform/str.h"
+#include "core/platform/vn_list.h"
 #include "core/renderer/animation.h"
-// The engine's list templates are header-only and depend on nothing of the
-// script library, so the texture family may hold its timelines in them.
-#include "core/script/vn_list.h"
 
 #include <memory>
 

@@ -94,6 +94,9 @@ void DecodeInto(PngCall& call, void** pixels, int* width, int* height, int* chan
     double fileGamma = 0.0;
     if (png_get_gAMA(call.png, call.info, &fileGamma))
         png_set_gamma(call.png, 2.2, fileGamma);
+    // Interlaced images are read whole; without this libpng complains on
+    // every load (and would hand out only the first pass).
+    png_set_interlace_handling(call.png);
 
     png_read_update_info(call.png, call.info);
     png_get_IHDR(call.png, call.info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);

@@ -4,8 +4,7 @@
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
-// Header-only: the draw parameters are shared with the sprites.
-#include "core/script/draw_parameters.h"
+#include "core/renderer/draw_parameters.h"
 
 #include <memory>
 

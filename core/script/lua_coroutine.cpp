@@ -43,6 +43,63 @@ const char* const kYieldAcross = "attempt to yield across metamethod/C-call boun
 // The C-stack coroutine whose fiber the caller runs on.
 thread_local TLuaCoroutineRecord* tRunning = nullptr;
 
+// Coroutines resumed from within one another on this thread, of both kinds.
+// Each C-stack coroutine counts Lua's C calls afresh on its own stack, so
+// without this bound a script could nest coroutines until no stack can be
+// mapped. Stock Lua stops at its C-call limit; so does the engine.
+constexpr int kMaxNesting = 200;
+thread_local int tNesting = 0;
+
+lua_State* NewCoroutine(lua_State* L, int cstackSize, bool* mapped);
+
+// Set by the probe hook below when it runs.
+thread_local bool tHookRan = false;
+
+void NoteHook(lua_State*, lua_Debug*)
+{
+    tHookRan = true;
+}
+
+int DoNothing(lua_State*)
+{
+    return 0;
+}
+
+// Whether a wait on L may park its fiber here. Lua turns hooks off while it
+// runs a finaliser (and while it runs a hook), and a coroutine parked there
+// would hold the collector's finaliser call open for as long as it waits,
+// and for good when it is never resumed. That state is not readable through
+// the API, so a call hook is set and a call made: the hook runs unless hooks
+// are off. A wait straight from the coroutine's body, the common case, has
+// no frame for a finaliser to sit in and skips the probe.
+bool MayParkHere(lua_State* L)
+{
+    lua_Debug ar;
+    if (lua_getstack(L, 2, &ar) == 0) {
+        return true;
+    }
+    const lua_Hook hook = lua_gethook(L);
+    const int mask = lua_gethookmask(L);
+    const int count = lua_gethookcount(L);
+    luaL_checkstack(L, 1, "no room to wait");
+    tHookRan = false;
+    lua_sethook(L, NoteHook, LUA_MASKCALL, 0);
+    lua_pushcfunction(L, DoNothing);
+    lua_call(L, 0, 0);
+    lua_sethook(L, hook, mask, count);
+    return tHookRan;
+}
+
+// Counts one resume for as long as it runs.
+class TNestingScope
+{
+public:
+    TNestingScope() { ++tNesting; }
+    ~TNestingScope() { --tNesting; }
+    TNestingScope(const TNestingScope&) = delete;
+    TNestingScope& operator=(const TNestingScope&) = delete;
+};
+
 int CollectRecord(lua_State* L)
 {
     static_cast<TLuaCoroutineRecord*>(lua_touserdata(L, 1))->~TLuaCoroutineRecord();
@@ -105,6 +162,7 @@ int ResumePlain(lua_State* co, int nargs)
     if (outer != nullptr) {
         ++outer->foreignCalls;
     }
+    TNestingScope nesting;
     const int status = lua_resume(co, nargs);
     if (outer != nullptr) {
         --outer->foreignCalls;
@@ -193,7 +251,13 @@ void CreateFromArguments(lua_State* L)
 {
     luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
     const int size = luaL_optint(L, 2, 0);
-    lua_State* co = LuaNewCoroutine(L, size);
+    bool mapped = true;
+    lua_State* co = NewCoroutine(L, size, &mapped);
+    // A script asked for a C stack and gets one or an error: a plain
+    // coroutine in its place would fail later, and less clearly.
+    if (!mapped) {
+        luaL_error(L, "no C stack of %d bytes could be mapped for the coroutine", size);
+    }
     lua_pushvalue(L, 1);
     lua_xmove(L, co, 1);
 }
@@ -265,9 +329,7 @@ const luaL_Reg kCoroutineFunctions[] = {
     {"wrap", CoWrap},     {"yield", CoYield},   {nullptr, nullptr},
 };
 
-} // namespace
-
-lua_State* LuaNewCoroutine(lua_State* L, int cstackSize)
+lua_State* NewCoroutine(lua_State* L, int cstackSize, bool* mapped)
 {
     lua_State* co = lua_newthread(L);
     PushRecords(L);
@@ -283,15 +345,30 @@ lua_State* LuaNewCoroutine(lua_State* L, int cstackSize)
 
     if (cstackSize >= 0) {
         record->fiber = host::fiber::Fiber::Create(static_cast<std::size_t>(cstackSize), RunBody, record);
-        if (!record->fiber) {
-            LogLine(Format("No C stack of %d bytes could be mapped: the coroutine runs without one", cstackSize));
-        }
+        *mapped = record->fiber != nullptr;
+    }
+    return co;
+}
+
+} // namespace
+
+lua_State* LuaNewCoroutine(lua_State* L, int cstackSize)
+{
+    bool mapped = true;
+    lua_State* co = NewCoroutine(L, cstackSize, &mapped);
+    if (!mapped) {
+        LogLine(Format("No C stack of %d bytes could be mapped: the coroutine runs without one", cstackSize));
     }
     return co;
 }
 
 int LuaResume(lua_State* co, int nargs)
 {
+    if (tNesting >= kMaxNesting) {
+        lua_pop(co, nargs);
+        lua_pushliteral(co, "C stack overflow");
+        return LUA_ERRRUN;
+    }
     TLuaCoroutineRecord* record = FindRecord(co);
     if (record == nullptr || !record->fiber) {
         return ResumePlain(co, nargs);
@@ -307,7 +384,10 @@ int LuaResume(lua_State* co, int nargs)
     record->state = TLuaCoroutineRecord::kRunning;
     TLuaCoroutineRecord* resumer = tRunning;
     tRunning = record;
-    record->fiber->Resume();
+    {
+        TNestingScope nesting;
+        record->fiber->Resume();
+    }
     tRunning = resumer;
 
     if (record->fiber->Faulted()) {
@@ -331,6 +411,9 @@ int LuaYield(lua_State* L, int nresults)
 {
     TLuaCoroutineRecord* record = tRunning;
     if (record != nullptr && record->thread == L && record->foreignCalls == 0) {
+        if (!MayParkHere(L)) {
+            return luaL_error(L, kYieldAcross);
+        }
         record->transfer = nresults;
         record->state = TLuaCoroutineRecord::kWaiting;
         host::fiber::Fiber::Suspend();

@@ -18,6 +18,12 @@
 // A coroutine made with a negative C stack size is a plain Lua coroutine and
 // behaves exactly as stock Lua's.
 //
+// Hostile scripts meet the limits stock Lua sets, as Lua errors: coroutines
+// resumed within one another nest at most 200 deep ("C stack overflow"), a
+// C stack holds Lua's whole C-call limit of the library's deepest frames, and
+// a wait inside a finaliser or a debug hook is refused with the yield error
+// instead of parking the collector's call.
+//
 // The engine's call depth of a coroutine is the number of calls that engine
 // code has open into Lua on the coroutine's thread (each TLuaCallScope on it),
 // not counting the coroutine's own body. A wait at some depth can only be
@@ -39,13 +45,15 @@ constexpr int kPlainCoroutine = -1;
 // Makes a coroutine in L's Lua universe, pushes it on L's stack and returns
 // its state. Size 0 gives the default C stack; smaller sizes are raised to
 // the platform minimum; a negative size makes a plain coroutine (as does a
-// C stack that cannot be mapped, with a log line).
+// C stack that cannot be mapped, with a log line; the script library's
+// create and wrap raise a Lua error instead).
 lua_State* LuaNewCoroutine(lua_State* L, int cstackSize);
 
 // lua_resume for both kinds. Returns 0 when the body returned (its results on
 // co's stack), LUA_YIELD when it waits (LuaYieldCount values on the top of
 // co's stack), or an error status with the error value on the top of co's
-// stack. A running or dead coroutine is refused like stock Lua refuses it.
+// stack. A running or dead coroutine is refused like stock Lua refuses it,
+// and so is a resume nested too deep within others.
 int LuaResume(lua_State* co, int nargs);
 
 // How many values the last wait of a suspended coroutine left for its

@@ -179,6 +179,50 @@ TEST_F(LuaCoroutineTest, DeepEngineRecursionFitsTheStackOrFailsAsALuaError)
     EXPECT_NE(std::string(lua_tostring(tooDeep, -1)).find("stack overflow"), std::string::npos);
 }
 
+} // namespace
+
+// Hostile scripts that once took the process down from inside a coroutine.
+// The window script's tests run them in its dialog coroutine too.
+const HostileCoroutineCase QL50::kHostileCoroutineCases[3] = {
+    {"library callbacks nested until the C-call limit",
+     "local function nest() return (string.gsub('x', 'x', function() return nest() end)) end "
+     "local ok, message = pcall(nest) "
+     "outcome = tostring(ok) .. ' ' .. (message:find('stack overflow') and 'stack overflow' or message)",
+     "false stack overflow"},
+    {"coroutines nested without end",
+     "local a = function(a) coroutine.wrap(a)(a) end "
+     "local ok, message = pcall(a, a) "
+     "outcome = tostring(ok) .. ' ' .. (message:find('C stack overflow') and #message < 20000 and 'bounded' "
+     "or message:sub(1, 200))",
+     "false bounded"},
+    {"a wait inside a finaliser",
+     "local p = newproxy(true) "
+     "getmetatable(p).__gc = function() coroutine.yield('from the finaliser') end "
+     "p = nil "
+     "local ok, message = pcall(collectgarbage, 'collect') "
+     "outcome = tostring(ok) .. ' ' .. (message:find('attempt to yield') and 'refused' or message)",
+     "false refused"},
+};
+
+namespace {
+
+TEST_F(LuaCoroutineTest, HostileScriptsEndInLuaErrorsInsideACoroutine)
+{
+    for (const HostileCoroutineCase& c : kHostileCoroutineCases) {
+        SCOPED_TRACE(c.label);
+        lua_pushnil(L);
+        lua_setglobal(L, "outcome");
+        const std::string script = std::string("local co = coroutine.create(function() ") + c.script +
+                                   " end) assert(coroutine.resume(co)) finished = coroutine.status(co)";
+        ASSERT_EQ(luaL_dostring(L, script.c_str()), 0) << lua_tostring(L, -1);
+        EXPECT_EQ(Global("outcome"), c.expected);
+        EXPECT_EQ(Global("finished"), "dead");
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0); // the threads go
+    lua_gc(L, LUA_GCCOLLECT, 0); // then their records with the stacks
+    EXPECT_EQ(host::fiber::Fiber::MappedStacks(), 0u);
+}
+
 TEST_F(LuaCoroutineTest, NestedCoroutinesEachWaitBackToTheirOwnResumer)
 {
     lua_State* co = NewCoroutine(R"lua(

@@ -111,6 +111,12 @@ int Panic(lua_State* L)
     return 0;
 }
 
+int FullCollection(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 // Loads and runs a text of the engine's own; its errors are ignored.
 void RunBuiltIn(lua_State* L, const char* source, const char* chunkName)
 {
@@ -145,6 +151,18 @@ bool LoadScriptChunk(lua_State* L, const str& name, const str& packagePath)
 
 } // namespace
 
+void CollectGarbage(lua_State* L)
+{
+    // Finalisers are scripts: one that fails must not reach Lua's panic
+    // handler, which ends the program.
+    lua_pushcfunction(L, FullCollection);
+    TLuaCallScope scope(L);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        LogLine(Format("Lua error while collecting the script's garbage: %s", GetLuaString(L, -1)));
+        lua_pop(L, 1);
+    }
+}
+
 str GetDefaultPackagePath()
 {
     return str(kDefaultPackagePath);
@@ -175,7 +193,7 @@ TScript::~TScript()
     m_child = nullptr;
     ReleaseTemporaries();
     if (m_ownsState) {
-        lua_gc(m_state, LUA_GCCOLLECT, 0);
+        CollectGarbage(m_state);
         lua_close(m_state);
     }
 }

@@ -17,6 +17,10 @@ class TLuaThread;
 // "?.lua;scripts/?.lua;../?.lua;../../?.lua": where "require" looks.
 str GetDefaultPackagePath();
 
+// A full collection of L's garbage, run protected: an error of a finaliser
+// is logged and the rest of the collection is left to the next one.
+void CollectGarbage(lua_State* L);
+
 // The engine's handle on a Lua state: it opens the libraries, defines the
 // built-in globals, compiles script files once (as TScriptCode assets) and
 // runs functions, strings and files with one error policy: every engine call

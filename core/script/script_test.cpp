@@ -198,6 +198,15 @@ TEST_F(ScriptTest, BuiltInGlobalsBehaveAsDocumented)
     EXPECT_EQ(TScript::FromState(L), m_script.get());
 }
 
+TEST_F(ScriptTest, AFinaliserThatFailsAsTheScriptGoesIsLoggedNotFatal)
+{
+    ASSERT_EQ(luaL_dostring(L, "keep = newproxy(true) getmetatable(keep).__gc = function() error('finaliser failed') end "
+                               "keep = nil"),
+              0);
+    m_script.reset(); // the full collection of the destructor runs the finaliser
+    EXPECT_TRUE(Logged("finaliser failed"));
+}
+
 TEST_F(ScriptTest, AnAdoptedStateIsNeitherMarkedNorClosed)
 {
     lua_State* own = luaL_newstate();

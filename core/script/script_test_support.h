@@ -62,4 +62,14 @@ private:
     std::list<std::string> m_fileNames;
 };
 
+// A hostile script run inside a coroutine: it sets the global `outcome`,
+// which must read as expected once the coroutine has ended.
+struct HostileCoroutineCase
+{
+    const char* label;
+    const char* script;
+    const char* expected;
+};
+extern const HostileCoroutineCase kHostileCoroutineCases[3];
+
 } // namespace QL50

@@ -3,8 +3,8 @@
 #include "core/platform/class_id.h"
 #include "core/platform/rect.h"
 #include "core/platform/vec.h"
-#include "core/script/draw_parameters.h"
-#include "core/script/vn_list.h"
+#include "core/platform/vn_list.h"
+#include "core/renderer/draw_parameters.h"
 
 #include <memory>
 

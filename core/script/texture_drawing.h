@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/script/draw_parameters.h"
+#include "core/renderer/draw_parameters.h"
 
 #include <cstdint>
 #include <memory>

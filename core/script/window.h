@@ -6,7 +6,7 @@
 #include "core/platform/str.h"
 #include "core/platform/task.h"
 #include "core/platform/vec.h"
-#include "core/script/vn_list.h"
+#include "core/platform/vn_list.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/platform_event.h"
 #include "core/platform/str.h"
-#include "core/script/vn_list.h"
+#include "core/platform/vn_list.h"
 #include "core/script/window_script_interface.h"
 
 #include <deque>

@@ -65,7 +65,7 @@ TWindowScript::TWindowScript(lua_State* L) : TWindowScriptInterface(L)
 TWindowScript::~TWindowScript()
 {
     StopMovie();
-    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    CollectGarbage(m_state);
     m_loaders.clear();
     m_loaderList.clear();
     m_classes.clear();

@@ -426,6 +426,19 @@ TEST_F(WindowScriptTest, ADialogFileMayWaitAtItsTopLevel)
     EXPECT_EQ(m_manager->GetTopModal(), m_screen);
 }
 
+TEST_F(WindowScriptTest, HostileScriptsEndInLuaErrorsInsideTheDialogCoroutine)
+{
+    for (const HostileCoroutineCase& c : kHostileCoroutineCases) {
+        SCOPED_TRACE(c.label);
+        Lua("outcome = nil");
+        const std::string body = std::string("return function() ") + c.script + " end";
+        ASSERT_EQ(luaL_loadstring(L, body.c_str()), 0);
+        m_script->RunFunction(0, 1);
+        Frame(2);
+        EXPECT_EQ(Lua("return outcome"), c.expected);
+    }
+}
+
 TEST_F(WindowScriptTest, PauseKeepsMessagesForTheNextWaitAndEndsEarlyOnAKey)
 {
     Lua("gNow = 0 function GetTimer() return gNow end");

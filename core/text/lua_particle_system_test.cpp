@@ -278,6 +278,18 @@ TEST_F(LuaParticleSystemTest, NewParticlesStartFromTheDefaultsAndTheirInitStream
     EXPECT_EQ(std::vector<float>(record, record + 5), (std::vector<float>{7, 8, 5, 1, 2}));
 }
 
+TEST_F(LuaParticleSystemTest, ARandomRangeWithoutBoundsFailsItsParticlesOnly)
+{
+    for (const char* script : {"Init(fRange()) SetNumParticles(4) CreateParticles(4)",
+                               "Init(fRange(nil)) SetNumParticles(4) CreateParticles(4)",
+                               "pScale:Init(fRange()) SetNumParticles(4) CreateParticles(4)"}) {
+        SCOPED_TRACE(script);
+        TLuaParticleSystem system;
+        Run(system, script);
+        system.Update(16);
+    }
+}
+
 TEST_F(LuaParticleSystemTest, ExpiredParticlesAreReleasedInTheSameUpdate)
 {
     TLuaParticleSystem system;

@@ -235,8 +235,11 @@ uint8_t FTimeScale::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FTimeScale::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
 {
+    if (context.argCount != 1) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 1 || !IsComputable(w)) {
+    if (!IsComputable(w)) {
         return false;
     }
     float result[4];
@@ -293,8 +296,11 @@ uint8_t FAdd::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FAdd::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 2) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 2 || !IsComputable(w)) {
+    if (!IsComputable(w)) {
         return false;
     }
     float result[4];
@@ -311,8 +317,11 @@ uint8_t FSub::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FSub::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 2) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 2 || !IsComputable(w)) {
+    if (!IsComputable(w)) {
         return false;
     }
     float result[4];
@@ -329,8 +338,11 @@ uint8_t FMul::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FMul::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 2) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 2 || context.Width(1) != 1 || !IsComputable(w)) {
+    if (context.Width(1) != 1 || !IsComputable(w)) {
         return false;
     }
     const float s = context.Arg(1)[0];
@@ -348,8 +360,11 @@ uint8_t FDiv::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FDiv::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 2) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 2 || context.Width(1) != 1 || !IsComputable(w)) {
+    if (context.Width(1) != 1 || !IsComputable(w)) {
         return false;
     }
     const float s = context.Arg(1)[0];
@@ -367,8 +382,11 @@ uint8_t FUnm::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FUnm::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 1) {
+        return false;
+    }
     const unsigned w = context.Width(0);
-    if (context.argCount != 1 || !IsComputable(w)) {
+    if (!IsComputable(w)) {
         return false;
     }
     float result[4];
@@ -617,9 +635,12 @@ uint8_t FRange::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FRange::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
+    if (context.argCount != 2) {
+        return false;
+    }
     const unsigned w = context.Width(0);
     MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
-    if (context.argCount != 2 || context.Width(1) != w || !IsComputable(w) || random == nullptr) {
+    if (context.Width(1) != w || !IsComputable(w) || random == nullptr) {
         return false;
     }
     const float* a = context.Arg(0);
@@ -1006,9 +1027,14 @@ void FIndex::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame
 
 void FRange::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
+    // The count comes first: a node called without arguments has no widths.
+    if (frame.argCount != 2) {
+        batch.FailAll();
+        return;
+    }
     const unsigned w = frame.widths[0];
     MersenneTwister* random = TLuaParticleSystem::GetSharedRandom();
-    if (frame.argCount != 2 || frame.widths[1] != w || !IsComputable(w) || random == nullptr) {
+    if (frame.widths[1] != w || !IsComputable(w) || random == nullptr) {
         batch.FailAll();
         return;
     }

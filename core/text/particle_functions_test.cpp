@@ -119,6 +119,9 @@ protected:
             }
         }
         node.EvaluateBatch(batch, frame);
+        // Lanes evaluated one at a time point the view at their records,
+        // which go when this returns.
+        m_view.values.data = m_record;
 
         std::vector<Outcome> outcomes(lanes);
         for (unsigned lane = 0; lane < lanes; ++lane) {
@@ -287,6 +290,59 @@ TEST_F(ParticleNodeTest, NodesFailOnArgumentsTheyCannotTake)
         const Outcome outcome = Eval(c.creator, c.args);
         EXPECT_FALSE(outcome.ok) << c.label;
         EXPECT_FALSE(outcome.pushed) << c.label;
+    }
+}
+
+TEST_F(ParticleNodeTest, EveryNodeChecksItsArgumentCountBeforeItsArguments)
+{
+    struct Case
+    {
+        const char* name;
+        TParticleFunctionCreator creator;
+        bool takesNothing; // evaluates without arguments
+    };
+    const Case cases[] = {
+        {"FAssign", &FAssign::CreateInstance, false},
+        {"FTimeScale", &FTimeScale::CreateInstance, false},
+        {"FExpire", &FExpire::CreateInstance, false},
+        {"FAge", &FAge::CreateInstance, true},
+        {"FVec", &FVec::CreateInstance, false},
+        {"FAdd", &FAdd::CreateInstance, false},
+        {"FSub", &FSub::CreateInstance, false},
+        {"FMul", &FMul::CreateInstance, false},
+        {"FDiv", &FDiv::CreateInstance, false},
+        {"FUnm", &FUnm::CreateInstance, false},
+        {"FLt", &FLt::CreateInstance, false},
+        {"FLe", &FLe::CreateInstance, false},
+        {"FHSL", &FHSL::CreateInstance, false},
+        {"FDistance", &FDistance::CreateInstance, false},
+        {"FDebug", &FDebug::CreateInstance, true},
+        {"FAlpha", &FAlpha::CreateInstance, false},
+        {"FVIndex", &FVIndex::CreateInstance, false},
+        {"FIndex", &FIndex::CreateInstance, false},
+        {"FNewIndex", &FNewIndex::CreateInstance, false},
+        {"FRange", &FRange::CreateInstance, false},
+        {"FPick", &FPick::CreateInstance, false},
+        {"FSelect", &FSelect::CreateInstance, false},
+        {"FFade", &FFade::CreateInstance, false},
+        {"F2dRadius", &F2dRadius::CreateInstance, false},
+        {"F2dRotation", &F2dRotation::CreateInstance, false},
+        {"FOpenCycle", &FOpenCycle::CreateInstance, false},
+        {"FClosedCycle", &FClosedCycle::CreateInstance, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Called with nothing, a batch frame has no widths at all; each node
+        // must refuse on the count alone, one particle or a batch at a time.
+        EXPECT_EQ(Eval(*c.creator(), {}).ok, c.takesNothing);
+        EXPECT_EQ(EvalBatch(*c.creator(), {}, 0, false).ok, c.takesNothing);
+        // Any other count merely evaluates or fails.
+        std::vector<Value> args;
+        for (int count = 1; count <= 6; ++count) {
+            args.push_back({1});
+            Eval(*c.creator(), args);
+            EvalBatch(*c.creator(), args, 0, false);
+        }
     }
 }
 

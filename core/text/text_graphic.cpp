@@ -194,6 +194,7 @@ void TTextGraphic::Layout()
         float pending = 0.0f;
         bool firstGlyph = true;
         float lead = 0.0f;
+        const int lineStart = i;
         float lastSpaceX = 0.0f;
         int lastSpaceIndex = i;
         int hyphenIndex = -1;
@@ -322,8 +323,10 @@ void TTextGraphic::Layout()
                         characters = 1;
                     } else if (lastSpaceX == 0.0f) {
                         // No break opportunity: the character that overflowed
-                        // starts the next line, unless it is the line's first.
-                        if (charStart != lastSpaceIndex) {
+                        // starts the next line, unless it is the line's first
+                        // (an escaped space there must not send the line back
+                        // to where it started, for ever).
+                        if (charStart != lineStart) {
                             i = charStart - 1;
                             x = xBefore;
                         }

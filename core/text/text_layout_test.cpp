@@ -263,6 +263,25 @@ TEST_F(TextLayoutTest, BackslashesMakeTheNextCharacterLiteral)
     }
 }
 
+TEST_F(TextLayoutTest, AnEscapedSpaceThatOverflowsAtALineStartStaysOnIt)
+{
+    // Once, such a space sent its line back to where it began, for ever.
+    struct Case
+    {
+        const char* text;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"\\ ", "0-1"},
+        {"\\ A", "0-1|2-2"},
+        {"A\\ ", "0-0|1-2"},
+    };
+    for (const Case& c : cases) {
+        auto g = Make(c.text, 1);
+        EXPECT_EQ(Describe(*g), c.lines) << c.text;
+    }
+}
+
 TEST_F(TextLayoutTest, RunsCarryTheMarkupState)
 {
     auto g = Make("<b>A</b><font color=\"ff0000\" size=\"20\"><a id=\"go\">B</a>", 1000);

@@ -3,7 +3,7 @@
 #include "core/platform/format.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/whole_file.h"
+#include "core/platform/xml_file.h"
 #include "core/script/lua_value.h"
 #include "core/script/window_manager.h"
 #include "core/script/window_style.h"
@@ -201,14 +201,10 @@ void TXSellWindow::Hide(const str& name)
 
 void TXSellWindow::SetupZIzar()
 {
-    std::string content;
     TiXmlDocument document;
     const TiXmlElement* root = nullptr;
-    if (ReadWholeFile(m_path, content)) {
-        document.Parse(content.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        if (!document.Error()) {
-            root = document.FirstChildElement("zizar");
-        }
+    if (ReadXmlFile(m_path, document, TIXML_ENCODING_UTF8)) {
+        root = document.FirstChildElement("zizar");
     }
     if (root == nullptr) {
         LogLine(

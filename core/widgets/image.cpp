@@ -1,9 +1,9 @@
 #include "core/widgets/image.h"
 
 #include "core/platform/platform.h"
+#include "core/renderer/draw_parameters.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
-#include "core/script/draw_parameters.h"
 #include "core/script/texture_drawing.h"
 #include "core/script/window_manager.h"
 #include "core/script/window_style.h"

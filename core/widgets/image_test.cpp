@@ -1,6 +1,6 @@
 #include "core/widgets/image.h"
 
-#include "core/script/draw_parameters.h"
+#include "core/renderer/draw_parameters.h"
 #include "core/widgets/widget_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/platform/vn_list.h"
 #include "core/script/button_interface.h"
-#include "core/script/vn_list.h"
 #include "core/script/window.h"
 #include "core/script/window_spider.h"
 

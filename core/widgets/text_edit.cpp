@@ -51,37 +51,41 @@ std::u32string DecodeCodePoints(const str& text)
         const unsigned char lead = bytes[i];
         size_t length = 1;
         char32_t c = lead;
+        char32_t smallest = 0;
         if (lead >= 0xF0 && lead < 0xF8) {
             length = 4;
             c = lead & 0x07;
-        } else if (lead >= 0xE0) {
+            smallest = 0x10000;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
             length = 3;
             c = lead & 0x0F;
-        } else if (lead >= 0xC0) {
+            smallest = 0x800;
+        } else if (lead >= 0xC0 && lead < 0xE0) {
             length = 2;
             c = lead & 0x1F;
+            smallest = 0x80;
         }
-        if (lead >= 0x80 && (lead < 0xC0 || lead >= 0xF8 || i + length > size)) {
-            // A stray byte stands for itself rather than swallowing what follows.
-            out.push_back(0xFFFD);
+        if (lead >= 0x80 && (length == 1 || i + length > size)) {
+            // A stray or cut-off byte is dropped alone, so that what follows
+            // it is still read.
             ++i;
             continue;
         }
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
+        size_t k = 1;
+        for (; k < length && (bytes[i + k] & 0xC0) == 0x80; ++k) {
             c = (c << 6) | (bytes[i + k] & 0x3F);
         }
-        if (!valid) {
-            out.push_back(0xFFFD);
+        if (k < length) {
             ++i;
+            continue;
+        }
+        i += length;
+        // Overlong forms, surrogates and values past the last code point are
+        // no characters: "C0 80" would otherwise put a hidden NUL in the text.
+        if (c < smallest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
             continue;
         }
         out.push_back(c);
-        i += length;
     }
     return out;
 }

@@ -109,7 +109,9 @@ private:
     TTextEdit* m_edit;
 };
 
-// UTF-8 text and code points.
+// UTF-8 text and code points. Decoding keeps only well-formed sequences of
+// Unicode scalar values: stray bytes, overlong forms, surrogates and values
+// above U+10FFFF are dropped.
 std::u32string DecodeCodePoints(const str& text);
 str EncodeCodePoints(const std::u32string& text);
 

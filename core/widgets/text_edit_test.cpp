@@ -176,6 +176,32 @@ TEST_F(TextEditTest, PasteReplacesTheTextThroughTheSameChecksAsTyping)
     }
 }
 
+TEST_F(TextEditTest, InvalidUtf8IsDroppedFromTypedAndPastedText)
+{
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        std::u32string decoded;
+    };
+    const Case cases[] = {
+        {"overlong NUL", "ab\xC0\x80" "cd", U"abcd"},
+        {"surrogate", "a\xED\xA0\x80" "b", U"ab"},
+        {"above U+10FFFF", "a\xF4\x90\x80\x80", U"a"},
+        {"overlong three bytes", "\xE0\x81\x81!", U"!"},
+        {"stray continuation", "\x80z", U"z"},
+        {"valid", "\xC3\xA9\xF4\x8F\xBF\xBF", U"\u00E9\U0010FFFF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeCodePoints(str(c.bytes.c_str())), c.decoded) << c.label;
+
+    OneEdit("");
+    Paste("ab\xC0\x80" "cd");
+    EXPECT_EQ(Text("e"), "abcd");
+    EXPECT_FALSE(Edit("e")->OnChar(str("\xED\xA0\x80")));
+    EXPECT_EQ(Text("e"), "abcd");
+}
+
 // Takes digits only.
 class DigitEdit : public TTextEdit
 {

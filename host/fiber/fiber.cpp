@@ -106,12 +106,17 @@ struct Fiber::Switch
 
 std::size_t Fiber::MinimumStackSize()
 {
-    // Engine code called from scripts keeps sizeable buffers on the stack, and
-    // the sanitizer's red zones make every frame several times larger.
+    // A script coroutine may go as deep as Lua's limit of 200 nested C calls,
+    // and the deepest library frames (a pattern substitution's callback
+    // calling the next one, each with an 8 KiB buffer and the interpreter's
+    // frames between them) take some 10 KiB a level. Engine code called from
+    // scripts keeps sizeable buffers on the stack too, and the sanitizer's
+    // red zones make its frames several times larger. The stack is mapped
+    // without reserving memory, so only the pages a coroutine touches cost.
 #if defined(HOST_FIBER_ASAN)
-    return 1024 * 1024;
+    return 8 * 1024 * 1024;
 #else
-    return 256 * 1024;
+    return 4 * 1024 * 1024;
 #endif
 }
 

@@ -25,36 +25,6 @@ int Modifiers(Uint16 mod)
     return result;
 }
 
-// Decodes well-formed UTF-8; malformed bytes are skipped.
-int DecodeText(const char* text, uint32_t* out, int capacity)
-{
-    int count = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p && count < capacity) {
-        unsigned lead = *p;
-        int extra = lead < 0x80         ? 0
-                    : (lead >> 5) == 6  ? 1
-                    : (lead >> 4) == 14 ? 2
-                    : (lead >> 3) == 30 ? 3
-                                        : -1;
-        if (extra < 0) {
-            ++p;
-            continue;
-        }
-        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i)
-            code = (code << 6) | (p[i] & 0x3F);
-        if (i <= extra) {
-            p += i;
-            continue;
-        }
-        p += extra + 1;
-        out[count++] = code;
-    }
-    return count;
-}
-
 bool Translate(const SDL_Event& in, Event* out)
 {
     *out = Event();
@@ -122,7 +92,7 @@ bool Translate(const SDL_Event& in, Event* out)
     case SDL_TEXTINPUT:
         out->kind = EventKind::Text;
         out->windowId = in.text.windowID;
-        out->textCount = DecodeText(in.text.text, out->text, 32);
+        out->textCount = DecodeTypedText(in.text.text, out->text, 32);
         return out->textCount > 0;
     default:
         if (in.type == PushedEventType()) {
@@ -169,6 +139,34 @@ int CurrentModifiers()
 void CurrentPointer(int* x, int* y)
 {
     SDL_GetMouseState(x, y);
+}
+
+int DecodeTypedText(const char* text, uint32_t* out, int capacity)
+{
+    int count = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && count < capacity) {
+        const unsigned lead = *p;
+        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            ++p;
+            continue;
+        }
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        int i = 1;
+        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i)
+            code = (code << 6) | (p[i] & 0x3F);
+        if (i <= extra) {
+            p += i;
+            continue;
+        }
+        p += extra + 1;
+        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            continue;
+        out[count++] = code;
+    }
+    return count;
 }
 
 void StartTextInput()

@@ -70,6 +70,11 @@ int CurrentModifiers();
 // The pointer position now, in pixels of the window with the focus.
 void CurrentPointer(int* x, int* y);
 
+// Decodes typed UTF-8 into at most capacity Unicode scalar values and returns
+// their count. Malformed bytes, overlong forms, surrogates and values above
+// U+10FFFF are skipped, so a text of nothing else gives no event at all.
+int DecodeTypedText(const char* text, uint32_t* out, int capacity);
+
 // Turns the delivery of typed text on (it is off until asked for).
 void StartTextInput();
 

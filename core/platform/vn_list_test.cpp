@@ -1,4 +1,4 @@
-#include "core/script/vn_list.h"
+#include "core/platform/vn_list.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,7 @@
 namespace QL50 {
 
 // Everything that places and colours one textured quad: what sprites and the
-// game's image objects hand to texture drawing. Header-only, so that the
-// texture family can use it without depending on the script library.
+// game's image objects hand to texture drawing.
 struct TDrawParams
 {
     enum Flags : uint32_t

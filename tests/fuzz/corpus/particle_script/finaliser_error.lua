@@ -1,0 +1,2 @@
+keep = newproxy(true)
+getmetatable(keep).__gc = function() error('finaliser failed') end

@@ -1,0 +1,3 @@
+Init(fRange())
+SetNumParticles(4)
+CreateParticles(4)

@@ -1,0 +1,2 @@
+a = function(a) coroutine.wrap(a)(a) end
+pcall(a, a)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/platform/file_index.h"
+#include "core/platform/str.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// What the fuzz targets share. Each target defines LLVMFuzzerTestOneInput;
+// libFuzzer calls it in the fuzzing build, and the corpus replay driver in
+// the test build. A target checks what must hold of any input with
+// QL_FUZZ_CHECK, which aborts, so that both builds report it as a crash.
+namespace QL50::fuzz {
+
+#define QL_FUZZ_CHECK(condition)                                                                           \
+    do {                                                                                                   \
+        if (!(condition)) {                                                                                \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);      \
+            std::abort();                                                                                  \
+        }                                                                                                  \
+    } while (false)
+
+// The input served through the file layer under a name for as long as this
+// lives, as a loose asset would be.
+class TInputFile
+{
+public:
+    TInputFile(const char* name, const uint8_t* data, size_t size)
+        : m_name(name), m_bytes(reinterpret_cast<const char*>(data), size)
+    {
+        // A memory file needs an address even when it is empty.
+        RegisterMemoryFile(m_name, m_bytes.data(), static_cast<unsigned>(m_bytes.size()));
+    }
+    ~TInputFile() { RegisterMemoryFile(m_name, nullptr, 0); }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+private:
+    str m_name;
+    std::string m_bytes;
+};
+
+// The input as text, up to its first NUL, as the engine's C strings see it.
+inline std::string InputText(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace QL50::fuzz

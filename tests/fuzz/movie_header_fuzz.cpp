@@ -1,0 +1,15 @@
+// The header every movie file starts with.
+#include "host/movie/movie.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    host::movie::Header header;
+    std::string error;
+    host::movie::ReadHeader(data, size, header, &error);
+    host::movie::ReadHeader(data, size, header, nullptr);
+    return 0;
+}
