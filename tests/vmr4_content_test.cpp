@@ -820,16 +820,19 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
     unsigned resumed = 99;
     unsigned restarted = 99;
     long storeTwoAfterRestart = 0;
+    long preferencesAfterRestart = 0;
     g_run.afterUpdate = [&](int frame) {
         if (frame != 3)
             return;
         resumed = game::GetGameStateStore()->CurrentEpisode->Peek();
         game::GetStorageManager()->DeleteUserStoreFiles();
         storeTwoAfterRestart = size(id + "_2.dat");
+        preferencesAfterRestart = size(id + "_9.dat");
         restarted = game::GetGameStateStore()->CurrentEpisode->Peek();
     };
     EXPECT_EQ(RunInProcess(5), 0);
     EXPECT_EQ(resumed, 1u);
     EXPECT_EQ(storeTwoAfterRestart, -1);
+    EXPECT_EQ(preferencesAfterRestart, 72) << "the preferences outlive a restart of the story";
     EXPECT_EQ(restarted, 0u);
 }
