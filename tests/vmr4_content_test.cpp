@@ -269,6 +269,15 @@ protected:
     }
 
     std::string Assets() const { return m_root + "/program/assets/"; }
+
+    // A program folder with a new copy of the content, and no user data yet.
+    void FreshProgramFolder()
+    {
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+    }
     std::string Log() const { return ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt"); }
 
     // The game's callbacks under the engine for the frames, started as the
@@ -379,10 +388,7 @@ TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         c.spoil(Assets());
 
         EXPECT_EQ(RunProgram(""), 1) << ReadFile(m_root + "/output.txt");
@@ -670,10 +676,7 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         std::ofstream(Assets() + "scripts/persistents.lua") << c.script << "\n";
 
         EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
@@ -755,10 +758,7 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         c.spoil(Assets());
 
         EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
