@@ -1,0 +1,171 @@
+#include "game/animation/keyed_animation.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/sequencer.h"
+
+#include "core/platform/format.h"
+
+#include <cmath>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+bool AnyNonEmpty(const std::vector<KeyRecord>& keys, bool withSideEffects)
+{
+    for (const KeyRecord& key : keys) {
+        if (!key.resumeList.empty() || !key.pauseList.empty() || !key.playList.empty() ||
+            !key.seekList.empty() || !key.runList.empty())
+            return true;
+        if (withSideEffects &&
+            (key.sound.IsNotEmpty() || key.particleEffect || !key.useList.empty() || !key.unuseList.empty()))
+            return true;
+    }
+    return false;
+}
+
+uint32_t LastKeyTime(const KeyRecord* records, size_t count)
+{
+    // The builders add up the steps between the keys; in unsigned arithmetic
+    // that sum is the last key's time whatever order the keys are in.
+    return count == 0 ? 0 : records[count - 1].time;
+}
+
+} // namespace
+
+AnimationKind AnimationKindFromName(const str& typeName)
+{
+    static const char* const kNames[] = {"animation", "animation_extended", "position", "rotation",
+                                         "scale",     "transparency",       "tint",     "texture"};
+    for (int i = 0; i < 8; ++i)
+        if (typeName == kNames[i])
+            return static_cast<AnimationKind>(i + 1);
+    FatalError(Format("Unknown animation %s", typeName));
+}
+
+KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shared_ptr<Sequencer> sequencer)
+    : KeyedAnimation(records, count, 0.0f, str(), TVec2(), std::move(sequencer))
+{
+}
+
+KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
+                               const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
+    : m_keys(records, records + count), m_extraFactor(extraFactor), m_duration(LastKeyTime(records, count)),
+      m_sequencer(std::move(sequencer)), m_name(name), m_pivot(pivot)
+{
+    // Everything that drives an animation goes through its timeline; one
+    // made without gets a stopped one of its own rather than none.
+    if (!m_sequencer)
+        m_sequencer = CreateDefaultBasicSequencer();
+    Update(false);
+}
+
+KeyedAnimation::~KeyedAnimation() = default;
+
+void KeyedAnimation::Update(bool silent)
+{
+    if (!m_used)
+        return;
+    m_sequencer->Update();
+    if (m_keys.empty()) {
+        m_value = TVec3();
+        return;
+    }
+    const uint32_t time = static_cast<uint32_t>(m_sequencer->GetProgress() * double(m_duration));
+    if (time < m_keys.front().time) {
+        m_value = m_keys.front().value;
+        return;
+    }
+    // From the end: among keys of equal time the last one counts, and keys
+    // given out of order still find one.
+    size_t index = m_keys.size() - 1;
+    while (m_keys[index].time > time)
+        --index;
+    if (int(index) != m_currentKey) {
+        if (!silent)
+            EnterKey(m_keys[index]);
+        m_currentKey = int(index);
+    }
+    const KeyRecord& from = m_keys[index];
+    if (index + 1 == m_keys.size()) {
+        m_value = from.value;
+        return;
+    }
+    const KeyRecord& to = m_keys[index + 1];
+    const uint32_t span = to.time - from.time;
+    const float f = span == 0 ? 0.0f : float(time - from.time) / float(span);
+    if (from.acceleration == 0.0f) {
+        m_value = from.value + (to.value - from.value) * f;
+        return;
+    }
+    // Eased: the distance covered along the segment's direction. A segment
+    // of no length has no direction and holds its value.
+    const float along = (from.acceleration * f * 0.5f + from.initialVelocity) * f;
+    const auto component = [&](float value, float direction) {
+        const float unit = from.distance == 0.0f ? 0.0f : direction / from.distance;
+        return value + along * unit;
+    };
+    m_value = TVec3(component(from.value.x, from.direction.x), component(from.value.y, from.direction.y),
+                    component(from.value.z, from.direction.z));
+}
+
+void KeyedAnimation::EnterKey(const KeyRecord& key)
+{
+    if (key.sound.IsNotEmpty())
+        PlaySoundFromDatabase(key.sound, 1.0f, false, 0, 0);
+    if (m_effects != nullptr && key.particleEffect)
+        m_effects->AddEffect(key.particleEffect);
+    if (AnimationManager* manager = GetAnimationManager()) {
+        for (const str& name : key.pauseList)
+            manager->PauseAnimation(name);
+        for (const str& name : key.resumeList)
+            manager->ResumeAnimation(name);
+        for (const str& name : key.playList)
+            manager->RestartAnimation(name);
+        for (const str& name : key.useList)
+            manager->SetAnimationUsed(name, true);
+        for (const str& name : key.unuseList)
+            manager->SetAnimationUsed(name, false);
+        for (const str& text : key.runList)
+            manager->RunScriptAction(text);
+        for (const SeekAction& seek : key.seekList) {
+            if (seek.byKey)
+                manager->SeekAnimationToKey(seek.animationName, seek.keyName);
+            else
+                manager->SeekAnimation(seek.animationName, seek.progress);
+        }
+    }
+    if (key.name.IsNotEmpty())
+        FireParametric<const KeyedAnimationEventArg&>(KeyEvent, KeyedAnimationEventArg{m_name, key.name});
+    if (key.finish)
+        m_finished = true;
+}
+
+void KeyedAnimation::SeekToKey(const str& keyName)
+{
+    for (const KeyRecord& key : m_keys) {
+        if (key.name != keyName)
+            continue;
+        // An animation of no length has only its start to seek to.
+        m_sequencer->Seek(m_duration == 0 ? 0.0f : float(key.time) / float(m_duration));
+        return;
+    }
+    LogWarning("ANIMATION", Format("Can not find key named as %s", keyName));
+}
+
+bool KeyedAnimation::HasActions() const
+{
+    return AnyNonEmpty(m_keys, false);
+}
+
+bool KeyedAnimation::HasSideEffectKeys() const
+{
+    return AnyNonEmpty(m_keys, true);
+}
+
+} // namespace zandor_interactive
