@@ -55,8 +55,9 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shar
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
                                const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
-    : m_keys(records, records + count), m_extraFactor(extraFactor), m_duration(LastKeyTime(records, count)),
-      m_sequencer(std::move(sequencer)), m_name(name), m_pivot(pivot)
+    : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)),
+      m_segments(MakeSegments(records, count)), m_keys(records, records + count), m_extraFactor(extraFactor),
+      m_name(name), m_pivot(pivot)
 {
     // Everything that drives an animation goes through its timeline; one
     // made without gets a stopped one of its own rather than none.
@@ -67,51 +68,63 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float ext
 
 KeyedAnimation::~KeyedAnimation() = default;
 
+std::vector<KeyedAnimation::Segment> KeyedAnimation::MakeSegments(const KeyRecord* records, size_t count)
+{
+    // Made before the full records are copied, so that an animation's hot
+    // parts tend to lie next to each other in memory.
+    std::vector<Segment> segments;
+    segments.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const KeyRecord& key = records[i];
+        const auto unit = [&key](float direction) {
+            return key.distance == 0.0f ? 0.0f : direction / key.distance;
+        };
+        segments.push_back(Segment{key.time, key.value,
+                                   TVec3(unit(key.direction.x), unit(key.direction.y), unit(key.direction.z)),
+                                   key.initialVelocity, key.acceleration});
+    }
+    return segments;
+}
+
 void KeyedAnimation::Update(bool silent)
 {
     if (!m_used)
         return;
     m_sequencer->Update();
-    if (m_keys.empty()) {
+    if (m_segments.empty()) {
         m_value = TVec3();
         return;
     }
     const uint32_t time = static_cast<uint32_t>(m_sequencer->GetProgress() * double(m_duration));
-    if (time < m_keys.front().time) {
-        m_value = m_keys.front().value;
+    if (time < m_segments.front().time) {
+        m_value = m_segments.front().value;
         return;
     }
     // From the end: among keys of equal time the last one counts, and keys
     // given out of order still find one.
-    size_t index = m_keys.size() - 1;
-    while (m_keys[index].time > time)
+    size_t index = m_segments.size() - 1;
+    while (m_segments[index].time > time)
         --index;
     if (int(index) != m_currentKey) {
         if (!silent)
             EnterKey(m_keys[index]);
         m_currentKey = int(index);
     }
-    const KeyRecord& from = m_keys[index];
-    if (index + 1 == m_keys.size()) {
+    const Segment& from = m_segments[index];
+    if (index + 1 == m_segments.size()) {
         m_value = from.value;
         return;
     }
-    const KeyRecord& to = m_keys[index + 1];
-    const uint32_t span = to.time - from.time;
+    const uint32_t span = m_segments[index + 1].time - from.time;
     const float f = span == 0 ? 0.0f : float(time - from.time) / float(span);
     if (from.acceleration == 0.0f) {
-        m_value = from.value + (to.value - from.value) * f;
+        m_value = from.value + (m_segments[index + 1].value - from.value) * f;
         return;
     }
-    // Eased: the distance covered along the segment's direction. A segment
-    // of no length has no direction and holds its value.
+    // Eased: the distance covered along the segment's direction.
     const float along = (from.acceleration * f * 0.5f + from.initialVelocity) * f;
-    const auto component = [&](float value, float direction) {
-        const float unit = from.distance == 0.0f ? 0.0f : direction / from.distance;
-        return value + along * unit;
-    };
-    m_value = TVec3(component(from.value.x, from.direction.x), component(from.value.y, from.direction.y),
-                    component(from.value.z, from.direction.z));
+    m_value = TVec3(from.value.x + along * from.unit.x, from.value.y + along * from.unit.y,
+                    from.value.z + along * from.unit.z);
 }
 
 void KeyedAnimation::EnterKey(const KeyRecord& key)

@@ -98,21 +98,39 @@ public:
     Event KeyEvent;
 
 private:
+    // What the per-frame step reads of a key, kept apart from the records'
+    // sounds, names and action lists so that thousands of animations step
+    // through a few cache lines each.
+    struct Segment
+    {
+        uint32_t time;
+        QL50::TVec3 value;
+        // The direction divided by the distance, component by component; 0
+        // for a segment of no length, which has no direction.
+        QL50::TVec3 unit;
+        float initialVelocity;
+        float acceleration;
+    };
+
+    static std::vector<Segment> MakeSegments(const KeyRecord* records, size_t count);
     void EnterKey(const KeyRecord& key);
+
+    // The fields of the per-frame step first.
+    bool m_used = true;
+    int m_currentKey = -1;
+    uint32_t m_duration = 0;
+    std::shared_ptr<Sequencer> m_sequencer;
+    std::vector<Segment> m_segments;
+    QL50::TVec3 m_value;
 
     std::vector<KeyRecord> m_keys;
     float m_extraFactor = 0.0f;
-    uint32_t m_duration = 0;
     float m_frameRate = 0.0f;
-    std::shared_ptr<Sequencer> m_sequencer;
     EffectList* m_effects = nullptr;
-    QL50::TVec3 m_value;
     QL50::str m_name;
     bool m_keepState = false;
     bool m_finished = false;
-    int m_currentKey = -1;
     QL50::TVec2 m_pivot;
-    bool m_used = true;
 };
 
 } // namespace zandor_interactive

@@ -81,8 +81,12 @@ void BasicSequencer::Update()
     }
     if (m_duration == 0)
         return;
-    const uint32_t elapsed = GetElapsedSince(*m_clock, m_lastReading);
-    m_lastReading = m_clock->GetTime();
+    // One reading serves both the step and the next update's start; a clock
+    // that went back is reported by the clock manager and moves nothing.
+    const uint32_t now = m_clock->GetTime();
+    const uint32_t elapsed = now >= m_lastReading ? std::min(now - m_lastReading, kMaxFrameStep)
+                                                  : GetElapsedSince(*m_clock, m_lastReading);
+    m_lastReading = now;
     // A negative or NaN speed stands still rather than running backwards
     // through an undefined conversion; a huge one is held to the longest time.
     const double step = double(elapsed) * double(m_speed);
@@ -92,8 +96,11 @@ void BasicSequencer::Update()
         // Summed in 64 bits: a duration and a gap near the 32-bit limit must
         // not wrap to a cycle of 0.
         const uint64_t cycle = uint64_t(m_duration) + m_gap;
-        m_loopCount += static_cast<uint32_t>(m_currentTime / cycle);
-        m_currentTime %= cycle;
+        // Most frames stay within the pass; only a wrap pays for a division.
+        if (m_currentTime >= cycle) {
+            m_loopCount += static_cast<uint32_t>(m_currentTime / cycle);
+            m_currentTime %= cycle;
+        }
         if (m_loopLimit != 0 && uint64_t(m_loopCount) + 1 > m_loopLimit)
             m_oneShot = true;
         return;
