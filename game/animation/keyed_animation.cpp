@@ -8,6 +8,7 @@
 
 #include "core/platform/format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zandor_interactive {
@@ -27,6 +28,14 @@ bool AnyNonEmpty(const std::vector<KeyRecord>& keys, bool withSideEffects)
             return true;
     }
     return false;
+}
+
+bool DoesSomethingWhenEntered(const KeyRecord& key)
+{
+    return key.sound.IsNotEmpty() || key.particleEffect || !key.resumeList.empty() ||
+           !key.pauseList.empty() || !key.playList.empty() || !key.useList.empty() ||
+           !key.unuseList.empty() || !key.seekList.empty() || !key.runList.empty() || key.name.IsNotEmpty() ||
+           key.finish;
 }
 
 uint32_t LastKeyTime(const KeyRecord* records, size_t count)
@@ -56,13 +65,14 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shar
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
                                const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
     : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)),
-      m_segments(MakeSegments(records, count)), m_keys(records, records + count), m_extraFactor(extraFactor),
-      m_name(name), m_pivot(pivot)
+      m_segments(MakeSegments(records, count)), m_extraFactor(extraFactor), m_name(name), m_pivot(pivot)
 {
     // Everything that drives an animation goes through its timeline; one
     // made without gets a stopped one of its own rather than none.
     if (!m_sequencer)
         m_sequencer = CreateDefaultBasicSequencer();
+    if (std::any_of(records, records + count, DoesSomethingWhenEntered))
+        m_keys.assign(records, records + count);
     Update(false);
 }
 
@@ -106,7 +116,7 @@ void KeyedAnimation::Update(bool silent)
     while (m_segments[index].time > time)
         --index;
     if (int(index) != m_currentKey) {
-        if (!silent)
+        if (!silent && !m_keys.empty())
             EnterKey(m_keys[index]);
         m_currentKey = int(index);
     }
@@ -169,6 +179,20 @@ void KeyedAnimation::SeekToKey(const str& keyName)
         return;
     }
     LogWarning("ANIMATION", Format("Can not find key named as %s", keyName));
+}
+
+std::vector<KeyRecord> KeyedAnimation::GetKeys() const
+{
+    if (!m_keys.empty())
+        return m_keys;
+    std::vector<KeyRecord> keys(m_segments.size());
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        keys[i].time = m_segments[i].time;
+        keys[i].value = m_segments[i].value;
+        keys[i].initialVelocity = m_segments[i].initialVelocity;
+        keys[i].acceleration = m_segments[i].acceleration;
+    }
+    return keys;
 }
 
 bool KeyedAnimation::HasActions() const

@@ -47,6 +47,28 @@ AnimationKind AnimationKindFromName(const QL50::str& typeName);
 // Held through shared pointers; the animation manager files the named ones.
 class KeyedAnimation
 {
+    // What the per-frame step reads of a key, kept apart from the records'
+    // sounds, names and action lists so that thousands of animations step
+    // through a few cache lines each.
+    struct Segment
+    {
+        uint32_t time;
+        QL50::TVec3 value;
+        // The direction divided by the distance, component by component; 0
+        // for a segment of no length, which has no direction.
+        QL50::TVec3 unit;
+        float initialVelocity;
+        float acceleration;
+    };
+
+    // The fields of the per-frame step, ahead of the rest in memory.
+    bool m_used = true;
+    int m_currentKey = -1;
+    uint32_t m_duration = 0;
+    std::shared_ptr<Sequencer> m_sequencer;
+    std::vector<Segment> m_segments;
+    QL50::TVec3 m_value;
+
 public:
     // Copies the keys, sets the duration to the last key's time and enters
     // the key at the sequencer's time with all that it does.
@@ -92,37 +114,22 @@ public:
     void SetEffectList(EffectList* effects) { m_effects = effects; }
     // The index of the key last entered; -1 before the first.
     int GetCurrentKey() const { return m_currentKey; }
-    const std::vector<KeyRecord>& GetKeys() const { return m_keys; }
+    size_t GetKeyCount() const { return m_segments.size(); }
+    // The keys as the animation keeps them. Only an animation with a key that
+    // does something when entered (a sound, an effect, an action, a name, the
+    // finish flag) keeps whole records; the keys of the others carry their
+    // time, value, initial velocity and acceleration alone.
+    std::vector<KeyRecord> GetKeys() const;
 
     // Fired with a KeyedAnimationEventArg const& when a named key is entered.
     Event KeyEvent;
 
 private:
-    // What the per-frame step reads of a key, kept apart from the records'
-    // sounds, names and action lists so that thousands of animations step
-    // through a few cache lines each.
-    struct Segment
-    {
-        uint32_t time;
-        QL50::TVec3 value;
-        // The direction divided by the distance, component by component; 0
-        // for a segment of no length, which has no direction.
-        QL50::TVec3 unit;
-        float initialVelocity;
-        float acceleration;
-    };
-
     static std::vector<Segment> MakeSegments(const KeyRecord* records, size_t count);
     void EnterKey(const KeyRecord& key);
 
-    // The fields of the per-frame step first.
-    bool m_used = true;
-    int m_currentKey = -1;
-    uint32_t m_duration = 0;
-    std::shared_ptr<Sequencer> m_sequencer;
-    std::vector<Segment> m_segments;
-    QL50::TVec3 m_value;
-
+    // The whole records, kept only when some key does something when it is
+    // entered: most animations just move, and thousands of them stay compact.
     std::vector<KeyRecord> m_keys;
     float m_extraFactor = 0.0f;
     float m_frameRate = 0.0f;

@@ -120,6 +120,17 @@ TEST_F(KeyedAnimationTest, ASilentUpdateEntersTheKeyWithoutAnythingItDoes)
     EXPECT_FALSE(animation->IsFinished());
 }
 
+TEST_F(KeyedAnimationTest, AKeyThatOnlyFinishesMarksTheAnimationWhenEntered)
+{
+    KeyRecord last = Key(1000, 1.0f);
+    last.finish = true;
+    auto animation = Build({Key(0, 0.0f), last}, Held());
+    At(*animation, 0.5f);
+    EXPECT_FALSE(animation->IsFinished());
+    At(*animation, 1.0f);
+    EXPECT_TRUE(animation->IsFinished());
+}
+
 TEST_F(KeyedAnimationTest, EasedSegmentsFollowTheirCurveAndASegmentOfNoLengthHolds)
 {
     const struct
