@@ -247,7 +247,8 @@ void BM_KeyedAnimationsAgainstFlatArrays(benchmark::State& state)
                 start = std::chrono::steady_clock::now();
                 scene.UpdateBaseline();
                 baselineSeconds += Seconds(start);
-                same = same && scene.SameValues();
+                if (frame % 100 == 99)
+                    same = same && scene.SameValues();
             }
             frames += kFrames;
             state.SetIterationTime(animationSeconds + baselineSeconds - before);

@@ -64,13 +64,24 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shar
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
                                const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
-    : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)),
-      m_segments(MakeSegments(records, count)), m_extraFactor(extraFactor), m_name(name), m_pivot(pivot)
+    : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor),
+      m_name(name), m_pivot(pivot)
 {
     // Everything that drives an animation goes through its timeline; one
     // made without gets a stopped one of its own rather than none.
     if (!m_sequencer)
         m_sequencer = CreateDefaultBasicSequencer();
+    std::vector<Segment> segments = MakeSegments(records, count);
+    m_inOrder = std::is_sorted(segments.begin(), segments.end(),
+                               [](const Segment& a, const Segment& b) { return a.time < b.time; });
+    m_keyCount = segments.size();
+    if (m_keyCount <= kInlineKeys) {
+        std::copy(segments.begin(), segments.end(), m_inlineSegments);
+        m_segments = m_inlineSegments;
+    } else {
+        m_moreSegments = std::move(segments);
+        m_segments = m_moreSegments.data();
+    }
     if (std::any_of(records, records + count, DoesSomethingWhenEntered))
         m_keys.assign(records, records + count);
     Update(false);
@@ -101,27 +112,35 @@ void KeyedAnimation::Update(bool silent)
     if (!m_used)
         return;
     m_sequencer->Update();
-    if (m_segments.empty()) {
+    if (m_keyCount == 0) {
         m_value = TVec3();
         return;
     }
     const uint32_t time = static_cast<uint32_t>(m_sequencer->GetProgress() * double(m_duration));
-    if (time < m_segments.front().time) {
-        m_value = m_segments.front().value;
-        return;
+    const size_t count = m_keyCount;
+    size_t index = size_t(m_currentKey);
+    // Most frames stay within the key last entered: with keys in time order
+    // that key is still the one when the next key lies ahead.
+    const bool stays = m_inOrder && m_currentKey >= 0 && m_segments[index].time <= time &&
+                       (index + 1 == count || m_segments[index + 1].time > time);
+    if (!stays) {
+        if (time < m_segments[0].time) {
+            m_value = m_segments[0].value;
+            return;
+        }
+        // From the end: among keys of equal time the last one counts, and
+        // keys given out of order still find one.
+        index = count - 1;
+        while (m_segments[index].time > time)
+            --index;
     }
-    // From the end: among keys of equal time the last one counts, and keys
-    // given out of order still find one.
-    size_t index = m_segments.size() - 1;
-    while (m_segments[index].time > time)
-        --index;
     if (int(index) != m_currentKey) {
         if (!silent && !m_keys.empty())
             EnterKey(m_keys[index]);
         m_currentKey = int(index);
     }
     const Segment& from = m_segments[index];
-    if (index + 1 == m_segments.size()) {
+    if (index + 1 == count) {
         m_value = from.value;
         return;
     }
@@ -185,8 +204,8 @@ std::vector<KeyRecord> KeyedAnimation::GetKeys() const
 {
     if (!m_keys.empty())
         return m_keys;
-    std::vector<KeyRecord> keys(m_segments.size());
-    for (size_t i = 0; i < m_segments.size(); ++i) {
+    std::vector<KeyRecord> keys(m_keyCount);
+    for (size_t i = 0; i < m_keyCount; ++i) {
         keys[i].time = m_segments[i].time;
         keys[i].value = m_segments[i].value;
         keys[i].initialVelocity = m_segments[i].initialVelocity;

@@ -63,11 +63,19 @@ class KeyedAnimation
 
     // The fields of the per-frame step, ahead of the rest in memory.
     bool m_used = true;
+    // Whether the key times never fall; the record builders take any order.
+    bool m_inOrder = true;
     int m_currentKey = -1;
     uint32_t m_duration = 0;
     std::shared_ptr<Sequencer> m_sequencer;
-    std::vector<Segment> m_segments;
+    // The keys' segments: up to kInlineKeys of them live in the object
+    // itself, beside the fields above; longer animations keep theirs apart.
+    static constexpr size_t kInlineKeys = 5;
+    const Segment* m_segments = nullptr;
+    size_t m_keyCount = 0;
     QL50::TVec3 m_value;
+    Segment m_inlineSegments[kInlineKeys] = {};
+    std::vector<Segment> m_moreSegments;
 
 public:
     // Copies the keys, sets the duration to the last key's time and enters
@@ -114,7 +122,7 @@ public:
     void SetEffectList(EffectList* effects) { m_effects = effects; }
     // The index of the key last entered; -1 before the first.
     int GetCurrentKey() const { return m_currentKey; }
-    size_t GetKeyCount() const { return m_segments.size(); }
+    size_t GetKeyCount() const { return m_keyCount; }
     // The keys as the animation keeps them. Only an animation with a key that
     // does something when entered (a sound, an effect, an action, a name, the
     // finish flag) keeps whole records; the keys of the others carry their

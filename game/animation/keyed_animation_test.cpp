@@ -71,6 +71,16 @@ TEST_F(KeyedAnimationTest, AmongKeysOfEqualTimeTheLastIsEnteredAndTheOthersNever
     EXPECT_EQ(listener.keys, std::vector<std::string>{":c"});
 }
 
+TEST_F(KeyedAnimationTest, KeysOutOfOrderFindTheLastKeyNotLaterThanTheTime)
+{
+    auto animation =
+        Build({Key(0, 0.0f), Key(50, 1.0f), Key(900, 2.0f), Key(100, 3.0f), Key(1000, 4.0f)}, Held());
+    At(*animation, 0.06f);
+    EXPECT_EQ(animation->GetCurrentKey(), 1);
+    At(*animation, 0.15f);
+    EXPECT_EQ(animation->GetCurrentKey(), 3) << "searched from the end, not onward from the key last entered";
+}
+
 TEST_F(KeyedAnimationTest, BeforeTheFirstKeyTheFirstValueHoldsAndNothingIsEntered)
 {
     KeyRecord first = Key(200, 7.0f, "first");

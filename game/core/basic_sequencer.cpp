@@ -21,9 +21,9 @@ constexpr double kLongestTime = 4294967295.0;
 
 BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped,
                                std::shared_ptr<TClock> clock)
-    : m_duration(durationMs), m_oneShot(oneShot), m_stopped(startStopped), m_clock(std::move(clock)),
-      m_lastReading(m_clock->GetTime())
+    : m_stopped(startStopped), m_oneShot(oneShot), m_duration(durationMs), m_clock(std::move(clock))
 {
+    m_lastReading = m_clock->GetTime();
 }
 
 BasicSequencer::~BasicSequencer()

@@ -41,18 +41,20 @@ private:
     friend std::shared_ptr<Sequencer> CreateDefaultBasicSequencer();
     friend std::shared_ptr<Sequencer> LoadBasicSequencer(QL50::TLuaTable& table);
 
-    uint32_t m_duration;
-    uint32_t m_gap = 0;
+    // What every update reads comes first, so that it shares a cache line
+    // with the events of the base.
+    bool m_stopped;
     bool m_oneShot;
     bool m_rewind = false;
-    bool m_stopped;
+    uint32_t m_duration;
+    uint32_t m_lastReading = 0;
     float m_speed = 1.0f;
     std::shared_ptr<QL50::TClock> m_clock;
     // Wider than a reading: a looping pass with its gap may last longer than
     // 32 bits of milliseconds, and a sum must never wrap back to the start.
     uint64_t m_currentTime = 0;
+    uint32_t m_gap = 0;
     uint32_t m_loopCount = 0;
-    uint32_t m_lastReading;
     uint32_t m_loopLimit = 0;
 };
 
