@@ -91,8 +91,6 @@ KeyedAnimation::~KeyedAnimation() = default;
 
 std::vector<KeyedAnimation::Segment> KeyedAnimation::MakeSegments(const KeyRecord* records, size_t count)
 {
-    // Made before the full records are copied, so that an animation's hot
-    // parts tend to lie next to each other in memory.
     std::vector<Segment> segments;
     segments.reserve(count);
     for (size_t i = 0; i < count; ++i) {
