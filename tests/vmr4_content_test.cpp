@@ -8,6 +8,7 @@
 // read back after the game's draw, and clicks and keys go to the game's event
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
+#include "game/animation/animation_manager.h"
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
@@ -835,4 +836,37 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
     EXPECT_EQ(storeTwoAfterRestart, -1);
     EXPECT_EQ(preferencesAfterRestart, 72) << "the preferences outlive a restart of the story";
     EXPECT_EQ(restarted, 0u);
+}
+
+TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateFileIsOnlyAWarning)
+{
+    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    bool during = false;
+    std::string id;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        during = game::GetAnimationManager() != nullptr;
+        id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_TRUE(during) << "made in the session's set-up";
+    EXPECT_EQ(game::GetAnimationManager(), nullptr) << "deleted in its tear-down";
+    ASSERT_FALSE(id.empty());
+    EXPECT_FALSE(std::filesystem::exists(data + id + "_3.dat")) << "no animation state changed, nothing saved";
+
+    // The player's animation states, cut off inside their first record.
+    const std::string file = id + "_3.dat";
+    std::ofstream(data + file, std::ios::binary) << std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x61", 9);
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    EXPECT_EQ(RunInProcess(5), 0);
+    const std::string log = Log();
+    int warnings = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        warnings += line.find("WARNING") != std::string::npos && line.find(file) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
