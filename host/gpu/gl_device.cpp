@@ -354,6 +354,20 @@ struct GlDevice::State
     uint32_t fixedFormat = 0;
     GLuint toonProgram = 0;
     bool toonActive = false;
+    GLuint leanProgram = 0;
+    GlDevice::Program lastProgram = GlDevice::Program::kNone;
+    // Changes with every SetTransform, so that the lean program's matrix is
+    // made again only when something it is made of changed.
+    uint64_t transformSerial = 1;
+    struct LeanKey
+    {
+        uint32_t format = 0;
+        uint64_t transformSerial = 0;
+        Viewport viewport;
+        float flip = 0.0f;
+    } leanKey;
+    float leanTerms[3] = {-1.0f, -1.0f, -1.0f};
+    float leanFactorAlpha = -1.0f;
     ToonShading toon;
     GLuint vertexArray = 0;
     StreamRing vertices;
@@ -361,6 +375,7 @@ struct GlDevice::State
     GLuint samplers[kStageCount] = {};
     GLuint white = 0;
     unsigned long long drawCount = 0;
+    unsigned long long vertexCount = 0;
 
     struct Uniforms
     {
@@ -374,6 +389,10 @@ struct GlDevice::State
     {
         GLint vertex, pixel, pixelConstants, hasNormals;
     } toonU = {};
+    struct LeanUniforms
+    {
+        GLint transform, alphaTerms, factorAlpha;
+    } leanU = {};
 
     bool TargetIsTexture() const { return target != nullptr; }
     int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
@@ -389,6 +408,10 @@ struct GlDevice::State
     void ApplyViewport();
     void ApplyScissorBox(const Rectangle& rect);
     void Flush(uint32_t format, uint32_t stride);
+    // Whether the lean program draws this as the fixed one would, with the
+    // alpha terms it then takes.
+    bool LeanSuits(uint32_t drawFormat, float terms[3]) const;
+    void FlushLeanUniforms(uint32_t drawFormat, const float terms[3]);
     void FlushUniforms();
     void FlushToonUniforms();
     void FlushLights();
@@ -731,6 +754,123 @@ void GlDevice::State::FlushToonUniforms()
     glBindTexture(GL_TEXTURE_CUBE_MAP, hasCube ? cube->name : 0);
 }
 
+bool GlDevice::State::LeanSuits(uint32_t drawFormat, float terms[3]) const
+{
+    if (!leanProgram || drawFormat == kFormatMesh)
+        return false;
+    const uint32_t* rs = renderStates;
+    // Flat shading takes the first vertex's colour, which the lean program
+    // does not know.
+    if (rs[kRsShadeMode] == 1)
+        return false;
+    const uint32_t* stage = stageStates[0];
+    auto isTexture = [](uint32_t arg) { return arg == kArgTexture; };
+    auto isDiffuse = [](uint32_t arg) { return arg == kArgDiffuse || arg == kArgCurrent; };
+    if (stage[kTssColorOp] != kOpModulate ||
+        !((isTexture(stage[kTssColorArg1]) && isDiffuse(stage[kTssColorArg2])) ||
+          (isDiffuse(stage[kTssColorArg1]) && isTexture(stage[kTssColorArg2]))))
+        return false;
+    // Each alpha argument is one term; a product of one term with itself
+    // is not one the lean program makes.
+    auto term = [&](uint32_t arg) { return isTexture(arg) ? 0 : isDiffuse(arg) ? 1 : arg == kArgTFactor ? 2 : -1; };
+    int first = -1;
+    int second = -1;
+    switch (stage[kTssAlphaOp]) {
+    case kOpDisable:
+        first = 1;
+        break;
+    case kOpSelectArg1:
+        first = term(stage[kTssAlphaArg1]);
+        break;
+    case kOpSelectArg2:
+        first = term(stage[kTssAlphaArg2]);
+        break;
+    default:
+        first = term(stage[kTssAlphaArg1]);
+        second = term(stage[kTssAlphaArg2]);
+        if (second < 0 || second == first)
+            return false;
+        break;
+    }
+    if (first < 0)
+        return false;
+    terms[0] = terms[1] = terms[2] = 0.0f;
+    terms[first] = 1.0f;
+    if (second >= 0)
+        terms[second] = 1.0f;
+
+    if (rs[kRsAlphaTestEnable] && rs[kRsAlphaFunc] != kCmpAlways) {
+        // The test can only throw away pixels of alpha 0 (rounded), which a
+        // blend that scales the source by its alpha and keeps the
+        // destination whole at alpha 0 leaves as they were anyway.
+        const uint32_t func = rs[kRsAlphaFunc];
+        const uint32_t ref = rs[kRsAlphaRef] & 0xFF;
+        const bool onlyZero = (func == kCmpGreaterEqual && ref <= 1) || (func == kCmpGreater && ref == 0);
+        if (!onlyZero || !rs[kRsAlphaBlendEnable])
+            return false;
+        auto sourceVanishes = [](uint32_t f) { return f == kBlendSrcAlpha || f == kBlendZero; };
+        auto destinationStays = [](uint32_t f) { return f == kBlendInvSrcAlpha || f == kBlendOne; };
+        if (!sourceVanishes(rs[kRsSrcBlend]) || !destinationStays(rs[kRsDestBlend]))
+            return false;
+        if (rs[kRsSeparateAlphaBlendEnable] &&
+            (!sourceVanishes(rs[kRsSrcBlendAlpha]) || !destinationStays(rs[kRsDestBlendAlpha])))
+            return false;
+    }
+    return true;
+}
+
+void GlDevice::State::FlushLeanUniforms(uint32_t drawFormat, const float terms[3])
+{
+    const float flip = target ? -1.0f : 1.0f;
+    const Viewport& v = viewport;
+    const Viewport& k = leanKey.viewport;
+    if (leanKey.format != drawFormat || leanKey.transformSerial != transformSerial || leanKey.flip != flip ||
+        v.x != k.x || v.y != k.y || v.width != k.width || v.height != k.height) {
+        leanKey.format = drawFormat;
+        leanKey.transformSerial = transformSerial;
+        leanKey.flip = flip;
+        leanKey.viewport = v;
+        const float w = float(std::max(v.width, 1));
+        const float h = float(std::max(v.height, 1));
+        Matrix m;
+        if (drawFormat == kFormatScreen) {
+            // Target pixels to the viewport's clip space, as the fixed
+            // program maps them (with its tie shift), then flipped and with
+            // depth from 0..1 to -1..1.
+            const float tieShift = 1.0f / 128.0f;
+            const float sx = float(v.x) - 0.5f;
+            const float sy = float(v.y) - 0.5f + tieShift;
+            const float sz = 2.0f / w;
+            const float sw = 2.0f / h;
+            m.m[0][0] = sz;
+            m.m[1][1] = -flip * sw;
+            m.m[2][2] = 2.0f;
+            m.m[3][0] = -(sx * sz + 1.0f);
+            m.m[3][1] = flip * (1.0f + sy * sw);
+            m.m[3][2] = -1.0f;
+        } else {
+            // The transforms, then half a pixel, the flip and the depth range.
+            Matrix adjust;
+            adjust.m[1][1] = flip;
+            adjust.m[2][2] = 2.0f;
+            adjust.m[3][0] = 1.0f / w;
+            adjust.m[3][1] = -flip / h;
+            adjust.m[3][2] = -1.0f;
+            m = Multiply(Multiply(Multiply(world, view), projection), adjust);
+        }
+        glUniformMatrix4fv(leanU.transform, 1, GL_FALSE, &m.m[0][0]);
+    }
+    if (std::memcmp(terms, leanTerms, sizeof leanTerms) != 0) {
+        std::memcpy(leanTerms, terms, sizeof leanTerms);
+        glUniform3f(leanU.alphaTerms, terms[0], terms[1], terms[2]);
+    }
+    const float factorAlpha = float(renderStates[kRsTextureFactor] >> 24) / 255.0f;
+    if (factorAlpha != leanFactorAlpha) {
+        leanFactorAlpha = factorAlpha;
+        glUniform1f(leanU.factorAlpha, factorAlpha);
+    }
+}
+
 void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
 {
     if (dirty & kDirtyBindings) {
@@ -747,7 +887,10 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
         attributesFormat = 0;
         pixelFlip = 0.0f;
     }
-    GLuint wanted = toonActive ? toonProgram : program;
+    float leanTerms[3] = {};
+    const bool lean = !toonActive && LeanSuits(drawFormat, leanTerms);
+    GLuint wanted = toonActive ? toonProgram : lean ? leanProgram : program;
+    lastProgram = toonActive ? GlDevice::Program::kToon : lean ? GlDevice::Program::kLean : GlDevice::Program::kFixed;
     if (usedProgram != wanted) {
         glUseProgram(wanted);
         usedProgram = wanted;
@@ -838,6 +981,8 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
     // dirty, while the toon program draws.
     if (toonActive) {
         FlushToonUniforms();
+    } else if (lean) {
+        FlushLeanUniforms(drawFormat, leanTerms);
     } else {
         FlushUniforms();
         if (fixedFormat != drawFormat) {
@@ -884,6 +1029,7 @@ GlDevice::~GlDevice()
     glBindFramebuffer(GL_FRAMEBUFFER, s.context.BackBufferFramebuffer());
     glDeleteProgram(s.program);
     glDeleteProgram(s.toonProgram);
+    glDeleteProgram(s.leanProgram);
     glDeleteVertexArrays(1, &s.vertexArray);
     GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
     glDeleteBuffers(2, buffers);
@@ -915,6 +1061,17 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
         glUniform1i(toonAt("uNormals"), 0);
         glUniform1i(toonAt("uRamp"), 2);
         glUniform1i(toonAt("uTexture"), 3);
+    }
+    // Without it every draw goes through the fixed program.
+    std::string leanError;
+    s.leanProgram = LinkProgram(kLeanVertexShader, kLeanFragmentShader, &leanError);
+    if (s.leanProgram) {
+        auto leanAt = [&s](const char* name) { return glGetUniformLocation(s.leanProgram, name); };
+        s.leanU.transform = leanAt("uTransform");
+        s.leanU.alphaTerms = leanAt("uAlphaTerms");
+        s.leanU.factorAlpha = leanAt("uFactorAlpha");
+        glUseProgram(s.leanProgram);
+        glUniform1i(leanAt("uTexture"), 0);
     }
     auto at = [&s](const char* name) { return glGetUniformLocation(s.program, name); };
     State::Uniforms& u = s.u;
@@ -1109,6 +1266,7 @@ Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
         return kInvalidCall;
     *slot = matrix;
     s.Dirty(kDirtyTransforms);
+    ++s.transformSerial;
     return kOk;
 }
 
@@ -1279,6 +1437,7 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
         return kOutOfVideoMemory;
     glDrawArrays(PrimitiveOf(primitive), GLint(at / stride), GLsizei(count));
     ++s.drawCount;
+    s.vertexCount += count;
     return kOk;
 }
 
@@ -1310,6 +1469,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
                              reinterpret_cast<const void*>(indexAt),
                              GLint(vertexAt / stride) - GLint(minIndex));
     ++s.drawCount;
+    s.vertexCount += vertexCount;
     return kOk;
 }
 
@@ -1436,6 +1596,16 @@ void GlDevice::GetClientSize(int* width, int* height)
 unsigned long long GlDevice::DrawCount() const
 {
     return m_state->drawCount;
+}
+
+unsigned long long GlDevice::VertexCount() const
+{
+    return m_state->vertexCount;
+}
+
+GlDevice::Program GlDevice::LastProgram() const
+{
+    return m_state->lastProgram;
 }
 
 } // namespace host::gpu
