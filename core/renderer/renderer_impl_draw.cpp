@@ -79,6 +79,8 @@ void TRendererImpl::ApplyVertexKind(int kind)
 int TRendererImpl::PrepareDraw(int kind, int primitive, int count)
 {
     CommitState();
+    if (m_depthClearPending && (m_applied.depthTest == 1 || m_applied.depthWrite == 1 || m_applied.shadeMode == 3))
+        ResolveDepthClear();
     if (kind == kLitVertex || kind == k2dVertex || kind == kScreenVertex) {
         SetRenderStateCached(host::gpu::kRsLighting, 0);
     } else {
@@ -286,9 +288,33 @@ void TRendererImpl::SetClipRect(const TRect& rect)
 
 void TRendererImpl::ClearZBuffer(float depth)
 {
+    if (!Device())
+        return;
+    m_depthClearPending = true;
+    m_depthClearValue = depth;
+}
+
+void TRendererImpl::ResolveDepthClear()
+{
+    if (!m_depthClearPending)
+        return;
+    m_depthClearPending = false;
+    ClearDepthNow(m_depthClearValue);
+}
+
+void TRendererImpl::ClearDepthNow(float depth)
+{
     host::gpu::Device* device = Device();
     if (!device)
         return;
+    // The clear was asked for the whole target, whatever scissor rectangle
+    // the draws since have set.
+    uint32_t& scissor = m_renderStateCache[host::gpu::kRsScissorTestEnable];
+    if (scissor != 0)
+        device->SetRenderState(host::gpu::kRsScissorTestEnable, 0);
+    // A state the cache did not know is now known to be off.
+    if (scissor != 1)
+        scissor = 0;
     host::gpu::Viewport saved;
     Report(device->GetViewport(&saved), __LINE__);
     host::gpu::Viewport whole = saved;
@@ -299,6 +325,8 @@ void TRendererImpl::ClearZBuffer(float depth)
     device->SetViewport(whole);
     Report(device->Clear(host::gpu::kClearDepth, 0, depth, 0), __LINE__);
     device->SetViewport(saved);
+    if (scissor != 0)
+        device->SetRenderState(host::gpu::kRsScissorTestEnable, scissor);
 }
 
 void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
