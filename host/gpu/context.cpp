@@ -185,8 +185,12 @@ bool Context::Present()
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, window.width, window.height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Bars show only where the picture leaves some of the window.
+    bool covers = shown.x <= 0 && shown.y <= 0 && shown.width >= window.width && shown.height >= window.height;
+    if (!covers) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
     int top = window.height - shown.y;

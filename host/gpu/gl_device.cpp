@@ -373,6 +373,11 @@ struct GlDevice::State
     StreamRing vertices;
     StreamRing indices;
     GLuint samplers[kStageCount] = {};
+    // The same samplers without a mip filter, for textures of one level: a
+    // mip filter then changes no pixel, but the rasteriser still works out
+    // a level for every one.
+    GLuint flatSamplers[kStageCount] = {};
+    GLuint boundSamplers[kStageCount] = {};
     GLuint white = 0;
     unsigned long long drawCount = 0;
     unsigned long long vertexCount = 0;
@@ -882,8 +887,7 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glDisable(GL_STENCIL_TEST);
-        for (uint32_t i = 0; i < kStageCount; ++i)
-            glBindSampler(i, samplers[i]);
+        std::fill(std::begin(boundSamplers), std::end(boundSamplers), 0u);
         attributesFormat = 0;
         pixelFlip = 0.0f;
     }
@@ -960,10 +964,13 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
             else if (s[kSampMipFilter] >= kFilterLinear)
                 minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
             glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-            glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER,
-                                s[kSampMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GLint(AddressOf(s[kSampAddressU])));
-            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GLint(AddressOf(s[kSampAddressV])));
+            glSamplerParameteri(flatSamplers[i], GL_TEXTURE_MIN_FILTER, minLinear ? GL_LINEAR : GL_NEAREST);
+            for (GLuint sampler : {samplers[i], flatSamplers[i]}) {
+                glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                                    s[kSampMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressOf(s[kSampAddressU])));
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressOf(s[kSampAddressV])));
+            }
         }
         dirtySamplers = 0;
     }
@@ -973,9 +980,24 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
                 continue;
             glActiveTexture(GL_TEXTURE0 + i);
             GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
-            glBindTexture(GL_TEXTURE_2D, texture && texture->IsAlive() ? texture->name : white);
+            const bool alive = texture && texture->IsAlive();
+            glBindTexture(GL_TEXTURE_2D, alive ? texture->name : white);
+            // The white texture has one level too.
+            const GLuint sampler = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
+            if (boundSamplers[i] != sampler) {
+                glBindSampler(i, sampler);
+                boundSamplers[i] = sampler;
+            }
         }
         dirtyTextures = 0;
+    }
+    for (uint32_t i = 0; i < kStageCount; ++i) {
+        if (!boundSamplers[i]) {
+            GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
+            const bool alive = texture && texture->IsAlive();
+            boundSamplers[i] = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
+            glBindSampler(i, boundSamplers[i]);
+        }
     }
     // Uniforms belong to their program: the fixed program's wait, marked
     // dirty, while the toon program draws.
@@ -1034,6 +1056,7 @@ GlDevice::~GlDevice()
     GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
     glDeleteBuffers(2, buffers);
     glDeleteSamplers(GLsizei(kStageCount), s.samplers);
+    glDeleteSamplers(GLsizei(kStageCount), s.flatSamplers);
     glDeleteTextures(1, &s.white);
 }
 
@@ -1118,6 +1141,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
     s.indices.capacity = kIndexRingBytes;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.capacity), nullptr, GL_STREAM_DRAW);
     glGenSamplers(GLsizei(kStageCount), s.samplers);
+    glGenSamplers(GLsizei(kStageCount), s.flatSamplers);
 
     const uint32_t white = 0xFFFFFFFFu;
     glGenTextures(1, &s.white);
