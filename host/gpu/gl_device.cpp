@@ -281,27 +281,50 @@ uint32_t VertexCountOf(uint32_t primitive, uint32_t primitiveCount)
     }
 }
 
-// A buffer that draws write into one after the other; when it is full its
-// storage is given up to the driver and writing starts again at its start.
+// A buffer that draws write into one after the other, wrapping round to its
+// start when full. It is cut into regions: leaving a region fences the
+// draws that read it, and writing into a region again first waits for its
+// fence, which has long passed in steady state (frames end with a read of
+// the target). Unlike giving the storage up to the driver at every wrap,
+// this never makes the driver allocate fresh memory whose pages fault in as
+// they are first written.
 struct StreamRing
 {
+    static constexpr size_t kRegions = 4;
+
     GLenum target = GL_ARRAY_BUFFER;
     GLuint buffer = 0;
     size_t capacity = 0;
     size_t offset = 0;
+    size_t region = 0;
+    GLsync fences[kRegions] = {};
+    unsigned long long wraps = 0;
 
     // Copies bytes at a multiple of align; false when GL refuses.
     bool Write(const void* data, size_t bytes, size_t align, size_t* at)
     {
         size_t start = (offset + align - 1) / align * align;
-        if (start + bytes > capacity) {
-            capacity = std::max(capacity, bytes);
+        if (bytes > capacity) {
+            // Larger than the whole ring: new storage, which no draw reads.
+            DropFences();
+            capacity = bytes;
             glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
             start = 0;
+            region = 0;
+        } else if (start + bytes > capacity) {
+            start = 0;
+            ++wraps;
         }
-        void* mapped =
-            glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
-                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        const size_t regionBytes = (capacity + kRegions - 1) / kRegions;
+        const size_t first = start / regionBytes;
+        const size_t last = (start + bytes - 1) / regionBytes;
+        for (size_t r = first;; r = (r + 1) % kRegions) {
+            Enter(r);
+            if (r == last)
+                break;
+        }
+        void* mapped = glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
         if (!mapped)
             return false;
         std::memcpy(mapped, data, bytes);
@@ -309,6 +332,33 @@ struct StreamRing
         offset = start + bytes;
         *at = start;
         return true;
+    }
+
+    // Moves writing into region r: the region left is fenced, the one
+    // entered waited for.
+    void Enter(size_t r)
+    {
+        if (r == region)
+            return;
+        if (fences[region])
+            glDeleteSync(fences[region]);
+        fences[region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        region = r;
+        if (GLsync fence = fences[r]) {
+            while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(fence);
+            fences[r] = nullptr;
+        }
+    }
+
+    void DropFences()
+    {
+        for (GLsync& fence : fences) {
+            if (fence)
+                glDeleteSync(fence);
+            fence = nullptr;
+        }
     }
 };
 
@@ -1053,6 +1103,8 @@ GlDevice::~GlDevice()
     glDeleteProgram(s.toonProgram);
     glDeleteProgram(s.leanProgram);
     glDeleteVertexArrays(1, &s.vertexArray);
+    s.vertices.DropFences();
+    s.indices.DropFences();
     GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
     glDeleteBuffers(2, buffers);
     glDeleteSamplers(GLsizei(kStageCount), s.samplers);
@@ -1625,6 +1677,11 @@ unsigned long long GlDevice::DrawCount() const
 unsigned long long GlDevice::VertexCount() const
 {
     return m_state->vertexCount;
+}
+
+unsigned long long GlDevice::StreamWrapCount() const
+{
+    return m_state->vertices.wraps;
 }
 
 GlDevice::Program GlDevice::LastProgram() const

@@ -72,6 +72,8 @@ public:
     unsigned long long DrawCount() const;
     // Vertices those draws read.
     unsigned long long VertexCount() const;
+    // Times the vertex stream went round to its start.
+    unsigned long long StreamWrapCount() const;
 
     enum class Program
     {

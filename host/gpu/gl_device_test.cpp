@@ -147,6 +147,49 @@ TEST_F(GlDeviceTest, ManyDrawsWrapTheStreamBuffersAndStillDraw)
     EXPECT_EQ(At(5, 5), 0xFF0000FFu);
 }
 
+TEST_F(GlDeviceTest, TheVertexRingWrapsUnderALongFrameWithoutCorruptingEarlierDraws)
+{
+    // One draw per pixel, each in its own colour and padded with empty
+    // triangles to 16 KB, so that the frame's vertices go round the ring
+    // several times before anything is read back.
+    constexpr int kPadding = 585;
+    std::vector<ScreenVertex> draw(kPadding, ScreenVertex{0, 0, 0, 1, 0, 0, 0});
+    std::vector<uint16_t> indices(kPadding);
+    for (int i = 0; i < kPadding; ++i)
+        indices[size_t(i)] = uint16_t(i);
+    auto colourOf = [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x5Au; };
+    device->SetVertexFormat(kFormatScreen);
+    const unsigned long long wraps = device->StreamWrapCount();
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float l = float(x) - 0.5f;
+            const float t = float(y) - 0.5f;
+            const float corners[6][2] = {{l, t}, {l + 1, t}, {l + 1, t + 1}, {l, t}, {l + 1, t + 1}, {l, t + 1}};
+            for (int i = 0; i < 6; ++i) {
+                draw[size_t(i)].x = corners[i][0];
+                draw[size_t(i)].y = corners[i][1];
+                draw[size_t(i)].colour = colourOf(x, y);
+            }
+            const Result result =
+                (x + y) % 2 ? device->DrawPrimitiveUP(kTriangleList, kPadding / 3, draw.data(), sizeof(ScreenVertex))
+                            : device->DrawIndexedPrimitiveUP(kTriangleList, 0, kPadding, kPadding / 3, indices.data(),
+                                                             draw.data(), sizeof(ScreenVertex));
+            ASSERT_EQ(result, kOk);
+        }
+    }
+    EXPECT_GE(device->StreamWrapCount(), wraps + 3);
+    std::vector<uint8_t> pixels = s_context->ReadPixels(0, 0, kSize, kSize);
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const uint32_t got = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            wrong += got != colourOf(x, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GlDeviceTest, AnUnboundStageSamplesWhite)
 {
     device->SetTexture(0, nullptr);
