@@ -877,6 +877,11 @@ void SetGlyphPageFactory(TGlyphPages::TPageFactory factory)
     g_pageFactory = factory;
 }
 
+TGlyphPages::TPageFactory GetGlyphPageFactory()
+{
+    return g_pageFactory;
+}
+
 void InstallTextServices()
 {
     SetGlyphPageFactory([](int width, int height) { return TTexture::Create(width, height, true, 2); });

@@ -243,6 +243,7 @@ void SetCalibrationTargetFactory(TCalibrationTargetFactory factory);
 // Where glyph pages get their textures: a dynamic texture with alpha of that
 // size. Until one is installed every shape is drawn as spans.
 void SetGlyphPageFactory(TGlyphPages::TPageFactory factory);
+TGlyphPages::TPageFactory GetGlyphPageFactory();
 
 // Fills the platform's text slots: the rasteriser is made with the first
 // display mode, calibrated after every device reset, and released, with the
