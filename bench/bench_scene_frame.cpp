@@ -58,9 +58,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -475,9 +475,10 @@ Figures MeasureLove(Part part)
     int frames = 0;
     bool found = false;
     while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        if (std::sscanf(line, "frames=%d wall_mean_ms=%lf wall_median_ms=%lf cpu_mean_ms=%lf draws=%lf vertices=%lf",
-                        &frames, &figures.wallMean, &figures.wallMedian, &figures.cpuMean, &figures.draws,
-                        &figures.vertices) == 6)
+        if (std::sscanf(
+                line, "frames=%d wall_mean_ms=%lf wall_median_ms=%lf cpu_mean_ms=%lf draws=%lf vertices=%lf",
+                &frames, &figures.wallMean, &figures.wallMedian, &figures.cpuMean, &figures.draws,
+                &figures.vertices) == 6)
             found = true;
     }
     const int status = pclose(pipe);
@@ -512,7 +513,8 @@ const Figures& Floor(Part part)
     static std::map<Part, Figures> figures;
     auto found = figures.find(part);
     if (found == figures.end())
-        found = figures.emplace(part, floor_frame::Measure(part, kWarmUpFrames, kFrames, kWidth, kHeight)).first;
+        found =
+            figures.emplace(part, floor_frame::Measure(part, kWarmUpFrames, kFrames, kWidth, kHeight)).first;
     return found->second;
 }
 
@@ -571,16 +573,16 @@ void Summary(benchmark::State& state)
 {
     for (auto _ : state) {
     }
-    std::printf("\n%-10s %-7s %9s %11s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms", "cpu_ms", "draws",
-                "vertices");
+    std::printf("\n%-10s %-7s %9s %11s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms", "cpu_ms",
+                "draws", "vertices");
     for (Part part : kParts) {
         const std::pair<const char*, const Figures*> sides[] = {
             {"engine", &Engine(part)}, {"love", &Love(part)}, {"floor", &Floor(part)}};
         for (const auto& side : sides) {
             const Figures& f = *side.second;
             if (f.valid)
-                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %7.1f %9.0f\n", PartName(part), side.first, f.wallMean,
-                            f.wallMedian, f.cpuMean, f.draws, f.vertices);
+                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %7.1f %9.0f\n", PartName(part), side.first,
+                            f.wallMean, f.wallMedian, f.cpuMean, f.draws, f.vertices);
             else
                 std::printf("%-10s %-7s %s\n", PartName(part), side.first, f.error.c_str());
         }
@@ -591,10 +593,10 @@ void Summary(benchmark::State& state)
         const Figures& e = Engine(part);
         const Figures& l = Love(part);
         const Figures& f = Floor(part);
-        std::printf("%-10s %10s %12s %10s %11s %13s %11s\n", PartName(part), Ratio(e.wallMean, l.wallMean).c_str(),
-                    Ratio(e.wallMedian, l.wallMedian).c_str(), Ratio(e.cpuMean, l.cpuMean).c_str(),
-                    Ratio(e.wallMean, f.wallMean).c_str(), Ratio(e.wallMedian, f.wallMedian).c_str(),
-                    Ratio(e.cpuMean, f.cpuMean).c_str());
+        std::printf("%-10s %10s %12s %10s %11s %13s %11s\n", PartName(part),
+                    Ratio(e.wallMean, l.wallMean).c_str(), Ratio(e.wallMedian, l.wallMedian).c_str(),
+                    Ratio(e.cpuMean, l.cpuMean).c_str(), Ratio(e.wallMean, f.wallMean).c_str(),
+                    Ratio(e.wallMedian, f.wallMedian).c_str(), Ratio(e.cpuMean, f.cpuMean).c_str());
     }
     std::fflush(stdout);
 }

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace floor_frame {
@@ -272,8 +272,8 @@ Figures Measure(Part part, int warmUp, int frames, int width, int height)
             device.Clear(kClearTarget, 0xFF000000u, 1.0f, 0);
             if (!vertices.empty()) {
                 const uint32_t count = uint32_t(vertices.size());
-                device.DrawIndexedPrimitiveUP(kTriangleList, 0, count, count / 2, indices.data(), vertices.data(),
-                                              sizeof(Vertex));
+                device.DrawIndexedPrimitiveUP(kTriangleList, 0, count, count / 2, indices.data(),
+                                              vertices.data(), sizeof(Vertex));
             }
             device.EndScene();
             context->Present();

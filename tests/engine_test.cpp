@@ -271,8 +271,8 @@ TEST_F(Engine, TextFromGlyphPagesMatchesItsSpansAndComesBackAfterADeviceReset)
     g_init = [&] {
         TPlatform::Instance()->SetDisplayMode(kWidth, kHeight, false, false, 0);
         const TColor colour(250, 230, 120, 200);
-        text = TTextGraphic::Create("Glyph pages: the quick brown fox jumps over the lazy dog, twice over.", 300,
-                                    100, 0, TTextGraphic::kDefaultFontName, 20, &colour);
+        text = TTextGraphic::Create("Glyph pages: the quick brown fox jumps over the lazy dog, twice over.",
+                                    300, 100, 0, TTextGraphic::kDefaultFontName, 20, &colour);
         return text != nullptr;
     };
     // Frame by frame: spans, pages, a device reset, pages again.

@@ -70,7 +70,8 @@ TEST_F(DrawCacheTest, QuadsAndIndexedListsShareABatch)
     m_cache.Flush();
     ASSERT_EQ(m_device.draws.size(), 1u);
     EXPECT_EQ(m_device.draws[0].count, 11);
-    EXPECT_EQ(m_device.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 6, 5, 4, 7, 8, 9, 7, 9, 10}));
+    EXPECT_EQ(m_device.draws[0].indices,
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 6, 5, 4, 7, 8, 9, 7, 9, 10}));
 }
 
 TEST_F(DrawCacheTest, VerticesAreCopiedWhenQueued)

@@ -79,7 +79,8 @@ void TRendererImpl::ApplyVertexKind(int kind)
 int TRendererImpl::PrepareDraw(int kind, int primitive, int count)
 {
     CommitState();
-    if (m_depthClearPending && (m_applied.depthTest == 1 || m_applied.depthWrite == 1 || m_applied.shadeMode == 3))
+    if (m_depthClearPending &&
+        (m_applied.depthTest == 1 || m_applied.depthWrite == 1 || m_applied.shadeMode == 3))
         ResolveDepthClear();
     if (kind == kLitVertex || kind == k2dVertex || kind == kScreenVertex) {
         SetRenderStateCached(host::gpu::kRsLighting, 0);

@@ -5,10 +5,10 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/platform/file_test_support.h"
-#include "core/renderer/gl_pixel_test_support.h"
-#include "core/renderer/image_decoder.h"
 #include "core/platform/settings.h"
 #include "core/renderer/effect_2d.h"
+#include "core/renderer/gl_pixel_test_support.h"
+#include "core/renderer/image_decoder.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_impl.h"
 

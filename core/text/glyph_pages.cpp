@@ -227,8 +227,8 @@ std::shared_ptr<TTexture> TGlyphPages::GetTexture(int index, TPageFactory factor
             if (bits && pitch >= m_pageSize) {
                 auto* out = static_cast<uint32_t*>(bits);
                 for (int row = 0; row < m_pageSize; ++row)
-                    std::memcpy(out + size_t(row) * size_t(pitch), page.pixels.data() + size_t(row) * m_pageSize,
-                                size_t(m_pageSize) * 4);
+                    std::memcpy(out + size_t(row) * size_t(pitch),
+                                page.pixels.data() + size_t(row) * m_pageSize, size_t(m_pageSize) * 4);
                 page.dirtyTop = m_pageSize;
                 page.dirtyBottom = 0;
             }

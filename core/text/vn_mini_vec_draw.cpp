@@ -778,8 +778,8 @@ void TVnMiniVecDraw::AddGlyphToBatch(const TGlyphPages::TGlyph& glyph, int x, in
         // The cell's full colour: the texels hold the coverage.
         const uint32_t colour = m_cells[piece.cell & (kCells - 1)].ramp[15];
         const uint16_t first = static_cast<uint16_t>(m_glyphVertices.size());
-        const float corners[4][4] = {{left, top, u1, v1}, {right, top, u2, v1}, {right, bottom, u2, v2},
-                                     {left, bottom, u1, v2}};
+        const float corners[4][4] = {
+            {left, top, u1, v1}, {right, top, u2, v1}, {right, bottom, u2, v2}, {left, bottom, u1, v2}};
         for (const auto& corner : corners) {
             TScreenVertex& vertex = m_glyphVertices.emplace_back();
             vertex.x = corner[0];
@@ -810,8 +810,8 @@ void TVnMiniVecDraw::DrawGlyphBatch()
         const int filter = effect->GetTextureFilter();
         effect->SetTexture(page);
         effect->SetTextureFilter(TBasicEffect::kFilterPoint);
-        TVertexArray vertices =
-            TVertexArray::FromScreenVertices(m_glyphVertices.data(), static_cast<int>(m_glyphVertices.size()));
+        TVertexArray vertices = TVertexArray::FromScreenVertices(m_glyphVertices.data(),
+                                                                 static_cast<int>(m_glyphVertices.size()));
         renderer->DrawIndexedVertices(kTriangleList, vertices, m_glyphIndices.data(),
                                       static_cast<unsigned>(m_glyphIndices.size()));
         effect->SetTexture(nullptr);

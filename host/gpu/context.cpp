@@ -209,7 +209,8 @@ bool Context::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, window.width, window.height);
     // Bars show only where the picture leaves some of the window.
-    bool covers = shown.x <= 0 && shown.y <= 0 && shown.width >= window.width && shown.height >= window.height;
+    bool covers =
+        shown.x <= 0 && shown.y <= 0 && shown.width >= window.width && shown.height >= window.height;
     if (!covers) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -827,7 +827,9 @@ bool GlDevice::State::LeanSuits(uint32_t drawFormat, float terms[3]) const
         return false;
     // Each alpha argument is one term; a product of one term with itself
     // is not one the lean program makes.
-    auto term = [&](uint32_t arg) { return isTexture(arg) ? 0 : isDiffuse(arg) ? 1 : arg == kArgTFactor ? 2 : -1; };
+    auto term = [&](uint32_t arg) {
+        return isTexture(arg) ? 0 : isDiffuse(arg) ? 1 : arg == kArgTFactor ? 2 : -1;
+    };
     int first = -1;
     int second = -1;
     switch (stage[kTssAlphaOp]) {
@@ -944,7 +946,9 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
     float leanTerms[3] = {};
     const bool lean = !toonActive && LeanSuits(drawFormat, leanTerms);
     GLuint wanted = toonActive ? toonProgram : lean ? leanProgram : program;
-    lastProgram = toonActive ? GlDevice::Program::kToon : lean ? GlDevice::Program::kLean : GlDevice::Program::kFixed;
+    lastProgram = toonActive ? GlDevice::Program::kToon
+                  : lean     ? GlDevice::Program::kLean
+                             : GlDevice::Program::kFixed;
     if (usedProgram != wanted) {
         glUseProgram(wanted);
         usedProgram = wanted;

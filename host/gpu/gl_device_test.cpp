@@ -157,23 +157,27 @@ TEST_F(GlDeviceTest, TheVertexRingWrapsUnderALongFrameWithoutCorruptingEarlierDr
     std::vector<uint16_t> indices(kPadding);
     for (int i = 0; i < kPadding; ++i)
         indices[size_t(i)] = uint16_t(i);
-    auto colourOf = [](int x, int y) { return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x5Au; };
+    auto colourOf = [](int x, int y) {
+        return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x5Au;
+    };
     device->SetVertexFormat(kFormatScreen);
     const unsigned long long wraps = device->StreamWrapCount();
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const float l = float(x) - 0.5f;
             const float t = float(y) - 0.5f;
-            const float corners[6][2] = {{l, t}, {l + 1, t}, {l + 1, t + 1}, {l, t}, {l + 1, t + 1}, {l, t + 1}};
+            const float corners[6][2] = {{l, t}, {l + 1, t},     {l + 1, t + 1},
+                                         {l, t}, {l + 1, t + 1}, {l, t + 1}};
             for (int i = 0; i < 6; ++i) {
                 draw[size_t(i)].x = corners[i][0];
                 draw[size_t(i)].y = corners[i][1];
                 draw[size_t(i)].colour = colourOf(x, y);
             }
             const Result result =
-                (x + y) % 2 ? device->DrawPrimitiveUP(kTriangleList, kPadding / 3, draw.data(), sizeof(ScreenVertex))
-                            : device->DrawIndexedPrimitiveUP(kTriangleList, 0, kPadding, kPadding / 3, indices.data(),
-                                                             draw.data(), sizeof(ScreenVertex));
+                (x + y) % 2
+                    ? device->DrawPrimitiveUP(kTriangleList, kPadding / 3, draw.data(), sizeof(ScreenVertex))
+                    : device->DrawIndexedPrimitiveUP(kTriangleList, 0, kPadding, kPadding / 3, indices.data(),
+                                                     draw.data(), sizeof(ScreenVertex));
             ASSERT_EQ(result, kOk);
         }
     }
@@ -306,23 +310,25 @@ TEST_F(GlDeviceTest, PlainTwoDimensionalDrawsTakeTheLeanProgramAndTheRestTheFull
          GlDevice::Program::kLean},
         {"coloured vertices", kFormatColoured, 2, kOpModulate, false, kCmpAlways, 0, false, false,
          GlDevice::Program::kLean},
-        {"a test of alpha 0 under blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1, true, false,
-         GlDevice::Program::kLean},
-        {"a test of alpha 0 without blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1, false,
-         false, GlDevice::Program::kFixed},
+        {"a test of alpha 0 under blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1, true,
+         false, GlDevice::Program::kLean},
+        {"a test of alpha 0 without blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1,
+         false, false, GlDevice::Program::kFixed},
         {"a test that cuts at half alpha", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 128, true,
          false, GlDevice::Program::kFixed},
         {"flat shading", kFormatScreen, 1, kOpModulate, false, kCmpAlways, 0, false, false,
          GlDevice::Program::kFixed},
         {"the texture's colour alone", kFormatScreen, 2, kOpSelectArg1, false, kCmpAlways, 0, false, false,
          GlDevice::Program::kFixed},
-        {"a lit mesh", kFormatMesh, 2, kOpModulate, false, kCmpAlways, 0, false, true, GlDevice::Program::kFixed},
+        {"a lit mesh", kFormatMesh, 2, kOpModulate, false, kCmpAlways, 0, false, true,
+         GlDevice::Program::kFixed},
         {"an unlit mesh", kFormatMesh, 2, kOpModulate, false, kCmpAlways, 0, false, false,
          GlDevice::Program::kFixed},
     };
     const ScreenVertex screen[3] = {
         {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
-    const MeshVertex mesh[3] = {{0, 0, 0.5f, 0, 0, -1, 0, 0}, {1, 0, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 0, 0}};
+    const MeshVertex mesh[3] = {
+        {0, 0, 0.5f, 0, 0, -1, 0, 0}, {1, 0, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         device->SetRenderState(kRsShadeMode, c.shadeMode);
@@ -338,7 +344,8 @@ TEST_F(GlDeviceTest, PlainTwoDimensionalDrawsTakeTheLeanProgramAndTheRestTheFull
         if (c.format == kFormatMesh)
             ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, mesh, sizeof(MeshVertex)), kOk);
         else
-            ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, screen, c.format == kFormatScreen ? 28 : 24), kOk);
+            ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, screen, c.format == kFormatScreen ? 28 : 24),
+                      kOk);
         EXPECT_EQ(device->LastProgram(), c.expected);
     }
 
