@@ -27,10 +27,11 @@ void SnapshotTransition::Start()
     // The run under way, if any, is dropped without a word: only this
     // transition holds its sequencer, and the handler goes with it.
     m_endAtNextUpdate = false;
-    m_sequencer = CreateBasicSequencer(m_duration, true, false);
+    m_sequencer = CreateBasicSequencer(m_duration, true, true);
     Subscribe(new ParametricHandler<SnapshotTransition, std::shared_ptr<Sequencer>>(
                   this, &SnapshotTransition::OnSequencerFinished),
               m_sequencer->Finished);
+    m_sequencer->Restart();
     if (!TakeSnapshot()) {
         LogWarning("SURFACE", "The picture of a surface for its transition could not be taken; the transition ends");
         m_snapshot.reset();

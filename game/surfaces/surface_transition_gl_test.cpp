@@ -1,4 +1,5 @@
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/path_slide_transitions.h"
 #include "game/surfaces/transition_kinds.h"
 
 // Before the GL support: the recording device's header names the test
@@ -164,6 +165,54 @@ TEST_F(SurfaceTransitionGlTest, ARefusedSnapshotEndsTheTransitionAtItsNextUpdate
     Step(*surface);
     EXPECT_EQ(Pixel(200, 200), 0xFF0000u);
     EXPECT_EQ(m_finished, 1);
+}
+
+TEST_F(SurfaceTransitionGlTest, PathSlidesSwingPastTheirEndsAndSettle)
+{
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<PathSlideTransition> slide;
+        float startX, endX;
+        // Beyond the start on the far side, and past the end.
+        bool swingsOutFirst;
+    };
+    Case cases[] = {
+        {"slide_in", std::make_shared<SlideInTransition>(), -512.0f, 512.0f, true},
+        {"slide_out", std::make_shared<SlideOutTransition>(), 512.0f, -512.0f, false},
+    };
+    auto surface = Make(TRect(0, 0, 1024, 768), TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathSlideTransition& slide = *c.slide;
+        Subscribe(new SimpleHandler<SurfaceTransitionGlTest>(this, &SurfaceTransitionGlTest::OnFinished),
+                  slide.Finished);
+        slide.SetRenderCallback(std::make_shared<ParametricHandler<BasicSurface, RenderType::Type>>(
+            surface.get(), &BasicSurface::RenderNow));
+        m_finished = 0;
+        slide.Start();
+        ASSERT_TRUE(slide.GetPath());
+        EXPECT_EQ(slide.GetDuration(), 1300u);
+        EXPECT_EQ(slide.GetDirection(), 1);
+        EXPECT_NEAR(slide.GetPlacement(0).x, c.startX, 0.5f);
+        EXPECT_FLOAT_EQ(slide.GetPlacement(0).y, 384.0f);
+        float least = 1e9f, most = -1e9f;
+        for (int frame = 0; frame < 100 && m_finished == 0; ++frame) {
+            test::FakeNow() += 16;
+            slide.Update();
+            least = std::min(least, slide.GetPlacement(0).x);
+            most = std::max(most, slide.GetPlacement(0).x);
+        }
+        EXPECT_EQ(m_finished, 1);
+        EXPECT_NEAR(slide.GetPlacement(0).x, c.endX, 0.5f);
+        if (c.swingsOutFirst) {
+            EXPECT_LT(least, c.startX - 1.0f);
+            EXPECT_GT(most, c.endX + 1.0f);
+        } else {
+            EXPECT_GT(most, c.startX + 1.0f);
+            EXPECT_LT(least, c.endX - 1.0f);
+        }
+    }
 }
 
 } // namespace

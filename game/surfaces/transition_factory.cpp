@@ -1,5 +1,6 @@
 #include "game/surfaces/transition_factory.h"
 
+#include "game/surfaces/path_slide_transitions.h"
 #include "game/surfaces/transition_kinds.h"
 
 #include "game/core/fatal_error.h"
@@ -36,6 +37,8 @@ const Kind kKinds[] = {
     {"pulse_out", &Make<PulseOutTransition>},
     {"moving_pulse_in", &Make<ApproachInTransition>},
     {"moving_pulse_out", &Make<ApproachOutTransition>},
+    {"slide_in", &Make<SlideInTransition>},
+    {"slide_out", &Make<SlideOutTransition>},
 };
 
 } // namespace

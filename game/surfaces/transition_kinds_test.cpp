@@ -132,6 +132,10 @@ TEST_F(TransitionKindsTest, TheFactoryIgnoresCaseAndRefusesUnknownNames)
     EXPECT_NE(dynamic_cast<FadeInTransition*>(upper.get()), nullptr);
     std::unique_ptr<TransitionBase> mixed(CreateTransition("Moving_Pulse_Out"));
     EXPECT_EQ(mixed->GetType(), 14);
+    std::unique_ptr<TransitionBase> slideIn(CreateTransition("slide_in"));
+    EXPECT_EQ(slideIn->GetType(), 15);
+    std::unique_ptr<TransitionBase> slideOut(CreateTransition("Slide_Out"));
+    EXPECT_EQ(slideOut->GetType(), 16);
 
     for (const char* name : {"fade", "", "fade_in ", "slide"}) {
         SCOPED_TRACE(name);
