@@ -19,11 +19,19 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-BasicSurface::BasicSurface(const str& root) : m_root(root), m_clockId(kGameClock), m_clock(TClock::Create()) {}
+BasicSurface::BasicSurface(const str& root) : m_root(root), m_clockId(kGameClock), m_clock(TClock::Create())
+{
+}
 
 BasicSurface::~BasicSurface()
 {
     FireParametric<str>(DestroyedEvent, m_name);
+    // A linked surface may outlive this one; its closing must not reach here.
+    for (const std::shared_ptr<BasicSurface>& linked : {m_underSurface, m_overSurface})
+        if (linked)
+            Unsubscribe(new ParametricHandler<BasicSurface, std::shared_ptr<BasicSurface>>(
+                            this, &BasicSurface::Close),
+                        linked->ClosedEvent);
     m_cheatSet.reset();
     for (TransitionBase* transition : {m_appear, m_altAppear, m_disappear, m_altDisappear})
         delete transition;
@@ -98,7 +106,9 @@ bool BasicSurface::IsReady()
     return true;
 }
 
-void BasicSurface::ReloadTextures() {}
+void BasicSurface::ReloadTextures()
+{
+}
 
 std::shared_ptr<BasicSurface> BasicSurface::GetUnderSurface() const
 {
@@ -117,8 +127,9 @@ void BasicSurface::Link(std::shared_ptr<BasicSurface>& slot, std::shared_ptr<Bas
         slot->ClosedEvent.clear();
     slot = std::move(surface);
     if (slot)
-        Subscribe(new ParametricHandler<BasicSurface, std::shared_ptr<BasicSurface>>(this, &BasicSurface::Close),
-                  slot->ClosedEvent);
+        Subscribe(
+            new ParametricHandler<BasicSurface, std::shared_ptr<BasicSurface>>(this, &BasicSurface::Close),
+            slot->ClosedEvent);
 }
 
 void BasicSurface::SetUnderSurface(std::shared_ptr<BasicSurface> surface)
@@ -174,16 +185,16 @@ void BasicSurface::SetVisible(bool show)
             transition->Start();
     }
     OnVisibleStatusChanged(m_visibleStatus);
-    FireParametric2<std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(SurfaceVisibilityEvent, Self(),
-                                                                                  m_visibleStatus);
+    FireParametric2<std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(SurfaceVisibilityEvent,
+                                                                                  Self(), m_visibleStatus);
 }
 
 void BasicSurface::SetVisibleStatus(ElementVisibility::Visibility status)
 {
     m_visibleStatus = status;
     OnVisibleStatusChanged(status);
-    FireParametric2<std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(SurfaceVisibilityEvent, Self(),
-                                                                                  m_visibleStatus);
+    FireParametric2<std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(SurfaceVisibilityEvent,
+                                                                                  Self(), m_visibleStatus);
 }
 
 void BasicSurface::SetRect(const TRect& rect)
@@ -224,8 +235,8 @@ void BasicSurface::Adopt(TransitionBase*& slot, TransitionBase* transition, void
     if (transition == nullptr)
         return;
     Subscribe(new SimpleHandler<BasicSurface>(this, finished), transition->Finished);
-    transition->SetRenderCallback(std::make_shared<ParametricHandler<BasicSurface, RenderType::Type>>(
-        this, &BasicSurface::RenderNow));
+    transition->SetRenderCallback(
+        std::make_shared<ParametricHandler<BasicSurface, RenderType::Type>>(this, &BasicSurface::RenderNow));
     transition->SetArea(m_rect);
 }
 
@@ -285,9 +296,13 @@ void BasicSurface::Update()
         m_clock->Pause();
 }
 
-void BasicSurface::DrawContent() {}
+void BasicSurface::DrawContent()
+{
+}
 
-void BasicSurface::OnStart() {}
+void BasicSurface::OnStart()
+{
+}
 
 void BasicSurface::DrawRenderTexture()
 {
@@ -303,7 +318,9 @@ void BasicSurface::ResetStart()
     m_firstDrawState = 0;
 }
 
-void BasicSurface::OnSwitchedOut() {}
+void BasicSurface::OnSwitchedOut()
+{
+}
 
 void BasicSurface::Activate()
 {
@@ -318,7 +335,9 @@ void BasicSurface::Activate()
     FireParametric<std::shared_ptr<BasicSurface>>(ActivatedEvent, Self());
 }
 
-void BasicSurface::OnActivating() {}
+void BasicSurface::OnActivating()
+{
+}
 
 void BasicSurface::Deactivate()
 {
@@ -329,13 +348,27 @@ void BasicSurface::Deactivate()
     FireParametric<std::shared_ptr<BasicSurface>>(DeactivatedEvent, Self());
 }
 
-void BasicSurface::OnLinkedRectChanged(const TRect&) {}
-void BasicSurface::OnMouseMove(const TPoint&, bool&) {}
-void BasicSurface::OnMouseDown(const TPoint&, bool&) {}
-void BasicSurface::OnMouseUp(const TPoint&, bool&) {}
-void BasicSurface::OnMouseLeave() {}
-void BasicSurface::OnKeyDown(int, int, bool&) {}
-void BasicSurface::OnExtendedMouseEvent(const TPoint&, TPlatform::ExtendedMouseEvents) {}
+void BasicSurface::OnLinkedRectChanged(const TRect&)
+{
+}
+void BasicSurface::OnMouseMove(const TPoint&, bool&)
+{
+}
+void BasicSurface::OnMouseDown(const TPoint&, bool&)
+{
+}
+void BasicSurface::OnMouseUp(const TPoint&, bool&)
+{
+}
+void BasicSurface::OnMouseLeave()
+{
+}
+void BasicSurface::OnKeyDown(int, int, bool&)
+{
+}
+void BasicSurface::OnExtendedMouseEvent(const TPoint&, TPlatform::ExtendedMouseEvents)
+{
+}
 
 void BasicSurface::OnVisibleStatusChanged(ElementVisibility::Visibility)
 {
@@ -360,8 +393,9 @@ std::shared_ptr<TTexture> BasicSurface::RenderToTexture(RenderType::Type what)
         SetRect(TRect(0, 0, rect.Width(), rect.Height()));
     std::shared_ptr<TTexture> texture = TTexture::Create(rect.Width(), rect.Height(), true, 1);
     TRenderer* renderer = TRenderer::GetInstance();
-    if (texture && renderer != nullptr && renderer->BeginRenderTarget(texture)) {
+    if (texture)
         texture->Clear();
+    if (texture && renderer != nullptr && renderer->BeginRenderTarget(texture)) {
         if (renderer->Begin2d()) {
             RenderNow(what);
             renderer->End2d();

@@ -9,8 +9,8 @@
 namespace zandor_interactive {
 namespace {
 
-using ::testing::ElementsAre;
 using QL50::TRect;
+using ::testing::ElementsAre;
 using Status = ElementVisibility::Visibility;
 
 // Counts what the visibility events carry.
@@ -68,19 +68,22 @@ TEST_F(BasicSurfaceTest, SetVisibleMovesAlongTheStateMachine)
     const Case cases[] = {
         {"show a hidden one", ElementVisibility::kHidden, true, true, ElementVisibility::kAppearing, true,
          "appear start", false},
-        {"show a disappearing one", ElementVisibility::kDisappearing, true, true, ElementVisibility::kAppearing,
-         true, "appear start", false},
-        {"show one not ready", ElementVisibility::kHidden, true, false, ElementVisibility::kHidden, true, "", true},
-        {"show a shown one", ElementVisibility::kShown, true, true, ElementVisibility::kShown, false, "", false},
-        {"show an appearing one", ElementVisibility::kAppearing, true, true, ElementVisibility::kAppearing, false,
-         "", false},
+        {"show a disappearing one", ElementVisibility::kDisappearing, true, true,
+         ElementVisibility::kAppearing, true, "appear start", false},
+        {"show one not ready", ElementVisibility::kHidden, true, false, ElementVisibility::kHidden, true, "",
+         true},
+        {"show a shown one", ElementVisibility::kShown, true, true, ElementVisibility::kShown, false, "",
+         false},
+        {"show an appearing one", ElementVisibility::kAppearing, true, true, ElementVisibility::kAppearing,
+         false, "", false},
         {"hide a shown one", ElementVisibility::kShown, false, true, ElementVisibility::kDisappearing, true,
          "disappear start", false},
-        {"hide an appearing one", ElementVisibility::kAppearing, false, true, ElementVisibility::kDisappearing, true,
-         "disappear start", false},
-        {"hide a hidden one", ElementVisibility::kHidden, false, true, ElementVisibility::kHidden, false, "", false},
-        {"hide a disappearing one", ElementVisibility::kDisappearing, false, true, ElementVisibility::kDisappearing,
-         false, "", false},
+        {"hide an appearing one", ElementVisibility::kAppearing, false, true,
+         ElementVisibility::kDisappearing, true, "disappear start", false},
+        {"hide a hidden one", ElementVisibility::kHidden, false, true, ElementVisibility::kHidden, false, "",
+         false},
+        {"hide a disappearing one", ElementVisibility::kDisappearing, false, true,
+         ElementVisibility::kDisappearing, false, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,7 +184,8 @@ TEST_F(BasicSurfaceTest, AShownSurfaceDrawsAtOnceAndAHiddenOneRunsItsAppearTrans
     EXPECT_EQ(hidden->GetVisibleStatus(), ElementVisibility::kAppearing);
     hidden->UpdateVisibility();
     Draw(*hidden);
-    EXPECT_THAT(Take(), ElementsAre("fade start", "fade update", "fade render", "hidden draw clip=0,0,100,100 clock"))
+    EXPECT_THAT(Take(),
+                ElementsAre("fade start", "fade update", "fade render", "hidden draw clip=0,0,100,100 clock"))
         << "the transition draws the surface through its callback";
     static_cast<test::FakeTransition*>(hidden->GetAppearTransition())->End();
     EXPECT_EQ(hidden->GetVisibleStatus(), ElementVisibility::kShown);
@@ -222,8 +226,9 @@ TEST_F(BasicSurfaceTest, LinkedSurfacesDrawUnderAndOverTheSurfaceEachClippedToIt
     Take();
 
     Draw(*main);
-    EXPECT_THAT(Take(), ElementsAre("under draw clip=0,0,1024,768 clock", "main draw clip=100,100,300,200 clock",
-                                    "over draw clip=90,90,310,210 clock", "badge draw clip=0,700,40,768 clock"))
+    EXPECT_THAT(Take(),
+                ElementsAre("under draw clip=0,0,1024,768 clock", "main draw clip=100,100,300,200 clock",
+                            "over draw clip=90,90,310,210 clock", "badge draw clip=0,700,40,768 clock"))
         << "each linked surface draws whole, on its own clock; clips are clamped to the screen";
     EXPECT_EQ(m_renderer->GetClipRect().right, 1024) << "every clip is popped";
     EXPECT_EQ(GetClockManager()->GetStackDepth(), 1u) << "every clock is popped";
@@ -235,7 +240,8 @@ TEST_F(BasicSurfaceTest, LinkedSurfacesDrawUnderAndOverTheSurfaceEachClippedToIt
 
     over->SetVisibleStatus(ElementVisibility::kHidden);
     Draw(*main);
-    EXPECT_THAT(Take(), ElementsAre("under draw clip=0,0,1024,768 clock", "main draw clip=100,100,300,200 clock"))
+    EXPECT_THAT(Take(),
+                ElementsAre("under draw clip=0,0,1024,768 clock", "main draw clip=100,100,300,200 clock"))
         << "a hidden over-surface hides its own over-surface too";
 }
 
@@ -260,8 +266,9 @@ TEST_F(BasicSurfaceTest, OnStartRunsOnceAfterTheFirstScreenDrawAndAgainAfterRese
     surface->UpdateVisibility();
     Draw(*surface);
     surface->UpdateVisibility();
-    EXPECT_THAT(Take(), ElementsAre("s draw clip=0,0,100,100 clock", "s update", "s draw clip=0,0,100,100 clock",
-                                    "s start", "s update", "s update", "s draw clip=0,0,100,100 clock", "s update"));
+    EXPECT_THAT(Take(),
+                ElementsAre("s draw clip=0,0,100,100 clock", "s update", "s draw clip=0,0,100,100 clock",
+                            "s start", "s update", "s update", "s draw clip=0,0,100,100 clock", "s update"));
 
     surface->ResetStart();
     Draw(*surface);
@@ -282,7 +289,8 @@ TEST_F(BasicSurfaceTest, TheRenderRectangleScalesAboutTheCentreForTheRenderTextu
     surface->SetOverSurface(linked);
     Take();
     surface->SetRect(TRect(0, 0, 100, 60));
-    EXPECT_THAT(Take(), ElementsAre("linked linked 25,15,75,45")) << "linked surfaces learn the render rectangle";
+    EXPECT_THAT(Take(), ElementsAre("linked linked 25,15,75,45"))
+        << "linked surfaces learn the render rectangle";
 
     surface->SetRenderSource(2);
     EXPECT_THROW(surface->GetRenderRect(), test::FatalErrorRaised);
@@ -337,6 +345,14 @@ end)lua");
     frame->SetVisibleStatus(ElementVisibility::kShown);
     frame->Close(nullptr);
     EXPECT_EQ(mainWatcher.closed.size(), 1u);
+
+    // A frame that outlives its main surface closes alone.
+    auto lasting = Make("lasting");
+    auto shortLived = Make("short");
+    shortLived->SetOverSurface(lasting);
+    shortLived.reset();
+    lasting->Close(nullptr);
+    EXPECT_EQ(lasting->GetVisibleStatus(), ElementVisibility::kDisappearing);
 }
 
 TEST_F(BasicSurfaceTest, ActivationReachesTheLinkedSurfacesAndDeactivationPausesTheClock)
@@ -380,7 +396,8 @@ TEST_F(BasicSurfaceTest, LoadingLoadsTheLinkedSurfacesFirstAndTheDestructorTells
               under->LoadedEvent);
     Subscribe(new ParametricHandler<Watcher, std::shared_ptr<BasicSurface>>(&watcher, &Watcher::OnLoaded),
               over->LoadedEvent);
-    Subscribe(new ParametricHandler<Watcher, QL50::str>(&watcher, &Watcher::OnDestroyed), main->DestroyedEvent);
+    Subscribe(new ParametricHandler<Watcher, QL50::str>(&watcher, &Watcher::OnDestroyed),
+              main->DestroyedEvent);
     main->Load();
     EXPECT_THAT(watcher.loaded, ElementsAre("under", "over", "main"));
     EXPECT_THAT(Take(), ElementsAre("under update", "over update", "main update"));

@@ -14,7 +14,9 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-SnapshotTransition::SnapshotTransition(uint32_t durationMs) : m_duration(durationMs) {}
+SnapshotTransition::SnapshotTransition(uint32_t durationMs) : m_duration(durationMs)
+{
+}
 
 SnapshotTransition::~SnapshotTransition()
 {
@@ -33,7 +35,8 @@ void SnapshotTransition::Start()
               m_sequencer->Finished);
     m_sequencer->Restart();
     if (!TakeSnapshot()) {
-        LogWarning("SURFACE", "The picture of a surface for its transition could not be taken; the transition ends");
+        LogWarning("SURFACE",
+                   "The picture of a surface for its transition could not be taken; the transition ends");
         m_snapshot.reset();
         m_endAtNextUpdate = true;
         return;

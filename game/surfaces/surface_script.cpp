@@ -46,8 +46,7 @@ void ClearGlobal(lua_State* L, const char* name)
 class RootFunctionScope
 {
 public:
-    explicit RootFunctionScope(BasicSurface& surface)
-        : m_previous(g_loading), m_previousRun(g_loadingRun)
+    explicit RootFunctionScope(BasicSurface& surface) : m_previous(g_loading), m_previousRun(g_loadingRun)
     {
         g_loading = &surface;
         g_loadingRun = ++g_lastRun;

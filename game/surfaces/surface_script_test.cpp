@@ -103,7 +103,8 @@ TEST_F(SurfaceScriptTest, BadRootsAndScriptsAreFatal)
     EXPECT_EQ(LuaString("gRan"), "nil") << "before any script runs";
 
     AddFile("scripts/surfaces/basic_surface.lua", "error('broken')");
-    EXPECT_EQ(LoadFails(*WithRoot("r/")), "Can not initialize surface with scripts/surfaces/basic_surface.lua");
+    EXPECT_EQ(LoadFails(*WithRoot("r/")),
+              "Can not initialize surface with scripts/surfaces/basic_surface.lua");
     EXPECT_FALSE(IsRegisteredLuaFunction("GetSurfaceRoot")) << "the function goes also when the load fails";
 
     EXPECT_THROW(LoadConfigScript(*WithRoot("r/"), "no_such_class"), test::FatalErrorRaised);

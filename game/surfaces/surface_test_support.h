@@ -41,8 +41,8 @@ inline std::string RectText(const QL50::TRect& r)
 class TestSurface : public BasicSurface
 {
 public:
-    TestSurface(const std::string& name, std::vector<std::string>* log, const QL50::TRect& rect = {0, 0, 100, 100},
-                const char* root = "root/")
+    TestSurface(const std::string& name, std::vector<std::string>* log,
+                const QL50::TRect& rect = {0, 0, 100, 100}, const char* root = "root/")
         : BasicSurface(root), m_log(log)
     {
         SetName(name.c_str());
@@ -95,7 +95,9 @@ private:
 class FakeTransition : public TransitionBase
 {
 public:
-    explicit FakeTransition(std::vector<std::string>* log, const std::string& name) : m_log(log), m_name(name) {}
+    explicit FakeTransition(std::vector<std::string>* log, const std::string& name) : m_log(log), m_name(name)
+    {
+    }
     void Start() override { m_log->push_back(m_name + " start"); }
     void Update() override { m_log->push_back(m_name + " update"); }
     void Render() override

@@ -119,7 +119,8 @@ TEST_F(SurfaceTransitionGlTest, ARestartDropsTheRunningSequencerWithoutItsEnd)
 {
     auto surface = Make(TRect(0, 0, 1024, 768), TColor(1.0f, 0.0f, 0.0f, 1.0f));
     FadeOutTransition fade;
-    Subscribe(new SimpleHandler<SurfaceTransitionGlTest>(this, &SurfaceTransitionGlTest::OnFinished), fade.Finished);
+    Subscribe(new SimpleHandler<SurfaceTransitionGlTest>(this, &SurfaceTransitionGlTest::OnFinished),
+              fade.Finished);
     fade.SetRenderCallback(std::make_shared<ParametricHandler<BasicSurface, RenderType::Type>>(
         surface.get(), &BasicSurface::RenderNow));
     fade.Start();

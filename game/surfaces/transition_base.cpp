@@ -7,7 +7,9 @@ TransitionBase::~TransitionBase()
     m_renderCallback.reset();
 }
 
-void TransitionBase::SetFocusRect(const QL50::TRect&) {}
+void TransitionBase::SetFocusRect(const QL50::TRect&)
+{
+}
 
 void TransitionBase::FireFinished()
 {

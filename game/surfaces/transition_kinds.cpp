@@ -63,7 +63,8 @@ SnapshotPlacement ZoomOutTransition::GetPlacement(float p) const
 {
     const float s = 1.0f + 3.0f * p;
     const float along = p * s;
-    return SnapshotPlacement{kScreenCentreX + along * m_offset.x, kScreenCentreY + along * m_offset.y, 1.0f - p, s};
+    return SnapshotPlacement{kScreenCentreX + along * m_offset.x, kScreenCentreY + along * m_offset.y,
+                             1.0f - p, s};
 }
 
 SnapshotPlacement PulseInTransition::GetPlacement(float p) const

@@ -1,5 +1,5 @@
-#include "game/surfaces/transition_kinds.h"
 #include "game/surfaces/transition_factory.h"
+#include "game/surfaces/transition_kinds.h"
 
 #include "game/core/game_test_support.h"
 
