@@ -216,5 +216,30 @@ TEST_F(SurfaceTransitionGlTest, PathSlidesSwingPastTheirEndsAndSettle)
     }
 }
 
+TEST_F(SurfaceTransitionGlTest, TheRenderTextureDrawsScaledAboutTheCentreAndTakesModifications)
+{
+    auto surface = Make(TRect(100, 50, 300, 150), TColor(0.0f, 1.0f, 0.0f, 1.0f));
+    surface->SetRenderTexture(surface->RenderToTexture(RenderType::kSelf));
+    surface->SetRenderSource(1);
+    surface->SetScale(0.5f);
+    Frame(0x0000FF, [&] { surface->Render(RenderType::kAll); });
+    EXPECT_EQ(Pixel(152, 77), 0x00FF00u);
+    EXPECT_EQ(Pixel(247, 122), 0x00FF00u);
+    EXPECT_EQ(Pixel(145, 100), 0x0000FFu) << "half the size, about the rectangle's centre";
+    EXPECT_EQ(Pixel(200, 70), 0x0000FFu);
+
+    const std::shared_ptr<QL50::TTexture> plain = surface->GetRenderTexture();
+    surface->ApplyModification(1);
+    ASSERT_NE(surface->GetRenderTexture(), plain);
+    Frame(0x0000FF, [&] { surface->Render(RenderType::kAll); });
+    const uint32_t grey = Pixel(200, 100);
+    EXPECT_NEAR(int(grey >> 16), 150, 3);
+    EXPECT_EQ(grey >> 16, grey & 0xFF);
+
+    surface->ApplyModification(2);
+    Frame(0x0000FF, [&] { surface->Render(RenderType::kAll); });
+    EXPECT_EQ(Pixel(200, 100), grey) << "kind 2 is a plain copy";
+}
+
 } // namespace
 } // namespace zandor_interactive
