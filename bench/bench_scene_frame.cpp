@@ -104,23 +104,8 @@ function Update(seconds)
 end
 )lua";
 
-// The small generator both sides share: the same sprites start at the same
-// places with the same speeds.
-struct Generator
-{
-    uint32_t state = 12345;
-    float Next()
-    {
-        state = state * 1103515245u + 12345u;
-        return float((state >> 8) & 0xffff) / 65536.0f;
-    }
-};
-
-struct Sprite
-{
-    float x, y, vx, vy;
-    int kind;
-};
+using floor_frame::Generator;
+using floor_frame::Sprite;
 
 std::vector<Sprite> MakeSprites()
 {

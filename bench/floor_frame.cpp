@@ -45,22 +45,6 @@ struct Vertex
     float u, v;
 };
 
-// The generator the benchmark's other sides share.
-struct Generator
-{
-    uint32_t state = 12345;
-    float Next()
-    {
-        state = state * 1103515245u + 12345u;
-        return float((state >> 8) & 0xffff) / 65536.0f;
-    }
-};
-
-struct Sprite
-{
-    float x, y, vx, vy;
-    int kind;
-};
 
 struct Particle
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The floor of the scene frame benchmark: the least a program can do to draw
@@ -11,6 +12,25 @@
 // shown in the window; and, like both engines, one pixel read back to end
 // the frame.
 namespace floor_frame {
+
+// The small generator every side of the benchmark shares: the same sprites
+// start at the same places with the same speeds.
+struct Generator
+{
+    uint32_t state = 12345;
+    float Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return float((state >> 8) & 0xffff) / 65536.0f;
+    }
+};
+
+struct Sprite
+{
+    float x, y, vx, vy;
+    int kind;
+};
+
 
 // Which quads a frame draws over its clear.
 enum class Part
