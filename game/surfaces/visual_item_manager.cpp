@@ -37,6 +37,18 @@ void VisualItemManager::DeleteAll()
     m_sets.clear();
 }
 
+void VisualItemManager::ListenTo(VisualItemSet& set)
+{
+    // Once per set: a set added again would otherwise report each animation
+    // twice.
+    Unsubscribe(new ParametricHandler<VisualItemManager, std::shared_ptr<KeyedAnimation>>(
+                    this, &VisualItemManager::OnAnimationStarted),
+                set.AnimationAdded);
+    Subscribe(new ParametricHandler<VisualItemManager, std::shared_ptr<KeyedAnimation>>(
+                  this, &VisualItemManager::OnAnimationStarted),
+              set.AnimationAdded);
+}
+
 void VisualItemManager::AddItem(VisualItem* item)
 {
     if (item == nullptr)
@@ -48,6 +60,7 @@ void VisualItemManager::AddItem(VisualItem* item)
     if (set == nullptr) {
         set = new VisualItemSet(item->GetName());
         m_sets[item->GetName()] = set;
+        ListenTo(*set);
     }
     set->AddItem(item);
 }
@@ -67,6 +80,7 @@ VisualItemSet* VisualItemManager::AddSet(VisualItemSet* set, VisualItemSet* othe
         if (VisualItem* item = set->GetItem(slot))
             m_drawList.insert(position, item);
     m_sets[set->GetName()] = set;
+    ListenTo(*set);
     return set;
 }
 
@@ -159,6 +173,9 @@ void VisualItemManager::RemoveSet(VisualItemSet* set)
         }
     }
     m_drawList.remove_if([set](const VisualItem* item) { return set->ContainsItem(item); });
+    Unsubscribe(new ParametricHandler<VisualItemManager, std::shared_ptr<KeyedAnimation>>(
+                    this, &VisualItemManager::OnAnimationStarted),
+                set->AnimationAdded);
 }
 
 void VisualItemManager::DeleteSet(VisualItemSet* set)
@@ -167,6 +184,7 @@ void VisualItemManager::DeleteSet(VisualItemSet* set)
         return;
     RemoveSet(set);
     set->DeleteItems();
+    set->StopAllAnimations();
     delete set;
 }
 
@@ -317,6 +335,8 @@ bool VisualItemManager::Update()
         elapsed = GetElapsedSince(*m_clock, m_lastReading);
         m_lastReading = m_clock->GetTime();
     }
+    DropFinishedAnimations();
+    StepAnimations();
 
     for (VisualItem* item : m_drawList) {
         TLuaParticleSystem* particles = item->GetParticleSystem();
@@ -342,6 +362,14 @@ void VisualItemManager::Draw()
         item->SetOffset(item->GetSecondDrawOffset());
         item->Draw(1, true, 0);
     }
+}
+
+void VisualItemManager::OnAnimationStarted(std::shared_ptr<KeyedAnimation> animation)
+{
+    if (!animation)
+        return;
+    if (std::find(m_running.begin(), m_running.end(), animation) == m_running.end())
+        m_running.push_back(std::move(animation));
 }
 
 } // namespace zandor_interactive

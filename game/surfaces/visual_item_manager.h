@@ -18,6 +18,7 @@ class TClock;
 
 namespace zandor_interactive {
 
+class KeyedAnimation;
 class VisualItem;
 
 // The graphics of one surface or dialogue content: its items in draw order
@@ -45,7 +46,8 @@ public:
     void AddItem(VisualItem* item);
 
     // The set's items go just beneath the first item of the other set, or
-    // on top without one; the set is mapped under its name.
+    // on top without one; the set is mapped under its name and its
+    // animations start running here.
     VisualItemSet* AddSet(VisualItemSet* set, VisualItemSet* other);
     void AddSets(const SetMap& sets, bool add);
     // Exact name; a missing set is null when allowed, else fatal.
@@ -63,7 +65,7 @@ public:
     VisualItemSet* CloneSet(const QL50::str& name, const QL50::str& suffix, bool besideSource);
     // Out of the map and the draw list, deleting nothing.
     void RemoveSet(VisualItemSet* set);
-    // Removes the set, deletes its items, deletes it.
+    // Removes the set, deletes its items, stops its animations, deletes it.
     void DeleteSet(VisualItemSet* set);
     void DisableRegionSets();
     void FadeAllSets(bool fadeIn, uint32_t steps);
@@ -85,21 +87,29 @@ public:
     // The union of the items' pictures; (0, 0, 0, 0) when none has one.
     QL50::TRect GetImageBounds() const;
 
-    // Sets first, then the particles; true when anything changed.
+    // Sets first (so they show what their animations reached last frame),
+    // then the animations, then the particles; true when anything changed.
     bool Update();
     // Nothing until every texture has loaded.
     void Draw();
+    void OnAnimationStarted(std::shared_ptr<KeyedAnimation> animation);
+    void SetAnimationClock(int clockId);
+    void DropFinishedAnimations();
 
     const std::list<VisualItem*>& GetDrawList() const { return m_drawList; }
     const SetMap& GetSets() const { return m_sets; }
+    const std::list<std::shared_ptr<KeyedAnimation>>& GetRunningAnimations() const { return m_running; }
 
 private:
+    void ListenTo(VisualItemSet& set);
+    void StepAnimations();
     bool CoversForSearch(VisualItem& item, const QL50::TPoint& point);
     void DeleteAll();
 
     SurfaceTextureList m_textures;
     std::list<VisualItem*> m_drawList;
     SetMap m_sets;
+    std::list<std::shared_ptr<KeyedAnimation>> m_running;
     std::shared_ptr<QL50::TClock> m_clock;
     uint32_t m_lastReading = 0;
 };

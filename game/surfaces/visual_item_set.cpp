@@ -220,14 +220,6 @@ void VisualItemSet::FadeStep()
     }
 }
 
-bool VisualItemSet::Update()
-{
-    if (!IsFading())
-        return false;
-    FadeStep();
-    return true;
-}
-
 TVec2 VisualItemSet::GetCenter() const
 {
     TVec2 c(0.0f, 0.0f);

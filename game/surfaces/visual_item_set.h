@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/events.h"
+
 #include "core/platform/color.h"
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
@@ -7,12 +9,15 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace zandor_interactive {
 
 class Image;
+class KeyedAnimation;
+class Sequencer;
 class VisualItem;
 
 // A named group of alternative items of one surface (the states, frames or
@@ -27,8 +32,11 @@ class VisualItem;
 class VisualItemSet
 {
 public:
+    using AnimationList = std::list<std::shared_ptr<KeyedAnimation>>;
+
     explicit VisualItemSet(const QL50::str& name);
-    // Copies of every item (empty slots stay empty), without fades.
+    // Copies of every item (empty slots stay empty), without animations,
+    // subscribers or fades.
     VisualItemSet(const VisualItemSet& other);
     VisualItemSet& operator=(const VisualItemSet&) = delete;
     virtual ~VisualItemSet();
@@ -78,16 +86,39 @@ public:
     bool HitTest(const QL50::TPoint& point, uint8_t flags) const;
     bool Overlaps(const VisualItemSet* other) const;
 
-    // One frame: the fade steps.
+    // Files the animation under its kind, after those of the same kind, and
+    // tells the subscribers of AnimationAdded.
+    void AddAnimation(int kind, std::shared_ptr<KeyedAnimation> animation);
+    AnimationList GetAnimations(int kind) const;
+    std::shared_ptr<KeyedAnimation> FindAnimation(int kind) const;
+    // The first of the kind whose name contains the text; never for "".
+    std::shared_ptr<KeyedAnimation> FindAnimationByName(const QL50::str& text, int kind) const;
+    std::shared_ptr<Sequencer> GetAnimationSequencer(int kind) const;
+    uint32_t CountAnimations(int kind) const;
+    // The set no longer applies them; the manager steps them until they end.
+    uint32_t RemoveAnimations(int kind);
+    // Flags every animation finished; the manager then drops them.
+    void StopAllAnimations();
+    // Steps every animation of the set, then the set.
+    bool ApplyAnimations();
+    // One frame: fades, then the animations' values on the current item.
     bool Update();
+    QL50::TVec2 GetAnimatedOffset() const;
+    float GetAnimatedRotation() const;
+
+    // Fired with a shared_ptr<KeyedAnimation> for every animation added.
+    Event AnimationAdded;
 
 private:
     void FadeStep();
+    bool ApplyFrameAnimation();
+    bool ApplyPlacement(VisualItem& item);
 
     int32_t m_highestIndex = 0;
     QL50::str m_name;
     bool m_enabled = true;
     uint32_t m_currentIndex = 0;
+    std::multimap<int, std::shared_ptr<KeyedAnimation>> m_animations;
     uint32_t m_fadeInLeft = 0;
     uint32_t m_fadeOutLeft = 0;
     uint32_t m_fadeTotal = 0;
