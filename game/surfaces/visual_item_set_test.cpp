@@ -1,6 +1,7 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "game/surfaces/visual_items_test_support.h"
+#include "game/surfaces/zd_text_graphic.h"
 
 #include "core/script/sprite.h"
 
@@ -221,6 +222,19 @@ TEST_F(VisualItemSetTest, WholeSetOperationsReachEveryItemAndHitTestsOnlyTheCurr
     EXPECT_TRUE(owned.set.Overlaps(&other.set)) << "the same centre";
     other.set.SetEnabled(false);
     EXPECT_FALSE(owned.set.Overlaps(&other.set));
+}
+
+TEST_F(VisualItemSetTest, TextsTurnByTheSameAngleAsThePictures)
+{
+    OwnedSet owned("s");
+    auto* label = Slot("s", 0);
+    auto* text = new ZdTextGraphic("label", 40, 20, 0, "", 10, QL50::TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    label->SetTextGraphic(text, TRect(100, 100, 140, 120));
+    owned.set.AddItem(label);
+    owned.set.SetRotation(1.5707963f);
+    EXPECT_FLOAT_EQ(label->GetRotation(), 1.5707963f);
+    EXPECT_NEAR(text->GetSine(), 1.0f, 1e-5) << "a quarter turn, not a quarter of a degree";
+    EXPECT_NEAR(text->GetCosine(), 0.0f, 1e-5);
 }
 
 } // namespace
