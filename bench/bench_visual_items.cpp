@@ -79,8 +79,8 @@ struct Offscreen
         SetFileRoots(folder, folder, folder);
         for (int i = 0; i < 8; ++i) {
             const uint32_t colour = 0xFF000000u | uint32_t(i * 0x1F3A5B);
-            textures.push_back(Picture("picture" + std::to_string(i), 32, 32,
-                                       [colour](int, int) { return colour; }));
+            textures.push_back(
+                Picture("picture" + std::to_string(i), 32, 32, [colour](int, int) { return colour; }));
         }
         // Clear in the middle: the search looks through it.
         ring = Picture("ring", 64, 64, [](int x, int y) {
@@ -89,7 +89,8 @@ struct Offscreen
         solid = Picture("solid", 64, 64, [](int, int) { return 0xFF808080u; });
     }
 
-    template <class F> std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
+    template <class F>
+    std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
     {
         std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)

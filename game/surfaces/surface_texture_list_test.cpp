@@ -99,9 +99,8 @@ TEST_F(SurfaceTextureListTest, EntriesLoadFromThePathAndAreFoundInAnyLetterCase)
 {
     MakeFiles();
     SurfaceTextureList list;
-    ASSERT_EQ(LoadTable(list,
-                        "{{image='a.png', width=8, height=4}, {image='A.png', width=3, height=3},"
-                        " {image='b.png', alpha='m.png', width=2.7, height=2}}"),
+    ASSERT_EQ(LoadTable(list, "{{image='a.png', width=8, height=4}, {image='A.png', width=3, height=3},"
+                              " {image='b.png', alpha='m.png', width=2.7, height=2}}"),
               "");
     ASSERT_EQ(list.GetEntries().size(), 3u) << "an alpha mask makes one texture, not two";
     EXPECT_EQ(list.Find("a.PNG")->width, 8) << "the first of two names equal but for case";
@@ -121,7 +120,8 @@ TEST_F(SurfaceTextureListTest, LoadsQueueInTheBackgroundUntilForced)
     QL50::TLoader& loader = m_manager->GetLoader();
     loader.PauseLoading();
     SurfaceTextureList list;
-    ASSERT_EQ(LoadTable(list, "{{image='a.png', width=8, height=4}, {image='b.png', width=2, height=2}}"), "");
+    ASSERT_EQ(LoadTable(list, "{{image='a.png', width=8, height=4}, {image='b.png', width=2, height=2}}"),
+              "");
     EXPECT_FALSE(list.IsLoaded()) << "nothing loads while the loader stands";
     list.LoadAllNow();
     EXPECT_EQ(list.Find("b.png")->texture->GetLoadState(), QL50::TAsset::kLoaded);

@@ -28,7 +28,8 @@ TRect Moved(const TRect& rect, int dx, int dy)
 // The centre of a rectangle as the geometry of items measures it.
 TVec2 RectCentre(const TRect& rect)
 {
-    return TVec2(float(rect.left) + float(rect.Width()) * 0.5f, float(rect.top) + float(rect.Height()) * 0.5f);
+    return TVec2(float(rect.left) + float(rect.Width()) * 0.5f,
+                 float(rect.top) + float(rect.Height()) * 0.5f);
 }
 
 // The picture's rectangle at its own size, without the item's scale and
@@ -67,7 +68,9 @@ TRect ScaleRectAboutCenter(const TRect& rect, const TVec2& scale)
     return out;
 }
 
-VisualItem::VisualItem(const str& name) : m_name(name) {}
+VisualItem::VisualItem(const str& name) : m_name(name)
+{
+}
 
 VisualItem::VisualItem(const VisualItem& other)
     : m_enabled(other.m_enabled), m_rotation(other.m_rotation), m_visible(other.m_visible),
@@ -311,10 +314,9 @@ void VisualItem::SetClippingRectangle(const TRect& rect)
 {
     // Clamped as signed numbers: a rectangle reaching off the screen's left
     // or top edge still clips to the part that is on it.
-    m_clippingRect = TRect(std::clamp<int32_t>(rect.left, 0, kScreenWidth),
-                           std::clamp<int32_t>(rect.top, 0, kScreenHeight),
-                           std::clamp<int32_t>(rect.right, 0, kScreenWidth),
-                           std::clamp<int32_t>(rect.bottom, 0, kScreenHeight));
+    m_clippingRect = TRect(
+        std::clamp<int32_t>(rect.left, 0, kScreenWidth), std::clamp<int32_t>(rect.top, 0, kScreenHeight),
+        std::clamp<int32_t>(rect.right, 0, kScreenWidth), std::clamp<int32_t>(rect.bottom, 0, kScreenHeight));
 }
 
 void VisualItem::SetTransparency(float opacity)

@@ -322,7 +322,7 @@ TEST_F(VisualItemAnimationTest, AFrameLoopOfMovementAndScalingKeepsThePictureCli
         bool hit;
     };
     const Case cases[] = {
-        {TPoint(550, 400), true}, {TPoint(649, 499), true}, {TPoint(651, 400), false},
+        {TPoint(550, 400), true},  {TPoint(649, 499), true},  {TPoint(651, 400), false},
         {TPoint(449, 400), false}, {TPoint(550, 501), false},
     };
     for (const Case& c : cases)

@@ -210,7 +210,8 @@ void VisualItemManager::AdjustTextPosition(const str& textSet, const str& region
     AdjustTextPositionWithOffset(textSet, regionSet, TVec2(0.0f, 0.0f));
 }
 
-void VisualItemManager::AdjustTextPositionWithOffset(const str& textSet, const str& regionSet, const TVec2& offset)
+void VisualItemManager::AdjustTextPositionWithOffset(const str& textSet, const str& regionSet,
+                                                     const TVec2& offset)
 {
     VisualItemSet* text = GetSet(textSet, true);
     if (text == nullptr)

@@ -15,7 +15,8 @@ void VisualItemManager::SetAnimationClock(int clockId)
 
 void VisualItemManager::DropFinishedAnimations()
 {
-    m_running.remove_if([](const std::shared_ptr<KeyedAnimation>& animation) { return animation->IsFinished(); });
+    m_running.remove_if(
+        [](const std::shared_ptr<KeyedAnimation>& animation) { return animation->IsFinished(); });
 }
 
 void VisualItemManager::StepAnimations()

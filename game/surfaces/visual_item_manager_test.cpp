@@ -74,8 +74,8 @@ TEST_F(VisualItemManagerTest, NothingIsDrawnUntilEveryTextureHasLoaded)
     Add(manager, "a", 0, 20, 100, 100);
     // A texture whose load waits behind a paused loader.
     m_manager->GetLoader().PauseLoading();
-    std::shared_ptr<QL50::TTexture> waiting = QL50::TTexture::Get(
-        MakePicture("waiting", 2, 2, [](int, int) { return 0xFFFFFFFFu; }).c_str());
+    std::shared_ptr<QL50::TTexture> waiting =
+        QL50::TTexture::Get(MakePicture("waiting", 2, 2, [](int, int) { return 0xFFFFFFFFu; }).c_str());
     waiting->QueueLoad(false);
     manager.GetTextures().Add(MakeDynamicTextureInfo("waiting", "", 2, 2, waiting));
     Frame(0x0000FF, [&] { manager.Draw(); });
@@ -156,7 +156,8 @@ TEST_F(VisualItemManagerTest, SetSearchesByNameContentsAndPrefix)
     EXPECT_EQ(manager.GetSetContaining("Door", true), nullptr);
     EXPECT_EQ(FatalOf([&] { manager.GetSetContaining("Door", false); }),
               "Multiple occurences of substring Door found. Please give better identifier");
-    EXPECT_EQ(FatalOf([&] { manager.GetSetContaining("roof", false); }), "Can not find set which contains name roof");
+    EXPECT_EQ(FatalOf([&] { manager.GetSetContaining("roof", false); }),
+              "Can not find set which contains name roof");
     EXPECT_EQ(FatalOf([&] { manager.GetSet("WINDOW", false); }), "Set with name 'WINDOW' not found");
 
     manager.DisableRegionSets();
@@ -202,7 +203,8 @@ TEST_F(VisualItemManagerTest, ReorderingMovesItemsWithinTheDrawList)
     manager.AddItem(a);
 
     VisualItemSet lonely("lonely");
-    EXPECT_EQ(FatalOf([&] { manager.AddSet(manager.GetSet("b", false), &lonely); }), "Could not find the set lonely");
+    EXPECT_EQ(FatalOf([&] { manager.AddSet(manager.GetSet("b", false), &lonely); }),
+              "Could not find the set lonely");
     manager.RemoveItem(&stranger);
     EXPECT_EQ(manager.GetDrawList().size(), 3u);
 }

@@ -18,7 +18,9 @@ uint32_t NormaliseFadeSteps(uint32_t steps)
 
 } // namespace
 
-VisualItemSet::VisualItemSet(const str& name) : m_name(name) {}
+VisualItemSet::VisualItemSet(const str& name) : m_name(name)
+{
+}
 
 VisualItemSet::VisualItemSet(const VisualItemSet& other)
     : m_highestIndex(other.m_highestIndex), m_name(other.m_name), m_enabled(other.m_enabled),

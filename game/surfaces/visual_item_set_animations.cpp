@@ -191,7 +191,8 @@ bool VisualItemSet::ApplyPlacement(VisualItem& item)
         const TVec2& pivot = it->second->GetPivot();
         const float radius = std::sqrt(pivot.x * pivot.x + pivot.y * pivot.y);
         const float angle = AngleOf(TVec2(-pivot.x, -pivot.y)) - turn;
-        offset = TVec2(offset.x + pivot.x + radius * std::cos(angle), offset.y + pivot.y + radius * std::sin(angle));
+        offset = TVec2(offset.x + pivot.x + radius * std::cos(angle),
+                       offset.y + pivot.y + radius * std::sin(angle));
         rotation += kTwoPi - turn;
     }
     item.SetOffset(offset);

@@ -115,7 +115,8 @@ TEST_F(VisualItemSetTest, FadesCountUpdatesAndNormaliseTheirLength)
         }
         EXPECT_EQ(seen, c.opacities) << c.steps << (c.fadeIn ? " in" : " out");
         EXPECT_EQ(owned.set.IsEnabled(), c.fadeIn);
-        EXPECT_FLOAT_EQ(Opacity(owned.set.GetItem(1)), c.fadeIn ? 1.0f : 0.0f) << "the end reaches every item";
+        EXPECT_FLOAT_EQ(Opacity(owned.set.GetItem(1)), c.fadeIn ? 1.0f : 0.0f)
+            << "the end reaches every item";
     }
 
     for (uint32_t steps : {0u, 100u, 250u}) {

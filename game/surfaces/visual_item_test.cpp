@@ -20,8 +20,8 @@ using QL50::TVec2;
 
 std::string Text(const TRect& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
 }
 
 // Counts the render events of an item.
@@ -71,8 +71,8 @@ TEST_F(VisualItemTest, TheHitRectangleFollowsScaleOffsetAndPlaceWithoutDrifting)
              i.Move(TVec2(5.9f, -5.9f));
          },
          TRect(-45, -55, 155, 145)},
-        {"place at a fraction", TRect(0, 0, 100, 50), [](VisualItem& i) { i.SetPosition(TVec2(300.7f, 200.2f)); },
-         TRect(250, 175, 350, 225)},
+        {"place at a fraction", TRect(0, 0, 100, 50),
+         [](VisualItem& i) { i.SetPosition(TVec2(300.7f, 200.2f)); }, TRect(250, 175, 350, 225)},
         {"place under scale 2 and offset (10, 0)", TRect(0, 0, 100, 50),
          [](VisualItem& i) {
              i.SetScale(TVec2(2, 2));
@@ -147,7 +147,8 @@ TEST_F(VisualItemTest, HitRectanglesAreHalfOpenAndFlagsWidenTheTest)
 TEST_F(VisualItemTest, ThePictureDecidesOutsideTheRectangleAndTheTextOnlyWithoutOne)
 {
     // Left half opaque, right half clear.
-    const std::string half = MakePicture("half", 20, 10, [](int x, int) { return x < 10 ? 0xFFFFFFFFu : 0u; });
+    const std::string half =
+        MakePicture("half", 20, 10, [](int x, int) { return x < 10 ? 0xFFFFFFFFu : 0u; });
     std::shared_ptr<QL50::TTexture> texture = QL50::TTexture::Get(half.c_str());
     texture->LoadNow();
     VisualItem item("item");
@@ -344,7 +345,8 @@ TEST_F(VisualItemTest, ParticlesThatDoNotLoadAreFatalAndOthersStandAtTheCentrePl
         item->AttachParticles("particles/missing.lua", TVec2(0, 0));
         ADD_FAILURE() << "no fatal error";
     } catch (const test::FatalErrorRaised& raised) {
-        EXPECT_EQ(raised.message, "Initialization of particle system from file 'particles/missing.lua' failed");
+        EXPECT_EQ(raised.message,
+                  "Initialization of particle system from file 'particles/missing.lua' failed");
     }
     item->AttachParticles("x = 1", TVec2(5, -5));
     EXPECT_FLOAT_EQ(item->GetParticlePosition().x, 105.0f);

@@ -21,11 +21,12 @@ protected:
     // A loaded texture of one colour (0xAARRGGBB), made once per test.
     std::shared_ptr<QL50::TTexture> Solid(int width, int height, uint32_t argb)
     {
-        const std::string name = "solid_" + std::to_string(width) + "x" + std::to_string(height) + "_" +
-                                 std::to_string(argb);
+        const std::string name =
+            "solid_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(argb);
         std::shared_ptr<QL50::TTexture>& texture = m_textures[name];
         if (!texture) {
-            texture = QL50::TTexture::Get(MakePicture(name, width, height, [argb](int, int) { return argb; }).c_str());
+            texture = QL50::TTexture::Get(
+                MakePicture(name, width, height, [argb](int, int) { return argb; }).c_str());
             if (texture)
                 texture->LoadNow();
         }
