@@ -1,5 +1,6 @@
 #include "apps/vmr4_game.h"
 
+#include "game/animation/animation_installer.h"
 #include "game/core/core_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -8,6 +9,7 @@ namespace zandor_interactive {
 void InstallGame()
 {
     InstallGameCore();
+    InstallGameAnimation();
     InstallGameSurfaces();
 }
 

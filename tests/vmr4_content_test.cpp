@@ -8,6 +8,7 @@
 // read back after the game's draw, and clicks and keys go to the game's event
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
+#include "game/animation/animation_manager.h"
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
@@ -269,6 +270,15 @@ protected:
     }
 
     std::string Assets() const { return m_root + "/program/assets/"; }
+
+    // A program folder with a new copy of the content, and no user data yet.
+    void FreshProgramFolder()
+    {
+        std::filesystem::remove_all(m_root + "/program");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+    }
     std::string Log() const { return ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt"); }
 
     // The game's callbacks under the engine for the frames, started as the
@@ -379,10 +389,7 @@ TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         c.spoil(Assets());
 
         EXPECT_EQ(RunProgram(""), 1) << ReadFile(m_root + "/output.txt");
@@ -670,10 +677,7 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         std::ofstream(Assets() + "scripts/persistents.lua") << c.script << "\n";
 
         EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
@@ -755,10 +759,7 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/program");
-        std::filesystem::remove_all(m_root + "/data");
-        std::filesystem::create_directories(m_root + "/program");
-        std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
+        FreshProgramFolder();
         c.spoil(Assets());
 
         EXPECT_EQ(RunProgram("options=fatalerrorbox=0"), 3) << ReadFile(m_root + "/output.txt");
@@ -835,4 +836,37 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
     EXPECT_EQ(storeTwoAfterRestart, -1);
     EXPECT_EQ(preferencesAfterRestart, 72) << "the preferences outlive a restart of the story";
     EXPECT_EQ(restarted, 0u);
+}
+
+TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateFileIsOnlyAWarning)
+{
+    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    bool during = false;
+    std::string id;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        during = game::GetAnimationManager() != nullptr;
+        id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_TRUE(during) << "made in the session's set-up";
+    EXPECT_EQ(game::GetAnimationManager(), nullptr) << "deleted in its tear-down";
+    ASSERT_FALSE(id.empty());
+    EXPECT_FALSE(std::filesystem::exists(data + id + "_3.dat")) << "no animation state changed, nothing saved";
+
+    // The player's animation states, cut off inside their first record.
+    const std::string file = id + "_3.dat";
+    std::ofstream(data + file, std::ios::binary) << std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x61", 9);
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    EXPECT_EQ(RunInProcess(5), 0);
+    const std::string log = Log();
+    int warnings = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        warnings += line.find("WARNING") != std::string::npos && line.find(file) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }

@@ -1,0 +1,75 @@
+#include "game/animation/effect_list.h"
+
+#include "game/animation/zd_effect.h"
+
+#include <algorithm>
+
+namespace zandor_interactive {
+
+EffectList::~EffectList()
+{
+    while (!m_effects.empty())
+        m_effects.pop_front();
+}
+
+void EffectList::AddEffect(const std::shared_ptr<ZdEffect>& effect)
+{
+    Add(effect, false);
+}
+
+void EffectList::AddEffectFront(const std::shared_ptr<ZdEffect>& effect)
+{
+    Add(effect, true);
+}
+
+void EffectList::Add(const std::shared_ptr<ZdEffect>& effect, bool front)
+{
+    if (!effect)
+        return;
+    if (!Contains(effect.get())) {
+        if (front)
+            m_effects.push_front(effect);
+        else
+            m_effects.push_back(effect);
+    }
+    effect->Start();
+}
+
+unsigned EffectList::Update()
+{
+    unsigned blocking = 0;
+    // List iterators survive insertions, so effects added by an update or an
+    // OnEnd are safe; one appended behind the walk is advanced in it.
+    for (auto it = m_effects.begin(); it != m_effects.end();) {
+        const std::shared_ptr<ZdEffect> effect = *it;
+        if (effect->Update()) {
+            if (effect->IsBlocking())
+                ++blocking;
+            ++it;
+            continue;
+        }
+        effect->OnEnd();
+        it = m_effects.erase(it);
+    }
+    return blocking;
+}
+
+void EffectList::Draw()
+{
+    for (const std::shared_ptr<ZdEffect>& effect : m_effects)
+        effect->Draw();
+}
+
+void EffectList::PreDraw()
+{
+    for (const std::shared_ptr<ZdEffect>& effect : m_effects)
+        effect->PreDraw();
+}
+
+bool EffectList::Contains(const ZdEffect* effect) const
+{
+    return std::any_of(m_effects.begin(), m_effects.end(),
+                       [effect](const std::shared_ptr<ZdEffect>& listed) { return listed.get() == effect; });
+}
+
+} // namespace zandor_interactive
