@@ -179,6 +179,40 @@ TEST_F(GameMotionManagerTest, AGroupReadFromTheFileKeepsItsChildNamesUntilTakenB
     WriteStore(file);
     SaveStore();
     EXPECT_EQ(ReadStore(), file);
+
+    // Taken back, the group runs both children and ends with the longer one.
+    Restart();
+    auto screen = Screen("hall");
+    screen->LoadMotionStates();
+    auto group = std::dynamic_pointer_cast<MultiMotion>(screen->FindMotion("G"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(Names(group->GetChildren()), "a b");
+    Run(*screen, 7); // 112 ms
+    EXPECT_EQ(Names(group->GetChildren()), "b");
+    Run(*screen, 6); // 208 ms
+    EXPECT_TRUE(screen->GetRunning().empty());
+}
+
+TEST_F(GameMotionManagerTest, AnAnimationParkedPartWayGoesOnFromThere)
+{
+    Keeper();
+    auto animation = Animation("swing", 1000);
+    auto screen = Screen("pipes");
+    auto chain = Chain({Play("P", 1, "swing"), Call("L", 1, "Mark('L')")});
+    screen->AddMotion(chain);
+    chain.clear();
+    Run(*screen, 50); // 800 ms
+    screen->SaveMotionStates();
+    screen.reset();
+    animation->GetSequencer()->Restart(); // someone else played it meanwhile
+
+    auto again = Screen("pipes");
+    again->LoadMotionStates();
+    EXPECT_EQ(animation->GetSequencer()->GetCurrentTime(), 800u);
+    Run(*again, 12); // 992 ms
+    EXPECT_EQ(Names(again->GetRunning()), "P");
+    Run(*again, 2);
+    EXPECT_EQ(Marks(), "L");
 }
 
 TEST_F(GameMotionManagerTest, ParkingKeepsPersistentMotionsAndRetiresTransientOnes)

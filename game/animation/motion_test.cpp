@@ -1,5 +1,7 @@
 #include "game/animation/motion_test_support.h"
 
+#include "game/core/binary_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +60,31 @@ TEST_F(MotionQueueTest, ClearAllDropsALongChainWithoutRecursing)
     queue.ClearAll();
     EXPECT_TRUE(queue.empty());
     EXPECT_TRUE(last.expired());
+}
+
+TEST_F(MotionQueueTest, WritingARecordLeavesTheFollowersInPlaceAndReadingKeepsTheirNames)
+{
+    auto motion = std::make_shared<Motion>("m", kPlacementManager, 2);
+    motion->AddFollower(std::make_shared<Motion>("f1", kPlacementManager, 1));
+    motion->AddFollower(std::make_shared<Motion>("f2", kPlacementManager, 1));
+    std::vector<uint8_t> bytes;
+    BinaryWriter writer(bytes);
+    motion->Transfer(writer);
+    EXPECT_EQ(Names(motion->GetFollowers()), "f2 f1");
+    for (int pass = 0; pass < 2; ++pass) {
+        auto read = std::make_shared<Motion>();
+        BinaryReader reader(bytes.data(), bytes.size());
+        read->Transfer(reader);
+        ASSERT_FALSE(reader.HasFailed());
+        EXPECT_EQ(reader.BytesLeft(), 0u);
+        EXPECT_EQ(read->GetSavedFollowerNames(), (std::list<QL50::str>{"f2", "f1"}));
+        EXPECT_TRUE(read->GetFollowers().empty());
+        // Written again before it is taken back, it writes the same bytes.
+        std::vector<uint8_t> again;
+        BinaryWriter rewriter(again);
+        read->Transfer(rewriter);
+        EXPECT_EQ(again, bytes);
+    }
 }
 
 TEST_F(MotionQueueTest, EveryKindAnswersForItselfAndForZero)

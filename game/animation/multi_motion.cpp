@@ -127,6 +127,9 @@ void MultiMotion::ResolveFollowers()
             const std::shared_ptr<Motion> child = m_manager->FindMotion(name);
             if (!child || !linked.insert(name).second || !MayLink(child, "the child"))
                 continue;
+            // A child runs in the group's queue whatever its record says, so
+            // that it leaves the queue when it is retired.
+            child->SetPlacement(kPlacementGroup);
             m_children.push_back(child);
             child->SetOwnerQueue(&m_children);
             child->SetManager(m_manager);
