@@ -13,7 +13,8 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-AnimationMotion::AnimationMotion(const str& name, unsigned placement, unsigned priority, const str& animationName)
+AnimationMotion::AnimationMotion(const str& name, unsigned placement, unsigned priority,
+                                 const str& animationName)
     : Motion(name, placement, priority), m_animationName(animationName)
 {
 }
@@ -44,7 +45,8 @@ void AnimationMotion::Prepare()
             FatalError(Format("Can not locate animation with name %s", m_animationName));
     }
     if (!m_animation) {
-        LogWarning("ANIMATION", Format("Motion %s has no animation %s: it ends at once", m_name, m_animationName));
+        LogWarning("ANIMATION",
+                   Format("Motion %s has no animation %s: it ends at once", m_name, m_animationName));
         m_finishAtTick = true;
         return;
     }

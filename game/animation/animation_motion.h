@@ -18,7 +18,8 @@ class AnimationMotion : public Motion
 {
 public:
     AnimationMotion() = default;
-    AnimationMotion(const QL50::str& name, unsigned placement, unsigned priority, const QL50::str& animationName);
+    AnimationMotion(const QL50::str& name, unsigned placement, unsigned priority,
+                    const QL50::str& animationName);
     ~AnimationMotion() override;
 
     bool IsOfKind(MotionKind kind) const override { return kind == kMotionPlain || kind == kMotionAnimation; }

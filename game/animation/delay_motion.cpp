@@ -33,8 +33,8 @@ void DelayMotion::Prepare()
     m_prepared = true;
     if (!m_sequencer) {
         m_sequencer = CreateBasicSequencer(m_delay, true, true);
-        Subscribe(new ParametricHandler<DelayMotion, std::shared_ptr<Sequencer>>(this,
-                                                                                  &DelayMotion::OnSequencerFinished),
+        Subscribe(new ParametricHandler<DelayMotion, std::shared_ptr<Sequencer>>(
+                      this, &DelayMotion::OnSequencerFinished),
                   m_sequencer->Finished);
     }
 }

@@ -23,6 +23,11 @@ GameMotionManager* g_gameMotionManager = nullptr;
 // priority, placement, state, progress and an empty follower list.
 constexpr uint64_t kSmallestMotionRecord = 4 + 5 + 4 * 4 + 4;
 
+// Far more than a screen ever parks. A file that claims more is damaged, and
+// a bound keeps the work of linking a state, and the depth of groups within
+// groups, small whatever the file holds.
+constexpr uint32_t kMostParkedMotions = 1024;
+
 } // namespace
 
 void MotionManagerState::Transfer(BinaryStream& stream)
@@ -46,7 +51,7 @@ void MotionManagerState::Transfer(BinaryStream& stream)
     TransferValue(stream, count);
     if (stream.HasFailed())
         return;
-    if (count > stream.BytesLeft() / kSmallestMotionRecord) {
+    if (count > kMostParkedMotions || count > stream.BytesLeft() / kSmallestMotionRecord) {
         stream.Fail();
         return;
     }
@@ -68,12 +73,24 @@ std::shared_ptr<Motion> CreateMotionOfKind(unsigned kind, BinaryStream& stream)
 {
     std::shared_ptr<Motion> motion;
     switch (kind) {
-    case kMotionPlain: motion = std::make_shared<Motion>(); break;
-    case kMotionGroup: motion = std::make_shared<MultiMotion>(); break;
-    case kMotionDelay: motion = std::make_shared<DelayMotion>(); break;
-    case kMotionAnimation: motion = std::make_shared<AnimationMotion>(); break;
-    case kMotionEffect: motion = std::make_shared<EffectMotion>(); break;
-    case kMotionLua: motion = std::make_shared<LuaMotion>(); break;
+    case kMotionPlain:
+        motion = std::make_shared<Motion>();
+        break;
+    case kMotionGroup:
+        motion = std::make_shared<MultiMotion>();
+        break;
+    case kMotionDelay:
+        motion = std::make_shared<DelayMotion>();
+        break;
+    case kMotionAnimation:
+        motion = std::make_shared<AnimationMotion>();
+        break;
+    case kMotionEffect:
+        motion = std::make_shared<EffectMotion>();
+        break;
+    case kMotionLua:
+        motion = std::make_shared<LuaMotion>();
+        break;
     default:
         // A damaged save: reading stops here, and the store warns once.
         stream.Fail();

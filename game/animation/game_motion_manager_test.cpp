@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,8 @@ std::string Text(const std::string& text)
 std::string Record(const std::string& name, uint32_t priority, uint32_t state, float progress,
                    std::initializer_list<std::string> followers)
 {
-    std::string bytes = Text(name) + U32(priority) + U32(1) + U32(state) + F32(progress) + U32(uint32_t(followers.size()));
+    std::string bytes =
+        Text(name) + U32(priority) + U32(1) + U32(state) + F32(progress) + U32(uint32_t(followers.size()));
     for (const std::string& follower : followers)
         bytes += Text(follower);
     return bytes;
@@ -114,11 +116,10 @@ protected:
         Keeper().AddMotion("pipes", chain);
     }
 
-    const std::string kPipesFile =
-        StoreFile("pipes", 2,
-                  U32(2) + Record("D7", 1, 1, 0.0f, {"L7"}) + U32(2000) + U32(5) + Record("L7", 1, 1, 0.0f, {}) +
-                      Text("Mark('L7')"),
-                  {"D7"});
+    const std::string kPipesFile = StoreFile("pipes", 2,
+                                             U32(2) + Record("D7", 1, 1, 0.0f, {"L7"}) + U32(2000) + U32(5) +
+                                                 Record("L7", 1, 1, 0.0f, {}) + Text("Mark('L7')"),
+                                             {"D7"});
 };
 
 TEST_F(GameMotionManagerTest, AStoreWithoutAFileStartsEmpty)
@@ -304,8 +305,9 @@ TEST_F(GameMotionManagerTest, RestoredLuaRunsOnlyOneCallOfAnAllowedFunction)
 
 TEST_F(GameMotionManagerTest, AnUnknownKindInTheFileIsOneWarningNotAFatalError)
 {
-    WriteStore(StoreFile("s", 2, U32(2) + Record("D", 1, 3, 0.0f, {}) + U32(100) + U32(6) + Record("X", 1, 3, 0.0f, {}),
-                         {"D"}));
+    WriteStore(StoreFile(
+        "s", 2, U32(2) + Record("D", 1, 3, 0.0f, {}) + U32(100) + U32(6) + Record("X", 1, 3, 0.0f, {}),
+        {"D"}));
     EXPECT_EQ(FatalOf([&] { Keeper(); }), "");
     EXPECT_EQ(LogCount("WARNING (#"), 1);
     EXPECT_TRUE(Keeper().PeekStates().empty());
@@ -336,14 +338,40 @@ TEST_F(GameMotionManagerTest, ShortAndOverCountedFilesKeepWhatWasReadInFull)
         const size_t states = Keeper().PeekStates().size();
         EXPECT_TRUE(states == 0 || Keeper().PeekStates().at("pipes").motions.size() == 2) << size;
     }
-    for (const std::string& bytes : {U32(1) + Text("k") + U32(0xFFFFFFFFu), U32(0x7FFFFFFFu),
-                                      StoreFile("k", 1, U32(2) + Text("D") + U32(1) + U32(1) + U32(1) + F32(0) +
-                                                            U32(0x10000000u), {})}) {
+    for (const std::string& bytes :
+         {U32(1) + Text("k") + U32(0xFFFFFFFFu), U32(0x7FFFFFFFu),
+          StoreFile("k", 1, U32(2) + Text("D") + U32(1) + U32(1) + U32(1) + F32(0) + U32(0x10000000u), {})}) {
         DestroyGameMotionManager();
         WriteStore(bytes);
         EXPECT_EQ(FatalOf([&] { Keeper(); }), "");
         EXPECT_TRUE(Keeper().PeekStates().empty());
     }
+}
+
+TEST_F(GameMotionManagerTest, GroupsNestedAsDeepAsAFileAllowsRunAndTooManyMotionsAreDamage)
+{
+    auto name = [](int i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "G%04d", i);
+        return std::string(text);
+    };
+    std::string motions;
+    const int deepest = 1024;
+    for (int i = 0; i < deepest; ++i)
+        motions +=
+            U32(1) + Record(name(i), 1, 3, 0, {}) + (i + 1 < deepest ? U32(1) + Text(name(i + 1)) : U32(0));
+    WriteStore(StoreFile("deep", deepest, motions, {"G0000"}));
+    auto screen = Screen("deep");
+    Keeper();
+    screen->LoadMotionStates();
+    EXPECT_EQ(screen->GetRegisteredCount(), size_t(deepest));
+    Run(*screen, 1);
+    EXPECT_EQ(screen->GetRegisteredCount(), 0u);
+
+    DestroyGameMotionManager();
+    WriteStore(StoreFile("deep", deepest + 1, motions + U32(0) + Record("extra", 1, 1, 0, {}), {}));
+    EXPECT_TRUE(Keeper().PeekStates().empty());
+    EXPECT_EQ(LogCount("WARNING (#STORAGE)"), 1);
 }
 
 TEST_F(GameMotionManagerTest, BadLinksInTheFileAreDroppedAndTheRestRuns)
@@ -358,7 +386,8 @@ TEST_F(GameMotionManagerTest, BadLinksInTheFileAreDroppedAndTheRestRuns)
     const std::string lua = U32(5);
     const Case cases[] = {
         // a and b follow each other: the link that closes the loop goes.
-        {lua + Record("a", 1, 3, 0, {"b"}) + Text("Mark('a')") + lua + Record("b", 1, 1, 0, {"a"}) + Text("Mark('b')"),
+        {lua + Record("a", 1, 3, 0, {"b"}) + Text("Mark('a')") + lua + Record("b", 1, 1, 0, {"a"}) +
+             Text("Mark('b')"),
          2, "ab", 1},
         // a follows itself.
         {lua + Record("a", 1, 3, 0, {"a", "gone"}) + Text("Mark('a')"), 1, "a", 1},

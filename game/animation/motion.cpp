@@ -62,7 +62,9 @@ void Motion::Reset()
     m_ownerQueue = nullptr;
 }
 
-void Motion::Tick() {}
+void Motion::Tick()
+{
+}
 
 unsigned Motion::ResolveConflict(const std::shared_ptr<Motion>& newcomer) const
 {
@@ -120,8 +122,8 @@ bool Motion::MayLink(const std::shared_ptr<Motion>& next, const char* what)
     for (std::shared_ptr<Motion> up = m_predecessor.lock(); up && !loops; up = up->m_predecessor.lock())
         loops = up == next;
     if (loops) {
-        LogWarning("MOTION", Format("Motion %s does not take %s %s: the chain would run in a loop", m_name, what,
-                                    next->m_name));
+        LogWarning("MOTION", Format("Motion %s does not take %s %s: the chain would run in a loop", m_name,
+                                    what, next->m_name));
         return false;
     }
     const std::shared_ptr<Motion> earlier = next->m_predecessor.lock();

@@ -21,10 +21,10 @@ TEST_F(MotionQueueTest, InsertionOrdersFollowersByPriorityNewestFirstAmongEquals
         std::string order;
     };
     const Case cases[] = {
-        {{7}, {1}, "m0"},                                      // an empty queue appends
-        {{0, 0}, {1, 1}, "m1 m0"},                             // transient: second first
-        {{3, 5, 5, 0}, {1, 1, 1, 1}, "m3 m2 m1 m0"},           // 0, later 5, earlier 5, 3
-        {{0, 9, 0}, {1, 1, 2}, "m1 m0 m2"},                    // placement 2 is appended
+        {{7}, {1}, "m0"},                            // an empty queue appends
+        {{0, 0}, {1, 1}, "m1 m0"},                   // transient: second first
+        {{3, 5, 5, 0}, {1, 1, 1, 1}, "m3 m2 m1 m0"}, // 0, later 5, earlier 5, 3
+        {{0, 9, 0}, {1, 1, 2}, "m1 m0 m2"},          // placement 2 is appended
         {{1, 4, 2}, {1, 1, 1}, "m1 m2 m0"},
     };
     for (const Case& c : cases) {
@@ -89,9 +89,10 @@ TEST_F(MotionQueueTest, WritingARecordLeavesTheFollowersInPlaceAndReadingKeepsTh
 
 TEST_F(MotionQueueTest, EveryKindAnswersForItselfAndForZero)
 {
-    const std::shared_ptr<Motion> motions[] = {std::make_shared<Motion>(), std::make_shared<MultiMotion>(),
-                                               std::make_shared<DelayMotion>(), std::make_shared<AnimationMotion>(),
-                                               std::make_shared<EffectMotion>(), std::make_shared<LuaMotion>()};
+    const std::shared_ptr<Motion> motions[] = {
+        std::make_shared<Motion>(),       std::make_shared<MultiMotion>(),
+        std::make_shared<DelayMotion>(),  std::make_shared<AnimationMotion>(),
+        std::make_shared<EffectMotion>(), std::make_shared<LuaMotion>()};
     for (unsigned own = 0; own <= kLastMotionKind; ++own) {
         EXPECT_EQ(unsigned(motions[own]->GetKind()), own);
         for (unsigned asked = 0; asked <= kLastMotionKind; ++asked)
@@ -109,7 +110,7 @@ TEST_F(MotionManagerTest, ChainsLinkPersistentStepsPastTransientBranches)
     auto chain = Chain({Delay("a", 1, 100), Delay("b", 0, 100), Delay("c", 0, 100), Delay("d", 1, 100)});
     manager.AddMotion(chain);
     EXPECT_EQ(Names(manager.GetRunning()), "a");
-    Run(manager, 7); // 112 ms
+    Run(manager, 7);                               // 112 ms
     EXPECT_EQ(Names(manager.GetRunning()), "d b"); // the persistent follower first
     Run(manager, 7);
     EXPECT_EQ(Names(manager.GetRunning()), "c");
@@ -170,7 +171,8 @@ TEST_F(MotionManagerTest, AZeroDelayNeverEndsAndAnEmptyGroupEndsAtOnce)
     MotionManager manager;
     auto waiting = Chain({Delay("zero", 1, 0), Call("after", 1, "Mark('z')")});
     manager.AddMotion(waiting);
-    auto group = Chain({std::make_shared<MultiMotion>("group", kPlacementManager, 1), Call("g", 1, "Mark('g')")});
+    auto group =
+        Chain({std::make_shared<MultiMotion>("group", kPlacementManager, 1), Call("g", 1, "Mark('g')")});
     manager.AddMotion(group);
     Run(manager, 2);
     EXPECT_EQ(Marks(), "g");

@@ -9,7 +9,10 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-MultiMotion::MultiMotion(const str& name, unsigned placement, unsigned priority) : Motion(name, placement, priority) {}
+MultiMotion::MultiMotion(const str& name, unsigned placement, unsigned priority)
+    : Motion(name, placement, priority)
+{
+}
 
 MultiMotion::~MultiMotion()
 {

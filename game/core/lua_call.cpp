@@ -47,9 +47,9 @@ bool IsSpace(char c)
 
 bool IsKeyword(const std::string& word)
 {
-    static const char* const kKeywords[] = {"and",   "break", "do",  "else", "elseif", "end",   "false",
-                                            "for",   "function", "if", "in", "local",  "nil",   "not",
-                                            "or",    "repeat", "return", "then", "true", "until", "while"};
+    static const char* const kKeywords[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                            "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                            "or",  "repeat",   "return", "then", "true",   "until", "while"};
     for (const char* keyword : kKeywords)
         if (word == keyword)
             return true;
@@ -102,7 +102,10 @@ public:
 
 private:
     bool AtEnd() const { return m_position >= m_size; }
-    char Peek(size_t ahead = 0) const { return m_position + ahead < m_size ? m_text[m_position + ahead] : '\0'; }
+    char Peek(size_t ahead = 0) const
+    {
+        return m_position + ahead < m_size ? m_text[m_position + ahead] : '\0';
+    }
 
     bool Take(char c)
     {
@@ -231,17 +234,39 @@ private:
                 return Error("a string is not closed");
             c = m_text[m_position++];
             switch (c) {
-            case 'a': value += '\a'; break;
-            case 'b': value += '\b'; break;
-            case 'f': value += '\f'; break;
-            case 'n': value += '\n'; break;
-            case 'r': value += '\r'; break;
-            case 't': value += '\t'; break;
-            case 'v': value += '\v'; break;
-            case '\\': value += '\\'; break;
-            case '"': value += '"'; break;
-            case '\'': value += '\''; break;
-            case '\n': value += '\n'; break;
+            case 'a':
+                value += '\a';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'f':
+                value += '\f';
+                break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'v':
+                value += '\v';
+                break;
+            case '\\':
+                value += '\\';
+                break;
+            case '"':
+                value += '"';
+                break;
+            case '\'':
+                value += '\'';
+                break;
+            case '\n':
+                value += '\n';
+                break;
             default:
                 if (!IsDigit(c))
                     return Error("a string holds an unknown escape");
@@ -317,13 +342,21 @@ int PushCall(lua_State* L, const LuaCall& call, str* reason)
     PushRawGlobal(L, call.GetName().c_str(), size_t(call.GetName().ByteLength()));
     for (const LuaCallArgument& argument : call.GetArguments()) {
         switch (argument.kind) {
-        case LuaCallArgument::kNil: lua_pushnil(L); break;
-        case LuaCallArgument::kBoolean: lua_pushboolean(L, argument.boolean ? 1 : 0); break;
-        case LuaCallArgument::kNumber: lua_pushnumber(L, argument.number); break;
+        case LuaCallArgument::kNil:
+            lua_pushnil(L);
+            break;
+        case LuaCallArgument::kBoolean:
+            lua_pushboolean(L, argument.boolean ? 1 : 0);
+            break;
+        case LuaCallArgument::kNumber:
+            lua_pushnumber(L, argument.number);
+            break;
         case LuaCallArgument::kString:
             lua_pushlstring(L, argument.text.c_str(), size_t(argument.text.ByteLength()));
             break;
-        case LuaCallArgument::kConstant: PushConstant(L, argument.text); break;
+        case LuaCallArgument::kConstant:
+            PushConstant(L, argument.text);
+            break;
         }
     }
     return int(call.GetArguments().size());
