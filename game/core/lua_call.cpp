@@ -383,11 +383,26 @@ bool LuaCall::Parse(const str& code, str* reason)
 bool LuaCall::IsCallableFromSave(lua_State* L, const str& name)
 {
     PushRawGlobal(L, name.c_str(), size_t(name.ByteLength()));
-    bool allowed = false;
-    if (lua_isfunction(L, -1))
-        allowed = IsRegisteredLuaFunction(name) || !lua_iscfunction(L, -1);
-    lua_pop(L, 1);
-    return allowed;
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    if (IsRegisteredLuaFunction(name)) {
+        lua_pop(L, 1);
+        return true;
+    }
+    if (lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    // The engine defines a few helpers of its own in Lua, from chunks of
+    // these names; they belong to the library side, not to the content.
+    lua_Debug info;
+    lua_getinfo(L, ">S", &info);
+    for (const char* chunk : {"DumpTable", "GetClosure"})
+        if (std::strcmp(info.source, chunk) == 0)
+            return false;
+    return true;
 }
 
 bool LuaCall::Run(lua_State* L, str* reason) const

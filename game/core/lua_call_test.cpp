@@ -148,9 +148,12 @@ TEST_F(LuaCallTest, SavedCodeRunsOnlyAllowedFunctionsWithTheirValues)
         {"dofile('scripts/evil.lua')", false, "never", ""},
         {"print('x')", false, "never", ""},
         {"setmetatable(Guides, nil)", false, "never", ""},
+        {"GetClosure(1)", false, "never", ""}, // the engine's own helpers
+        {"Dumptable(1)", false, "never", ""},
         {"Unknown(1)", false, "never", ""},
         {"Guides(1)", false, "never", ""},
     };
+    ASSERT_EQ(LuaString("type(GetClosure) .. type(Dumptable)"), "functionfunction");
     int warnings = WarningsInLog();
     for (const Case& c : cases) {
         ASSERT_TRUE(Lua("got = 'never'"));
