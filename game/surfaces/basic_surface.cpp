@@ -505,46 +505,46 @@ bool InTransition(const BasicSurface& surface)
 
 } // namespace
 
-void BasicSurface::DispatchMouseMove(const TPoint& point, bool& handled)
+// Walks the chain of linked surfaces from this one. Each surface first hands
+// the event on through its `first` link (the whole chain behind it), then, when
+// it is shown and not in a transition that keeps input out, takes it itself;
+// then the walk moves along its `next` link unless that surface blocks input.
+// Each surface of the chain holds the next; the first stays held by the
+// caller.
+template <class Visit> void BasicSurface::WalkInput(Linked first, Linked next, bool skipTransitions, Visit visit)
 {
     if (m_inputBlocked)
         return;
-    // Each surface of the chain holds the next; the first stays held by the
-    // caller.
     std::shared_ptr<BasicSurface> keep;
     for (BasicSurface* s = this; s != nullptr;) {
-        if (s->m_visibleStatus == ElementVisibility::kHidden || InTransition(*s))
+        if (s->m_visibleStatus == ElementVisibility::kHidden || (skipTransitions && InTransition(*s)))
             return;
-        if (s->m_overSurface)
-            s->m_overSurface->DispatchMouseMove(point, handled);
-        if (s->m_inputEverywhere || s->m_rect.Contains(point))
-            s->OnMouseMove(point, handled);
-        else
-            s->OnMouseLeave();
-        keep = s->m_underSurface;
+        if (const std::shared_ptr<BasicSurface>& linked = s->*first)
+            linked->WalkInput(first, next, skipTransitions, visit);
+        visit(*s);
+        keep = s->*next;
         if (!keep || keep->m_inputBlocked)
             return;
         s = keep.get();
     }
 }
 
+void BasicSurface::DispatchMouseMove(const TPoint& point, bool& handled)
+{
+    WalkInput(&BasicSurface::m_overSurface, &BasicSurface::m_underSurface, true, [&](BasicSurface& s) {
+        if (s.m_inputEverywhere || s.m_rect.Contains(point))
+            s.OnMouseMove(point, handled);
+        else
+            s.OnMouseLeave();
+    });
+}
+
 void BasicSurface::DispatchPress(const TPoint& point, bool& handled, Press press)
 {
-    if (m_inputBlocked)
-        return;
-    std::shared_ptr<BasicSurface> keep;
-    for (BasicSurface* s = this; s != nullptr;) {
-        if (s->m_visibleStatus == ElementVisibility::kHidden || InTransition(*s))
-            return;
-        if (s->m_overSurface)
-            s->m_overSurface->DispatchPress(point, handled, press);
-        if (s->m_inputEverywhere || s->m_rect.Contains(point))
-            std::invoke(press, s, point, handled);
-        keep = s->m_underSurface;
-        if (!keep || keep->m_inputBlocked)
-            return;
-        s = keep.get();
-    }
+    WalkInput(&BasicSurface::m_overSurface, &BasicSurface::m_underSurface, true, [&](BasicSurface& s) {
+        if (s.m_inputEverywhere || s.m_rect.Contains(point))
+            std::invoke(press, &s, point, handled);
+    });
 }
 
 void BasicSurface::DispatchMouseDown(const TPoint& point, bool& handled)
@@ -559,38 +559,14 @@ void BasicSurface::DispatchMouseUp(const TPoint& point, bool& handled)
 
 void BasicSurface::DispatchKeyDown(int key, int modifiers, bool& handled)
 {
-    if (m_inputBlocked)
-        return;
-    std::shared_ptr<BasicSurface> keep;
-    for (BasicSurface* s = this; s != nullptr;) {
-        if (s->m_visibleStatus == ElementVisibility::kHidden)
-            return;
-        if (s->m_overSurface)
-            s->m_overSurface->DispatchKeyDown(key, modifiers, handled);
-        s->OnKeyDown(key, modifiers, handled);
-        keep = s->m_underSurface;
-        if (!keep || keep->m_inputBlocked)
-            return;
-        s = keep.get();
-    }
+    WalkInput(&BasicSurface::m_overSurface, &BasicSurface::m_underSurface, false,
+              [&](BasicSurface& s) { s.OnKeyDown(key, modifiers, handled); });
 }
 
 void BasicSurface::DispatchMouseLeave()
 {
-    if (m_inputBlocked)
-        return;
-    std::shared_ptr<BasicSurface> keep;
-    for (BasicSurface* s = this; s != nullptr;) {
-        if (s->m_visibleStatus == ElementVisibility::kHidden)
-            return;
-        if (s->m_underSurface)
-            s->m_underSurface->DispatchMouseLeave();
-        s->OnMouseLeave();
-        keep = s->m_overSurface;
-        if (!keep || keep->m_inputBlocked)
-            return;
-        s = keep.get();
-    }
+    WalkInput(&BasicSurface::m_underSurface, &BasicSurface::m_overSurface, false,
+              [](BasicSurface& s) { s.OnMouseLeave(); });
 }
 
 } // namespace zandor_interactive

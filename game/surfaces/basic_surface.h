@@ -168,6 +168,9 @@ protected:
 private:
     using Press = void (BasicSurface::*)(const QL50::TPoint&, bool&);
     void DispatchPress(const QL50::TPoint& point, bool& handled, Press press);
+    // The walk every dispatch shares; see the .cpp.
+    using Linked = std::shared_ptr<BasicSurface> BasicSurface::*;
+    template <class Visit> void WalkInput(Linked first, Linked next, bool skipTransitions, Visit visit);
     std::shared_ptr<BasicSurface> Self();
     void Link(std::shared_ptr<BasicSurface>& slot, std::shared_ptr<BasicSurface> surface);
     void Adopt(TransitionBase*& slot, TransitionBase* transition, void (BasicSurface::*finished)());
