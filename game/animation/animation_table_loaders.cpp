@@ -3,6 +3,7 @@
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/keyed_animation_builders.h"
+#include "game/animation/particles_effect.h"
 #include "game/core/bounded_table_readers.h"
 #include "game/core/fatal_error.h"
 #include "game/core/table_readers.h"
@@ -86,10 +87,12 @@ KeyEasing ReadEasing(TLuaTable& key)
     return easing;
 }
 
-// Key frames that throw particles come with the particles effect.
-std::shared_ptr<ZdEffect> ReadKeyParticleEffect(TLuaTable&)
+std::shared_ptr<ZdEffect> ReadKeyParticleEffect(TLuaTable& key)
 {
-    return nullptr;
+    std::unique_ptr<TLuaTable> effect = key.GetTable("particle_effect");
+    if (!effect)
+        return nullptr;
+    return CreateParticlesEffectFromTable(*effect);
 }
 
 } // namespace
