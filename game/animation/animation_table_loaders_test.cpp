@@ -75,7 +75,8 @@ TEST_F(AnimationTableTest, KeyFrameEasingShapesTheSegmentToTheNextKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.easing);
-        auto animation = Keyed(std::string("{ { time = 0, x = 0, ") + c.easing + " }, { time = 1000, x = 100 } }");
+        auto animation =
+            Keyed(std::string("{ { time = 0, x = 0, ") + c.easing + " }, { time = 1000, x = 100 } }");
         EXPECT_NEAR(At(*animation, 0.5f), c.half, 1e-3f);
         EXPECT_NEAR(At(*animation, 1.0f), 100.0f, 1e-3f);
     }
@@ -83,8 +84,9 @@ TEST_F(AnimationTableTest, KeyFrameEasingShapesTheSegmentToTheNextKey)
 
 TEST_F(AnimationTableTest, KeyFramesKeepTheirValuesTimesNameAndUsedFlag)
 {
-    auto animation = Keyed("{ animation_name = 'door', start_used = false,"
-                           "  { time = 0, x = 1, y = 2, z = 3 }, { time = 250.9, x = 4 }, { time = 250, x = 5 } }");
+    auto animation =
+        Keyed("{ animation_name = 'door', start_used = false,"
+              "  { time = 0, x = 1, y = 2, z = 3 }, { time = 250.9, x = 4 }, { time = 250, x = 5 } }");
     EXPECT_EQ(animation->GetName(), str("door"));
     EXPECT_FALSE(animation->IsUsed());
     EXPECT_EQ(Manager().GetAnimation("door", true), animation);
@@ -124,13 +126,14 @@ TEST_F(AnimationTableTest, ConstructionEntersTheKeyAtTheSequencersTimeWithItsSou
 
 TEST_F(AnimationTableTest, KeysReadTheirActionListsAndSeeks)
 {
-    auto animation = Keyed("{ { time = 0, name = 'go', action_pause = { 'a', 'b' }, action_resume = { 'c' },"
-                           "    action_play = { 'd' }, action_run = { 'x = 1' }, action_use = { 'e' },"
-                           "    action_unuse = { 'f' },"
-                           "    action_seek = { { animation_name = 'g', progress = 0, key = 'k' },"
-                           "                    { animation_name = 'h', key = 'k' },"
-                           "                    { animation_name = 'i', progress = 0.5 },"
-                           "                    { animation_name = 'j', progress = 'soon', key = 'm' } } } }");
+    auto animation =
+        Keyed("{ { time = 0, name = 'go', action_pause = { 'a', 'b' }, action_resume = { 'c' },"
+              "    action_play = { 'd' }, action_run = { 'x = 1' }, action_use = { 'e' },"
+              "    action_unuse = { 'f' },"
+              "    action_seek = { { animation_name = 'g', progress = 0, key = 'k' },"
+              "                    { animation_name = 'h', key = 'k' },"
+              "                    { animation_name = 'i', progress = 0.5 },"
+              "                    { animation_name = 'j', progress = 'soon', key = 'm' } } } }");
     const KeyRecord key = animation->GetKeys().at(0);
     EXPECT_EQ(key.pauseList, (std::vector<str>{str("a"), str("b")}));
     EXPECT_EQ(key.resumeList, std::vector<str>{str("c")});
@@ -163,13 +166,15 @@ TEST_F(AnimationTableTest, AKeyWithAParticleEffectAddsItToTheListWhenEntered)
     At(*animation, 0.6f);
     EXPECT_TRUE(effects.Contains(effect.get()));
     auto listless = Keyed("{ { time = 0, particle_effect = { start_pos = { x = 1, y = 2 } } } }");
-    EXPECT_NE(listless->GetKeys().at(0).particleEffect, nullptr) << "kept, though there is no list to add it to";
+    EXPECT_NE(listless->GetKeys().at(0).particleEffect, nullptr)
+        << "kept, though there is no list to add it to";
 }
 
 TEST_F(AnimationTableTest, SeeksByProgressAndByKeyMoveOtherAnimations)
 {
-    auto target = Keyed("{ animation_name = 'target', { time = 0, x = 0 }, { time = 300, x = 3, name = 'mid' },"
-                        "  { time = 1000, x = 10 } }");
+    auto target =
+        Keyed("{ animation_name = 'target', { time = 0, x = 0 }, { time = 300, x = 3, name = 'mid' },"
+              "  { time = 1000, x = 10 } }");
     auto byProgress = Keyed("{ { time = 0 }, { time = 500, action_seek = { { animation_name = 'target',"
                             "  progress = 0.8 } } }, { time = 1000 } }");
     At(*byProgress, 0.5f);
@@ -197,14 +202,28 @@ TEST_F(AnimationTableTest, FrameRangesCountBothEndsWhicheverWayTheyRun)
         {"{ { frame_start = 1, frame_end = 0 } }", 66, {0, 65}, 0.5f, 0.0f},
         {"{ { frame_start = 4 } }", 33, {0, 32}, 0.0f, 4.0f},
         {"{ default_framerate = 10, { frame_start = 0, frame_end = 9 } }", 1000, {0, 999}, 0.9f, 0.0f},
-        {"{ { frame_start = 0, frame_end = 9, duration = 200, local_framerate = 10 } }", 1000, {0, 999}, 0.9f,
+        {"{ { frame_start = 0, frame_end = 9, duration = 200, local_framerate = 10 } }",
+         1000,
+         {0, 999},
+         0.9f,
          0.0f},
-        {"{ { frame_start = 0, frame_end = 9, duration = 200, local_framerate = 0.5 } }", 200, {0, 199}, 0.9f,
+        {"{ { frame_start = 0, frame_end = 9, duration = 200, local_framerate = 0.5 } }",
+         200,
+         {0, 199},
+         0.9f,
          0.0f},
-        {"{ { frame_start = 0, frame_end = 4, duration = 500 }, { frame_start = 5, frame_end = 9, duration = 500 } }",
-         1000, {0, 499, 500, 999}, 0.8f, 0.0f},
-        {"{ { frame_start = 0, frame_end = 4, duration = 0 }, { frame_start = 5, frame_end = 9, duration = 100 } }",
-         100, {0, 0, 0, 99}, 0.8f, 0.0f},
+        {"{ { frame_start = 0, frame_end = 4, duration = 500 }, { frame_start = 5, frame_end = 9, duration = "
+         "500 } }",
+         1000,
+         {0, 499, 500, 999},
+         0.8f,
+         0.0f},
+        {"{ { frame_start = 0, frame_end = 4, duration = 0 }, { frame_start = 5, frame_end = 9, duration = "
+         "100 } }",
+         100,
+         {0, 0, 0, 99},
+         0.8f,
+         0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);

@@ -53,7 +53,8 @@ void SetParticleSystemFactory(ParticleSystemFactory factory)
 
 ParticlesEffect::ParticlesEffect(const str& scriptName, const TVec3& start, const TVec3& end,
                                  uint32_t firstDurationMs, uint32_t secondDurationMs, bool blocking,
-                                 const str& startSound, float scale, uint32_t particleCount, const TColor& colour)
+                                 const str& startSound, float scale, uint32_t particleCount,
+                                 const TColor& colour)
     : ZdEffect(firstDurationMs, blocking, startSound, kKind), m_clock(GetCurrentGameClock()),
       m_particleCount(particleCount), m_scriptName(scriptName)
 {
@@ -160,13 +161,14 @@ void ParticlesEffect::Finish()
         m_system->Done();
 }
 
-std::shared_ptr<ParticlesEffect> CreateParticlesEffect(const str& scriptName, const TVec3& start, const TVec3& end,
-                                                       uint32_t firstDurationMs, uint32_t secondDurationMs,
-                                                       bool blocking, const str& startSound, float scale,
+std::shared_ptr<ParticlesEffect> CreateParticlesEffect(const str& scriptName, const TVec3& start,
+                                                       const TVec3& end, uint32_t firstDurationMs,
+                                                       uint32_t secondDurationMs, bool blocking,
+                                                       const str& startSound, float scale,
                                                        uint32_t particleCount, const TColor& colour)
 {
-    return std::make_shared<ParticlesEffect>(scriptName, start, end, firstDurationMs, secondDurationMs, blocking,
-                                             startSound, scale, particleCount, colour);
+    return std::make_shared<ParticlesEffect>(scriptName, start, end, firstDurationMs, secondDurationMs,
+                                             blocking, startSound, scale, particleCount, colour);
 }
 
 std::shared_ptr<ParticlesEffect> CreateParticlesEffectFromTable(TLuaTable& table)

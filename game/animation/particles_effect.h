@@ -37,7 +37,8 @@ public:
 
     ParticlesEffect(const QL50::str& scriptName, const QL50::TVec3& start, const QL50::TVec3& end,
                     uint32_t firstDurationMs, uint32_t secondDurationMs, bool blocking,
-                    const QL50::str& startSound, float scale, uint32_t particleCount, const QL50::TColor& colour);
+                    const QL50::str& startSound, float scale, uint32_t particleCount,
+                    const QL50::TColor& colour);
     ~ParticlesEffect() override;
 
     // Asks the script for particles again (unless it has called Done), from

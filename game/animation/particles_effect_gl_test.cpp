@@ -45,7 +45,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        ASSERT_TRUE(gl_test::OpenOffscreenGl("particles", kWidth, kHeight, &s_window, &s_context, &error)) << error;
+        ASSERT_TRUE(gl_test::OpenOffscreenGl("particles", kWidth, kHeight, &s_window, &s_context, &error))
+            << error;
     }
     static void TearDownTestSuite() { gl_test::CloseOffscreenGl(&s_window, &s_context); }
 
@@ -139,9 +140,10 @@ host::gpu::Context* ParticlesEffectGlTest::s_context = nullptr;
 TEST_F(ParticlesEffectGlTest, SparksFollowTheSourceToItsEndAndAreGoneWhenTheEffectEnds)
 {
     TScript script;
-    ASSERT_EQ(script.DoLuaString(str("t = { script = 'particles/spark.lua', duration = 1000, stayDuration = 600,"
-                                     " start_pos = { x = 200, y = 400 }, end_pos = { x = 800, y = 400 } }")),
-              0);
+    ASSERT_EQ(
+        script.DoLuaString(str("t = { script = 'particles/spark.lua', duration = 1000, stayDuration = 600,"
+                               " start_pos = { x = 200, y = 400 }, end_pos = { x = 800, y = 400 } }")),
+        0);
     std::unique_ptr<TLuaTable> table = script.GetGlobalTable("t");
     ASSERT_TRUE(table);
     const std::shared_ptr<ParticlesEffect> effect = CreateParticlesEffectFromTable(*table);

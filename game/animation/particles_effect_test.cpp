@@ -82,7 +82,7 @@ protected:
     {
         lua_State* state = m_system->GetScript().GetState();
         lua_getglobal(state, name);
-        const std::string text = lua_isnil(state, -1) ? "nil"
+        const std::string text = lua_isnil(state, -1)       ? "nil"
                                  : lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? "true" : "false")
                                                             : lua_tostring(state, -1);
         lua_pop(state, 1);

@@ -15,8 +15,7 @@ class Sequencer;
 // A value that a particles effect hands its script: the same for every
 // particle of a frame, so it is set once per effect update and only pushed
 // when an expression reads it.
-template <class Derived, uint8_t kWidth>
-class ParticlesParameter : public QL50::TParticleFunctionOf<Derived>
+template <class Derived, uint8_t kWidth> class ParticlesParameter : public QL50::TParticleFunctionOf<Derived>
 {
 public:
     uint8_t GetResultSize(unsigned, const uint8_t*) const override { return kWidth; }

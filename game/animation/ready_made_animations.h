@@ -24,7 +24,8 @@ std::shared_ptr<KeyedAnimation> CreateMoveKeyAnimation(const QL50::TVec3& from, 
                                                        std::shared_ptr<Sequencer> sequencer);
 // A turn from 0 to the angle (degrees, on x) about the pivot over the
 // sequencer's run; the end time only scales the key times.
-std::shared_ptr<KeyedAnimation> CreateTimedKeyAnimation(float angle, uint32_t endTime, const QL50::TVec2& pivot,
+std::shared_ptr<KeyedAnimation> CreateTimedKeyAnimation(float angle, uint32_t endTime,
+                                                        const QL50::TVec2& pivot,
                                                         std::shared_ptr<Sequencer> sequencer);
 // The angle about the pivot, held for the whole run: a piece shown turned.
 std::shared_ptr<KeyedAnimation> CreateOneSecondKeyAnimation(float angle, const QL50::TVec2& pivot,

@@ -50,11 +50,14 @@ TEST_F(ReadyMadeAnimationTest, MovesAndTurnsFollowTheirSequencersWhateverTheKeyT
         TVec3 half;
         TVec3 end;
     } cases[] = {
-        {"move", CreateMoveKeyAnimation(from, to, CreateBasicSequencer(3000, true, true)), TVec3(60, 0, 30), to},
+        {"move", CreateMoveKeyAnimation(from, to, CreateBasicSequencer(3000, true, true)), TVec3(60, 0, 30),
+         to},
         {"equal ends", CreateMoveKeyAnimation(from, from, CreateBasicSequencer(70, true, true)), from, from},
-        {"timed turn", CreateTimedKeyAnimation(90.0f, 500, TVec2(5, 6), CreateBasicSequencer(2000, true, true)),
+        {"timed turn",
+         CreateTimedKeyAnimation(90.0f, 500, TVec2(5, 6), CreateBasicSequencer(2000, true, true)),
          TVec3(45, 0, 0), TVec3(90, 0, 0)},
-        {"one-second hold", CreateOneSecondKeyAnimation(30.0f, TVec2(5, 6), CreateBasicSequencer(400, true, true)),
+        {"one-second hold",
+         CreateOneSecondKeyAnimation(30.0f, TVec2(5, 6), CreateBasicSequencer(400, true, true)),
          TVec3(30, 0, 0), TVec3(30, 0, 0)},
     };
     for (const auto& c : cases) {

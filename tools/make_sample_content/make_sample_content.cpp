@@ -341,7 +341,8 @@ std::vector<float> Chime()
             const double t = double(i - first) / kRate;
             const double attack = std::min(1.0, t / 0.005);
             const double release = std::min(1.0, (0.4 - start - t) / 0.02);
-            samples[i] += float(0.3 * attack * release * std::exp(-t * 9.0) * std::sin(2 * kPi * frequency * t));
+            samples[i] +=
+                float(0.3 * attack * release * std::exp(-t * 9.0) * std::sin(2 * kPi * frequency * t));
         }
     }
     return samples;
