@@ -9,8 +9,18 @@
 // driver, and both end every frame by reading one pixel of the frame back, so
 // that the frame's clock stops when its drawing is done. Per frame: the wall
 // time (mean and median) and the process's CPU time (all threads: the
-// software rasteriser's too); the counters vs_love_* are the engine's figure
-// over the other's (below 1 is faster).
+// software rasteriser's too), the draw calls and the vertices drawn; the
+// counters vs_love_* are the engine's figure over the other's (below 1 is
+// faster).
+//
+// The floor is the least a program can do to draw the same quads here
+// (bench/floor_frame.h): one texture, one vertex array, one draw on the
+// drawing device. vs_floor_* are the engine's figures over its.
+//
+// Each side draws the whole scene ("all") and each part of it over the
+// empty frame (the clear, the present and the read-back): "empty",
+// "sprites", "particles" and "text". The sides take turns part by part, and
+// the last benchmark prints a table of every figure.
 //
 // The scene, the same on both sides:
 // - sprites: 32 x 32 pictures, eight kinds packed into one atlas; sprite i
@@ -35,7 +45,9 @@
 #include "core/text/lua_particle_system.h"
 #include "core/text/text_graphic.h"
 
+#include "bench/floor_frame.h"
 #include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -48,6 +60,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,23 +104,8 @@ function Update(seconds)
 end
 )lua";
 
-// The small generator both sides share: the same sprites start at the same
-// places with the same speeds.
-struct Generator
-{
-    uint32_t state = 12345;
-    float Next()
-    {
-        state = state * 1103515245u + 12345u;
-        return float((state >> 8) & 0xffff) / 65536.0f;
-    }
-};
-
-struct Sprite
-{
-    float x, y, vx, vy;
-    int kind;
-};
+using floor_frame::Generator;
+using floor_frame::Sprite;
 
 std::vector<Sprite> MakeSprites()
 {
@@ -164,15 +162,26 @@ double Mean(const std::vector<double>& values)
     return values.empty() ? 0 : sum / double(values.size());
 }
 
-// Per-frame figures of one side, in milliseconds.
-struct Figures
+using floor_frame::Figures;
+using floor_frame::Part;
+
+const Part kParts[] = {Part::kAll, Part::kEmpty, Part::kSprites, Part::kParticles, Part::kText};
+
+const char* PartName(Part part)
 {
-    bool valid = false;
-    std::string error;
-    double wallMean = 0;
-    double wallMedian = 0;
-    double cpuMean = 0;
-};
+    switch (part) {
+    case Part::kEmpty:
+        return "empty";
+    case Part::kSprites:
+        return "sprites";
+    case Part::kParticles:
+        return "particles";
+    case Part::kText:
+        return "text";
+    default:
+        return "all";
+    }
+}
 
 // An RGBA picture of a soft-edged disc of the colour; white fills it whole.
 bool WritePng(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b, bool disc)
@@ -258,7 +267,11 @@ struct EngineScene
     std::shared_ptr<TTexture> kinds[kSpriteKinds];
     std::unique_ptr<TLuaParticleSystem> particles;
     std::unique_ptr<TTextGraphic> text;
+    Part part = Part::kAll;
     int frames = 0;
+    // The device's counts when the measured frames began.
+    unsigned long long draws = 0;
+    unsigned long long vertices = 0;
     std::vector<double> wall;
     std::vector<double> cpu;
     double lastWall = 0;
@@ -314,6 +327,12 @@ void SceneUpdate(float)
     }
     scene.lastWall = wall;
     scene.lastCpu = cpu;
+    if (scene.frames == kWarmUpFrames) {
+        if (host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice()) {
+            scene.draws = device->GetDrawingDevice().DrawCount();
+            scene.vertices = device->GetDrawingDevice().VertexCount();
+        }
+    }
     ++scene.frames;
     MoveSprites(scene.sprites);
     scene.particles->Update(16);
@@ -332,10 +351,14 @@ void SceneDraw()
     const TRect screen(0, 0, kWidth, kHeight);
     renderer->FillRect(&screen, &black);
     renderer->Begin2d();
-    for (const Sprite& s : scene.sprites)
-        scene.kinds[s.kind]->DrawSprite(s.x, s.y, 1.0f, 1.0f, 0.0f, 0);
-    scene.particles->Draw(TVec3(512.0f, 384.0f, 0.0f));
-    scene.text->Draw(TVec2(62.0f, 540.0f), -1, 1.0f, 1.0f, nullptr);
+    if (scene.part == Part::kAll || scene.part == Part::kSprites) {
+        for (const Sprite& s : scene.sprites)
+            scene.kinds[s.kind]->DrawSprite(s.x, s.y, 1.0f, 1.0f, 0.0f, 0);
+    }
+    if (scene.part == Part::kAll || scene.part == Part::kParticles)
+        scene.particles->Draw(TVec3(512.0f, 384.0f, 0.0f));
+    if (scene.part == Part::kAll || scene.part == Part::kText)
+        scene.text->Draw(TVec2(62.0f, 540.0f), -1, 1.0f, 1.0f, nullptr);
     renderer->End2d();
     renderer->EndDraw(true);
     // The frame's drawing is done when its pixel can be read.
@@ -346,6 +369,10 @@ void SceneDraw()
 void SceneShutdown()
 {
     EngineScene& scene = *g_scene;
+    if (host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice()) {
+        scene.draws = device->GetDrawingDevice().DrawCount() - scene.draws;
+        scene.vertices = device->GetDrawingDevice().VertexCount() - scene.vertices;
+    }
     scene.text.reset();
     scene.particles.reset();
     for (auto& kind : scene.kinds)
@@ -353,7 +380,7 @@ void SceneShutdown()
     scene.atlas.reset();
 }
 
-Figures MeasureEngine()
+Figures MeasureEngine(Part part)
 {
     Figures figures;
     Stage stage;
@@ -375,6 +402,7 @@ Figures MeasureEngine()
     InstallEngineServices();
 
     EngineScene scene;
+    scene.part = part;
     g_scene = &scene;
     const int exitCode =
         RunApplication("", &SceneInit, &SceneEvent, &SceneDraw, &SceneUpdate, &SceneShutdown, true);
@@ -392,6 +420,9 @@ Figures MeasureEngine()
         figures.wallMean = Mean(scene.wall);
         figures.wallMedian = Median(scene.wall);
         figures.cpuMean = Mean(scene.cpu);
+        // The counts ran from the first measured frame's start to the end.
+        figures.draws = double(scene.draws) / double(scene.wall.size() + 1);
+        figures.vertices = double(scene.vertices) / double(scene.wall.size() + 1);
     }
     return figures;
 }
@@ -405,7 +436,7 @@ std::string LoveScriptFolder()
     return here.substr(0, here.find_last_of('/') + 1) + "love_frame";
 }
 
-Figures MeasureLove()
+Figures MeasureLove(Part part)
 {
     Figures figures;
     if (std::system("command -v love >/dev/null 2>&1") != 0) {
@@ -419,7 +450,7 @@ Figures MeasureLove()
     }
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 love '" +
                                 LoveScriptFolder() + "' " + std::to_string(kWarmUpFrames) + " " +
-                                std::to_string(kFrames) + " 2>/dev/null";
+                                std::to_string(kFrames) + " " + PartName(part) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         figures.error = "love could not be started";
@@ -429,8 +460,10 @@ Figures MeasureLove()
     int frames = 0;
     bool found = false;
     while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        if (std::sscanf(line, "frames=%d wall_mean_ms=%lf wall_median_ms=%lf cpu_mean_ms=%lf", &frames,
-                        &figures.wallMean, &figures.wallMedian, &figures.cpuMean) == 4)
+        if (std::sscanf(
+                line, "frames=%d wall_mean_ms=%lf wall_median_ms=%lf cpu_mean_ms=%lf draws=%lf vertices=%lf",
+                &frames, &figures.wallMean, &figures.wallMedian, &figures.cpuMean, &figures.draws,
+                &figures.vertices) == 6)
             found = true;
     }
     const int status = pclose(pipe);
@@ -440,17 +473,34 @@ Figures MeasureLove()
     return figures;
 }
 
-// Each side runs once, on first need, and both benchmarks report from it.
-const Figures& Engine()
+// Each side runs once a part, on first need, and the benchmarks report from
+// it.
+const Figures& Engine(Part part)
 {
-    static const Figures figures = MeasureEngine();
-    return figures;
+    static std::map<Part, Figures> figures;
+    auto found = figures.find(part);
+    if (found == figures.end())
+        found = figures.emplace(part, MeasureEngine(part)).first;
+    return found->second;
 }
 
-const Figures& Love()
+const Figures& Love(Part part)
 {
-    static const Figures figures = MeasureLove();
-    return figures;
+    static std::map<Part, Figures> figures;
+    auto found = figures.find(part);
+    if (found == figures.end())
+        found = figures.emplace(part, MeasureLove(part)).first;
+    return found->second;
+}
+
+const Figures& Floor(Part part)
+{
+    static std::map<Part, Figures> figures;
+    auto found = figures.find(part);
+    if (found == figures.end())
+        found =
+            figures.emplace(part, floor_frame::Measure(part, kWarmUpFrames, kFrames, kWidth, kHeight)).first;
+    return found->second;
 }
 
 void Report(benchmark::State& state, const Figures& figures)
@@ -467,26 +517,95 @@ void Report(benchmark::State& state, const Figures& figures)
     state.counters["wall_median_ms"] = figures.wallMedian;
     state.counters["cpu_ms"] = figures.cpuMean;
     state.counters["fps"] = 1000.0 / figures.wallMean;
+    state.counters["draws"] = figures.draws;
+    state.counters["vertices"] = figures.vertices;
 }
 
-void BM_EngineSceneFrame(benchmark::State& state)
+void Compare(benchmark::State& state, const Figures& engine, const Figures& other, const std::string& name)
 {
-    const Figures& engine = Engine();
+    if (!engine.valid || !other.valid)
+        return;
+    state.counters["vs_" + name + "_wall"] = engine.wallMean / other.wallMean;
+    state.counters["vs_" + name + "_wall_median"] = engine.wallMedian / other.wallMedian;
+    state.counters["vs_" + name + "_cpu"] = engine.cpuMean / other.cpuMean;
+}
+
+void EngineFrame(benchmark::State& state, Part part)
+{
+    const Figures& engine = Engine(part);
     Report(state, engine);
-    const Figures& love = Love();
-    if (engine.valid && love.valid) {
-        state.counters["vs_love_wall"] = engine.wallMean / love.wallMean;
-        state.counters["vs_love_wall_median"] = engine.wallMedian / love.wallMedian;
-        state.counters["vs_love_cpu"] = engine.cpuMean / love.cpuMean;
-    }
+    Compare(state, engine, Love(part), "love");
+    Compare(state, engine, Floor(part), "floor");
 }
 
-void BM_LoveSceneFrame(benchmark::State& state)
+void LoveFrame(benchmark::State& state, Part part)
 {
-    Report(state, Love());
+    Report(state, Love(part));
 }
+
+void FloorFrame(benchmark::State& state, Part part)
+{
+    Report(state, Floor(part));
+}
+
+std::string Ratio(double a, double b)
+{
+    return b > 0 ? StrPrintf("%.2f", a / b).c_str() : std::string("-");
+}
+
+// Every figure of the run, one line a part and side, then the ratios.
+void Summary(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    std::printf("\n%-10s %-7s %9s %11s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms", "cpu_ms",
+                "draws", "vertices");
+    for (Part part : kParts) {
+        const std::pair<const char*, const Figures*> sides[] = {
+            {"engine", &Engine(part)}, {"love", &Love(part)}, {"floor", &Floor(part)}};
+        for (const auto& side : sides) {
+            const Figures& f = *side.second;
+            if (f.valid)
+                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %7.1f %9.0f\n", PartName(part), side.first,
+                            f.wallMean, f.wallMedian, f.cpuMean, f.draws, f.vertices);
+            else
+                std::printf("%-10s %-7s %s\n", PartName(part), side.first, f.error.c_str());
+        }
+    }
+    std::printf("\n%-10s %10s %12s %10s %11s %13s %11s\n", "part", "wall/love", "median/love", "cpu/love",
+                "wall/floor", "median/floor", "cpu/floor");
+    for (Part part : kParts) {
+        const Figures& e = Engine(part);
+        const Figures& l = Love(part);
+        const Figures& f = Floor(part);
+        std::printf("%-10s %10s %12s %10s %11s %13s %11s\n", PartName(part),
+                    Ratio(e.wallMean, l.wallMean).c_str(), Ratio(e.wallMedian, l.wallMedian).c_str(),
+                    Ratio(e.cpuMean, l.cpuMean).c_str(), Ratio(e.wallMean, f.wallMean).c_str(),
+                    Ratio(e.wallMedian, f.wallMedian).c_str(), Ratio(e.cpuMean, f.cpuMean).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Part by part, each side in turn, so that a change in the machine's load
+// falls on all three alike.
+const bool g_registered = [] {
+    for (Part part : kParts) {
+        const std::string name = PartName(part);
+        benchmark::RegisterBenchmark(("BM_EngineSceneFrame/" + name).c_str(), EngineFrame, part)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LoveSceneFrame/" + name).c_str(), LoveFrame, part)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FloorSceneFrame/" + name).c_str(), FloorFrame, part)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_SceneFrameSummary", Summary)->Iterations(1);
+    return true;
+}();
 
 } // namespace
-
-BENCHMARK(BM_EngineSceneFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoveSceneFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

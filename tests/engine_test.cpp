@@ -16,10 +16,16 @@
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
+#include "core/renderer/renderer.h"
 #include "core/script/script_code.h"
+#include "core/text/text_graphic.h"
+#include "core/text/vn_mini_vec_draw.h"
+
+#include "host/gpu/context.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +47,7 @@ namespace {
 
 std::function<bool()> g_init;
 std::function<void(int frame)> g_update;
+std::function<void()> g_draw;
 int g_frames = 0;
 
 bool GameInit(const char*)
@@ -55,6 +62,8 @@ bool GameEvent(const PlatformEvent*)
 
 void GameDraw()
 {
+    if (g_draw)
+        g_draw();
 }
 
 void GameUpdate(float)
@@ -119,6 +128,7 @@ protected:
     {
         g_init = nullptr;
         g_update = nullptr;
+        g_draw = nullptr;
         g_frames = 0;
         EngineServices() = TEngineServices();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -250,4 +260,82 @@ TEST_F(Engine, TheTestGameRunsOnTheInstalledEnginePartsAndExitsWithItsPosts)
     EXPECT_NE(metrics.find("ComputerSpecFields"), std::string::npos) << metrics;
     EXPECT_NE(metrics.find("GLRenderer"), std::string::npos) << metrics;
     EXPECT_NE(log.find("PostMetrics{"), std::string::npos) << log;
+}
+
+TEST_F(Engine, TextFromGlyphPagesMatchesItsSpansAndComesBackAfterADeviceReset)
+{
+    InstallEngineServices();
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 120;
+    std::unique_ptr<TTextGraphic> text;
+    g_init = [&] {
+        TPlatform::Instance()->SetDisplayMode(kWidth, kHeight, false, false, 0);
+        const TColor colour(250, 230, 120, 200);
+        text = TTextGraphic::Create("Glyph pages: the quick brown fox jumps over the lazy dog, twice over.",
+                                    300, 100, 0, TTextGraphic::kDefaultFontName, 20, &colour);
+        return text != nullptr;
+    };
+    // Frame by frame: spans, pages, a device reset, pages again.
+    const TGlyphPages::TPageFactory pages = GetGlyphPageFactory();
+    std::vector<std::vector<uint8_t>> frames;
+    int pageCount = -1;
+    // The first page's texture in each frame drawn from pages.
+    std::vector<const TTexture*> pageTextures;
+    g_draw = [&] {
+        const int frame = g_frames;
+        if (frame < 2 || frame > 5)
+            return;
+        SetGlyphPageFactory(frame == 2 ? nullptr : pages);
+        TRenderer* renderer = TRenderer::GetInstance();
+        if (!renderer->BeginDraw())
+            return;
+        const TColor ground(0.1f, 0.2f, 0.3f, 1.0f);
+        const TRect screen(0, 0, kWidth, kHeight);
+        renderer->FillRect(&screen, &ground);
+        renderer->Begin2d();
+        text->Draw(TVec2(8.0f, 10.0f), -1, 1.0f, 1.0f, nullptr);
+        renderer->End2d();
+        renderer->EndDraw(true);
+        if (host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice())
+            frames.push_back(device->ReadPixels(0, 0, kWidth, kHeight));
+        TGlyphPages& glyphPages = TVnMiniVecDraw::GetInstance()->GetGlyphPages();
+        pageCount = glyphPages.GetPageCount();
+        if (frame > 2)
+            pageTextures.push_back(glyphPages.GetTexture(0, nullptr, false).get());
+    };
+    g_update = [&](int frame) {
+        // A new mode resets the device: textures are released and restored,
+        // and the rasteriser calibrated again.
+        if (frame == 5)
+            TPlatform::Instance()->SetDisplayMode(kWidth + 16, kHeight + 8, false, false, 0);
+        if (frame == 6)
+            TPlatform::Instance()->Quit(0);
+    };
+
+    EXPECT_EQ(RunApplication("", &GameInit, &GameEvent, &GameDraw, &GameUpdate, &GameShutdown, true), 0);
+    text.reset();
+    SetGlyphPageFactory(pages);
+
+    ASSERT_NE(pages, nullptr) << "the engine draws text from glyph pages";
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(pageCount, 1);
+    // Kept from frame to frame, baked anew after the reset.
+    ASSERT_EQ(pageTextures.size(), 3u);
+    EXPECT_NE(pageTextures[0], nullptr);
+    EXPECT_EQ(pageTextures[1], pageTextures[0]);
+    EXPECT_NE(pageTextures[2], pageTextures[1]);
+    for (size_t f = 1; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(frames[f].size(), frames[0].size());
+        int largest = 0;
+        size_t inked = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            if (i % 4 == 3)
+                continue;
+            largest = std::max(largest, std::abs(int(frames[f][i]) - int(frames[0][i])));
+            inked += frames[0][i] > 200;
+        }
+        EXPECT_LE(largest, 1);
+        EXPECT_GT(inked, 300u);
+    }
 }

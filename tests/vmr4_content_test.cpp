@@ -9,6 +9,9 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
+#include "game/animation/game_motion_manager.h"
+#include "game/animation/motion.h"
+#include "game/animation/motion_manager.h"
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
@@ -867,6 +870,83 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
         warnings += line.find("WARNING") != std::string::npos && line.find(file) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAWarning)
+{
+    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    auto read = [&](const std::string& name) {
+        std::ifstream in(data + name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    auto text = [&](const std::string& value) { return u32(uint32_t(value.size() + 1)) + value + '\0'; };
+    bool during = false;
+    std::string id;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        during = game::GetGameMotionManager() != nullptr;
+        id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_TRUE(during) << "made in the session's set-up";
+    EXPECT_EQ(game::GetGameMotionManager(), nullptr) << "deleted in its tear-down";
+    ASSERT_FALSE(id.empty());
+    EXPECT_FALSE(std::filesystem::exists(data + id + "_8.dat")) << "nothing parked, nothing saved";
+
+    // A delay D7 of 2000 ms and then L7, parked for the screen "pipes".
+    const std::string file = id + "_8.dat";
+    const std::string pipes =
+        u32(1) + text("pipes") + u32(2) + u32(2) + text("D7") + u32(1) + u32(1) + u32(1) + u32(0) + u32(1) +
+        text("L7") + u32(2000) + u32(5) + text("L7") + u32(1) + u32(1) + u32(1) + u32(0) + u32(0) +
+        text("ShowGuide('HudCharacterShow')") + u32(1) + text("D7") + u32(0);
+    std::ofstream(data + file, std::ios::binary) << pipes;
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    std::string saved;
+    std::string running;
+    std::string follower;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        game::GetGameMotionManager()->GetStates();
+        game::GetStorageManager()->SaveAll();
+        saved = read(file);
+        game::MotionManager screen;
+        screen.SetKey("pipes");
+        screen.SetPersistent(true);
+        screen.LoadMotionStates();
+        for (const auto& motion : screen.GetRunning()) {
+            running += motion->GetName().c_str();
+            for (const auto& next : motion->GetFollowers())
+                follower += next->GetName().c_str();
+        }
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_EQ(saved, pipes) << "marked and saved after the load, the file keeps its bytes";
+    EXPECT_EQ(running, "D7");
+    EXPECT_EQ(follower, "L7");
+    EXPECT_EQ(Log().find("WARNING"), std::string::npos) << Log();
+
+    // A motion of an unknown kind: one warning, and the game runs.
+    std::string damaged = pipes;
+    damaged[4 + 10 + 4] = 6;
+    std::ofstream(data + file, std::ios::binary) << damaged;
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    EXPECT_EQ(RunInProcess(5), 0);
+    const std::string log = Log();
+    int warnings = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        warnings += line.find("WARNING") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }

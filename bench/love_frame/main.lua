@@ -2,7 +2,10 @@
 -- written for LOVE 11.4, for the comparison that the benchmark reports (it
 -- runs this script itself when the love program is installed).
 --
--- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_frame [warm-up frames] [frames]
+-- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_frame [warm-up frames] [frames] [part]
+--
+-- The part is "all" (the default), or one of "empty" (the clear and the
+-- frame around it), "sprites", "particles" or "text" over the empty frame.
 --
 -- The same scene as the engine's: 2,000 sprites of 32 x 32 pixels, eight
 -- kinds packed into one atlas picture, starting where the shared generator
@@ -16,7 +19,9 @@
 -- when the frame's clock stops (the engine draws into a back buffer of its
 -- own, shows it the same way and reads a pixel back too). Prints the wall
 -- time per frame (mean and median) and the process's CPU time per frame, in
--- milliseconds.
+-- milliseconds, and per frame the draw calls love.graphics.getStats counts
+-- and the vertices of the quads drawn (four a quad: love does not count
+-- them).
 
 local kWidth, kHeight = 1024, 768
 local kSprites, kKinds, kSize = 2000, 8, 32
@@ -81,6 +86,11 @@ end
 function love.run()
     local warmUp = tonumber(arg and arg[2]) or 60
     local frames = tonumber(arg and arg[3]) or 600
+    local part = arg and arg[4] or "all"
+    local drawSprites = part == "all" or part == "sprites"
+    local drawParticles = part == "all" or part == "particles"
+    local drawText = part == "all" or part == "text"
+    local glyphs = select(2, paragraph:gsub("%S", ""))
 
     local sheet = atlas()
     local quads = {}
@@ -119,6 +129,7 @@ function love.run()
     local canvas = love.graphics.newCanvas(kWidth, kHeight)
 
     local wall, cpu = {}, {}
+    local draws, vertices = 0, 0
     local lastWall, lastCpu = love.timer.getTime(), os.clock()
     for frame = 1, warmUp + frames do
         love.event.pump()
@@ -140,18 +151,33 @@ function love.run()
         love.graphics.setCanvas(canvas)
         love.graphics.clear(0, 0, 0, 1)
         love.graphics.setColor(1, 1, 1, 1)
-        for _, s in ipairs(sprites) do
-            love.graphics.draw(sheet, quads[s.kind], s.x, s.y, 0, 1, 1, kSize / 2, kSize / 2)
+        local quadsDrawn = 0
+        if drawSprites then
+            for _, s in ipairs(sprites) do
+                love.graphics.draw(sheet, quads[s.kind], s.x, s.y, 0, 1, 1, kSize / 2, kSize / 2)
+            end
+            quadsDrawn = quadsDrawn + #sprites
         end
-        love.graphics.draw(particles)
-        love.graphics.setFont(font)
-        love.graphics.printf(paragraph, 62, 540, 900, "left")
+        if drawParticles then
+            love.graphics.draw(particles)
+            quadsDrawn = quadsDrawn + particles:getCount()
+        end
+        if drawText then
+            love.graphics.setFont(font)
+            love.graphics.printf(paragraph, 62, 540, 900, "left")
+            quadsDrawn = quadsDrawn + glyphs
+        end
         love.graphics.setCanvas()
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
         love.graphics.draw(canvas)
         local pixel = canvas:newImageData(1, 1, 0, 0, 1, 1)
         pixel:release()
+        if frame > warmUp then
+            draws = draws + love.graphics.getStats().drawcalls
+            -- The canvas shown on the screen is one quad more.
+            vertices = vertices + 4 * (quadsDrawn + 1)
+        end
         love.graphics.present()
 
         local nowWall, nowCpu = love.timer.getTime(), os.clock()
@@ -162,7 +188,7 @@ function love.run()
         lastWall, lastCpu = nowWall, nowCpu
     end
 
-    print(string.format("frames=%d wall_mean_ms=%.3f wall_median_ms=%.3f cpu_mean_ms=%.3f", #wall, mean(wall),
-        median(wall), mean(cpu)))
+    print(string.format("frames=%d wall_mean_ms=%.3f wall_median_ms=%.3f cpu_mean_ms=%.3f draws=%.2f vertices=%.1f",
+        #wall, mean(wall), median(wall), mean(cpu), draws / #wall, vertices / #wall))
     return function() return 0 end
 end

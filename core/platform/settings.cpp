@@ -3,6 +3,7 @@
 #include "core/platform/log.h"
 #include "core/platform/prefs_cipher.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@ struct SettingsTable
     std::mutex lock;
     std::map<str, str> values;
     SettingsHook hook;
+    std::atomic<uint64_t> version{1};
 };
 
 SettingsTable& Table()
@@ -38,6 +40,7 @@ SettingsHook Store(const str& key, const str& value)
     SettingsTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.values[key] = value;
+    table.version.fetch_add(1, std::memory_order_release);
     return table.hook;
 }
 
@@ -96,6 +99,12 @@ void ClearSettings()
     SettingsTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.values.clear();
+    table.version.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t GetSettingsVersion()
+{
+    return Table().version.load(std::memory_order_acquire);
 }
 
 void SetSettingsHook(SettingsHook hook)

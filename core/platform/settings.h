@@ -2,6 +2,7 @@
 
 #include "core/platform/str.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace QL50 {
@@ -22,6 +23,11 @@ str GetSetting(const str& key, const str& defaultValue = str());
 
 // True when the value's leading decimal digits form a non-zero number.
 bool GetSettingBool(const str& key);
+
+// Changes whenever a setting is stored or the table is emptied: code that
+// reads a setting on every call of something frequent keeps what it read
+// until this changes.
+uint64_t GetSettingsVersion();
 
 // Stores the value. A change of the cipher key, the cheat code or the computer
 // identifier recomputes the cheat state; the platform's settings hook then sees

@@ -64,6 +64,22 @@ TEST_F(SettingsTest, ALaterValueReplacesAnEarlierOne)
     EXPECT_STREQ(GetSetting("gamename", "default").c_str(), "");
 }
 
+TEST_F(SettingsTest, TheVersionChangesWithEveryStoreAndClear)
+{
+    const uint64_t first = GetSettingsVersion();
+    EXPECT_EQ(GetSettingsVersion(), first) << "reading changes nothing";
+    GetSetting("volume");
+    EXPECT_EQ(GetSettingsVersion(), first);
+    SetSetting("volume", "3");
+    const uint64_t stored = GetSettingsVersion();
+    EXPECT_NE(stored, first);
+    SetSetting("volume", "3");
+    EXPECT_NE(GetSettingsVersion(), stored) << "the same value stored again";
+    const uint64_t again = GetSettingsVersion();
+    ClearSettings();
+    EXPECT_NE(GetSettingsVersion(), again);
+}
+
 TEST_F(SettingsTest, CheatModeFollowsTheCodeTheKeyAndTheComputer)
 {
     const str code = PrefsCipher(kKey).EncryptString(kComputer);

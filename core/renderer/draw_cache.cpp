@@ -119,12 +119,9 @@ void TDrawCache::Add(int primitive, TVertexArray& vertices)
             Flush();
         AppendVertices(vertices.GetData(), count);
     } else if (primitive == kTriangleFan && count == 4 && vertices.GetKind() == k2dVertex) {
-        const T2dVertex* fan = static_cast<const T2dVertex*>(vertices.GetData());
-        static const int kOrder[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < 6; ++i)
-            m_quadScratch[i] = fan[kOrder[i]];
-        TVertexArray list = TVertexArray::From2dVertices(m_quadScratch, 6);
-        Add(kTriangleList, list);
+        // Four corners and six indices: the device shades each corner once.
+        static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+        AddIndexed(kTriangleList, vertices, kQuad, 6);
     } else {
         DrawNow(primitive, vertices, nullptr, 0);
     }

@@ -11,7 +11,8 @@ class TRenderDevice;
 struct TRendererState;
 
 // Collects the vertices of consecutive draws that share device state into
-// one buffer and submits them as one triangle list. The renderer decides
+// one buffer and submits them as one triangle list. 2D quads (fans of four)
+// join indexed batches as their four corners and six indices. The renderer decides
 // when a batch must end (every change of device state flushes first); the
 // cache itself ends one only when the vertex kind changes, when indexed and
 // plain batches alternate, or when a buffer would overflow.
@@ -71,8 +72,6 @@ private:
     // Its kind is the batch's; 4 matches no kind, so the first vertices
     // always set the stride.
     TVertexArray m_batch;
-    // A 2D quad fan becomes these six list vertices.
-    T2dVertex m_quadScratch[6];
 };
 
 } // namespace QL50

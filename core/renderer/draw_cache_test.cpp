@@ -36,7 +36,7 @@ protected:
     TDrawCache m_cache{nullptr, &m_device};
 };
 
-TEST_F(DrawCacheTest, TwoQuadsBecomeOneListOfTwelveVertices)
+TEST_F(DrawCacheTest, TwoQuadsBecomeOneIndexedListOfEightVertices)
 {
     AddQuad(0.0f);
     AddQuad(20.0f);
@@ -46,14 +46,32 @@ TEST_F(DrawCacheTest, TwoQuadsBecomeOneListOfTwelveVertices)
     const FakeDevice::Draw& draw = m_device.draws[0];
     EXPECT_EQ(draw.primitive, kTriangleList);
     EXPECT_EQ(draw.kind, k2dVertex);
-    ASSERT_EQ(draw.count, 12);
-    // First, second, third, first, third, fourth of each fan.
-    const float xs[12] = {0, 10, 10, 0, 10, 0, 20, 30, 30, 20, 30, 20};
-    const float ys[12] = {0, 0, 10, 0, 10, 10, 0, 0, 10, 0, 10, 10};
-    for (int i = 0; i < 12; ++i) {
+    EXPECT_TRUE(draw.indexed);
+    ASSERT_EQ(draw.count, 8);
+    // The fans' corners as they are, and the triangles first, second,
+    // third and first, third, fourth of each.
+    const float xs[8] = {0, 10, 10, 0, 20, 30, 30, 20};
+    const float ys[8] = {0, 0, 10, 10, 0, 0, 10, 10};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(draw.Vertex2d(i).x, xs[i]) << i;
         EXPECT_EQ(draw.Vertex2d(i).y, ys[i]) << i;
     }
+    EXPECT_EQ(draw.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+}
+
+TEST_F(DrawCacheTest, QuadsAndIndexedListsShareABatch)
+{
+    AddQuad(0.0f);
+    std::vector<T2dVertex> vertices = Vertices(3);
+    TVertexArray array = TVertexArray::From2dVertices(vertices.data(), 3);
+    const uint16_t indices[3] = {2, 1, 0};
+    m_cache.AddIndexed(kTriangleList, array, indices, 3);
+    AddQuad(20.0f);
+    m_cache.Flush();
+    ASSERT_EQ(m_device.draws.size(), 1u);
+    EXPECT_EQ(m_device.draws[0].count, 11);
+    EXPECT_EQ(m_device.draws[0].indices,
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 6, 5, 4, 7, 8, 9, 7, 9, 10}));
 }
 
 TEST_F(DrawCacheTest, VerticesAreCopiedWhenQueued)
@@ -74,7 +92,7 @@ TEST_F(DrawCacheTest, AFanOfFiveIsDrawnAtOnceAsAFan)
     TVertexArray array = TVertexArray::From2dVertices(fan.data(), 5);
     m_cache.Add(kTriangleFan, array);
     ASSERT_EQ(m_device.draws.size(), 2u);
-    EXPECT_EQ(m_device.draws[0].count, 6);
+    EXPECT_EQ(m_device.draws[0].count, 4);
     EXPECT_EQ(m_device.draws[1].primitive, kTriangleFan);
     EXPECT_EQ(m_device.draws[1].count, 5);
     EXPECT_FALSE(m_cache.IsPending());

@@ -183,7 +183,10 @@ public:
     TRect GetViewport() const override { return m_viewport; }
     TRect GetTargetRect() const { return m_targetRect; }
     void SetClipRect(const TRect& rect) override;
+    // The clear waits for the first draw that tests or writes depth on the
+    // current target: a 2D frame never pays for it.
     void ClearZBuffer(float depth) override;
+    bool IsDepthClearPending() const { return m_depthClearPending; }
     void FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, const TColor& colour,
                   const std::shared_ptr<TTexture>& texture) override;
 
@@ -208,6 +211,11 @@ private:
     bool IsAdapter(int32_t& cache, const char* name);
 
     bool ApplyViewport(const TRect& viewport);
+    // Clears the whole target's depth now, outside the scissor rectangle too.
+    void ClearDepthNow(float depth);
+    // The pending depth clear, done before a draw needs it or the target
+    // changes.
+    void ResolveDepthClear();
     void ApplyVertexKind(int kind);
     void CaptureBackBuffer();
     void BuildNormalizationCube();
@@ -244,6 +252,8 @@ private:
     bool m_fillUnscaled = false;
     // The draw under way fills its mesh as wireframe.
     bool m_outlineFill = false;
+    bool m_depthClearPending = false;
+    float m_depthClearValue = 1.0f;
     // The draw under way goes through the toon program; the stages it bound.
     bool m_toonDraw = false;
     bool m_toonStage2 = false;

@@ -79,6 +79,9 @@ void TRendererImpl::ApplyVertexKind(int kind)
 int TRendererImpl::PrepareDraw(int kind, int primitive, int count)
 {
     CommitState();
+    if (m_depthClearPending &&
+        (m_applied.depthTest == 1 || m_applied.depthWrite == 1 || m_applied.shadeMode == 3))
+        ResolveDepthClear();
     if (kind == kLitVertex || kind == k2dVertex || kind == kScreenVertex) {
         SetRenderStateCached(host::gpu::kRsLighting, 0);
     } else {
@@ -286,9 +289,33 @@ void TRendererImpl::SetClipRect(const TRect& rect)
 
 void TRendererImpl::ClearZBuffer(float depth)
 {
+    if (!Device())
+        return;
+    m_depthClearPending = true;
+    m_depthClearValue = depth;
+}
+
+void TRendererImpl::ResolveDepthClear()
+{
+    if (!m_depthClearPending)
+        return;
+    m_depthClearPending = false;
+    ClearDepthNow(m_depthClearValue);
+}
+
+void TRendererImpl::ClearDepthNow(float depth)
+{
     host::gpu::Device* device = Device();
     if (!device)
         return;
+    // The clear was asked for the whole target, whatever scissor rectangle
+    // the draws since have set.
+    uint32_t& scissor = m_renderStateCache[host::gpu::kRsScissorTestEnable];
+    if (scissor != 0)
+        device->SetRenderState(host::gpu::kRsScissorTestEnable, 0);
+    // A state the cache did not know is now known to be off.
+    if (scissor != 1)
+        scissor = 0;
     host::gpu::Viewport saved;
     Report(device->GetViewport(&saved), __LINE__);
     host::gpu::Viewport whole = saved;
@@ -299,6 +326,8 @@ void TRendererImpl::ClearZBuffer(float depth)
     device->SetViewport(whole);
     Report(device->Clear(host::gpu::kClearDepth, 0, depth, 0), __LINE__);
     device->SetViewport(saved);
+    if (scissor != 0)
+        device->SetRenderState(host::gpu::kRsScissorTestEnable, scissor);
 }
 
 void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
@@ -380,17 +409,30 @@ void TRendererImpl::FillRect(uint32_t left, uint32_t top, uint32_t right, uint32
         m_pending.colorWrite = 1;
     if (m_pending.alphaWrite != 0 && m_pending.alphaWrite != 1)
         m_pending.alphaWrite = 1;
-    TVertexArray vertices = TVertexArray::From2dVertices(quad, 4);
-    // The copy mode takes its alpha from the texture, and with none bound
-    // the stage samples opaque white: the fill's own alpha comes from the
-    // vertices instead, so transparent black is written as it is.
-    CommitState();
-    // The commit put the null texture in for none: the draw's own commit
-    // must find nothing more to send.
-    m_pending.texture = m_applied.texture;
-    SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgDiffuse);
-    DrawPrimitive(kTriangleFan, vertices);
-    SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgTexture);
+    // A fill over the whole viewport that writes every channel, at the 2D
+    // projection Begin2d has just set, is a clear: the same pixels, filled at
+    // memory speed rather than shaded one by one. Both keep to the scissor
+    // rectangle.
+    const bool whole = began2d && left <= uint32_t(std::max(m_viewport.left, 0)) &&
+                       top <= uint32_t(std::max(m_viewport.top, 0)) && m_viewport.right > 0 &&
+                       m_viewport.bottom > 0 && right >= uint32_t(m_viewport.right) &&
+                       bottom >= uint32_t(m_viewport.bottom) && !m_host->GetViewportScale(&scale);
+    if (whole && m_pending.colorWrite == 1 && m_pending.alphaWrite == 1) {
+        if (host::gpu::Device* device = Device())
+            Report(device->Clear(host::gpu::kClearTarget, quad[0].color, 1.0f, 0), __LINE__);
+    } else {
+        TVertexArray vertices = TVertexArray::From2dVertices(quad, 4);
+        // The copy mode takes its alpha from the texture, and with none bound
+        // the stage samples opaque white: the fill's own alpha comes from the
+        // vertices instead, so transparent black is written as it is.
+        CommitState();
+        // The commit put the null texture in for none: the draw's own commit
+        // must find nothing more to send.
+        m_pending.texture = m_applied.texture;
+        SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgDiffuse);
+        DrawPrimitive(kTriangleFan, vertices);
+        SetTextureStageStateCached(0, host::gpu::kTssAlphaArg1, host::gpu::kArgTexture);
+    }
 
     if (began2d)
         frontEnd->End2d();

@@ -228,14 +228,72 @@ TEST_F(DeviceDrawTest, TheScissorTestIsOnOnlyWhenTheClipRectangleCutsTheTarget)
                                                    "SetRenderState(174,0)"}));
 }
 
+// The calls of a depth clear and of the draws around it.
+std::vector<std::string> ClearAndDrawCalls(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> out;
+    for (const std::string& call : calls) {
+        for (const char* prefix : {"GetViewport", "SetViewport", "Clear", "DrawPrimitiveUP"}) {
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        }
+    }
+    return out;
+}
+
 TEST_F(DeviceDrawTest, ClearingDepthLeavesTheCallersViewportAsItWas)
 {
     deviceHostView->offset = TPoint(170, 0);
     impl->SetViewport(10, 20, 110, 220);
     gpu.Clear();
     impl->ClearZBuffer(1.0f);
-    EXPECT_EQ(gpu.calls, (std::vector<std::string>{"GetViewport", "SetViewport(0,0,1024,768)", "Clear(2,100)",
-                                                   "SetViewport(180,20,100,200)"}));
+    // Cleared on the first draw that tests depth.
+    impl->SetDepthTest(true);
+    TVertexArray array = TVertexArray::From2dVertices(vertices, 3);
+    impl->DrawPrimitive(kTriangleList, array);
+    EXPECT_EQ(ClearAndDrawCalls(gpu.calls),
+              (std::vector<std::string>{"GetViewport", "SetViewport(0,0,1024,768)", "Clear(2,100)",
+                                        "SetViewport(180,20,100,200)", "DrawPrimitiveUP(4,1,24)"}));
+}
+
+TEST_F(DeviceDrawTest, ADepthClearWaitsForADrawThatUsesDepth)
+{
+    struct Case
+    {
+        const char* what;
+        bool depthTest;
+        bool depthWrite;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"neither", false, false, false},
+        {"testing", true, false, true},
+        {"writing", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        impl->SetDepthTest(false);
+        impl->SetDepthWrite(false);
+        TVertexArray array = TVertexArray::From2dVertices(vertices, 3);
+        impl->DrawPrimitive(kTriangleList, array);
+        gpu.Clear();
+        impl->ClearZBuffer(1.0f);
+        EXPECT_TRUE(gpu.Calls("Clear").empty());
+        impl->SetDepthTest(c.depthTest);
+        impl->SetDepthWrite(c.depthWrite);
+        impl->DrawPrimitive(kTriangleList, array);
+        impl->DrawPrimitive(kTriangleList, array);
+        EXPECT_EQ(gpu.Calls("Clear").size(), c.cleared ? 1u : 0u);
+        EXPECT_EQ(impl->IsDepthClearPending(), !c.cleared);
+    }
+    // A render target has a depth buffer of its own: the screen's clear is
+    // done before the target is changed.
+    impl->ClearZBuffer(1.0f);
+    EXPECT_TRUE(impl->IsDepthClearPending());
+    gpu.Clear();
+    impl->EndRenderTarget();
+    EXPECT_FALSE(impl->IsDepthClearPending());
+    EXPECT_EQ(gpu.Calls("Clear").size(), 1u);
 }
 
 class DeviceFillRectTest : public DeviceDrawTest

@@ -277,6 +277,47 @@ TEST_F(DevicePixelTest, TheClipRectangleCutsDrawing)
     ExpectNear(At(1, 1), {255, 255, 255, 255}, "unclipped");
 }
 
+TEST_F(DevicePixelTest, AFillOfTheWholeScreenIsAClearOfTheSamePixels)
+{
+    struct Case
+    {
+        const char* what;
+        TColor colour;
+        TRect clip;
+    };
+    const Case cases[] = {
+        {"opaque", TColor(200, 100, 50, 255), TRect(0, 0, kWidth, kHeight)},
+        {"see-through", TColor(10, 220, 130, 77), TRect(0, 0, kWidth, kHeight)},
+        {"inside a clip rectangle", TColor(90, 0, 250, 255), TRect(4, 6, 20, 18)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One column short of the screen: drawn as a quad.
+        impl->SetClipRect(TRect(0, 0, kWidth, kHeight));
+        gpu->Clear(kClearTarget, kBackground, 1.0f, 0);
+        impl->SetClipRect(c.clip);
+        const unsigned long long draws = gpu->DrawCount();
+        impl->FillRect(0, 0, kWidth - 1, kHeight, c.colour, nullptr);
+        EXPECT_EQ(gpu->DrawCount(), draws + 1);
+        const Rgba drawn = At(c.clip.left + 1, c.clip.top + 1);
+        // The whole screen: cleared.
+        impl->SetClipRect(TRect(0, 0, kWidth, kHeight));
+        gpu->Clear(kClearTarget, kBackground, 1.0f, 0);
+        impl->SetClipRect(c.clip);
+        impl->FillRect(0, 0, kWidth, kHeight, c.colour, nullptr);
+        EXPECT_EQ(gpu->DrawCount(), draws + 1);
+        const Rgba cleared = At(c.clip.left + 1, c.clip.top + 1);
+        EXPECT_EQ(cleared.r, drawn.r);
+        EXPECT_EQ(cleared.g, drawn.g);
+        EXPECT_EQ(cleared.b, drawn.b);
+        EXPECT_EQ(cleared.a, drawn.a);
+        EXPECT_EQ(cleared.a, TColor32(c.colour).GetAlpha());
+        if (c.clip.left > 0)
+            ExpectNear(At(c.clip.left - 1, c.clip.top + 1), kBackgroundRgba, "outside the clip rectangle");
+    }
+    impl->SetClipRect(TRect(0, 0, kWidth, kHeight));
+}
+
 TEST_F(DevicePixelTest, ClearingDepthLetsFartherDrawsThroughAgain)
 {
     impl->SetDepthTest(true);

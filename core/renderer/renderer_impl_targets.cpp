@@ -152,6 +152,8 @@ bool TRendererImpl::BeginRenderTarget(const std::shared_ptr<TTexture>& texture)
         Report(host::gpu::kInvalidCall, __LINE__);
         return false;
     }
+    // A depth clear still owed belongs to the target being left.
+    ResolveDepthClear();
     m_savedRenderTarget = device->GetRenderTarget();
     m_renderTargetSaved = true;
     m_targetActive = true;
@@ -187,6 +189,7 @@ void TRendererImpl::EndRenderTarget()
 
 void TRendererImpl::FinishRenderTarget()
 {
+    ResolveDepthClear();
     if (m_renderTargetSaved) {
         if (host::gpu::Device* device = Device())
             Report(device->SetRenderTarget(m_savedRenderTarget), __LINE__);

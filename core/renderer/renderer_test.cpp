@@ -193,7 +193,10 @@ TEST_F(RendererTest, ARunOfQuadsWithEqualStateIsOneSubmission)
 
     ASSERT_EQ(m_device->draws.size(), 1u);
     EXPECT_EQ(m_device->draws[0].primitive, kTriangleList);
-    EXPECT_EQ(m_device->draws[0].count, 600);
+    // Four corners and two triangles a quad.
+    EXPECT_TRUE(m_device->draws[0].indexed);
+    EXPECT_EQ(m_device->draws[0].count, 400);
+    EXPECT_EQ(m_device->draws[0].indices.size(), 600u);
 }
 
 TEST_F(RendererTest, EachStateChangeStartsANewSubmission)
@@ -218,14 +221,14 @@ TEST_F(RendererTest, EachStateChangeStartsANewSubmission)
     m_renderer->EndDraw();
 
     ASSERT_EQ(m_device->draws.size(), 4u);
-    EXPECT_EQ(m_device->draws[0].count, 12);
+    EXPECT_EQ(m_device->draws[0].count, 8);
     EXPECT_EQ(m_device->draws[0].texture, a);
-    EXPECT_EQ(m_device->draws[1].count, 6);
+    EXPECT_EQ(m_device->draws[1].count, 4);
     EXPECT_EQ(m_device->draws[1].texture, b);
     EXPECT_EQ(m_device->draws[1].blendMode, TEffect::kBlendNormal);
-    EXPECT_EQ(m_device->draws[2].count, 12);
+    EXPECT_EQ(m_device->draws[2].count, 8);
     EXPECT_EQ(m_device->draws[2].blendMode, TEffect::kBlendAdditiveAlpha);
-    EXPECT_EQ(m_device->draws[3].count, 6);
+    EXPECT_EQ(m_device->draws[3].count, 4);
 }
 
 TEST_F(RendererTest, NothingReachesTheDeviceBeforeInitcache)
@@ -332,7 +335,7 @@ TEST_F(RendererBindTest, RegionsOfOnePageShareTheBatch)
     m_renderer->End2d();
     m_renderer->EndDraw();
     ASSERT_EQ(m_device->draws.size(), 1u);
-    EXPECT_EQ(m_device->draws[0].count, 12);
+    EXPECT_EQ(m_device->draws[0].count, 8);
 }
 
 TEST_F(RendererBindTest, ASlowTextureBindsAsNone)

@@ -196,7 +196,10 @@ bool TSurfaceTexture::Draw(const TDrawParams& params)
     }
 
     std::shared_ptr<T2dEffect> effect = renderer->GetDefault2dEffect();
-    effect->SetTexture(SharedTexture());
+    // Sprites of one page come one after the other: the effect mostly holds
+    // this texture already.
+    if (effect->GetTexture().get() != this)
+        effect->SetTexture(SharedTexture());
     const bool ownBlend = params.blendMode != TDrawParams::kInheritBlend;
     const int savedBlend = effect->GetBlendMode();
     if (ownBlend)

@@ -5,6 +5,8 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/platform/file_test_support.h"
+#include "core/platform/settings.h"
+#include "core/renderer/effect_2d.h"
 #include "core/renderer/gl_pixel_test_support.h"
 #include "core/renderer/image_decoder.h"
 #include "core/renderer/renderer.h"
@@ -114,6 +116,43 @@ TEST_F(SurfaceTexturePixels, ATextureLoadedInTheBackgroundDrawsInTheNextFrame)
     EXPECT_EQ(Pixel(35, 27), 0x00FF00u);
     EXPECT_EQ(Pixel(27, 20), 0x0000FFu);
     EXPECT_EQ(Pixel(36, 27), 0x0000FFu);
+}
+
+TEST_F(SurfaceTexturePixels, SpritesFollowTheFixedBlendSettingAsItChanges)
+{
+    // Half-transparent red, drawn over blue with the effect adding by alpha;
+    // the setting makes sprites blend normally instead.
+    std::vector<uint32_t> pixels(64, 0x80FF0000u);
+    ASSERT_TRUE(SavePngImage("user:glass.png", 0, 8, 8, 32, pixels.data()));
+    std::shared_ptr<TTexture> texture = TTexture::Get("user:glass");
+    ASSERT_TRUE(texture);
+    texture->LoadNow();
+    struct Case
+    {
+        const char* setting;
+        uint32_t expected;
+    };
+    const Case cases[] = {{"0", 0x8000FFu}, {"1", 0x80007Fu}, {"0", 0x8000FFu}};
+    std::shared_ptr<T2dEffect> effect = m_renderer->GetDefault2dEffect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SetSetting("fixdrawsprite", c.setting);
+        ASSERT_TRUE(m_renderer->BeginDraw());
+        const TRect screen(0, 0, kWidth, kHeight);
+        const TColor blue(0.0f, 0.0f, 1.0f, 1.0f);
+        m_renderer->FillRect(&screen, &blue);
+        ASSERT_TRUE(m_renderer->Begin2d());
+        effect->SetBlendMode(TEffect::kBlendAdditiveAlpha);
+        EXPECT_TRUE(texture->DrawSprite(32.0f, 24.0f, 1.0f, 1.0f, 0.0f, 0));
+        m_renderer->End2d();
+        m_renderer->EndDraw(true);
+        const uint32_t pixel = Pixel(32, 24);
+        EXPECT_NEAR(int(pixel >> 16), int(c.expected >> 16), 1);
+        EXPECT_EQ(pixel >> 8 & 0xFF, 0u);
+        EXPECT_NEAR(int(pixel & 0xFF), int(c.expected & 0xFF), 1);
+    }
+    effect->SetBlendMode(TEffect::kBlendNormal);
+    SetSetting("fixdrawsprite", "0");
 }
 
 TEST_F(SurfaceTexturePixels, ATextureWithoutAlphaDrawsAndReadsBackOpaque)

@@ -73,12 +73,30 @@ bool TTexture::Draw(const TDrawParams&)
     return false;
 }
 
+namespace {
+
+// Sprites come by the thousand a frame: the setting is read again only when
+// the settings change. Drawing happens on the main thread alone.
+bool FixDrawSprite()
+{
+    static uint64_t version = 0;
+    static bool value = false;
+    const uint64_t now = GetSettingsVersion();
+    if (now != version) {
+        value = GetSettingBool("fixdrawsprite");
+        version = now;
+    }
+    return value;
+}
+
+} // namespace
+
 bool TTexture::DrawSprite(float x, float y, float alpha, float scale, float rotation, uint32_t flags)
 {
     if (!GetRendererState() || !TRenderer::GetInstance()->IsIn2d())
         return false;
     TDrawParams params(TVec2(x, y), alpha, scale, flags);
-    if (GetSettingBool("fixdrawsprite"))
+    if (FixDrawSprite())
         params.blendMode = 0;
     params.transform.Rotate(rotation);
     return Draw(params);

@@ -83,6 +83,11 @@ uint32_t TVnMiniVecDraw::GetPixel(int x, int y) const
 
 void TVnMiniVecDraw::Calibrate()
 {
+    // Calibration follows every device reset, which may have taken the
+    // pages' textures: they are baked again, from the span cache.
+    Flush();
+    m_glyphPage = -1;
+    m_pages.Clear();
     m_calibrating = true;
     std::shared_ptr<TTexture> texture =
         g_targetFactory ? g_targetFactory(kTargetWidth, kTargetHeight) : nullptr;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,22 +46,23 @@ private:
 class GpuTexture final : public TTexture
 {
 public:
-    GpuTexture(host::gpu::Device& gpu, int width, int height)
+    GpuTexture(host::gpu::Device& gpu, int width, int height, bool renderTarget = true)
     {
         host::gpu::TextureDesc desc;
         desc.width = width;
         desc.height = height;
-        desc.renderTarget = true;
+        desc.renderTarget = renderTarget;
+        desc.dynamic = !renderTarget;
         gpu.CreateTexture(desc, &data.deviceTexture);
         data.width = data.textureWidth = uint32_t(width);
         data.height = data.textureHeight = uint32_t(height);
-        data.flags = TTextureData::kAlpha | TTextureData::kRenderTarget;
+        data.flags = TTextureData::kAlpha | (renderTarget ? TTextureData::kRenderTarget : 0);
     }
     int GetWidth() const override { return int(data.width); }
     int GetHeight() const override { return int(data.height); }
     str GetName() const override { return "gpu"; }
     bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return true; }
+    bool IsRenderTarget() const override { return (data.flags & TTextureData::kRenderTarget) != 0; }
     bool GetUVTransform(float*, bool*) const override { return false; }
 
     bool Lock(void** bits, int* pitch, int mode) override
@@ -93,6 +95,17 @@ host::gpu::Device* g_gpu = nullptr;
 std::shared_ptr<TTexture> MakeGpuTarget(int width, int height)
 {
     return std::make_shared<GpuTexture>(*g_gpu, width, height);
+}
+
+// Every glyph page texture made, so that a test can take their pixels away
+// as a device reset would.
+std::vector<std::weak_ptr<GpuTexture>> g_pages;
+
+std::shared_ptr<TTexture> MakeGpuPage(int width, int height)
+{
+    auto page = std::make_shared<GpuTexture>(*g_gpu, width, height, false);
+    g_pages.push_back(page);
+    return page;
 }
 
 void InstallGpuTextureHooks()
@@ -153,11 +166,14 @@ protected:
         ClearFileIndex();
         GetFontCache().Clear();
         SetCalibrationTargetFactory(&MakeGpuTarget);
+        SetGlyphPageFactory(nullptr);
+        g_pages.clear();
     }
 
     void TearDown() override
     {
         SetCalibrationTargetFactory(nullptr);
+        SetGlyphPageFactory(nullptr);
         TVnMiniVecDraw::DestroyInstance();
         GetFontCache().Clear();
         TRenderer::DestroyInstance();
@@ -177,10 +193,49 @@ protected:
         return out;
     }
 
+    // The frame of one draw of the text over the background, and the draws
+    // and vertices the text took.
+    std::vector<uint32_t> DrawOver(TTextGraphic& text, const TColor& background, unsigned long long* draws,
+                                   unsigned long long* vertices = nullptr)
+    {
+        s_context->Clear(background.r, background.g, background.b, 1.0f, 1.0f, 0);
+        EXPECT_TRUE(m_renderer->BeginDraw());
+        EXPECT_TRUE(m_renderer->Begin2d());
+        m_renderer->Flush();
+        const host::gpu::GlDevice& device = s_context->GetDrawingDevice();
+        const unsigned long long before = device.DrawCount();
+        const unsigned long long verticesBefore = device.VertexCount();
+        text.Draw(TVec2(6.0f, 4.0f), -1, 1.0f, 1.0f, nullptr);
+        m_renderer->Flush();
+        if (draws)
+            *draws = device.DrawCount() - before;
+        if (vertices)
+            *vertices = device.VertexCount() - verticesBefore;
+        m_renderer->End2d();
+        std::vector<uint32_t> frame = Frame();
+        m_renderer->EndDraw(true);
+        return frame;
+    }
+
+    static int LargestChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int largest = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+                const int difference = std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
+                largest = std::max(largest, difference);
+            }
+        }
+        return largest;
+    }
+
     static host::window::Window* s_window;
     static host::gpu::Context* s_context;
     TRenderer* m_renderer = nullptr;
 };
+
+const char kParagraph[] = "Quillon draws text, over and over: the quick brown fox jumps over the lazy dog. "
+                          "Sphinx of black quartz, judge my vow!";
 
 host::window::Window* TextOffscreenTest::s_window = nullptr;
 host::gpu::Context* TextOffscreenTest::s_context = nullptr;
@@ -236,6 +291,74 @@ TEST_F(TextOffscreenTest, InkOfALineOfTextLiesInsideItsLaidOutBounds)
     }
     EXPECT_GT(inked, 400);
     EXPECT_GT(solid, 100);
+}
+
+TEST_F(TextOffscreenTest, AParagraphFromGlyphPagesMatchesItsSpansWithinOneLevel)
+{
+    struct Case
+    {
+        const char* what;
+        TColor text;
+        TColor background;
+    };
+    const Case cases[] = {
+        {"white on black", TColor(255, 255, 255, 255), TColor(0.0f, 0.0f, 0.0f, 1.0f)},
+        {"orange, see-through, on blue", TColor(250, 140, 40, 150), TColor(0.1f, 0.2f, 0.6f, 1.0f)},
+        {"dark grey on pale green", TColor(40, 40, 40, 255), TColor(0.8f, 0.95f, 0.8f, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto text = TTextGraphic::Create(str(kParagraph), kWidth - 12, kHeight, 0, str(), 18, &c.text);
+        ASSERT_TRUE(text);
+
+        SetGlyphPageFactory(nullptr);
+        unsigned long long spanVertices = 0;
+        const std::vector<uint32_t> spans = DrawOver(*text, c.background, nullptr, &spanVertices);
+        SetGlyphPageFactory(&MakeGpuPage);
+        unsigned long long pageDraws = 0;
+        unsigned long long pageVertices = 0;
+        const std::vector<uint32_t> pages = DrawOver(*text, c.background, &pageDraws, &pageVertices);
+        // Drawn again, the glyphs come from the pages as they are.
+        const std::vector<uint32_t> again = DrawOver(*text, c.background, nullptr);
+
+        EXPECT_LE(LargestChannelDifference(spans, pages), 1);
+        EXPECT_EQ(pages, again);
+        EXPECT_EQ(TVnMiniVecDraw::GetInstance()->GetGlyphPages().GetPageCount(), 1);
+        // The whole paragraph is one draw from one page, of four vertices a
+        // glyph where the spans took six a row of a run.
+        EXPECT_EQ(pageDraws, 1u);
+        EXPECT_GT(spanVertices, 10 * pageVertices);
+        size_t inked = 0;
+        const uint32_t ground = TColor32(c.background).argb & 0xFFFFFF;
+        for (uint32_t pixel : pages)
+            inked += pixel != ground;
+        EXPECT_GT(inked, 1000u);
+    }
+}
+
+TEST_F(TextOffscreenTest, TextPagesReturnAfterADeviceReset)
+{
+    const TColor white(255, 255, 255, 255);
+    auto text = TTextGraphic::Create(str(kParagraph), kWidth - 12, kHeight, 0, str(), 18, &white);
+    ASSERT_TRUE(text);
+    const TColor black(0.0f, 0.0f, 0.0f, 1.0f);
+    SetGlyphPageFactory(&MakeGpuPage);
+    const std::vector<uint32_t> before = DrawOver(*text, black, nullptr);
+    ASSERT_FALSE(g_pages.empty());
+
+    // The reset takes the pages' pixels: their textures come back blank.
+    for (const auto& made : g_pages) {
+        if (auto page = made.lock()) {
+            host::gpu::TextureDesc desc = page->data.deviceTexture->Desc();
+            page->data.deviceTexture.reset();
+            ASSERT_EQ(g_gpu->CreateTexture(desc, &page->data.deviceTexture), host::gpu::kOk);
+        }
+    }
+    // As the platform does after every reset.
+    TVnMiniVecDraw::GetInstance()->Calibrate();
+    const std::vector<uint32_t> after = DrawOver(*text, black, nullptr);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(TVnMiniVecDraw::GetInstance()->GetGlyphPages().GetPageCount(), 1);
 }
 
 } // namespace

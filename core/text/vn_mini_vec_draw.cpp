@@ -1,6 +1,7 @@
 #include "core/text/vn_mini_vec_draw.h"
 
 #include "core/platform/engine_services.h"
+#include "core/renderer/basic_effect.h"
 #include "core/renderer/effect_2d.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
@@ -17,6 +18,10 @@ namespace QL50 {
 namespace {
 
 TVnMiniVecDraw* g_instance = nullptr;
+TGlyphPages::TPageFactory g_pageFactory = nullptr;
+
+// Glyph quads per draw: their indices stay within 16 bits.
+constexpr size_t kMaxGlyphQuads = 16000;
 
 // Columns of a coverage row: kReach pixels each side of the shape. The rows
 // hold two bytes more for the differences that close a span at the edge.
@@ -224,6 +229,9 @@ void TVnMiniVecDraw::DrawShape(const uint8_t* stream, TShapeId id, int x, int y)
     key.italic = italic;
     key.cosine = cosine;
     key.sine = sine;
+    if (CanUseGlyphPages() && DrawFromGlyphPages(key, stream, x, y)) {
+        return;
+    }
     if (const std::vector<TSpanRecord>* spans = m_spanCache.Find(key)) {
         ReplaySpans(*spans, x, y);
         return;
@@ -595,8 +603,10 @@ void TVnMiniVecDraw::EmitRow()
                                              static_cast<int16_t>(end - kReach),
                                              static_cast<int16_t>(relativeRow),
                                              static_cast<uint8_t>(runLevel), static_cast<uint8_t>(cell)});
-            AddSpanToBatch(base + runStart, base + end, m_pixelRow,
-                           m_cells[cell].ramp[std::min(runLevel, kRampSize - 1)]);
+            if (m_emitSpans) {
+                AddSpanToBatch(base + runStart, base + end, m_pixelRow,
+                               m_cells[cell].ramp[std::min(runLevel, kRampSize - 1)]);
+            }
         };
         for (int column = m_lowestColumn; column <= m_highestColumn; ++column) {
             sum = static_cast<int8_t>(sum + static_cast<int8_t>(row[static_cast<size_t>(column)]));
@@ -625,6 +635,10 @@ void TVnMiniVecDraw::ReplaySpans(const std::vector<TSpanRecord>& spans, int x, i
 
 void TVnMiniVecDraw::AddSpanToBatch(int column1, int column2, int row, uint32_t colour)
 {
+    // Spans and glyph quads go out in the order they were drawn.
+    if (!m_glyphIndices.empty()) {
+        DrawGlyphBatch();
+    }
     if (2 * (static_cast<int>(m_batch.size()) + 1) > m_vertexCapacity) {
         Flush();
     }
@@ -639,6 +653,7 @@ void TVnMiniVecDraw::AddSpanToBatch(int column1, int column2, int row, uint32_t 
 
 void TVnMiniVecDraw::Flush()
 {
+    DrawGlyphBatch();
     if (m_batch.empty()) {
         return;
     }
@@ -689,6 +704,121 @@ void TVnMiniVecDraw::DrawBatch()
     }
     TVertexArray vertices = TVertexArray::FromScreenVertices(m_quads.data(), count);
     TRenderer::GetInstance()->DrawVertices(kTriangleList, vertices);
+}
+
+bool TVnMiniVecDraw::CanUseGlyphPages() const
+{
+    // Calibration draws its test spans straight into the batch, never
+    // through here.
+    if (m_target || !g_pageFactory) {
+        return false;
+    }
+    const std::shared_ptr<T2dEffect> effect = TRenderer::GetInstance()->GetDefault2dEffect();
+    const int mode = effect ? effect->GetBlendMode() : -1;
+    return mode == TEffect::kBlendNormal || mode == TEffect::kBlendAdditiveAlpha;
+}
+
+bool TVnMiniVecDraw::DrawFromGlyphPages(const TSpanKey& key, const uint8_t* stream, int x, int y)
+{
+    const TGlyphPages::TGlyph* glyph = m_pages.Find(key);
+    if (!glyph) {
+        const std::vector<TSpanRecord>* spans = m_spanCache.Find(key);
+        if (!spans) {
+            m_recorded.clear();
+            m_emitSpans = false;
+            Rasterise(stream, x, y);
+            m_emitSpans = true;
+            ++m_rasterised;
+            m_spanCache.Insert(key, std::move(m_recorded));
+            m_recorded = std::vector<TSpanRecord>();
+            spans = m_spanCache.Find(key);
+            if (!spans) {
+                return false;
+            }
+        }
+        glyph = m_pages.Add(key, *spans, &FlushBeforeEviction, this);
+    }
+    if (!glyph || glyph->page < 0 || !m_pages.GetTexture(glyph->page, g_pageFactory, false)) {
+        return false;
+    }
+    AddGlyphToBatch(*glyph, x, y);
+    return true;
+}
+
+void TVnMiniVecDraw::FlushBeforeEviction(void* drawer)
+{
+    // Quads already queued read the page that is about to be emptied: they
+    // reach the device first.
+    static_cast<TVnMiniVecDraw*>(drawer)->DrawGlyphBatch();
+    TRenderer::GetInstance()->Flush();
+}
+
+void TVnMiniVecDraw::AddGlyphToBatch(const TGlyphPages::TGlyph& glyph, int x, int y)
+{
+    if (!m_batch.empty()) {
+        Flush();
+    }
+    if (glyph.page != m_glyphPage || m_glyphIndices.size() / 6 + glyph.pieces.size() > kMaxGlyphQuads) {
+        DrawGlyphBatch();
+        m_glyphPage = glyph.page;
+    }
+    // Where ReplaySpans puts the same shape.
+    const int column = m_originX + FloorDiv4(x);
+    const int row = m_originY + FloorDiv4(y);
+    const float texel = 1.0f / static_cast<float>(m_pages.GetPageSize());
+    for (const TGlyphPages::TPiece& piece : glyph.pieces) {
+        const float left = static_cast<float>(column + piece.column) - 0.5f;
+        const float top = static_cast<float>(row + piece.row) - 0.5f;
+        const float right = left + static_cast<float>(piece.width);
+        const float bottom = top + static_cast<float>(piece.height);
+        const float u1 = static_cast<float>(piece.u) * texel;
+        const float v1 = static_cast<float>(piece.v) * texel;
+        const float u2 = static_cast<float>(piece.u + piece.width) * texel;
+        const float v2 = static_cast<float>(piece.v + piece.height) * texel;
+        // The cell's full colour: the texels hold the coverage.
+        const uint32_t colour = m_cells[piece.cell & (kCells - 1)].ramp[15];
+        const uint16_t first = static_cast<uint16_t>(m_glyphVertices.size());
+        const float corners[4][4] = {
+            {left, top, u1, v1}, {right, top, u2, v1}, {right, bottom, u2, v2}, {left, bottom, u1, v2}};
+        for (const auto& corner : corners) {
+            TScreenVertex& vertex = m_glyphVertices.emplace_back();
+            vertex.x = corner[0];
+            vertex.y = corner[1];
+            vertex.z = 0.1f;
+            vertex.rhw = 0.5f;
+            vertex.color = colour;
+            vertex.u = corner[2];
+            vertex.v = corner[3];
+        }
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            m_glyphIndices.push_back(static_cast<uint16_t>(first + corner));
+        }
+    }
+}
+
+void TVnMiniVecDraw::DrawGlyphBatch()
+{
+    if (m_glyphIndices.empty()) {
+        return;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    const std::shared_ptr<T2dEffect> effect = renderer->GetDefault2dEffect();
+    const std::shared_ptr<TTexture> page = m_pages.GetTexture(m_glyphPage, g_pageFactory, true);
+    if (effect && page) {
+        // Texels sit exactly on pixels; a linear filter would only mix in
+        // the neighbours' coverage through the half-pixel tie shift.
+        const int filter = effect->GetTextureFilter();
+        effect->SetTexture(page);
+        effect->SetTextureFilter(TBasicEffect::kFilterPoint);
+        TVertexArray vertices = TVertexArray::FromScreenVertices(m_glyphVertices.data(),
+                                                                 static_cast<int>(m_glyphVertices.size()));
+        renderer->DrawIndexedVertices(kTriangleList, vertices, m_glyphIndices.data(),
+                                      static_cast<unsigned>(m_glyphIndices.size()));
+        effect->SetTexture(nullptr);
+        effect->SetTextureFilter(filter);
+    }
+    m_glyphVertices.clear();
+    m_glyphIndices.clear();
 }
 
 void TVnMiniVecDraw::CompositeToTarget()
@@ -742,8 +872,19 @@ void TVnMiniVecDraw::Finish()
     }
 }
 
+void SetGlyphPageFactory(TGlyphPages::TPageFactory factory)
+{
+    g_pageFactory = factory;
+}
+
+TGlyphPages::TPageFactory GetGlyphPageFactory()
+{
+    return g_pageFactory;
+}
+
 void InstallTextServices()
 {
+    SetGlyphPageFactory([](int width, int height) { return TTexture::Create(width, height, true, 2); });
     // Calibration draws into a render target with alpha of the running
     // device.
     SetCalibrationTargetFactory(

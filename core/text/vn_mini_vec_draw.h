@@ -2,6 +2,7 @@
 
 #include "core/platform/color.h"
 #include "core/renderer/vertex_array.h"
+#include "core/text/glyph_pages.h"
 #include "core/text/span_cache.h"
 
 #include <cstdint>
@@ -18,7 +19,11 @@ class TVectorFont;
 // four samples per pixel each way, and hands every run of equally covered
 // pixels of a row to the renderer as one span. The spans of a rasterised
 // shape are kept in a span cache, so a glyph drawn again at the same phase,
-// scale, strokes, slant and rotation is only replayed.
+// scale, strokes, slant and rotation is only replayed. Drawing to the
+// screen, shapes are also baked into glyph pages (once a page factory is
+// installed) and drawn as one textured quad per colour cell, in batches of
+// one page: a paragraph is then a draw or two instead of thousands of
+// one-row quads.
 //
 // Instead of the screen it can draw into a texture, which it locks and
 // blends into in software (plain, copying, or merging alpha).
@@ -61,7 +66,7 @@ public:
     // Draws the stream at (x, y) quarter pixels from the origin; id names
     // the stream's content for the span cache.
     void DrawShape(const uint8_t* stream, TShapeId id, int x, int y);
-    // Sends (or blends into the target) the batched spans.
+    // Sends (or blends into the target) the batched spans and glyph quads.
     void Flush();
     // Flush, and lets go of a locked target.
     void Finish();
@@ -83,6 +88,7 @@ public:
     int GetVertexCapacity() const { return m_vertexCapacity; }
     bool IsCalibrating() const { return m_calibrating; }
     TSpanCache& GetSpanCache() { return m_spanCache; }
+    TGlyphPages& GetGlyphPages() { return m_pages; }
     // How many shapes were rasterised rather than replayed.
     uint64_t GetRasterisedCount() const { return m_rasterised; }
 
@@ -138,6 +144,15 @@ private:
     void ReplaySpans(const std::vector<TSpanRecord>& spans, int x, int y);
     void AddSpanToBatch(int column1, int column2, int row, uint32_t colour);
     void DrawBatch();
+    // Whether the shapes that follow may be drawn from glyph pages: to the
+    // screen, with a blend that scales the colour by alpha, where a texel's
+    // coverage times the colour's alpha is what the span would blend.
+    bool CanUseGlyphPages() const;
+    // Draws the shape from its glyph page; false when it has none.
+    bool DrawFromGlyphPages(const TSpanKey& key, const uint8_t* stream, int x, int y);
+    void AddGlyphToBatch(const TGlyphPages::TGlyph& glyph, int x, int y);
+    void DrawGlyphBatch();
+    static void FlushBeforeEviction(void* drawer);
     void CompositeToTarget();
 
     // Output batch. Its capacity is counted in vertices, two per span;
@@ -188,6 +203,15 @@ private:
     TSpanCache m_spanCache;
     // The spans of the shape being rasterised, for the cache.
     std::vector<TSpanRecord> m_recorded;
+    // Rasterising only for the caches: nothing goes to the batch.
+    bool m_emitSpans = true;
+
+    TGlyphPages m_pages;
+    // Glyph quads waiting to be drawn, all from one page, four vertices and
+    // six indices each.
+    std::vector<TScreenVertex> m_glyphVertices;
+    std::vector<uint16_t> m_glyphIndices;
+    int m_glyphPage = -1;
     uint64_t m_rasterised = 0;
 
     std::shared_ptr<TTexture> m_target;
@@ -215,6 +239,11 @@ std::vector<uint8_t> BuildBoxStream(int width, int top, int bottom);
 // calibration finds nothing to draw into and keeps its offsets.
 using TCalibrationTargetFactory = std::shared_ptr<TTexture> (*)(int width, int height);
 void SetCalibrationTargetFactory(TCalibrationTargetFactory factory);
+
+// Where glyph pages get their textures: a dynamic texture with alpha of that
+// size. Until one is installed every shape is drawn as spans.
+void SetGlyphPageFactory(TGlyphPages::TPageFactory factory);
+TGlyphPages::TPageFactory GetGlyphPageFactory();
 
 // Fills the platform's text slots: the rasteriser is made with the first
 // display mode, calibrated after every device reset, and released, with the

@@ -1,6 +1,7 @@
 #include "game/animation/animation_installer.h"
 
 #include "game/animation/animation_manager.h"
+#include "game/animation/game_motion_manager.h"
 #include "game/core/session_hooks.h"
 
 namespace zandor_interactive {
@@ -13,6 +14,8 @@ void InstallGameAnimation()
     installed = true;
     RegisterSessionHook(kStepAnimationManager,
                         {"animation manager", &CreateAnimationManager, &DestroyAnimationManager});
+    RegisterSessionHook(kStepMotionManager,
+                        {"game motion manager", &CreateGameMotionManager, &DestroyGameMotionManager});
 }
 
 } // namespace zandor_interactive

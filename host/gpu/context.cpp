@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace host::gpu {
 namespace {
@@ -35,11 +38,31 @@ const char* FrameBufferStatusText(GLenum status)
     }
 }
 
+// A software rasteriser allocates its binning memory in every draw and frees
+// it at the end of every frame: with the C library's defaults the heap's top
+// goes back to the system each frame and every page of it faults in again on
+// the next. Keeping a few megabytes at the top, and blocks of that size on
+// the heap rather than in mappings of their own, lets frames reuse the pages.
+void KeepHeapForFrames()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        constexpr int kKeep = 32 << 20;
+        mallopt(M_TRIM_THRESHOLD, kKeep);
+        mallopt(M_TOP_PAD, 4 << 20);
+        mallopt(M_MMAP_THRESHOLD, kKeep);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<Context> Context::Create(host::window::Window& window, host::window::Size backBuffer,
                                          int samples, std::string* error)
 {
+    KeepHeapForFrames();
     std::unique_ptr<Context> context(new Context());
     context->m_window = &window;
     context->m_size = backBuffer;
@@ -185,8 +208,13 @@ bool Context::Present()
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, window.width, window.height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Bars show only where the picture leaves some of the window.
+    bool covers =
+        shown.x <= 0 && shown.y <= 0 && shown.width >= window.width && shown.height >= window.height;
+    if (!covers) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
     int top = window.height - shown.y;

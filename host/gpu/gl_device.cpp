@@ -281,27 +281,50 @@ uint32_t VertexCountOf(uint32_t primitive, uint32_t primitiveCount)
     }
 }
 
-// A buffer that draws write into one after the other; when it is full its
-// storage is given up to the driver and writing starts again at its start.
+// A buffer that draws write into one after the other, wrapping round to its
+// start when full. It is cut into regions: leaving a region fences the
+// draws that read it, and writing into a region again first waits for its
+// fence, which has long passed in steady state (frames end with a read of
+// the target). Unlike giving the storage up to the driver at every wrap,
+// this never makes the driver allocate fresh memory whose pages fault in as
+// they are first written.
 struct StreamRing
 {
+    static constexpr size_t kRegions = 4;
+
     GLenum target = GL_ARRAY_BUFFER;
     GLuint buffer = 0;
     size_t capacity = 0;
     size_t offset = 0;
+    size_t region = 0;
+    GLsync fences[kRegions] = {};
+    unsigned long long wraps = 0;
 
     // Copies bytes at a multiple of align; false when GL refuses.
     bool Write(const void* data, size_t bytes, size_t align, size_t* at)
     {
         size_t start = (offset + align - 1) / align * align;
-        if (start + bytes > capacity) {
-            capacity = std::max(capacity, bytes);
+        if (bytes > capacity) {
+            // Larger than the whole ring: new storage, which no draw reads.
+            DropFences();
+            capacity = bytes;
             glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
             start = 0;
+            region = 0;
+        } else if (start + bytes > capacity) {
+            start = 0;
+            ++wraps;
         }
-        void* mapped =
-            glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
-                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        const size_t regionBytes = (capacity + kRegions - 1) / kRegions;
+        const size_t first = start / regionBytes;
+        const size_t last = (start + bytes - 1) / regionBytes;
+        for (size_t r = first;; r = (r + 1) % kRegions) {
+            Enter(r);
+            if (r == last)
+                break;
+        }
+        void* mapped = glMapBufferRange(target, GLintptr(start), GLsizeiptr(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
         if (!mapped)
             return false;
         std::memcpy(mapped, data, bytes);
@@ -309,6 +332,33 @@ struct StreamRing
         offset = start + bytes;
         *at = start;
         return true;
+    }
+
+    // Moves writing into region r: the region left is fenced, the one
+    // entered waited for.
+    void Enter(size_t r)
+    {
+        if (r == region)
+            return;
+        if (fences[region])
+            glDeleteSync(fences[region]);
+        fences[region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        region = r;
+        if (GLsync fence = fences[r]) {
+            while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(fence);
+            fences[r] = nullptr;
+        }
+    }
+
+    void DropFences()
+    {
+        for (GLsync& fence : fences) {
+            if (fence)
+                glDeleteSync(fence);
+            fence = nullptr;
+        }
     }
 };
 
@@ -354,13 +404,33 @@ struct GlDevice::State
     uint32_t fixedFormat = 0;
     GLuint toonProgram = 0;
     bool toonActive = false;
+    GLuint leanProgram = 0;
+    GlDevice::Program lastProgram = GlDevice::Program::kNone;
+    // Changes with every SetTransform, so that the lean program's matrix is
+    // made again only when something it is made of changed.
+    uint64_t transformSerial = 1;
+    struct LeanKey
+    {
+        uint32_t format = 0;
+        uint64_t transformSerial = 0;
+        Viewport viewport;
+        float flip = 0.0f;
+    } leanKey;
+    float leanTerms[3] = {-1.0f, -1.0f, -1.0f};
+    float leanFactorAlpha = -1.0f;
     ToonShading toon;
     GLuint vertexArray = 0;
     StreamRing vertices;
     StreamRing indices;
     GLuint samplers[kStageCount] = {};
+    // The same samplers without a mip filter, for textures of one level: a
+    // mip filter then changes no pixel, but the rasteriser still works out
+    // a level for every one.
+    GLuint flatSamplers[kStageCount] = {};
+    GLuint boundSamplers[kStageCount] = {};
     GLuint white = 0;
     unsigned long long drawCount = 0;
+    unsigned long long vertexCount = 0;
 
     struct Uniforms
     {
@@ -374,6 +444,10 @@ struct GlDevice::State
     {
         GLint vertex, pixel, pixelConstants, hasNormals;
     } toonU = {};
+    struct LeanUniforms
+    {
+        GLint transform, alphaTerms, factorAlpha;
+    } leanU = {};
 
     bool TargetIsTexture() const { return target != nullptr; }
     int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
@@ -389,6 +463,10 @@ struct GlDevice::State
     void ApplyViewport();
     void ApplyScissorBox(const Rectangle& rect);
     void Flush(uint32_t format, uint32_t stride);
+    // Whether the lean program draws this as the fixed one would, with the
+    // alpha terms it then takes.
+    bool LeanSuits(uint32_t drawFormat, float terms[3]) const;
+    void FlushLeanUniforms(uint32_t drawFormat, const float terms[3]);
     void FlushUniforms();
     void FlushToonUniforms();
     void FlushLights();
@@ -731,6 +809,125 @@ void GlDevice::State::FlushToonUniforms()
     glBindTexture(GL_TEXTURE_CUBE_MAP, hasCube ? cube->name : 0);
 }
 
+bool GlDevice::State::LeanSuits(uint32_t drawFormat, float terms[3]) const
+{
+    if (!leanProgram || drawFormat == kFormatMesh)
+        return false;
+    const uint32_t* rs = renderStates;
+    // Flat shading takes the first vertex's colour, which the lean program
+    // does not know.
+    if (rs[kRsShadeMode] == 1)
+        return false;
+    const uint32_t* stage = stageStates[0];
+    auto isTexture = [](uint32_t arg) { return arg == kArgTexture; };
+    auto isDiffuse = [](uint32_t arg) { return arg == kArgDiffuse || arg == kArgCurrent; };
+    if (stage[kTssColorOp] != kOpModulate ||
+        !((isTexture(stage[kTssColorArg1]) && isDiffuse(stage[kTssColorArg2])) ||
+          (isDiffuse(stage[kTssColorArg1]) && isTexture(stage[kTssColorArg2]))))
+        return false;
+    // Each alpha argument is one term; a product of one term with itself
+    // is not one the lean program makes.
+    auto term = [&](uint32_t arg) {
+        return isTexture(arg) ? 0 : isDiffuse(arg) ? 1 : arg == kArgTFactor ? 2 : -1;
+    };
+    int first = -1;
+    int second = -1;
+    switch (stage[kTssAlphaOp]) {
+    case kOpDisable:
+        first = 1;
+        break;
+    case kOpSelectArg1:
+        first = term(stage[kTssAlphaArg1]);
+        break;
+    case kOpSelectArg2:
+        first = term(stage[kTssAlphaArg2]);
+        break;
+    default:
+        first = term(stage[kTssAlphaArg1]);
+        second = term(stage[kTssAlphaArg2]);
+        if (second < 0 || second == first)
+            return false;
+        break;
+    }
+    if (first < 0)
+        return false;
+    terms[0] = terms[1] = terms[2] = 0.0f;
+    terms[first] = 1.0f;
+    if (second >= 0)
+        terms[second] = 1.0f;
+
+    if (rs[kRsAlphaTestEnable] && rs[kRsAlphaFunc] != kCmpAlways) {
+        // The test can only throw away pixels of alpha 0 (rounded), which a
+        // blend that scales the source by its alpha and keeps the
+        // destination whole at alpha 0 leaves as they were anyway.
+        const uint32_t func = rs[kRsAlphaFunc];
+        const uint32_t ref = rs[kRsAlphaRef] & 0xFF;
+        const bool onlyZero = (func == kCmpGreaterEqual && ref <= 1) || (func == kCmpGreater && ref == 0);
+        if (!onlyZero || !rs[kRsAlphaBlendEnable])
+            return false;
+        auto sourceVanishes = [](uint32_t f) { return f == kBlendSrcAlpha || f == kBlendZero; };
+        auto destinationStays = [](uint32_t f) { return f == kBlendInvSrcAlpha || f == kBlendOne; };
+        if (!sourceVanishes(rs[kRsSrcBlend]) || !destinationStays(rs[kRsDestBlend]))
+            return false;
+        if (rs[kRsSeparateAlphaBlendEnable] &&
+            (!sourceVanishes(rs[kRsSrcBlendAlpha]) || !destinationStays(rs[kRsDestBlendAlpha])))
+            return false;
+    }
+    return true;
+}
+
+void GlDevice::State::FlushLeanUniforms(uint32_t drawFormat, const float terms[3])
+{
+    const float flip = target ? -1.0f : 1.0f;
+    const Viewport& v = viewport;
+    const Viewport& k = leanKey.viewport;
+    if (leanKey.format != drawFormat || leanKey.transformSerial != transformSerial || leanKey.flip != flip ||
+        v.x != k.x || v.y != k.y || v.width != k.width || v.height != k.height) {
+        leanKey.format = drawFormat;
+        leanKey.transformSerial = transformSerial;
+        leanKey.flip = flip;
+        leanKey.viewport = v;
+        const float w = float(std::max(v.width, 1));
+        const float h = float(std::max(v.height, 1));
+        Matrix m;
+        if (drawFormat == kFormatScreen) {
+            // Target pixels to the viewport's clip space, as the fixed
+            // program maps them (with its tie shift), then flipped and with
+            // depth from 0..1 to -1..1.
+            const float tieShift = 1.0f / 128.0f;
+            const float sx = float(v.x) - 0.5f;
+            const float sy = float(v.y) - 0.5f + tieShift;
+            const float sz = 2.0f / w;
+            const float sw = 2.0f / h;
+            m.m[0][0] = sz;
+            m.m[1][1] = -flip * sw;
+            m.m[2][2] = 2.0f;
+            m.m[3][0] = -(sx * sz + 1.0f);
+            m.m[3][1] = flip * (1.0f + sy * sw);
+            m.m[3][2] = -1.0f;
+        } else {
+            // The transforms, then half a pixel, the flip and the depth range.
+            Matrix adjust;
+            adjust.m[1][1] = flip;
+            adjust.m[2][2] = 2.0f;
+            adjust.m[3][0] = 1.0f / w;
+            adjust.m[3][1] = -flip / h;
+            adjust.m[3][2] = -1.0f;
+            m = Multiply(Multiply(Multiply(world, view), projection), adjust);
+        }
+        glUniformMatrix4fv(leanU.transform, 1, GL_FALSE, &m.m[0][0]);
+    }
+    if (std::memcmp(terms, leanTerms, sizeof leanTerms) != 0) {
+        std::memcpy(leanTerms, terms, sizeof leanTerms);
+        glUniform3f(leanU.alphaTerms, terms[0], terms[1], terms[2]);
+    }
+    const float factorAlpha = float(renderStates[kRsTextureFactor] >> 24) / 255.0f;
+    if (factorAlpha != leanFactorAlpha) {
+        leanFactorAlpha = factorAlpha;
+        glUniform1f(leanU.factorAlpha, factorAlpha);
+    }
+}
+
 void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
 {
     if (dirty & kDirtyBindings) {
@@ -742,12 +939,16 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glDisable(GL_STENCIL_TEST);
-        for (uint32_t i = 0; i < kStageCount; ++i)
-            glBindSampler(i, samplers[i]);
+        std::fill(std::begin(boundSamplers), std::end(boundSamplers), 0u);
         attributesFormat = 0;
         pixelFlip = 0.0f;
     }
-    GLuint wanted = toonActive ? toonProgram : program;
+    float leanTerms[3] = {};
+    const bool lean = !toonActive && LeanSuits(drawFormat, leanTerms);
+    GLuint wanted = toonActive ? toonProgram : lean ? leanProgram : program;
+    lastProgram = toonActive ? GlDevice::Program::kToon
+                  : lean     ? GlDevice::Program::kLean
+                             : GlDevice::Program::kFixed;
     if (usedProgram != wanted) {
         glUseProgram(wanted);
         usedProgram = wanted;
@@ -817,10 +1018,13 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
             else if (s[kSampMipFilter] >= kFilterLinear)
                 minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
             glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-            glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER,
-                                s[kSampMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GLint(AddressOf(s[kSampAddressU])));
-            glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GLint(AddressOf(s[kSampAddressV])));
+            glSamplerParameteri(flatSamplers[i], GL_TEXTURE_MIN_FILTER, minLinear ? GL_LINEAR : GL_NEAREST);
+            for (GLuint sampler : {samplers[i], flatSamplers[i]}) {
+                glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                                    s[kSampMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressOf(s[kSampAddressU])));
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressOf(s[kSampAddressV])));
+            }
         }
         dirtySamplers = 0;
     }
@@ -830,14 +1034,31 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
                 continue;
             glActiveTexture(GL_TEXTURE0 + i);
             GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
-            glBindTexture(GL_TEXTURE_2D, texture && texture->IsAlive() ? texture->name : white);
+            const bool alive = texture && texture->IsAlive();
+            glBindTexture(GL_TEXTURE_2D, alive ? texture->name : white);
+            // The white texture has one level too.
+            const GLuint sampler = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
+            if (boundSamplers[i] != sampler) {
+                glBindSampler(i, sampler);
+                boundSamplers[i] = sampler;
+            }
         }
         dirtyTextures = 0;
+    }
+    for (uint32_t i = 0; i < kStageCount; ++i) {
+        if (!boundSamplers[i]) {
+            GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
+            const bool alive = texture && texture->IsAlive();
+            boundSamplers[i] = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
+            glBindSampler(i, boundSamplers[i]);
+        }
     }
     // Uniforms belong to their program: the fixed program's wait, marked
     // dirty, while the toon program draws.
     if (toonActive) {
         FlushToonUniforms();
+    } else if (lean) {
+        FlushLeanUniforms(drawFormat, leanTerms);
     } else {
         FlushUniforms();
         if (fixedFormat != drawFormat) {
@@ -884,10 +1105,14 @@ GlDevice::~GlDevice()
     glBindFramebuffer(GL_FRAMEBUFFER, s.context.BackBufferFramebuffer());
     glDeleteProgram(s.program);
     glDeleteProgram(s.toonProgram);
+    glDeleteProgram(s.leanProgram);
     glDeleteVertexArrays(1, &s.vertexArray);
+    s.vertices.DropFences();
+    s.indices.DropFences();
     GLuint buffers[] = {s.vertices.buffer, s.indices.buffer};
     glDeleteBuffers(2, buffers);
     glDeleteSamplers(GLsizei(kStageCount), s.samplers);
+    glDeleteSamplers(GLsizei(kStageCount), s.flatSamplers);
     glDeleteTextures(1, &s.white);
 }
 
@@ -915,6 +1140,17 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
         glUniform1i(toonAt("uNormals"), 0);
         glUniform1i(toonAt("uRamp"), 2);
         glUniform1i(toonAt("uTexture"), 3);
+    }
+    // Without it every draw goes through the fixed program.
+    std::string leanError;
+    s.leanProgram = LinkProgram(kLeanVertexShader, kLeanFragmentShader, &leanError);
+    if (s.leanProgram) {
+        auto leanAt = [&s](const char* name) { return glGetUniformLocation(s.leanProgram, name); };
+        s.leanU.transform = leanAt("uTransform");
+        s.leanU.alphaTerms = leanAt("uAlphaTerms");
+        s.leanU.factorAlpha = leanAt("uFactorAlpha");
+        glUseProgram(s.leanProgram);
+        glUniform1i(leanAt("uTexture"), 0);
     }
     auto at = [&s](const char* name) { return glGetUniformLocation(s.program, name); };
     State::Uniforms& u = s.u;
@@ -961,6 +1197,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
     s.indices.capacity = kIndexRingBytes;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.capacity), nullptr, GL_STREAM_DRAW);
     glGenSamplers(GLsizei(kStageCount), s.samplers);
+    glGenSamplers(GLsizei(kStageCount), s.flatSamplers);
 
     const uint32_t white = 0xFFFFFFFFu;
     glGenTextures(1, &s.white);
@@ -1109,6 +1346,7 @@ Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
         return kInvalidCall;
     *slot = matrix;
     s.Dirty(kDirtyTransforms);
+    ++s.transformSerial;
     return kOk;
 }
 
@@ -1279,6 +1517,7 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
         return kOutOfVideoMemory;
     glDrawArrays(PrimitiveOf(primitive), GLint(at / stride), GLsizei(count));
     ++s.drawCount;
+    s.vertexCount += count;
     return kOk;
 }
 
@@ -1310,6 +1549,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
                              reinterpret_cast<const void*>(indexAt),
                              GLint(vertexAt / stride) - GLint(minIndex));
     ++s.drawCount;
+    s.vertexCount += vertexCount;
     return kOk;
 }
 
@@ -1436,6 +1676,21 @@ void GlDevice::GetClientSize(int* width, int* height)
 unsigned long long GlDevice::DrawCount() const
 {
     return m_state->drawCount;
+}
+
+unsigned long long GlDevice::VertexCount() const
+{
+    return m_state->vertexCount;
+}
+
+unsigned long long GlDevice::StreamWrapCount() const
+{
+    return m_state->vertices.wraps;
+}
+
+GlDevice::Program GlDevice::LastProgram() const
+{
+    return m_state->lastProgram;
 }
 
 } // namespace host::gpu

@@ -14,8 +14,11 @@ class Context;
 // right before a draw, only for what changed since. Draws stream the
 // caller's vertices and indices into ring buffers; one program, steered by
 // uniforms, does the fixed-function work: transforms, lighting, the stage-0
-// combiner, alpha test and flat shading. A second program, made with the
-// first, draws toon-shaded meshes.
+// combiner, alpha test and flat shading. Draws of coloured or
+// pre-transformed vertices that need none of that (texture x vertex colour,
+// smooth shading, an alpha test that blending makes a no-op) go through a
+// lean 2D program instead, which costs the software rasteriser a fraction
+// per vertex and pixel. A third program draws toon-shaded meshes.
 //
 // Render targets are drawn upside down in GL terms, so that their texture
 // rows run top first like every other texture.
@@ -67,6 +70,20 @@ public:
 
     // Number of draws given to GL since the device was made.
     unsigned long long DrawCount() const;
+    // Vertices those draws read.
+    unsigned long long VertexCount() const;
+    // Times the vertex stream went round to its start.
+    unsigned long long StreamWrapCount() const;
+
+    enum class Program
+    {
+        kNone,
+        kFixed,
+        kLean,
+        kToon,
+    };
+    // The program of the last draw.
+    Program LastProgram() const;
 
     struct State;
 

@@ -147,6 +147,53 @@ TEST_F(GlDeviceTest, ManyDrawsWrapTheStreamBuffersAndStillDraw)
     EXPECT_EQ(At(5, 5), 0xFF0000FFu);
 }
 
+TEST_F(GlDeviceTest, TheVertexRingWrapsUnderALongFrameWithoutCorruptingEarlierDraws)
+{
+    // One draw per pixel, each in its own colour and padded with empty
+    // triangles to 16 KB, so that the frame's vertices go round the ring
+    // several times before anything is read back.
+    constexpr int kPadding = 585;
+    std::vector<ScreenVertex> draw(kPadding, ScreenVertex{0, 0, 0, 1, 0, 0, 0});
+    std::vector<uint16_t> indices(kPadding);
+    for (int i = 0; i < kPadding; ++i)
+        indices[size_t(i)] = uint16_t(i);
+    auto colourOf = [](int x, int y) {
+        return 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x5Au;
+    };
+    device->SetVertexFormat(kFormatScreen);
+    const unsigned long long wraps = device->StreamWrapCount();
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float l = float(x) - 0.5f;
+            const float t = float(y) - 0.5f;
+            const float corners[6][2] = {{l, t}, {l + 1, t},     {l + 1, t + 1},
+                                         {l, t}, {l + 1, t + 1}, {l, t + 1}};
+            for (int i = 0; i < 6; ++i) {
+                draw[size_t(i)].x = corners[i][0];
+                draw[size_t(i)].y = corners[i][1];
+                draw[size_t(i)].colour = colourOf(x, y);
+            }
+            const Result result =
+                (x + y) % 2
+                    ? device->DrawPrimitiveUP(kTriangleList, kPadding / 3, draw.data(), sizeof(ScreenVertex))
+                    : device->DrawIndexedPrimitiveUP(kTriangleList, 0, kPadding, kPadding / 3, indices.data(),
+                                                     draw.data(), sizeof(ScreenVertex));
+            ASSERT_EQ(result, kOk);
+        }
+    }
+    EXPECT_GE(device->StreamWrapCount(), wraps + 3);
+    std::vector<uint8_t> pixels = s_context->ReadPixels(0, 0, kSize, kSize);
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+            const uint32_t got = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            wrong += got != colourOf(x, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GlDeviceTest, AnUnboundStageSamplesWhite)
 {
     device->SetTexture(0, nullptr);
@@ -240,6 +287,122 @@ TEST_F(GlDeviceTest, AMipmappedTextureSamplesItsSmallerLevels)
     uint32_t grey = At(0, 0) >> 16 & 0xFF;
     EXPECT_GT(grey, 100u);
     EXPECT_LT(grey, 156u);
+    device->SetTexture(0, nullptr);
+}
+
+TEST_F(GlDeviceTest, PlainTwoDimensionalDrawsTakeTheLeanProgramAndTheRestTheFullOne)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t format;
+        uint32_t shadeMode;
+        uint32_t colorOp;
+        bool alphaTest;
+        uint32_t alphaFunc;
+        uint32_t alphaRef;
+        bool blend;
+        bool lighting;
+        GlDevice::Program expected;
+    };
+    const Case cases[] = {
+        {"screen vertices", kFormatScreen, 2, kOpModulate, false, kCmpAlways, 0, false, false,
+         GlDevice::Program::kLean},
+        {"coloured vertices", kFormatColoured, 2, kOpModulate, false, kCmpAlways, 0, false, false,
+         GlDevice::Program::kLean},
+        {"a test of alpha 0 under blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1, true,
+         false, GlDevice::Program::kLean},
+        {"a test of alpha 0 without blending", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 1,
+         false, false, GlDevice::Program::kFixed},
+        {"a test that cuts at half alpha", kFormatScreen, 2, kOpModulate, true, kCmpGreaterEqual, 128, true,
+         false, GlDevice::Program::kFixed},
+        {"flat shading", kFormatScreen, 1, kOpModulate, false, kCmpAlways, 0, false, false,
+         GlDevice::Program::kFixed},
+        {"the texture's colour alone", kFormatScreen, 2, kOpSelectArg1, false, kCmpAlways, 0, false, false,
+         GlDevice::Program::kFixed},
+        {"a lit mesh", kFormatMesh, 2, kOpModulate, false, kCmpAlways, 0, false, true,
+         GlDevice::Program::kFixed},
+        {"an unlit mesh", kFormatMesh, 2, kOpModulate, false, kCmpAlways, 0, false, false,
+         GlDevice::Program::kFixed},
+    };
+    const ScreenVertex screen[3] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    const MeshVertex mesh[3] = {
+        {0, 0, 0.5f, 0, 0, -1, 0, 0}, {1, 0, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->SetRenderState(kRsShadeMode, c.shadeMode);
+        device->SetTextureStageState(0, kTssColorOp, c.colorOp);
+        device->SetRenderState(kRsAlphaTestEnable, c.alphaTest ? 1 : 0);
+        device->SetRenderState(kRsAlphaFunc, c.alphaFunc);
+        device->SetRenderState(kRsAlphaRef, c.alphaRef);
+        device->SetRenderState(kRsAlphaBlendEnable, c.blend ? 1 : 0);
+        device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device->SetRenderState(kRsLighting, c.lighting ? 1 : 0);
+        device->SetVertexFormat(c.format);
+        if (c.format == kFormatMesh)
+            ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, mesh, sizeof(MeshVertex)), kOk);
+        else
+            ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, screen, c.format == kFormatScreen ? 28 : 24),
+                      kOk);
+        EXPECT_EQ(device->LastProgram(), c.expected);
+    }
+
+    // Toon shading always has its own program.
+    ToonShading toon;
+    if (device->SetToonShading(&toon) == kOk) {
+        device->SetVertexFormat(kFormatScreen);
+        ASSERT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, mesh, sizeof(MeshVertex)), kOk);
+        EXPECT_EQ(device->LastProgram(), GlDevice::Program::kToon);
+        device->SetToonShading(nullptr);
+    }
+    device->SetRenderState(kRsShadeMode, 2);
+    device->SetTextureStageState(0, kTssColorOp, kOpModulate);
+    device->SetRenderState(kRsAlphaTestEnable, 0);
+    device->SetRenderState(kRsAlphaFunc, kCmpAlways);
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    device->SetRenderState(kRsLighting, 0);
+}
+
+TEST_F(GlDeviceTest, TheLeanProgramDrawsTheFullProgramsPixels)
+{
+    // A texture of every alpha step, drawn blended in a see-through colour;
+    // flat shading of a one-colour quad changes nothing but sends it through
+    // the full program.
+    TextureDesc desc;
+    desc.width = 16;
+    desc.height = 16;
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    std::vector<uint32_t> ramp(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        ramp[i] = i << 24 | (255 - i) << 16 | 0x80u << 8 | i;
+    texture->Write(0, 0, 16, 16, ramp.data(), 16);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+    device->SetRenderState(kRsAlphaBlendEnable, 1);
+    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device->SetRenderState(kRsAlphaTestEnable, 1);
+    device->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+    device->SetRenderState(kRsAlphaRef, 1);
+    std::vector<uint32_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        device->SetRenderState(kRsShadeMode, pass == 0 ? 2 : 1);
+        device->Clear(kClearTarget, 0xFF2040C0u, 1.0f, 0);
+        Rectangle(0, 0, 16, 16, 0xB4FFC080u);
+        EXPECT_EQ(device->LastProgram(), pass == 0 ? GlDevice::Program::kLean : GlDevice::Program::kFixed);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                frames[pass].push_back(At(x, y));
+        }
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    device->SetRenderState(kRsShadeMode, 2);
+    device->SetRenderState(kRsAlphaTestEnable, 0);
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    device->SetTextureStageState(0, kTssAlphaOp, kOpSelectArg1);
     device->SetTexture(0, nullptr);
 }
 

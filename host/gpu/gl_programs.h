@@ -2,8 +2,8 @@
 
 // The GLSL of the device: the fixed pipeline, one program whose uniforms
 // choose the vertex layout, lighting, flat shading, the stage-0 combiner and
-// the alpha test; and the toon program, which shades meshes per pixel from a
-// ramp texture.
+// the alpha test; the 2D program, which does only what most 2D draws need;
+// and the toon program, which shades meshes per pixel from a ramp texture.
 namespace host::gpu {
 
 constexpr int kMaxLights = 4;
@@ -186,6 +186,53 @@ void main()
     if (uAlphaTest && !Passes(floor(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5), uAlphaFunc, uAlphaRef))
         discard;
     fragColor = colour;
+}
+)";
+
+// The 2D program: draws with coloured or pre-transformed vertices whose
+// stage-0 colour is texture x vertex colour, where the alpha test would
+// change nothing. Everything the fixed program does to place such a vertex
+// (the transforms, the half-pixel shift, the target's flip, the depth range
+// or the target-pixel mapping) is one matrix; pre-transformed vertices keep
+// their w as 1 / rhw, which coloured ones (given three components) have as 1.
+inline const char* const kLeanVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+
+uniform mat4 uTransform;
+
+out vec4 vColor;
+out vec2 vUV;
+
+void main()
+{
+    float rhw = aPosition.w != 0.0 ? aPosition.w : 1.0;
+    gl_Position = (uTransform * vec4(aPosition.xyz, 1.0)) / rhw;
+    vColor = aColor;
+    vUV = aUV;
+}
+)";
+
+// The alpha is the product of the terms the stage takes: 1 in uAlphaTerms
+// takes the texel's, the vertex colour's or the texture factor's alpha, 0
+// leaves it out. A mix rather than a branch: every pixel runs the same code.
+inline const char* const kLeanFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+
+uniform sampler2D uTexture;
+uniform vec3 uAlphaTerms;
+uniform float uFactorAlpha;
+
+out vec4 fragColor;
+
+void main()
+{
+    vec4 texel = texture(uTexture, vUV);
+    float alpha = mix(1.0, texel.a, uAlphaTerms.x) * mix(1.0, vColor.a, uAlphaTerms.y) *
+                  mix(1.0, uFactorAlpha, uAlphaTerms.z);
+    fragColor = vec4(texel.rgb * vColor.rgb, alpha);
 }
 )";
 

@@ -1,0 +1,249 @@
+// A surface's frame through its item manager against the same pictures drawn
+// in a plain loop, and one mouse move's search for the item under the pointer
+// against that frame, on an offscreen OpenGL context in the same run.
+//
+// The manager holds 2,000 pictures in 500 sets of four (all four shown, so
+// that both sides draw the same 2,000 quads); 100 sets run a position and a
+// transparency animation. Its Update and Draw are measured against
+// TTexture::DrawSprite called for every picture. The search runs over 20
+// stacked pictures that each need a pixel test before the bottom one is hit.
+#include "game/surfaces/image.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+
+#include "game/animation/key_record.h"
+#include "game/animation/keyed_animation.h"
+#include "game/core/sequencer.h"
+
+#include "core/assets/asset_manager.h"
+#include "core/engine/texture_services.h"
+#include "core/platform/file_index.h"
+#include "core/renderer/gl_pixel_test_support.h"
+#include "core/renderer/image_decoder.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_impl.h"
+#include "core/renderer/surface_texture.h"
+#include "core/renderer/texture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace QL50;
+using namespace zandor_interactive;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kSets = 500;
+constexpr int kItemsPerSet = 4;
+constexpr int kAnimatedSets = 100;
+constexpr int kStacked = 20;
+
+struct Offscreen
+{
+    host::window::Window* window = nullptr;
+    host::gpu::Context* context = nullptr;
+    TRenderer* renderer = nullptr;
+    std::unique_ptr<TAssetManager> assets;
+    std::vector<std::shared_ptr<TTexture>> textures;
+    std::shared_ptr<TTexture> ring;
+    std::shared_ptr<TTexture> solid;
+
+    Offscreen()
+    {
+        std::string error;
+        if (!gl_test::OpenOffscreenGl("visual items", kWidth, kHeight, &window, &context, &error))
+            return;
+        host::gpu::Device* gpu = &context->GetDrawingDevice();
+        auto impl = std::make_unique<TRendererImpl>(std::make_unique<gl_test::TGlTestHost>(gpu));
+        impl->SetTargetSize(kWidth, kHeight);
+        renderer = TRenderer::CreateInstance(std::move(impl));
+        renderer->SetOption("initcache", "1");
+        renderer->SetOption("width", "1024");
+        renderer->SetOption("height", "768");
+        renderer->PushViewport(TRect(0, 0, kWidth, kHeight));
+        renderer->PushClipRect(TRect(0, 0, kWidth, kHeight));
+        InstallTextureServices();
+        assets = std::make_unique<TAssetManager>();
+        InstallTextureFactory(*assets);
+
+        char folder[] = "/tmp/bench_visual_items_XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        SetFileRoots(folder, folder, folder);
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t colour = 0xFF000000u | uint32_t(i * 0x1F3A5B);
+            textures.push_back(
+                Picture("picture" + std::to_string(i), 32, 32, [colour](int, int) { return colour; }));
+        }
+        // Clear in the middle: the search looks through it.
+        ring = Picture("ring", 64, 64, [](int x, int y) {
+            return (x > 16 && x < 48 && y > 16 && y < 48) ? 0u : 0xFFFFFFFFu;
+        });
+        solid = Picture("solid", 64, 64, [](int, int) { return 0xFF808080u; });
+    }
+
+    template <class F>
+    std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * size_t(width) + size_t(x)] = pixel(x, y);
+        const std::string path = "user:" + name + ".png";
+        SavePngImage(path.c_str(), 0, width, height, width * 4, pixels.data());
+        std::shared_ptr<TTexture> texture = TTexture::Get(("user:" + name).c_str());
+        if (texture)
+            texture->LoadNow();
+        return texture;
+    }
+
+    ~Offscreen()
+    {
+        textures.clear();
+        ring.reset();
+        solid.reset();
+        assets.reset();
+        TRenderer::DestroyInstance();
+        gl_test::CloseOffscreenGl(&window, &context);
+    }
+};
+
+Offscreen& Screen()
+{
+    static Offscreen screen;
+    return screen;
+}
+
+TVec2 PlaceOf(int index)
+{
+    return TVec2(float(20 + (index * 37) % 980), float(20 + (index * 53) % 720));
+}
+
+Image* PictureAt(const std::shared_ptr<TTexture>& texture, const TVec2& at)
+{
+    Image placed(texture);
+    placed.SetPosition(at);
+    return new Image(placed);
+}
+
+std::shared_ptr<KeyedAnimation> Looping(const TVec3& from, const TVec3& to)
+{
+    KeyRecord keys[2];
+    keys[0].value = from;
+    keys[1].time = 1000;
+    keys[1].value = to;
+    return std::make_shared<KeyedAnimation>(keys, 2, CreateBasicSequencer(1000, false, false));
+}
+
+std::unique_ptr<VisualItemManager> MakeScene()
+{
+    auto manager = std::make_unique<VisualItemManager>();
+    const std::vector<std::shared_ptr<TTexture>>& textures = Screen().textures;
+    for (int s = 0; s < kSets; ++s) {
+        const str name = StrPrintf("set_%03d", s);
+        for (int slot = 0; slot < kItemsPerSet; ++slot) {
+            const int index = s * kItemsPerSet + slot;
+            auto* item = new VisualItem(name);
+            item->SetIndex(slot);
+            item->SetImage(PictureAt(textures[size_t(index) % textures.size()], PlaceOf(index)));
+            manager->AddItem(item);
+            item->SetEnabled(true);
+        }
+        if (s < kAnimatedSets) {
+            VisualItemSet* set = manager->GetSet(name, false);
+            set->AddAnimation(kAnimationPosition, Looping(TVec3(0, 0, 0), TVec3(40, 10, 0)));
+            set->AddAnimation(kAnimationTransparency, Looping(TVec3(1, 0, 0), TVec3(0.2f, 0, 0)));
+        }
+    }
+    return manager;
+}
+
+void EndFrame(TRenderer* renderer)
+{
+    renderer->End2d();
+    renderer->EndDraw(true);
+    Screen().context->ReadPixels(0, 0, 1, 1);
+}
+
+void BM_DrawSpriteLoopBaseline(benchmark::State& state)
+{
+    TRenderer* renderer = Screen().renderer;
+    if (renderer == nullptr || Screen().textures.empty()) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    const std::vector<std::shared_ptr<TTexture>>& textures = Screen().textures;
+    for (auto _ : state) {
+        renderer->BeginDraw();
+        renderer->Begin2d();
+        for (int index = 0; index < kSets * kItemsPerSet; ++index) {
+            const TVec2 at = PlaceOf(index);
+            textures[size_t(index) % textures.size()]->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
+        }
+        EndFrame(renderer);
+    }
+}
+
+void BM_ManagerUpdateAndDraw(benchmark::State& state)
+{
+    TRenderer* renderer = Screen().renderer;
+    if (renderer == nullptr || Screen().textures.empty()) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    std::unique_ptr<VisualItemManager> manager = MakeScene();
+    for (auto _ : state) {
+        manager->Update();
+        renderer->BeginDraw();
+        renderer->Begin2d();
+        manager->Draw();
+        EndFrame(renderer);
+    }
+}
+
+void BM_MouseMoveSearch(benchmark::State& state)
+{
+    TRenderer* renderer = Screen().renderer;
+    if (renderer == nullptr || !Screen().ring) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    VisualItemManager manager;
+    const TVec2 at(512, 384);
+    auto* bottom = new VisualItem("bottom");
+    bottom->SetImage(PictureAt(Screen().solid, at));
+    bottom->SetHitRect(TRect());
+    bottom->SetSelectable(true);
+    manager.AddItem(bottom);
+    for (int i = 1; i < kStacked; ++i) {
+        auto* item = new VisualItem(StrPrintf("ring_%02d", i));
+        item->SetImage(PictureAt(Screen().ring, at));
+        // As item tables make them: no hit rectangle, see-through for the
+        // search, so that only the pixels decide.
+        item->SetHitRect(TRect());
+        item->SetHitPassThrough(true);
+        item->SetSelectable(true);
+        manager.AddItem(item);
+    }
+    for (auto _ : state) {
+        VisualItem* found = manager.GetItemAt(TPoint(512, 384), 0);
+        if (found != bottom) {
+            state.SkipWithError("the search did not reach the bottom picture");
+            return;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DrawSpriteLoopBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerUpdateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMoveSearch)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The floor of the scene frame benchmark: the least a program can do to draw
+// the scene's quads on this machine. It draws them straight on the drawing
+// device (host/gpu), with nothing of the engine above it: one texture
+// holding the sprites, the particle dot and a glyph, one vertex array of
+// four corners a quad rebuilt every frame, one indexed draw through the
+// device's texture x colour program, into the back buffer that is then
+// shown in the window; and, like both engines, one pixel read back to end
+// the frame.
+namespace floor_frame {
+
+// The small generator every side of the benchmark shares: the same sprites
+// start at the same places with the same speeds.
+struct Generator
+{
+    uint32_t state = 12345;
+    float Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return float((state >> 8) & 0xffff) / 65536.0f;
+    }
+};
+
+struct Sprite
+{
+    float x, y, vx, vy;
+    int kind;
+};
+
+
+// Which quads a frame draws over its clear.
+enum class Part
+{
+    kEmpty,
+    kSprites,
+    kParticles,
+    kText,
+    kAll,
+};
+
+struct Figures
+{
+    bool valid = false;
+    std::string error;
+    // Per frame, in milliseconds.
+    double wallMean = 0;
+    double wallMedian = 0;
+    double cpuMean = 0;
+    // Per frame.
+    double draws = 0;
+    double vertices = 0;
+};
+
+// Runs warmUp frames, then measures frames more, at width x height.
+Figures Measure(Part part, int warmUp, int frames, int width, int height);
+
+} // namespace floor_frame

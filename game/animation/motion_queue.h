@@ -1,0 +1,30 @@
+#pragma once
+
+#include <list>
+#include <memory>
+
+namespace zandor_interactive {
+
+class Motion;
+
+// An ordered list of motions: a motion's followers, a manager's running
+// motions, a group's children, or a chain handed to a manager. It shares its
+// motions with whoever else holds them.
+class MotionQueue : public std::list<std::shared_ptr<Motion>>
+{
+public:
+    virtual ~MotionQueue() = default;
+
+    // Within the newcomer's placement, behind every motion that wins the
+    // conflict rule and ahead of the first that does not; motions of other
+    // placements are passed over.
+    void Insert(const std::shared_ptr<Motion>& newcomer);
+    // Every element that points to the motion.
+    void Remove(const std::shared_ptr<Motion>& motion);
+    // Empties the queue and the followers of every motion it drops, all the
+    // way down, so a whole tree of waiting motions goes. Walks with a work
+    // list: a chain read from a save may be as long as its file allows.
+    void ClearAll();
+};
+
+} // namespace zandor_interactive

@@ -1,0 +1,179 @@
+#pragma once
+
+// What the surface tests share: surfaces that fill their rectangle and write
+// what happens to them into one log, a transition that is ended by hand, and
+// a fixture with the game's script, a clock manager on a hand-moved timer
+// and a renderer over the recording device.
+#include "game/surfaces/basic_surface.h"
+#include "game/surfaces/transition_base.h"
+
+#include "game/core/clock_manager.h"
+#include "game/core/game_test_support.h"
+
+#include "core/platform/format.h"
+#include "core/platform/timer.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/renderer_test_support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zandor_interactive::test {
+
+inline unsigned& FakeNow()
+{
+    static unsigned now = 0;
+    return now;
+}
+
+inline unsigned FakeTimer()
+{
+    return FakeNow();
+}
+
+inline std::string RectText(const QL50::TRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+class TestSurface : public BasicSurface
+{
+public:
+    TestSurface(const std::string& name, std::vector<std::string>* log,
+                const QL50::TRect& rect = {0, 0, 100, 100}, const char* root = "root/")
+        : BasicSurface(root), m_log(log)
+    {
+        SetName(name.c_str());
+        SetRect(rect);
+    }
+
+    bool IsReady() override { return ready; }
+    void DrawContent() override
+    {
+        QL50::TRenderer* renderer = QL50::TRenderer::GetInstance();
+        std::string clock;
+        if (ClockManager* clocks = GetClockManager())
+            clock = clocks->GetCurrentClock() == clocks->FindClock(GetClockId()) ? " clock" : " other clock";
+        Write("draw clip=" + RectText(renderer->GetClipRect()) + clock);
+        const QL50::TRect rect = GetRect();
+        renderer->FillRect(&rect, &colour);
+    }
+    void Update() override
+    {
+        BasicSurface::Update();
+        Write("update");
+    }
+    void OnStart() override { Write("start"); }
+    void OnMouseMove(const QL50::TPoint&, bool& handled) override { Take("move", handled); }
+    void OnMouseDown(const QL50::TPoint&, bool& handled) override { Take("down", handled); }
+    void OnMouseUp(const QL50::TPoint&, bool& handled) override { Take("up", handled); }
+    void OnMouseLeave() override { Write("leave"); }
+    void OnKeyDown(int key, int, bool& handled) override { Take("key " + std::to_string(key), handled); }
+    void OnLinkedRectChanged(const QL50::TRect& rect) override { Write("linked " + RectText(rect)); }
+    void SetEverywhere(bool everywhere) { SetInputEverywhere(everywhere); }
+
+    bool ready = true;
+    // Sets the handled flag when it sees an event.
+    bool takes = false;
+    QL50::TColor colour = QL50::TColor(1.0f, 0.0f, 0.0f, 1.0f);
+
+private:
+    void Write(const std::string& what) { m_log->push_back(std::string(GetName().c_str()) + " " + what); }
+    void Take(const std::string& what, bool& handled)
+    {
+        Write(what + (handled ? " (handled)" : ""));
+        if (takes)
+            handled = true;
+    }
+
+    std::vector<std::string>* m_log;
+};
+
+// Logs its calls; ends when the test says so.
+class FakeTransition : public TransitionBase
+{
+public:
+    explicit FakeTransition(std::vector<std::string>* log, const std::string& name) : m_log(log), m_name(name)
+    {
+    }
+    void Start() override { m_log->push_back(m_name + " start"); }
+    void Update() override { m_log->push_back(m_name + " update"); }
+    void Render() override
+    {
+        m_log->push_back(m_name + " render");
+        RenderOwner(RenderType::kAll);
+    }
+    int GetType() const override { return 99; }
+    void End() { FireFinished(); }
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+class SurfaceTest : public GameCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        GameCoreTest::SetUp();
+        FakeNow() = 10000;
+        QL50::SetPlatformTimerSource(&FakeTimer);
+        CreateClockManager();
+        // A recording device instead of the frame's, so that render targets
+        // open and fills are kept.
+        QL50::TRenderer::DestroyInstance();
+        auto device = std::make_unique<QL50::FakeDevice>();
+        m_device = device.get();
+        m_renderer = QL50::TRenderer::CreateInstance(std::move(device));
+        m_renderer->SetOption("initcache", "1");
+        m_renderer->SetOption("width", "1024");
+        m_renderer->SetOption("height", "768");
+        m_renderer->PushViewport(QL50::TRect(0, 0, 1024, 768));
+        m_renderer->PushClipRect(QL50::TRect(0, 0, 1024, 768));
+        AddFile("scripts/functions.lua", R"(
+function LoadOptionalScriptTable(path)
+    local ok, result = pcall(dofile, path)
+    if ok and type(result) == "table" then return result end
+    return {}
+end)");
+        AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {}}");
+    }
+
+    void TearDown() override
+    {
+        QL50::SetPlatformTimerSource(nullptr);
+        GameCoreTest::TearDown();
+    }
+
+    std::shared_ptr<TestSurface> Make(const std::string& name, const QL50::TRect& rect = {0, 0, 100, 100})
+    {
+        return std::make_shared<TestSurface>(name, &log, rect);
+    }
+
+    // The log since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    // One frame drawn to the screen.
+    void Draw(BasicSurface& surface)
+    {
+        ASSERT_TRUE(m_renderer->BeginDraw());
+        ASSERT_TRUE(m_renderer->Begin2d());
+        surface.Render(RenderType::kAll);
+        m_renderer->End2d();
+        m_renderer->EndDraw(true);
+    }
+
+    std::vector<std::string> log;
+    QL50::FakeDevice* m_device = nullptr;
+    QL50::TRenderer* m_renderer = nullptr;
+};
+
+} // namespace zandor_interactive::test
