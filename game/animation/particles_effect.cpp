@@ -10,6 +10,7 @@
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
+#include "core/text/2d_particle_renderer.h"
 #include "core/text/lua_particle_system.h"
 
 namespace zandor_interactive {
@@ -143,6 +144,10 @@ void ParticlesEffect::DrawContent()
         return;
     }
     if (m_system->IsDone())
+        return;
+    // A script whose picture could not be had would show bare quads.
+    const auto* plain = dynamic_cast<const T2dParticleRenderer*>(&m_system->GetRenderer());
+    if (plain != nullptr && !plain->HasTexture())
         return;
     m_system->Draw(TVec3(0.0f, 0.0f, 0.0f));
 }

@@ -18,11 +18,14 @@
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 #include "core/script/texture_drawing.h"
+#include "core/text/lua_particle_system.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace zandor_interactive {
@@ -127,6 +130,21 @@ protected:
         return lit;
     }
 
+    std::shared_ptr<ParticlesEffect> Play(const std::string& script)
+    {
+        TScript lua;
+        EXPECT_EQ(lua.DoLuaString(str(("t = { script = '" + script +
+                                       "', duration = 1000, stayDuration = 600,"
+                                       " start_pos = { x = 200, y = 400 }, end_pos = { x = 800, y = 400 } }")
+                                          .c_str())),
+                  0);
+        std::unique_ptr<TLuaTable> table = lua.GetGlobalTable("t");
+        EXPECT_TRUE(table);
+        std::shared_ptr<ParticlesEffect> effect = CreateParticlesEffectFromTable(*table);
+        m_effects->AddEffect(effect);
+        return effect;
+    }
+
     static host::window::Window* s_window;
     static host::gpu::Context* s_context;
     TRenderer* m_renderer = nullptr;
@@ -169,6 +187,24 @@ TEST_F(ParticlesEffectGlTest, SparksFollowTheSourceToItsEndAndAreGoneWhenTheEffe
     EXPECT_TRUE(m_effects->IsEmpty());
     Frame();
     EXPECT_EQ(LitNear(512, 384, 512), 0) << "nothing once the effect has ended";
+}
+
+TEST_F(ParticlesEffectGlTest, SparksWhosePictureIsMissingDrawNothing)
+{
+    std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/particles/spark.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string script = text.str();
+    const size_t at = script.find("spark.png");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, 9, "nowhere.png");
+    Write("assets/particles/dull.lua", script);
+    BuildFileIndex();
+    const std::shared_ptr<ParticlesEffect> effect = Play("particles/dull.lua");
+    for (int frame = 0; frame < 12; ++frame)
+        Frame();
+    EXPECT_GT(effect->GetParticleSystem()->GetParticleCount(), 0u) << "it runs all the same";
+    EXPECT_EQ(LitNear(200, 400, 60), 0);
 }
 
 } // namespace
