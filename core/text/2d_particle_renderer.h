@@ -47,6 +47,8 @@ public:
 
     int GetBlendMode() const { return m_blendMode; }
     TVec2 GetTextureSize() const { return m_textureSize; }
+    // False until a texture was set: the quads would be drawn bare.
+    bool HasTexture() const { return m_texture != nullptr; }
     // The shared pool's size in vertices.
     static int GetPoolCapacity();
 

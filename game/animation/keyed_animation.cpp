@@ -67,6 +67,20 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float ext
     : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor),
       m_name(name), m_pivot(pivot)
 {
+    SetKeys(records, count);
+    Update(false);
+}
+
+KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, uint32_t duration, const str& name,
+                               EffectList* effects, bool used, std::shared_ptr<Sequencer> sequencer)
+    : m_used(used), m_duration(duration), m_sequencer(std::move(sequencer)), m_effects(effects), m_name(name)
+{
+    SetKeys(records, count);
+    Update(false);
+}
+
+void KeyedAnimation::SetKeys(const KeyRecord* records, size_t count)
+{
     // Everything that drives an animation goes through its timeline; one
     // made without gets a stopped one of its own rather than none.
     if (!m_sequencer)
@@ -84,7 +98,6 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float ext
     }
     if (std::any_of(records, records + count, DoesSomethingWhenEntered))
         m_keys.assign(records, records + count);
-    Update(false);
 }
 
 KeyedAnimation::~KeyedAnimation() = default;

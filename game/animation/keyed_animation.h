@@ -84,6 +84,11 @@ public:
     // The same with a name, a pivot and an extra factor, for the builders.
     KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const QL50::str& name,
                    const QL50::TVec2& pivot, std::shared_ptr<Sequencer> sequencer);
+    // The same for the table loaders, whose duration may outlast the last
+    // key and whose name, effect list and used flag already count at the
+    // first update.
+    KeyedAnimation(const KeyRecord* records, size_t count, uint32_t duration, const QL50::str& name,
+                   EffectList* effects, bool used, std::shared_ptr<Sequencer> sequencer);
     virtual ~KeyedAnimation();
     KeyedAnimation(const KeyedAnimation&) = delete;
     KeyedAnimation& operator=(const KeyedAnimation&) = delete;
@@ -134,6 +139,8 @@ public:
 
 private:
     static std::vector<Segment> MakeSegments(const KeyRecord* records, size_t count);
+    // Takes the keys in; the constructors then run the first update.
+    void SetKeys(const KeyRecord* records, size_t count);
     void EnterKey(const KeyRecord& key);
 
     // The whole records, kept only when some key does something when it is

@@ -2,7 +2,7 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, sounds/click.ogg, sounds/chime.ogg,
+// writes images/*.png, anims/spinner.png, particles/spark.png, sounds/click.ogg, sounds/chime.ogg,
 // sounds/voice_lamp.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
@@ -186,6 +186,20 @@ Picture SpinnerSheet()
     return picture;
 }
 
+// A particle's picture, 16 x 16: a warm white glow, opaque in the middle and
+// fading to nothing at the edge, for additive drawing.
+Picture Spark()
+{
+    Picture picture(16, 16);
+    picture.Fill([](double x, double y) { return InDisc(x, y, 8, 8, 8); },
+                 [](double x, double y) {
+                     const double d = std::sqrt((x - 8) * (x - 8) + (y - 8) * (y - 8)) / 8.0;
+                     const double glow = std::clamp(1.0 - d, 0.0, 1.0);
+                     return Colour{1.0, 0.85 + 0.15 * glow, 0.45 + 0.55 * glow, glow * glow};
+                 });
+    return picture;
+}
+
 // An Ogg Vorbis stream of the mono samples (-1..1); empty when the encoder
 // refuses.
 std::string EncodeOgg(int rate, const std::vector<float>& samples, float quality)
@@ -327,7 +341,8 @@ std::vector<float> Chime()
             const double t = double(i - first) / kRate;
             const double attack = std::min(1.0, t / 0.005);
             const double release = std::min(1.0, (0.4 - start - t) / 0.02);
-            samples[i] += float(0.3 * attack * release * std::exp(-t * 9.0) * std::sin(2 * kPi * frequency * t));
+            samples[i] +=
+                float(0.3 * attack * release * std::exp(-t * 9.0) * std::sin(2 * kPi * frequency * t));
         }
     }
     return samples;
@@ -379,7 +394,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "sounds", "music"})
+    for (const char* folder : {"images", "anims", "particles", "sounds", "music"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -390,6 +405,7 @@ int main(int argc, char** argv)
     ok = ButtonFace(Rgb(30, 96, 44), Rgb(10, 40, 16)).SavePng(root / "images/button_pressed.png") && ok;
     ok = ButtonFace(Rgb(84, 190, 104), Rgb(24, 80, 34)).SavePng(root / "images/button_over.png") && ok;
     ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
+    ok = Spark().SavePng(root / "particles/spark.png") && ok;
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
