@@ -71,8 +71,9 @@ void CheckBox::Draw()
 {
     if (!visible)
         return;
-    Image* face = Faces()[size_t(checked ? (hover ? kCheckedHover : kChecked) : (hover ? kUncheckedHover : kUnchecked))]
-                      .get();
+    Image* face =
+        Faces()[size_t(checked ? (hover ? kCheckedHover : kChecked) : (hover ? kUncheckedHover : kUnchecked))]
+            .get();
     if (face == nullptr)
         return;
     const TVec2 centre(float(rect.left + offset.x) + float(width) / 2.0f,

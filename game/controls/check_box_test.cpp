@@ -26,7 +26,8 @@ public:
 protected:
     void Listen(CheckBox& box)
     {
-        Subscribe(new ParametricHandler<CheckBoxTest, CheckBox*>(this, &CheckBoxTest::OnChanged), box.Changed);
+        Subscribe(new ParametricHandler<CheckBoxTest, CheckBox*>(this, &CheckBoxTest::OnChanged),
+                  box.Changed);
     }
 
     std::vector<bool> changes;
@@ -42,13 +43,13 @@ TEST_F(CheckBoxTest, TheBoxIsAsLargeAsItsPictureAndOnlyItsInsideToggles)
         bool toggles;
     };
     const std::vector<Case> cases = {
-        {{0, 0}, {100, 200}, true},   {{0, 0}, {123, 223}, true},  {{0, 0}, {124, 223}, false},
-        {{0, 0}, {123, 224}, false},  {{0, 0}, {99, 210}, false},  {{50, 10}, {150, 210}, true},
+        {{0, 0}, {100, 200}, true},    {{0, 0}, {123, 223}, true},   {{0, 0}, {124, 223}, false},
+        {{0, 0}, {123, 224}, false},   {{0, 0}, {99, 210}, false},   {{50, 10}, {150, 210}, true},
         {{50, 10}, {123, 223}, false}, {{50, 10}, {173, 233}, true}, {{50, 10}, {174, 233}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.y << " press " << c.press.x
-                                        << "," << c.press.y);
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.y << " press "
+                                        << c.press.x << "," << c.press.y);
         CheckBox box("mute_sounds", TRect(100, 200, 999, 999));
         EXPECT_EQ(box.rect, TRect(100, 200, 124, 224));
         EXPECT_EQ(box.width, 24);
@@ -111,8 +112,10 @@ TEST_F(CheckBoxTest, DrawsTheFaceOfItsStateAtItsPlace)
         bool hover;
         uint32_t face;
     };
-    const std::vector<Case> cases = {
-        {false, false, kUnchecked}, {false, true, kUncheckedHover}, {true, false, kChecked}, {true, true, kCheckedHover}};
+    const std::vector<Case> cases = {{false, false, kUnchecked},
+                                     {false, true, kUncheckedHover},
+                                     {true, false, kChecked},
+                                     {true, true, kCheckedHover}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "checked " << c.checked << " hover " << c.hover);
         box.checked = c.checked;

@@ -27,8 +27,10 @@ enum Piece
 };
 
 constexpr const char* kPieceFiles[kPieceCount] = {
-    "gui/controls/slider/images/slider_pr_railleft.png",  "gui/controls/slider/images/slider_pr_railmiddle.png",
-    "gui/controls/slider/images/slider_pr_railright.png", "gui/controls/slider/images/slider_pr_sliderna.png",
+    "gui/controls/slider/images/slider_pr_railleft.png",
+    "gui/controls/slider/images/slider_pr_railmiddle.png",
+    "gui/controls/slider/images/slider_pr_railright.png",
+    "gui/controls/slider/images/slider_pr_sliderna.png",
     "gui/controls/slider/images/slider_pr_slidermo.png",
 };
 
@@ -68,7 +70,8 @@ Slider::Slider(const str& sliderName, TRect area) : name(sliderName), rect(area)
             shared.height = int(size.y);
         }
     }
-    rect.bottom = rect.top + std::max({Get(kRailLeft).height, Get(kRailMiddle).height, Get(kRailRight).height});
+    rect.bottom =
+        rect.top + std::max({Get(kRailLeft).height, Get(kRailMiddle).height, Get(kRailRight).height});
     UpdateTravel();
 }
 
@@ -170,8 +173,9 @@ void Slider::OnMouseMove(const TPoint& point)
     else if (px >= travelEnd)
         SetValue(maximum);
     else if (travelLength > 0.0f)
-        SetValue(minimum + (float(point.x - offset.x) - (float(rect.left) + float(Get(kRailMiddle).width) * 0.5f)) *
-                               (maximum - minimum) / travelLength);
+        SetValue(minimum +
+                 (float(point.x - offset.x) - (float(rect.left) + float(Get(kRailMiddle).width) * 0.5f)) *
+                     (maximum - minimum) / travelLength);
 }
 
 } // namespace zandor_interactive

@@ -134,8 +134,8 @@ TEST_F(SliderTest, SetValueClampsIntoTheRangeAndTakesNaNAsTheMinimum)
         float minimum, maximum, given, value;
     };
     const std::vector<Case> cases = {
-        {0.0f, 1.0f, 0.25f, 0.25f}, {0.0f, 1.0f, 5.0f, 1.0f},  {0.0f, 1.0f, -1.0f, 0.0f},
-        {0.2f, 1.0f, nan, 0.2f},    {1.0f, 0.0f, 0.5f, 1.0f},  {0.5f, 0.5f, 0.7f, 0.5f},
+        {0.0f, 1.0f, 0.25f, 0.25f}, {0.0f, 1.0f, 5.0f, 1.0f}, {0.0f, 1.0f, -1.0f, 0.0f},
+        {0.2f, 1.0f, nan, 0.2f},    {1.0f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.7f, 0.5f},
     };
     Slider slider("music_volume", TRect(100, 300, 300, 0));
     Listen(slider);

@@ -77,13 +77,11 @@ ItemButton::~ItemButton()
     m_visibilitySequencer->Finished.clear();
 }
 
-std::shared_ptr<ItemButton> ItemButton::CreateFromSets(const str& name, bool boundsOnly,
-                                                       const VisualItemSetList& normal,
-                                                       const VisualItemSetList& pressed,
-                                                       const VisualItemSetList& hover,
-                                                       const VisualItemSetList& disabled,
-                                                       const VisualItemSetList& extra, VisualItemSet* hitTest,
-                                                       const str& hoverSound, GeneralSubscriber* onClick)
+std::shared_ptr<ItemButton>
+ItemButton::CreateFromSets(const str& name, bool boundsOnly, const VisualItemSetList& normal,
+                           const VisualItemSetList& pressed, const VisualItemSetList& hover,
+                           const VisualItemSetList& disabled, const VisualItemSetList& extra,
+                           VisualItemSet* hitTest, const str& hoverSound, GeneralSubscriber* onClick)
 {
     auto button = std::make_shared<ItemButton>();
     button->m_name = name;
@@ -100,8 +98,9 @@ std::shared_ptr<ItemButton> ItemButton::CreateFromSets(const str& name, bool bou
 }
 
 std::shared_ptr<ItemButton> ItemButton::CreateFromSetNames(VisualItemManager& manager, const str& name,
-                                                           bool boundsOnly, const str& normal, const str& pressed,
-                                                           const str& hover, const str& disabled, const str& extra,
+                                                           bool boundsOnly, const str& normal,
+                                                           const str& pressed, const str& hover,
+                                                           const str& disabled, const str& extra,
                                                            const str& hoverSound, GeneralSubscriber* onClick,
                                                            const str& textSet)
 {
@@ -128,10 +127,10 @@ std::shared_ptr<ItemButton> ItemButton::CreateFromSetNames(VisualItemManager& ma
     button->m_name = name;
     button->m_boundsOnly = boundsOnly;
     button->m_hoverSound = hoverSound;
-    const VisualItemSet* own[] = {normalSet, pressedSet, hoverSet, disabledSet};
+    VisualItemSet* const own[] = {normalSet, pressedSet, hoverSet, disabledSet};
     for (int kind = kLookNormal; kind <= kLookDisabled; ++kind) {
         VisualItemSetList& look = button->GetLook(kind);
-        look.push_back(const_cast<VisualItemSet*>(own[kind - 1]));
+        look.push_back(own[kind - 1]);
         if (text != nullptr)
             look.push_back(text);
     }

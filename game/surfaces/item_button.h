@@ -51,23 +51,20 @@ public:
     // a null hit-test set to the normal look's first set. The click
     // subscriber (taken, may be null) receives the clicked button as a
     // const std::shared_ptr<ItemButton>&.
-    static std::shared_ptr<ItemButton> CreateFromSets(const QL50::str& name, bool boundsOnly,
-                                                      const VisualItemSetList& normal,
-                                                      const VisualItemSetList& pressed,
-                                                      const VisualItemSetList& hover,
-                                                      const VisualItemSetList& disabled,
-                                                      const VisualItemSetList& extra, VisualItemSet* hitTest,
-                                                      const QL50::str& hoverSound, GeneralSubscriber* onClick);
+    static std::shared_ptr<ItemButton>
+    CreateFromSets(const QL50::str& name, bool boundsOnly, const VisualItemSetList& normal,
+                   const VisualItemSetList& pressed, const VisualItemSetList& hover,
+                   const VisualItemSetList& disabled, const VisualItemSetList& extra, VisualItemSet* hitTest,
+                   const QL50::str& hoverSound, GeneralSubscriber* onClick);
     // The same from set names of the manager; an empty pressed, hover or
     // disabled name means the normal set. A missing set is fatal, and so is
     // a text set that is named but missing; the text set joins each of the
     // four looks, above the look's own set.
-    static std::shared_ptr<ItemButton> CreateFromSetNames(VisualItemManager& manager, const QL50::str& name,
-                                                          bool boundsOnly, const QL50::str& normal,
-                                                          const QL50::str& pressed, const QL50::str& hover,
-                                                          const QL50::str& disabled, const QL50::str& extra,
-                                                          const QL50::str& hoverSound, GeneralSubscriber* onClick,
-                                                          const QL50::str& textSet);
+    static std::shared_ptr<ItemButton>
+    CreateFromSetNames(VisualItemManager& manager, const QL50::str& name, bool boundsOnly,
+                       const QL50::str& normal, const QL50::str& pressed, const QL50::str& hover,
+                       const QL50::str& disabled, const QL50::str& extra, const QL50::str& hoverSound,
+                       GeneralSubscriber* onClick, const QL50::str& textSet);
 
     ItemButton();
     ItemButton(const ItemButton&) = delete;

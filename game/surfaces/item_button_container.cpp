@@ -18,13 +18,11 @@ bool SameName(const str& a, const str& b)
 
 } // namespace
 
-std::shared_ptr<ItemButton> ItemButtonContainer::AddButton(const str& name, bool boundsOnly,
-                                                           const VisualItemSetList& normal,
-                                                           const VisualItemSetList& pressed,
-                                                           const VisualItemSetList& hover,
-                                                           const VisualItemSetList& disabled,
-                                                           const VisualItemSetList& extra, VisualItemSet* hitTest,
-                                                           const str& hoverSound, GeneralSubscriber* onClick)
+std::shared_ptr<ItemButton>
+ItemButtonContainer::AddButton(const str& name, bool boundsOnly, const VisualItemSetList& normal,
+                               const VisualItemSetList& pressed, const VisualItemSetList& hover,
+                               const VisualItemSetList& disabled, const VisualItemSetList& extra,
+                               VisualItemSet* hitTest, const str& hoverSound, GeneralSubscriber* onClick)
 {
     return Add(ItemButton::CreateFromSets(name, boundsOnly, normal, pressed, hover, disabled, extra, hitTest,
                                           hoverSound, onClick));
@@ -34,11 +32,11 @@ std::shared_ptr<ItemButton> ItemButtonContainer::AddTextButton(const str& name, 
                                                                VisualItemManager& manager, const str& normal,
                                                                const str& pressed, const str& hover,
                                                                const str& disabled, const str& extra,
-                                                               const str& hoverSound, GeneralSubscriber* onClick,
-                                                               const str& textSet)
+                                                               const str& hoverSound,
+                                                               GeneralSubscriber* onClick, const str& textSet)
 {
-    return Add(ItemButton::CreateFromSetNames(manager, name, boundsOnly, normal, pressed, hover, disabled, extra,
-                                              hoverSound, onClick, textSet));
+    return Add(ItemButton::CreateFromSetNames(manager, name, boundsOnly, normal, pressed, hover, disabled,
+                                              extra, hoverSound, onClick, textSet));
 }
 
 std::shared_ptr<ItemButton> ItemButtonContainer::Add(std::shared_ptr<ItemButton> button)

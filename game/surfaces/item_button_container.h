@@ -18,16 +18,17 @@ public:
 
     // Both fatal when a button of the name (any letter case) exists
     // already, after the button has been made.
-    std::shared_ptr<ItemButton> AddButton(const QL50::str& name, bool boundsOnly, const VisualItemSetList& normal,
-                                          const VisualItemSetList& pressed, const VisualItemSetList& hover,
-                                          const VisualItemSetList& disabled, const VisualItemSetList& extra,
-                                          VisualItemSet* hitTest, const QL50::str& hoverSound,
-                                          GeneralSubscriber* onClick);
-    std::shared_ptr<ItemButton> AddTextButton(const QL50::str& name, bool boundsOnly, VisualItemManager& manager,
-                                              const QL50::str& normal, const QL50::str& pressed,
-                                              const QL50::str& hover, const QL50::str& disabled,
-                                              const QL50::str& extra, const QL50::str& hoverSound,
-                                              GeneralSubscriber* onClick, const QL50::str& textSet);
+    std::shared_ptr<ItemButton> AddButton(const QL50::str& name, bool boundsOnly,
+                                          const VisualItemSetList& normal, const VisualItemSetList& pressed,
+                                          const VisualItemSetList& hover, const VisualItemSetList& disabled,
+                                          const VisualItemSetList& extra, VisualItemSet* hitTest,
+                                          const QL50::str& hoverSound, GeneralSubscriber* onClick);
+    std::shared_ptr<ItemButton> AddTextButton(const QL50::str& name, bool boundsOnly,
+                                              VisualItemManager& manager, const QL50::str& normal,
+                                              const QL50::str& pressed, const QL50::str& hover,
+                                              const QL50::str& disabled, const QL50::str& extra,
+                                              const QL50::str& hoverSound, GeneralSubscriber* onClick,
+                                              const QL50::str& textSet);
 
     // A missing button is fatal when asked so, else null without a word.
     std::shared_ptr<ItemButton> GetButton(const QL50::str& name, bool fatal) const;

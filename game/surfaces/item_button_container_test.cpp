@@ -32,10 +32,10 @@ protected:
     std::shared_ptr<ItemButton> Add(const char* name, const TRect& hit)
     {
         VisualItemSet* set = AddSet((std::string("b_pr_") + name).c_str(), hit);
-        return m_container->AddButton(name, true, {set}, {}, {}, {}, {}, nullptr, "",
-                                      new ParametricHandler<ItemButtonContainerBehaviour,
-                                                            const std::shared_ptr<ItemButton>&>(
-                                          this, &ItemButtonContainerBehaviour::OnClick));
+        return m_container->AddButton(
+            name, true, {set}, {}, {}, {}, {}, nullptr, "",
+            new ParametricHandler<ItemButtonContainerBehaviour, const std::shared_ptr<ItemButton>&>(
+                this, &ItemButtonContainerBehaviour::OnClick));
     }
 
     std::vector<std::string> clicks;

@@ -61,8 +61,8 @@ protected:
         VisualItemSet* pressed = Look("b_pr_okcl", 0xFF0000FFu);
         VisualItemSet* hover = Look("b_pr_okmo", 0xFF00FF00u);
         VisualItemSet* disabled = Look("b_pr_okds", 0xFF808080u);
-        m_button = ItemButton::CreateFromSets("ok", true, {m_normal}, {pressed}, {hover}, {disabled}, {}, nullptr,
-                                              "", nullptr);
+        m_button = ItemButton::CreateFromSets("ok", true, {m_normal}, {pressed}, {hover}, {disabled}, {},
+                                              nullptr, "", nullptr);
     }
 
     // Frames of 20 ms drawn through the manager on black; the colour at the

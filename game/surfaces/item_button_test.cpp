@@ -25,8 +25,11 @@ struct ClickRecorder
         if (action)
             action(button);
     }
-    GeneralSubscriber* Handler() { return new ParametricHandler<ClickRecorder, const std::shared_ptr<ItemButton>&>(
-                                       this, &ClickRecorder::OnClick); }
+    GeneralSubscriber* Handler()
+    {
+        return new ParametricHandler<ClickRecorder, const std::shared_ptr<ItemButton>&>(
+            this, &ClickRecorder::OnClick);
+    }
 
     std::vector<std::string> clicks;
     std::function<void(const std::shared_ptr<ItemButton>&)> action;
@@ -75,15 +78,29 @@ struct StateCase
 TEST_F(ItemButtonBehaviour, MouseSequencesEndInTheRightStateWithTheRightClicksAndSounds)
 {
     const std::vector<StateCase> cases = {
-        {"press, move off, release outside", {{Act::kDown, kOn}, {Act::kMove, kOff}, {Act::kUp, kOff}}, 1, 0, 0, 0},
+        {"press, move off, release outside",
+         {{Act::kDown, kOn}, {Act::kMove, kOff}, {Act::kUp, kOff}},
+         1,
+         0,
+         0,
+         0},
         {"press, release outside", {{Act::kDown, kOn}, {Act::kUp, kOff}}, 1, 0, 0, 0},
         {"press and release on it", {{Act::kDown, kOn}, {Act::kUp, kOn2}}, 1, 1, 1, 0},
         {"pressed stays pressed while moving on it", {{Act::kDown, kOn}, {Act::kMove, kOn2}}, 2, 0, 0, 0},
         {"press, move within, release", {{Act::kDown, kOn}, {Act::kMove, kOn2}, {Act::kUp, kOn}}, 1, 1, 1, 0},
-        {"hover sound once over repeated moves", {{Act::kMove, kOn}, {Act::kMove, kOn2}, {Act::kMove, kOn}}, 3, 0, 0, 1},
+        {"hover sound once over repeated moves",
+         {{Act::kMove, kOn}, {Act::kMove, kOn2}, {Act::kMove, kOn}},
+         3,
+         0,
+         0,
+         1},
         {"release over a hovered, unpressed button", {{Act::kMove, kOn}, {Act::kUp, kOn}}, 1, 0, 0, 1},
-        {"press, leave, come back, release", {{Act::kDown, kOn}, {Act::kMove, kOff}, {Act::kMove, kOn},
-                                              {Act::kUp, kOn}}, 1, 0, 0, 1},
+        {"press, leave, come back, release",
+         {{Act::kDown, kOn}, {Act::kMove, kOff}, {Act::kMove, kOn}, {Act::kUp, kOn}},
+         1,
+         0,
+         0,
+         1},
         {"hover, leave, hover again", {{Act::kMove, kOn}, {Act::kMove, kOff}, {Act::kMove, kOn}}, 3, 0, 0, 2},
     };
     for (const StateCase& c : cases) {
@@ -138,8 +155,8 @@ TEST_F(ItemButtonBehaviour, TheClickComesBeforeItsSoundAndItsHandlerFindsTheButt
         aliveAfterRemoval = !watched.expired() && button->GetName() == "ok";
     };
     VisualItemSet* normal = AddSet("b_pr_ok", TRect(100, 100, 200, 150));
-    std::shared_ptr<ItemButton> added = m_container->AddButton("ok", true, {normal}, {}, {}, {}, {}, nullptr, "",
-                                                               m_clicks.Handler());
+    std::shared_ptr<ItemButton> added =
+        m_container->AddButton("ok", true, {normal}, {}, {}, {}, {}, nullptr, "", m_clicks.Handler());
     watched = added;
     added.reset();
 
@@ -223,9 +240,8 @@ TEST_F(ItemButtonBehaviour, EmptyPressedHoverAndDisabledNamesUseTheNormalSetAndT
     VisualItemSet* normal = AddSet("b_pr_ok", TRect(100, 100, 200, 150));
     VisualItemSet* text = AddSet("b_txt_ok", TRect(0, 0, 10, 10));
     VisualItemSet* effect = AddSet("b_ef_okbg", TRect(0, 0, 10, 10));
-    std::shared_ptr<ItemButton> button =
-        ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "", "", "", "b_ef_okbg", "", nullptr,
-                                       "b_txt_ok");
+    std::shared_ptr<ItemButton> button = ItemButton::CreateFromSetNames(
+        *m_items, "ok", true, "b_pr_ok", "", "", "", "b_ef_okbg", "", nullptr, "b_txt_ok");
     for (int kind = ItemButton::kLookNormal; kind <= ItemButton::kLookDisabled; ++kind) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(button->GetLook(kind), (VisualItemSetList{normal, text}));
@@ -241,8 +257,8 @@ TEST_F(ItemButtonBehaviour, EmptyPressedHoverAndDisabledNamesUseTheNormalSetAndT
 TEST_F(ItemButtonBehaviour, AMissingExtraSetIsLeftOut)
 {
     AddSet("b_pr_ok", TRect(100, 100, 200, 150));
-    std::shared_ptr<ItemButton> button =
-        ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "", "", "", "b_ef_nothing", "", nullptr, "");
+    std::shared_ptr<ItemButton> button = ItemButton::CreateFromSetNames(
+        *m_items, "ok", true, "b_pr_ok", "", "", "", "b_ef_nothing", "", nullptr, "");
     EXPECT_TRUE(button->GetLook(ItemButton::kLookExtra).empty());
 }
 
@@ -257,18 +273,24 @@ TEST_F(ItemButtonBehaviour, BadNamesAndInternalMistakesAreFatalWithTheirMessages
     };
     const std::vector<Case> cases = {
         {"missing normal set",
-         [&] { ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_no", "", "", "", "", "", nullptr, ""); },
+         [&] {
+             ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_no", "", "", "", "", "", nullptr, "");
+         },
          "Set with name 'b_pr_no' not found"},
         {"empty normal name",
          [&] { ItemButton::CreateFromSetNames(*m_items, "ok", true, "", "", "", "", "", "", nullptr, ""); },
          "Set with name '' not found"},
         {"missing pressed set",
-         [&] { ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "b_pr_okcl", "", "", "", "",
-                                              nullptr, ""); },
+         [&] {
+             ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "b_pr_okcl", "", "", "", "",
+                                            nullptr, "");
+         },
          "Set with name 'b_pr_okcl' not found"},
         {"missing text set",
-         [&] { ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "", "", "", "", "", nullptr,
-                                              "b_txt_no"); },
+         [&] {
+             ItemButton::CreateFromSetNames(*m_items, "ok", true, "b_pr_ok", "", "", "", "", "", nullptr,
+                                            "b_txt_no");
+         },
          "Text set 'b_txt_no' used by button was not found"},
         {"unknown look",
          [&] {
