@@ -1,6 +1,7 @@
 #include "apps/vmr4_game.h"
 
 #include "game/animation/animation_installer.h"
+#include "game/controls/controls_installer.h"
 #include "game/core/core_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -11,6 +12,7 @@ void InstallGame()
     InstallGameCore();
     InstallGameAnimation();
     InstallGameSurfaces();
+    InstallGameControls();
 }
 
 } // namespace zandor_interactive

@@ -9,6 +9,8 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
+#include "game/controls/check_box.h"
+#include "game/controls/slider.h"
 #include "game/animation/game_motion_manager.h"
 #include "game/animation/motion.h"
 #include "game/animation/motion_manager.h"
@@ -31,6 +33,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
+#include "core/renderer/renderer.h"
 #include "core/script/script.h"
 
 #include "host/gpu/context.h"
@@ -186,6 +189,9 @@ struct TestRun
     std::set<int> capture;
     std::map<int, Frame> captured;
     std::function<void(int frame)> afterUpdate;
+    // Drawing of the test's own on top of the game's frame, before it is
+    // read back.
+    std::function<void()> afterDraw;
 };
 
 TestRun g_run;
@@ -211,6 +217,16 @@ void Update(float seconds)
 void Draw()
 {
     game::GameDraw();
+    if (g_run.afterDraw) {
+        TRenderer* renderer = TRenderer::GetInstance();
+        if (renderer != nullptr && renderer->BeginDraw()) {
+            if (renderer->Begin2d()) {
+                g_run.afterDraw();
+                renderer->End2d();
+            }
+            renderer->EndDraw(true);
+        }
+    }
     if (g_run.capture.count(g_run.frames) != 0) {
         host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice();
         g_run.captured[g_run.frames] = Frame(device->ReadPixels(0, 0, kScreenWidth, kScreenHeight));
@@ -839,6 +855,58 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
     EXPECT_EQ(storeTwoAfterRestart, -1);
     EXPECT_EQ(preferencesAfterRestart, 72) << "the preferences outlive a restart of the story";
     EXPECT_EQ(restarted, 0u);
+}
+
+TEST_F(SampleContent, ACheckBoxAndASliderDrawTheContentsFacesAndFollowTheMouse)
+{
+    std::unique_ptr<game::CheckBox> box;
+    std::unique_ptr<game::Slider> slider;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 2) {
+            box = std::make_unique<game::CheckBox>("mute_sounds", TRect(600, 300, 0, 0));
+            slider = std::make_unique<game::Slider>("music_volume", TRect(500, 400, 760, 0));
+            slider->SetValue(0.5f); // the knob's centre at 630
+        } else if (frame == 10) {
+            box->OnMouseMove(TPoint(610, 310));
+            slider->OnMouseMove(TPoint(630, 408));
+        } else if (frame == 20) {
+            box->OnMouseDown(TPoint(610, 310));
+        }
+    };
+    g_run.afterDraw = [&] {
+        if (box) {
+            box->Draw();
+            slider->Draw();
+        }
+    };
+    g_run.capture = {5, 15, 25};
+    EXPECT_EQ(RunInProcess(25), 0);
+    ASSERT_TRUE(box && slider);
+    EXPECT_EQ(box->rect, TRect(600, 300, 624, 324)) << "as large as the content's 24 x 24 face";
+    EXPECT_EQ(slider->rect.bottom, 416);
+    EXPECT_FLOAT_EQ(slider->travelStart, 505.0f);
+    EXPECT_FLOAT_EQ(slider->travelEnd, 755.0f);
+    const auto is = [](const Pixel& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+    };
+    const Frame& idle = g_run.captured[5];
+    ASSERT_FALSE(idle.Empty());
+    Keep(idle, "controls_idle");
+    EXPECT_TRUE(is(idle.At(601, 301), 90, 90, 200));
+    EXPECT_TRUE(is(idle.At(623, 323), 90, 90, 200));
+    EXPECT_TRUE(is(idle.At(501, 408), 150, 100, 50)) << "left cap";
+    EXPECT_TRUE(is(idle.At(560, 408), 120, 80, 40)) << "rail";
+    EXPECT_TRUE(is(idle.At(758, 408), 180, 120, 60)) << "right cap";
+    EXPECT_TRUE(is(idle.At(630, 397), 220, 200, 40)) << "knob";
+    const Frame& hovered = g_run.captured[15];
+    Keep(hovered, "controls_hovered");
+    EXPECT_TRUE(is(hovered.At(610, 310), 130, 130, 240));
+    EXPECT_TRUE(is(hovered.At(630, 397), 250, 240, 130));
+    const Frame& checked = g_run.captured[25];
+    Keep(checked, "controls_checked");
+    EXPECT_TRUE(is(checked.At(610, 310), 110, 220, 110));
+    EXPECT_TRUE(box->checked);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateFileIsOnlyAWarning)

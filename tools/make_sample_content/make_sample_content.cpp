@@ -2,7 +2,8 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, particles/spark.png, sounds/click.ogg, sounds/chime.ogg,
+// writes images/*.png, anims/spinner.png, particles/spark.png, the
+// controls' faces under gui/controls/, sounds/click.ogg, sounds/chime.ogg,
 // sounds/voice_lamp.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
@@ -168,6 +169,15 @@ Picture ButtonFace(const Colour& fill, const Colour& border)
 
 // Eight frames of 64 x 64 side by side: a ring of eight dots whose bright
 // dot goes round, trailing fainter ones.
+// A picture of one colour, edge to edge: the controls' faces, whose exact
+// colours the end-to-end tests probe.
+Picture Flat(int width, int height, const Colour& colour)
+{
+    Picture picture(width, height);
+    picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
+    return picture;
+}
+
 Picture SpinnerSheet()
 {
     Picture picture(8 * 64, 64);
@@ -394,7 +404,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music"})
+    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "gui/controls/checkbox/images",
+                               "gui/controls/slider/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -406,6 +417,17 @@ int main(int argc, char** argv)
     ok = ButtonFace(Rgb(84, 190, 104), Rgb(24, 80, 34)).SavePng(root / "images/button_over.png") && ok;
     ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
     ok = Spark().SavePng(root / "particles/spark.png") && ok;
+    const std::filesystem::path box = root / "gui/controls/checkbox/images";
+    ok = Flat(24, 24, Rgb(90, 90, 200)).SavePng(box / "checkbox_pr_normal.png") && ok;
+    ok = Flat(24, 24, Rgb(130, 130, 240)).SavePng(box / "checkbox_pr_normalmo.png") && ok;
+    ok = Flat(24, 24, Rgb(60, 170, 60)).SavePng(box / "checkbox_pr_checked.png") && ok;
+    ok = Flat(24, 24, Rgb(110, 220, 110)).SavePng(box / "checkbox_pr_checkedmo.png") && ok;
+    const std::filesystem::path slider = root / "gui/controls/slider/images";
+    ok = Flat(10, 16, Rgb(150, 100, 50)).SavePng(slider / "slider_pr_railleft.png") && ok;
+    ok = Flat(10, 16, Rgb(120, 80, 40)).SavePng(slider / "slider_pr_railmiddle.png") && ok;
+    ok = Flat(10, 16, Rgb(180, 120, 60)).SavePng(slider / "slider_pr_railright.png") && ok;
+    ok = Flat(16, 24, Rgb(220, 200, 40)).SavePng(slider / "slider_pr_sliderna.png") && ok;
+    ok = Flat(16, 24, Rgb(250, 240, 130)).SavePng(slider / "slider_pr_slidermo.png") && ok;
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;

@@ -1,0 +1,19 @@
+#include "game/controls/controls_installer.h"
+
+#include "game/controls/check_box.h"
+#include "game/controls/slider.h"
+#include "game/core/session_hooks.h"
+
+namespace zandor_interactive {
+
+void InstallGameControls()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    RegisterSharedImageReleaser(1, "check boxes", &CheckBox::ReleaseSharedImages);
+    RegisterSharedImageReleaser(2, "sliders", &Slider::ReleaseSharedImages);
+}
+
+} // namespace zandor_interactive
