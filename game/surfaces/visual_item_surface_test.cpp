@@ -6,6 +6,13 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "game/animation/effect_list.h"
+#include "game/animation/motion.h"
+#include "game/animation/motion_manager.h"
+#include "game/animation/zd_effect.h"
+
+#include "core/text/lua_particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +77,43 @@ class RecordingDialogs : public DialogsInterface
 public:
     void SetSecondaryCursor(const QL50::str& name) override { cursors.push_back(name.c_str()); }
     std::vector<std::string> cursors;
+};
+
+// Each writes its part's name into the log when the surface updates it.
+class OrderParticles : public QL50::TLuaParticleSystem
+{
+public:
+    explicit OrderParticles(std::vector<std::string>* log) : m_log(log) {}
+    void Update(unsigned) override { m_log->push_back("items"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class OrderEffect : public ZdEffect
+{
+public:
+    explicit OrderEffect(std::vector<std::string>* log) : ZdEffect(0, false, QL50::str(), 0), m_log(log) {}
+    bool Update() override
+    {
+        m_log->push_back("effects");
+        return true;
+    }
+    void DrawContent() override {}
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class OrderMotion : public Motion
+{
+public:
+    explicit OrderMotion(std::vector<std::string>* log) : Motion("order", 0, 0), m_log(log) {}
+    void Start() override { m_log->push_back("motions"); }
+    void Tick() override { m_log->push_back("motions"); }
+
+private:
+    std::vector<std::string>* m_log;
 };
 
 class VisualItemSurfaceTest : public test::SurfaceTest
@@ -160,6 +204,19 @@ TEST_F(VisualItemSurfaceTest, AfterAShakeItemsAreWhereTheyWere)
         ASSERT_EQ(sparks->GetParticlePosition().x, particles.x) << "frame " << frame;
         ASSERT_EQ(sparks->GetParticlePosition().y, particles.y) << "frame " << frame;
     }
+}
+
+TEST_F(VisualItemSurfaceTest, UpdatesItemsThenEffectsThenMotions)
+{
+    auto surface = Make(TRect(0, 0, 200, 200));
+    std::vector<std::string> order;
+    VisualItem* sparks = Item(*surface, "sparks");
+    sparks->SetParticleSystem(new OrderParticles(&order), sparks->GetParticlePosition());
+    surface->GetEffectList()->AddEffect(std::make_shared<OrderEffect>(&order));
+    surface->GetMotionManager()->StartRunning(std::make_shared<OrderMotion>(&order));
+    order.clear();
+    surface->Update();
+    EXPECT_EQ(order, (std::vector<std::string>{"items", "effects", "motions"}));
 }
 
 TEST_F(VisualItemSurfaceTest, SetsFireTheSurfacesEventsOnlyWhileItTakesTheMouse)
