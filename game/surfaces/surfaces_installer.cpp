@@ -1,7 +1,9 @@
 #include "game/surfaces/surfaces_installer.h"
 
+#include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/zd_text_graphic.h"
 
+#include "game/core/persistent_assets.h"
 #include "game/core/table_readers.h"
 
 namespace zandor_interactive {
@@ -19,6 +21,14 @@ void InstallGameSurfaces()
         auto graphic = std::make_unique<ZdTextGraphic>(text, width, height, flags, font, size, colour);
         graphic->SetStyle(style);
         return graphic;
+    });
+    // The shared item managers of the persistent assets are ordinary item
+    // tables whose pictures lie in the entry's directory.
+    SetPersistentItemManagerCreator([](TLuaTable* items, const str& directory) {
+        auto manager = std::make_shared<VisualItemManager>();
+        if (items != nullptr)
+            manager->LoadItems(*items, directory, -1, false);
+        return manager;
     });
 }
 

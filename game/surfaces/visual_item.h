@@ -12,11 +12,13 @@
 
 namespace QL50 {
 class TLuaParticleSystem;
-}
+class TLuaTable;
+} // namespace QL50
 
 namespace zandor_interactive {
 
 class Image;
+class SurfaceTextureList;
 class ZdTextGraphic;
 
 // One drawable, hit-testable element of a surface: up to three stacked
@@ -44,6 +46,9 @@ public:
     // pictures are copies of their own.
     VisualItem(const VisualItem& other);
     VisualItem& operator=(const VisualItem&) = delete;
+    // One entry of an item table (without "reference"); its pictures name
+    // textures of the list. Bad content is fatal.
+    VisualItem(QL50::TLuaTable& entry, SurfaceTextureList& textures);
     virtual ~VisualItem();
 
     // The render event fires first (unless kDrawSilently), even for an item

@@ -14,10 +14,12 @@
 
 namespace QL50 {
 class TClock;
-}
+class TLuaTable;
+} // namespace QL50
 
 namespace zandor_interactive {
 
+class EffectList;
 class KeyedAnimation;
 class VisualItem;
 
@@ -40,6 +42,18 @@ public:
     virtual ~VisualItemManager();
 
     SurfaceTextureList& GetTextures() { return m_textures; }
+
+    // An item table: its "Textures" (each file is the images path followed
+    // by the entry's name), then its "Items" in draw order. A layers override
+    // of 0 or more replaces the layers of every set an entry touches; start
+    // disabled disables those sets. Bad content is fatal.
+    void LoadItems(QL50::TLuaTable& table, const QL50::str& imagesPath, int32_t layersOverride, bool startDisabled);
+    // One entry of "Items"; the first item it made.
+    VisualItem* LoadItemEntry(QL50::TLuaTable& entry, int32_t layersOverride, bool startDisabled);
+    // An animation table: one keyed animation per entry, given to the sets
+    // it names, each keeping its state with the game when asked, its keys'
+    // effects going to the list (none when null). Bad content is fatal.
+    void LoadAnimations(QL50::TLuaTable& table, bool keepState, EffectList* effects);
 
     // On top of the draw list, and into the set of its name (made when
     // missing) unless the name is empty.
@@ -113,5 +127,18 @@ private:
     std::shared_ptr<QL50::TClock> m_clock;
     uint32_t m_lastReading = 0;
 };
+
+// Hands the animation to every set of the list, in order.
+void AddAnimationToSets(const VisualItemSetList& sets, int kind, const std::shared_ptr<KeyedAnimation>& animation);
+
+// LoadAnimations of the subtable under the key followed by "_animations",
+// beside the item table of that key; nothing when it holds no table.
+void LoadVisualItemAnimations(VisualItemManager& manager, QL50::TLuaTable& table, const QL50::str& key,
+                              bool keepState, EffectList* effects);
+
+// LoadItems of the subtable under the key; nothing when the key holds no
+// table.
+void LoadVisualItemsFromTable(VisualItemManager& manager, QL50::TLuaTable& table, const QL50::str& key,
+                              const QL50::str& imagesPath, int32_t layersOverride, bool startDisabled);
 
 } // namespace zandor_interactive

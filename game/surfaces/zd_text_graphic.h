@@ -29,6 +29,16 @@ public:
 
     int GetStyle() const { return m_style; }
     void SetStyle(int style) { m_style = style; }
+    const QL50::TColor& GetShadowColor() const { return m_shadowColour; }
+    void SetShadowColor(const QL50::TColor& colour) { m_shadowColour = colour; }
+    // The engraved edge: the first colour is the lit edge, drawn first and
+    // pushed down-right by the spread; the second the dark one, pushed up-left.
+    const QL50::TColor& GetEngravedFirstColor() const { return m_reliefLightColour; }
+    void SetEngravedFirstColor(const QL50::TColor& colour) { m_reliefLightColour = colour; }
+    const QL50::TColor& GetEngravedSecondColor() const { return m_reliefDarkColour; }
+    void SetEngravedSecondColor(const QL50::TColor& colour) { m_reliefDarkColour = colour; }
+    float GetEngravedSpread() const { return m_reliefOffset; }
+    void SetEngravedSpread(float spread) { m_reliefOffset = spread; }
 
 protected:
     // One draw of the base; tests see the layers here.

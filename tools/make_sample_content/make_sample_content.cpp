@@ -3,8 +3,9 @@
 // source:
 //   make_sample_content <content folder>
 // writes images/*.png, anims/spinner.png, particles/spark.png, the
-// controls' faces under gui/controls/, sounds/click.ogg, sounds/chime.ogg,
-// sounds/voice_lamp.ogg and music/menu.ogg below that folder. The output
+// showcase's palette under dev/showcase/images/, the controls' faces under
+// gui/controls/, sounds/click.ogg, sounds/chime.ogg, sounds/voice_lamp.ogg,
+// sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
 #include <png.h>
@@ -210,6 +211,24 @@ Picture Spark()
     return picture;
 }
 
+// Sixteen 16 x 16 swatches of exact colours side by side; boxes cut the
+// inner 8 x 8 texels of one, so filtering never mixes two swatches.
+Picture Palette()
+{
+    static const int kSwatches[16][3] = {
+        {0, 0, 0},      {255, 255, 255}, {128, 128, 128}, {200, 200, 200}, {64, 64, 64}, {220, 40, 40},
+        {40, 180, 60},  {40, 80, 220},   {240, 210, 40},  {139, 69, 19},   {20, 30, 90}, {0, 128, 128},
+        {120, 40, 160}, {240, 140, 20},  {240, 120, 180}, {60, 200, 230},
+    };
+    Picture picture(256, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int* c = kSwatches[x / 16];
+            picture.Blend(x, y, Rgb(c[0], c[1], c[2]), 1.0);
+        }
+    return picture;
+}
+
 // An Ogg Vorbis stream of the mono samples (-1..1); empty when the encoder
 // refuses.
 std::string EncodeOgg(int rate, const std::vector<float>& samples, float quality)
@@ -386,6 +405,20 @@ std::vector<float> VoiceLamp()
     return samples;
 }
 
+// A soft two-second room tone that loops without a click: low hum partials
+// whose periods divide the length.
+std::vector<float> AmbienceLoop()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> samples(size_t(kRate * 2), 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        samples[i] = float(0.12 * std::sin(2 * kPi * 110.0 * t) + 0.06 * std::sin(2 * kPi * 165.0 * t) +
+                           0.03 * std::sin(2 * kPi * 0.5 * t) * std::sin(2 * kPi * 220.0 * t));
+    }
+    return samples;
+}
+
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     if (bytes.empty())
@@ -404,8 +437,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "gui/controls/checkbox/images",
-                               "gui/controls/slider/images"})
+    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
+                               "gui/controls/checkbox/images", "gui/controls/slider/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -432,6 +465,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
+    ok = Palette().SavePng(root / "dev/showcase/images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

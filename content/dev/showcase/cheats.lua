@@ -1,0 +1,4 @@
+-- Developer shortcuts of the showcase.
+return {
+  { name = "shake", callback = "ShowcaseShaken = true" },
+}

@@ -1,0 +1,52 @@
+-- The content's Lua kit: builders of palette boxes, regions, texts and item
+-- tables, and the loaders of per-root data files. Scripts that use it run it
+-- once in the window manager's state, where it stays:
+--   if not SampleKit then dofile("scripts/kit.lua") end
+-- Content states have no math library: sizes divide, they never round.
+SampleKit = {}
+
+local SWATCH = { black = 0, white = 1, grey = 2, light = 3, dark = 4, red = 5, green = 6, blue = 7, yellow = 8,
+                 brown = 9, navy = 10, teal = 11, purple = 12, orange = 13, pink = 14, cyan = 15 }
+
+SampleKit.PaletteTexture = { image = "palette.png", width = 256, height = 16 }
+
+-- A picture cut from the palette: the inner 8 x 8 texels of the swatch,
+-- scaled to w x h with its top-left corner at (x, y), so that every pixel
+-- has the swatch's exact colour.
+function SampleKit.Box(name, colour, x, y, w, h, extra)
+  local i = SWATCH[colour]
+  local e = { name = name, image = { image = "palette.png", x = x, y = y, scale_x = w / 8, scale_y = h / 8,
+              source_rectangle = { x = 16 * i + 4, y = 4, width = 8, height = 8 } } }
+  for k, v in pairs(extra or {}) do e[k] = v end
+  return e
+end
+
+-- A region is a grey box; its name carries "_rg_".
+function SampleKit.Region(name, x, y, w, h) return SampleKit.Box(name, "grey", x, y, w, h) end
+
+function SampleKit.Text(name, label, x, y, w, h, colour, size)
+  return { name = name, text = { text = label, x = x, y = y, width = w, height = h, align = 5,
+           color = colour or { 1, 1, 1, 1 }, font_size = size } }
+end
+
+-- An item table over the palette and any further textures.
+function SampleKit.Items(items, textures)
+  local t = { SampleKit.PaletteTexture }
+  for _, tex in ipairs(textures or {}) do t[#t + 1] = tex end
+  return { Textures = t, Items = items }
+end
+
+-- A pattern-half animation: hidden at 0, shown and paused at the middle,
+-- hidden at the end.
+function SampleKit.HalfPattern(animName, sets, ms, kind)
+  ms = ms or 400
+  return { name = sets, type = kind or "transparency", animation_name = animName,
+           animation_duration = ms, one_shot = true, paused = true, { time = 0, x = 0 },
+           { time = ms / 2, x = 1, name = "visible", action_pause = { animName } },
+           { time = ms, x = 0, name = "hidden" } }
+end
+
+-- Per-root data files return their table; a root without one gets {}.
+local function RootData(path) if FileExists(path) then return dofile(path) end return {} end
+function SampleSurfaceData(class) return RootData(GetSurfaceRoot() .. class .. ".lua") end
+function SampleContentData() return RootData(GetContentRoot() .. "visual_item_content.lua") end

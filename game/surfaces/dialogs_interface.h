@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/platform/str.h"
+
+namespace zandor_interactive {
+
+// What surfaces need of the game's windows and cursor, which live in a
+// library above this one. The dialogs library installs the real one; until
+// then the null one answers empty and does nothing.
+class DialogsInterface
+{
+public:
+    virtual ~DialogsInterface() = default;
+
+    // The cursor drawn beside the game cursor; an empty name removes it.
+    virtual void SetSecondaryCursor(const QL50::str& name) { (void)name; }
+};
+
+// The installed interface, or the null one; never null.
+DialogsInterface& GetDialogsInterface();
+// The caller keeps ownership; null puts the null one back.
+void SetDialogsInterface(DialogsInterface* dialogs);
+
+} // namespace zandor_interactive
