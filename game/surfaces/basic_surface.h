@@ -121,6 +121,10 @@ public:
     // The container lets a surface it takes out for a switch finish
     // disappearing.
     void SetInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    // A paused surface keeps its place but is left out of the game's running
+    // (its description says so).
+    bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
     bool IsPervasive() const { return m_pervasive; }
     void SetPervasive(bool pervasive) { m_pervasive = pervasive; }
     bool TakesInputEverywhere() const { return m_inputEverywhere; }
@@ -191,6 +195,7 @@ private:
     bool m_active = false;
     bool m_inputBlocked = false;
     bool m_pervasive = false;
+    bool m_paused = false;
     bool m_inputEverywhere = false;
     QL50::TRect m_rect;
     int m_clockId;

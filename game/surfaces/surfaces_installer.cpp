@@ -1,16 +1,20 @@
 #include "game/surfaces/surfaces_installer.h"
 
+#include "game/surfaces/basic_surface.h"
+#include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/zd_text_graphic.h"
 
 #include "game/core/persistent_assets.h"
+#include "game/core/session_hooks.h"
 #include "game/core/table_readers.h"
 
 namespace zandor_interactive {
 
 using namespace QL50;
 
-void InstallGameSurfaces()
+void InstallGameSurfaceReaders()
 {
     static bool installed = false;
     if (installed)
@@ -30,6 +34,26 @@ void InstallGameSurfaces()
             manager->LoadItems(*items, directory, -1, false);
         return manager;
     });
+}
+
+void RegisterGameSurfaceTypes()
+{
+    RegisterSurfaceType("basic_surface",
+                        [](const str& root) { return std::make_shared<BasicSurface>(root); });
+    RegisterSurfaceType("visual_item_surface",
+                        [](const str& root) { return std::make_shared<VisualItemSurface>(root); });
+}
+
+void InstallGameSurfaces()
+{
+    InstallGameSurfaceReaders();
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    RegisterGameSurfaceTypes();
+    RegisterSessionHook(kStepSurfaceFactory,
+                        {"surface factory", &CreateSurfaceFactory, &DestroySurfaceFactory});
 }
 
 } // namespace zandor_interactive

@@ -3,8 +3,18 @@
 namespace zandor_interactive {
 
 // Puts the surfaces library's parts into the game core: the game's own text
-// graphic for text tables and the maker of the shared item managers of the
-// persistent assets. Safe to call more than once.
+// graphic, the maker of the shared item managers of the persistent assets,
+// the surface types of this library and the surface factory's set-up step.
+// Safe to call more than once.
 void InstallGameSurfaces();
+
+// Only the text graphic and the persistent item managers: what reading item
+// tables needs, without touching the session's set-up. Safe to call more than
+// once.
+void InstallGameSurfaceReaders();
+
+// Registers "basic_surface" and "visual_item_surface" with the surface
+// factory; a second call is fatal, as for any type registered twice.
+void RegisterGameSurfaceTypes();
 
 } // namespace zandor_interactive

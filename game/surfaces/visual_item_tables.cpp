@@ -64,7 +64,7 @@ VisualItem::VisualItem(TLuaTable& entry, SurfaceTextureList& textures) : VisualI
 
     // The reader makes the game's own text graphic only once the surfaces
     // library has installed it.
-    InstallGameSurfaces();
+    InstallGameSurfaceReaders();
     TRect box;
     std::unique_ptr<TTextGraphic> text = CreateTextGraphicFromSubtable(entry, "text", box);
     if (text) {

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         test::VisualItemsTest::SetUp();
-        InstallGameSurfaces();
+        InstallGameSurfaceReaders();
     }
 
     void TearDown() override

@@ -78,7 +78,7 @@ namespace {
 
 TEST(ZdTextGraphic, TextTablesMakeShadowedGameText)
 {
-    InstallGameSurfaces();
+    InstallGameSurfaceReaders();
     QL50::TScript script;
     script.DoLuaString("label = {text = 'Hello', x = 1, y = 2, width = 30, height = 40}");
     std::unique_ptr<QL50::TLuaTable> table = script.GetGlobalTable("label");

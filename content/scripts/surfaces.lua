@@ -1,0 +1,5 @@
+-- The surfaces the game can show: each name with the folder (trailing "/")
+-- whose surface_info.lua describes it. Runs in a state of its own at start-up.
+Surfaces = {
+  { name = "dev_showcase", root = "dev/showcase/" },
+}
