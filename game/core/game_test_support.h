@@ -4,6 +4,7 @@
 // recording renderer, a window manager and a window script of its own, the
 // fatal path turned into an exception, and the game's registries emptied.
 #include "game/core/clock_manager.h"
+#include "game/core/fatal_test_support.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/inventory_containers.h"
@@ -24,28 +25,6 @@
 
 namespace zandor_interactive::test {
 
-// What a fatal error throws in these tests instead of ending the process.
-struct FatalErrorRaised
-{
-    std::string message;
-};
-
-inline std::string& LastFatalMessage()
-{
-    static std::string message;
-    return message;
-}
-
-inline void RecordFatalBox(const QL50::str& message, const QL50::str&)
-{
-    LastFatalMessage() = message.c_str();
-}
-
-inline void ThrowFatalExit(int)
-{
-    throw FatalErrorRaised{LastFatalMessage()};
-}
-
 class GameCoreTest : public QL50::ScriptTestBase
 {
 protected:
@@ -61,7 +40,7 @@ protected:
         m_frame->platform->RemoveTask(m_script.get());
         m_screen = new QL50::TScreen();
         m_manager->SetScreen(m_screen);
-        QL50::SetFatalExitHooks(&RecordFatalBox, &ThrowFatalExit);
+        ThrowOnFatalErrors();
         ClearSessionHooks();
         ClearGameWindowClasses();
         SetGameWindowInterface(nullptr);
@@ -83,7 +62,7 @@ protected:
         SetGameWindowInterface(nullptr);
         SetSceneLogicInterface(nullptr);
         SetInventoryContainersCreator(nullptr);
-        QL50::SetFatalExitHooks(nullptr, nullptr);
+        EndOnFatalErrors();
         m_manager.reset();
         m_script.reset();
         m_frame.reset();

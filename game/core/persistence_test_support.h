@@ -3,6 +3,7 @@
 // What the tests of profiles, stores and content readers share: a fresh user
 // folder with its own log, a Lua state standing in for the window manager's,
 // and the fatal path turned into an exception that carries its message.
+#include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"
 
 #include "core/platform/fatal_exit.h"
@@ -27,11 +28,6 @@
 
 namespace zandor_interactive::testing {
 
-struct FatalStop
-{
-    std::string message;
-};
-
 class PersistenceTest : public ::testing::Test
 {
 protected:
@@ -48,13 +44,12 @@ protected:
         QL50::SetLogPath((m_root + "/log").c_str());
         m_script = std::make_unique<QL50::TScript>();
         SetGameScriptForTests(m_script.get());
-        QL50::SetFatalExitHooks([](const QL50::str& message, const QL50::str&) { g_fatal = message.c_str(); },
-                                [](int) { throw FatalStop{g_fatal}; });
+        test::ThrowOnFatalErrors();
     }
 
     void TearDown() override
     {
-        QL50::SetFatalExitHooks(nullptr, nullptr);
+        test::EndOnFatalErrors();
         ForgetLuaFunctions();
         SetGameScriptForTests(nullptr);
         m_script.reset();
@@ -120,22 +115,12 @@ protected:
 
     QL50::TScript& Script() { return *m_script; }
 
-    static inline std::string g_fatal;
     std::string m_root;
     std::unique_ptr<QL50::TScript> m_script;
     std::vector<const char*> m_memoryFiles;
     int m_logSeen = 0;
 };
 
-// The message of the fatal error the call ends with, or "" when it returns.
-template <class Call> std::string FatalMessageOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const FatalStop& stop) {
-        return stop.message;
-    }
-    return std::string();
-}
+using test::FatalMessageOf;
 
 } // namespace zandor_interactive::testing
