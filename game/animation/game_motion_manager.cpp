@@ -148,27 +148,12 @@ void GameMotionManager::AddMotion(const str& key, MotionQueue& chain)
 {
     if (chain.empty())
         return;
-    std::shared_ptr<Motion> previous;
-    std::shared_ptr<Motion> lastPersistent;
-    for (const std::shared_ptr<Motion>& motion : chain) {
-        if (!motion)
-            FatalError("Invalid motion");
-        if (previous) {
-            if (previous->GetPriority() != 0 || motion->GetPriority() == 0)
-                previous->AddFollower(motion);
-            else if (lastPersistent)
-                lastPersistent->AddFollower(motion);
-        }
+    LinkChain(chain, [this, &key](const std::shared_ptr<Motion>& motion) {
         motion->SetManager(nullptr);
         if (!IsNameFree(key, motion->GetName()))
             FatalError(Format("Motion name %s is not unique", motion->GetName()));
         GetStates()[key].motions[motion->GetName()] = motion;
-        previous = motion;
-        if (motion->GetPriority() != 0)
-            lastPersistent = motion;
-        motion->Prepare();
-        motion->SetState(kMotionWaiting);
-    }
+    });
     StartMotion(key, false, chain.front());
 }
 

@@ -62,27 +62,12 @@ void MotionManager::AddMotion(MotionQueue& chain)
 {
     if (chain.empty())
         return;
-    std::shared_ptr<Motion> previous;
-    std::shared_ptr<Motion> lastPersistent;
-    for (const std::shared_ptr<Motion>& motion : chain) {
-        if (!motion)
-            FatalError("Invalid motion");
-        if (previous) {
-            if (previous->GetPriority() != 0 || motion->GetPriority() == 0)
-                previous->AddFollower(motion);
-            else if (lastPersistent)
-                lastPersistent->AddFollower(motion);
-        }
+    LinkChain(chain, [this](const std::shared_ptr<Motion>& motion) {
         motion->SetManager(this);
         if (!IsNameFree(motion->GetName()))
             FatalError(Format("Motion name %s is not unique", motion->GetName()));
         m_byName[motion->GetName()] = motion;
-        previous = motion;
-        if (motion->GetPriority() != 0)
-            lastPersistent = motion;
-        motion->Prepare();
-        motion->SetState(kMotionWaiting);
-    }
+    });
     StartMotion(false, chain.front());
 }
 

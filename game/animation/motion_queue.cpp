@@ -2,6 +2,8 @@
 
 #include "game/animation/motion.h"
 
+#include "game/core/fatal_error.h"
+
 namespace zandor_interactive {
 
 void MotionQueue::Insert(const std::shared_ptr<Motion>& newcomer)
@@ -31,6 +33,28 @@ void MotionQueue::ClearAll()
         work.pop_front();
         if (motion)
             motion->TakeHeldMotions(work);
+    }
+}
+
+void LinkChain(MotionQueue& chain, const std::function<void(const std::shared_ptr<Motion>&)>& enrol)
+{
+    std::shared_ptr<Motion> previous;
+    std::shared_ptr<Motion> lastPersistent;
+    for (const std::shared_ptr<Motion>& motion : chain) {
+        if (!motion)
+            FatalError("Invalid motion");
+        if (previous) {
+            if (previous->GetPriority() != 0 || motion->GetPriority() == 0)
+                previous->AddFollower(motion);
+            else if (lastPersistent)
+                lastPersistent->AddFollower(motion);
+        }
+        enrol(motion);
+        previous = motion;
+        if (motion->GetPriority() != 0)
+            lastPersistent = motion;
+        motion->Prepare();
+        motion->SetState(kMotionWaiting);
     }
 }
 

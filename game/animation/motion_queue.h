@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -26,5 +27,13 @@ public:
     // list: a chain read from a save may be as long as its file allows.
     void ClearAll();
 };
+
+// Makes the chain's motions follow one another as they run: each follows the
+// one before it, except that a passing motion (priority 0) after a persistent
+// one follows the last persistent motion before it, so parking a chain never
+// strands its persistent tail. Each motion is handed to enrol (which gives it
+// its manager and name) after it is linked, then prepared and set waiting.
+// A null motion is fatal.
+void LinkChain(MotionQueue& chain, const std::function<void(const std::shared_ptr<Motion>&)>& enrol);
 
 } // namespace zandor_interactive
