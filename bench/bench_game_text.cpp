@@ -35,15 +35,7 @@ struct Offscreen
         std::string error;
         if (!gl_test::OpenOffscreenGl("game text", kWidth, kHeight, &window, &context, &error))
             return;
-        host::gpu::Device* gpu = &context->GetDrawingDevice();
-        auto impl = std::make_unique<TRendererImpl>(std::make_unique<gl_test::TGlTestHost>(gpu));
-        impl->SetTargetSize(kWidth, kHeight);
-        renderer = TRenderer::CreateInstance(std::move(impl));
-        renderer->SetOption("initcache", "1");
-        renderer->SetOption("width", "1024");
-        renderer->SetOption("height", "768");
-        renderer->PushViewport(TRect(0, 0, kWidth, kHeight));
-        renderer->PushClipRect(TRect(0, 0, kWidth, kHeight));
+        renderer = gl_test::CreateGlTestRenderer(*context, kWidth, kHeight);
         InstallTextureServices();
     }
     ~Offscreen()

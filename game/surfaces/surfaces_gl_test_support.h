@@ -46,18 +46,8 @@ protected:
     {
         QL50::testing::FileLayerTest::SetUp();
         ASSERT_TRUE(s_context);
-        host::gpu::Device* gpu = &s_context->GetDrawingDevice();
-        gpu->SetRenderTarget(nullptr);
-        auto impl = std::make_unique<QL50::TRendererImpl>(std::make_unique<QL50::gl_test::TGlTestHost>(gpu));
-        impl->SetTargetSize(kWidth, kHeight);
-        QL50::TRenderer::DestroyInstance();
-        m_renderer = QL50::TRenderer::CreateInstance(std::move(impl));
+        m_renderer = QL50::gl_test::CreateGlTestRenderer(*s_context, kWidth, kHeight);
         ASSERT_TRUE(m_renderer);
-        m_renderer->SetOption("initcache", "1");
-        m_renderer->SetOption("width", "1024");
-        m_renderer->SetOption("height", "768");
-        m_renderer->PushViewport(QL50::TRect(0, 0, kWidth, kHeight));
-        m_renderer->PushClipRect(QL50::TRect(0, 0, kWidth, kHeight));
         QL50::InstallTextureServices();
         m_manager = std::make_unique<QL50::TAssetManager>();
         QL50::InstallTextureFactory(*m_manager);
