@@ -298,7 +298,18 @@ protected:
         std::filesystem::create_directories(m_root + "/program");
         std::filesystem::copy(VMR4_CONTENT_DIR, Assets(), std::filesystem::copy_options::recursive);
     }
-    std::string Log() const { return ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt"); }
+    // The game's user data folder, where its log, preferences and saves go.
+    std::string UserData() const { return m_root + "/data/Nuvik/Velmorin4_Orrivane/"; }
+    std::string Log() const { return ReadFile(UserData() + "logfile.txt"); }
+    // The warnings of the log whose line holds the text.
+    int WarningsWith(const std::string& text) const
+    {
+        int warnings = 0;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            warnings += line.find("WARNING") != std::string::npos && line.find(text) != std::string::npos ? 1 : 0;
+        return warnings;
+    }
 
     // The game's callbacks under the engine for the frames, started as the
     // program starts them but from its program folder here; the exit code.
@@ -385,7 +396,7 @@ TEST_F(SampleContent, TheGamesGlobalsAnswerFromTheScriptsWhileTheGameRuns)
     EXPECT_EQ(answers["ceil(2.5)"], "3");
     EXPECT_EQ(answers["FileExists('scripts/mainloop.lua')"], "true");
     EXPECT_EQ(answers["FileExists('nothing.lua')"], "false");
-    const std::string report = ReadFile(m_root + "/data/Nuvik/Velmorin4_Orrivane/report.txt");
+    const std::string report = ReadFile(UserData() + "report.txt");
     EXPECT_FALSE(report.empty());
     EXPECT_EQ(Log().compare(0, report.size(), report), 0) << "the report is the log as it stood";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
@@ -642,7 +653,7 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
         EXPECT_EQ(view.width, kScreenWidth);
         EXPECT_EQ(view.height, kScreenHeight);
         EXPECT_FALSE(view.fullScreenPreferred) << "settings.xml gives defaultfullscreen 0";
-        EXPECT_TRUE(std::filesystem::exists(m_root + "/data/Nuvik/Velmorin4_Orrivane/prefsdb.dat"));
+        EXPECT_TRUE(std::filesystem::exists(UserData() + "prefsdb.dat"));
         EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
         EngineServices() = TEngineServices();
         ClearSettings();
@@ -714,7 +725,7 @@ TEST_F(SampleContent, AFailingPersistentScriptEndsTheGameAtOnce)
 
 TEST_F(SampleContent, ThePreferencesAreSavedPerProfileAndAMutedPlayerStartsMuted)
 {
-    const std::string user = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    const std::string user = UserData();
     std::string identificator;
     float masterBefore = -1.0f;
     float masterMuted = -1.0f;
@@ -811,7 +822,7 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
 
 TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
 {
-    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    const std::string data = UserData();
     auto size = [&](const std::string& name) {
         return std::filesystem::exists(data + name) ? long(std::filesystem::file_size(data + name)) : -1L;
     };
@@ -915,7 +926,7 @@ TEST_F(SampleContent, ACheckBoxAndASliderDrawTheContentsFacesAndFollowTheMouse)
 
 TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateFileIsOnlyAWarning)
 {
-    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    const std::string data = UserData();
     bool during = false;
     std::string id;
     g_run.afterUpdate = [&](int frame) {
@@ -938,17 +949,13 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
     g_run = TestRun();
     EXPECT_EQ(RunInProcess(5), 0);
     const std::string log = Log();
-    int warnings = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        warnings += line.find("WARNING") != std::string::npos && line.find(file) != std::string::npos ? 1 : 0;
-    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(WarningsWith(file), 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
 TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAWarning)
 {
-    const std::string data = m_root + "/data/Nuvik/Velmorin4_Orrivane/";
+    const std::string data = UserData();
     auto read = [&](const std::string& name) {
         std::ifstream in(data + name, std::ios::binary);
         std::stringstream bytes;
@@ -1015,10 +1022,6 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
     g_run = TestRun();
     EXPECT_EQ(RunInProcess(5), 0);
     const std::string log = Log();
-    int warnings = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        warnings += line.find("WARNING") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(WarningsWith(""), 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
