@@ -33,6 +33,16 @@ protected:
             Container().Update();
     }
 
+    // The main slot active with its surface already hidden: a switch of it
+    // completes at the next step.
+    std::shared_ptr<test::SlotSurface> HiddenScene()
+    {
+        auto scene = Add("scene", 1);
+        Container().ActivateSurfaceByType(1);
+        scene->SetVisibleStatus(ElementVisibility::kHidden);
+        return scene;
+    }
+
     // Only the lines of the log that hold the text.
     Strings TakeWith(const std::string& text)
     {
@@ -117,8 +127,7 @@ TEST_F(SwitchingTest, OfTwoQueuedSwitchesTheSecondCompletesFromItsPoint)
 TEST_F(SwitchingTest, ASwitchCompletesInOrderAndLeavesTheOldSurfaceInTheReadyCache)
 {
     Describe({{"hall", 1}});
-    auto scene = Add("scene", 1);
-    Container().ActivateSurfaceByType(1);
+    auto scene = HiddenScene();
     // A listener of the outgoing surface is dropped with the switch.
     struct Direct
     {
@@ -128,7 +137,6 @@ TEST_F(SwitchingTest, ASwitchCompletesInOrderAndLeavesTheOldSurfaceInTheReadyCac
     Subscribe(new ParametricHandler<Direct, std::shared_ptr<BasicSurface>>(&direct, &Direct::On),
               scene->ActivatedEvent);
     Listen();
-    scene->SetVisibleStatus(ElementVisibility::kHidden);
     Container().SwitchToSurface("hall", TPoint(0, 0), true);
     Take();
     Container().Update();
@@ -168,9 +176,7 @@ TEST_F(SwitchingTest, ADialogueOnTopIsClosedByASwitchAndTheMainSlotStays)
 TEST_F(SwitchingTest, ALoadingSurfaceSwitchedInIsPromotedOnceReady)
 {
     Describe({{"hall", 1}});
-    Add("scene", 1);
-    Container().ActivateSurfaceByType(1);
-    Container().GetSurfaceByType(1, false)->SetVisibleStatus(ElementVisibility::kHidden);
+    HiddenScene();
     Listen();
     Container().SwitchToSurface("hall", TPoint(0, 0), true);
     auto hall = std::static_pointer_cast<test::SlotSurface>(Container().FindSurface("hall"));
@@ -196,6 +202,10 @@ TEST_F(SwitchingTest, PrecachingKeepsTheNamedTheEmptyZoominAndQueuedTargets)
     Container().PrecacheSurfaces({"hall", "cellar", "SCENE"});
     EXPECT_EQ(Names(Container().GetLoadingCache()), "cellar=cellar hall=hall ui_empty_zoomin=ui_empty_zoomin");
     EXPECT_EQ(Names(Container().GetReadyCache()), "SCENE=scene"); // the active one, as asked for
+    // Active surfaces are found in any letter case, cached ones only exactly.
+    EXPECT_TRUE(Container().FindSurface("hall"));
+    EXPECT_FALSE(Container().FindSurface("HALL"));
+    EXPECT_TRUE(Container().FindSurface("Scene"));
 
     // A queued switch's target survives a precache that does not name it.
     Container().SwitchToSurface("attic", TPoint(0, 0), true);
@@ -213,9 +223,7 @@ TEST_F(SwitchingTest, PrecachingKeepsTheNamedTheEmptyZoominAndQueuedTargets)
 TEST_F(SwitchingTest, ASwitchQueuedWhileOneCompletesIsKept)
 {
     Describe({{"hall", 1}, {"cellar", 1}});
-    Add("scene", 1);
-    Container().ActivateSurfaceByType(1);
-    Container().GetSurfaceByType(1, false)->SetVisibleStatus(ElementVisibility::kHidden);
+    HiddenScene();
     // On arrival in the hall the scene logic moves on to the cellar.
     struct Mover
     {

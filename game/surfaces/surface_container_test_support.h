@@ -163,16 +163,6 @@ protected:
         return text;
     }
 
-    // How often the text stands in the log file.
-    int LogCount(const std::string& text) const
-    {
-        const std::string written = ReadLog();
-        int count = 0;
-        for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
     std::unique_ptr<SurfaceContainer> m_container;
 
 private:
