@@ -6,6 +6,7 @@
 #include "game/surfaces/visual_item_surface.h"
 
 #include "game/core/clock_manager.h"
+#include "game/core/profile_manager.h"
 #include "game/core/session.h"
 
 #include "core/script/lua_table.h"
@@ -269,6 +270,7 @@ TEST_F(ContainerTest, ItemHooksAreRepublishedAndTheHudHearsOnlyItsOwnWindow)
 TEST_F(ContainerTest, ClosingTheGameWindowClearsEveryContainerAndSurfacesOutliveIt)
 {
     CreateSession();
+    CreateProfileManager();
     auto kept = std::make_shared<ItemSurface>("kept", 1);
     {
         SurfaceContainer container;
@@ -279,8 +281,9 @@ TEST_F(ContainerTest, ClosingTheGameWindowClearsEveryContainerAndSurfacesOutlive
         EXPECT_TRUE(container.GetActiveSurfaces().empty());
         EXPECT_TRUE(container.GetActivationStack().empty());
         container.AddSurface(Slot("again", 2));
-        // The session goes before the window: the container leaves alone
-        // what no longer exists.
+        // The session and the profiles go before the window: the container
+        // leaves alone what no longer exists.
+        DestroyProfileManager();
         TearDownSession();
         DestroySession();
     }

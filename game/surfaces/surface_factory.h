@@ -66,7 +66,7 @@ public:
     std::shared_ptr<BasicSurface> CreateSurface(const QL50::str& typeName, const QL50::str& root);
 
     // Loads the surfaces a window's "surface_list" names, in order, and hands
-    // each to `add` (the window's container). A non-empty substitute is loaded
+    // each to `add` (SurfaceContainer::LoadSurfaceList, which windows call). A non-empty substitute is loaded
     // first and turns developer mode on; it takes the place of the listed
     // surface of its slot. Answers the slot to activate first ("ActiveSurface").
     int LoadSurfaceList(QL50::TLuaTable& list, const QL50::str& substitute,
