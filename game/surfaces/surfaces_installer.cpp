@@ -1,6 +1,9 @@
 #include "game/surfaces/surfaces_installer.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/flash_surface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -42,6 +45,10 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<BasicSurface>(root); });
     RegisterSurfaceType("visual_item_surface",
                         [](const str& root) { return std::make_shared<VisualItemSurface>(root); });
+    RegisterSurfaceType("border_surface", [](const str& root) { return std::make_shared<BorderSurface>(root); });
+    RegisterSurfaceType("dialogue_surface",
+                        [](const str& root) { return std::make_shared<DialogueSurface>(root); });
+    RegisterSurfaceType("flash_surface", [](const str& root) { return std::make_shared<FlashSurface>(root); });
 }
 
 void InstallGameSurfaces()
