@@ -79,6 +79,8 @@ TEST_F(SurfaceFactoryTest, TypesAreARegistryOfCaseSensitiveNames)
     };
     for (const Case& c : std::vector<Case>{{"basic_surface", 0},
                                            {"visual_item_surface", 1},
+                                           {"image_overlay_surface", 4},
+                                           {"ho_pick_surface", 9},
                                            {"Basic_Surface", -1},
                                            {"visual_item_surface ", -1},
                                            {"hud_surface", -1}}) {
