@@ -145,8 +145,10 @@ TEST_F(AnimatedWindowTest, AWindowOutlivingTheSessionLeavesItAlone)
     Delete(window);
     EXPECT_FALSE(IsRegisteredLuaFunction("RestoreCursor"));
     // Without a session the window opens and never subscribes.
+    test::FakeNow() += 40;
+    const uint32_t music = GetClockManager()->FindClock(kMusicClock)->GetTime();
     AnimatedWindow* alone = Open("alone");
-    EXPECT_EQ(alone->GetStartTime(), test::FakeNow() - 5000u);
+    EXPECT_EQ(alone->GetStartTime(), music);
     Delete(alone);
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 
-// What the window tests share: the game core's engine fixture with a clock
-// manager on a hand-moved timer, a cursor that records its classes, and
-// windows made from Lua style tables under modal windows of their own.
+// What the window tests share: the surface container's fixture (a clock
+// manager on a hand-moved timer, a recording renderer, surfaces described
+// through the factory), a cursor that records its classes, and windows made
+// from Lua style tables under modal windows of their own.
 #include "game/dialogs/cursor_calls.h"
 
-#include "game/surfaces/surface_test_support.h"
+#include "game/surfaces/surface_container_test_support.h"
 
-#include "game/core/clock_manager.h"
-#include "game/core/game_test_support.h"
-
-#include "core/platform/timer.h"
 #include "core/script/lua_object_wrapper.h"
 #include "core/script/modal_window.h"
 #include "core/script/window_style.h"
@@ -37,23 +34,19 @@ public:
     std::vector<std::string> secondaries;
 };
 
-class WindowTest : public GameCoreTest
+class WindowTest : public SurfaceContainerTest
 {
 protected:
     void SetUp() override
     {
-        GameCoreTest::SetUp();
-        FakeNow() = 5000;
-        QL50::SetPlatformTimerSource(&FakeTimer);
-        CreateClockManager();
+        SurfaceContainerTest::SetUp();
         SetCursorCalls(&cursor);
     }
 
     void TearDown() override
     {
         SetCursorCalls(nullptr);
-        GameCoreTest::TearDown();
-        QL50::SetPlatformTimerSource(nullptr);
+        SurfaceContainerTest::TearDown();
     }
 
     // A modal window of that name over the whole screen, on top of the stack.
