@@ -23,7 +23,9 @@ using DialogsInstallerTest = test::WindowTest;
 TEST_F(DialogsInstallerTest, RegistersBothWindowClassesOnceAndForwardsTheSecondaryCursor)
 {
     InstallGameDialogs();
-    RegisterDialogWindowClasses(); // the fixture emptied the classes
+    // The installer acts once a process; the classes again, from scratch.
+    ClearGameWindowClasses();
+    RegisterDialogWindowClasses();
     struct Case
     {
         const char* name;
