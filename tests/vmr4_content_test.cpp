@@ -355,6 +355,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Runs the built program for the frames with the further options (each
+    // "&key=value") and expects it to quit after them with no fault logged.
+    void ExpectCleanRun(int frames, const std::string& options)
+    {
+        const std::string quoted = "'options=quitafterframes=" + std::to_string(frames) + options + "'";
+        ASSERT_EQ(RunProgram(quoted), 0) << ReadFile(m_root + "/output.txt");
+        const std::string log = Log();
+        EXPECT_NE(log.find("Quitting after " + std::to_string(frames) + " frames"), std::string::npos) << log;
+        EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    }
+
     // Keeps a frame that a check did not like, when asked to.
     void Keep(const Frame& frame, const char* name)
     {
@@ -370,10 +381,8 @@ protected:
 
 TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
 {
-    ASSERT_EQ(RunProgram("options=quitafterframes=120"), 0) << ReadFile(m_root + "/output.txt");
+    ExpectCleanRun(120, "");
     const std::string log = Log();
-    EXPECT_NE(log.find("Quitting after 120 frames"), std::string::npos) << log;
-    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     // The banner opens the log.
     const std::string rule(48, '=');
     const size_t banner = log.find(rule + "\n");
@@ -1041,7 +1050,8 @@ game::BasicWindow* ShowcaseWindow()
 {
     TWindowManager* manager = GetWindowManager();
     TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
-    return top != nullptr ? static_cast<game::BasicWindow*>(game::FindChildWindow(top, "BasicWindow")) : nullptr;
+    return top != nullptr ? static_cast<game::BasicWindow*>(game::FindChildWindow(top, "BasicWindow"))
+                          : nullptr;
 }
 
 // Counts the firings of the container's set events it listens to.
@@ -1058,10 +1068,7 @@ struct SetEventCounter
 
 TEST_F(SampleContent, TheShowcaseProgramRunsItsFramesAndExitsCleanly)
 {
-    ASSERT_EQ(RunProgram("options=quitafterframes=90\\&sample=showcase"), 0) << ReadFile(m_root + "/output.txt");
-    const std::string log = Log();
-    EXPECT_NE(log.find("Quitting after 90 frames"), std::string::npos) << log;
-    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    ExpectCleanRun(90, "&sample=showcase");
 }
 
 TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
@@ -1099,7 +1106,8 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
             return;
         if (fadeFrame < 0 && showcase->GetVisibleStatus() == game::ElementVisibility::kAppearing) {
             auto* fade = dynamic_cast<game::SnapshotTransition*>(showcase->GetAppearTransition());
-            const float p = fade != nullptr && fade->GetSequencer() ? float(fade->GetSequencer()->GetProgress()) : 0;
+            const float p =
+                fade != nullptr && fade->GetSequencer() ? float(fade->GetSequencer()->GetProgress()) : 0;
             // The first frame half-way into the fade or beyond.
             if (p >= 0.5f) {
                 fadeProgress = p;
@@ -1137,7 +1145,8 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
         << "(" << swatch.r << ", " << swatch.g << ", " << swatch.b << ") at progress " << fadeProgress;
     const Pixel overlay = fading.At(708, 28);
     EXPECT_TRUE(overlay.r == 120 && overlay.g == 40 && overlay.b == 160)
-        << "the overlay's purple swatch, whole: (" << overlay.r << ", " << overlay.g << ", " << overlay.b << ")";
+        << "the overlay's purple swatch, whole: (" << overlay.r << ", " << overlay.g << ", " << overlay.b
+        << ")";
 
     const Frame& shown = g_run.captured[shownFrame + 1];
     ASSERT_FALSE(shown.Empty());

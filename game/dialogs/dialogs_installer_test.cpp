@@ -40,7 +40,8 @@ TEST_F(DialogsInstallerTest, RegistersBothWindowClassesOnceAndForwardsTheSeconda
         std::unique_ptr<QL50::TWindow> window(creator());
         EXPECT_STREQ(window->GetClassName(), c.name);
     }
-    EXPECT_EQ(test::FatalMessageOf(&RegisterDialogWindowClasses), "Window class BasicWindow is registered twice");
+    EXPECT_EQ(test::FatalMessageOf(&RegisterDialogWindowClasses),
+              "Window class BasicWindow is registered twice");
 
     GetDialogsInterface().SetSecondaryCursor("pick");
     GetDialogsInterface().SetSecondaryCursor("");
