@@ -82,12 +82,7 @@ protected:
         surface->SetName("pick");
         surface->SetRect(TRect(0, 0, kWidth, kHeight));
         *out = surface;
-        try {
-            surface->Load();
-        } catch (const test::FatalErrorRaised& raised) {
-            return raised.message;
-        }
-        return "";
+        return test::FatalMessageOf([&] { surface->Load(); });
     }
 
     QL50::TScript m_script;
