@@ -4,6 +4,8 @@
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/flash_surface.h"
+#include "game/surfaces/ho_pick_surface.h"
+#include "game/surfaces/image_overlay_surface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -45,6 +47,10 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<BasicSurface>(root); });
     RegisterSurfaceType("visual_item_surface",
                         [](const str& root) { return std::make_shared<VisualItemSurface>(root); });
+    RegisterSurfaceType("image_overlay_surface",
+                        [](const str& root) { return std::make_shared<ImageOverlaySurface>(root); });
+    RegisterSurfaceType("ho_pick_surface",
+                        [](const str& root) { return std::make_shared<HoPickSurface>(root); });
     RegisterSurfaceType("border_surface", [](const str& root) { return std::make_shared<BorderSurface>(root); });
     RegisterSurfaceType("dialogue_surface",
                         [](const str& root) { return std::make_shared<DialogueSurface>(root); });

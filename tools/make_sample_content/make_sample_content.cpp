@@ -3,8 +3,9 @@
 // source:
 //   make_sample_content <content folder>
 // writes images/*.png, anims/spinner.png, particles/spark.png, the palettes
-// of the showcase, the border and the dialogue under dev/showcase/images/,
-// gui/border/images/ and gui/dialogue/images/, the controls' faces under
+// of the showcase, its overlay, the border and the dialogue under
+// dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
+// gui/dialogue/images/, the controls' faces under
 // gui/controls/, sounds/click.ogg, sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
@@ -440,9 +441,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
-                               "gui/controls/checkbox/images", "gui/controls/slider/images",
-                               "gui/border/images", "gui/dialogue/images"})
+    for (const char* folder :
+         {"images", "anims", "particles", "sounds", "music", "dev/showcase/images", "dev/overlay/images",
+          "gui/controls/checkbox/images", "gui/controls/slider/images", "gui/border/images", "gui/dialogue/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -470,7 +471,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
-    ok = Palette().SavePng(root / "dev/showcase/images/palette.png") && ok;
+    for (const char* surface : {"dev/showcase", "dev/overlay"})
+        ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Palette().SavePng(root / "gui/border/images/palette.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     if (!ok) {
