@@ -1,50 +1,24 @@
 // The sample content's showcase drawn on the offscreen context: its
 // screen-ID swatch and its box show their palette colours.
 #include "game/surfaces/visual_item_surface.h"
-#include "game/surfaces/visual_items_test_support.h"
 
-#include "game/core/clock_manager.h"
-#include "game/core/game_start.h"
-#include "game/core/lua_functions.h"
-
-#include "core/platform/file_index.h"
-#include "core/script/script.h"
+#include "game/surfaces/content_gl_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 
 namespace zandor_interactive {
 namespace {
 
-class ShowcaseContentGlTest : public test::VisualItemsTest
+class ShowcaseContentGlTest : public test::ContentGlTest
 {
 protected:
     void SetUp() override
     {
-        test::VisualItemsTest::SetUp();
-        for (const char* file :
-             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-              "scripts/surfaces/basic_surface.lua", "dev/showcase/visual_item_surface.lua",
-              "dev/showcase/cheats.lua", "dev/showcase/images/palette.png", "sounds/ambience_loop.ogg",
-              "dev/overlay/visual_item_surface.lua", "dev/overlay/images/palette.png"}) {
-            const std::filesystem::path target = Game(std::string("assets/") + file);
-            std::filesystem::create_directories(target.parent_path());
-            std::filesystem::copy_file(std::string(VMR4_CONTENT_DIR) + "/" + file, target);
-        }
-        QL50::BuildFileIndex();
-        SetGameScriptForTests(&m_script);
-        RegisterGameGlobals();
-        CreateClockManager();
-    }
-
-    void TearDown() override
-    {
-        DestroyClockManager();
-        ForgetLuaFunctions();
-        SetGameScriptForTests(nullptr);
-        test::VisualItemsTest::TearDown();
+        test::ContentGlTest::SetUp();
+        CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+                     "scripts/surfaces/basic_surface.lua", "dev/showcase/visual_item_surface.lua",
+                     "dev/showcase/cheats.lua", "dev/showcase/images/palette.png", "sounds/ambience_loop.ogg",
+                     "dev/overlay/visual_item_surface.lua", "dev/overlay/images/palette.png"});
     }
 
     // The surface of that root at the rectangle, loaded with its textures.
@@ -53,18 +27,8 @@ protected:
         auto surface = std::make_shared<VisualItemSurface>(root);
         surface->SetName(name);
         surface->SetRect(rect);
-        try {
-            surface->Load();
-        } catch (const test::FatalErrorRaised& raised) {
-            ADD_FAILURE() << "fatal: " << raised.message;
-            return nullptr;
-        }
-        surface->ReloadTextures();
-        EXPECT_TRUE(surface->IsReady());
-        return surface;
+        return LoadReady(surface);
     }
-
-    QL50::TScript m_script;
 };
 
 TEST_F(ShowcaseContentGlTest, TheSwatchAndTheBoxShowTheirPaletteColours)
