@@ -18,6 +18,7 @@ using QL50::TRect;
 constexpr uint32_t kBrown = 0x8B4513u;
 constexpr uint32_t kGreen = 0x28B43Cu;
 constexpr uint32_t kDark = 0x404040u;
+constexpr uint32_t kNavy = 0x141E5Au;
 constexpr uint32_t kClear = 0xC8C8C8u;
 // The clear colour under half-transparent black.
 constexpr uint32_t kDimmed = 0x646464u;
@@ -98,6 +99,20 @@ TEST_F(FrameContentGlTest, OnlyAModalContentDimsTheSurfacesRectangle)
     EXPECT_EQ(Pixel(512, 537), kBrown) << "the Close button is gone from the bottom strip";
     EXPECT_EQ(Pixel(512, 546), kClear) << "and from below it";
     EXPECT_EQ(Pixel(458, 550), kClear) << "and so is its background";
+}
+
+TEST_F(FrameContentGlTest, ATitleShowsTheHeaderAndAnEmptyOneHidesIt)
+{
+    auto border = std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
+    // The header is centred 17 pixels below the top edge, over the top strip.
+    border->SetTitle("Options");
+    Draw();
+    EXPECT_EQ(Pixel(440, 256), kNavy);
+    EXPECT_EQ(Pixel(440, 234), kNavy);
+    border->SetTitle("");
+    Draw();
+    EXPECT_EQ(Pixel(440, 256), kClear);
+    EXPECT_EQ(Pixel(440, 234), kBrown);
 }
 
 } // namespace

@@ -21,12 +21,12 @@ return {
     K.Box("border_pr_buttonclosehover", "cyan", 152, 288, 96, 24),
     K.Box("border_pr_skippanel", "grey", 136, 320, 128, 24),
     K.Box("border_pr_statuspanel", "dark", 120, 320, 160, 24),
-    K.Box("border_pr_header", "navy", 120, 0, 160, 32),
+    K.Box("border_pr_header", "navy", 120, 0, 160, 48),
   }),
   surface_texts = { Items = {
     K.Text("txtClose", "sample@border@close", 152, 288, 96, 24),
     K.Text("txtSkip", "sample@border@skip", 136, 320, 128, 24),
     K.Text("txtSkipMo", "sample@border@skip", 136, 320, 128, 24, { 1, 1, 0.5, 1 }),
-    K.Text("txtTitle", "sample@border@title", 120, 0, 160, 16),
+    K.Text("txtTitle", "sample@border@title", 120, 0, 160, 24),
   } },
 }
