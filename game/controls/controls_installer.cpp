@@ -1,6 +1,7 @@
 #include "game/controls/controls_installer.h"
 
 #include "game/controls/check_box.h"
+#include "game/controls/cursor.h"
 #include "game/controls/slider.h"
 #include "game/core/session_hooks.h"
 
@@ -14,6 +15,9 @@ void InstallGameControls()
     installed = true;
     RegisterSharedImageReleaser(1, "check boxes", &CheckBox::ReleaseSharedImages);
     RegisterSharedImageReleaser(2, "sliders", &Slider::ReleaseSharedImages);
+    RegisterSessionHook(kStepCursor, {"cursor", &Cursor::Create, &Cursor::Destroy});
+    RegisterCursorAttach(&Cursor::AttachToWindowManager);
+    RegisterSystemArrowRestorer(&Cursor::RestoreSystemArrow);
 }
 
 } // namespace zandor_interactive

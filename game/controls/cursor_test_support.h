@@ -1,0 +1,266 @@
+#pragma once
+
+// What the tests of the game's cursor and of its callers share: the controls'
+// offscreen GL fixture with a platform object, a window manager whose screen
+// holds a grey backdrop, the game's script, the clocks on hand-moved platform
+// time (16 ms a frame) and the animation manager; and a cursor table of flat
+// pictures:
+//   family "default" (given twice, the later entry adding and replacing
+//   classes) with
+//     "default"  a 32 x 32 red arrow, hot spot {0, 0}; secondaries "pick"
+//                (16 x 16 yellow, at {24, 24}) and "use" (green, at {24, 24},
+//                given twice: the later one, at {40, 0}, wins);
+//     "corner"   the 20 x 10 blue box, hot spot {0, 0};
+//     "shared"   the same box, hot spot {20, 10};
+//     "centred"  a 12 x 12 white square without a hot spot;
+//     "once", "loop", "rewind"  two-frame (cyan, magenta) class animations
+//                of 96 ms: one-shot, looping, one-shot rewinding;
+//     "replaced" given in both entries: the later one's set is the white one;
+//   family "other" with a class "default".
+// "PrimaryCursorShrink" scales the arrow. Fatal errors throw
+// test::FatalErrorRaised.
+#include "game/controls/controls_test_support.h"
+#include "game/controls/cursor.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/core/clock_manager.h"
+#include "game/core/fatal_test_support.h"
+#include "game/core/lua_functions.h"
+#include "game/core/script_utilities.h"
+
+#include "core/platform/engine_services.h"
+#include "core/platform/file.h"
+#include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/platform/platform_data.h"
+#include "core/platform/platform_event.h"
+#include "core/platform/timer.h"
+#include "core/renderer/renderer.h"
+#include "core/script/screen.h"
+#include "core/script/script.h"
+#include "core/script/window_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace zandor_interactive::test {
+
+inline const char* const kCursorFixtureTable = R"lua(
+return {
+  cursor_items_directory = "cursor/",
+  cursor_items = {
+    Textures = {
+      { image = "arrow.png", width = 32, height = 32 }, { image = "box.png", width = 20, height = 10 },
+      { image = "square.png", width = 12, height = 12 }, { image = "pick.png", width = 16, height = 16 },
+      { image = "use.png", width = 16, height = 16 }, { image = "first.png", width = 16, height = 16 },
+      { image = "second.png", width = 16, height = 16 },
+    },
+    Items = {
+      { name = "cursors_pr_arrow", image = { image = "arrow.png" } },
+      { name = "cursors_pr_box", image = { image = "box.png" } },
+      { name = "cursors_pr_square", image = { image = "square.png" } },
+      { name = "cursors_pr_pick", image = { image = "pick.png" } },
+      { name = "cursors_pr_use", image = { image = "use.png" } },
+      { name = "cursors_pr_once", index = 0, image = { image = "first.png" } },
+      { name = "cursors_pr_once", index = 1, image = { image = "second.png" } },
+      { name = "cursors_pr_loop", index = 0, image = { image = "first.png" } },
+      { name = "cursors_pr_loop", index = 1, image = { image = "second.png" } },
+      { name = "cursors_pr_rewind", index = 0, image = { image = "first.png" } },
+      { name = "cursors_pr_rewind", index = 1, image = { image = "second.png" } },
+    },
+  },
+  cursor_items_texts = { Items = {
+    { name = "cursors_pr_tooltip", text = { text = "", x = 0, y = 0, width = 200, height = 24, align = 5 } },
+  } },
+  cursor_items_animations = {
+    { name = "cursors_pr_once", type = "animation_extended", animation_duration = 96, one_shot = true,
+      paused = true, { frame_start = 0, frame_end = 1, duration = 96 } },
+    { name = "cursors_pr_loop", type = "animation_extended", animation_duration = 96, paused = true,
+      { frame_start = 0, frame_end = 1, duration = 96 } },
+    { name = "cursors_pr_rewind", type = "animation_extended", animation_duration = 96, one_shot = true,
+      rewind = true, paused = true, { frame_start = 0, frame_end = 1, duration = 96 } },
+    { name = "cursors_pr_arrow", type = "scale", animation_name = "PrimaryCursorShrink",
+      animation_duration = 300, one_shot = true, paused = true, { time = 0, x = 1, y = 1 },
+      { time = 150, x = 0.5, y = 0.5, name = "visible", action_pause = { "PrimaryCursorShrink" } },
+      { time = 300, x = 1, y = 1, name = "hidden" } },
+  },
+  cursors = {
+    { family_name = "default",
+      { class_name = "default", set_name = "cursors_pr_arrow", hotspot = { 0, 0 },
+        { secondary_name = "pick", set_name = "cursors_pr_pick", offset = { 24, 24 } },
+        { secondary_name = "use", set_name = "cursors_pr_use", offset = { 24, 24 } },
+        { secondary_name = "use", set_name = "cursors_pr_use", offset = { 40, 0 } } },
+      { class_name = "corner", set_name = "cursors_pr_box", hotspot = { 0, 0 } },
+      { class_name = "replaced", set_name = "cursors_pr_box" },
+    },
+    { family_name = "other", { class_name = "default", set_name = "cursors_pr_square" } },
+    { family_name = "default",
+      { class_name = "shared", set_name = "cursors_pr_box", hotspot = { 20, 10 } },
+      { class_name = "centred", set_name = "cursors_pr_square" },
+      { class_name = "once", set_name = "cursors_pr_once" },
+      { class_name = "loop", set_name = "cursors_pr_loop" },
+      { class_name = "rewind", set_name = "cursors_pr_rewind" },
+      { class_name = "replaced", set_name = "cursors_pr_square" },
+    },
+  },
+}
+)lua";
+
+inline unsigned& CursorTestNow()
+{
+    static unsigned now = 0;
+    return now;
+}
+
+inline unsigned CursorTestTimer()
+{
+    return CursorTestNow();
+}
+
+class CursorTest : public ControlsTest
+{
+protected:
+    static constexpr uint32_t kBackdrop = 0x404040;
+    static constexpr uint32_t kArrow = 0xDC2828;
+    static constexpr uint32_t kBox = 0x2850DC;
+    static constexpr uint32_t kSquare = 0xFFFFFF;
+    static constexpr uint32_t kPick = 0xF0D228;
+    static constexpr uint32_t kUse = 0x28B43C;
+    static constexpr uint32_t kFirst = 0x3CC8E6;
+    static constexpr uint32_t kSecond = 0xC83CC8;
+
+    // Paints the screen grey under everything else.
+    class Backdrop : public QL50::TWindow
+    {
+    public:
+        void Draw() override
+        {
+            const QL50::TRect screen(0, 0, 1024, 768);
+            const QL50::TColor grey(64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f);
+            QL50::TRenderer::GetInstance()->FillRect(&screen, &grey);
+        }
+    };
+
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        QL50::SetLogPath(Game("log").c_str());
+        CursorTestNow() = 10000;
+        QL50::SetPlatformTimerSource(&CursorTestTimer);
+        m_platform = std::make_unique<QL50::TPlatform>(std::make_unique<QL50::TPlatformData>());
+        // The platform object sets the file roots of a run; the test's stay.
+        QL50::SetFileRoots(Game("user").c_str(), Game("common").c_str(), (Game("desktop") + "/").c_str());
+        m_savedUsable = QL50::EngineServices().renderer.isDeviceUsable;
+        QL50::EngineServices().renderer.isDeviceUsable = [] { return true; };
+        m_windows = std::make_unique<QL50::TWindowManager>();
+        m_windows->SetScreen(new QL50::TScreen());
+        auto* backdrop = new Backdrop();
+        backdrop->SetSize(1024, 768);
+        m_windows->GetRoot()->AddChild(backdrop, true);
+        SetGameScriptForTests(&m_script);
+        CreateClockManager();
+        CreateAnimationManager();
+        ResetRunFlags();
+        Cursor::SetTooltipVisible(false);
+    }
+
+    void TearDown() override
+    {
+        Cursor::Destroy();
+        Cursor::SetTooltipVisible(false);
+        DestroyAnimationManager();
+        DestroyClockManager();
+        SetGameScriptForTests(nullptr);
+        m_windows.reset();
+        QL50::EngineServices().renderer.isDeviceUsable = m_savedUsable;
+        m_platform.reset();
+        QL50::SetPlatformTimerSource(nullptr);
+        ResetRunFlags();
+        QL50::SetLogPath(nullptr);
+        ControlsTest::TearDown();
+    }
+
+    // The fixture's pictures and the script.
+    void FixtureContent(const std::string& table = kCursorFixtureTable)
+    {
+        Flat("cursor/arrow.png", 32, 32, kArrow);
+        Flat("cursor/box.png", 20, 10, kBox);
+        Flat("cursor/square.png", 12, 12, kSquare);
+        Flat("cursor/pick.png", 16, 16, kPick);
+        Flat("cursor/use.png", 16, 16, kUse);
+        Flat("cursor/first.png", 16, 16, kFirst);
+        Flat("cursor/second.png", 16, 16, kSecond);
+        CursorScript(table);
+    }
+
+    void CursorScript(const std::string& text)
+    {
+        std::filesystem::create_directories(Game("assets/scripts"));
+        std::ofstream(Game("assets/scripts/cursor.lua"), std::ios::trunc) << text;
+        QL50::BuildFileIndex();
+    }
+
+    // Loads the fixture and puts the cursor on the overlays.
+    Cursor& MakeCursor()
+    {
+        FixtureContent();
+        Cursor::Create();
+        Cursor::AttachToWindowManager();
+        return *Cursor::GetInstance();
+    }
+
+    // The fatal message of the cursor's load, or "".
+    std::string LoadFatal()
+    {
+        return FatalMessageOf([] { Cursor::Create(); });
+    }
+
+    void Send(int type, int x, int y)
+    {
+        QL50::PlatformEvent event;
+        event.type = type;
+        event.point = QL50::TPoint(x, y);
+        m_windows->HandleEvent(event);
+    }
+    void MoveMouse(int x, int y) { Send(QL50::kEventMouseMove, x, y); }
+
+    // Platform time moves by whole frames of 16 ms, then the window manager
+    // draws one.
+    void DrawFrame(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            CursorTestNow() += 16;
+            m_windows->Draw();
+        }
+    }
+    void Wait(unsigned ms) { CursorTestNow() += ms; }
+
+    std::string ReadLog() const
+    {
+        std::ifstream in(Game("log/logfile.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int LogLinesWith(const std::string& text) const
+    {
+        std::istringstream lines(ReadLog());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<QL50::TPlatform> m_platform;
+    std::unique_ptr<QL50::TWindowManager> m_windows;
+    QL50::TScript m_script;
+
+private:
+    std::function<bool()> m_savedUsable;
+};
+
+} // namespace zandor_interactive::test
