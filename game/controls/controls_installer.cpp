@@ -9,10 +9,10 @@ namespace zandor_interactive {
 
 void InstallGameControls()
 {
-    static bool installed = false;
-    if (installed)
+    // Once per registry: the cursor's step marks it, so that a registry
+    // emptied for a test is filled again.
+    if (IsSessionStepRegistered(kStepCursor))
         return;
-    installed = true;
     RegisterSharedImageReleaser(1, "check boxes", &CheckBox::ReleaseSharedImages);
     RegisterSharedImageReleaser(2, "sliders", &Slider::ReleaseSharedImages);
     RegisterSessionHook(kStepCursor, {"cursor", &Cursor::Create, &Cursor::Destroy});
