@@ -3,6 +3,7 @@
 #include "game/animation/animation_installer.h"
 #include "game/controls/controls_installer.h"
 #include "game/core/core_installer.h"
+#include "game/dialogs/dialogs_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
 namespace zandor_interactive {
@@ -13,6 +14,7 @@ void InstallGame()
     InstallGameAnimation();
     InstallGameSurfaces();
     InstallGameControls();
+    InstallGameDialogs();
 }
 
 } // namespace zandor_interactive

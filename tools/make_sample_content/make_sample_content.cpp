@@ -3,8 +3,10 @@
 // source:
 //   make_sample_content <content folder>
 // writes images/*.png, anims/spinner.png, particles/spark.png, the
-// showcase's palette under dev/showcase/images/, the controls' faces under
-// gui/controls/, the cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg, sounds/chime.ogg, sounds/voice_lamp.ogg,
+// palettes of the showcase and its overlay under dev/showcase/images/ and
+// dev/overlay/images/, the controls' faces under gui/controls/, the
+// cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
+// sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
@@ -478,8 +480,8 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path root = argv[1];
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
-                               "gui/controls/checkbox/images", "gui/controls/slider/images",
-                               "gui/cursor/images"})
+                               "dev/overlay/images", "gui/controls/checkbox/images",
+                               "gui/controls/slider/images", "gui/cursor/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -507,8 +509,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
-    ok = Palette().SavePng(root / "dev/showcase/images/palette.png") && ok;
-    ok = Palette().SavePng(root / "gui/cursor/images/palette.png") && ok;
+    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor"})
+        ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
