@@ -135,6 +135,12 @@ private:
     std::vector<uint8_t> m_rgba;
 };
 
+// Within two steps of the colour in every channel.
+bool IsNear(const Pixel& p, int r, int g, int b)
+{
+    return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+}
+
 ::testing::AssertionResult IsBackground(const Pixel& p)
 {
     // Night blue: blue leads, nothing bright.
@@ -923,9 +929,7 @@ TEST_F(SampleContent, ACheckBoxAndASliderDrawTheContentsFacesAndFollowTheMouse)
     EXPECT_EQ(slider->rect.bottom, 416);
     EXPECT_FLOAT_EQ(slider->travelStart, 505.0f);
     EXPECT_FLOAT_EQ(slider->travelEnd, 755.0f);
-    const auto is = [](const Pixel& p, int r, int g, int b) {
-        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
-    };
+    const auto is = &IsNear;
     const Frame& idle = g_run.captured[5];
     ASSERT_FALSE(idle.Empty());
     Keep(idle, "controls_idle");
@@ -1050,9 +1054,7 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
 
 TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
 {
-    const auto near = [](const Pixel& p, int r, int g, int b) {
-        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
-    };
+    const auto near = &IsNear;
     // Frames: 5 before any move; 10 after a move to (600, 400); 15 after the
     // mouse left; then the pick grown in; the frame after it is cleared at
     // once; and the pick again with the system pointer chosen.

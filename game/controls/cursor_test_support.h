@@ -10,6 +10,7 @@
 #include "game/controls/cursor_fixture_table.h"
 
 #include "game/animation/animation_manager.h"
+#include "game/surfaces/surface_test_support.h"
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"
@@ -36,17 +37,6 @@
 
 namespace zandor_interactive::test {
 
-
-inline unsigned& CursorTestNow()
-{
-    static unsigned now = 0;
-    return now;
-}
-
-inline unsigned CursorTestTimer()
-{
-    return CursorTestNow();
-}
 
 class CursorTest : public ControlsTest
 {
@@ -76,8 +66,8 @@ protected:
     {
         ControlsTest::SetUp();
         QL50::SetLogPath(Game("log").c_str());
-        CursorTestNow() = 10000;
-        QL50::SetPlatformTimerSource(&CursorTestTimer);
+        FakeNow() = 10000;
+        QL50::SetPlatformTimerSource(&FakeTimer);
         m_platform = std::make_unique<QL50::TPlatform>(std::make_unique<QL50::TPlatformData>());
         // The platform object sets the file roots of a run; the test's stay.
         QL50::SetFileRoots(Game("user").c_str(), Game("common").c_str(), (Game("desktop") + "/").c_str());
@@ -160,11 +150,10 @@ protected:
     void DrawFrame(int frames = 1)
     {
         for (int i = 0; i < frames; ++i) {
-            CursorTestNow() += 16;
+            FakeNow() += 16;
             m_windows->Draw();
         }
     }
-    void Wait(unsigned ms) { CursorTestNow() += ms; }
 
     std::string ReadLog() const
     {
