@@ -3,6 +3,7 @@
 #include "game/animation/animation_installer.h"
 #include "game/controls/controls_installer.h"
 #include "game/core/core_installer.h"
+#include "game/effects/effects_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
 namespace zandor_interactive {
@@ -12,6 +13,7 @@ void InstallGame()
     InstallGameCore();
     InstallGameAnimation();
     InstallGameSurfaces();
+    InstallGameEffects();
     InstallGameControls();
 }
 
