@@ -123,7 +123,8 @@ StarHint::~StarHint()
 
 void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
 {
-    const TVec2 waypoint = m_centre.x > kCentreX ? kRightWaypoint : kLeftWaypoint;
+    m_waypoint = m_centre.x > kCentreX ? kRightWaypoint : kLeftWaypoint;
+    const TVec2& waypoint = m_waypoint;
     const TVec2 along(m_centre.x - waypoint.x, m_centre.y - waypoint.y);
     const float length = std::sqrt(along.x * along.x + along.y * along.y);
     // Near the waypoint the wobble is smaller.

@@ -48,6 +48,8 @@ public:
     bool IsFlying() const { return m_flying; }
     float GetRadius() const { return m_radius; }
     const QL50::TVec2& GetCirclePoint() const { return m_circlePoint; }
+    // The point the flight passes on its way, once it is built.
+    const QL50::TVec2& GetWaypoint() const { return m_waypoint; }
     // The two vertical wobbles of the flight, once it is built.
     int GetFirstJitter() const { return m_jitter[0]; }
     int GetSecondJitter() const { return m_jitter[1]; }
@@ -71,6 +73,7 @@ private:
     bool m_flying = true;
     QL50::TVec2 m_centre;
     QL50::TVec2 m_circlePoint;
+    QL50::TVec2 m_waypoint;
     std::shared_ptr<KeyedAnimation> m_flightAnimation;
     std::shared_ptr<KeyedAnimation> m_orbitAnimation;
     uint32_t m_index;
