@@ -68,12 +68,6 @@ LogicalItemPick::LogicalItemPick(const VisualItemSet& set, const str& soundName)
                                                GetSequencer()));
 }
 
-void LogicalItemPick::Start()
-{
-    ShowSet();
-    ZdEffect::Start();
-}
-
 bool LogicalItemPick::Update()
 {
     if (GetSet() == nullptr)
@@ -169,12 +163,6 @@ void SimplePick::StartSecondLeg()
                                       m_second),
                   CreatePathAnimation(kFlightSamples, {Uniform(0.9f * m_k), Uniform(0.6f * m_k), Uniform(0.4f * m_k)},
                                       m_second));
-}
-
-void SimplePick::Start()
-{
-    ShowSet();
-    ZdEffect::Start();
 }
 
 bool SimplePick::Update()

@@ -26,7 +26,6 @@ public:
 
     LogicalItemPick(const VisualItemSet& set, const QL50::str& soundName);
 
-    void Start() override;
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;
@@ -54,7 +53,6 @@ public:
     SimplePick(const Image& image, const QL50::TVec2& centre, const QL50::str& soundName, bool useImageBase,
                int targetX, int targetY);
 
-    void Start() override;
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;

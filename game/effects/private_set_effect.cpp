@@ -23,6 +23,12 @@ PrivateSetEffect::~PrivateSetEffect()
         m_set->DeleteItems();
 }
 
+void PrivateSetEffect::Start()
+{
+    ShowSet();
+    ZdEffect::Start();
+}
+
 void PrivateSetEffect::AdoptSet(std::unique_ptr<VisualItemSet> set)
 {
     if (m_set)

@@ -20,6 +20,10 @@ class PrivateSetEffect : public ZdEffect
 public:
     ~PrivateSetEffect() override;
 
+    // Shows the set (the set and its current item enabled), then the base
+    // start: timeline from 0 and the start sound.
+    void Start() override;
+
     // Null when the effect was given nothing to show.
     VisualItemSet* GetSet() const { return m_set.get(); }
 

@@ -170,12 +170,6 @@ void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
     m_flying = false;
 }
 
-void StarHint::Start()
-{
-    ShowSet();
-    ZdEffect::Start();
-}
-
 bool StarHint::Update()
 {
     m_delay->Update();

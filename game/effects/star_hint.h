@@ -36,7 +36,6 @@ public:
     StarHint(const QL50::str& soundName, uint32_t index, float radius, const QL50::TVec2& centre);
     ~StarHint() override;
 
-    void Start() override;
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;
