@@ -174,6 +174,27 @@ TEST_F(ShowcaseContentGlTest, TheShowcasePlaysEveryKindOfAnimation)
     EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
 }
 
+TEST_F(ShowcaseContentGlTest, ASavedStateHoldsTheBobHalfWayAndItsGlowWithIt)
+{
+    GetAnimationManager()->SetSavedState("ShowcaseBob", true, 0.5f);
+    auto surface = Showcase();
+    ASSERT_TRUE(surface);
+    constexpr uint32_t kGreen = 0x28B43C;
+    for (int frame = 1; frame <= 100; ++frame) {
+        test::FakeNow() += 16;
+        surface->Update();
+        Frame(0x000000, [&] { surface->DrawContent(); });
+        ASSERT_EQ(Pixel(676, 106), kGreen) << "40 pixels down, frame " << frame;
+        ASSERT_NE(Pixel(676, 66), kGreen) << "frame " << frame;
+        // The glow shares the timeline: at its faintest, a fifth of yellow.
+        ASSERT_NEAR(int(Pixel(756, 76) >> 16), 48, 3) << "frame " << frame;
+    }
+    AnimationManager::SavedState state;
+    ASSERT_TRUE(GetAnimationManager()->GetSavedState("ShowcaseBob", state));
+    EXPECT_TRUE(state.first);
+    EXPECT_EQ(state.second, 0.5f);
+}
+
 TEST_F(ShowcaseContentGlTest, TheSwatchAndTheBoxShowTheirPaletteColours)
 {
     auto surface = Showcase();
