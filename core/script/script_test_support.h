@@ -47,6 +47,16 @@ protected:
 
     bool Logged(const std::string& text) const { return ReadLog().find(text) != std::string::npos; }
 
+    // How often the text stands in the log.
+    int LogCount(const std::string& text) const
+    {
+        const std::string log = ReadLog();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     // A file the file layer finds under the name for the rest of the test.
     void AddFile(const std::string& name, const std::string& content)
     {

@@ -50,16 +50,6 @@ protected:
         return count;
     }
 
-    // Lines of the log that hold the text.
-    int LogCount(const std::string& text) const
-    {
-        const std::string log = ReadLog();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
     // Platform time moves by whole frames; the timelines read it at their
     // next update.
     static void Step(int frames = 1) { Advance(16u * unsigned(frames)); }

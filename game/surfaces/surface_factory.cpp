@@ -137,12 +137,9 @@ str SurfaceFactory::GetSurfaceDirectory(const str& name) const
     return str(text.substr(0, slash).c_str());
 }
 
-std::shared_ptr<BasicSurface> SurfaceFactory::LoadSurface(const str& name)
+std::unique_ptr<TLuaTable> SurfaceFactory::RunDescription(const str& name, TScript& script)
 {
     const str path = GetDescriptionPath(name);
-    // A state of its own: descriptions see none of the game's globals, and
-    // what one leaves behind cannot leak into the next.
-    TScript script;
     if (!script.RunScript(path)) {
         LogError(kLogCategory, Format("The description of surface %s does not run", name));
         FatalError(Format("Can not load file with surface definition %s", path));
@@ -152,7 +149,23 @@ std::shared_ptr<BasicSurface> SurfaceFactory::LoadSurface(const str& name)
         FatalError(Format("%s leaves no SurfaceInfo table", path));
     if (!info->GetTable("Load"))
         FatalError(Format("%s has no Load table", path));
+    return info;
+}
+
+std::shared_ptr<BasicSurface> SurfaceFactory::LoadSurface(const str& name)
+{
+    // A state of its own: descriptions see none of the game's globals, and
+    // what one leaves behind cannot leak into the next.
+    TScript script;
+    std::unique_ptr<TLuaTable> info = RunDescription(name, script);
     return CreateFromDescription(name, *info);
+}
+
+int SurfaceFactory::ReadContainerType(const str& name)
+{
+    TScript script;
+    std::unique_ptr<TLuaTable> info = RunDescription(name, script);
+    return ReadWhole(*info, "ContainerSurfaceType", 0);
 }
 
 std::shared_ptr<BasicSurface> SurfaceFactory::CreateFromDescription(const str& name, TLuaTable& info)

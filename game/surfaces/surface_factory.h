@@ -10,7 +10,8 @@
 
 namespace QL50 {
 class TLuaTable;
-}
+class TScript;
+} // namespace QL50
 
 namespace zandor_interactive {
 
@@ -52,6 +53,10 @@ public:
     // A new surface from the description of the listed name; each call runs
     // the description afresh, so two surfaces of one name are independent.
     std::shared_ptr<BasicSurface> LoadSurface(const QL50::str& name);
+    // The container slot the listed name's description gives, read without
+    // building the surface; the description's faults are fatal as for
+    // LoadSurface.
+    int ReadContainerType(const QL50::str& name);
     // The surface of a description table: its creation table under "Load",
     // then its slot, paused flag, starting visibility and name.
     std::shared_ptr<BasicSurface> CreateFromDescription(const QL50::str& name, QL50::TLuaTable& info);
@@ -61,13 +66,17 @@ public:
     std::shared_ptr<BasicSurface> CreateSurface(const QL50::str& typeName, const QL50::str& root);
 
     // Loads the surfaces a window's "surface_list" names, in order, and hands
-    // each to `add` (the window's container). A non-empty substitute is loaded
+    // each to `add` (SurfaceContainer::LoadSurfaceList, which windows call). A non-empty substitute is loaded
     // first and turns developer mode on; it takes the place of the listed
     // surface of its slot. Answers the slot to activate first ("ActiveSurface").
     int LoadSurfaceList(QL50::TLuaTable& list, const QL50::str& substitute,
                         const std::function<void(const std::shared_ptr<BasicSurface>&)>& add);
 
 private:
+    // Runs the description of the listed name in the script and answers its
+    // SurfaceInfo table, which needs the script alive.
+    std::unique_ptr<QL50::TLuaTable> RunDescription(const QL50::str& name, QL50::TScript& script);
+
     std::map<QL50::str, SurfaceDefinition> m_definitions;
 };
 
