@@ -60,12 +60,12 @@ LogicalItemPick::LogicalItemPick(const VisualItemSet& set, const str& soundName)
     if (GetSet() == nullptr)
         return;
     HideSlotZeroUnderAndOver();
-    GetSet()->AddAnimation(kAnimationScale,
-                           CreatePathAnimation(kPulseSamples,
-                                               {TVec3(1.0f, 1.0f, 1.0f), TVec3(1.2f, 1.2f, 1.4f),
-                                                TVec3(0.8f, 0.8f, 1.4f), TVec3(1.3f, 1.3f, 1.5f),
-                                                TVec3(0.0f, 0.0f, 1.5f)},
-                                               GetSequencer()));
+    GetSet()->AddAnimation(
+        kAnimationScale,
+        CreatePathAnimation(kPulseSamples,
+                            {TVec3(1.0f, 1.0f, 1.0f), TVec3(1.2f, 1.2f, 1.4f), TVec3(0.8f, 0.8f, 1.4f),
+                             TVec3(1.3f, 1.3f, 1.5f), TVec3(0.0f, 0.0f, 1.5f)},
+                            GetSequencer()));
 }
 
 bool LogicalItemPick::Update()
@@ -117,7 +117,8 @@ void SimplePick::BuildFlight(bool useImageBase)
     HideSlotZeroUnderAndOver();
 
     const Image* image = set.GetCurrentImage();
-    m_start = TVec2(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
+    m_start =
+        TVec2(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
     m_reference = useImageBase ? image->GetInitialCentre() : m_start;
     m_startOffset = TVec3(m_start.x - m_reference.x, m_start.y - m_reference.y, 0.0f);
 
@@ -134,12 +135,13 @@ void SimplePick::BuildFlight(bool useImageBase)
     const TVec2 size = image->GetSize();
     const float longest = size.x > size.y ? size.x : size.y;
     m_k = longest > kLargePicture ? kShrinkFactor : kGrowFactor;
-    std::shared_ptr<KeyedAnimation> scale =
-        CreatePathAnimation(kFlightSamples, {Uniform(1.0f), Uniform(m_k), Uniform(0.9f * m_k)}, GetSequencer());
+    std::shared_ptr<KeyedAnimation> scale = CreatePathAnimation(
+        kFlightSamples, {Uniform(1.0f), Uniform(m_k), Uniform(0.9f * m_k)}, GetSequencer());
     UseAnimations(position, scale);
 }
 
-void SimplePick::UseAnimations(std::shared_ptr<KeyedAnimation> position, std::shared_ptr<KeyedAnimation> scale)
+void SimplePick::UseAnimations(std::shared_ptr<KeyedAnimation> position,
+                               std::shared_ptr<KeyedAnimation> scale)
 {
     VisualItemSet& set = *GetSet();
     set.RemoveAnimations(kAnimationPosition);
@@ -158,11 +160,12 @@ void SimplePick::StartSecondLeg()
     const TVec3 s = Flat(m_start);
     const TVec3& o = m_startOffset;
     const TVec3 target(float(m_targetX), float(m_targetY), 3.0f);
-    UseAnimations(CreatePathAnimation(kFlightSamples,
-                                      {centre - s + o, centre - s - TVec3(0.0f, kLift, 0.0f) + o, target - s + o},
-                                      m_second),
-                  CreatePathAnimation(kFlightSamples, {Uniform(0.9f * m_k), Uniform(0.6f * m_k), Uniform(0.4f * m_k)},
-                                      m_second));
+    UseAnimations(
+        CreatePathAnimation(kFlightSamples,
+                            {centre - s + o, centre - s - TVec3(0.0f, kLift, 0.0f) + o, target - s + o},
+                            m_second),
+        CreatePathAnimation(kFlightSamples, {Uniform(0.9f * m_k), Uniform(0.6f * m_k), Uniform(0.4f * m_k)},
+                            m_second));
 }
 
 bool SimplePick::Update()

@@ -26,7 +26,8 @@ protected:
     static TVec2 Shown(const PrivateSetEffect& pick)
     {
         const Image* image = pick.GetSet()->GetCurrentItem()->GetImage();
-        return TVec2(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
+        return TVec2(image->GetPosition().x + image->GetOffset().x,
+                     image->GetPosition().y + image->GetOffset().y);
     }
 };
 
@@ -78,7 +79,8 @@ TEST_F(ItemPicksTest, ALargePictureShrinksOnItsWayAndASmallOneGrows)
             Frame();
             pick.Update();
         }
-        EXPECT_NEAR(pick.GetSet()->GetCurrentItem()->GetScale().x, 0.9f * c.k, 0.01f) << "the first leg's end";
+        EXPECT_NEAR(pick.GetSet()->GetCurrentItem()->GetScale().x, 0.9f * c.k, 0.01f)
+            << "the first leg's end";
         RunToEnd(pick);
         EXPECT_NEAR(pick.GetSet()->GetCurrentItem()->GetScale().x, 0.4f * c.k, 0.01f) << "at the target";
     }

@@ -67,7 +67,8 @@ const Image* StarPicture()
         if (image->GetTexture())
             shared.image = std::move(image);
         else
-            LogWarning("EFFECT", Format("Hint star picture '%s' not found: the stars are not drawn", kStarPicture));
+            LogWarning("EFFECT",
+                       Format("Hint star picture '%s' not found: the stars are not drawn", kStarPicture));
     }
     return shared.image.get();
 }
@@ -134,13 +135,14 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
 
     const TVec3 t(waypoint, 0.0f);
     const TVec3 a(along, 0.0f);
-    m_flightAnimation = CreatePathAnimation(kFlightSamples,
-                                            {TVec3(kRestPoint, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
-                                             t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f,
-                                             TVec3(m_circlePoint, 0.0f)},
-                                            m_flight);
+    m_flightAnimation = CreatePathAnimation(
+        kFlightSamples,
+        {TVec3(kRestPoint, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
+         t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)},
+        m_flight);
     GetSet()->AddAnimation(kAnimationPosition, m_flightAnimation);
-    Subscribe(new StarHandler(this, &StarHint::OnFlightFinished), m_flightAnimation->GetSequencer()->Finished);
+    Subscribe(new StarHandler(this, &StarHint::OnFlightFinished),
+              m_flightAnimation->GetSequencer()->Finished);
 
     std::vector<KeyPoint> points;
     points.reserve(kOrbitPoints);

@@ -30,10 +30,7 @@ protected:
         ProvideStarPicture();
     }
 
-    static TVec2 Shown(const StarHint& star)
-    {
-        return star.GetSet()->GetCurrentItem()->GetOffset();
-    }
+    static TVec2 Shown(const StarHint& star) { return star.GetSet()->GetCurrentItem()->GetOffset(); }
 };
 
 TEST_F(StarHintTest, StarsOfEveryIndexReachTheirCircleTogether)

@@ -57,8 +57,8 @@ void ParalaxLayerVector::LoadLayers(TLuaTable* table, VisualItemManager& items, 
         }
         AddLayer(items, layer->GetString("set", str()), float(layer->GetNumber("own_speed", 0.0)),
                  layer->GetBool("tiled", true), float(layer->GetNumber("offset_scale", 1.0)),
-                 layer->GetString("texture_size_source", str()), layerMask, layer->GetBool("random_offset", true),
-                 float(layer->GetNumber("starting_offset", 0.0)));
+                 layer->GetString("texture_size_source", str()), layerMask,
+                 layer->GetBool("random_offset", true), float(layer->GetNumber("starting_offset", 0.0)));
     }
 }
 

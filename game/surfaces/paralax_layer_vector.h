@@ -63,8 +63,9 @@ public:
     // table; null adds nothing.
     void LoadLayers(QL50::TLuaTable* table, VisualItemManager& items, unsigned layerMask);
     // The new layer's index.
-    int AddLayer(VisualItemManager& items, const QL50::str& setName, float ownSpeed, bool tiled, float offsetScale,
-                 const QL50::str& sizeSourceName, unsigned layerMask, bool randomOffset, float startingOffset);
+    int AddLayer(VisualItemManager& items, const QL50::str& setName, float ownSpeed, bool tiled,
+                 float offsetScale, const QL50::str& sizeSourceName, unsigned layerMask, bool randomOffset,
+                 float startingOffset);
 
     // One frame: offsets advance by the clock's time since the last step
     // (none with noTimeStep) and the items are placed. The pointer (x of -1

@@ -54,7 +54,8 @@ protected:
 
     void Listen(ParalaxLayerVector& layers)
     {
-        Subscribe(new ParametricHandler<Listener, QL50::str>(&listener, &Listener::OnWrapped), layers.LayerWrapped);
+        Subscribe(new ParametricHandler<Listener, QL50::str>(&listener, &Listener::OnWrapped),
+                  layers.LayerWrapped);
         Subscribe(new ParametricHandler<Listener, VisualItemSet*>(&listener, &Listener::OnUnder),
                   layers.LayerUnderPointer);
     }
@@ -88,9 +89,9 @@ TEST_F(ParalaxLayerVectorTest, ATiledLayerScrollsByItsSpeedAndDrawsItsTwinBeside
         float x;
         float twin;
     } const cases[] = {
-        {0.5f, 50, 100.0f, -100.0f},  // 1 s: half a width to the right
-        {0.5f, 100, 200.0f, 0.0f},    // 2 s: a whole width, the remainder back at 0
-        {-0.5f, 25, -50.0f, 150.0f},  // leftwards: the twin on the right
+        {0.5f, 50, 100.0f, -100.0f}, // 1 s: half a width to the right
+        {0.5f, 100, 200.0f, 0.0f},   // 2 s: a whole width, the remainder back at 0
+        {-0.5f, 25, -50.0f, 150.0f}, // leftwards: the twin on the right
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " for " << c.updates);
