@@ -3,6 +3,7 @@
 #include "game/animation/animation_installer.h"
 #include "game/controls/controls_installer.h"
 #include "game/core/core_installer.h"
+#include "game/dialogs/dialogs_installer.h"
 #include "game/effects/effects_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -15,6 +16,7 @@ void InstallGame()
     InstallGameSurfaces();
     InstallGameEffects();
     InstallGameControls();
+    InstallGameDialogs();
 }
 
 } // namespace zandor_interactive

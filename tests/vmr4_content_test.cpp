@@ -11,6 +11,13 @@
 #include "game/animation/animation_manager.h"
 #include "game/controls/check_box.h"
 #include "game/controls/slider.h"
+#include "game/dialogs/basic_window.h"
+#include "game/surfaces/snapshot_transition.h"
+#include "game/surfaces/visual_item_surface.h"
+#include "game/core/ambient_sound.h"
+#include "game/core/ambient_sound_manager.h"
+#include "game/core/window_classes.h"
+#include "game/core/sequencer.h"
 #include "game/animation/game_motion_manager.h"
 #include "game/animation/motion.h"
 #include "game/animation/motion_manager.h"
@@ -35,6 +42,7 @@
 #include "core/platform/settings.h"
 #include "core/renderer/renderer.h"
 #include "core/script/script.h"
+#include "core/script/window_manager.h"
 
 #include "host/gpu/context.h"
 
@@ -347,6 +355,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Runs the built program for the frames with the further options (each
+    // "&key=value") and expects it to quit after them with no fault logged.
+    void ExpectCleanRun(int frames, const std::string& options)
+    {
+        const std::string quoted = "'options=quitafterframes=" + std::to_string(frames) + options + "'";
+        ASSERT_EQ(RunProgram(quoted), 0) << ReadFile(m_root + "/output.txt");
+        const std::string log = Log();
+        EXPECT_NE(log.find("Quitting after " + std::to_string(frames) + " frames"), std::string::npos) << log;
+        EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    }
+
     // Keeps a frame that a check did not like, when asked to.
     void Keep(const Frame& frame, const char* name)
     {
@@ -362,10 +381,8 @@ protected:
 
 TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
 {
-    ASSERT_EQ(RunProgram("options=quitafterframes=120"), 0) << ReadFile(m_root + "/output.txt");
+    ExpectCleanRun(120, "");
     const std::string log = Log();
-    EXPECT_NE(log.find("Quitting after 120 frames"), std::string::npos) << log;
-    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     // The banner opens the log.
     const std::string rule(48, '=');
     const size_t banner = log.find(rule + "\n");
@@ -1024,4 +1041,126 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
     const std::string log = Log();
     EXPECT_EQ(WarningsWith(""), 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+// The showcase window of the running game, or null.
+game::BasicWindow* ShowcaseWindow()
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
+    return top != nullptr ? static_cast<game::BasicWindow*>(game::FindChildWindow(top, "BasicWindow"))
+                          : nullptr;
+}
+
+// Counts the firings of the container's set events it listens to.
+struct SetEventCounter
+{
+    void OnEntered(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) { ++entered; }
+    void OnPressed(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) { ++pressed; }
+
+    int entered = 0;
+    int pressed = 0;
+};
+
+} // namespace
+
+TEST_F(SampleContent, TheShowcaseProgramRunsItsFramesAndExitsCleanly)
+{
+    ExpectCleanRun(90, "&sample=showcase");
+}
+
+TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
+{
+    // The box of the showcase that reacts to hover and click
+    // (content/dev/showcase/visual_item_surface.lua).
+    constexpr int kBoxX = 80 + 32;
+    constexpr int kBoxY = 80 + 32;
+    constexpr int kFrames = 150;
+    SetSetting("sample", "showcase");
+    SetEventCounter counter;
+    bool listening = false;
+    float fadeProgress = -1.0f;
+    int fadeFrame = -1;
+    int shownFrame = -1;
+    int inputFrame = -1;
+    size_t ambientPlaying = 0;
+    g_run.afterUpdate = [&](int frame) {
+        // Frames of at least 10 ms, so that the fade passes however fast
+        // the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game::BasicWindow* window = ShowcaseWindow();
+        if (window == nullptr)
+            return;
+        game::SurfaceContainer& container = window->GetSurfaceContainer();
+        if (!listening) {
+            using Handler = game::Parametric2Handler<SetEventCounter, std::shared_ptr<game::BasicSurface>,
+                                                     game::VisualItemSet*>;
+            game::Subscribe(new Handler(&counter, &SetEventCounter::OnEntered), container.ItemHook2Event);
+            game::Subscribe(new Handler(&counter, &SetEventCounter::OnPressed), container.ItemHook0Event);
+            listening = true;
+        }
+        std::shared_ptr<game::BasicSurface> showcase = container.GetSurfaceByType(1, true);
+        if (!showcase)
+            return;
+        if (fadeFrame < 0 && showcase->GetVisibleStatus() == game::ElementVisibility::kAppearing) {
+            auto* fade = dynamic_cast<game::SnapshotTransition*>(showcase->GetAppearTransition());
+            const float p =
+                fade != nullptr && fade->GetSequencer() ? float(fade->GetSequencer()->GetProgress()) : 0;
+            // The first frame half-way into the fade or beyond.
+            if (p >= 0.5f) {
+                fadeProgress = p;
+                fadeFrame = frame;
+                g_run.capture.insert(frame);
+            }
+        }
+        if (shownFrame < 0 && showcase->GetVisibleStatus() == game::ElementVisibility::kShown) {
+            shownFrame = frame;
+            g_run.capture.insert(frame + 1);
+        } else if (shownFrame > 0 && inputFrame < 0 && frame >= shownFrame + 2) {
+            inputFrame = frame;
+            Send(kEventMouseMove, 0, kBoxX, kBoxY);
+            Send(kEventLeftDown, 0, kBoxX, kBoxY);
+            Send(kEventLeftUp, 0, kBoxX, kBoxY);
+        }
+        if (auto* items = dynamic_cast<game::VisualItemSurface*>(showcase.get()))
+            for (const auto& sound : items->GetAmbientSounds()->GetSounds())
+                ambientPlaying = std::max(ambientPlaying, sound->GetPlayingCount());
+    };
+    EXPECT_EQ(RunInProcess(kFrames), 0);
+    ASSERT_TRUE(listening) << "the showcase window opened";
+    ASSERT_GT(fadeFrame, 0) << "the showcase faded in";
+    ASSERT_GT(shownFrame, fadeFrame);
+
+    const auto near = [](int actual, float expected) { return std::abs(float(actual) - expected) <= 6.0f; };
+    const Frame& fading = g_run.captured[fadeFrame];
+    ASSERT_FALSE(fading.Empty());
+    Keep(fading, "showcase_fading");
+    // The snapshot is drawn with alpha p squared over the black screen.
+    EXPECT_LT(fadeProgress, 0.7f) << "a frame near the middle of the fade";
+    const float quarter = 128.0f * fadeProgress * fadeProgress;
+    const Pixel swatch = fading.At(8, 8);
+    EXPECT_TRUE(swatch.r <= 6 && near(swatch.g, quarter) && near(swatch.b, quarter))
+        << "(" << swatch.r << ", " << swatch.g << ", " << swatch.b << ") at progress " << fadeProgress;
+    const Pixel overlay = fading.At(708, 28);
+    EXPECT_TRUE(overlay.r == 120 && overlay.g == 40 && overlay.b == 160)
+        << "the overlay's purple swatch, whole: (" << overlay.r << ", " << overlay.g << ", " << overlay.b
+        << ")";
+
+    const Frame& shown = g_run.captured[shownFrame + 1];
+    ASSERT_FALSE(shown.Empty());
+    Keep(shown, "showcase_shown");
+    const Pixel full = shown.At(8, 8);
+    EXPECT_TRUE(full.r == 0 && full.g == 128 && full.b == 128);
+    const Pixel purple = shown.At(708, 28);
+    EXPECT_TRUE(purple.r == 120 && purple.g == 40 && purple.b == 160);
+    EXPECT_GT(shown.CountBright(60, 200, 420, 240, 200), 30) << "the white label";
+    EXPECT_EQ(fading.CountBright(60, 200, 420, 240, 200), 0) << "dimmed while fading";
+
+    ASSERT_GT(inputFrame, 0);
+    EXPECT_EQ(counter.entered, 1) << "the move entered the box";
+    EXPECT_EQ(counter.pressed, 1) << "the press went to the box";
+    EXPECT_GE(ambientPlaying, 1u) << "the room tone plays";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

@@ -3,20 +3,30 @@
 -- dialog coroutine: it opens the main window, keeps the animation going while
 -- it waits for messages, and quits the program when the window is closed. The
 -- music is the game's: its start-up selects the music package "menu".
+-- With the setting "sample" at "showcase" (options=sample=showcase) the
+-- coroutine opens the developer showcase window instead.
 
 local kWindow = "scripts/mainwindow.lua"
+local kShowcaseWindow = "scripts/window/showcase_window.lua"
 local kSpinnerFrames = 8
 local kSpinnerFrameTime = 100
+
+-- The sample plays as the profile "tester": made and made current on the
+-- first run (0), found on later runs (2), where the game starts on it.
+gProfileCreated = CreateAndSwitchToNewUser("tester")
+
+if GetConfig("sample", "") == "showcase" then
+    return function()
+        DoMainWindow(kShowcaseWindow)
+        PostMessage(CreateNamedMessage(kQuitNow, ""))
+    end
+end
 
 -- Created and queued for loading now, held until unloaded: the animation
 -- must be in the cache before a picture asks for it by name.
 Load("scripts/assetlist.lua", "sample")
 
 gColourChanges = 0
-
--- The sample plays as the profile "tester": made and made current on the
--- first run (0), found on later runs (2), where the game starts on it.
-gProfileCreated = CreateAndSwitchToNewUser("tester")
 
 return function()
     local name = PushModal(kWindow)

@@ -2,4 +2,5 @@
 -- whose surface_info.lua describes it. Runs in a state of its own at start-up.
 Surfaces = {
   { name = "dev_showcase", root = "dev/showcase/" },
+  { name = "dev_overlay", root = "dev/overlay/" },
 }

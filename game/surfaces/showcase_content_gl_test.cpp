@@ -1,5 +1,6 @@
 // The sample content's showcase drawn on the offscreen context: its
-// screen-ID swatch and its box show their palette colours.
+// screen-ID swatch and its box show their palette colours, and its row of
+// animated boxes plays, frame by frame on a hand-moved timer.
 #include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/visual_items_test_support.h"
@@ -35,7 +36,8 @@ protected:
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
               "scripts/surfaces/basic_surface.lua", "dev/showcase/visual_item_surface.lua",
               "dev/showcase/cheats.lua", "dev/showcase/images/palette.png", "sounds/ambience_loop.ogg",
-              "particles/spark.lua", "particles/spark.png"}) {
+              "dev/overlay/visual_item_surface.lua", "dev/overlay/images/palette.png", "particles/spark.lua",
+              "particles/spark.png"}) {
             const std::filesystem::path target = Game(std::string("assets/") + file);
             std::filesystem::create_directories(target.parent_path());
             std::filesystem::copy_file(std::string(VMR4_CONTENT_DIR) + "/" + file, target);
@@ -51,7 +53,6 @@ protected:
 
     void TearDown() override
     {
-        m_surface.reset();
         DestroyAnimationManager();
         DestroyClockManager();
         QL50::SetPlatformTimerSource(nullptr);
@@ -60,21 +61,26 @@ protected:
         test::VisualItemsTest::TearDown();
     }
 
-    // The showcase, loaded and ready to draw.
-    std::shared_ptr<VisualItemSurface> Showcase()
+    // The surface of that root at the rectangle, loaded with its textures.
+    std::shared_ptr<VisualItemSurface> Load(const char* name, const char* root, const QL50::TRect& rect)
     {
-        m_surface = std::make_shared<VisualItemSurface>("dev/showcase/");
-        m_surface->SetName("dev_showcase");
-        m_surface->SetRect(QL50::TRect(0, 0, 1024, 768));
+        auto surface = std::make_shared<VisualItemSurface>(root);
+        surface->SetName(name);
+        surface->SetRect(rect);
         try {
-            m_surface->Load();
+            surface->Load();
         } catch (const test::FatalErrorRaised& raised) {
             ADD_FAILURE() << "fatal: " << raised.message;
             return nullptr;
         }
-        m_surface->ReloadTextures();
-        EXPECT_TRUE(m_surface->IsReady());
-        return m_surface;
+        surface->ReloadTextures();
+        EXPECT_TRUE(surface->IsReady());
+        return surface;
+    }
+
+    std::shared_ptr<VisualItemSurface> Showcase()
+    {
+        return Load("dev_showcase", "dev/showcase/", QL50::TRect(0, 0, 1024, 768));
     }
 
     // Pixels of the screen that are not black.
@@ -88,7 +94,6 @@ protected:
     }
 
     QL50::TScript m_script;
-    std::shared_ptr<VisualItemSurface> m_surface;
 };
 
 // The colours a probe showed, each change once.
@@ -117,21 +122,21 @@ TEST_F(ShowcaseContentGlTest, TheShowcasePlaysEveryKindOfAnimation)
         Frame(0x000000, [&] { surface->DrawContent(); });
         const int ms = frame * 16;
         if (ms <= 2000)
-            flip.See(Pixel(524, 84));
+            flip.See(Pixel(84, 354));
         // At the turn, the range's value names the frame past the last for
         // an instant, and the timeline's share picks the slot: the frames
         // of the backward range are watched from the frame after.
         if (ms <= 784) {
-            frames.See(Pixel(604, 84));
+            frames.See(Pixel(164, 354));
         } else if (ms >= 832 && ms <= 1600) {
-            framesBack.See(Pixel(604, 84));
+            framesBack.See(Pixel(164, 354));
         }
-        bob.See(Pixel(676, 66) == kGreen ? 1 : 0);
-        grow.See(Pixel(494, 200) == kBlue ? 1 : 0);
-        strip.See(Pixel(700, 188));
+        bob.See(Pixel(236, 336) == kGreen ? 1 : 0);
+        grow.See(Pixel(454, 350) == kBlue ? 1 : 0);
+        strip.See(Pixel(660, 338));
         if (ms == 896)
-            tintAt900 = Pixel(600, 200);
-        spin.See(Pixel(840, 56) == kPurple ? 1 : 0);
+            tintAt900 = Pixel(560, 350);
+        spin.See(Pixel(400, 326) == kPurple ? 1 : 0);
         if (ms == 1008) {
             EXPECT_TRUE(spin.seen == std::vector<uint32_t>{0}) << "the spin waits for the trigger";
         }
@@ -184,10 +189,10 @@ TEST_F(ShowcaseContentGlTest, ASavedStateHoldsTheBobHalfWayAndItsGlowWithIt)
         test::FakeNow() += 16;
         surface->Update();
         Frame(0x000000, [&] { surface->DrawContent(); });
-        ASSERT_EQ(Pixel(676, 106), kGreen) << "40 pixels down, frame " << frame;
-        ASSERT_NE(Pixel(676, 66), kGreen) << "frame " << frame;
+        ASSERT_EQ(Pixel(236, 386), kGreen) << "40 pixels down, frame " << frame;
+        ASSERT_NE(Pixel(236, 336), kGreen) << "frame " << frame;
         // The glow shares the timeline: at its faintest, a fifth of yellow.
-        ASSERT_NEAR(int(Pixel(756, 76) >> 16), 48, 3) << "frame " << frame;
+        ASSERT_NEAR(int(Pixel(316, 346) >> 16), 48, 3) << "frame " << frame;
     }
     AnimationManager::SavedState state;
     ASSERT_TRUE(GetAnimationManager()->GetSavedState("ShowcaseBob", state));
@@ -197,12 +202,27 @@ TEST_F(ShowcaseContentGlTest, ASavedStateHoldsTheBobHalfWayAndItsGlowWithIt)
 
 TEST_F(ShowcaseContentGlTest, TheSwatchAndTheBoxShowTheirPaletteColours)
 {
-    auto surface = Showcase();
+    auto surface = Load("dev_showcase", "dev/showcase/", QL50::TRect(0, 0, 1024, 768));
     ASSERT_TRUE(surface);
     Frame(0x000000, [&] { surface->DrawContent(); });
     EXPECT_EQ(Pixel(8, 8), 0x008080u) << "the teal screen-ID swatch";
     EXPECT_EQ(Pixel(100, 100), 0xF08C14u) << "the orange box";
     EXPECT_EQ(Pixel(500, 500), 0x000000u);
+}
+
+TEST_F(ShowcaseContentGlTest, TheOverlayDrawsItsSwatchAtItsOwnCornerOverTheShowcase)
+{
+    auto showcase = Load("dev_showcase", "dev/showcase/", QL50::TRect(0, 0, 1024, 768));
+    auto overlay = Load("dev_overlay", "dev/overlay/", QL50::TRect(700, 20, 1000, 220));
+    ASSERT_TRUE(showcase && overlay);
+    Frame(0x000000, [&] {
+        showcase->Render(RenderType::kAll);
+        overlay->Render(RenderType::kAll);
+    });
+    EXPECT_EQ(Pixel(708, 28), 0x7828A0u) << "the purple screen-ID swatch";
+    EXPECT_EQ(Pixel(850, 120), 0x404040u) << "the dark panel";
+    EXPECT_EQ(Pixel(1010, 120), 0x000000u) << "right of the overlay";
+    EXPECT_EQ(Pixel(8, 8), 0x008080u);
 }
 
 } // namespace

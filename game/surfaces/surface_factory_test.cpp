@@ -79,6 +79,8 @@ TEST_F(SurfaceFactoryTest, TypesAreARegistryOfCaseSensitiveNames)
     };
     for (const Case& c : std::vector<Case>{{"basic_surface", 0},
                                            {"visual_item_surface", 1},
+                                           {"image_overlay_surface", 4},
+                                           {"ho_pick_surface", 9},
                                            {"Basic_Surface", -1},
                                            {"visual_item_surface ", -1},
                                            {"hud_surface", -1}}) {
@@ -334,24 +336,41 @@ TEST_F(SurfaceFactoryTest, TheSessionStepMakesTheFactoryThatNamesTheCatalogue)
     EXPECT_TRUE(GetSurfaceCatalogue().GetSurfaceNames().empty());
 }
 
-TEST_F(SurfaceFactoryTest, TheSampleShowcaseIsDescribedAsAHiddenFadingMainSurface)
+TEST_F(SurfaceFactoryTest, TheSampleShowcaseFadesInAsTheMainSurfaceUnderAShownOverlay)
 {
-    for (const char* file : {"scripts/surfaces.lua", "dev/showcase/surface_info.lua"}) {
+    for (const char* file :
+         {"scripts/surfaces.lua", "dev/showcase/surface_info.lua", "dev/overlay/surface_info.lua"}) {
         std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/" + file, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         ASSERT_FALSE(bytes.str().empty()) << file;
         AddFile(file, bytes.str());
     }
+    struct Case
+    {
+        const char* name;
+        int32_t slot;
+        const char* rect;
+        ElementVisibility::Visibility status;
+        bool fades;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"dev_showcase", 1, "0,0,1024,768", ElementVisibility::kHidden, true, "dev/showcase/"},
+        {"dev_overlay", 2, "700,20,1000,220", ElementVisibility::kShown, false, "dev/overlay/"},
+    };
     SurfaceFactory factory;
-    std::shared_ptr<BasicSurface> showcase = factory.LoadSurface("dev_showcase");
-    ASSERT_TRUE(showcase);
-    EXPECT_TRUE(showcase->IsOfKind(1));
-    EXPECT_EQ(showcase->GetContainerType(), 1);
-    EXPECT_EQ(test::RectText(showcase->GetRect()), "0,0,1024,768");
-    EXPECT_EQ(showcase->GetVisibleStatus(), ElementVisibility::kHidden);
-    EXPECT_NE(showcase->GetAppearTransition(), nullptr);
-    EXPECT_EQ(std::string(showcase->GetRoot().c_str()), "dev/showcase/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<BasicSurface> surface = factory.LoadSurface(c.name);
+        ASSERT_TRUE(surface);
+        EXPECT_TRUE(surface->IsOfKind(1));
+        EXPECT_EQ(surface->GetContainerType(), c.slot);
+        EXPECT_EQ(test::RectText(surface->GetRect()), c.rect);
+        EXPECT_EQ(surface->GetVisibleStatus(), c.status);
+        EXPECT_EQ(surface->GetAppearTransition() != nullptr, c.fades);
+        EXPECT_EQ(std::string(surface->GetRoot().c_str()), c.root);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "game/surfaces/surfaces_installer.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/ho_pick_surface.h"
+#include "game/surfaces/image_overlay_surface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -42,6 +44,10 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<BasicSurface>(root); });
     RegisterSurfaceType("visual_item_surface",
                         [](const str& root) { return std::make_shared<VisualItemSurface>(root); });
+    RegisterSurfaceType("image_overlay_surface",
+                        [](const str& root) { return std::make_shared<ImageOverlaySurface>(root); });
+    RegisterSurfaceType("ho_pick_surface",
+                        [](const str& root) { return std::make_shared<HoPickSurface>(root); });
 }
 
 void InstallGameSurfaces()

@@ -13,8 +13,8 @@ void InstallGameSurfaces();
 // once.
 void InstallGameSurfaceReaders();
 
-// Registers "basic_surface" and "visual_item_surface" with the surface
-// factory; a second call is fatal, as for any type registered twice.
+// Registers "basic_surface", "visual_item_surface", "image_overlay_surface"
+// and "ho_pick_surface" with the surface factory; a second call is fatal, as for any type registered twice.
 void RegisterGameSurfaceTypes();
 
 } // namespace zandor_interactive

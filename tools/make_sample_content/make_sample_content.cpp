@@ -2,8 +2,9 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, particles/spark.png and star2.png, the
-// showcase's palette under dev/showcase/images/, the controls' faces under
+// writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
+// the palettes of the showcase and its overlay under dev/showcase/images/ and
+// dev/overlay/images/, the controls' faces under
 // gui/controls/, sounds/click.ogg, sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
@@ -465,7 +466,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
+    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images", "dev/overlay/images",
                                "gui/controls/checkbox/images", "gui/controls/slider/images"})
         std::filesystem::create_directories(root / folder);
 
@@ -495,7 +496,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
-    ok = Palette().SavePng(root / "dev/showcase/images/palette.png") && ok;
+    for (const char* surface : {"dev/showcase", "dev/overlay"})
+        ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

@@ -1,0 +1,150 @@
+#include "game/dialogs/animated_window.h"
+
+#include "game/dialogs/cursor_calls.h"
+
+#include "game/core/clock_manager.h"
+#include "game/core/events.h"
+#include "game/core/lua_functions.h"
+#include "game/core/session.h"
+
+#include "core/platform/clock.h"
+#include "core/script/window_manager.h"
+#include "core/script/window_style.h"
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+const char* const kRestoreCursor = "RestoreCursor";
+const char* const kDefaultCursorClass = "default";
+
+// The window RestoreCursor acts for and the number of its binding. The Lua
+// function carries the number it was made with, never the window's address:
+// a copy a script kept, or the function of a window that has gone, does
+// nothing once a newer binding replaced it.
+AnimatedWindow* g_bound = nullptr;
+int g_binding = 0;
+int g_lastBinding = 0;
+
+int RestoreCursorThunk(lua_State* L)
+{
+    const int binding = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
+    if (g_bound != nullptr && binding == g_binding)
+        g_bound->RestoreCursor();
+    return 0;
+}
+
+} // namespace
+
+TWindow* AnimatedWindow::Create()
+{
+    return new AnimatedWindow();
+}
+
+TClassId AnimatedWindow::GetClassId()
+{
+    return reinterpret_cast<TClassId>(&AnimatedWindow::Create);
+}
+
+AnimatedWindow::AnimatedWindow()
+{
+    UnregisterLuaFunction(kRestoreCursor);
+    m_binding = ++g_lastBinding;
+    lua_pushnumber(GetGameLuaState(), m_binding);
+    RegisterLuaFunction(kRestoreCursor, &RestoreCursorThunk, 1);
+    g_bound = this;
+    g_binding = m_binding;
+    m_savedCursorClass = GetCursorClassName();
+    GetCursorCalls().SetClass(kDefaultCursorClass);
+}
+
+AnimatedWindow::~AnimatedWindow()
+{
+    if (m_subscribed)
+        if (Session* session = GetSession())
+            Unsubscribe(new SimpleHandler<AnimatedWindow>(this, &AnimatedWindow::Close), session->ExitEvent);
+    // A newer animated window's binding stays.
+    if (g_bound == this && g_binding == m_binding) {
+        UnregisterLuaFunction(kRestoreCursor);
+        g_bound = nullptr;
+        g_binding = 0;
+    }
+}
+
+const char* AnimatedWindow::GetClassName() const
+{
+    return "AnimatedWindow";
+}
+
+bool AnimatedWindow::IsKindOf(TClassId id) const
+{
+    return id == GetClassId() || TWindow::IsKindOf(id);
+}
+
+bool AnimatedWindow::IsClass(TClassId id) const
+{
+    return IsKindOf(id);
+}
+
+void AnimatedWindow::Init(const TWindowStyle& style)
+{
+    TWindow::Init(style);
+    m_rolling = style.GetBool("rolling", true);
+    {
+        // The slide-in is timed on the music clock, which runs in the pause.
+        const ClockScope music(kMusicClock);
+        m_startTime = GetCurrentGameClock()->GetTime();
+    }
+    m_homeLeft = GetRect().left;
+    m_homeTop = GetRect().top;
+    if (m_rolling)
+        SetPosition(m_homeLeft + kParkOffset, m_homeTop + kParkOffset);
+    SetTimer(10, 1);
+    SubscribeToExit();
+}
+
+bool AnimatedWindow::OnTimer()
+{
+    const uint32_t now = GetCurrentGameClock()->GetTime();
+    // Unsigned on purpose: a clock reading below the start gives a huge
+    // elapsed time, and the window goes straight to its place.
+    const uint32_t elapsed = now - m_startTime;
+    if (elapsed < kSlideMilliseconds) {
+        const float perMillisecond = 1.0f / float(kSlideMilliseconds);
+        const int offset = int(-float(kSlideHeight) * (1.0f - float(elapsed) * perMillisecond));
+        if (m_rolling)
+            SetPosition(m_homeLeft, m_homeTop + offset);
+    } else {
+        m_startTime = 0;
+        if (m_rolling)
+            SetPosition(m_homeLeft, m_homeTop);
+    }
+    return true;
+}
+
+void AnimatedWindow::SubscribeToExit()
+{
+    Session* session = GetSession();
+    if (session == nullptr)
+        return;
+    Subscribe(new SimpleHandler<AnimatedWindow>(this, &AnimatedWindow::Close), session->ExitEvent);
+    m_subscribed = true;
+}
+
+void AnimatedWindow::Close()
+{
+    TWindow* parent = GetParent();
+    TWindow* grandparent = parent != nullptr ? parent->GetParent() : nullptr;
+    TWindowManager* manager = GetWindowManager();
+    if (grandparent != nullptr && manager != nullptr)
+        manager->PopModalUntil(grandparent->GetName());
+}
+
+void AnimatedWindow::RestoreCursor()
+{
+    GetCursorCalls().SetClass(m_savedCursorClass);
+}
+
+} // namespace zandor_interactive

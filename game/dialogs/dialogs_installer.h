@@ -1,0 +1,14 @@
+#pragma once
+
+namespace zandor_interactive {
+
+// Puts the dialogs library's parts into the game: its window classes, and
+// its answer to what the surfaces need of the windows and the cursor. Safe to
+// call more than once.
+void InstallGameDialogs();
+
+// Registers the window classes "BasicWindow" and "AnimatedWindow"; a second
+// call is fatal, as for any class registered twice.
+void RegisterDialogWindowClasses();
+
+} // namespace zandor_interactive

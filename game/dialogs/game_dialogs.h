@@ -1,0 +1,15 @@
+#pragma once
+
+#include "game/surfaces/dialogs_interface.h"
+
+namespace zandor_interactive {
+
+// What the surfaces reach of the windows and the cursor, answered by this
+// library; its installer puts it in place.
+class GameDialogs : public DialogsInterface
+{
+public:
+    void SetSecondaryCursor(const QL50::str& name) override;
+};
+
+} // namespace zandor_interactive
