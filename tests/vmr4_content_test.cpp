@@ -1309,6 +1309,9 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
     g_run.afterUpdate = [&](int) {
         if (id.empty() && game::GetProfileManager() != nullptr)
             id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        // The pictures load on the loader thread in real time.
+        if (shownFrom == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     g_run.afterFrame = [&](int frame) {
         if (shownFrom == 0) {
@@ -1329,7 +1332,7 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
             lit += way[i] + way[i + 1] + way[i + 2] > 30 ? 1 : 0;
         sparks.emplace_back(frame, lit);
     };
-    EXPECT_EQ(RunInProcessOnHandTime(320), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(400), 0);
     ASSERT_GT(shownFrom, 0) << "the showcase was shown";
     ASSERT_GT(triggeredAt, shownFrom) << "the trigger's key ran its Lua";
 
@@ -1369,6 +1372,10 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
     g_run = TestRun();
     SetSetting("sample", "showcase");
     int checked = 0;
+    g_run.afterUpdate = [&](int) {
+        if (checked == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     g_run.afterFrame = [&](int frame) {
         if (!ShownShowcase())
             return;
@@ -1376,7 +1383,7 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
         EXPECT_EQ(PaletteName(PixelNow(kBobX, kBobHalfWayY)), "green") << "frame " << frame;
         EXPECT_NE(PaletteName(PixelNow(kBobX, kBobY)), "green") << "frame " << frame;
     };
-    EXPECT_EQ(RunInProcessOnHandTime(120), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(160), 0);
     EXPECT_GT(checked, 30);
     const std::string written = ReadFile(file);
     EXPECT_NE(written.find(saved.substr(4)), std::string::npos) << "the record is kept at exit";
