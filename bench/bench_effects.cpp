@@ -23,22 +23,14 @@
 #include "game/animation/effect_list.h"
 #include "game/core/clock_manager.h"
 
-#include "core/assets/asset_manager.h"
-#include "core/engine/texture_services.h"
-#include "core/platform/file_index.h"
+#include "bench/offscreen_bench.h"
+
 #include "core/platform/timer.h"
-#include "core/renderer/gl_pixel_test_support.h"
-#include "core/renderer/image_decoder.h"
-#include "core/renderer/renderer.h"
-#include "core/renderer/renderer_impl.h"
-#include "core/renderer/surface_texture.h"
-#include "core/renderer/texture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <list>
 #include <memory>
 #include <string>
@@ -49,8 +41,6 @@ using namespace zandor_interactive;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr int kStars = 1000;
 constexpr int kPicks = 50;
 constexpr int kLayers = 16;
@@ -64,46 +54,23 @@ unsigned BenchTimer()
     return g_now;
 }
 
-struct Offscreen
+struct Offscreen : bench::OffscreenBench
 {
-    host::window::Window* window = nullptr;
-    host::gpu::Context* context = nullptr;
-    TRenderer* renderer = nullptr;
-    std::unique_ptr<TAssetManager> assets;
     std::shared_ptr<TTexture> star;
 
-    Offscreen()
+    Offscreen() : OffscreenBench("effects", true)
     {
-        std::string error;
-        if (!gl_test::OpenOffscreenGl("effects", kWidth, kHeight, &window, &context, &error))
+        if (renderer == nullptr)
             return;
-        renderer = gl_test::CreateGlTestRenderer(*context, kWidth, kHeight);
-        InstallTextureServices();
-        assets = std::make_unique<TAssetManager>();
-        InstallTextureFactory(*assets);
-        char folder[] = "/tmp/bench_effects_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return;
-        SetFileRoots(folder, folder, folder);
-        std::vector<uint32_t> pixels(16 * 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                pixels[size_t(y * 16 + x)] = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 49 ? 0xFFFFE080u : 0u;
-        SavePngImage("user:star.png", 0, 16, 16, 64, pixels.data());
-        star = TTexture::Get("user:star");
-        if (star)
-            star->LoadNow();
+        star = Picture("star", 16, 16, [](int x, int y) {
+            return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 49 ? 0xFFFFE080u : 0u;
+        });
         // Where the hint stars look for their picture.
-        assets->RegisterAsset("particles/star2.png", star, false);
+        if (star)
+            assets->RegisterAsset("particles/star2.png", star, false);
     }
 
-    ~Offscreen()
-    {
-        star.reset();
-        assets.reset();
-        TRenderer::DestroyInstance();
-        gl_test::CloseOffscreenGl(&window, &context);
-    }
+    ~Offscreen() { star.reset(); }
 };
 
 Offscreen& Screen()
