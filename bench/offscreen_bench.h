@@ -63,7 +63,8 @@ struct OffscreenBench
 
     // A width x height PNG under "user:" of the pixels 0xAARRGGBB that the
     // function gives for (x, y), loaded as a texture.
-    template <class F> std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
+    template <class F>
+    std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
     {
         std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
