@@ -10,6 +10,7 @@
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
 #include "game/controls/check_box.h"
+#include "game/controls/cursor.h"
 #include "game/controls/slider.h"
 #include "game/dialogs/basic_window.h"
 #include "game/surfaces/snapshot_transition.h"
@@ -30,6 +31,8 @@
 #include "game/core/lua_functions.h"
 #include "game/core/game_state_store.h"
 #include "game/core/profile_manager.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
 #include "game/core/storage_manager.h"
 #include "game/core/session.h"
 
@@ -135,6 +138,12 @@ public:
 private:
     std::vector<uint8_t> m_rgba;
 };
+
+// Within two steps of the colour in every channel.
+bool IsNear(const Pixel& p, int r, int g, int b)
+{
+    return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+}
 
 ::testing::AssertionResult IsBackground(const Pixel& p)
 {
@@ -408,6 +417,8 @@ protected:
         const std::string log = Log();
         EXPECT_NE(log.find("Quitting after " + std::to_string(frames) + " frames"), std::string::npos) << log;
         EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+        EXPECT_EQ(WarningsWith("CURSOR"), 0) << log;
+        EXPECT_EQ(WarningsWith("PrimaryCursorShrink"), 0) << log;
     }
 
     // Keeps a frame that a check did not like, when asked to.
@@ -962,9 +973,7 @@ TEST_F(SampleContent, ACheckBoxAndASliderDrawTheContentsFacesAndFollowTheMouse)
     EXPECT_EQ(slider->rect.bottom, 416);
     EXPECT_FLOAT_EQ(slider->travelStart, 505.0f);
     EXPECT_FLOAT_EQ(slider->travelEnd, 755.0f);
-    const auto is = [](const Pixel& p, int r, int g, int b) {
-        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
-    };
+    const auto is = &IsNear;
     const Frame& idle = g_run.captured[5];
     ASSERT_FALSE(idle.Empty());
     Keep(idle, "controls_idle");
@@ -1085,6 +1094,92 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
     const std::string log = Log();
     EXPECT_EQ(WarningsWith(""), 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
+{
+    const auto near = &IsNear;
+    // Frames: 5 before any move; 10 after a move to (600, 400); 15 after the
+    // mouse left; then the pick grown in; the frame after it is cleared at
+    // once; and the pick again with the system pointer chosen.
+    int grown = 0;
+    int cleared = 0;
+    int systemPointer = 0;
+    uint32_t pickedAt = 0;
+    uint32_t grownAt = 0;
+    bool hiddenAtStart = false;
+    bool shownWithFlag = false;
+    g_run.capture = {5, 10, 15};
+    auto transitionDone = [] {
+        const std::shared_ptr<game::Sequencer> timer = game::Cursor::GetInstance()->GetTransitionTimer();
+        return timer->IsAtEnd();
+    };
+    auto musicTime = [] { return game::GetClockManager()->FindClock(game::kMusicClock)->GetTime(); };
+    g_run.afterUpdate = [&](int frame) {
+        // Frames of a few milliseconds, so that the transition takes a few
+        // dozen of them however fast the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (frame == 2)
+            hiddenAtStart = !TPlatform::Instance()->GetData()->cursorVisible;
+        if (frame == 6)
+            Send(kEventMouseMove, 0, 600, 400);
+        if (frame == 11)
+            Send(kEventMouseLeave, 0, 0, 0);
+        if (frame == 16) {
+            Send(kEventMouseMove, 0, 600, 400);
+            game::Cursor::SetSecondaryCursor("pick", false);
+            pickedAt = musicTime();
+        }
+        if (frame > 16 && grown == 0 && transitionDone()) {
+            grown = frame + 1;
+            grownAt = musicTime();
+            g_run.capture.insert(grown);
+        }
+        if (grown != 0 && frame == grown + 1) {
+            game::Cursor::SetSecondaryCursor("", true);
+            cleared = frame;
+            g_run.capture.insert(cleared);
+        }
+        if (cleared != 0 && frame == cleared + 1) {
+            game::SetUsesSystemCursor(true);
+            game::Cursor::SetSecondaryCursor("pick", false);
+        }
+        if (cleared != 0 && frame > cleared + 1 && systemPointer == 0 && transitionDone()) {
+            systemPointer = frame + 1;
+            g_run.capture.insert(systemPointer);
+        }
+        if (systemPointer != 0 && frame == systemPointer + 1)
+            shownWithFlag = TPlatform::Instance()->GetData()->cursorVisible;
+    };
+    EXPECT_EQ(RunInProcess(400), 0);
+    EXPECT_TRUE(hiddenAtStart) << "the game draws its own pointer";
+    ASSERT_NE(grown, 0) << "the pick grew in within the run";
+    ASSERT_NE(systemPointer, 0);
+    EXPECT_GE(grownAt - pickedAt, 190u) << "190 ms of music time";
+    EXPECT_TRUE(shownWithFlag) << "the system's arrow follows the player's choice";
+
+    const Frame& before = g_run.captured[5];
+    const Frame& moved = g_run.captured[10];
+    const Frame& left = g_run.captured[15];
+    ASSERT_FALSE(before.Empty() || moved.Empty() || left.Empty());
+    Keep(moved, "cursor_moved");
+    EXPECT_TRUE(near(moved.At(600, 405), 0, 0, 0)) << "the arrow's outline below its tip";
+    EXPECT_TRUE(near(moved.At(603, 412), 255, 255, 255)) << "its white inside";
+    EXPECT_FALSE(moved.SameBox(before, 596, 396, 640, 440));
+    EXPECT_TRUE(left.SameBox(before, 590, 390, 660, 460)) << "nothing after the mouse left";
+
+    const Frame& withPick = g_run.captured[grown];
+    Keep(withPick, "cursor_pick");
+    EXPECT_TRUE(near(withPick.At(640, 440), 240, 210, 40)) << "the yellow pick at the secondary's place";
+    EXPECT_TRUE(near(withPick.At(633, 433), 240, 210, 40));
+    const Frame& clearedFrame = g_run.captured[cleared];
+    EXPECT_TRUE(clearedFrame.SameBox(before, 630, 430, 660, 460)) << "gone in the frame after the call";
+    const Frame& flagged = g_run.captured[systemPointer];
+    Keep(flagged, "cursor_system_pointer");
+    EXPECT_TRUE(near(flagged.At(640, 440), 240, 210, 40));
+    EXPECT_TRUE(flagged.SameBox(before, 590, 390, 630, 430)) << "no arrow with the system pointer";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    EXPECT_EQ(WarningsWith("CURSOR"), 0) << Log();
 }
 
 namespace {

@@ -40,6 +40,11 @@ void RegisterSessionHook(int step, SessionHook hook)
     registry.steps[step] = std::move(hook);
 }
 
+bool IsSessionStepRegistered(int step)
+{
+    return step >= 1 && step <= kLastSessionStep && bool(GetRegistry().steps[step].create);
+}
+
 void RegisterSharedImageReleaser(int order, const str& name, std::function<void()> release)
 {
     for (const auto& entry : GetRegistry().releasers)

@@ -46,6 +46,7 @@ struct SessionHook
 
 // Fatal for a step that has a hook already, or one outside the set-up.
 void RegisterSessionHook(int step, SessionHook hook);
+bool IsSessionStepRegistered(int step);
 // The shared pictures the game's controls and effects keep for all their
 // instances, released first thing in the tear-down, lowest order first.
 void RegisterSharedImageReleaser(int order, const QL50::str& name, std::function<void()> release);

@@ -1,7 +1,6 @@
 #include "game/dialogs/animated_window.h"
 
-#include "game/dialogs/cursor_calls.h"
-
+#include "game/controls/cursor.h"
 #include "game/core/clock_manager.h"
 #include "game/core/events.h"
 #include "game/core/lua_functions.h"
@@ -56,8 +55,8 @@ AnimatedWindow::AnimatedWindow()
     RegisterLuaFunction(kRestoreCursor, &RestoreCursorThunk, 1);
     g_bound = this;
     g_binding = m_binding;
-    m_savedCursorClass = GetCursorClassName();
-    GetCursorCalls().SetClass(kDefaultCursorClass);
+    m_savedCursorClass = Cursor::GetCursorClassName();
+    Cursor::SetCursorClass(kDefaultCursorClass);
 }
 
 AnimatedWindow::~AnimatedWindow()
@@ -144,7 +143,7 @@ void AnimatedWindow::Close()
 
 void AnimatedWindow::RestoreCursor()
 {
-    GetCursorCalls().SetClass(m_savedCursorClass);
+    Cursor::SetCursorClass(m_savedCursorClass);
 }
 
 } // namespace zandor_interactive

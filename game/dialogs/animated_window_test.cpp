@@ -79,6 +79,7 @@ TEST_F(AnimatedWindowTest, AClockBelowTheStartPutsTheWindowOnItsPlaceAtOnce)
 TEST_F(AnimatedWindowTest, AStillWindowNeverMovesButSwitchesTheCursorAndClosesOnExit)
 {
     CreateSession();
+    MakeCursor("corner");
     AnimatedWindow* window = Open("dlg", "{x = 100, y = 50, w = 200, h = 100, rolling = false}");
     EXPECT_FALSE(window->IsRolling());
     EXPECT_EQ(Place(*window), "100,50");
@@ -87,11 +88,11 @@ TEST_F(AnimatedWindowTest, AStillWindowNeverMovesButSwitchesTheCursorAndClosesOn
     test::FakeNow() += 150;
     window->OnTimer();
     EXPECT_EQ(Place(*window), "100,50");
-    EXPECT_EQ(cursor.classes, std::vector<std::string>{"default"});
-    EXPECT_EQ(std::string(window->GetSavedCursorClass().c_str()), "arrow");
+    EXPECT_EQ(CursorClass(), "default");
+    EXPECT_EQ(std::string(window->GetSavedCursorClass().c_str()), "corner");
     EXPECT_TRUE(IsRegisteredLuaFunction("RestoreCursor"));
     ASSERT_TRUE(Lua("RestoreCursor()"));
-    EXPECT_EQ(cursor.classes, (std::vector<std::string>{"default", "arrow"}));
+    EXPECT_EQ(CursorClass(), "corner");
 
     const std::vector<std::string> before = ModalNames();
     FireSimple(GetSession()->ExitEvent);
@@ -103,17 +104,18 @@ TEST_F(AnimatedWindowTest, AStillWindowNeverMovesButSwitchesTheCursorAndClosesOn
 TEST_F(AnimatedWindowTest, RestoreCursorActsForTheNewestWindowAndExitClosesBoth)
 {
     CreateSession();
+    MakeCursor("corner");
     const std::vector<std::string> before = ModalNames();
     AnimatedWindow* first = Open("first");
     ASSERT_TRUE(Lua("gFirst = RestoreCursor"));
-    cursor.current = "hand";
+    ASSERT_TRUE(Cursor::SetCursorClass("centred"));
     AnimatedWindow* second = Open("second");
-    EXPECT_EQ(std::string(first->GetSavedCursorClass().c_str()), "arrow");
-    EXPECT_EQ(std::string(second->GetSavedCursorClass().c_str()), "hand");
-    cursor.classes.clear();
+    EXPECT_EQ(std::string(first->GetSavedCursorClass().c_str()), "corner");
+    EXPECT_EQ(std::string(second->GetSavedCursorClass().c_str()), "centred");
     ASSERT_TRUE(Lua("RestoreCursor()"));
+    EXPECT_EQ(CursorClass(), "centred");
     ASSERT_TRUE(Lua("gFirst()"));
-    EXPECT_EQ(cursor.classes, std::vector<std::string>{"hand"}) << "the kept first binding does nothing";
+    EXPECT_EQ(CursorClass(), "centred") << "the kept first binding does nothing";
 
     FireSimple(GetSession()->ExitEvent);
     EXPECT_EQ(ModalNames(), before);
@@ -123,14 +125,14 @@ TEST_F(AnimatedWindowTest, RestoreCursorActsForTheNewestWindowAndExitClosesBoth)
 
 TEST_F(AnimatedWindowTest, TheOlderWindowGoingLeavesTheNewerWindowsRestoreCursor)
 {
+    MakeCursor("corner");
     AnimatedWindow* first = Open("first");
-    cursor.current = "hand";
+    ASSERT_TRUE(Cursor::SetCursorClass("centred"));
     AnimatedWindow* second = Open("second");
     Delete(first);
     EXPECT_TRUE(IsRegisteredLuaFunction("RestoreCursor"));
-    cursor.classes.clear();
     ASSERT_TRUE(Lua("RestoreCursor()"));
-    EXPECT_EQ(cursor.classes, std::vector<std::string>{"hand"});
+    EXPECT_EQ(CursorClass(), "centred");
     Delete(second);
     EXPECT_FALSE(IsRegisteredLuaFunction("RestoreCursor"));
     EXPECT_EQ(LuaString("RestoreCursor"), "nil");

@@ -1,11 +1,14 @@
 // What the dialogs library puts into the game: its window classes and the
-// surfaces' way to the cursor.
+// surfaces' way to the game's cursor.
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/dialogs_test_support.h"
+#include "game/dialogs/game_dialogs.h"
 
+#include "game/controls/cursor.h"
 #include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/visual_item_surface.h"
 
 #include "game/core/window_classes.h"
 
@@ -43,9 +46,41 @@ TEST_F(DialogsInstallerTest, RegistersBothWindowClassesOnceAndForwardsTheSeconda
     EXPECT_EQ(test::FatalMessageOf(&RegisterDialogWindowClasses),
               "Window class BasicWindow is registered twice");
 
+    SetDialogsInterface(nullptr);
+}
+
+TEST_F(DialogsInstallerTest, TheSurfacesReachTheGameCursorThroughTheDialogs)
+{
+    // What the installer puts in place, once a process.
+    GameDialogs dialogs;
+    SetDialogsInterface(&dialogs);
+    MakeCursor("default");
+    Cursor::AttachToWindowManager();
     GetDialogsInterface().SetSecondaryCursor("pick");
+    EXPECT_EQ(std::string(Cursor::GetSecondaryName().c_str()), "pick");
     GetDialogsInterface().SetSecondaryCursor("");
-    EXPECT_EQ(cursor.secondaries, (std::vector<std::string>{"pick", ""}));
+    EXPECT_EQ(std::string(Cursor::GetSecondaryName().c_str()), "");
+
+    // A surface's activation takes the secondary picture away.
+    ASSERT_TRUE(Cursor::SetSecondaryCursor("use", false));
+    AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {}");
+    auto surface = std::make_shared<VisualItemSurface>("dev/plain/");
+    surface->SetName("plain");
+    surface->Load();
+    surface->Activate();
+    EXPECT_EQ(std::string(Cursor::GetSecondaryName().c_str()), "");
+
+    // Quitting takes the cursor off the screen; it stays for the tear-down.
+    QL50::PlatformEvent move;
+    move.type = QL50::kEventMouseMove;
+    move.point = QL50::TPoint(500, 400);
+    m_manager->HandleEvent(move);
+    ASSERT_TRUE(Cursor::GetInstance()->IsMouseInside());
+    GetDialogsInterface().RemoveCursorFromOverlays();
+    m_manager->HandleEvent(move);
+    ASSERT_NE(Cursor::GetInstance(), nullptr);
+    EXPECT_FALSE(Cursor::GetInstance()->IsMouseInside()) << "it no longer hears the mouse";
+    EXPECT_TRUE(Cursor::SetCursorClass("corner"));
     SetDialogsInterface(nullptr);
 }
 

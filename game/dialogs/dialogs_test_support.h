@@ -2,9 +2,11 @@
 
 // What the window tests share: the surface container's fixture (a clock
 // manager on a hand-moved timer, a recording renderer, surfaces described
-// through the factory), a cursor that records its classes, and windows made
-// from Lua style tables under modal windows of their own.
-#include "game/dialogs/cursor_calls.h"
+// through the factory), the game's cursor from the cursor tests' table (its
+// classes only: no pictures are drawn here), and windows made from Lua style
+// tables under modal windows of their own.
+#include "game/controls/cursor.h"
+#include "game/controls/cursor_fixture_table.h"
 
 #include "game/surfaces/surface_container_test_support.h"
 
@@ -18,36 +20,28 @@
 
 namespace zandor_interactive::test {
 
-class RecordingCursor : public CursorCalls
-{
-public:
-    QL50::str GetClassName() override { return current; }
-    void SetClass(const QL50::str& name) override
-    {
-        current = name;
-        classes.push_back(name.c_str());
-    }
-    void SetSecondary(const QL50::str& name) override { secondaries.push_back(name.c_str()); }
-
-    QL50::str current = "arrow";
-    std::vector<std::string> classes;
-    std::vector<std::string> secondaries;
-};
-
 class WindowTest : public SurfaceContainerTest
 {
 protected:
     void SetUp() override
     {
         SurfaceContainerTest::SetUp();
-        SetCursorCalls(&cursor);
+        AddFile("scripts/cursor.lua", kCursorFixtureTable);
     }
 
     void TearDown() override
     {
-        SetCursorCalls(nullptr);
+        Cursor::Destroy();
         SurfaceContainerTest::TearDown();
     }
+
+    // The game's cursor, in the class given.
+    void MakeCursor(const char* className = "corner")
+    {
+        Cursor::Create();
+        ASSERT_TRUE(Cursor::SetCursorClass(className));
+    }
+    static std::string CursorClass() { return Cursor::GetCursorClassName().c_str(); }
 
     // A modal window of that name over the whole screen, on top of the stack.
     QL50::TModalWindow* PushModal(const char* name)
@@ -78,8 +72,6 @@ protected:
             names.push_back(w->GetName().c_str());
         return names;
     }
-
-    RecordingCursor cursor;
 };
 
 } // namespace zandor_interactive::test

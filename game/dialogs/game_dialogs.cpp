@@ -1,12 +1,17 @@
 #include "game/dialogs/game_dialogs.h"
 
-#include "game/dialogs/cursor_calls.h"
+#include "game/controls/cursor.h"
 
 namespace zandor_interactive {
 
 void GameDialogs::SetSecondaryCursor(const QL50::str& name)
 {
-    GetCursorCalls().SetSecondary(name);
+    Cursor::SetSecondaryCursor(name, false);
+}
+
+void GameDialogs::RemoveCursorFromOverlays()
+{
+    Cursor::RemoveFromOverlays();
 }
 
 } // namespace zandor_interactive

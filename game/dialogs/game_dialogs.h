@@ -10,6 +10,7 @@ class GameDialogs : public DialogsInterface
 {
 public:
     void SetSecondaryCursor(const QL50::str& name) override;
+    void RemoveCursorFromOverlays() override;
 };
 
 } // namespace zandor_interactive

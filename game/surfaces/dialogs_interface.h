@@ -14,6 +14,9 @@ public:
 
     // The cursor drawn beside the game cursor; an empty name removes it.
     virtual void SetSecondaryCursor(const QL50::str& name) { (void)name; }
+    // The game is being quit: the cursor stops drawing and taking the mouse
+    // (the session's tear-down deletes it later).
+    virtual void RemoveCursorFromOverlays() {}
 };
 
 // The installed interface, or the null one; never null.

@@ -4,8 +4,9 @@
 //   make_sample_content <content folder>
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
 // the palettes of the showcase and its overlay under dev/showcase/images/ and
-// dev/overlay/images/, the controls' faces under
-// gui/controls/, sounds/click.ogg, sounds/chime.ogg, sounds/voice_lamp.ogg,
+// dev/overlay/images/, the controls' faces under gui/controls/, the
+// cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
+// sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
@@ -258,6 +259,46 @@ Picture Palette()
     return picture;
 }
 
+// The game cursor's arrow: white with a black outline, its tip at the
+// picture's top-left pixel, on transparency.
+Picture Arrow()
+{
+    struct Point
+    {
+        double x, y;
+    };
+    static const Point kOutline[] = {{0, 0}, {0, 25}, {6, 19}, {10, 28}, {14, 26}, {10, 18}, {18, 18}};
+    constexpr size_t kCorners = sizeof(kOutline) / sizeof(kOutline[0]);
+    auto inside = [](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
+            const Point& a = kOutline[i];
+            const Point& b = kOutline[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                in = !in;
+        }
+        return in;
+    };
+    // The distance from the point to the nearest edge of the outline.
+    auto edgeDistance = [](double x, double y) {
+        double nearest = 1e9;
+        for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
+            const Point& a = kOutline[j];
+            const Point& b = kOutline[i];
+            const double dx = b.x - a.x;
+            const double dy = b.y - a.y;
+            const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+        }
+        return nearest;
+    };
+    Picture picture(32, 32);
+    picture.Fill(inside, [](double, double) { return Rgb(0, 0, 0); });
+    picture.Fill([&](double x, double y) { return inside(x, y) && edgeDistance(x, y) >= 1.5; },
+                 [](double, double) { return Rgb(255, 255, 255); });
+    return picture;
+}
+
 // An Ogg Vorbis stream of the mono samples (-1..1); empty when the encoder
 // refuses.
 std::string EncodeOgg(int rate, const std::vector<float>& samples, float quality)
@@ -466,8 +507,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images", "dev/overlay/images",
-                               "gui/controls/checkbox/images", "gui/controls/slider/images"})
+    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
+                               "dev/overlay/images", "gui/controls/checkbox/images",
+                               "gui/controls/slider/images", "gui/cursor/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -496,8 +538,9 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
-    for (const char* surface : {"dev/showcase", "dev/overlay"})
+    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
+    ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

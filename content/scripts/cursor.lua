@@ -1,0 +1,29 @@
+-- The game's cursor: its pictures, the "PrimaryCursorShrink" animation that
+-- shrinks the arrow while the player can pick something up, and the cursor
+-- families with their classes and secondary pictures. The game runs it as
+-- ConfigurationCursorTable = dofile("scripts/cursor.lua"), so it returns its
+-- table.
+if not SampleKit then dofile("scripts/kit.lua") end
+local K = SampleKit
+local shrink = { name = "cursors_pr_default", type = "scale", animation_name = "PrimaryCursorShrink",   -- x, y are factors
+  animation_duration = 300, one_shot = true, paused = true, { time = 0, x = 1, y = 1 },
+  { time = 150, x = 0.7, y = 0.7, name = "visible", action_pause = { "PrimaryCursorShrink" } },
+  { time = 300, x = 1, y = 1, name = "hidden" } }
+return {
+  cursor_items_directory = "gui/cursor/images/",
+  cursor_items = K.Items({
+      { name = "cursors_pr_default", image = { image = "arrow.png" } },
+      K.Box("cursors_pr_pick", "yellow", 0, 0, 16, 16), K.Box("cursors_pr_use", "green", 0, 0, 16, 16),
+      K.Box("cursors_pr_zoomin", "cyan", 0, 0, 16, 16), K.Box("cursors_pr_scene", "orange", 0, 0, 16, 16),
+      K.Box("cursors_pr_board", "purple", 0, 0, 16, 16) },
+    { { image = "arrow.png", width = 32, height = 32 } }),
+  cursor_items_texts = { Items = { K.Text("cursors_pr_tooltip", "", 0, 0, 200, 24) } },  -- required set
+  cursor_items_animations = { shrink },
+  cursors = { { family_name = "default",
+    { class_name = "default", set_name = "cursors_pr_default", hotspot = { 0, 0 },
+      { secondary_name = "pick",   set_name = "cursors_pr_pick",   offset = { 24, 24 } },
+      { secondary_name = "use",    set_name = "cursors_pr_use",    offset = { 24, 24 } },
+      { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { 24, 24 } },
+      { secondary_name = "scene",  set_name = "cursors_pr_scene",  offset = { 24, 24 } },
+      { secondary_name = "board",  set_name = "cursors_pr_board",  offset = { 24, 24 } } } } },
+}
