@@ -4,6 +4,7 @@
 #include "game/controls/controls_installer.h"
 #include "game/core/core_installer.h"
 #include "game/dialogs/dialogs_installer.h"
+#include "game/effects/effects_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
 namespace zandor_interactive {
@@ -13,6 +14,7 @@ void InstallGame()
     InstallGameCore();
     InstallGameAnimation();
     InstallGameSurfaces();
+    InstallGameEffects();
     InstallGameControls();
     InstallGameDialogs();
 }

@@ -5,10 +5,7 @@
 // cost beyond the second draw.
 #include "game/surfaces/zd_text_graphic.h"
 
-#include "core/engine/texture_services.h"
-#include "core/renderer/gl_pixel_test_support.h"
-#include "core/renderer/renderer.h"
-#include "core/renderer/renderer_impl.h"
+#include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,30 +16,12 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr int kDrawsPerFrame = 1000;
 const char* const kLabel = "Forty characters of a label on the HUD..";
 
-struct Offscreen
+struct Offscreen : bench::OffscreenBench
 {
-    host::window::Window* window = nullptr;
-    host::gpu::Context* context = nullptr;
-    TRenderer* renderer = nullptr;
-
-    Offscreen()
-    {
-        std::string error;
-        if (!gl_test::OpenOffscreenGl("game text", kWidth, kHeight, &window, &context, &error))
-            return;
-        renderer = gl_test::CreateGlTestRenderer(*context, kWidth, kHeight);
-        InstallTextureServices();
-    }
-    ~Offscreen()
-    {
-        TRenderer::DestroyInstance();
-        gl_test::CloseOffscreenGl(&window, &context);
-    }
+    Offscreen() : OffscreenBench("game text", false) {}
 };
 
 Offscreen& Screen()

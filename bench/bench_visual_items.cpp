@@ -15,20 +15,11 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/sequencer.h"
 
-#include "core/assets/asset_manager.h"
-#include "core/engine/texture_services.h"
-#include "core/platform/file_index.h"
-#include "core/renderer/gl_pixel_test_support.h"
-#include "core/renderer/image_decoder.h"
-#include "core/renderer/renderer.h"
-#include "core/renderer/renderer_impl.h"
-#include "core/renderer/surface_texture.h"
-#include "core/renderer/texture.h"
+#include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,37 +29,21 @@ using namespace zandor_interactive;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr int kSets = 500;
 constexpr int kItemsPerSet = 4;
 constexpr int kAnimatedSets = 100;
 constexpr int kStacked = 20;
 
-struct Offscreen
+struct Offscreen : bench::OffscreenBench
 {
-    host::window::Window* window = nullptr;
-    host::gpu::Context* context = nullptr;
-    TRenderer* renderer = nullptr;
-    std::unique_ptr<TAssetManager> assets;
     std::vector<std::shared_ptr<TTexture>> textures;
     std::shared_ptr<TTexture> ring;
     std::shared_ptr<TTexture> solid;
 
-    Offscreen()
+    Offscreen() : OffscreenBench("visual items", true)
     {
-        std::string error;
-        if (!gl_test::OpenOffscreenGl("visual items", kWidth, kHeight, &window, &context, &error))
+        if (renderer == nullptr)
             return;
-        renderer = gl_test::CreateGlTestRenderer(*context, kWidth, kHeight);
-        InstallTextureServices();
-        assets = std::make_unique<TAssetManager>();
-        InstallTextureFactory(*assets);
-
-        char folder[] = "/tmp/bench_visual_items_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return;
-        SetFileRoots(folder, folder, folder);
         for (int i = 0; i < 8; ++i) {
             const uint32_t colour = 0xFF000000u | uint32_t(i * 0x1F3A5B);
             textures.push_back(
@@ -81,29 +56,11 @@ struct Offscreen
         solid = Picture("solid", 64, 64, [](int, int) { return 0xFF808080u; });
     }
 
-    template <class F>
-    std::shared_ptr<TTexture> Picture(const std::string& name, int width, int height, F pixel)
-    {
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = pixel(x, y);
-        const std::string path = "user:" + name + ".png";
-        SavePngImage(path.c_str(), 0, width, height, width * 4, pixels.data());
-        std::shared_ptr<TTexture> texture = TTexture::Get(("user:" + name).c_str());
-        if (texture)
-            texture->LoadNow();
-        return texture;
-    }
-
     ~Offscreen()
     {
         textures.clear();
         ring.reset();
         solid.reset();
-        assets.reset();
-        TRenderer::DestroyInstance();
-        gl_test::CloseOffscreenGl(&window, &context);
     }
 };
 

@@ -45,6 +45,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
+#include "core/platform/timer.h"
 #include "core/renderer/renderer.h"
 #include "core/script/script.h"
 #include "core/script/window_manager.h"
@@ -52,10 +53,13 @@
 #include "host/gpu/context.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +215,8 @@ struct TestRun
     // Drawing of the test's own on top of the game's frame, before it is
     // read back.
     std::function<void()> afterDraw;
+    // Looks at the frame just drawn (a few pixels through PixelNow).
+    std::function<void(int frame)> afterFrame;
 };
 
 TestRun g_run;
@@ -250,6 +256,27 @@ void Draw()
         host::gpu::Context* device = TPlatform::Instance()->GetData()->framework.GetDevice();
         g_run.captured[g_run.frames] = Frame(device->ReadPixels(0, 0, kScreenWidth, kScreenHeight));
     }
+    if (g_run.afterFrame)
+        g_run.afterFrame(g_run.frames);
+}
+
+// The pixels of a box of the frame just drawn, row by row from its top.
+std::vector<uint8_t> PixelsNow(int x, int y, int width, int height)
+{
+    return TPlatform::Instance()->GetData()->framework.GetDevice()->ReadPixels(x, y, width, height);
+}
+
+Pixel PixelNow(int x, int y)
+{
+    const std::vector<uint8_t> p = PixelsNow(x, y, 1, 1);
+    return {p[0], p[1], p[2]};
+}
+
+// The platform's time while a test moves it by hand.
+unsigned g_handTime = 0;
+unsigned HandTimer()
+{
+    return g_handTime;
 }
 
 void Shutdown()
@@ -345,6 +372,23 @@ protected:
         SetSetting("quitafterframes", StrPrintf("%d", frames));
         const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);
+        return exitCode;
+    }
+
+    // As RunInProcess, with the platform's time moved by hand: 16 ms after
+    // every frame's update.
+    int RunInProcessOnHandTime(int frames)
+    {
+        g_handTime = 1000;
+        SetPlatformTimerSource(&HandTimer);
+        const std::function<void(int)> afterUpdate = g_run.afterUpdate;
+        g_run.afterUpdate = [afterUpdate](int frame) {
+            g_handTime += 16;
+            if (afterUpdate)
+                afterUpdate(frame);
+        };
+        const int exitCode = RunInProcess(frames);
+        SetPlatformTimerSource(nullptr);
         return exitCode;
     }
 
@@ -1259,6 +1303,187 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
     EXPECT_EQ(counter.entered, 1) << "the move entered the box";
     EXPECT_EQ(counter.pressed, 1) << "the press went to the box";
     EXPECT_GE(ambientPlaying, 1u) << "the room tone plays";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// Where the showcase's animated row draws (content/dev/showcase/
+// visual_item_surface.lua): probe points inside or beside its boxes.
+constexpr int kFlipX = 84, kFlipY = 354;
+constexpr int kFramesX = 164, kFramesY = 354;
+constexpr int kBobX = 236, kBobY = 336, kBobHalfWayY = 336 + 40 + 10;
+constexpr int kSpinCornerX = 400, kSpinCornerY = 326;
+// A stretch of the sparks' way from the trigger to the spin box where
+// nothing else draws.
+constexpr int kSparksLeft = 130, kSparksTop = 400, kSparksWidth = 80, kSparksHeight = 60;
+
+// The palette colour of the pixel among the ones the row shows, else
+// "other".
+std::string PaletteName(const Pixel& p)
+{
+    static const struct
+    {
+        const char* name;
+        int r, g, b;
+    } kColours[] = {{"red", 220, 40, 40},     {"green", 40, 180, 60}, {"blue", 40, 80, 220},
+                    {"yellow", 240, 210, 40}, {"teal", 0, 128, 128},  {"purple", 120, 40, 160},
+                    {"pink", 240, 120, 180},  {"cyan", 60, 200, 230}};
+    for (const auto& colour : kColours)
+        if (std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3)
+            return colour.name;
+    return "other";
+}
+
+// What a probe showed, each change once.
+struct Seen
+{
+    void See(const std::string& what)
+    {
+        if (list.empty() || list.back() != what)
+            list.push_back(what);
+    }
+    bool Holds(const std::vector<std::string>& run) const
+    {
+        return std::search(list.begin(), list.end(), run.begin(), run.end()) != list.end();
+    }
+    std::vector<std::string> list;
+};
+
+// The showcase surface once it stands shown in its window, else null.
+std::shared_ptr<game::BasicSurface> ShownShowcase()
+{
+    game::BasicWindow* window = ShowcaseWindow();
+    if (window == nullptr)
+        return nullptr;
+    std::shared_ptr<game::BasicSurface> showcase = window->GetSurfaceContainer().GetSurfaceByType(1, true);
+    return showcase && showcase->GetVisibleStatus() == game::ElementVisibility::kShown ? showcase : nullptr;
+}
+
+bool ShowcaseTriggered()
+{
+    lua_State* L = game::GetGameLuaState();
+    if (L == nullptr)
+        return false;
+    lua_getglobal(L, "ShowcaseTriggered");
+    const bool triggered = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return triggered;
+}
+
+// The record of the animation states file that holds one animation stopped
+// at the progress: a count, then the name (length with its NUL, bytes, NUL),
+// the stopped flag and the progress.
+std::string StoppedStateFile(const std::string& name, float progress)
+{
+    std::string bytes;
+    auto put32 = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    put32(1);
+    put32(uint32_t(name.size() + 1));
+    bytes += name;
+    bytes.push_back('\0');
+    bytes.push_back('\1');
+    uint32_t bits = 0;
+    std::memcpy(&bits, &progress, sizeof bits);
+    put32(bits);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedStateHoldsItsBob)
+{
+    SetSetting("sample", "showcase");
+    int shownFrom = 0;
+    int triggeredAt = 0;
+    int firstTurned = 0;
+    Seen flip, frames, bob;
+    std::vector<std::pair<int, int>> sparks; // frame, lit pixels on the sparks' way
+    std::string id;
+    g_run.afterUpdate = [&](int) {
+        if (id.empty() && game::GetProfileManager() != nullptr)
+            id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        // The pictures load on the loader thread in real time.
+        if (shownFrom == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    g_run.afterFrame = [&](int frame) {
+        if (shownFrom == 0) {
+            if (!ShownShowcase())
+                return;
+            shownFrom = frame;
+        }
+        if (triggeredAt == 0 && ShowcaseTriggered())
+            triggeredAt = frame;
+        flip.See(PaletteName(PixelNow(kFlipX, kFlipY)));
+        frames.See(PaletteName(PixelNow(kFramesX, kFramesY)));
+        bob.See(PaletteName(PixelNow(kBobX, kBobY)));
+        if (firstTurned == 0 && PaletteName(PixelNow(kSpinCornerX, kSpinCornerY)) == "purple")
+            firstTurned = frame;
+        const std::vector<uint8_t> way = PixelsNow(kSparksLeft, kSparksTop, kSparksWidth, kSparksHeight);
+        int lit = 0;
+        for (size_t i = 0; i + 3 < way.size(); i += 4)
+            lit += way[i] + way[i + 1] + way[i + 2] > 30 ? 1 : 0;
+        sparks.emplace_back(frame, lit);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(400), 0);
+    ASSERT_GT(shownFrom, 0) << "the showcase was shown";
+    ASSERT_GT(triggeredAt, shownFrom) << "the trigger's key ran its Lua";
+
+    EXPECT_TRUE(flip.Holds({"red", "green", "blue", "yellow", "red"})) << ::testing::PrintToString(flip.list);
+    EXPECT_TRUE(frames.Holds({"teal", "purple", "pink", "cyan"})) << ::testing::PrintToString(frames.list);
+    EXPECT_TRUE(frames.Holds({"cyan", "pink", "purple", "teal"}))
+        << "the backward range from its first frame: " << ::testing::PrintToString(frames.list);
+    EXPECT_TRUE(bob.Holds({"green", "other", "green"})) << "the bob leaves its probe and comes back";
+    EXPECT_GE(firstTurned, triggeredAt) << "the spin stands still until the trigger's key";
+    EXPECT_LE(firstTurned, triggeredAt + 20) << "and turns from then on";
+    // The trigger's particle key comes 500 ms after its Lua key; the sparks
+    // fly 800 ms and the last have faded 700 ms later.
+    const int particleKey = triggeredAt + 500 / 16;
+    const int gone = particleKey + 1500 / 16 + 2;
+    int litAfterKey = 0;
+    for (const auto& [frame, lit] : sparks) {
+        if (frame < particleKey) {
+            EXPECT_EQ(lit, 0) << "frame " << frame;
+        } else if (frame <= gone) {
+            litAfterKey += lit;
+        } else {
+            EXPECT_EQ(lit, 0) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(litAfterKey, 0) << "sparks after the particle key";
+    ASSERT_GT(sparks.back().first, gone) << "the run outlasts the sparks";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    // The tester's animation states with the bob stopped half-way: it stays
+    // 40 pixels down in every frame, and the file keeps the record.
+    ASSERT_FALSE(id.empty());
+    const std::string file = UserData() + id + "_3.dat";
+    const std::string saved = StoppedStateFile("ShowcaseBob", 0.5f);
+    std::ofstream(file, std::ios::binary) << saved;
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    SetSetting("sample", "showcase");
+    int checked = 0;
+    g_run.afterUpdate = [&](int) {
+        if (checked == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    g_run.afterFrame = [&](int frame) {
+        if (!ShownShowcase())
+            return;
+        ++checked;
+        EXPECT_EQ(PaletteName(PixelNow(kBobX, kBobHalfWayY)), "green") << "frame " << frame;
+        EXPECT_NE(PaletteName(PixelNow(kBobX, kBobY)), "green") << "frame " << frame;
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(160), 0);
+    EXPECT_GT(checked, 30);
+    const std::string written = ReadFile(file);
+    EXPECT_NE(written.find(saved.substr(4)), std::string::npos) << "the record is kept at exit";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the sample content's pictures and sounds under content/ (images/,
-# anims/spinner.png, particles/spark.png, sounds/, music/,
+# anims/spinner.png, particles/spark.png and star2.png, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
 # gui/cursor/images/, gui/border/images/, gui/dialogue/images/) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts

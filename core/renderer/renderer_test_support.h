@@ -295,7 +295,7 @@ inline void MakeQuad(T2dVertex out[4], float x, float y = 0.0f)
 }
 
 // A renderer over a recording device, with its draw cache sized.
-class RendererTest : public testing::Test
+class RendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -17,7 +17,7 @@ namespace QL50 {
 
 // Logs into a folder of its own, so that a test can read what was logged,
 // and serves script files from memory through the file layer.
-class ScriptTestBase : public testing::Test
+class ScriptTestBase : public ::testing::Test
 {
 protected:
     void SetUp() override

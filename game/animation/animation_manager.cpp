@@ -200,6 +200,11 @@ void AnimationManager::RestoreAnimationState(const std::shared_ptr<KeyedAnimatio
     else
         sequencer->Resume();
     sequencer->Seek(state.second);
+    // A stopped animation would show the value it had before the seek until
+    // something moves it: it takes its saved place now, silently, so that
+    // its first frame already shows it and the keys it passed stay untold.
+    if (state.first)
+        animation->Update(true);
 }
 
 void AnimationManager::ApplyCommand(const str& name, const str& command)

@@ -212,6 +212,30 @@ TEST_F(AnimationManagerTest, CommandsWriteTheStateAnAnimationRegisteredLaterTake
     EXPECT_EQ(forward->GetSequencer()->GetCurrentTime(), 1000u) << "held at its end";
 }
 
+TEST_F(AnimationManagerTest, AnAnimationRestoredStoppedShowsItsSavedPlaceAtOnceWithoutItsKeysActions)
+{
+    std::vector<KeyRecord> keys = {test::Key(0, 0.0f), test::Key(500, 50.0f, "middle"),
+                                   test::Key(1000, 100.0f)};
+    keys[1].runList = {"passedMiddle = true"};
+    Manager().SetSavedState("held", true, 0.75f);
+    Manager().SetSavedState("running", false, 0.75f);
+    auto held = std::make_shared<KeyedAnimation>(keys.data(), keys.size(), 1000, "held", nullptr, true,
+                                                 CreateBasicSequencer(1000, true, false));
+    auto running = std::make_shared<KeyedAnimation>(keys.data(), keys.size(), 1000, "running", nullptr, true,
+                                                    CreateBasicSequencer(1000, true, false));
+    test::KeyListener listener;
+    listener.Listen(*held);
+    Manager().RegisterAnimation(held);
+    Manager().RegisterAnimation(running);
+    EXPECT_FLOAT_EQ(held->GetValue().x, 75.0f) << "at its saved place before any frame";
+    EXPECT_TRUE(listener.keys.empty());
+    EXPECT_EQ(running->GetValue().x, 0.0f) << "a running one moves there with its next update";
+    Step();
+    held->Update(false);
+    EXPECT_FLOAT_EQ(held->GetValue().x, 75.0f);
+    EXPECT_TRUE(listener.keys.empty()) << "the key it was restored past is not entered";
+}
+
 TEST_F(AnimationManagerTest, ScriptActionsAnswerWhetherTheyRan)
 {
     EXPECT_TRUE(Manager().RunScriptAction("ranAction = 1"));

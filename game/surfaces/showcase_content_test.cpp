@@ -7,6 +7,7 @@
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
+#include "game/animation/animation_manager.h"
 #include "game/core/cheat_set.h"
 #include "game/core/game_start.h"
 
@@ -42,10 +43,19 @@ protected:
     {
         test::SurfaceTest::SetUp();
         RegisterGameGlobals();
+        // The session makes it in the game: the showcase's animations are
+        // named, and one runs on another's timeline.
+        CreateAnimationManager();
         for (const char* file :
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
               "dev/showcase/visual_item_surface.lua", "dev/showcase/cheats.lua", "sounds/ambience_loop.ogg"})
             AddFile(file, test::ContentFile(file));
+    }
+
+    void TearDown() override
+    {
+        DestroyAnimationManager();
+        test::SurfaceTest::TearDown();
     }
 
     std::shared_ptr<VisualItemSurface> Showcase()

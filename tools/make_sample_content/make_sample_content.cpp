@@ -2,9 +2,9 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, particles/spark.png, the
-// palettes of the showcase, its overlay, the border and the dialogue under
-// dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
+// writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
+// the palettes of the showcase, its overlay, the border and the dialogue
+// under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
 // gui/dialogue/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
@@ -211,6 +211,34 @@ Picture Spark()
                      const double glow = std::clamp(1.0 - d, 0.0, 1.0);
                      return Colour{1.0, 0.85 + 0.15 * glow, 0.45 + 0.55 * glow, glow * glow};
                  });
+    return picture;
+}
+
+// The hint stars' picture, 16 x 16: a white five-pointed star with a warm
+// rim, point up, on transparent.
+Picture Star()
+{
+    Picture picture(16, 16);
+    const double cx = 8.0, cy = 8.5, outer = 7.8, inner = 3.2;
+    double px[10], py[10];
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -kPi / 2 + i * kPi / 5;
+        const double radius = i % 2 == 0 ? outer : inner;
+        px[i] = cx + radius * std::cos(angle);
+        py[i] = cy + radius * std::sin(angle);
+    }
+    // Even-odd crossing test over the star's outline.
+    auto inside = [&](double x, double y) {
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+                in = !in;
+        return in;
+    };
+    picture.Fill(inside, [&](double x, double y) {
+        const double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / outer;
+        return Mix(Colour{1.0, 1.0, 1.0, 1.0}, Colour{1.0, 0.85, 0.35, 1.0}, std::clamp(d, 0.0, 1.0));
+    });
     return picture;
 }
 
@@ -497,6 +525,7 @@ int main(int argc, char** argv)
     ok = ButtonFace(Rgb(84, 190, 104), Rgb(24, 80, 34)).SavePng(root / "images/button_over.png") && ok;
     ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
     ok = Spark().SavePng(root / "particles/spark.png") && ok;
+    ok = Star().SavePng(root / "particles/star2.png") && ok;
     const std::filesystem::path box = root / "gui/controls/checkbox/images";
     ok = Flat(24, 24, Rgb(90, 90, 200)).SavePng(box / "checkbox_pr_normal.png") && ok;
     ok = Flat(24, 24, Rgb(130, 130, 240)).SavePng(box / "checkbox_pr_normalmo.png") && ok;

@@ -1,0 +1,210 @@
+#include "game/effects/star_hint.h"
+
+#include "game/surfaces/image.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "game/animation/keyed_animation.h"
+#include "game/animation/keyed_animation_builders.h"
+#include "game/animation/path_animation.h"
+#include "game/core/events.h"
+#include "game/core/fatal_error.h"
+#include "game/core/sequencer.h"
+
+#include "core/platform/format.h"
+#include "core/platform/platform.h"
+#include "core/renderer/texture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+constexpr const char* kStarPicture = "particles/star2.png";
+constexpr float kDefaultRadius = 50.0f;
+constexpr uint32_t kStaggerMs = 50;
+constexpr uint32_t kFlightSteps = 40;
+constexpr uint32_t kOrbitMs = 2500;
+constexpr uint32_t kOrbitRangeMs = 60000;
+constexpr uint32_t kOrbitPoints = 24;
+constexpr uint32_t kSpiralFrom = 16;
+constexpr float kSpiralGrowth = 1.05f;
+constexpr float kAngleStep = float(3.14159265358979323846 / 12.0);
+constexpr float kCentreX = 512.0f;
+constexpr int kFlightSamples = 5;
+constexpr float kFadeInShare = 0.1f;
+constexpr float kFadeOutFrom = 0.7f;
+constexpr float kFadeOutRate = 10.0f / 3.0f;
+
+const TVec2 kLeftWaypoint(62.0f, 543.0f);
+const TVec2 kRightWaypoint(350.0f, 640.0f);
+
+using StarHandler = ParametricHandler<StarHint, std::shared_ptr<Sequencer>>;
+
+struct SharedStar
+{
+    std::unique_ptr<Image> image;
+    bool tried = false;
+};
+
+SharedStar& Shared()
+{
+    static SharedStar shared;
+    return shared;
+}
+
+// The picture every star copies; null when the file is missing (said once).
+const Image* StarPicture()
+{
+    SharedStar& shared = Shared();
+    if (!shared.tried) {
+        shared.tried = true;
+        auto image = std::make_unique<Image>(str(kStarPicture), str());
+        if (image->GetTexture())
+            shared.image = std::move(image);
+        else
+            LogWarning("EFFECT",
+                       Format("Hint star picture '%s' not found: the stars are not drawn", kStarPicture));
+    }
+    return shared.image.get();
+}
+
+TVec2 OnCircle(const TVec2& centre, float radius, uint32_t steps)
+{
+    const float angle = 2.0f * float(steps) * kAngleStep;
+    return TVec2(centre.x + radius * std::sin(angle), centre.y + radius * std::cos(angle));
+}
+
+} // namespace
+
+const TVec2 StarHint::kRestPoint(62.0f, 694.0f);
+
+void StarHint::ReleaseSharedImages()
+{
+    Shared() = SharedStar();
+}
+
+StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre)
+    : PrivateSetEffect(kDurationMs, soundName, kKind), m_radius(radius == 0.0f ? kDefaultRadius : radius),
+      m_centre(centre), m_index(index)
+{
+    TPlatform* platform = TPlatform::Instance();
+    m_random.Seed(platform != nullptr ? platform->Rand() : 0u);
+
+    auto item = std::make_unique<VisualItem>(str("star_particle"));
+    if (const Image* picture = StarPicture())
+        item->SetImage(Image::Clone(picture).release());
+    auto set = std::make_unique<VisualItemSet>(str("star"));
+    set->AddItem(item.release());
+    AdoptSet(std::move(set));
+    ShowSet();
+
+    m_main = CreateBasicSequencer(kDurationMs, true, false);
+    m_delay = CreateBasicSequencer(index * kStaggerMs, true, false);
+    m_flight = CreateBasicSequencer((kFlightSteps - index) * kStaggerMs, true, true);
+    Subscribe(new StarHandler(this, &StarHint::OnDelayFinished), m_delay->Finished);
+    m_circlePoint = OnCircle(centre, m_radius, index);
+    m_orbit = CreateBasicSequencer(kOrbitMs, true, true);
+    Subscribe(new StarHandler(this, &StarHint::OnOrbitFinished), m_orbit->Finished);
+}
+
+StarHint::~StarHint()
+{
+    Unsubscribe(new StarHandler(this, &StarHint::OnDelayFinished), m_delay->Finished);
+    Unsubscribe(new StarHandler(this, &StarHint::OnFlightFinished), m_flight->Finished);
+    Unsubscribe(new StarHandler(this, &StarHint::OnOrbitFinished), m_orbit->Finished);
+    if (VisualItemSet* set = GetSet())
+        for (int kind = kAnimationFrames; kind <= kAnimationTexture; ++kind)
+            set->RemoveAnimations(kind);
+}
+
+void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
+{
+    m_waypoint = m_centre.x > kCentreX ? kRightWaypoint : kLeftWaypoint;
+    const TVec2& waypoint = m_waypoint;
+    const TVec2 along(m_centre.x - waypoint.x, m_centre.y - waypoint.y);
+    const float length = std::sqrt(along.x * along.x + along.y * along.y);
+    // Near the waypoint the wobble is smaller.
+    const double span = 2.0f * m_radius > length ? 41.0 : 61.0;
+    m_jitter[0] = int(std::trunc(span * m_random.NextDouble53())) - int(span - 1.0);
+    m_jitter[1] = int(std::trunc(span * m_random.NextDouble53()));
+
+    const TVec3 t(waypoint, 0.0f);
+    const TVec3 a(along, 0.0f);
+    m_flightAnimation = CreatePathAnimation(
+        kFlightSamples,
+        {TVec3(kRestPoint, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
+         t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)},
+        m_flight);
+    GetSet()->AddAnimation(kAnimationPosition, m_flightAnimation);
+    Subscribe(new StarHandler(this, &StarHint::OnFlightFinished),
+              m_flightAnimation->GetSequencer()->Finished);
+
+    std::vector<KeyPoint> points;
+    points.reserve(kOrbitPoints);
+    for (uint32_t k = 0; kOrbitMs * k < kOrbitRangeMs; ++k) {
+        const TVec2 at = OnCircle(m_centre, m_radius, m_index + k);
+        KeyPoint point;
+        point.time = kOrbitMs * k / kOrbitPoints;
+        point.x = at.x;
+        point.y = at.y;
+        points.push_back(point);
+        if (m_index % 2 == 0 && k > kSpiralFrom)
+            m_radius *= kSpiralGrowth;
+    }
+    m_orbitAnimation = CreateKeyedAnimationFromPoints(points, m_orbit);
+    m_flight->Restart();
+}
+
+void StarHint::OnFlightFinished(std::shared_ptr<Sequencer>)
+{
+    m_orbit->Restart();
+    GetSet()->RemoveAnimations(kAnimationPosition);
+    GetSet()->AddAnimation(kAnimationPosition, m_orbitAnimation);
+}
+
+void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
+{
+    m_flying = false;
+}
+
+bool StarHint::Update()
+{
+    m_delay->Update();
+    m_flight->Update();
+    m_main->Update();
+    if (m_flying) {
+        GetSet()->ApplyAnimations();
+        const float p = float(m_flight->GetProgress());
+        float opacity = 1.0f;
+        if (p < kFadeInShare) {
+            opacity = p * 10.0f;
+        } else {
+            const float q = float(m_orbit->GetProgress());
+            if (q > kFadeOutFrom)
+                opacity = 1.0f - (q - kFadeOutFrom) * kFadeOutRate;
+        }
+        SetSlotZeroOpacity(opacity);
+        return true;
+    }
+    return !m_main->IsAtEnd();
+}
+
+void StarHint::DrawContent()
+{
+    DrawCurrentItem(true);
+}
+
+void StarHint::OnEnd()
+{
+    GetSet()->RemoveAnimations(kAnimationPosition);
+    GetSet()->RemoveAnimations(kAnimationScale);
+    GetSet()->SetOffset(kRestPoint);
+    SetSlotZeroOpacity(1.0f);
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "game/effects/private_set_effect.h"
+
+#include "core/platform/mersenne_twister.h"
+#include "core/platform/str.h"
+#include "core/platform/vec.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zandor_interactive {
+
+class KeyedAnimation;
+class Sequencer;
+
+// One of the twelve stars of a hint: it waits index x 50 ms, flies from the
+// hint button by a waypoint to its own place on a circle round the hinted
+// item (30 degrees per index), fading in, circles the item almost twice in
+// 2500 ms, fading out, and rests unseen until 5000 ms after it was made. The
+// waits and flight times are staggered so that all twelve reach the circle
+// together, about 2000 ms after they were made. Even-numbered stars spiral
+// outwards at the end of their orbit.
+//
+// Every star draws a copy of one picture, "particles/star2.png", loaded by
+// the first star of a session and released with the session's shared
+// pictures. Without that file the stars fly unseen.
+class StarHint : public PrivateSetEffect
+{
+public:
+    static constexpr int kKind = 20;
+    static constexpr uint32_t kDurationMs = 5000;
+
+    // A radius of 0 becomes 50. The random wobble of the flight comes from a
+    // generator seeded from the platform's.
+    StarHint(const QL50::str& soundName, uint32_t index, float radius, const QL50::TVec2& centre);
+    ~StarHint() override;
+
+    bool Update() override;
+    void DrawContent() override;
+    void OnEnd() override;
+
+    void OnDelayFinished(std::shared_ptr<Sequencer> sequencer);
+    void OnFlightFinished(std::shared_ptr<Sequencer> sequencer);
+    void OnOrbitFinished(std::shared_ptr<Sequencer> sequencer);
+
+    bool IsFlying() const { return m_flying; }
+    float GetRadius() const { return m_radius; }
+    const QL50::TVec2& GetCirclePoint() const { return m_circlePoint; }
+    // The point the flight passes on its way, once it is built.
+    const QL50::TVec2& GetWaypoint() const { return m_waypoint; }
+    // The two vertical wobbles of the flight, once it is built.
+    int GetFirstJitter() const { return m_jitter[0]; }
+    int GetSecondJitter() const { return m_jitter[1]; }
+    const std::shared_ptr<KeyedAnimation>& GetFlightAnimation() const { return m_flightAnimation; }
+    const std::shared_ptr<KeyedAnimation>& GetOrbitAnimation() const { return m_orbitAnimation; }
+    const std::shared_ptr<Sequencer>& GetFlightSequencer() const { return m_flight; }
+    const std::shared_ptr<Sequencer>& GetOrbitSequencer() const { return m_orbit; }
+
+    // The hint button's point: the first point of every flight and where a
+    // star rests when it has ended.
+    static const QL50::TVec2 kRestPoint;
+    // Lets the shared picture go; the next star loads it again.
+    static void ReleaseSharedImages();
+
+private:
+    std::shared_ptr<Sequencer> m_main;
+    std::shared_ptr<Sequencer> m_delay;
+    std::shared_ptr<Sequencer> m_flight;
+    std::shared_ptr<Sequencer> m_orbit;
+    float m_radius;
+    bool m_flying = true;
+    QL50::TVec2 m_centre;
+    QL50::TVec2 m_circlePoint;
+    QL50::TVec2 m_waypoint;
+    std::shared_ptr<KeyedAnimation> m_flightAnimation;
+    std::shared_ptr<KeyedAnimation> m_orbitAnimation;
+    uint32_t m_index;
+    QL50::MersenneTwister m_random;
+    int m_jitter[2] = {0, 0};
+};
+
+} // namespace zandor_interactive
