@@ -1353,7 +1353,7 @@ struct Seen
 // The showcase surface once it stands shown in its window, else null.
 std::shared_ptr<game::BasicSurface> ShownShowcase()
 {
-    game::BasicWindow* window = ShowcaseWindow();
+    game::BasicWindow* window = SurfaceWindow();
     if (window == nullptr)
         return nullptr;
     std::shared_ptr<game::BasicSurface> showcase = window->GetSurfaceContainer().GetSurfaceByType(1, true);
