@@ -24,6 +24,9 @@ public:
     virtual bool HasItem(const QL50::str&) const { return false; }
     // The item's state; -1 when there is no such item (logged unless silent).
     virtual int GetItemState(const QL50::str&, bool /*silent*/) const { return -1; }
+    // The state as the scene scripts read it ("GetLOState"): 0 when there is
+    // no such item, without a log line.
+    virtual int GetLOState(const QL50::str& /*name*/) const { return 0; }
     // The item's own state change; notify tells its listeners.
     virtual void ChangeItemState(const QL50::str&, int /*state*/, bool /*notify*/) {}
     // The scene script's state change ("SetLOState").

@@ -2,7 +2,11 @@
 
 #include "core/platform/str.h"
 
+#include <memory>
+
 namespace zandor_interactive {
+
+class Balloon;
 
 // What surfaces need of the game's windows and cursor, which live in a
 // library above this one. The dialogs library installs the real one; until
@@ -17,6 +21,9 @@ public:
     // The game is being quit: the cursor stops drawing and taking the mouse
     // (the session's tear-down deletes it later).
     virtual void RemoveCursorFromOverlays() {}
+    // The player clicked the balloon away: the game window's guide manager
+    // finishes the guide entries that show it.
+    virtual void OnBalloonClosed(std::shared_ptr<Balloon> balloon) { (void)balloon; }
 };
 
 // The installed interface, or the null one; never null.
