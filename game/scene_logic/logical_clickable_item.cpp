@@ -15,44 +15,26 @@ bool IsClickableRange(uint32_t state)
 
 void LogicalClickableItem::Complete(bool quiet)
 {
-    m_savedState = m_state;
-    SetState(kStateClickable, !quiet);
-}
-
-bool LogicalClickableItem::CheckUpdate()
-{
-    return m_state == kStateLocked ? TryUnlock() : false;
+    CompleteTo(kStateClickable, quiet);
 }
 
 void LogicalClickableItem::AfterLoad()
 {
     LogicalSceneItem::AfterLoad();
-    Lock(false);
-    if (m_state != kStateLocked)
-        SetInputFlags(FindState(kStateClickable), true);
-    RunStateCallback(m_state);
-    RefreshVisuals(true);
+    StartInKindState(kStateClickable, true);
 }
 
 bool LogicalClickableItem::SetState(int state, bool notify)
 {
     if (!LogicalSceneItem::SetState(state, notify))
         return false;
-    if (IsClickableRange(m_state) && notify && m_previousState != m_state) {
-        SetInputFlags(FindState(m_previousState), false);
-        m_savedState = m_state;
-        SetInputFlags(FindState(m_state), true);
-    }
+    if (IsClickableRange(m_state) && notify && m_previousState != m_state)
+        MoveInputFlags(m_state, true);
     if (m_state == kStateFound && m_previousState != kStateFound) {
         SetInputFlags(FindState(m_previousState), false);
         m_savedState = kStateFound;
     }
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    FinishStateChange(notify);
     return true;
 }
 

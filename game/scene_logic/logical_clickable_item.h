@@ -16,7 +16,6 @@ public:
     bool IsOfKind(int kind) const override { return kind == kStateClickable; }
     bool IsCompleted(int) const override { return m_state == kStateClickable; }
     void Complete(bool quiet) override;
-    bool CheckUpdate() override;
     void ResetToKindState() override { m_state = kStateClickable; }
     void AfterLoad() override;
     bool SetState(int state, bool notify) override;

@@ -53,14 +53,18 @@ str FindText(const std::map<uint32_t, str>& texts, uint32_t state)
 
 } // namespace
 
-LogicalItem::LogicalItem(PuzzleLogicalBlock* owner) : m_owner(owner) {}
+LogicalItem::LogicalItem(PuzzleLogicalBlock* owner) : m_owner(owner)
+{
+}
 
 LogicalItem::~LogicalItem()
 {
     DropLoopedSound();
 }
 
-void LogicalItem::LoadDefinition(QL50::TLuaTable&) {}
+void LogicalItem::LoadDefinition(QL50::TLuaTable&)
+{
+}
 
 void LogicalItem::Transfer(BinaryStream& stream)
 {

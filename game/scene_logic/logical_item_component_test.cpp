@@ -94,8 +94,9 @@ TEST_F(LogicalItemComponentTest, ShowingFadesInOverEighteenStepsAndHidingOutOver
 
 TEST_F(LogicalItemComponentTest, RegionsAndDummySetsNotToBeEnabledNeverShow)
 {
-    auto& item = Item("{{asset = 'door_rg_zone', screen = 'room'}}",
-                      "{{asset = 'shelf', screen = 'room', enable = false}, {asset = 'lamp_on', screen = 'room'}}");
+    auto& item =
+        Item("{{asset = 'door_rg_zone', screen = 'room'}}",
+             "{{asset = 'shelf', screen = 'room', enable = false}, {asset = 'lamp_on', screen = 'room'}}");
     item.BindSurface("room", true, Room());
     LogicalItemComponent& record = *item.FindState(2000);
     Set("lamp_on")->SetEnabled(false);
@@ -142,9 +143,7 @@ TEST_F(LogicalItemComponentTest, FlagsPushOnceWhenAppliedAndPopOnlyWhatWasPushed
         {true, false, 1},  // one pop
         {true, false, 1},  // no pop without a push
         {false, false, 0}, // the last push goes
-        {false, false, 0},
-        {false, true, 1},
-        {false, true, 1},
+        {false, false, 0}, {false, true, 1}, {false, true, 1},
     };
     for (const Step& step : steps) {
         if (step.click)

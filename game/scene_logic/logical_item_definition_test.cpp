@@ -126,12 +126,12 @@ TEST_F(LogicalItemDefinitionTest, SoundVolumesOutsideTheFloatRangeReadZero)
         const char* volume;
         float expected;
     };
-    const Case cases[] = {{"0.25", 0.25f}, {"0/0", 0.0f}, {"1/0", 0.0f}, {"-1/0", 0.0f}, {"1e39", 0.0f},
-                          {"-1e39", 0.0f}, {"2", 2.0f}};
+    const Case cases[] = {{"0.25", 0.25f}, {"0/0", 0.0f},   {"1/0", 0.0f}, {"-1/0", 0.0f},
+                          {"1e39", 0.0f},  {"-1e39", 0.0f}, {"2", 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
-        auto& item = Load<LogicalClickableItem>(std::string("{item = 'x', states = {{state = 2000, sound_volume = ") +
-                                                c.volume + "}}}");
+        auto& item = Load<LogicalClickableItem>(
+            std::string("{item = 'x', states = {{state = 2000, sound_volume = ") + c.volume + "}}}");
         EXPECT_EQ(item.FindState(2000)->soundVolume, c.expected);
     }
 }
@@ -189,7 +189,8 @@ TEST_F(LogicalItemDefinitionTest, AnOrItemWithoutItsCheckStateIsFatal)
     for (const char* check : {"", "custom_state_check = 0,", "custom_state_check = 0.5,"}) {
         SCOPED_TRACE(check);
         EXPECT_EQ(test::FatalMessageOf([&] {
-                      Load<LogicalOrItem>(std::string("{item = 'either', ") + check + " states = {{state = 4999}}}");
+                      Load<LogicalOrItem>(std::string("{item = 'either', ") + check +
+                                          " states = {{state = 4999}}}");
                   }),
                   "Custom OR item either, does not have custom check State defined");
     }

@@ -18,43 +18,22 @@ void LogicalMinigameItem::OnLoaded()
 
 void LogicalMinigameItem::Complete(bool quiet)
 {
-    m_savedState = m_state;
-    SetState(kStateVirtualDone, !quiet);
-}
-
-bool LogicalMinigameItem::CheckUpdate()
-{
-    return m_state == kStateLocked ? TryUnlock() : false;
+    CompleteTo(kStateVirtualDone, quiet);
 }
 
 void LogicalMinigameItem::AfterLoad()
 {
     LogicalSceneItem::AfterLoad();
-    Lock(false);
-    if (m_state != kStateLocked)
-        if (LogicalItemComponent* record = FindState(kStateMinigame))
-            record->SetClickRegistered(true);
-    RunStateCallback(m_state);
-    RefreshVisuals(true);
+    StartInKindState(kStateMinigame, false);
 }
 
 bool LogicalMinigameItem::SetState(int state, bool notify)
 {
     if (!LogicalSceneItem::SetState(state, notify))
         return false;
-    if (m_state == kStateMinigame && notify && m_previousState != kStateMinigame) {
-        if (LogicalItemComponent* previous = FindState(m_previousState))
-            previous->SetClickRegistered(false);
-        m_savedState = m_state;
-        if (LogicalItemComponent* record = FindState(kStateMinigame))
-            record->SetClickRegistered(true);
-    }
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    if (m_state == kStateMinigame && notify && m_previousState != kStateMinigame)
+        MoveInputFlags(kStateMinigame, false);
+    FinishStateChange(notify);
     return true;
 }
 

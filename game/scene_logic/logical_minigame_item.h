@@ -16,7 +16,6 @@ public:
     void OnLoaded() override;
     bool IsCompleted(int) const override { return m_state == kStateVirtualDone; }
     void Complete(bool quiet) override;
-    bool CheckUpdate() override;
     void ResetToKindState() override { m_state = kStateMinigame; }
     void AfterLoad() override;
     bool SetState(int state, bool notify) override;

@@ -39,9 +39,8 @@ void LogicalSceneItem::Lock(bool inventoryRule)
 {
     bool waits = false;
     for (const LogicalItem* child : m_children) {
-        if (child->IsPending() ||
-            (inventoryRule && child->IsOfKind(kStateHudCollecting) &&
-             child->GetState() == kStateInventoryCarried)) {
+        if (child->IsPending() || (inventoryRule && child->IsOfKind(kStateHudCollecting) &&
+                                   child->GetState() == kStateInventoryCarried)) {
             waits = true;
             break;
         }
@@ -181,18 +180,51 @@ bool LogicalSceneItem::HitTest(VisualItemSet* set) const
     return set != nullptr && record != nullptr && record->ListsSet(set);
 }
 
-void LogicalSceneItem::SetInputFlags(LogicalItemComponent* record, bool on)
+void LogicalSceneItem::SetInputFlags(LogicalItemComponent* record, bool on, bool withMouseOver)
 {
     if (record == nullptr)
         return;
     record->SetClickRegistered(on);
-    record->SetMouseOverRegistered(on);
+    if (withMouseOver)
+        record->SetMouseOverRegistered(on);
 }
 
 void LogicalSceneItem::SetMouseOverIfCursor(LogicalItemComponent* record, bool on)
 {
     if (record != nullptr && record->GetMouseOverCursor().IsNotEmpty())
         record->SetMouseOverRegistered(on);
+}
+
+void LogicalSceneItem::CompleteTo(uint32_t state, bool quiet)
+{
+    m_savedState = m_state;
+    SetState(int(state), !quiet);
+}
+
+void LogicalSceneItem::StartInKindState(uint32_t kindState, bool withMouseOver)
+{
+    Lock(false);
+    if (m_state != kStateLocked)
+        SetInputFlags(FindState(kindState), true, withMouseOver);
+    RunStateCallback(m_state);
+    RefreshVisuals(true);
+}
+
+void LogicalSceneItem::MoveInputFlags(uint32_t to, bool withMouseOver)
+{
+    SetInputFlags(FindState(m_previousState), false, withMouseOver);
+    m_savedState = m_state;
+    SetInputFlags(FindState(to), true, withMouseOver);
+}
+
+void LogicalSceneItem::FinishStateChange(bool notify)
+{
+    if (notify) {
+        NotifyParents();
+        NotifyChildren();
+    }
+    RefreshVisuals(false);
+    RunStateCallback(m_state);
 }
 
 bool LogicalSceneItem::UnlockTo(uint32_t state)
@@ -208,7 +240,8 @@ LogicalItemComponent* LogicalSceneItem::RecordOrWarn(uint32_t state) const
 {
     LogicalItemComponent* record = FindState(state);
     if (record == nullptr)
-        LogWarning("LO", QL50::Format("Item %s has no record for state %u; it shows nothing there", m_name, state));
+        LogWarning("LO",
+                   QL50::Format("Item %s has no record for state %u; it shows nothing there", m_name, state));
     return record;
 }
 

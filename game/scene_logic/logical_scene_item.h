@@ -23,6 +23,8 @@ public:
     void OnLoaded() override;
     void RestoreSavedState() override;
     bool WantsCheckUpdate() const override { return true; }
+    // A locked item tries to unlock; in any other state nothing changes.
+    bool CheckUpdate() override { return m_state == kStateLocked && TryUnlock(); }
     void Tick() override {}
     void Lock(bool inventoryRule) override;
     void AfterLoad() override;
@@ -54,10 +56,24 @@ public:
     std::shared_ptr<ExtendedSoundInstance> GetLoopedSound() const { return m_loopedSound; }
 
 protected:
-    // The record's click and mouse-over flags, written together.
-    static void SetInputFlags(LogicalItemComponent* record, bool on);
+    // The record's click flag, and its mouse-over flag when asked.
+    static void SetInputFlags(LogicalItemComponent* record, bool on, bool withMouseOver = true);
     // Sets the mouse-over flag when the record names a mouse-over cursor.
     static void SetMouseOverIfCursor(LogicalItemComponent* record, bool on);
+    // Remembers the state left and moves to the state, notified unless quiet.
+    void CompleteTo(uint32_t state, bool quiet);
+    // What a clickable kind's AfterLoad does after the shared part: it locks
+    // while a child is pending, else its kind record takes clicks (and
+    // mouse-over when asked); then the state's callback and an instant
+    // refresh.
+    void StartInKindState(uint32_t kindState, bool withMouseOver);
+    // The input flags leave the previous state's record for the record of
+    // the state given (clicks, and mouse-over when asked); the current state
+    // is remembered.
+    void MoveInputFlags(uint32_t to, bool withMouseOver);
+    // The end of a kind's state change: the relatives re-check themselves
+    // when notified, the records show the state, its callback runs.
+    void FinishStateChange(bool notify);
     // When no child is pending: SetState(state, true) and true.
     bool UnlockTo(uint32_t state);
     // The record of the state, warning once per entry when there is none.

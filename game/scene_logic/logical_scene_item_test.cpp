@@ -42,7 +42,8 @@ protected:
         watcher.L = L();
         Subscribe(new ParametricHandler<Watcher, LogicalItem*>(&watcher, &Watcher::OnChanged),
                   sequence->itemStateChanged);
-        Subscribe(new ParametricHandler<Watcher, str>(&watcher, &Watcher::OnClickable), sequence->clickableClicked);
+        Subscribe(new ParametricHandler<Watcher, str>(&watcher, &Watcher::OnClickable),
+                  sequence->clickableClicked);
     }
 
     // A lamp: 2000 off, 2001 on, both under the "use" cursor.
@@ -129,6 +130,8 @@ TEST_F(LogicalSceneItemTest, AnItemWaitsLockedForItsPendingChild)
 
     EXPECT_EQ(gate.GetState(), 6u);
     EXPECT_TRUE(key.IsStarted()) << "an item starts its children first";
+    EXPECT_TRUE(gate.HasChild(&key));
+    EXPECT_FALSE(key.HasChild(&gate));
     EXPECT_TRUE(Set("lamp_off")->IsEnabled()) << "a locked item is shown";
     EXPECT_FALSE(Set("lamp_off")->IsSelectable()) << "but not selectable";
     EXPECT_FALSE(gate.FindState(2000)->IsClickRegistered());

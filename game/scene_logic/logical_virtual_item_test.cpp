@@ -14,7 +14,8 @@ class LogicalVirtualItemTest : public test::SceneLogicTest
 protected:
     void CountEvents()
     {
-        Subscribe(new ParametricHandler<LogicalVirtualItemTest, LogicalItem*>(this, &LogicalVirtualItemTest::OnChanged),
+        Subscribe(new ParametricHandler<LogicalVirtualItemTest, LogicalItem*>(
+                      this, &LogicalVirtualItemTest::OnChanged),
                   sequence->itemStateChanged);
     }
     void OnChanged(LogicalItem*) { ++events; }
@@ -67,7 +68,8 @@ TEST_F(LogicalVirtualItemTest, VirtualItemsCompleteInFiveThousandAndNeverLock)
 
 TEST_F(LogicalVirtualItemTest, AnOrItemCompletesOnceWhenAChildReachesItsCheckState)
 {
-    auto& either = Load<LogicalOrItem>(R"lua({item = "either", items = {"a", "b", "c"}, custom_state_check = 3,
+    auto& either =
+        Load<LogicalOrItem>(R"lua({item = "either", items = {"a", "b", "c"}, custom_state_check = 3,
         states = {{state = 4999}, {state = 5000, on_set_state_callback = "done = (done or 0) + 1"}}})lua");
     auto& a = Load<LogicalClickableItem>("{item = 'a', states = {{state = 2000}}}");
     auto& b = Load<LogicalClickableItem>("{item = 'b', states = {{state = 2000}}}");

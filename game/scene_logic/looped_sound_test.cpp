@@ -150,9 +150,10 @@ TEST_F(SoundAreaTableTest, EnteringAnAreaGivesEveryItemsLoopTheAreasVolume)
 
     SoundAreaTable::Instance().EnterSoundArea("attic");
     EXPECT_EQ(fan.GetLoopedSound()->volume, 0.0f);
-    EXPECT_EQ(LogCount("WARNING (#SOUND): Trying to enter a nonexistend sound area or area with undefined sounds, "
-                       "dropping all the volumes."),
-              1);
+    EXPECT_EQ(
+        LogCount("WARNING (#SOUND): Trying to enter a nonexistend sound area or area with undefined sounds, "
+                 "dropping all the volumes."),
+        1);
     EXPECT_EQ(SoundAreaTable::Instance().GetAreas().size(), 2u) << "an entry without areas adds nothing";
 }
 
@@ -206,7 +207,8 @@ TEST_F(SoundAreaTableTest, BadDistanceTablesAreFatal)
     const Case cases[] = {
         {"{{sound_name = 'hum', areas = {}}, 'x'}", "Empty entry within table found"},
         {"{{sound_name = 'hum', areas = {5}}}", "something is wrong in the sound tables at key hum"},
-        {"{{sound_name = 'hum', areas = {{area_name = ''}}}}", "something is wrong in the sound tables at key hum"},
+        {"{{sound_name = 'hum', areas = {{area_name = ''}}}}",
+         "something is wrong in the sound tables at key hum"},
         {"{{sound_name = 'wind', areas = {{sound_volume = 1}}}}",
          "something is wrong in the sound tables at key wind"},
     };

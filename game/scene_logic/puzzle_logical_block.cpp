@@ -4,7 +4,9 @@
 
 namespace zandor_interactive {
 
-PuzzleLogicalBlock::PuzzleLogicalBlock(PuzzleLogicalSequence* sequence) : m_sequence(sequence) {}
+PuzzleLogicalBlock::PuzzleLogicalBlock(PuzzleLogicalSequence* sequence) : m_sequence(sequence)
+{
+}
 
 PuzzleLogicalBlock::~PuzzleLogicalBlock()
 {

@@ -69,8 +69,8 @@ protected:
     // Class, secondary, tooltip text when shown.
     static std::string Shown()
     {
-        return std::string(Cursor::GetCursorClassName().c_str()) + "|" + Cursor::GetSecondaryName().c_str() + "|" +
-               (Cursor::IsTooltipVisible() ? Tooltip() : std::string("-"));
+        return std::string(Cursor::GetCursorClassName().c_str()) + "|" + Cursor::GetSecondaryName().c_str() +
+               "|" + (Cursor::IsTooltipVisible() ? Tooltip() : std::string("-"));
     }
 
     std::unique_ptr<PuzzleLogicalSequence> sequence;

@@ -2,6 +2,8 @@
 
 namespace zandor_interactive {
 
-void InstallGameSceneLogic() {}
+void InstallGameSceneLogic()
+{
+}
 
 } // namespace zandor_interactive

@@ -137,8 +137,8 @@ void SoundAreaTable::EnterSoundArea(const str& areaName)
     SuspendMusic(false);
     auto area = m_areas.find(areaName);
     if (area == m_areas.end()) {
-        LogWarning("SOUND",
-                   "Trying to enter a nonexistend sound area or area with undefined sounds, dropping all the volumes.");
+        LogWarning("SOUND", "Trying to enter a nonexistend sound area or area with undefined sounds, "
+                            "dropping all the volumes.");
         return;
     }
     for (const SoundAreaEntry& entry : area->second) {
