@@ -5,6 +5,7 @@
 #include "game/core/core_installer.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/effects/effects_installer.h"
+#include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
 namespace zandor_interactive {
@@ -16,6 +17,7 @@ void InstallGame()
     InstallGameSurfaces();
     InstallGameEffects();
     InstallGameControls();
+    InstallGameSceneLogic();
     InstallGameDialogs();
 }
 

@@ -1,0 +1,137 @@
+#include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_cursor.h"
+
+#include "game/controls/cursor_test_support.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_surface.h"
+
+#include "core/script/lua_table.h"
+
+#include <gtest/gtest.h>
+
+namespace zandor_interactive {
+
+host::window::Window* test::SurfacesGlTest::s_window = nullptr;
+host::gpu::Context* test::SurfacesGlTest::s_context = nullptr;
+
+namespace {
+
+// The items' cursor, tooltip and pointer with the game's real cursor, made
+// from the cursor tests' table.
+class SceneCursorTest : public test::CursorTest
+{
+protected:
+    void SetUp() override
+    {
+        test::CursorTest::SetUp();
+        MakeCursor();
+        sequence = std::make_unique<PuzzleLogicalSequence>();
+        SetCurrentSequence(sequence.get());
+        block = sequence->AddBlock(std::make_unique<PuzzleLogicalBlock>(sequence.get()));
+        block->initialising = false;
+        surface = std::make_shared<VisualItemSurface>("dev/test/");
+        surface->SetName("room");
+        surface->GetItemManager()->AddSet(new VisualItemSet("lamp"), nullptr);
+    }
+
+    void TearDown() override
+    {
+        sequence.reset();
+        surface.reset();
+        test::CursorTest::TearDown();
+    }
+
+    LogicalClickableItem& Lamp()
+    {
+        m_script.DoLuaString(R"lua(__lamp = {item = "lamp", states = {
+            {state = 2000, sets = {{asset = "lamp", screen = "room"}}},
+            {state = 2001, want_mouse_over = "use", want_mouse_over_tooltip = "Switch on",
+             sets = {{asset = "lamp", screen = "room"}}},
+            {state = 2002, primary_mouse_over = "corner", want_mouse_over_tooltip = "Look",
+             sets = {{asset = "lamp", screen = "room"}}}}})lua");
+        std::unique_ptr<QL50::TLuaTable> table = m_script.GetGlobalTable("__lamp");
+        auto item = std::make_unique<LogicalClickableItem>(block);
+        item->LoadCommon(*table);
+        auto& lamp = static_cast<LogicalClickableItem&>(*block->AddItem(std::move(item)));
+        lamp.BindSurface("room", true, surface);
+        return lamp;
+    }
+
+    VisualItemSet* LampSet() { return surface->GetItemManager()->GetSet("lamp", false); }
+    static std::string Tooltip()
+    {
+        VisualItemSet* tooltip = Cursor::GetInstance()->GetItemManager().GetSet("cursors_pr_tooltip", false);
+        return tooltip->GetCurrentItem()->GetText().c_str();
+    }
+    // Class, secondary, tooltip text when shown.
+    static std::string Shown()
+    {
+        return std::string(Cursor::GetCursorClassName().c_str()) + "|" + Cursor::GetSecondaryName().c_str() +
+               "|" + (Cursor::IsTooltipVisible() ? Tooltip() : std::string("-"));
+    }
+
+    std::unique_ptr<PuzzleLogicalSequence> sequence;
+    PuzzleLogicalBlock* block = nullptr;
+    std::shared_ptr<VisualItemSurface> surface;
+};
+
+TEST_F(SceneCursorTest, EnteringAndLeavingAnItemSetTheCursorOfItsState)
+{
+    if (Cursor::GetInstance() == nullptr)
+        GTEST_SKIP() << "no cursor";
+    LogicalClickableItem& lamp = Lamp();
+    struct Case
+    {
+        int state;
+        std::string entered;
+    };
+    const Case cases[] = {
+        {2000, "default||-"},
+        {2001, "default|use|Switch on"},
+        {2002, "corner||Look"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        lamp.SetState(c.state, false);
+        Cursor::SetCursorClass("shared");
+        lamp.MouseEnter(LampSet());
+        EXPECT_EQ(Shown(), c.entered);
+        lamp.MouseLeave(LampSet());
+        EXPECT_EQ(Shown(), "default||-");
+    }
+}
+
+TEST_F(SceneCursorTest, TheCursorResetsUnlessItIsBlocked)
+{
+    if (Cursor::GetInstance() == nullptr)
+        GTEST_SKIP() << "no cursor";
+    SwitchCursorClass("default");
+    SwitchCursor("pick", "Take");
+    EXPECT_EQ(Shown(), "default|pick|Take");
+    ResetCursorUnlessBlocked();
+    EXPECT_EQ(Shown(), "default||-");
+
+    MoveMouse(300, 200);
+    DrawFrame();
+    EXPECT_EQ(GetCursorPoint(), QL50::TPoint(300, 200));
+}
+
+TEST_F(SceneCursorTest, WithoutACursorNamesAreEmptyAndThePointerStandsAtTheOrigin)
+{
+    Cursor::Destroy();
+    SwitchCursorClass("corner");
+    SwitchCursor("pick", "Take");
+    ResetCursorUnlessBlocked();
+    EXPECT_TRUE(GetSecondaryCursorName().IsEmpty());
+    EXPECT_EQ(GetCursorPoint(), QL50::TPoint(0, 0));
+    LogicalClickableItem& lamp = Lamp();
+    lamp.SetState(2001, false);
+    EXPECT_FALSE(lamp.MouseEnter(LampSet()));
+    EXPECT_TRUE(lamp.MouseLeave(LampSet()));
+}
+
+} // namespace
+} // namespace zandor_interactive
