@@ -3,11 +3,14 @@
 #include "core/platform/str.h"
 
 #include <memory>
+#include <optional>
 
 // What the game's core needs to know of the scene logic, which lives in a
 // library above it. The scene-logic library installs the real one; until then
 // there is none.
 namespace zandor_interactive {
+
+class IControl;
 
 class SceneLogicInterface
 {
@@ -31,6 +34,10 @@ public:
     virtual void ChangeItemState(const QL50::str&, int /*state*/, bool /*notify*/) {}
     // The scene script's state change ("SetLOState").
     virtual void SetItemState(const QL50::str&, int /*state*/) {}
+    // The HUD control (the scene's list of items to find) of the current
+    // block's active area item, which may hold none; nothing at all without
+    // a current block or an active area item.
+    virtual std::optional<std::shared_ptr<IControl>> GetActiveAreaHudControl() const { return std::nullopt; }
     // Places the scene's collectible jewels and coins anew.
     virtual void ScatterCollectibles(const QL50::str& /*scene*/) {}
 
