@@ -54,9 +54,9 @@ TEST_F(LuaFunctionsTest, ArgumentsArriveByLuasOwnConversions)
         bool truth;
     };
     const Case cases[] = {
-        {"Take('a', 3.9, 0, 1)", "a", 3, true},         // 0 is true in Lua
-        {"Take(12, -3.9, nil, 1)", "12", -3, false},    // a number's text; nil is false
-        {"Take({}, '7', false, 1)", "", 7, false},      // a table has no text; "7" converts
+        {"Take('a', 3.9, 0, 1)", "a", 3, true},            // 0 is true in Lua
+        {"Take(12, -3.9, nil, 1)", "12", -3, false},       // a number's text; nil is false
+        {"Take({}, '7', false, 1)", "", 7, false},         // a table has no text; "7" converts
         {"Take(nil, 1e30, 'x', 1)", "", 2147483647, true}, // saturates instead of wrapping
     };
     for (const Case& c : cases) {
@@ -115,6 +115,36 @@ TEST_F(LuaFunctionsTest, GetLuaStringLeavesTheStackAsItWas)
     EXPECT_EQ(std::string(GetLuaString(L(), -1).c_str()), "");
     EXPECT_EQ(lua_type(L(), -2), LUA_TNUMBER) << "the number stays a number";
     lua_pop(L(), 2);
+}
+
+LuaFunctionBinding g_pokeBinding("Poke");
+
+int PokeThunk(lua_State* L)
+{
+    if (auto* counter = static_cast<Counter*>(g_pokeBinding.GetOwner(L)))
+        counter->Bump();
+    return 0;
+}
+
+TEST_F(LuaFunctionsTest, ABoundGlobalReachesTheNewestOwnerAndGoesOnlyWithIt)
+{
+    Counter older, newer;
+    const int olderBinding = g_pokeBinding.Bind(&older, &PokeThunk);
+    ASSERT_TRUE(Lua("Poke() kept = Poke"));
+    const int newerBinding = g_pokeBinding.Bind(&newer, &PokeThunk);
+    ASSERT_TRUE(Lua("Poke() kept()"));
+    EXPECT_EQ(older.calls, 1) << "an old copy reaches nobody";
+    EXPECT_EQ(newer.calls, 1);
+
+    // The older owner going leaves the newer one's global.
+    g_pokeBinding.Release(olderBinding);
+    ASSERT_TRUE(Lua("Poke()"));
+    EXPECT_EQ(newer.calls, 2);
+    g_pokeBinding.Release(newerBinding);
+    EXPECT_EQ(LuaString("Poke"), "nil");
+    EXPECT_FALSE(IsRegisteredLuaFunction("Poke"));
+    ASSERT_TRUE(Lua("kept()"));
+    EXPECT_EQ(newer.calls, 2);
 }
 
 } // namespace
