@@ -1,12 +1,15 @@
 #include "game/surfaces/surfaces_installer.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/gameplay_surface.h"
 #include "game/surfaces/ho_pick_surface.h"
 #include "game/surfaces/image_overlay_surface.h"
+#include "game/surfaces/paralax_surface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/zd_text_graphic.h"
+#include "game/surfaces/zoomin_surface.h"
 
 #include "game/core/persistent_assets.h"
 #include "game/core/session_hooks.h"
@@ -48,6 +51,11 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<ImageOverlaySurface>(root); });
     RegisterSurfaceType("ho_pick_surface",
                         [](const str& root) { return std::make_shared<HoPickSurface>(root); });
+    RegisterSurfaceType("gameplay_surface",
+                        [](const str& root) { return std::make_shared<GameplaySurface>(root); });
+    RegisterSurfaceType("paralax_surface",
+                        [](const str& root) { return std::make_shared<ParalaxSurface>(root); });
+    RegisterSurfaceType("zoomin_surface", [](const str& root) { return std::make_shared<ZoominSurface>(root); });
 }
 
 void InstallGameSurfaces()

@@ -13,8 +13,11 @@ void InstallGameSurfaces();
 // once.
 void InstallGameSurfaceReaders();
 
-// Registers "basic_surface", "visual_item_surface", "image_overlay_surface"
-// and "ho_pick_surface" with the surface factory; a second call is fatal, as for any type registered twice.
+// Registers the surface types of this library with the surface factory
+// ("basic_surface", "visual_item_surface", "image_overlay_surface",
+// "ho_pick_surface", "gameplay_surface", "paralax_surface",
+// "zoomin_surface"); a second call is fatal, as for any type registered
+// twice.
 void RegisterGameSurfaceTypes();
 
 } // namespace zandor_interactive
