@@ -13,6 +13,8 @@
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
 #include "game/dialogs/basic_window.h"
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/snapshot_transition.h"
 #include "game/surfaces/visual_item_surface.h"
 #include "game/core/ambient_sound.h"
@@ -1184,8 +1186,8 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
 
 namespace {
 
-// The showcase window of the running game, or null.
-game::BasicWindow* ShowcaseWindow()
+// The surface-hosting window of the running game's top modal, or null.
+game::BasicWindow* SurfaceWindow()
 {
     TWindowManager* manager = GetWindowManager();
     TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
@@ -1229,7 +1231,7 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
         // Frames of at least 10 ms, so that the fade passes however fast
         // the machine draws.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        game::BasicWindow* window = ShowcaseWindow();
+        game::BasicWindow* window = SurfaceWindow();
         if (window == nullptr)
             return;
         game::SurfaceContainer& container = window->GetSurfaceContainer();
@@ -1351,7 +1353,7 @@ struct Seen
 // The showcase surface once it stands shown in its window, else null.
 std::shared_ptr<game::BasicSurface> ShownShowcase()
 {
-    game::BasicWindow* window = ShowcaseWindow();
+    game::BasicWindow* window = SurfaceWindow();
     if (window == nullptr)
         return nullptr;
     std::shared_ptr<game::BasicSurface> showcase = window->GetSurfaceContainer().GetSurfaceByType(1, true);
@@ -1482,5 +1484,93 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
     EXPECT_GT(checked, 30);
     const std::string written = ReadFile(file);
     EXPECT_NE(written.find(saved.substr(4)), std::string::npos) << "the record is kept at exit";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// Counts the closings of the surface it listens to.
+struct ClosedCounter
+{
+    void OnClosed(std::shared_ptr<game::BasicSurface>) { ++closed; }
+    int closed = 0;
+};
+
+} // namespace
+
+TEST_F(SampleContent, TheFrameProgramRunsItsFramesAndExitsCleanly)
+{
+    ExpectCleanRun(90, "&sample=frame");
+}
+
+TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWindow)
+{
+    // The dialogue's rectangle (content/gui/dialogue/surface_info.lua) and the
+    // Close button's centre, 3 pixels below its bottom edge.
+    constexpr int kLeft = 312, kTop = 234, kRight = 712, kBottom = 534;
+    constexpr int kCloseX = 512, kCloseY = 537;
+    constexpr int kFrames = 200;
+    SetSetting("sample", "frame");
+    ClosedCounter counter;
+    // Not kept: the surface goes with the game.
+    std::weak_ptr<game::DialogueSurface> found;
+    int shownFrame = -1;
+    int clickFrame = -1;
+    int closedFrame = -1;
+    size_t playingBefore = 0;
+    size_t playingAfter = 0;
+    game::ElementVisibility::Visibility afterClick = game::ElementVisibility::kShown;
+    g_run.afterUpdate = [&](int frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game::BasicWindow* window = SurfaceWindow();
+        if (window == nullptr) {
+            if (clickFrame > 0 && closedFrame < 0)
+                closedFrame = frame;
+            return;
+        }
+        std::shared_ptr<game::DialogueSurface> dialogue = found.lock();
+        if (!dialogue) {
+            dialogue = game::GetDialogueSurface(window->GetSurfaceContainer());
+            if (!dialogue)
+                return;
+            found = dialogue;
+            game::Subscribe(new game::ParametricHandler<ClosedCounter, std::shared_ptr<game::BasicSurface>>(
+                                &counter, &ClosedCounter::OnClosed),
+                            dialogue->ClosedEvent);
+        }
+        if (shownFrame < 0 && dialogue->GetVisibleStatus() == game::ElementVisibility::kShown) {
+            shownFrame = frame;
+            g_run.capture.insert(frame + 1);
+        } else if (shownFrame > 0 && clickFrame < 0 && frame >= shownFrame + 2) {
+            clickFrame = frame;
+            playingBefore = game::GetExtendedSoundManager()->GetPlayingCount();
+            Click(kCloseX, kCloseY);
+            playingAfter = game::GetExtendedSoundManager()->GetPlayingCount();
+            afterClick = dialogue->GetVisibleStatus();
+        }
+    };
+    EXPECT_EQ(RunInProcess(kFrames), 0);
+    ASSERT_GT(shownFrame, 0) << "the dialogue faded in";
+
+    const Frame& shown = g_run.captured[shownFrame + 1];
+    ASSERT_FALSE(shown.Empty());
+    Keep(shown, "frame_shown");
+    const auto is = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+    const std::pair<int, int> onTheLines[] = {
+        {kLeft + 28, kTop}, {kLeft + 28, kBottom}, {kLeft, (kTop + kBottom) / 2}, {kRight, (kTop + kBottom) / 2}};
+    for (const auto& [x, y] : onTheLines) {
+        const Pixel p = shown.At(x, y);
+        EXPECT_TRUE(is(p, 139, 69, 19)) << "brown at (" << x << ", " << y << "): (" << p.r << ", " << p.g << ", "
+                                        << p.b << ")";
+    }
+    EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 40, 180, 60)) << "the Close button";
+    EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 64, 64, 64)) << "over its background";
+    EXPECT_GT(shown.CountBright(432, 236, 592, 260, 200), 10) << "the title, laid out under the header's place";
+
+    ASSERT_GT(clickFrame, 0);
+    EXPECT_EQ(counter.closed, 1) << "Close closed the dialogue";
+    EXPECT_EQ(afterClick, game::ElementVisibility::kDisappearing);
+    EXPECT_EQ(playingAfter, playingBefore + 2) << "the button's click and \"dialog_out\" play";
+    EXPECT_GT(closedFrame, clickFrame) << "its last slot gone, the frame window closed";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

@@ -2,8 +2,9 @@
 # Makes the sample content's pictures and sounds under content/ (images/,
 # anims/spinner.png, particles/spark.png and star2.png, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
-# gui/cursor/images/) with the drawing program built in build/content (or
-# $CONTENT_BUILD_DIR). The fonts come from
+# gui/cursor/images/, gui/border/images/, gui/dialogue/images/) with the
+# drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
+# come from
 # tools/make_sample_fonts.sh; everything else under content/ is written by hand.
 set -eu
 cd "$(dirname "$0")/.."

@@ -4,10 +4,14 @@
 -- it waits for messages, and quits the program when the window is closed. The
 -- music is the game's: its start-up selects the music package "menu".
 -- With the setting "sample" at "showcase" (options=sample=showcase) the
--- coroutine opens the developer showcase window instead.
+-- coroutine opens the developer showcase window instead, at "frame" the
+-- window of the empty dialog frame; the program ends when that window closes.
 
 local kWindow = "scripts/mainwindow.lua"
-local kShowcaseWindow = "scripts/window/showcase_window.lua"
+local kSampleWindows = {
+    showcase = "scripts/window/showcase_window.lua",
+    frame = "scripts/window/frame_window.lua",
+}
 local kSpinnerFrames = 8
 local kSpinnerFrameTime = 100
 
@@ -15,9 +19,10 @@ local kSpinnerFrameTime = 100
 -- first run (0), found on later runs (2), where the game starts on it.
 gProfileCreated = CreateAndSwitchToNewUser("tester")
 
-if GetConfig("sample", "") == "showcase" then
+local sampleWindow = kSampleWindows[GetConfig("sample", "")]
+if sampleWindow ~= nil then
     return function()
-        DoMainWindow(kShowcaseWindow)
+        DoMainWindow(sampleWindow)
         PostMessage(CreateNamedMessage(kQuitNow, ""))
     end
 end

@@ -3,4 +3,5 @@
 Surfaces = {
   { name = "dev_showcase", root = "dev/showcase/" },
   { name = "dev_overlay", root = "dev/overlay/" },
+  { name = "dialogue", root = "gui/dialogue/" },
 }

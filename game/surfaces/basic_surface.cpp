@@ -148,17 +148,9 @@ void BasicSurface::Close(std::shared_ptr<BasicSurface>)
     const std::shared_ptr<BasicSurface> self = Self();
     SetVisible(false);
     FireParametric<std::shared_ptr<BasicSurface>>(ClosedEvent, self);
-    if (m_closeCallback.IsEmpty())
-        return;
-    if (TScript* script = GetGameScript()) {
-        // A failing callback is logged by the script and leaves its error on
-        // the stack; the close goes on either way.
-        lua_State* L = script->GetState();
-        const int top = lua_gettop(L);
-        script->DoLuaString(m_closeCallback);
-        if (script->GetState() == L)
-            lua_settop(L, top);
-    }
+    // A failing callback is logged; the close goes on either way.
+    if (m_closeCallback.IsNotEmpty())
+        RunGameLuaText(m_closeCallback);
 }
 
 void BasicSurface::SetVisible(bool show)
@@ -567,6 +559,20 @@ void BasicSurface::DispatchMouseLeave()
 {
     WalkInput(&BasicSurface::m_underSurface, &BasicSurface::m_overSurface, false,
               [](BasicSurface& s) { s.OnMouseLeave(); });
+}
+
+void RunGameLuaText(const str& code)
+{
+    TScript* script = GetGameScript();
+    if (script == nullptr)
+        return;
+    // A failing text is logged by the script and leaves its error on the
+    // stack, which is put back as it was.
+    lua_State* L = script->GetState();
+    const int top = lua_gettop(L);
+    script->DoLuaString(code);
+    if (script->GetState() == L)
+        lua_settop(L, top);
 }
 
 } // namespace zandor_interactive

@@ -214,4 +214,8 @@ private:
 // global is cleared before and after, so one surface never sees another's.
 std::unique_ptr<QL50::TLuaTable> LoadConfigScript(BasicSurface& surface, const QL50::str& scriptName);
 
+// Runs Lua text in the game's script (nothing without one); a failure is
+// logged and leaves the stack as it was.
+void RunGameLuaText(const QL50::str& code);
+
 } // namespace zandor_interactive

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,22 +49,13 @@ protected:
         for (const char* file :
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
               "dev/showcase/visual_item_surface.lua", "dev/showcase/cheats.lua", "sounds/ambience_loop.ogg"})
-            AddFile(file, Content(file));
+            AddFile(file, test::ContentFile(file));
     }
 
     void TearDown() override
     {
         DestroyAnimationManager();
         test::SurfaceTest::TearDown();
-    }
-
-    static std::string Content(const std::string& file)
-    {
-        std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/" + file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        EXPECT_FALSE(bytes.str().empty()) << file;
-        return bytes.str();
     }
 
     std::shared_ptr<VisualItemSurface> Showcase()

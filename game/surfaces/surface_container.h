@@ -302,4 +302,7 @@ private:
 // "Can not locate surface by type").
 std::shared_ptr<HudInterface> GetHudSurface(const SurfaceContainer& container, bool allowMissing);
 
+// The container's dialogue surface is found by GetDialogueSurface
+// (dialogue_surface.h).
+
 } // namespace zandor_interactive

@@ -15,7 +15,11 @@
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,18 @@ inline unsigned FakeTimer()
 {
     return FakeNow();
 }
+
+#ifdef VMR4_CONTENT_DIR
+// The bytes of a file of the sample content.
+inline std::string ContentFile(const std::string& file)
+{
+    std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/" + file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << file;
+    return bytes.str();
+}
+#endif
 
 inline std::string RectText(const QL50::TRect& r)
 {

@@ -1,6 +1,9 @@
 #include "game/surfaces/surfaces_installer.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/flash_surface.h"
 #include "game/surfaces/gameplay_surface.h"
 #include "game/surfaces/ho_pick_surface.h"
 #include "game/surfaces/image_overlay_surface.h"
@@ -51,6 +54,10 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<ImageOverlaySurface>(root); });
     RegisterSurfaceType("ho_pick_surface",
                         [](const str& root) { return std::make_shared<HoPickSurface>(root); });
+    RegisterSurfaceType("border_surface", [](const str& root) { return std::make_shared<BorderSurface>(root); });
+    RegisterSurfaceType("dialogue_surface",
+                        [](const str& root) { return std::make_shared<DialogueSurface>(root); });
+    RegisterSurfaceType("flash_surface", [](const str& root) { return std::make_shared<FlashSurface>(root); });
     RegisterSurfaceType("gameplay_surface",
                         [](const str& root) { return std::make_shared<GameplaySurface>(root); });
     RegisterSurfaceType("paralax_surface",

@@ -3,8 +3,9 @@
 // source:
 //   make_sample_content <content folder>
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
-// the palettes of the showcase and its overlay under dev/showcase/images/ and
-// dev/overlay/images/, the controls' faces under gui/controls/, the
+// the palettes of the showcase, its overlay, the border and the dialogue
+// under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
+// gui/dialogue/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
@@ -242,8 +243,10 @@ Picture Star()
 }
 
 // Sixteen 16 x 16 swatches of exact colours side by side; boxes cut the
-// inner 8 x 8 texels of one, so filtering never mixes two swatches.
-Picture Palette()
+// inner 8 x 8 texels of one, so filtering never mixes two swatches. The
+// first swatch (black) has the given opacity: the dialogs' dimming is a
+// half-transparent black.
+Picture Palette(double blackOpacity = 1.0)
 {
     static const int kSwatches[16][3] = {
         {0, 0, 0},      {255, 255, 255}, {128, 128, 128}, {200, 200, 200}, {64, 64, 64}, {220, 40, 40},
@@ -254,7 +257,7 @@ Picture Palette()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 256; ++x) {
             const int* c = kSwatches[x / 16];
-            picture.Blend(x, y, Rgb(c[0], c[1], c[2]), 1.0);
+            picture.Blend(x, y, Rgb(c[0], c[1], c[2], x < 16 ? blackOpacity : 1.0), 1.0);
         }
     return picture;
 }
@@ -509,7 +512,8 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
-                               "gui/controls/slider/images", "gui/cursor/images"})
+                               "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
+                               "gui/dialogue/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -538,9 +542,10 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
-    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor"})
+    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

@@ -1,0 +1,283 @@
+// The movie surface over a movie host that the test plays by hand: the
+// volume handed to the movie, the ways a movie ends, pause and resume, the
+// substitute without a player, and the music around it.
+#include "game/surfaces/flash_surface.h"
+
+#include "game/surfaces/frame_surfaces_test_support.h"
+
+#include "game/core/extended_sound_manager.h"
+#include "game/core/session.h"
+
+#include "core/assets/flash_host.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zandor_interactive {
+namespace {
+
+using QL50::str;
+using QL50::TPoint;
+
+// What the fake host was asked and how its movie stands.
+struct Movie
+{
+    bool player = true; // whether a start plays
+    bool playing = false;
+    std::string name;
+    std::vector<std::string> starts;
+    int stops = 0;
+    std::map<std::string, std::string> variables;
+    std::vector<std::string> writes;
+    int finishes = 0;
+};
+
+class FakeHost : public QL50::TFlashHost
+{
+public:
+    FakeHost(const str& name, Movie* movie) : TFlashHost(name), m_movie(movie) { movie->name = name.c_str(); }
+    bool Start(bool loop, bool withVars, bool inlineMode) override
+    {
+        m_movie->starts.push_back(std::to_string(loop) + std::to_string(withVars) + std::to_string(inlineMode));
+        m_movie->playing = m_movie->player;
+        return m_movie->playing;
+    }
+    void Stop() override
+    {
+        ++m_movie->stops;
+        m_movie->playing = false;
+    }
+    bool IsPlaying() override { return m_movie->playing; }
+    void SetVariable(const str& name, const str& value) override
+    {
+        m_movie->variables[name.c_str()] = value.c_str();
+        m_movie->writes.push_back(std::string(name.c_str()) + "=" + value.c_str());
+    }
+    str GetVariable(const str& name) override { return m_movie->variables[name.c_str()].c_str(); }
+
+private:
+    Movie* m_movie;
+};
+
+class MovieSurface : public FlashSurface
+{
+public:
+    MovieSurface(const str& root, Movie* movie) : FlashSurface(root), m_movie(movie) {}
+
+protected:
+    std::unique_ptr<QL50::TFlashHost> CreateHost(const str& name) override
+    {
+        return std::make_unique<FakeHost>(name, m_movie);
+    }
+    void FinishEpisode() override { ++m_movie->finishes; }
+
+private:
+    Movie* m_movie;
+};
+
+class FlashSurfaceTest : public test::FrameSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameSurfaceTest::SetUp();
+        CreateSession();
+        AddFile("dev/movie/basic_surface.lua",
+                "return {config = {flash_movie = 'movies/intro.swf', "
+                "flash_substitute = 'Substituted = (Substituted or 0) + 1'}}");
+        Sound().SetMusicPackage("menu");
+    }
+
+    static ExtendedSoundManager& Sound() { return *GetExtendedSoundManager(); }
+
+    std::shared_ptr<MovieSurface> Make()
+    {
+        auto surface = std::make_shared<MovieSurface>("dev/movie/", &movie);
+        surface->SetName("movie");
+        LoadOrFail(*surface);
+        return surface;
+    }
+
+    // Loaded and activated: the movie starts.
+    std::shared_ptr<MovieSurface> Started()
+    {
+        auto surface = Make();
+        surface->Activate();
+        return surface;
+    }
+
+    std::vector<std::string> Writes()
+    {
+        std::vector<std::string> taken;
+        taken.swap(movie.writes);
+        return taken;
+    }
+
+    Movie movie;
+};
+
+TEST_F(FlashSurfaceTest, TheMovieStartsSilencingTheMusicAndEndsRestoringIt)
+{
+    auto surface = Started();
+    EXPECT_TRUE(surface->IsOfKind(13));
+    EXPECT_TRUE(surface->IsOfKind(1));
+    EXPECT_EQ(movie.name, "movies/intro.swf");
+    EXPECT_EQ(movie.starts, std::vector<std::string>{"001"});
+    EXPECT_TRUE(surface->IsStarted());
+    EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), "silent");
+    EXPECT_EQ(LuaString("Substituted"), "nil") << "a movie that plays needs no substitute";
+
+    surface->Update();
+    EXPECT_EQ(movie.finishes, 0) << "running";
+    movie.playing = false; // the movie ends by itself
+    surface->Update();
+    EXPECT_EQ(movie.finishes, 1);
+    EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), "menu");
+    EXPECT_FALSE(surface->IsStarted());
+    surface->Update();
+    EXPECT_EQ(movie.finishes, 1);
+}
+
+TEST_F(FlashSurfaceTest, TheVolumeGoesToTheMovieOnceUnlessTheGameIsMuted)
+{
+    Sound().SetSoundsMuted(true);
+    auto surface = Started();
+    surface->Update();
+    surface->Update();
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"flash_volume=0", "flash_volume=0", "flash_volume=0"}))
+        << "muted: on every frame the movie runs";
+    Sound().SetSoundsMuted(false);
+    surface->Update();
+    surface->Update();
+    EXPECT_EQ(Writes(), std::vector<std::string>{"flash_volume=85"}) << "0.85 of the action sounds, once";
+}
+
+TEST_F(FlashSurfaceTest, EscapeOrAnyPressEndsTheMovie)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(FlashSurface&);
+        int finishes;
+    };
+    const Case cases[] = {
+        {"Escape",
+         [](FlashSurface& s) {
+             bool handled = false;
+             s.OnKeyDown(27, 0, handled);
+         },
+         1},
+        {"another key",
+         [](FlashSurface& s) {
+             bool handled = false;
+             s.OnKeyDown(32, 0, handled);
+         },
+         0},
+        {"a press",
+         [](FlashSurface& s) {
+             bool handled = false;
+             s.OnMouseDown(TPoint(10, 10), handled);
+         },
+         1},
+        {"a press taken before",
+         [](FlashSurface& s) {
+             bool handled = true;
+             s.OnMouseDown(TPoint(10, 10), handled);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        movie = Movie();
+        Sound().SetMusicPackage("menu");
+        auto surface = Started();
+        c.act(*surface);
+        surface->Update();
+        surface->Update();
+        EXPECT_EQ(movie.finishes, c.finishes) << "and the next frames finish nothing more";
+        EXPECT_EQ(movie.stops > 0, c.finishes > 0);
+        EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), c.finishes > 0 ? "menu" : "silent");
+    }
+}
+
+TEST_F(FlashSurfaceTest, APausedMovieIsNotFinished)
+{
+    auto surface = Started();
+    Writes();
+    FireSimple(GetSession()->PauseEvent);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"flash_is_paused=1"});
+    movie.playing = false; // the paused movie reports no playing
+    surface->Update();
+    surface->Update();
+    EXPECT_EQ(movie.finishes, 0);
+    FireSimple(GetSession()->ResumeEvent);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"flash_is_paused=0"});
+    surface->Update();
+    EXPECT_EQ(movie.finishes, 1);
+
+    // Without a playing movie, a pause writes nothing; a resume always does.
+    FireSimple(GetSession()->PauseEvent);
+    FireSimple(GetSession()->ResumeEvent);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"flash_is_paused=0"});
+}
+
+TEST_F(FlashSurfaceTest, WithoutAPlayerTheSubstituteRunsAndTheEpisodeFinishesOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool pressFirst;
+    };
+    for (const Case& c : {Case{"the next frame finishes it", false}, Case{"a press finishes it first", true}}) {
+        SCOPED_TRACE(c.name);
+        movie = Movie();
+        movie.player = false;
+        ASSERT_TRUE(Lua("Substituted = nil"));
+        auto surface = Started();
+        EXPECT_EQ(LuaString("Substituted"), "1");
+        EXPECT_TRUE(Writes().empty()) << "no volume for a movie that does not play";
+        if (c.pressFirst) {
+            bool handled = false;
+            surface->OnMouseDown(TPoint(1, 1), handled);
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            surface->Update();
+        EXPECT_EQ(movie.finishes, 1);
+        surface->StopMovie();
+        EXPECT_EQ(movie.finishes, 1) << "a second stop does nothing";
+        EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), "menu")
+            << "the music was never silenced, so it is left alone";
+    }
+}
+
+TEST_F(FlashSurfaceTest, AConfigurationWithoutAMovieEndsTheGame)
+{
+    AddFile("dev/movie/basic_surface.lua", "return {config = {flash_substitute = 'x = 1'}}");
+    auto surface = std::make_shared<MovieSurface>("dev/movie/", &movie);
+    EXPECT_EQ(test::FatalMessageOf([&] { surface->Load(); }),
+              "Please specify path where flash is located by 'flash_movie' in config.lua");
+}
+
+TEST_F(FlashSurfaceTest, TheSurfaceStopsListeningToTheSessionWhileItExists)
+{
+    const size_t pauses = GetSession()->PauseEvent.size();
+    const size_t resumes = GetSession()->ResumeEvent.size();
+    {
+        auto surface = Started();
+        EXPECT_GT(GetSession()->PauseEvent.size(), pauses);
+    }
+    EXPECT_EQ(GetSession()->PauseEvent.size(), pauses);
+    EXPECT_EQ(GetSession()->ResumeEvent.size(), resumes);
+
+    // A surface that outlives the session leaves it alone.
+    auto surface = Started();
+    TearDownSession();
+    DestroySession();
+    surface.reset();
+}
+
+} // namespace
+} // namespace zandor_interactive
