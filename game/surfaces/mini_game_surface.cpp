@@ -8,13 +8,11 @@
 #include "game/core/fatal_error.h"
 #include "game/core/game_flow_manager.h"
 #include "game/core/game_state_store.h"
-#include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/session.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
-#include "core/script/script.h"
 
 namespace zandor_interactive {
 
@@ -29,18 +27,6 @@ const char* const kScoreCounterAnimation = "ScoreCounterVisibility";
 const char* const kRewardAnimation = "JewelRewardEffect";
 // Every guide type.
 constexpr int kAllGuides = 0;
-
-void RunLuaText(const str& code)
-{
-    TScript* script = GetGameScript();
-    if (script == nullptr)
-        return;
-    lua_State* L = script->GetState();
-    const int top = lua_gettop(L);
-    script->DoLuaString(code);
-    if (script->GetState() == L)
-        lua_settop(L, top);
-}
 
 } // namespace
 
@@ -158,7 +144,7 @@ void MiniGameSurface::Complete(bool skipped)
     PlayDoneSound();
     // A failing end text is logged by the script; play goes on.
     if (m_endCallback.IsNotEmpty())
-        RunLuaText(m_endCallback);
+        RunGameLuaText(m_endCallback);
 }
 
 void MiniGameSurface::PayReward(HudInterface* hud)

@@ -8,6 +8,8 @@
 
 namespace zandor_interactive {
 
+class BorderSurface;
+
 // A close-up over a scene, shown in a frame: a border surface linked as its
 // over-surface, whose Close button closes the close-up. Without a frame it is
 // a plain playing surface. Its motions survive closing and reopening it.
@@ -34,6 +36,15 @@ public:
 
     // Fired without argument when the close-up is closed.
     Event CloseEvent;
+
+private:
+    // The over-surface when it is a border; empty otherwise.
+    std::shared_ptr<BorderSurface> GetFrame() const;
+    void OnFrameClosed(std::shared_ptr<BasicSurface> frame);
+    void StopListeningToFrame();
+
+    // The frame listened to, which may outlive the close-up.
+    std::weak_ptr<BorderSurface> m_listenedFrame;
 };
 
 } // namespace zandor_interactive
