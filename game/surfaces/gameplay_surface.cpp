@@ -76,7 +76,8 @@ void GameplaySurface::OnMouseDown(const TPoint& point, bool& handled)
 {
     VisualItemSurface::OnMouseDown(point, handled);
     const TRect& rect = GetRect();
-    const bool inside = point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+    const bool inside =
+        point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
     if (!inside)
         return;
     if (!handled && IsHiddenObjectScene())

@@ -52,8 +52,9 @@ TEST_F(GameplaySurfaceTest, APressInsideIsAlwaysHandledAndAMissInAHiddenObjectSc
     auto plain = Make<GameplaySurface>("plain");
     auto scene = Make<HiddenObjectScene>("scene");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << (c.hiddenObjects ? " hidden objects" : "")
-                                        << (c.holding ? " holding" : "") << (c.handledBefore ? " handled" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.point.x << "," << c.point.y << (c.hiddenObjects ? " hidden objects" : "")
+                     << (c.holding ? " holding" : "") << (c.handledBefore ? " handled" : ""));
         m_window->holding = c.holding;
         bool handled = c.handledBefore;
         (c.hiddenObjects ? static_cast<GameplaySurface&>(*scene) : *plain).OnMouseDown(c.point, handled);
@@ -147,8 +148,9 @@ TEST_F(GameplaySurfaceTest, ASurfaceMadeAgainFindsItsMotionsAsTheyWere)
         scene.reset();
         scene = make();
         EXPECT_EQ(scene->GetMotionManager()->FindMotion("wait") != nullptr, c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(Names(scene->GetMotionManager()->GetRunning()), "wait");
+        }
         scene.reset();
         DestroyGameMotionManager();
         CreateGameMotionManager();

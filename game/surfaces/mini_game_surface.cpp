@@ -30,7 +30,9 @@ constexpr int kAllGuides = 0;
 
 } // namespace
 
-MiniGameSurface::MiniGameSurface(const str& root) : GameplaySurface(root) {}
+MiniGameSurface::MiniGameSurface(const str& root) : GameplaySurface(root)
+{
+}
 
 MiniGameSurface::~MiniGameSurface() = default;
 
@@ -75,7 +77,8 @@ void MiniGameSurface::LoadConfigurationTable()
     if (!visits) {
         // The puzzle is built as for a visit without a table.
         if (m_typeName.IsNotEmpty())
-            LogWarning("SURFACE", Format("Surface script %s has no %s", m_typeName, str(kConfigurationTable)));
+            LogWarning("SURFACE",
+                       Format("Surface script %s has no %s", m_typeName, str(kConfigurationTable)));
     } else {
         m_visitConfiguration = visits->GetTable(Format("visit%d", CurrentVisit()));
         if (m_visitConfiguration) {

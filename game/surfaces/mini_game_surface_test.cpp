@@ -45,7 +45,10 @@ public:
         Write("read configuration " +
               std::to_string(GetTypeScriptTable() ? int(GetTypeScriptTable()->GetNumber("pieces", 0)) : -1));
     }
-    void ReadLevel() override { Write(std::string("read level ") + GetVisitConfiguration()->GetString("level", "").c_str()); }
+    void ReadLevel() override
+    {
+        Write(std::string("read level ") + GetVisitConfiguration()->GetString("level", "").c_str());
+    }
     void BuildVisuals() override
     {
         Write("build");
@@ -158,13 +161,21 @@ TEST_F(MiniGameSurfaceTest, ActivatingSetsUpTheHudForThePuzzle)
     auto puzzle = Built();
     ASSERT_TRUE(counter->GetSequencer()->IsStopped());
     puzzle->Activate();
-    EXPECT_EQ(Take(), (Strings{"hud shown", "puzzle shown", "hud base state", "hud score counter", "hud reset shown",
-                               "hud skip shown"}));
+    EXPECT_EQ(Take(), (Strings{"hud shown", "puzzle shown", "hud base state", "hud score counter",
+                               "hud reset shown", "hud skip shown"}));
     EXPECT_FALSE(counter->GetSequencer()->IsStopped()) << "the counter runs to its shown half";
 }
 
 TEST_F(MiniGameSurfaceTest, AnEndedPuzzlePaysItsRewardUpTo999PlaysItsSoundAndRunsItsEnd)
 {
+    const Strings unpaid = {"hud buttons reset", "governing item of pipes_puzzle to 0"};
+    // The HUD first shows the count from before the reward.
+    auto paid = [&](unsigned shown) {
+        Strings log = unpaid;
+        log.insert(log.end(),
+                   {"hud jewels text " + std::to_string(shown), "hud reset hidden", "puzzle extra hook"});
+        return log;
+    };
     struct Case
     {
         const char* label;
@@ -173,26 +184,15 @@ TEST_F(MiniGameSurfaceTest, AnEndedPuzzlePaysItsRewardUpTo999PlaysItsSoundAndRun
         bool gameCompleted;
         bool skipped;
         unsigned after;
-        Strings log;
+        bool rewarded;
     } const cases[] = {
-        {"solved", false, 100, false, false, 125,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0", "hud jewels text 100", "hud reset hidden",
-          "puzzle extra hook"}},
-        {"solved near the cap", false, 990, false, false, 999,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0", "hud jewels text 990", "hud reset hidden",
-          "puzzle extra hook"}},
-        {"jewel board", true, 100, false, false, 130,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0", "hud jewels text 100", "hud reset hidden",
-          "puzzle extra hook"}},
-        {"jewel board near the cap", true, 970, false, false, 999,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0", "hud jewels text 970", "hud reset hidden",
-          "puzzle extra hook"}},
-        {"jewel board after the game", true, 100, true, false, 100,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0"}},
-        {"puzzle after the game", false, 100, true, false, 125,
-         {"hud buttons reset", "governing item of pipes_puzzle to 0", "hud jewels text 100", "hud reset hidden",
-          "puzzle extra hook"}},
-        {"skipped", false, 100, false, true, 100, {"hud buttons reset", "governing item of pipes_puzzle to 0"}},
+        {"solved", false, 100, false, false, 125, true},
+        {"solved near the cap", false, 990, false, false, 999, true},
+        {"jewel board", true, 100, false, false, 130, true},
+        {"jewel board near the cap", true, 970, false, false, 999, true},
+        {"jewel board after the game", true, 100, true, false, 100, false},
+        {"puzzle after the game", false, 100, true, false, 125, true},
+        {"skipped", false, 100, false, true, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -205,12 +205,11 @@ TEST_F(MiniGameSurfaceTest, AnEndedPuzzlePaysItsRewardUpTo999PlaysItsSoundAndRun
         ASSERT_TRUE(Lua("marks = ''"));
         TakeSounds();
         puzzle->Complete(c.skipped);
-        EXPECT_EQ(Take(), c.log);
+        EXPECT_EQ(Take(), c.rewarded ? paid(c.before) : unpaid);
         EXPECT_EQ(Store().Jewels->Peek(), c.after);
         EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"});
         EXPECT_EQ(Marks(), "end1");
-        const bool rewarded = c.log.size() > 2;
-        EXPECT_EQ(!reward->GetSequencer()->IsStopped(), rewarded) << "the reward effect starts again";
+        EXPECT_EQ(!reward->GetSequencer()->IsStopped(), c.rewarded) << "the reward effect starts again";
     }
 }
 

@@ -24,7 +24,9 @@ using SetHandler = ParametricHandler<ParalaxSurface, VisualItemSet*>;
 
 } // namespace
 
-ParalaxSurface::ParalaxSurface(const str& root) : GameplaySurface(root) {}
+ParalaxSurface::ParalaxSurface(const str& root) : GameplaySurface(root)
+{
+}
 
 ParalaxSurface::~ParalaxSurface()
 {

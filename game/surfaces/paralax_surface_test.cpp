@@ -32,7 +32,8 @@ protected:
 
     // A set of the surface: one selectable width x width picture centred on
     // the point, hit anywhere inside its bounds.
-    static VisualItemSet* Picture(ParalaxSurface& surface, const char* name, float x, float y, int width = 100)
+    static VisualItemSet* Picture(ParalaxSurface& surface, const char* name, float x, float y,
+                                  int width = 100)
     {
         auto* item = new VisualItem(name);
         Image placed(std::make_shared<QL50::FakeTexture>(name, width, width));
@@ -60,7 +61,8 @@ protected:
         auto scene = Make<ParalaxSurface>("boat_scene");
         Picture(*scene, "boat", 300, 300);
         Picture(*scene, "rock", 380, 300);
-        scene->LoadLayers(Table("{background_layers = {{set = 'boat', tiled = false, random_offset = false}}}"));
+        scene->LoadLayers(
+            Table("{background_layers = {{set = 'boat', tiled = false, random_offset = false}}}"));
         return scene;
     }
 };
@@ -108,7 +110,8 @@ TEST_F(ParalaxSurfaceTest, AMovingPictureAtThePendingPointClicksTheAreaOnlyWhere
         scene->Update();
         EXPECT_EQ(Take(), c.calls);
         const bool underALayer = c.pending.x == 300 || c.pending.x == 340;
-        EXPECT_EQ(scene->GetPendingClick().x, underALayer ? -1 : c.pending.x) << "cleared once a layer reached it";
+        EXPECT_EQ(scene->GetPendingClick().x, underALayer ? -1 : c.pending.x)
+            << "cleared once a layer reached it";
         EXPECT_EQ(scene->GetPendingClick().y, 300);
     }
 }

@@ -78,10 +78,14 @@ public:
     {
         // Only whether there is one matters to the surfaces.
         static int entry = 0;
-        return holding ? std::shared_ptr<InventoryEntry>(std::shared_ptr<int>(), reinterpret_cast<InventoryEntry*>(&entry))
+        return holding ? std::shared_ptr<InventoryEntry>(std::shared_ptr<int>(),
+                                                         reinterpret_cast<InventoryEntry*>(&entry))
                        : nullptr;
     }
-    void FinishGuideEntries(int type) override { m_log->push_back("guides finished " + std::to_string(type)); }
+    void FinishGuideEntries(int type) override
+    {
+        m_log->push_back("guides finished " + std::to_string(type));
+    }
 
     bool open = true;
     bool holding = false;
@@ -200,7 +204,8 @@ end)");
     }
 
     // A surface of the class, named, placed and loaded as the factory would.
-    template <class S> std::shared_ptr<S> Make(const char* name, const QL50::TRect& rect = {100, 100, 300, 300})
+    template <class S>
+    std::shared_ptr<S> Make(const char* name, const QL50::TRect& rect = {100, 100, 300, 300})
     {
         auto surface = std::make_shared<S>("scene/");
         surface->SetName(name);

@@ -13,7 +13,9 @@ using FrameHandler = ParametricHandler<ZoominSurface, std::shared_ptr<BasicSurfa
 
 } // namespace
 
-ZoominSurface::ZoominSurface(const str& root) : GameplaySurface(root) {}
+ZoominSurface::ZoominSurface(const str& root) : GameplaySurface(root)
+{
+}
 
 ZoominSurface::~ZoominSurface()
 {

@@ -35,8 +35,9 @@ protected:
     {
         test::PlayingSurfaceTest::SetUp();
         RegisterGameGlobals();
-        for (const char* file : {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                                 "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua"})
+        for (const char* file :
+             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+              "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua"})
             AddFile(file, test::ContentFile(file));
     }
 
