@@ -8,6 +8,7 @@
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include "game/animation/motion_test_support.h"
@@ -161,20 +162,9 @@ protected:
         MotionTest::SetUp();
         DestroyExtendedSoundManager();
         MakeManager(kPlayingSounds);
-        // A recording device, so that drawings count as drawn to the screen.
-        QL50::TRenderer::DestroyInstance();
-        m_renderer = QL50::TRenderer::CreateInstance(std::make_unique<QL50::FakeDevice>());
-        m_renderer->SetOption("initcache", "1");
-        m_renderer->SetOption("width", "1024");
-        m_renderer->SetOption("height", "768");
-        m_renderer->PushViewport(QL50::TRect(0, 0, 1024, 768));
-        m_renderer->PushClipRect(QL50::TRect(0, 0, 1024, 768));
-        AddFile("scripts/functions.lua", R"(
-function LoadOptionalScriptTable(path)
-    local ok, result = pcall(dofile, path)
-    if ok and type(result) == "table" then return result end
-    return {}
-end)");
+        // Drawings to it count as drawn to the screen.
+        m_renderer = UseRecordingRenderer();
+        AddFile("scripts/functions.lua", kSurfaceFunctions);
         AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {}}");
         AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {}");
         AddFile("scripts/flow.lua", kThreeVisits);
@@ -215,22 +205,10 @@ end)");
     }
 
     // One frame drawn to the screen.
-    void Draw(BasicSurface& surface)
-    {
-        ASSERT_TRUE(m_renderer->BeginDraw());
-        ASSERT_TRUE(m_renderer->Begin2d());
-        surface.Render(RenderType::kAll);
-        m_renderer->End2d();
-        m_renderer->EndDraw(true);
-    }
+    void Draw(BasicSurface& surface) { DrawToScreen(*m_renderer, surface); }
 
     // The log since the last call.
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> taken;
-        taken.swap(log);
-        return taken;
-    }
+    std::vector<std::string> Take() { return TakeLines(log); }
 
     // The sound files started since the last call, without their group.
     std::vector<std::string> TakeSounds()
