@@ -43,12 +43,8 @@ constexpr float kMiddleX = 512.0f;
 constexpr float kMiddleY = 360.0f;
 const TVec2 kPointerOffset(170.0f, -10.0f);
 
-// "LocationClick" is the newest hub's. The function carries the number of
-// the binding it was made with; a hub clears the global only while the
-// binding is still its own, and an old copy a script kept does nothing.
-const ActHubSurface* g_boundHub = nullptr;
-int g_binding = 0;
-int g_lastBinding = 0;
+// "LocationClick" is the newest hub's.
+LuaFunctionBinding g_locationClick(kLocationClick);
 
 Episode* CurrentEpisode()
 {
@@ -58,8 +54,8 @@ Episode* CurrentEpisode()
 
 int LocationClickThunk(lua_State* L)
 {
-    const int binding = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
-    if (g_boundHub != nullptr && binding == g_binding) {
+    // Whatever location is current.
+    if (g_locationClick.GetOwner(L) != nullptr) {
         if (Episode* episode = CurrentEpisode())
             episode->SwitchToFirstScene();
     }
@@ -95,11 +91,7 @@ ActHubSurface::~ActHubSurface()
 {
     UnsubscribeLocations();
     // A newer hub's binding stays.
-    if (m_binding != 0 && g_boundHub == this && g_binding == m_binding) {
-        UnregisterLuaFunction(kLocationClick);
-        g_boundHub = nullptr;
-        g_binding = 0;
-    }
+    g_locationClick.Release(m_binding);
 }
 
 bool ActHubSurface::IsOfKind(int kind) const
@@ -129,12 +121,7 @@ void ActHubSurface::LoadConfig()
         m_characterArrow->SetEnabled(false);
         m_characterArrow->SetSelectable(true);
     }
-    UnregisterLuaFunction(kLocationClick);
-    m_binding = ++g_lastBinding;
-    lua_pushnumber(GetGameLuaState(), m_binding);
-    RegisterLuaFunction(kLocationClick, &LocationClickThunk, 1);
-    g_boundHub = this;
-    g_binding = m_binding;
+    m_binding = g_locationClick.Bind(this, &LocationClickThunk);
 }
 
 void ActHubSurface::ReadLocations()
@@ -338,10 +325,15 @@ void ActHubSurface::ShowCharacterArrow()
     // clicks where it stands.
     if (VisualItem* item = m_characterArrow->GetItem(0))
         item->SetImage(
-            new Image(Format(kArrowPicture, episode->GetCharacterName(), vertical, horizontal), str()));
+            LoadArrowPicture(Format(kArrowPicture, episode->GetCharacterName(), vertical, horizontal)));
     m_characterArrow->SetPosition(centre + offset);
     m_characterArrow->SetEnabled(true);
     m_characterArrow->FadeIn(kArrowFadeSteps);
+}
+
+Image* ActHubSurface::LoadArrowPicture(const str& file)
+{
+    return new Image(file, str());
 }
 
 void ActHubSurface::OnLocationPressed(VisualItemSet* set)

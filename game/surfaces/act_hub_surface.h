@@ -7,6 +7,8 @@
 
 namespace zandor_interactive {
 
+class Image;
+
 // The map of an act, entered between episodes: its places are locations,
 // each a highlight animation, a clickable region set and the scenes that
 // belong to it. The current location is the one holding the current
@@ -58,6 +60,10 @@ public:
     const QL50::str& GetCurrentLocation() const { return m_currentLocation; }
     VisualItemSet* GetLocationPointer() const { return m_locationPointer; }
     VisualItemSet* GetCharacterArrow() const { return m_characterArrow; }
+
+protected:
+    // The character arrow's picture from its file.
+    virtual Image* LoadArrowPicture(const QL50::str& file);
 
 private:
     void OnLocationPressed(VisualItemSet* set);

@@ -5,6 +5,7 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_items_test_support.h"
 
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +64,10 @@ protected:
             MakePicture("arrow", 30, 40, [](int x, int) { return x < 15 ? 0xFFFF0000u : 0xFF0000FFu; });
         Part("balloons_pr_arrow", QL50::TTexture::Get(arrow.c_str()), 700, 100);
         Part("balloons_pr_closebutton", Solid(16, 16, kClose), 500 + kCloseOffset.x, 500 + kCloseOffset.y);
-        SetDialogsInterface(&m_guides);
-        SetSceneLogicInterface(std::make_unique<SceneStates>(&m_states));
+        SetDialogsInterface(&m_window);
+        auto logic = std::make_unique<test::FakeSceneLogic>(&m_log);
+        m_logic = logic.get();
+        SetSceneLogicInterface(std::move(logic));
     }
 
     void TearDown() override
@@ -119,31 +121,11 @@ protected:
         return layout;
     }
 
-    // The guide manager's side: the balloons clicked away.
-    class Guides : public DialogsInterface
-    {
-    public:
-        void OnBalloonClosed(std::shared_ptr<Balloon> balloon) override { closed.push_back(balloon); }
-        std::vector<std::shared_ptr<Balloon>> closed;
-    };
-    // The scene's logical items and their states.
-    class SceneStates : public SceneLogicInterface
-    {
-    public:
-        explicit SceneStates(std::map<std::string, int>* states) : m_states(states) {}
-        int GetLOState(const QL50::str& name) const override
-        {
-            const auto found = m_states->find(name.c_str());
-            return found != m_states->end() ? found->second : 0;
-        }
-
-    private:
-        std::map<std::string, int>* m_states;
-    };
-
     std::unique_ptr<VisualItemManager> m_items;
-    Guides m_guides;
-    std::map<std::string, int> m_states;
+    std::vector<std::string> m_log;
+    // The guides hear of the balloons clicked away.
+    test::FakeGameWindow m_window{&m_log};
+    test::FakeSceneLogic* m_logic = nullptr;
 };
 
 TEST_F(BalloonGlTest, TheBodyLiesTowardTheMiddleAndTheArrowPointsBackAtTheAnchor)
@@ -313,10 +295,10 @@ TEST_F(BalloonGlTest, AShownBalloonTakesAClickOnItAndClosesUnlessItsSceneItemKee
         {"kept open without an item", 500, false, true, true, "", true, true},
         {"not kept open, its item in state 1", 500, false, true, false, "held", true, true},
     };
-    m_states = {{"held", 1}, {"other", 2}};
+    m_logic->states = {{"held", 1}, {"other", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_guides.closed.clear();
+        m_window.closedBalloons.clear();
         const std::shared_ptr<Balloon> balloon = Make({600, 500});
         balloon->SetKeptOpenBySceneItem(c.keptOpen);
         balloon->SetSceneItemName(c.item);
@@ -326,9 +308,9 @@ TEST_F(BalloonGlTest, AShownBalloonTakesAClickOnItAndClosesUnlessItsSceneItemKee
         balloon->OnMouseUp(c.onBalloon ? TPoint(l.content.left + 5, l.content.top + 1) : TPoint(10, 10),
                            handled);
         EXPECT_EQ(handled, c.takes);
-        ASSERT_EQ(m_guides.closed.size(), c.closes ? 1u : 0u);
+        ASSERT_EQ(m_window.closedBalloons.size(), c.closes ? 1u : 0u);
         if (c.closes) {
-            EXPECT_EQ(m_guides.closed.front(), balloon);
+            EXPECT_EQ(m_window.closedBalloons.front(), balloon);
         }
         // The guides hide it; the click alone leaves it as it was.
         EXPECT_NE(balloon->GetVisibility(), ElementVisibility::kDisappearing);

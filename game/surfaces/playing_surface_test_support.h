@@ -306,6 +306,15 @@ protected:
 
     GameStateStore& Store() { return *GetGameStateStore(); }
 
+    // A half animation playing toward, or resting at, the middle of its run,
+    // where it shows what it shows.
+    static bool ShowsHalf(const KeyedAnimation& animation)
+    {
+        const Sequencer& sequencer = *animation.GetSequencer();
+        const double progress = sequencer.GetProgress();
+        return sequencer.IsStopped() ? progress > 0.4 && progress < 0.6 : progress < 0.5;
+    }
+
     // The story told by this flow file from now on, at its first episode.
     void UseFlow(const char* flow)
     {

@@ -38,14 +38,6 @@ protected:
         m_shards = Animation("JBShardCounterVisibility", 1000);
     }
 
-    // Playing toward, or resting at, the middle of its run.
-    static bool Shows(const KeyedAnimation& animation)
-    {
-        const Sequencer& sequencer = *animation.GetSequencer();
-        const double progress = sequencer.GetProgress();
-        return sequencer.IsStopped() ? progress > 0.4 && progress < 0.6 : progress < 0.5;
-    }
-
     // A mini-game leaves the counters, coins and hint button hidden.
     void HideSceneHud()
     {
@@ -80,14 +72,14 @@ TEST_F(SceneSurfacesTest, ScenesSetTheHudUpForPlayAfterTheGameplayRefresh)
         for (int entry = 0; entry < 2; ++entry) {
             SCOPED_TRACE(entry);
             HideSceneHud();
-            ASSERT_FALSE(Shows(*m_score));
+            ASSERT_FALSE(ShowsHalf(*m_score));
             Take();
             scene->Activate();
             Strings expected = c.before;
             expected.insert(expected.end(), kSceneHud.begin(), kSceneHud.end());
             EXPECT_EQ(Take(), expected);
-            EXPECT_TRUE(Shows(*m_score));
-            EXPECT_TRUE(Shows(*m_shards));
+            EXPECT_TRUE(ShowsHalf(*m_score));
+            EXPECT_TRUE(ShowsHalf(*m_shards));
             for (const char* name : test::kHudSceneSets)
                 EXPECT_TRUE(m_hud->IsSetEnabled(name)) << name;
             scene->Deactivate();
