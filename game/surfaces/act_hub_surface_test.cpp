@@ -62,11 +62,15 @@ public:
     }
 
     Strings arrowPictures;
+    // Loads them as the game does.
+    bool loadsPictures = false;
 
 protected:
     Image* LoadArrowPicture(const QL50::str& file) override
     {
         arrowPictures.push_back(file.c_str());
+        if (loadsPictures)
+            return ActHubSurface::LoadArrowPicture(file);
         return new Image(std::shared_ptr<QL50::TTexture>());
     }
 
@@ -182,6 +186,18 @@ TEST_F(ActHubSurfaceTest, TheCurrentLocationGlowsAndTheArrowPointsAtItFromTheMid
         EXPECT_EQ(PictureAt(hub->GetLocationPointer()).y, c.pointer.y);
         hub->Deactivate();
     }
+}
+
+TEST_F(ActHubSurfaceTest, AnArrowPictureThatIsMissingLeavesTheArrowWithoutTexture)
+{
+    auto hub = MakeHub();
+    hub->loadsPictures = true;
+    hub->Activate();
+    ASSERT_EQ(hub->arrowPictures.size(), 1u);
+    const Image* picture = hub->GetCharacterArrow()->GetItem(0)->GetImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetTexture(), nullptr) << "it draws nothing";
+    EXPECT_EQ(PictureAt(hub->GetCharacterArrow()).x, 524.0f);
 }
 
 TEST_F(ActHubSurfaceTest, ActivatingFadesTheHudsMenuButtonInAndTellsTheHud)
