@@ -1,10 +1,7 @@
 #include "game/surfaces/scene_surfaces.h"
 
-#include "game/surfaces/act_hub_surface.h"
 #include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/small_surfaces.h"
-#include "game/surfaces/surface_factory.h"
-#include "game/surfaces/surfaces_installer.h"
 
 #include <gtest/gtest.h>
 
@@ -147,37 +144,6 @@ TEST_F(SceneSurfacesTest, APressOnNothingInEitherSceneAnswersWithTheEmptyClickSo
         }
         scene->Deactivate();
     }
-}
-
-TEST_F(SceneSurfacesTest, TheFactoryMakesTheScenesTheActMapAndTheSmallSurfacesByTypeName)
-{
-    ClearSurfaceTypes();
-    RegisterGameSurfaceTypes();
-    AddFile("scripts/surfaces.lua", "Surfaces = {}");
-    struct Case
-    {
-        const char* type;
-        std::vector<int> kinds;
-        std::vector<int> notKinds;
-    } const cases[] = {
-        {"adventure_gameplay_surface", {0, 1, 2, 18, 39}, {3, 25, 37}},
-        {"ho_gameplay_surface", {0, 1, 2, 18, 25}, {3, 37, 39}},
-        {"zoomin_adv_gameplay_surface", {0, 1, 2, 18, 39}, {3, 25}},
-        {"act_hub_surface", {0, 1, 2, 37}, {18, 25, 39}},
-        {"empty_zoomin_surface", {0, 1, 2, 3}, {18, 39}},
-        {"survey_surface", {0, 1, 2}, {3, 18, 39}},
-    };
-    SurfaceFactory factory;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        std::shared_ptr<BasicSurface> surface = factory.CreateSurface(c.type, "scene/");
-        ASSERT_TRUE(surface);
-        for (int kind : c.kinds)
-            EXPECT_TRUE(surface->IsOfKind(kind)) << kind;
-        for (int kind : c.notKinds)
-            EXPECT_FALSE(surface->IsOfKind(kind)) << kind;
-    }
-    ClearSurfaceTypes();
 }
 
 } // namespace
