@@ -94,7 +94,8 @@ StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVe
       m_centre(centre), m_index(index)
 {
     TPlatform* platform = TPlatform::Instance();
-    m_seed = platform != nullptr ? platform->Rand() : 0u;
+    m_random = std::make_unique<MersenneTwister>();
+    m_random->Seed(platform != nullptr ? platform->Rand() : 0u);
 
     auto item = std::make_unique<VisualItem>(str("star_particle"));
     if (const Image* picture = StarPicture())
@@ -132,10 +133,9 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
     const float length = std::sqrt(along.x * along.x + along.y * along.y);
     // Near the waypoint the wobble is smaller.
     const double span = 2.0f * m_radius > length ? 41.0 : 61.0;
-    MersenneTwister random;
-    random.Seed(m_seed);
-    m_jitter[0] = int(std::trunc(span * random.NextDouble53())) - int(span - 1.0);
-    m_jitter[1] = int(std::trunc(span * random.NextDouble53()));
+    m_jitter[0] = int(std::trunc(span * m_random->NextDouble53())) - int(span - 1.0);
+    m_jitter[1] = int(std::trunc(span * m_random->NextDouble53()));
+    m_random.reset();
 
     const TVec3 t(waypoint, 0.0f);
     const TVec3 a(along, 0.0f);

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace QL50 {
+class MersenneTwister;
+}
+
 namespace zandor_interactive {
 
 class KeyedAnimation;
@@ -79,10 +83,10 @@ private:
     std::shared_ptr<KeyedAnimation> m_flightAnimation;
     std::shared_ptr<KeyedAnimation> m_orbitAnimation;
     uint32_t m_index;
-    // Drawn from the platform generator when the star is made; the wobble
-    // is drawn from a generator seeded with it when the flight is built, so
-    // that a waiting star does not carry a generator's state.
-    uint32_t m_seed = 0;
+    // Seeded from the platform's generator when the star is made; its state
+    // is large, so it lives apart from the per-frame fields and goes once
+    // the flight's wobble is drawn.
+    std::unique_ptr<QL50::MersenneTwister> m_random;
     int m_jitter[2] = {0, 0};
 };
 
