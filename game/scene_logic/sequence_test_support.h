@@ -53,12 +53,37 @@ protected:
         block = nullptr;
         std::filesystem::create_directories(m_logDir + "/user");
         QL50::SetFileRoots((m_logDir + "/user").c_str(), "", "");
+        DescribeSurfaces();
+    }
+
+    // The surfaces the sequence may precache: the screens of the tests'
+    // scripts, zoom-ins in slot 3, the rest in slot 1.
+    void DescribeSurfaces()
+    {
+        ClearSurfaceTypes();
+        RegisterSurfaceType("slot_surface", [this](const QL50::str& root) {
+            return std::make_shared<SlotSurface>("", 0, &log, QL50::TRect(0, 0, 100, 100), root.c_str());
+        });
+        std::string list;
+        for (const std::string name : {"ui_menu", "ui_journal", "ui_empty_zoomin", "ag_room", "ag_room_zoomin",
+                                       "hall", "box_zoomin", "ho_study", "ag_study_box_zoomin", "s"}) {
+            const int slot = name.find("zoomin") != std::string::npos ? 3 : 1;
+            list += "{name = '" + name + "', root = '" + name + "/'},";
+            AddFile(name + "/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = " + std::to_string(slot) +
+                                                    ", Visible = true, Load = {SurfaceType = 'slot_surface', "
+                                                    "SurfaceRoot = '" +
+                                                    name + "/'}}");
+        }
+        AddFile("scripts/surfaces.lua", "Surfaces = {" + list + "}");
+        CreateSurfaceFactory();
     }
 
     void TearDown() override
     {
         sequence.reset();
         window.reset();
+        DestroySurfaceFactory();
+        ClearSurfaceTypes();
         QL50::SetFileRoots("", "", "");
         SceneLogicTest::TearDown();
     }
