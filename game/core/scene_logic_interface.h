@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/events.h"
+
 #include "core/platform/str.h"
 
 #include <memory>
@@ -8,6 +10,8 @@
 // library above it. The scene-logic library installs the real one; until then
 // there is none.
 namespace zandor_interactive {
+
+class VisualItemSet;
 
 class SceneLogicInterface
 {
@@ -39,6 +43,30 @@ public:
                                      int /*option*/, const QL50::str& /*queue*/)
     {
     }
+
+    // The logical area that bears a playing surface's name. Areas are looked
+    // up afresh on each call: a surface never keeps one.
+
+    // Whether the current block has a logical area item of the name.
+    virtual bool HasArea(const QL50::str& /*area*/) const { return false; }
+    // Runs the area's Lua text under the key ("lua_callback_on_enter",
+    // "lua_callback_on_first_render") as the area's own callback. Nothing
+    // without the area or with an empty text; an error is logged and play
+    // goes on.
+    virtual void RunAreaCallback(const QL50::str& /*area*/, const QL50::str& /*key*/) {}
+    // Puts the area's governing child item (its child of code 3000, else a
+    // child of code 6 that passes its check, else its first child) into
+    // state 0. Nothing without the area.
+    virtual void ResetAreaGoverningItem(const QL50::str& /*area*/) {}
+
+    // The parallax area of the name: its event that asks for a set
+    // (VisualItemSet*) to be brought into view, or null when the item of the
+    // name is missing or is not a parallax area.
+    virtual Event* GetParalaxAreaSetEvent(const QL50::str& /*area*/) { return nullptr; }
+    // A layer of the area's surface wrapped round: the layer's set name.
+    virtual void OnParalaxLayerWrapped(const QL50::str& /*area*/, const QL50::str& /*layer*/) {}
+    // A press on a moving picture of the area's surface.
+    virtual void ClickParalaxArea(const QL50::str& /*area*/, VisualItemSet* /*set*/) {}
 };
 
 SceneLogicInterface& GetSceneLogicInterface();

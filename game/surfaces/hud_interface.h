@@ -26,6 +26,23 @@ public:
 
     // A press on the set of the surface.
     virtual void OnItemHook0(std::shared_ptr<BasicSurface> surface, VisualItemSet* set) = 0;
+
+    // What the playing surfaces ask of the HUD; a HUD that has no such part
+    // leaves the call alone.
+
+    // Shows the HUD as a playing surface that asks for nothing more leaves it.
+    virtual void ResetToBaseState() {}
+    // Forgets the set the hint star was last aimed at; the star is left alone.
+    virtual void ClearHintTarget() {}
+    // Shows the game-state store's jewel count on the score counter.
+    virtual void UpdateScoreCounter() {}
+    virtual void SetResetButtonVisible(bool /*visible*/) {}
+    virtual void SetSkipButtonVisible(bool /*visible*/) {}
+    // The "skip", "reset" and "back" buttons lose their highlight.
+    virtual void ResetMinigameButtons() {}
+    // The second jewel value text ("hud_txt_jewel_value2"), which shows the
+    // count before a reward is added.
+    virtual void SetSecondJewelValue(unsigned /*jewels*/) {}
 };
 
 // The surface as a HUD: empty ("none") for an empty pointer, a surface of

@@ -54,6 +54,49 @@ inline std::string RectText(const QL50::TRect& r)
            std::to_string(r.bottom);
 }
 
+// What a surface's scripts need of the content's functions.
+constexpr const char* kSurfaceFunctions = R"(
+function LoadOptionalScriptTable(path)
+    local ok, result = pcall(dofile, path)
+    if ok and type(result) == "table" then return result end
+    return {}
+end)";
+
+// Puts a renderer over a recording device in place of the frame's, so that
+// render targets open and fills are kept, on a 1024 x 768 screen.
+inline QL50::TRenderer* UseRecordingRenderer(QL50::FakeDevice** device = nullptr)
+{
+    QL50::TRenderer::DestroyInstance();
+    auto recording = std::make_unique<QL50::FakeDevice>();
+    if (device != nullptr)
+        *device = recording.get();
+    QL50::TRenderer* renderer = QL50::TRenderer::CreateInstance(std::move(recording));
+    renderer->SetOption("initcache", "1");
+    renderer->SetOption("width", "1024");
+    renderer->SetOption("height", "768");
+    renderer->PushViewport(QL50::TRect(0, 0, 1024, 768));
+    renderer->PushClipRect(QL50::TRect(0, 0, 1024, 768));
+    return renderer;
+}
+
+// One frame with the surface drawn to the screen.
+inline void DrawToScreen(QL50::TRenderer& renderer, BasicSurface& surface)
+{
+    ASSERT_TRUE(renderer.BeginDraw());
+    ASSERT_TRUE(renderer.Begin2d());
+    surface.Render(RenderType::kAll);
+    renderer.End2d();
+    renderer.EndDraw(true);
+}
+
+// The lines written so far, leaving the log empty.
+inline std::vector<std::string> TakeLines(std::vector<std::string>& log)
+{
+    std::vector<std::string> taken;
+    taken.swap(log);
+    return taken;
+}
+
 class TestSurface : public BasicSurface
 {
 public:
@@ -138,23 +181,8 @@ protected:
         FakeNow() = 10000;
         QL50::SetPlatformTimerSource(&FakeTimer);
         CreateClockManager();
-        // A recording device instead of the frame's, so that render targets
-        // open and fills are kept.
-        QL50::TRenderer::DestroyInstance();
-        auto device = std::make_unique<QL50::FakeDevice>();
-        m_device = device.get();
-        m_renderer = QL50::TRenderer::CreateInstance(std::move(device));
-        m_renderer->SetOption("initcache", "1");
-        m_renderer->SetOption("width", "1024");
-        m_renderer->SetOption("height", "768");
-        m_renderer->PushViewport(QL50::TRect(0, 0, 1024, 768));
-        m_renderer->PushClipRect(QL50::TRect(0, 0, 1024, 768));
-        AddFile("scripts/functions.lua", R"(
-function LoadOptionalScriptTable(path)
-    local ok, result = pcall(dofile, path)
-    if ok and type(result) == "table" then return result end
-    return {}
-end)");
+        m_renderer = UseRecordingRenderer(&m_device);
+        AddFile("scripts/functions.lua", kSurfaceFunctions);
         AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {}}");
     }
 
@@ -170,22 +198,10 @@ end)");
     }
 
     // The log since the last call.
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> taken;
-        taken.swap(log);
-        return taken;
-    }
+    std::vector<std::string> Take() { return TakeLines(log); }
 
     // One frame drawn to the screen.
-    void Draw(BasicSurface& surface)
-    {
-        ASSERT_TRUE(m_renderer->BeginDraw());
-        ASSERT_TRUE(m_renderer->Begin2d());
-        surface.Render(RenderType::kAll);
-        m_renderer->End2d();
-        m_renderer->EndDraw(true);
-    }
+    void Draw(BasicSurface& surface) { DrawToScreen(*m_renderer, surface); }
 
     std::vector<std::string> log;
     QL50::FakeDevice* m_device = nullptr;

@@ -4,12 +4,15 @@
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/flash_surface.h"
+#include "game/surfaces/gameplay_surface.h"
 #include "game/surfaces/ho_pick_surface.h"
 #include "game/surfaces/image_overlay_surface.h"
+#include "game/surfaces/paralax_surface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/zd_text_graphic.h"
+#include "game/surfaces/zoomin_surface.h"
 
 #include "game/core/persistent_assets.h"
 #include "game/core/session_hooks.h"
@@ -55,6 +58,11 @@ void RegisterGameSurfaceTypes()
     RegisterSurfaceType("dialogue_surface",
                         [](const str& root) { return std::make_shared<DialogueSurface>(root); });
     RegisterSurfaceType("flash_surface", [](const str& root) { return std::make_shared<FlashSurface>(root); });
+    RegisterSurfaceType("gameplay_surface",
+                        [](const str& root) { return std::make_shared<GameplaySurface>(root); });
+    RegisterSurfaceType("paralax_surface",
+                        [](const str& root) { return std::make_shared<ParalaxSurface>(root); });
+    RegisterSurfaceType("zoomin_surface", [](const str& root) { return std::make_shared<ZoominSurface>(root); });
 }
 
 void InstallGameSurfaces()

@@ -15,8 +15,9 @@ void InstallGameSurfaceReaders();
 
 // Registers the surface types of this library with the surface factory
 // ("basic_surface", "visual_item_surface", "image_overlay_surface",
-// "ho_pick_surface", "border_surface", "dialogue_surface", "flash_surface");
-// a second call is fatal, as for any type registered twice.
+// "ho_pick_surface", "border_surface", "dialogue_surface", "flash_surface",
+// "gameplay_surface", "paralax_surface", "zoomin_surface"); a second call is
+// fatal, as for any type registered twice.
 void RegisterGameSurfaceTypes();
 
 } // namespace zandor_interactive
