@@ -1,6 +1,8 @@
 #include "game/scene_logic/sequence_scene_logic.h"
 
+#include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/script_helper.h"
 
@@ -13,6 +15,13 @@ LogicalItem* FindItem(const QL50::str& name, bool silent)
     PuzzleLogicalSequence* sequence = GetCurrentSequence();
     ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr;
     return helper != nullptr ? helper->FindLogicalItem(name, silent) : nullptr;
+}
+
+LogicalAreaItem* FindArea(const QL50::str& name)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    return block != nullptr ? block->FindArea(name) : nullptr;
 }
 
 } // namespace
@@ -50,6 +59,32 @@ void SequenceSceneLogic::SetItemState(const QL50::str& name, int state)
     PuzzleLogicalSequence* sequence = GetCurrentSequence();
     if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
         sequence->GetScriptHelper()->SetLOState(name, unsigned(state));
+}
+
+bool SequenceSceneLogic::HasArea(const QL50::str& area) const
+{
+    return FindArea(area) != nullptr;
+}
+
+void SequenceSceneLogic::RunAreaCallback(const QL50::str& area, const QL50::str& key)
+{
+    LogicalAreaItem* item = FindArea(area);
+    if (item == nullptr)
+        return;
+    QL50::str code;
+    if (key == "lua_callback_on_enter")
+        code = item->GetEnterCallback();
+    else if (key == "lua_callback_on_first_render")
+        code = item->GetFirstRenderCallback();
+    if (code.IsNotEmpty())
+        item->RunCallback(code);
+}
+
+void SequenceSceneLogic::ResetAreaGoverningItem(const QL50::str& area)
+{
+    const LogicalAreaItem* item = FindArea(area);
+    if (LogicalItem* gate = item != nullptr ? item->GetEntranceGate() : nullptr)
+        gate->SetState(0, true);
 }
 
 } // namespace zandor_interactive

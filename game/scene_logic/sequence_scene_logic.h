@@ -15,6 +15,12 @@ public:
     int GetItemState(const QL50::str& name, bool silent) const override;
     void ChangeItemState(const QL50::str& name, int state, bool notify) override;
     void SetItemState(const QL50::str& name, int state) override;
+    bool HasArea(const QL50::str& area) const override;
+    // "lua_callback_on_enter" and "lua_callback_on_first_render"; other keys
+    // name no callback.
+    void RunAreaCallback(const QL50::str& area, const QL50::str& key) override;
+    // The gate the area is entered by goes back to state 0.
+    void ResetAreaGoverningItem(const QL50::str& area) override;
 };
 
 } // namespace zandor_interactive
