@@ -18,6 +18,7 @@
 #include "core/script/script.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace zandor_interactive {
 
@@ -111,9 +112,11 @@ void PuzzleLogicalSequence::ApplyReplacement(QL50::TLuaTable& replacement)
 {
     const double index = std::trunc(replacement.GetNumber("block_to_replace", 10000.0));
     // Checked before anything is read, so a bad index leaves no items behind.
-    if (!(index >= 0.0 && index < double(m_blocks.size())))
-        FatalError(QL50::Format("A replacement in %s names no block %s", kGlobalScript,
-                                str(std::to_string(index).c_str())));
+    if (!(index >= 0.0 && index < double(m_blocks.size()))) {
+        char number[400];
+        std::snprintf(number, sizeof number, "%.0f", index);
+        FatalError(QL50::Format("A replacement in %s names no block %s", kGlobalScript, str(number)));
+    }
     PuzzleLogicalBlock temporary(this);
     temporary.ReadLogicalItems(replacement);
     m_blocks[size_t(index)]->MergeReplacements(temporary);
@@ -205,15 +208,15 @@ void PuzzleLogicalSequence::DropBadCharacters()
     const ItemCharacters& characters = m_itemCharacters->Peek();
     std::vector<str> bad;
     for (const auto& [name, character] : characters)
-        if (int(character) < 0 || int(character) >= Character::kCount)
+        if (character >= uint32_t(Character::kCount))
             bad.push_back(name);
     if (bad.empty())
         return;
     ItemCharacters& kept = m_itemCharacters->Get();
     for (const str& name : bad) {
-        LogWarning("LO", QL50::Format("Inventory item %s is saved with character %d, which is none; the entry is "
+        LogWarning("LO", QL50::Format("Inventory item %s is saved with character %u, which is none; the entry is "
                                       "dropped",
-                                      name, int(kept[name])));
+                                      name, kept[name]));
         kept.erase(name);
     }
 }
@@ -265,14 +268,14 @@ void PuzzleLogicalSequence::RecordStateChange(const str& name, uint32_t state)
 void PuzzleLogicalSequence::SetItemCharacter(const str& name, Character::Type character)
 {
     if (m_itemCharacters->Peek().count(name) == 0)
-        m_itemCharacters->Get().emplace(name, character);
+        m_itemCharacters->Get().emplace(name, uint32_t(character));
 }
 
 Character::Type PuzzleLogicalSequence::GetItemCharacter(const str& name) const
 {
     const ItemCharacters& characters = m_itemCharacters->Peek();
     auto found = characters.find(name);
-    return found != characters.end() ? found->second : Character::None;
+    return found != characters.end() ? Character::Type(found->second) : Character::None;
 }
 
 SurfaceContainer* PuzzleLogicalSequence::GetContainer() const

@@ -38,7 +38,9 @@ class PuzzleLogicalSequence
 {
 public:
     using StateLog = std::list<std::pair<QL50::str, uint32_t>>;
-    using ItemCharacters = std::map<QL50::str, Character::Type>;
+    // Kept as the saved numbers: a damaged file may hold any, and only 0 to
+    // 2 survive the load.
+    using ItemCharacters = std::map<QL50::str, uint32_t>;
 
     static constexpr const char* kGlobalScript = "scripts/global_lo_script.lua";
 
