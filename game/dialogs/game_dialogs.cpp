@@ -1,6 +1,8 @@
 #include "game/dialogs/game_dialogs.h"
 
 #include "game/controls/cursor.h"
+#include "game/dialogs/game_window.h"
+#include "game/surfaces/hud_interface.h"
 
 namespace zandor_interactive {
 
@@ -12,6 +14,25 @@ void GameDialogs::SetSecondaryCursor(const QL50::str& name)
 void GameDialogs::RemoveCursorFromOverlays()
 {
     Cursor::RemoveFromOverlays();
+}
+
+std::shared_ptr<HudInterface> GameDialogs::GetHud(bool allowMissing)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return AsHud(window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kHud, allowMissing));
+}
+
+std::shared_ptr<BasicSurface> GameDialogs::GetMainSurface()
+{
+    return zandor_interactive::GetMainSurface();
+}
+
+std::shared_ptr<InventoryEntry> GameDialogs::GetHeldItem()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    return window != nullptr ? window->GetHeldItem() : nullptr;
 }
 
 } // namespace zandor_interactive
