@@ -2,6 +2,7 @@
 
 #include "game/controls/cursor.h"
 #include "game/dialogs/game_window.h"
+#include "game/scene_logic/guide_manager_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 namespace zandor_interactive {
@@ -33,6 +34,13 @@ std::shared_ptr<InventoryEntry> GameDialogs::GetHeldItem()
 {
     GameWindow* window = GameWindow::GetInstance();
     return window != nullptr ? window->GetHeldItem() : nullptr;
+}
+
+void GameDialogs::FinishGuideEntries(int type)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window != nullptr && window->GetGuideManager() != nullptr)
+        window->GetGuideManager()->FinishEntries(type);
 }
 
 } // namespace zandor_interactive

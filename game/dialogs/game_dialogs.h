@@ -15,6 +15,7 @@ public:
     std::shared_ptr<HudInterface> GetHud(bool allowMissing) override;
     std::shared_ptr<BasicSurface> GetMainSurface() override;
     std::shared_ptr<InventoryEntry> GetHeldItem() override;
+    void FinishGuideEntries(int type) override;
 };
 
 } // namespace zandor_interactive

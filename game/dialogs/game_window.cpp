@@ -9,6 +9,8 @@
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/effects/black_out.h"
+#include "game/scene_logic/guide_manager_interface.h"
+#include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -77,6 +79,7 @@ GameWindow::~GameWindow()
         m_sequence.reset();
     }
     m_effects.reset();
+    m_guides.reset();
     if (g_instance == this)
         g_instance = nullptr;
     m_heldItem.reset();
@@ -100,10 +103,13 @@ bool GameWindow::IsClass(TClassId id) const
 void GameWindow::Init(const TWindowStyle& style)
 {
     ClockScope clock(kGameClock);
+    m_guides = CreateGuideManager(GetSurfaceContainer());
     m_sequence = std::make_unique<PuzzleLogicalSequence>();
     SetCurrentSequence(m_sequence.get());
     BasicWindow::Init(style);
     m_effects = std::make_unique<EffectList>();
+    m_guides->LoadGuides("hud");
+    ListenToTheSequenceForGuides();
     if (Session* session = GetSession()) {
         Subscribe(new SimpleHandler<GameWindow>(this, &GameWindow::OnExitGame), session->ExitEvent);
         m_listensForExit = true;
@@ -116,9 +122,28 @@ void GameWindow::Draw()
     BasicWindow::Draw();
 }
 
+void GameWindow::ListenToTheSequenceForGuides()
+{
+    // The sequence goes before the guide manager, taking these with it.
+    GuideManagerInterface* guides = m_guides.get();
+    Subscribe(new Parametric2Handler<GuideManagerInterface, LogicalItem*, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnMisplaced),
+              m_sequence->wrongPlacement);
+    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(guides, &GuideManagerInterface::OnLogicalItem),
+              m_sequence->itemStateChanged);
+    Subscribe(
+        new ParametricHandler<GuideManagerInterface, LogicalItem*>(guides, &GuideManagerInterface::OnPlacementClicked),
+        m_sequence->itemClicked);
+    Subscribe(
+        new ParametricHandler<GuideManagerInterface, str>(guides, &GuideManagerInterface::OnClickableClicked),
+        m_sequence->clickableClicked);
+}
+
 bool GameWindow::OnTimer()
 {
     ClockScope clock(kGameClock);
+    if (m_guides)
+        m_guides->Update();
     if (m_effects)
         m_effects->Update();
     GetSurfaceContainer().Update();
@@ -304,6 +329,18 @@ bool IsDialogueOnTop()
 {
     GameWindow* window = GameWindow::GetInstance();
     return window != nullptr && GetTopSurfaceType(window->GetSurfaceContainer()) == ContainerSlot::kDialogue;
+}
+
+void TriggerGuidesByName(const str& name)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window == nullptr || window->GetGuideManager() == nullptr)
+        return;
+    GuideManagerInterface& guides = *window->GetGuideManager();
+    guides.SetTriggerParameter(name);
+    guides.FireTrigger(GuideManagerInterface::kNameTrigger);
+    guides.FireTrigger(GuideManagerInterface::kRelativeTimeTrigger);
+    guides.SetTriggerParameter(str());
 }
 
 bool IsMainSurfaceFlash()

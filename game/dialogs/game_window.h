@@ -11,6 +11,7 @@
 namespace zandor_interactive {
 
 class EffectList;
+class GuideManagerInterface;
 class InventoryEntry;
 class PuzzleLogicalSequence;
 class Sequencer;
@@ -79,6 +80,7 @@ public:
     const QL50::TVec2& GetHeldItemOffset() const { return m_heldItemOffset; }
     EffectList* GetEffectList() const { return m_effects.get(); }
     PuzzleLogicalSequence* GetSequence() const { return m_sequence.get(); }
+    GuideManagerInterface* GetGuideManager() const { return m_guides.get(); }
 
     // The player confirmed leaving: two fades to black; the game quits when
     // the first has ended.
@@ -86,6 +88,9 @@ public:
     void OnExitFadeFinished(std::shared_ptr<Sequencer> sequencer);
 
 private:
+    void ListenToTheSequenceForGuides();
+
+    std::unique_ptr<GuideManagerInterface> m_guides;
     std::unique_ptr<PuzzleLogicalSequence> m_sequence;
     std::unique_ptr<EffectList> m_effects;
     std::shared_ptr<InventoryEntry> m_heldItem;
@@ -110,6 +115,9 @@ int32_t GetTopSurfaceType(const SurfaceContainer& container);
 // locate surface by type" for a game window without one.
 std::shared_ptr<BasicSurface> GetMainSurface();
 bool IsDialogueOnTop();
+// Fires the guides that wait for the name, then those timed from it; nothing
+// without a game window.
+void TriggerGuidesByName(const QL50::str& name);
 // Whether a movie is the main screen.
 bool IsMainSurfaceFlash();
 // The game's option, rule and credit dialogues; their contents are not part

@@ -12,6 +12,7 @@
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
+#include "game/scene_logic/guide_manager_interface.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/flash_surface.h"
@@ -55,6 +56,30 @@ std::shared_ptr<InventoryEntry> Entry()
     return std::shared_ptr<InventoryEntry>(owner, reinterpret_cast<InventoryEntry*>(owner.get()));
 }
 
+// Writes down what the window asks of its guides.
+class RecordingGuides : public GuideManagerInterface
+{
+public:
+    explicit RecordingGuides(std::vector<std::string>* log) : m_log(log) {}
+    void Update() override { Write("update"); }
+    void LoadGuides(const QL50::str& folder) override { Write(std::string("load ") + folder.c_str()); }
+    void SetTriggerParameter(const QL50::str& parameter) override
+    {
+        Write(std::string("parameter '") + parameter.c_str() + "'");
+    }
+    void FireTrigger(int kind) override { Write("fire " + std::to_string(kind)); }
+    void FinishEntries(int type) override { Write("finish " + std::to_string(type)); }
+    void OnMisplaced(LogicalItem*, LogicalItem*) override { Write("misplaced"); }
+    void OnLogicalItem(LogicalItem*) override { Write("item"); }
+    void OnPlacementClicked(LogicalItem*) override { Write("placement"); }
+    void OnClickableClicked(QL50::str name) override { Write(std::string("clickable ") + name.c_str()); }
+
+private:
+    void Write(const std::string& what) { m_log->push_back("guides " + what); }
+
+    std::vector<std::string>* m_log;
+};
+
 class GameWindowTest : public test::WindowTest
 {
 protected:
@@ -79,6 +104,7 @@ protected:
     void TearDown() override
     {
         Close();
+        SetGuideManagerCreator(nullptr);
         SetGameScriptForTests(nullptr);
         test::WindowTest::TearDown();
     }
@@ -260,6 +286,30 @@ TEST_F(GameWindowTest, WithoutAnyWindowTheCurrentWindowIsFatal)
     EXPECT_EQ(test::FatalMessageOf([] { GetCurrentWindow(); }), "Strange - we don't have any window!");
     SurfaceContainer empty;
     EXPECT_EQ(test::FatalMessageOf([&] { GetTopSurfaceType(empty); }), "Can not locate surface by pointer");
+}
+
+TEST_F(GameWindowTest, GuidesLoadFromTheHudStepFirstAndHearTheScene)
+{
+    SetGuideManagerCreator([this](SurfaceContainer&) { return std::make_unique<RecordingGuides>(&log); });
+    TriggerGuidesByName("nobody"); // no window: nothing
+    GameWindow* window = Open();
+    std::vector<std::string> seen = Take();
+    EXPECT_TRUE(Saw(seen, "guides load hud"));
+    window->OnTimer();
+    seen = Take();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "guides update") << "guides step before the surfaces";
+
+    PuzzleLogicalSequence& sequence = *window->GetSequence();
+    FireParametric2<LogicalItem*, LogicalItem*>(sequence.wrongPlacement, nullptr, nullptr);
+    FireParametric<LogicalItem*>(sequence.itemStateChanged, nullptr);
+    FireParametric<LogicalItem*>(sequence.itemClicked, nullptr);
+    FireParametric<QL50::str>(sequence.clickableClicked, QL50::str("lamp"));
+    TriggerGuidesByName("study");
+    GameDialogs().FinishGuideEntries(3);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"guides misplaced", "guides item", "guides placement",
+                                                "guides clickable lamp", "guides parameter 'study'", "guides fire 9",
+                                                "guides fire 7", "guides parameter ''", "guides finish 3"}));
 }
 
 } // namespace
