@@ -92,21 +92,24 @@ void TSprite::DrawTree(const TDrawParams& parent, int depth)
     if (g_hitTesting) {
         params.blendMode = kHitBlendMode;
     }
+    // Most sprites are leaves, drawn thousands of times a frame: the list's
+    // iterators live on the heap, so a leaf skips the walk. A child added
+    // while the sprite draws itself waits for the next frame either way.
+    if (depth == 0 || m_children.IsEmpty()) {
+        DrawSelf(params);
+        return;
+    }
     // Each child is taken before the walk moves on, so that drawing it may
     // detach it.
     TVnList<std::shared_ptr<TSprite>>::TIterator it = m_children.Begin();
-    if (depth != 0) {
-        while (it != m_children.End() && (*it)->m_order < 0) {
-            std::shared_ptr<TSprite> child = *it++;
-            child->DrawTree(params, depth - 1);
-        }
+    while (it != m_children.End() && (*it)->m_order < 0) {
+        std::shared_ptr<TSprite> child = *it++;
+        child->DrawTree(params, depth - 1);
     }
     DrawSelf(params);
-    if (depth != 0) {
-        while (it != m_children.End()) {
-            std::shared_ptr<TSprite> child = *it++;
-            child->DrawTree(params, depth - 1);
-        }
+    while (it != m_children.End()) {
+        std::shared_ptr<TSprite> child = *it++;
+        child->DrawTree(params, depth - 1);
     }
 }
 

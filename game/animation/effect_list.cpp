@@ -39,16 +39,19 @@ unsigned EffectList::Update()
 {
     unsigned blocking = 0;
     // List iterators survive insertions, so effects added by an update or an
-    // OnEnd are safe; one appended behind the walk is advanced in it.
+    // OnEnd are safe; one appended behind the walk is advanced in it. Nothing
+    // but this walk takes an effect out of the list, so the list's share
+    // keeps each one alive through its update and OnEnd without a share of
+    // the walk's own.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
-        const std::shared_ptr<ZdEffect> effect = *it;
-        if (effect->Update()) {
-            if (effect->IsBlocking())
+        ZdEffect& effect = **it;
+        if (effect.Update()) {
+            if (effect.IsBlocking())
                 ++blocking;
             ++it;
             continue;
         }
-        effect->OnEnd();
+        effect.OnEnd();
         it = m_effects.erase(it);
     }
     return blocking;

@@ -110,6 +110,8 @@ public:
     QL50::str GetName() const { return m_name; }
     void SetName(const QL50::str& name) { m_name = name; }
     std::shared_ptr<Sequencer> GetSequencer() const { return m_sequencer; }
+    // The same without taking a share, for the per-frame paths.
+    Sequencer* GetSequencerPointer() const { return m_sequencer.get(); }
     const QL50::TVec3& GetValue() const { return m_value; }
     uint32_t GetDuration() const { return m_duration; }
     float GetExtraFactor() const { return m_extraFactor; }

@@ -12,6 +12,7 @@
 #include "game/core/sequencer.h"
 
 #include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
 #include "core/renderer/texture.h"
 
@@ -93,11 +94,13 @@ StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVe
       m_centre(centre), m_index(index)
 {
     TPlatform* platform = TPlatform::Instance();
-    m_random.Seed(platform != nullptr ? platform->Rand() : 0u);
+    m_random = std::make_unique<MersenneTwister>();
+    m_random->Seed(platform != nullptr ? platform->Rand() : 0u);
 
     auto item = std::make_unique<VisualItem>(str("star_particle"));
     if (const Image* picture = StarPicture())
         item->SetImage(Image::Clone(picture).release());
+    m_item = item.get();
     auto set = std::make_unique<VisualItemSet>(str("star"));
     set->AddItem(item.release());
     AdoptSet(std::move(set));
@@ -130,8 +133,9 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
     const float length = std::sqrt(along.x * along.x + along.y * along.y);
     // Near the waypoint the wobble is smaller.
     const double span = 2.0f * m_radius > length ? 41.0 : 61.0;
-    m_jitter[0] = int(std::trunc(span * m_random.NextDouble53())) - int(span - 1.0);
-    m_jitter[1] = int(std::trunc(span * m_random.NextDouble53()));
+    m_jitter[0] = int(std::trunc(span * m_random->NextDouble53())) - int(span - 1.0);
+    m_jitter[1] = int(std::trunc(span * m_random->NextDouble53()));
+    m_random.reset();
 
     const TVec3 t(waypoint, 0.0f);
     const TVec3 a(along, 0.0f);
@@ -174,7 +178,10 @@ void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
 
 bool StarHint::Update()
 {
-    m_delay->Update();
+    // The wait is over once the flight is built; nothing else listens to it,
+    // so it is not stepped any more.
+    if (!m_flightAnimation)
+        m_delay->Update();
     m_flight->Update();
     m_main->Update();
     if (m_flying) {
@@ -188,7 +195,7 @@ bool StarHint::Update()
             if (q > kFadeOutFrom)
                 opacity = 1.0f - (q - kFadeOutFrom) * kFadeOutRate;
         }
-        SetSlotZeroOpacity(opacity);
+        m_item->SetTransparency(opacity);
         return true;
     }
     return !m_main->IsAtEnd();
@@ -196,7 +203,8 @@ bool StarHint::Update()
 
 void StarHint::DrawContent()
 {
-    DrawCurrentItem(true);
+    // The star's set holds this one item, always current.
+    m_item->Draw(m_item->GetVisibilityLayers(), true, 0);
 }
 
 void StarHint::OnEnd()

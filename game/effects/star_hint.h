@@ -2,17 +2,21 @@
 
 #include "game/effects/private_set_effect.h"
 
-#include "core/platform/mersenne_twister.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
 
 #include <cstdint>
 #include <memory>
 
+namespace QL50 {
+class MersenneTwister;
+}
+
 namespace zandor_interactive {
 
 class KeyedAnimation;
 class Sequencer;
+class VisualItem;
 
 // One of the twelve stars of a hint: it waits index x 50 ms, flies from the
 // hint button by a waypoint to its own place on a circle round the hinted
@@ -70,13 +74,19 @@ private:
     std::shared_ptr<Sequencer> m_orbit;
     float m_radius;
     bool m_flying = true;
+    // The one item of the private set, reached directly on the per-frame
+    // paths.
+    VisualItem* m_item = nullptr;
     QL50::TVec2 m_centre;
     QL50::TVec2 m_circlePoint;
     QL50::TVec2 m_waypoint;
     std::shared_ptr<KeyedAnimation> m_flightAnimation;
     std::shared_ptr<KeyedAnimation> m_orbitAnimation;
     uint32_t m_index;
-    QL50::MersenneTwister m_random;
+    // Seeded from the platform's generator when the star is made; its state
+    // is large, so it lives apart from the per-frame fields and goes once
+    // the flight's wobble is drawn.
+    std::unique_ptr<QL50::MersenneTwister> m_random;
     int m_jitter[2] = {0, 0};
 };
 

@@ -111,6 +111,8 @@ public:
 
 private:
     void FadeStep();
+    // The first animation of the kind when it is in use, else null.
+    KeyedAnimation* FindUsedAnimation(int kind) const;
     bool ApplyFrameAnimation();
     bool ApplyPlacement(VisualItem& item);
 

@@ -64,6 +64,12 @@ std::shared_ptr<KeyedAnimation> VisualItemSet::FindAnimation(int kind) const
     return it != m_animations.end() ? it->second : nullptr;
 }
 
+KeyedAnimation* VisualItemSet::FindUsedAnimation(int kind) const
+{
+    const auto it = m_animations.find(kind);
+    return it != m_animations.end() && it->second && it->second->IsUsed() ? it->second.get() : nullptr;
+}
+
 std::shared_ptr<KeyedAnimation> VisualItemSet::FindAnimationByName(const str& text, int kind) const
 {
     if (text.IsEmpty())
@@ -133,11 +139,11 @@ float VisualItemSet::GetAnimatedRotation() const
 
 bool VisualItemSet::ApplyFrameAnimation()
 {
-    const std::shared_ptr<KeyedAnimation> frames = FindAnimation(kAnimationFramesExtended);
-    if (!frames || !frames->IsUsed() || m_items.size() <= 1)
+    const KeyedAnimation* frames = FindUsedAnimation(kAnimationFramesExtended);
+    if (frames == nullptr || m_items.size() <= 1)
         return false;
-    const std::shared_ptr<Sequencer> sequencer = frames->GetSequencer();
-    if (!sequencer)
+    const Sequencer* sequencer = frames->GetSequencerPointer();
+    if (sequencer == nullptr)
         return false;
     bool changed = false;
     const double progress = sequencer->GetProgress();
@@ -203,6 +209,10 @@ bool VisualItemSet::ApplyPlacement(VisualItem& item)
 
 bool VisualItemSet::Update()
 {
+    // Without animations or a fade a frame changes nothing; most sets of a
+    // busy scene stand still.
+    if (m_animations.empty() && !IsFading())
+        return false;
     bool changed = ApplyFrameAnimation();
     VisualItem* current = GetCurrentItem();
 
@@ -227,8 +237,7 @@ bool VisualItemSet::Update()
     if (m_animations.count(kAnimationPosition) != 0 || m_animations.count(kAnimationRotation) != 0)
         changed = ApplyPlacement(*current) || changed;
 
-    const std::shared_ptr<KeyedAnimation> texture = FindAnimation(kAnimationTexture);
-    if (texture && texture->IsUsed()) {
+    if (const KeyedAnimation* texture = FindUsedAnimation(kAnimationTexture)) {
         const TVec2 offset(texture->GetValue().x, texture->GetValue().y);
         for (Image* image : {current->GetUnderImage(), current->GetImage(), current->GetOverImage()})
             if (image != nullptr)
@@ -236,8 +245,7 @@ bool VisualItemSet::Update()
         changed = Shows(*current) || changed;
     }
 
-    const std::shared_ptr<KeyedAnimation> tint = FindAnimation(kAnimationTint);
-    if (tint && tint->IsUsed()) {
+    if (const KeyedAnimation* tint = FindUsedAnimation(kAnimationTint)) {
         const TVec3& value = tint->GetValue();
         current->SetTint(TColor(value.x, value.y, value.z, 1.0f));
         changed = Shows(*current) || changed;
