@@ -2,7 +2,7 @@
 -- the window script (and again for every voice-over it plays). The file
 -- returns its table: a file that only set a global would hand back nil.
 -- Names are case-sensitive, and every file listed must exist.
-local S = { click = "sounds/click.ogg", chime = "sounds/chime.ogg" }
+local S = { click = "sounds/click.ogg", chime = "sounds/chime.ogg", hum = "sounds/hum_loop.ogg" }
 
 return {
   music_lists = {
@@ -15,6 +15,8 @@ return {
     puzzle_done = { S.chime },
     dialog_in = { S.chime },
     dialog_out = { S.chime },
+    -- The study lamp's loop while it is lit.
+    lamp_hum = { S.hum },
   },
   reward_sounds = {},
   -- A guide's text label is the name of its voice-over.

@@ -78,6 +78,8 @@ public:
     virtual bool MouseLeave(VisualItemSet* set);
     virtual void RefreshVisuals(bool instant) { (void)instant; }
     virtual bool HasHudParent() const;
+    // A jewel-board shard among the hidden objects; only misplaced items are.
+    virtual bool IsShard() const { return false; }
 
     // Reads the item table: name, children, smooth changes, the states;
     // then OnLoaded and LoadDefinition.

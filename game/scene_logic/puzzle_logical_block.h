@@ -4,16 +4,26 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace QL50 {
+class TLuaTable;
+}
 
 namespace zandor_interactive {
 
+class BasicSurface;
+class LogicalAreaItem;
 class LogicalItem;
 class PuzzleLogicalSequence;
+class VisualItemSet;
 
-// The owner of the logical items of one group of scenes: it keeps them in
-// creation order and by name, and says whether it is still setting itself
-// up (while it does, state changes are neither logged nor heard).
+// The owner of the logical items of one element of the global scene script:
+// it creates them by kind, keeps them in creation order and by name, links
+// them, wires the gates to the scenes they open, and says whether it is
+// still setting itself up (while it does, state changes are neither logged
+// nor heard). It routes the sequence's clicks to the open zoom-in and scene.
 class PuzzleLogicalBlock
 {
 public:
@@ -23,23 +33,67 @@ public:
     PuzzleLogicalBlock(const PuzzleLogicalBlock&) = delete;
     PuzzleLogicalBlock& operator=(const PuzzleLogicalBlock&) = delete;
 
+    // The item of the definition's kind, its definition not read yet: the
+    // first "states" entry whose state is a kind code decides.
+    std::unique_ptr<LogicalItem> CreateItem(QL50::TLuaTable& definition);
+    // Creates, reads and keeps every item of a "LogicalItems" array.
+    void ReadLogicalItems(QL50::TLuaTable& table);
+    void ReadSceneConnections(QL50::TLuaTable& table);
+    // Takes over the source's items, last first: one named as an item of
+    // this block replaces it in place, the others are appended.
+    void MergeReplacements(PuzzleLogicalBlock& source);
+
+    // Every item back to its kind state, children before parents.
+    void ResetStates();
+    void BuildIndexAndLinks();
+    void WireConnections();
+    // AfterLoad of every item not started yet.
+    void StartItems();
+
     // The block owns the item from now on.
     LogicalItem* AddItem(std::unique_ptr<LogicalItem> item);
+    // An area registers itself while it reads its definition.
+    void AddArea(LogicalAreaItem* area);
     // Puts every item into the name index, in item order.
     void IndexItems();
     // The first item indexed under the exact name, or null.
     LogicalItem* FindItem(const QL50::str& name) const;
+    LogicalAreaItem* FindArea(const QL50::str& name) const;
+
+    void BindSurfaceToAreas(const QL50::str& screenName, bool attach, const std::shared_ptr<BasicSurface>& surface);
+    // The screen and the screens its open gates lead to; fatal when the
+    // screen is no area of the block.
+    void CollectReachableScreens(const QL50::str& screenName, std::vector<QL50::str>& names);
+    void EnterScene(const QL50::str& name);
+    void EnterZoomin(const QL50::str& name);
+    bool RouteClick(VisualItemSet* set);
+    bool IsCompleted() const;
+    // Hands the held-back inventory items of the open scene and zoom-in out.
+    void GiveInventoryItems();
 
     const std::vector<std::unique_ptr<LogicalItem>>& GetItems() const { return m_items; }
+    const std::vector<LogicalAreaItem*>& GetAreas() const { return m_areas; }
+    const std::vector<std::pair<QL50::str, QL50::str>>& GetConnections() const { return m_connections; }
+    const std::vector<QL50::str>& GetBackwardGates() const { return m_backwardGates; }
     PuzzleLogicalSequence* GetSequence() const { return m_sequence; }
+    LogicalAreaItem* GetOpenScene() const { return m_openScene; }
+    LogicalAreaItem* GetOpenZoomin() const { return m_openZoomin; }
 
     bool initialising = true;
+    LogicalItem* wrongPlacementItem = nullptr;
+    LogicalItem* wrongPlacementTarget = nullptr;
+    QL50::str clickParameter;
 
 private:
     std::vector<std::unique_ptr<LogicalItem>> m_items;
+    std::vector<LogicalAreaItem*> m_areas;
+    std::vector<std::pair<QL50::str, QL50::str>> m_connections;
+    std::vector<QL50::str> m_backwardGates;
     // Equal names are kept in the order they were inserted.
     std::multimap<QL50::str, LogicalItem*> m_nameIndex;
     PuzzleLogicalSequence* m_sequence;
+    LogicalAreaItem* m_openScene = nullptr;
+    LogicalAreaItem* m_openZoomin = nullptr;
 };
 
 } // namespace zandor_interactive

@@ -1,9 +1,28 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
+#include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/scene_window.h"
+#include "game/scene_logic/script_helper.h"
 #include "game/scene_logic/sound_area_table.h"
 
+#include "game/core/fatal_error.h"
+#include "game/core/lua_functions.h"
+#include "game/core/session.h"
+#include "game/surfaces/basic_surface.h"
+#include "game/surfaces/surface_container.h"
+
+#include "core/platform/format.h"
+#include "core/script/lua_table.h"
+#include "core/script/script.h"
+
+#include <cmath>
+#include <cstdio>
+
 namespace zandor_interactive {
+
+using QL50::str;
 
 namespace {
 
@@ -13,17 +32,214 @@ PuzzleLogicalSequence*& CurrentSequence()
     return current;
 }
 
+constexpr const char* kMenuScreen = "ui_menu";
+constexpr uint32_t kInterestResets[3] = {550, 50, 75};
+constexpr uint32_t kInterestModes[3] = {6002, 4002, 3501};
+
 } // namespace
 
-PuzzleLogicalSequence::PuzzleLogicalSequence() = default;
+PuzzleLogicalSequence::PuzzleLogicalSequence()
+{
+    SetSceneFunctionTarget(this);
+    PublishSceneFunctions(SceneFunctionStage::Sequence);
+    m_session = GetSession();
+    if (m_session != nullptr)
+        Subscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers), m_store.BeforeLoad);
+    m_store.Bind(m_currentScene.GetVariable());
+    m_store.Bind(m_currentZoomin.GetVariable());
+    m_store.Bind(m_stateLog.GetVariable());
+    m_store.Bind(m_itemCharacters.GetVariable());
+    m_scriptHelper = std::make_unique<ScriptHelper>(this);
+}
 
 PuzzleLogicalSequence::~PuzzleLogicalSequence()
 {
+    // Kept copies of the scene functions do nothing from here on.
+    if (GetSceneFunctionTarget() == this)
+        SetSceneFunctionTarget(nullptr);
+    if (m_session != nullptr && GetSession() == m_session)
+        Unsubscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers), m_store.BeforeLoad);
     while (!m_blocks.empty())
         m_blocks.pop_back();
+    m_scriptHelper->ClearSceneFunctions();
+    WithdrawSceneFunctions(SceneFunctionStage::Sequence);
+    m_scriptHelper.reset();
     SoundAreaTable::Destroy();
     if (CurrentSequence() == this)
         CurrentSequence() = nullptr;
+}
+
+void PuzzleLogicalSequence::LoadGlobalScript()
+{
+    QL50::TScript* script = GetGameScript();
+    if (script == nullptr)
+        FatalError(QL50::Format("Global scene script %s can not run without a script", kGlobalScript));
+    script->DoLuaString(QL50::Format("LoGlobalLuaTable = dofile(\"%s\");", kGlobalScript));
+    std::unique_ptr<QL50::TLuaTable> blocks = script->GetGlobalTable("LoGlobalLuaTable");
+    if (!blocks)
+        FatalError(QL50::Format("Global scene script %s did not make a table of blocks", kGlobalScript));
+    const unsigned length = blocks->GetLength();
+    if (length == 0)
+        FatalError(QL50::Format("Global scene script %s has no blocks", kGlobalScript));
+    for (unsigned i = 1; i <= length; ++i) {
+        std::unique_ptr<QL50::TLuaTable> entry = blocks->GetTableAt(i);
+        if (!entry)
+            FatalError("Empty entry within table found");
+        std::unique_ptr<QL50::TLuaTable> items = entry->GetTable("LogicalItems");
+        if (!items)
+            FatalError(QL50::Format("Block %u of %s has no LogicalItems table", i, kGlobalScript));
+        auto block = std::make_unique<PuzzleLogicalBlock>(this);
+        block->ReadLogicalItems(*items);
+        items.reset();
+        PuzzleLogicalBlock* added = AddBlock(std::move(block));
+        if (std::unique_ptr<QL50::TLuaTable> connections = entry->GetTable("SceneConnections"))
+            added->ReadSceneConnections(*connections);
+        if (std::unique_ptr<QL50::TLuaTable> replacements = entry->GetTable("OptionalReplacements")) {
+            const unsigned count = replacements->GetLength();
+            for (unsigned r = 1; r <= count; ++r) {
+                std::unique_ptr<QL50::TLuaTable> replacement = replacements->GetTableAt(r);
+                if (!replacement)
+                    FatalError("Empty entry within table found");
+                ApplyReplacement(*replacement);
+            }
+        }
+        if (std::unique_ptr<QL50::TLuaTable> distances = entry->GetTable("SoundDistances"))
+            SoundAreaTable::Instance().SetPendingTable(std::move(distances));
+    }
+}
+
+void PuzzleLogicalSequence::ApplyReplacement(QL50::TLuaTable& replacement)
+{
+    const double index = std::trunc(replacement.GetNumber("block_to_replace", 10000.0));
+    // Checked before anything is read, so a bad index leaves no items behind.
+    if (!(index >= 0.0 && index < double(m_blocks.size()))) {
+        char number[400];
+        std::snprintf(number, sizeof number, "%.0f", index);
+        FatalError(QL50::Format("A replacement in %s names no block %s", kGlobalScript, str(number)));
+    }
+    PuzzleLogicalBlock temporary(this);
+    temporary.ReadLogicalItems(replacement);
+    m_blocks[size_t(index)]->MergeReplacements(temporary);
+}
+
+void PuzzleLogicalSequence::Start()
+{
+    if (m_blocks.empty())
+        FatalError(QL50::Format("Global scene script %s has no blocks", kGlobalScript));
+    m_scriptHelper->RegisterSceneFunctions();
+    Subscribe(new SimpleHandler<PuzzleLogicalSequence>(this, &PuzzleLogicalSequence::OnStoreLoaded),
+              m_store.AfterLoad);
+    m_currentBlock = 0;
+    PuzzleLogicalBlock& block = *m_blocks[m_currentBlock];
+    block.initialising = true;
+    block.ResetStates();
+    block.BuildIndexAndLinks();
+    block.WireConnections();
+    block.StartItems();
+    if (LogicalAreaItem* scene = block.GetOpenScene())
+        scene->ShowHoList(false);
+    m_store.Reload();
+    Subscribe(new SimpleHandler<PuzzleLogicalSequence>(this, &PuzzleLogicalSequence::OnStoreLoading),
+              m_store.BeforeLoad);
+    m_started = true;
+    SurfaceContainer* container = GetContainer();
+    const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
+    if (top && top->IsOfKind(2))
+        SoundAreaTable::Instance().EnterSoundArea(GetShownAreaName());
+}
+
+void PuzzleLogicalSequence::Reinitialise(PuzzleLogicalBlock& block)
+{
+    block.initialising = true;
+    block.ResetStates();
+    block.WireConnections();
+    block.StartItems();
+    if (LogicalAreaItem* scene = block.GetOpenScene())
+        scene->ShowHoList(false);
+}
+
+void PuzzleLogicalSequence::OnStoreLoading()
+{
+    if (PuzzleLogicalBlock* block = GetCurrentBlock())
+        Reinitialise(*block);
+}
+
+void PuzzleLogicalSequence::OnStoreLoaded()
+{
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (block == nullptr)
+        return;
+    // A copy: a replayed state's callback may change the log.
+    const StateLog replay = m_stateLog->Peek();
+    for (const auto& [name, state] : replay)
+        m_scriptHelper->SetLOState(name, state);
+    block->initialising = false;
+    DropBadCharacters();
+
+    str scene = m_currentScene->Peek();
+    if (scene.IsEmpty())
+        scene = kMenuScreen;
+    const str argument = m_session != nullptr && GetSession() == m_session ? m_session->GetStartSurfaceName() : str();
+    if (argument.IsNotEmpty() && argument != kMenuScreen)
+        scene = argument;
+    if (block->FindArea(scene) == nullptr && scene != kMenuScreen) {
+        LogWarning("LO", QL50::Format("Screen %s is no area of the scene script; starting at %s", scene, kMenuScreen));
+        scene = kMenuScreen;
+    }
+    if (scene != m_currentScene->Peek())
+        m_currentScene->Get() = scene;
+    previousScreen = kMenuScreen;
+    screenBeforePrevious = kMenuScreen;
+    m_precacheSurfaces.clear();
+    block->CollectReachableScreens(scene, m_precacheSurfaces);
+
+    SoundAreaTable& sounds = SoundAreaTable::Instance();
+    if (std::unique_ptr<QL50::TLuaTable> distances = sounds.TakePendingTable())
+        sounds.ReadSoundDistances(*distances);
+    // The loops the replay started are heard as the area on screen hears
+    // them, not silenced until the player moves.
+    sounds.EnterSoundArea(GetShownAreaName());
+    if (SurfaceContainer* container = GetContainer())
+        container->PrecacheSurfaces(m_precacheSurfaces);
+}
+
+void PuzzleLogicalSequence::DropBadCharacters()
+{
+    const ItemCharacters& characters = m_itemCharacters->Peek();
+    std::vector<str> bad;
+    for (const auto& [name, character] : characters)
+        if (character >= uint32_t(Character::kCount))
+            bad.push_back(name);
+    if (bad.empty())
+        return;
+    ItemCharacters& kept = m_itemCharacters->Get();
+    for (const str& name : bad) {
+        LogWarning("LO", QL50::Format("Inventory item %s is saved with character %u, which is none; the entry is "
+                                      "dropped",
+                                      name, kept[name]));
+        kept.erase(name);
+    }
+}
+
+void PuzzleLogicalSequence::Update()
+{
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (!m_sceneReady || (block != nullptr && block->initialising))
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (m_interestCounters[i] > 1) {
+            --m_interestCounters[i];
+            continue;
+        }
+        m_interestCounters[i] = kInterestResets[i];
+        m_scriptHelper->ShowInterestingPlaces(kInterestModes[i]);
+    }
+    if (block == nullptr)
+        return;
+    if (LogicalAreaItem* zoomin = block->GetOpenZoomin())
+        zoomin->Tick();
+    if (LogicalAreaItem* scene = block->GetOpenScene())
+        scene->Tick();
 }
 
 PuzzleLogicalBlock* PuzzleLogicalSequence::AddBlock(std::unique_ptr<PuzzleLogicalBlock> block)
@@ -43,10 +259,42 @@ bool PuzzleLogicalSequence::DuringInit() const
     return block != nullptr && block->initialising;
 }
 
-void PuzzleLogicalSequence::RecordStateChange(const QL50::str& name, uint32_t state)
+void PuzzleLogicalSequence::RecordStateChange(const str& name, uint32_t state)
 {
     if (!DuringInit())
-        m_stateLog.emplace_back(name, state);
+        m_stateLog->Get().emplace_back(name, state);
+}
+
+void PuzzleLogicalSequence::SetItemCharacter(const str& name, Character::Type character)
+{
+    if (m_itemCharacters->Peek().count(name) == 0)
+        m_itemCharacters->Get().emplace(name, uint32_t(character));
+}
+
+Character::Type PuzzleLogicalSequence::GetItemCharacter(const str& name) const
+{
+    const ItemCharacters& characters = m_itemCharacters->Peek();
+    auto found = characters.find(name);
+    return found != characters.end() ? Character::Type(found->second) : Character::None;
+}
+
+SurfaceContainer* PuzzleLogicalSequence::GetContainer() const
+{
+    return m_window != nullptr ? m_window->GetSceneContainer() : nullptr;
+}
+
+str PuzzleLogicalSequence::GetShownAreaName() const
+{
+    SurfaceContainer* container = GetContainer();
+    if (container == nullptr)
+        return str();
+    const std::shared_ptr<BasicSurface> zoomin = container->GetSurfaceByType(3, true);
+    if (zoomin && zoomin->IsActive() && zoomin->GetName() != kEmptyZoominSurface)
+        return zoomin->GetName();
+    const std::shared_ptr<BasicSurface> scene = container->GetSurfaceByType(1, true);
+    if (scene && scene->IsActive())
+        return scene->GetName();
+    return str();
 }
 
 PuzzleLogicalSequence* GetCurrentSequence()

@@ -1,42 +1,105 @@
 #pragma once
 
+#include "game/core/character.h"
 #include "game/core/events.h"
+#include "game/core/persistent_var.h"
+#include "game/core/storage.h"
 
 #include "core/platform/str.h"
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+namespace QL50 {
+class TLuaTable;
+}
+
 namespace zandor_interactive {
 
+class LogicalItem;
 class PuzzleLogicalBlock;
+class SceneWindow;
+class ScriptHelper;
+class Session;
+class SurfaceContainer;
 
-// The scene-logic controller of the game window: its blocks, the log of the
-// items' state changes and the events other parts of the game hear about
-// logical items. One exists while the game window lives, reached through the
-// current-sequence pointer.
+// The scene-logic controller of the game window: it runs the global scene
+// script into blocks, owns the scene Lua functions, and is store 1: the
+// current scene and zoom-in, the log of the items' state changes (replayed
+// on every load) and the character holding each inventory item. It tells
+// other parts of the game about logical items through its events. One
+// exists while the game window lives, reached through the current-sequence
+// pointer.
 class PuzzleLogicalSequence
 {
 public:
+    using StateLog = std::list<std::pair<QL50::str, uint32_t>>;
+    // Kept as the saved numbers: a damaged file may hold any, and only 0 to
+    // 2 survive the load.
+    using ItemCharacters = std::map<QL50::str, uint32_t>;
+
+    static constexpr const char* kGlobalScript = "scripts/global_lo_script.lua";
+
     PuzzleLogicalSequence();
     virtual ~PuzzleLogicalSequence();
 
     PuzzleLogicalSequence(const PuzzleLogicalSequence&) = delete;
     PuzzleLogicalSequence& operator=(const PuzzleLogicalSequence&) = delete;
 
+    // Builds a block per element of the global scene script; a script that
+    // builds nothing is fatal.
+    void LoadGlobalScript();
+    // Block 0 current, the scene functions published, store 1 loaded and
+    // replayed.
+    void Start();
+    // The per-frame step.
+    void Update();
+
     // The sequence owns the block from now on.
     PuzzleLogicalBlock* AddBlock(std::unique_ptr<PuzzleLogicalBlock> block);
     // Null while the sequence has no block.
     PuzzleLogicalBlock* GetCurrentBlock() const;
+    const std::vector<std::unique_ptr<PuzzleLogicalBlock>>& GetBlocks() const { return m_blocks; }
     // Whether the current block is still setting itself up.
     bool DuringInit() const;
     // Logs the change unless the current block is setting itself up.
     void RecordStateChange(const QL50::str& name, uint32_t state);
+    virtual ScriptHelper* GetScriptHelper() const { return m_scriptHelper.get(); }
 
-    const std::list<std::pair<QL50::str, uint32_t>>& GetStateLog() const { return m_stateLog; }
+    // The first character given for the name stays.
+    void SetItemCharacter(const QL50::str& name, Character::Type character);
+    // Character::None for a name without one.
+    Character::Type GetItemCharacter(const QL50::str& name) const;
+
+    void SetSceneWindow(SceneWindow* window) { m_window = window; }
+    // The window's surface container, or null.
+    SurfaceContainer* GetContainer() const;
+    // The area of the surface on screen: the zoom-in's, else the scene's;
+    // "" when neither shows.
+    QL50::str GetShownAreaName() const;
+
+    const StateLog& GetStateLog() const { return m_stateLog->Peek(); }
+    const QL50::str& GetCurrentScene() const { return m_currentScene->Peek(); }
+    const QL50::str& GetCurrentZoomin() const { return m_currentZoomin->Peek(); }
+    void SetCurrentScene(const QL50::str& name) { m_currentScene->Get() = name; }
+    void SetCurrentZoomin(const QL50::str& name) { m_currentZoomin->Get() = name; }
+    const ItemCharacters& GetItemCharacters() const { return m_itemCharacters->Peek(); }
+    const std::vector<QL50::str>& GetPrecacheSurfaces() const { return m_precacheSurfaces; }
+    Storage& GetStore() { return m_store; }
+
+    bool IsSceneReady() const { return m_sceneReady; }
+    void SetSceneReady(bool ready) { m_sceneReady = ready; }
+    const uint32_t* GetInterestCounters() const { return m_interestCounters; }
+
+    bool cheating = false;
+    bool highlightItems = false;
+    QL50::str previousScreen;
+    QL50::str screenBeforePrevious;
+    LogicalItem* hintItem = nullptr;
 
     // (LogicalItem*) a notified state change.
     Event itemStateChanged;
@@ -55,9 +118,28 @@ public:
     Event sceneEntered;
 
 private:
+    void ApplyReplacement(QL50::TLuaTable& replacement);
+    // The block set up again, as at the start of a load.
+    void Reinitialise(PuzzleLogicalBlock& block);
+    void OnStoreLoading();
+    void OnStoreLoaded();
+    void DropBadCharacters();
+
     uint32_t m_currentBlock = 0;
     std::vector<std::unique_ptr<PuzzleLogicalBlock>> m_blocks;
-    std::list<std::pair<QL50::str, uint32_t>> m_stateLog;
+    std::vector<QL50::str> m_precacheSurfaces;
+    StorageValue<QL50::str> m_currentScene;
+    StorageValue<QL50::str> m_currentZoomin;
+    std::unique_ptr<ScriptHelper> m_scriptHelper;
+    bool m_sceneReady = false;
+    uint32_t m_interestCounters[3] = {150, 50, 150};
+    StoreRoot<1, Storage> m_store;
+    StorageValue<StateLog> m_stateLog;
+    StorageValue<ItemCharacters> m_itemCharacters;
+    SceneWindow* m_window = nullptr;
+    // The session whose inventory the store's loads empty.
+    Session* m_session = nullptr;
+    bool m_started = false;
 };
 
 // The game window's sequence, or null.

@@ -8,7 +8,7 @@
 // gui/dialogue/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
-// sounds/ambience_loop.ogg and music/menu.ogg below that folder. The output
+// sounds/ambience_loop.ogg, sounds/hum_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
 #include <png.h>
@@ -492,6 +492,20 @@ std::vector<float> AmbienceLoop()
     return samples;
 }
 
+// A one-second electric hum that loops without a click: a mains tone and its
+// harmonics, whole periods in the second.
+std::vector<float> HumLoop()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> samples(size_t(kRate), 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        samples[i] = float(0.10 * std::sin(2 * kPi * 100.0 * t) + 0.05 * std::sin(2 * kPi * 200.0 * t) +
+                           0.02 * std::sin(2 * kPi * 300.0 * t));
+    }
+    return samples;
+}
+
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     if (bytes.empty())
@@ -542,6 +556,7 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/hum_loop.ogg", EncodeOgg(22050, HumLoop(), 0.1f)) && ok;
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "game/scene_logic/logical_item.h"
+
+#include <memory>
+#include <vector>
+
+namespace zandor_interactive {
+
+// One screen of a hidden-object episode: a scene, a zoom-in, a mini-game's or
+// the jewel board's screen, named as its surface. Its children are the items
+// shown there. It decides when the screen has nothing left to do and runs
+// the scene script's callbacks for half empty, empty and all objects found,
+// per version of the scene (its "_v2" switch).
+class LogicalAreaItem : public LogicalItem
+{
+public:
+    explicit LogicalAreaItem(PuzzleLogicalBlock* owner);
+    ~LogicalAreaItem() override;
+
+    void LoadDefinition(QL50::TLuaTable& definition) override;
+    bool IsOfKind(int kind) const override { return kind == kStateScene; }
+    bool IsCompleted(int) const override { return true; }
+    void Complete(bool) override {}
+    void RestoreSavedState() override {}
+    void BindSurface(const QL50::str& screenName, bool attach, std::shared_ptr<BasicSurface> surface) override;
+    bool WantsCheckUpdate() const override { return true; }
+    bool CheckUpdate() override;
+    void Tick() override;
+    // The largest recorded state from 3500 to 3600; unchanged without one.
+    void ResetToKindState() override;
+    void Lock(bool) override {}
+    void AfterLoad() override;
+    bool IsPending() const override { return false; }
+    bool ReceivesMouseOver() const override { return true; }
+    bool ReceivesClicks() const override { return true; }
+    bool Click(VisualItemSet* set, bool forwarded) override;
+    bool MouseEnter(VisualItemSet* set) override;
+    bool MouseLeave(VisualItemSet* set) override;
+    // Re-applies the children's flags and re-evaluates the area once its own
+    // screen is bound.
+    virtual void UpdateArea();
+    virtual bool IsKnownEmpty() const { return m_knownEmpty; }
+
+    bool IsEmpty();
+    unsigned CountRemaining();
+    bool HasPendingPlacement() const;
+    bool HasShardLeft() const;
+    // Lets the shards of the area be found once nothing else is left.
+    void ReleaseShards();
+    // The hidden-object list of the area; a scene with an object list shows
+    // it while its screen is bound. Empty until lists exist.
+    virtual void ShowHoList(bool) {}
+    // The names on the area's object list.
+    virtual std::vector<QL50::str> GetHoListNames() const { return {}; }
+    LogicalItem* GetEntranceGate() const;
+    bool HasOpenExitOfKind(int kind) const;
+    bool HasOpenExitTo(const LogicalAreaItem& other) const;
+    void ShowListsOfReachableAreas(std::vector<LogicalAreaItem*>& reached);
+    void SetSceneParameter(const QL50::str& text) { m_sceneParameter = text; }
+
+    void AddExit(LogicalItem* gate) { m_exits.push_back(gate); }
+    void AddEntrance(LogicalItem* gate) { m_entrances.push_back(gate); }
+    // The gameplay surface runs these when the player enters the screen and
+    // when it is first drawn.
+    const QL50::str& GetEnterCallback() const { return m_onEnter; }
+    const QL50::str& GetFirstRenderCallback() const { return m_onFirstRender; }
+    const QL50::str& GetSceneParameter() const { return m_sceneParameter; }
+    bool IsHoArea() const { return m_isHoArea; }
+    bool IsLocation() const { return m_location; }
+    bool IsAttached() const { return m_attached; }
+    LogicalItem* GetTimekeeper() const { return m_timekeeper; }
+    LogicalItem* GetVersionSwitch() const { return m_versionSwitch; }
+    const std::vector<LogicalItem*>& GetEndingItems() const { return m_endingItems; }
+    const std::vector<LogicalItem*>& GetExits() const { return m_exits; }
+    const std::vector<LogicalItem*>& GetEntrances() const { return m_entrances; }
+
+private:
+    // Runs the armed callback once and disarms it.
+    void Consume(QL50::str& armed);
+    void Rearm();
+    LogicalItem* Find(const QL50::str& name) const;
+
+    bool m_location = false;
+    bool m_attached = false;
+    bool m_updatePending = false;
+    std::vector<LogicalItem*> m_exits;
+    QL50::str m_onEnter;
+    QL50::str m_onHalfEmpty;
+    QL50::str m_onHalfEmptyDefinition;
+    QL50::str m_onEmpty;
+    QL50::str m_onEmptyV1;
+    QL50::str m_onEmptyV1Definition;
+    QL50::str m_onEmptyV2;
+    QL50::str m_onEmptyV2Definition;
+    QL50::str m_onAllHoV2;
+    QL50::str m_onAllHoV1;
+    QL50::str m_onAllHoV1Definition;
+    QL50::str m_onAllHoV2Definition;
+    QL50::str m_onFirstRender;
+    LogicalItem* m_timekeeper = nullptr;
+    bool m_knownEmpty = false;
+    QL50::str m_sceneParameter;
+    bool m_isHoArea = false;
+    std::vector<LogicalItem*> m_entrances;
+    LogicalItem* m_versionSwitch = nullptr;
+    std::vector<LogicalItem*> m_endingItems;
+    std::unique_ptr<QL50::TLuaTable> m_endingItemsTable;
+};
+
+} // namespace zandor_interactive

@@ -1,0 +1,90 @@
+#include "game/scene_logic/sequence_scene_logic.h"
+
+#include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/script_helper.h"
+
+namespace zandor_interactive {
+
+namespace {
+
+LogicalItem* FindItem(const QL50::str& name, bool silent)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr;
+    return helper != nullptr ? helper->FindLogicalItem(name, silent) : nullptr;
+}
+
+LogicalAreaItem* FindArea(const QL50::str& name)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    return block != nullptr ? block->FindArea(name) : nullptr;
+}
+
+} // namespace
+
+bool SequenceSceneLogic::Exists() const
+{
+    return GetCurrentSequence() != nullptr;
+}
+
+bool SequenceSceneLogic::DuringInit() const
+{
+    const PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    return sequence != nullptr && sequence->DuringInit();
+}
+
+bool SequenceSceneLogic::HasItem(const QL50::str& name) const
+{
+    return FindItem(name, true) != nullptr;
+}
+
+int SequenceSceneLogic::GetItemState(const QL50::str& name, bool silent) const
+{
+    const LogicalItem* item = FindItem(name, silent);
+    return item != nullptr ? int(item->GetState()) : -1;
+}
+
+void SequenceSceneLogic::ChangeItemState(const QL50::str& name, int state, bool notify)
+{
+    if (LogicalItem* item = FindItem(name, true))
+        item->SetState(state, notify);
+}
+
+void SequenceSceneLogic::SetItemState(const QL50::str& name, int state)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
+        sequence->GetScriptHelper()->SetLOState(name, unsigned(state));
+}
+
+bool SequenceSceneLogic::HasArea(const QL50::str& area) const
+{
+    return FindArea(area) != nullptr;
+}
+
+void SequenceSceneLogic::RunAreaCallback(const QL50::str& area, const QL50::str& key)
+{
+    LogicalAreaItem* item = FindArea(area);
+    if (item == nullptr)
+        return;
+    QL50::str code;
+    if (key == "lua_callback_on_enter")
+        code = item->GetEnterCallback();
+    else if (key == "lua_callback_on_first_render")
+        code = item->GetFirstRenderCallback();
+    if (code.IsNotEmpty())
+        item->RunCallback(code);
+}
+
+void SequenceSceneLogic::ResetAreaGoverningItem(const QL50::str& area)
+{
+    const LogicalAreaItem* item = FindArea(area);
+    if (LogicalItem* gate = item != nullptr ? item->GetEntranceGate() : nullptr)
+        gate->SetState(0, true);
+}
+
+} // namespace zandor_interactive

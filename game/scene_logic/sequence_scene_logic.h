@@ -1,0 +1,26 @@
+#pragma once
+
+#include "game/core/scene_logic_interface.h"
+
+namespace zandor_interactive {
+
+// The game core's view of the scene logic: the current sequence, whatever
+// game window made it. Without one every operation answers its null value.
+class SequenceSceneLogic : public SceneLogicInterface
+{
+public:
+    bool Exists() const override;
+    bool DuringInit() const override;
+    bool HasItem(const QL50::str& name) const override;
+    int GetItemState(const QL50::str& name, bool silent) const override;
+    void ChangeItemState(const QL50::str& name, int state, bool notify) override;
+    void SetItemState(const QL50::str& name, int state) override;
+    bool HasArea(const QL50::str& area) const override;
+    // "lua_callback_on_enter" and "lua_callback_on_first_render"; other keys
+    // name no callback.
+    void RunAreaCallback(const QL50::str& area, const QL50::str& key) override;
+    // The gate the area is entered by goes back to state 0.
+    void ResetAreaGoverningItem(const QL50::str& area) override;
+};
+
+} // namespace zandor_interactive
