@@ -106,7 +106,10 @@ void GameWindow::Init(const TWindowStyle& style)
     m_guides = CreateGuideManager(GetSurfaceContainer());
     m_sequence = std::make_unique<PuzzleLogicalSequence>();
     SetCurrentSequence(m_sequence.get());
+    m_sequence->SetSceneWindow(this);
+    m_sequence->LoadGlobalScript();
     BasicWindow::Init(style);
+    m_sequence->Start();
     m_effects = std::make_unique<EffectList>();
     m_guides->LoadGuides("hud");
     ListenToTheSequenceForGuides();
@@ -147,6 +150,8 @@ bool GameWindow::OnTimer()
     if (m_effects)
         m_effects->Update();
     GetSurfaceContainer().Update();
+    if (m_sequence)
+        m_sequence->Update();
     return true;
 }
 
@@ -275,6 +280,17 @@ void GameWindow::DrawHeldItem()
 {
 }
 
+void GameWindow::TriggerGuidesByName(const str& name)
+{
+    ClockScope clock(kGameClock);
+    if (!m_guides)
+        return;
+    m_guides->SetTriggerParameter(name);
+    m_guides->FireTrigger(GuideManagerInterface::kNameTrigger);
+    m_guides->FireTrigger(GuideManagerInterface::kRelativeTimeTrigger);
+    m_guides->SetTriggerParameter(str());
+}
+
 void GameWindow::OnExitGame()
 {
     ClockScope clock(kGameClock);
@@ -333,14 +349,8 @@ bool IsDialogueOnTop()
 
 void TriggerGuidesByName(const str& name)
 {
-    GameWindow* window = GameWindow::GetInstance();
-    if (window == nullptr || window->GetGuideManager() == nullptr)
-        return;
-    GuideManagerInterface& guides = *window->GetGuideManager();
-    guides.SetTriggerParameter(name);
-    guides.FireTrigger(GuideManagerInterface::kNameTrigger);
-    guides.FireTrigger(GuideManagerInterface::kRelativeTimeTrigger);
-    guides.SetTriggerParameter(str());
+    if (GameWindow* window = GameWindow::GetInstance())
+        window->TriggerGuidesByName(name);
 }
 
 bool IsMainSurfaceFlash()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/dialogs/basic_window.h"
+#include "game/scene_logic/scene_window.h"
 
 #include "core/platform/vec.h"
 
@@ -25,7 +26,7 @@ class Sequencer;
 //
 // Everything it does but answering its accessors runs with the game clock
 // current, so a paused game clock stops all of the scenes' timed work.
-class GameWindow : public BasicWindow
+class GameWindow : public BasicWindow, public SceneWindow
 {
 public:
     static constexpr int kEscapeKey = 27;
@@ -43,11 +44,12 @@ public:
     const char* GetClassName() const override;
     bool IsKindOf(QL50::TClassId id) const override;
     bool IsClass(QL50::TClassId id) const override;
-    // Makes the scene sequence, builds the surfaces, makes the effect list
-    // and starts listening for the player's leaving.
+    // Makes the guides and the scene sequence (which reads the global scene
+    // script), builds the surfaces, starts the sequence, makes the effect
+    // list and starts listening for the player's leaving.
     void Init(const QL50::TWindowStyle& style) override;
     void Draw() override;
-    // Effects, then surfaces, then the scene sequence.
+    // Guides, effects, surfaces, then the scene sequence.
     bool OnTimer() override;
     bool OnMouseDown(const QL50::TPoint& point) override;
     bool OnExtendedMouseEvent(const QL50::TPoint& point, int kind) override;
@@ -63,17 +65,20 @@ public:
     // Surfaces, the held entry, then the effects.
     void RenderSurfaces() override;
 
+    SurfaceContainer* GetSceneContainer() override { return &GetSurfaceContainer(); }
+    void TriggerGuidesByName(const QL50::str& name) override;
+
     // While locked, presses, releases and extended mouse events are refused;
     // moves and keys still reach the surfaces.
     virtual void SetInputLocked(bool locked);
     virtual bool IsInputLocked() const;
     // An entry takes the place of the one held; an empty one lets go of it.
-    virtual void SetHeldItem(std::shared_ptr<InventoryEntry> item, bool flyBack);
+    void SetHeldItem(std::shared_ptr<InventoryEntry> item, bool flyBack) override;
     virtual void SetHeldItemOffset(const QL50::TVec2& offset);
-    virtual std::shared_ptr<InventoryEntry> GetHeldItem() const;
+    std::shared_ptr<InventoryEntry> GetHeldItem() const override;
     // The last ten press points; the latest is at GetMouseDownIndex.
     virtual const MouseDownHistory& GetMouseDownHistory() const;
-    virtual QL50::TPoint GetLastMousePosition() const;
+    QL50::TPoint GetLastMousePosition() const override;
     virtual void DrawHeldItem();
 
     uint32_t GetMouseDownIndex() const { return m_historyIndex; }

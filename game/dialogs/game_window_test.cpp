@@ -17,9 +17,12 @@
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/flash_surface.h"
 
+#include "core/platform/file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -86,13 +89,19 @@ protected:
     void SetUp() override
     {
         test::WindowTest::SetUp();
-        Describe({{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"movie", 1}});
+        Describe({{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"movie", 1}, {"ui_menu", 1}, {"ui_empty_zoomin", 3}});
         RegisterSurfaceType("movie_slot", [this](const QL50::str& root) {
             return std::make_shared<MovieSurface>(&log, root);
         });
         AddFile("movie/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Visible = true, "
                                           "Load = {SurfaceType = 'movie_slot', SurfaceRoot = 'movie/'}}");
         SetGameScriptForTests(m_script.get());
+        std::filesystem::create_directories(m_logDir + "/user");
+        QL50::SetFileRoots((m_logDir + "/user").c_str(), "", "");
+        AddFile("scripts/global_lo_script.lua",
+                "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, "
+                "{item = 'scene', states = {{state = 3500}}}, "
+                "{item = 'movie', states = {{state = 3500}}}}}}");
         ASSERT_TRUE(Lua("shown = '' function DisplayDialog(t) shown = shown .. t.name .. ':' .. t[1] end "
                         "kQuitNow = 5 posted = '' "
                         "function CreateNamedMessage(kind, name) return name .. kind end "
