@@ -132,11 +132,12 @@ void GameWindow::ListenToTheSequenceForGuides()
     Subscribe(new Parametric2Handler<GuideManagerInterface, LogicalItem*, LogicalItem*>(
                   guides, &GuideManagerInterface::OnMisplaced),
               m_sequence->wrongPlacement);
-    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(guides, &GuideManagerInterface::OnLogicalItem),
+    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnLogicalItem),
               m_sequence->itemStateChanged);
-    Subscribe(
-        new ParametricHandler<GuideManagerInterface, LogicalItem*>(guides, &GuideManagerInterface::OnPlacementClicked),
-        m_sequence->itemClicked);
+    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnPlacementClicked),
+              m_sequence->itemClicked);
     Subscribe(
         new ParametricHandler<GuideManagerInterface, str>(guides, &GuideManagerInterface::OnClickableClicked),
         m_sequence->clickableClicked);
@@ -302,7 +303,8 @@ void GameWindow::OnExitGame()
     m_effects->AddEffect(CreateBlackOut(kExitHoldMs, str(), 0, black));
     m_exitFade = fade->GetSequencer();
     if (m_exitFade)
-        Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<Sequencer>>(this, &GameWindow::OnExitFadeFinished),
+        Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<Sequencer>>(
+                      this, &GameWindow::OnExitFadeFinished),
                   m_exitFade->Finished);
 }
 

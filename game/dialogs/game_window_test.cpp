@@ -48,7 +48,10 @@ public:
         : SlotSurface("", 0, log, QL50::TRect(0, 0, 100, 100), root.c_str())
     {
     }
-    bool IsOfKind(int kind) const override { return kind == FlashSurface::kKind || SlotSurface::IsOfKind(kind); }
+    bool IsOfKind(int kind) const override
+    {
+        return kind == FlashSurface::kKind || SlotSurface::IsOfKind(kind);
+    }
 };
 
 // An entry of the inventory is opaque to the window: any distinct pointer
@@ -89,7 +92,8 @@ protected:
     void SetUp() override
     {
         test::WindowTest::SetUp();
-        Describe({{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"movie", 1}, {"ui_menu", 1}, {"ui_empty_zoomin", 3}});
+        Describe(
+            {{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"movie", 1}, {"ui_menu", 1}, {"ui_empty_zoomin", 3}});
         RegisterSurfaceType("movie_slot", [this](const QL50::str& root) {
             return std::make_shared<MovieSurface>(&log, root);
         });
@@ -107,7 +111,8 @@ protected:
                         "function CreateNamedMessage(kind, name) return name .. kind end "
                         "function PostMessage(message) posted = posted .. message end"));
         CreateSession();
-        Subscribe(new SimpleHandler<GameWindowTest>(this, &GameWindowTest::OnPause), GetSession()->PauseEvent);
+        Subscribe(new SimpleHandler<GameWindowTest>(this, &GameWindowTest::OnPause),
+                  GetSession()->PauseEvent);
     }
 
     void TearDown() override
@@ -218,9 +223,10 @@ TEST_F(GameWindowTest, EscapeIsSwallowedByAMovieClosesADialogueOrElsePauses)
         SCOPED_TRACE(std::string(c.surfaces) + " " + std::to_string(c.active));
         ASSERT_TRUE(Lua("shown = ''"));
         pauses = 0;
-        GameWindow* window = Open(std::string("{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = "
-                                              "{Surfaces = {") +
-                                  c.surfaces + "}, ActiveSurface = " + std::to_string(c.active) + "}}");
+        GameWindow* window =
+            Open(std::string("{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = "
+                             "{Surfaces = {") +
+                 c.surfaces + "}, ActiveSurface = " + std::to_string(c.active) + "}}");
         EXPECT_FALSE(window->OnKeyUp(32)) << "other keys are never taken on release";
         EXPECT_TRUE(window->OnKeyUp(GameWindow::kEscapeKey));
         EXPECT_EQ(LuaString("shown"), c.shown);
@@ -250,7 +256,8 @@ TEST_F(GameWindowTest, LeavingFadesOutThenQuitsFromTheGameWindowsModal)
         window->OnTimer();
     }
     EXPECT_EQ(LuaString("posted"), "Quit5");
-    EXPECT_EQ(ModalNames(), (std::vector<std::string>{"_screen_"})) << "down to the game window's and that too";
+    EXPECT_EQ(ModalNames(), (std::vector<std::string>{"_screen_"}))
+        << "down to the game window's and that too";
 }
 
 TEST_F(GameWindowTest, APausedGameClockStopsTheWindowsTimedWork)
@@ -316,9 +323,10 @@ TEST_F(GameWindowTest, GuidesLoadFromTheHudStepFirstAndHearTheScene)
     FireParametric<QL50::str>(sequence.clickableClicked, QL50::str("lamp"));
     TriggerGuidesByName("study");
     GameDialogs().FinishGuideEntries(3);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"guides misplaced", "guides item", "guides placement",
-                                                "guides clickable lamp", "guides parameter 'study'", "guides fire 9",
-                                                "guides fire 7", "guides parameter ''", "guides finish 3"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"guides misplaced", "guides item", "guides placement",
+                                        "guides clickable lamp", "guides parameter 'study'", "guides fire 9",
+                                        "guides fire 7", "guides parameter ''", "guides finish 3"}));
 }
 
 } // namespace

@@ -80,9 +80,12 @@ void PuzzleLogicalSequence::SubscribeToGameWindow()
               container->ItemHook2Event);
     Subscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetLeft),
               container->ItemHook4Event);
-    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded), container->SurfaceLoadedEvent);
-    Subscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed), container->SurfaceDestroyedEvent);
-    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown), container->SwitchCompletedEvent);
+    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded),
+              container->SurfaceLoadedEvent);
+    Subscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed),
+              container->SurfaceDestroyedEvent);
+    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown),
+              container->SwitchCompletedEvent);
     Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceDeactivated),
               container->SurfaceDeactivatedEvent);
     Subscribe(new Parametric2Handler<Self, const TPoint&, TPlatform::ExtendedMouseEvents>(
@@ -91,7 +94,8 @@ void PuzzleLogicalSequence::SubscribeToGameWindow()
     m_subscribedContainer = container;
     if (SceneHud* hud = FindSceneHud(*container, true))
         if (Event* clicked = hud->GetInventoryEntryClicked()) {
-            Subscribe(new ParametricHandler<Self, const EntryPtr&>(this, &Self::OnInventoryEntryClicked), *clicked);
+            Subscribe(new ParametricHandler<Self, const EntryPtr&>(this, &Self::OnInventoryEntryClicked),
+                      *clicked);
             m_subscribedHud = hud;
         }
 }
@@ -110,9 +114,12 @@ void PuzzleLogicalSequence::UnsubscribeFromGameWindow()
                 container->ItemHook2Event);
     Unsubscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetLeft),
                 container->ItemHook4Event);
-    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded), container->SurfaceLoadedEvent);
-    Unsubscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed), container->SurfaceDestroyedEvent);
-    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown), container->SwitchCompletedEvent);
+    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded),
+                container->SurfaceLoadedEvent);
+    Unsubscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed),
+                container->SurfaceDestroyedEvent);
+    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown),
+                container->SwitchCompletedEvent);
     Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceDeactivated),
                 container->SurfaceDeactivatedEvent);
     Unsubscribe(new Parametric2Handler<Self, const TPoint&, TPlatform::ExtendedMouseEvents>(
@@ -122,7 +129,8 @@ void PuzzleLogicalSequence::UnsubscribeFromGameWindow()
     // that is gone. Only while that very HUD is still in its slot.
     if (m_subscribedHud != nullptr && FindSceneHud(*container, true) == m_subscribedHud)
         if (Event* clicked = m_subscribedHud->GetInventoryEntryClicked())
-            Unsubscribe(new ParametricHandler<Self, const EntryPtr&>(this, &Self::OnInventoryEntryClicked), *clicked);
+            Unsubscribe(new ParametricHandler<Self, const EntryPtr&>(this, &Self::OnInventoryEntryClicked),
+                        *clicked);
     m_subscribedHud = nullptr;
 }
 

@@ -7,7 +7,8 @@ namespace zandor_interactive {
 
 SceneHud* FindSceneHud(const SurfaceContainer& container, bool allowMissing)
 {
-    const std::shared_ptr<BasicSurface> surface = container.GetSurfaceByType(ContainerSlot::kHud, allowMissing);
+    const std::shared_ptr<BasicSurface> surface =
+        container.GetSurfaceByType(ContainerSlot::kHud, allowMissing);
     return dynamic_cast<SceneHud*>(surface.get());
 }
 

@@ -203,7 +203,8 @@ void ScriptHelper::LeaveBackFrom(str name)
 
 void ScriptHelper::DelayedLeaveBackFrom(str name)
 {
-    QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", name), kLeaveBackDelay, "hud", kDelayedCallPriority, str());
+    QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", name), kLeaveBackDelay, "hud", kDelayedCallPriority,
+                        str());
 }
 
 void ScriptHelper::LeaveBackFromHo(str name)
@@ -244,7 +245,8 @@ void ScriptHelper::DelayedSurfaceLuaCall(str code, unsigned delay, str surface)
 
 void ScriptHelper::DelayedParametricLuaCall(str function, str parameter, unsigned delay, str surface)
 {
-    QueueDelayedLuaCall(FormatParametricCall(function, parameter), delay, surface, kDelayedCallPriority, str());
+    QueueDelayedLuaCall(FormatParametricCall(function, parameter), delay, surface, kDelayedCallPriority,
+                        str());
 }
 
 void ScriptHelper::DelayedImportantParametricLuaCall(str function, str parameter, unsigned delay, str surface)
