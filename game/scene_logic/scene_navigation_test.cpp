@@ -319,5 +319,23 @@ TEST_F(SceneNavigationTest, DelayedWrappersQueueTheirTextsForTheScreenOnShow)
     EXPECT_EQ(dynamic_cast<DelayMotion*>(hudCalls.at("4D").get())->GetDelay(), 5300u);
 }
 
+TEST_F(SceneNavigationTest, TheBarHearsTheSequenceOnlyWhileItLives)
+{
+    StartHall();
+    ASSERT_EQ(hud->entryClicked.size(), 1u);
+    // An entry click that hangs nothing on the cursor and takes nothing off
+    // it is silent, but holds the mouse.
+    FireParametric<const std::shared_ptr<InventoryEntry>&>(hud->entryClicked, nullptr);
+    EXPECT_TRUE(sequence->GetScriptHelper()->mouseHeld);
+    EXPECT_TRUE(Playbacks("take").empty());
+    EXPECT_TRUE(Playbacks("place").empty());
+
+    // The HUD stays with the window when the sequence goes.
+    sequence.reset();
+    EXPECT_TRUE(hud->entryClicked.empty());
+    EXPECT_TRUE(window->container.ItemHook0Event.empty());
+    EXPECT_TRUE(window->container.SwitchCompletedEvent.empty());
+}
+
 } // namespace
 } // namespace zandor_interactive
