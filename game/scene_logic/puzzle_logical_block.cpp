@@ -182,11 +182,14 @@ void PuzzleLogicalBlock::MergeReplacements(PuzzleLogicalBlock& source)
         } else if (newArea != nullptr) {
             m_areas.push_back(newArea);
         }
-        for (auto index = m_nameIndex.begin(); index != m_nameIndex.end();)
-            index = index->second == same->get() ? m_nameIndex.erase(index) : std::next(index);
         *same = std::move(item);
     }
     source.m_areas.clear();
+    // An index made before the merge must not name the replaced items.
+    if (!m_nameIndex.empty()) {
+        m_nameIndex.clear();
+        IndexItems();
+    }
 }
 
 void PuzzleLogicalBlock::ResetStates()
@@ -282,16 +285,15 @@ void PuzzleLogicalBlock::AddArea(LogicalAreaItem* area)
 
 void PuzzleLogicalBlock::IndexItems()
 {
+    m_nameIndex.reserve(m_nameIndex.size() + m_items.size());
     for (const std::unique_ptr<LogicalItem>& item : m_items)
-        m_nameIndex.emplace(item->GetName(), item.get());
+        m_nameIndex.emplace(item->GetName().c_str(), item.get());
 }
 
 LogicalItem* PuzzleLogicalBlock::FindItem(const str& name) const
 {
-    auto found = m_nameIndex.lower_bound(name);
-    if (found == m_nameIndex.end() || found->first != name)
-        return nullptr;
-    return found->second;
+    auto found = m_nameIndex.find(name.c_str());
+    return found != m_nameIndex.end() ? found->second : nullptr;
 }
 
 LogicalAreaItem* PuzzleLogicalBlock::FindArea(const str& name) const

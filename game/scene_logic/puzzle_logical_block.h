@@ -2,7 +2,8 @@
 
 #include "core/platform/str.h"
 
-#include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,8 +92,8 @@ private:
     std::vector<LogicalAreaItem*> m_areas;
     std::vector<std::pair<QL50::str, QL50::str>> m_connections;
     std::vector<QL50::str> m_backwardGates;
-    // Equal names are kept in the order they were inserted.
-    std::multimap<QL50::str, LogicalItem*> m_nameIndex;
+    // By exact name; of items sharing a name the first indexed stays.
+    std::unordered_map<std::string, LogicalItem*> m_nameIndex;
     PuzzleLogicalSequence* m_sequence;
     LogicalAreaItem* m_openScene = nullptr;
     LogicalAreaItem* m_openZoomin = nullptr;

@@ -176,10 +176,10 @@ void PuzzleLogicalSequence::OnStoreLoaded()
     PuzzleLogicalBlock* block = GetCurrentBlock();
     if (block == nullptr)
         return;
-    // A copy: a replayed state's callback may change the log.
-    const StateLog replay = m_stateLog->Peek();
-    for (const auto& [name, state] : replay)
-        m_scriptHelper->SetLOState(name, state);
+    // The block initialises, so nothing the replay runs adds to the log.
+    for (const auto& [name, state] : m_stateLog->Peek())
+        if (LogicalItem* item = m_scriptHelper->FindLogicalItem(name, true))
+            item->SetState(int(state), true);
     block->initialising = false;
     DropBadCharacters();
 
