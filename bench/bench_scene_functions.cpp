@@ -30,7 +30,8 @@ std::string MakeScript()
 {
     std::string script = "return {{LogicalItems = {\n{item = 'ui_menu', states = {{state = 3500}}},\n";
     for (int item = 1; item < kItems; ++item)
-        script += "{item = 'item_" + std::to_string(item) + "', states = {{state = 2000}, {state = 2001}}},\n";
+        script +=
+            "{item = 'item_" + std::to_string(item) + "', states = {{state = 2000}, {state = 2001}}},\n";
     script += "}}}\n";
     return script;
 }
