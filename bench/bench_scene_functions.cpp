@@ -6,17 +6,12 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
-#include "game/core/lua_functions.h"
+#include "bench/scene_bench_world.h"
 
-#include "core/platform/file_index.h"
-#include "core/platform/settings.h"
 #include "core/platform/str.h"
-#include "core/script/script.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -24,7 +19,6 @@ namespace {
 using namespace zandor_interactive;
 
 constexpr int kItems = 3000;
-constexpr const char* kScriptName = "scripts/global_lo_script.lua";
 
 std::string MakeScript()
 {
@@ -47,21 +41,12 @@ int PlainGetState(lua_State* L)
     return 1;
 }
 
-struct BenchWorld
+struct BenchWorld : bench::SceneBenchWorld
 {
-    std::string folder;
-    std::string script = MakeScript();
-    QL50::TScript lua;
     PuzzleLogicalSequence* sequence = nullptr;
 
-    BenchWorld()
+    BenchWorld() : SceneBenchWorld(MakeScript())
     {
-        char pattern[] = "/tmp/zi_bench_functions_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::create_directories(folder + "/user");
-        QL50::SetFileRoots((folder + "/user").c_str(), "", "");
-        QL50::RegisterMemoryFile(kScriptName, script.data(), unsigned(script.size()));
-        SetGameScriptForTests(&lua);
         sequence = new PuzzleLogicalSequence();
         SetCurrentSequence(sequence);
         sequence->LoadGlobalScript();
@@ -69,16 +54,7 @@ struct BenchWorld
         sequence->GetStore().SetSaveOnDestruction(false);
         lua_register(lua.GetState(), "PlainGetState", &PlainGetState);
     }
-    ~BenchWorld()
-    {
-        delete sequence;
-        SetGameScriptForTests(nullptr);
-        QL50::RegisterMemoryFile(kScriptName, nullptr, 0);
-        QL50::SetFileRoots("", "", "");
-        QL50::ClearFileIndex();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~BenchWorld() { delete sequence; }
 };
 
 // One call of the global with an item's name, as a script makes it.

@@ -8,22 +8,18 @@
 #include "game/scene_logic/scene_window.h"
 
 #include "game/core/clock_manager.h"
-#include "game/core/lua_functions.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
-#include "core/platform/file_index.h"
-#include "core/platform/settings.h"
 #include "core/platform/str.h"
-#include "core/script/script.h"
+
+#include "bench/scene_bench_world.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,7 +29,6 @@ using namespace zandor_interactive;
 using SurfacePtr = std::shared_ptr<BasicSurface>;
 
 constexpr int kItems = 500;
-constexpr const char* kScriptName = "scripts/global_lo_script.lua";
 
 std::string SetName(int index)
 {
@@ -60,25 +55,16 @@ struct Window : SceneWindow
     SurfaceContainer container;
 };
 
-struct BenchWorld
+struct BenchWorld : bench::SceneBenchWorld
 {
-    std::string folder;
-    std::string script = MakeScript();
-    QL50::TScript lua;
     Window window;
     std::shared_ptr<VisualItemSurface> room;
     std::unique_ptr<PuzzleLogicalSequence> sequence;
     VisualItemSet* pressed = nullptr;
     VisualItemSet* hovered = nullptr;
 
-    BenchWorld()
+    BenchWorld() : SceneBenchWorld(MakeScript())
     {
-        char pattern[] = "/tmp/zi_bench_input_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::create_directories(folder + "/user");
-        QL50::SetFileRoots((folder + "/user").c_str(), "", "");
-        QL50::RegisterMemoryFile(kScriptName, script.data(), unsigned(script.size()));
-        SetGameScriptForTests(&lua);
         CreateClockManager();
 
         room = std::make_shared<VisualItemSurface>("bench/room/");
@@ -118,12 +104,6 @@ struct BenchWorld
         window.container.Clear();
         room.reset();
         DestroyClockManager();
-        SetGameScriptForTests(nullptr);
-        QL50::RegisterMemoryFile(kScriptName, nullptr, 0);
-        QL50::SetFileRoots("", "", "");
-        QL50::ClearFileIndex();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
