@@ -67,30 +67,43 @@ unsigned Now()
 
 } // namespace
 
+namespace {
+
+using Self = PuzzleLogicalSequence;
+// Subscribe or Unsubscribe.
+using Wiring = Event& (*)(GeneralSubscriber*, Event&);
+
+// The nine container events the sequence hears, made or removed as one.
+void WireToContainer(Self* sequence, SurfaceContainer& container, Wiring wire)
+{
+    wire(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(sequence, &Self::OnItemSetPressed),
+         container.ItemHook0Event);
+    wire(new SimpleHandler<Self>(sequence, &Self::OnMouseReleased), container.MouseUpEvent);
+    wire(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(sequence, &Self::OnItemSetEntered),
+         container.ItemHook2Event);
+    wire(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(sequence, &Self::OnItemSetLeft),
+         container.ItemHook4Event);
+    wire(new ParametricHandler<Self, SurfacePtr>(sequence, &Self::OnSurfaceLoaded),
+         container.SurfaceLoadedEvent);
+    wire(new ParametricHandler<Self, str>(sequence, &Self::OnSurfaceDestroyed),
+         container.SurfaceDestroyedEvent);
+    wire(new ParametricHandler<Self, SurfacePtr>(sequence, &Self::OnSurfaceShown),
+         container.SwitchCompletedEvent);
+    wire(new ParametricHandler<Self, SurfacePtr>(sequence, &Self::OnSurfaceDeactivated),
+         container.SurfaceDeactivatedEvent);
+    wire(new Parametric2Handler<Self, const TPoint&, TPlatform::ExtendedMouseEvents>(
+             sequence, &Self::OnExtendedMouseEvent),
+         container.ExtendedMouseEvent);
+}
+
+} // namespace
+
 void PuzzleLogicalSequence::SubscribeToGameWindow()
 {
     SurfaceContainer* container = GetContainer();
     if (container == nullptr)
         return;
-    using Self = PuzzleLogicalSequence;
-    Subscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetPressed),
-              container->ItemHook0Event);
-    Subscribe(new SimpleHandler<Self>(this, &Self::OnMouseReleased), container->MouseUpEvent);
-    Subscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetEntered),
-              container->ItemHook2Event);
-    Subscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetLeft),
-              container->ItemHook4Event);
-    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded),
-              container->SurfaceLoadedEvent);
-    Subscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed),
-              container->SurfaceDestroyedEvent);
-    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown),
-              container->SwitchCompletedEvent);
-    Subscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceDeactivated),
-              container->SurfaceDeactivatedEvent);
-    Subscribe(new Parametric2Handler<Self, const TPoint&, TPlatform::ExtendedMouseEvents>(
-                  this, &Self::OnExtendedMouseEvent),
-              container->ExtendedMouseEvent);
+    WireToContainer(this, *container, &Subscribe);
     m_subscribedContainer = container;
     if (SceneHud* hud = FindSceneHud(*container, true))
         if (Event* clicked = hud->GetInventoryEntryClicked()) {
@@ -106,25 +119,7 @@ void PuzzleLogicalSequence::UnsubscribeFromGameWindow()
     m_subscribedContainer = nullptr;
     if (container == nullptr)
         return;
-    using Self = PuzzleLogicalSequence;
-    Unsubscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetPressed),
-                container->ItemHook0Event);
-    Unsubscribe(new SimpleHandler<Self>(this, &Self::OnMouseReleased), container->MouseUpEvent);
-    Unsubscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetEntered),
-                container->ItemHook2Event);
-    Unsubscribe(new Parametric2Handler<Self, SurfacePtr, VisualItemSet*>(this, &Self::OnItemSetLeft),
-                container->ItemHook4Event);
-    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceLoaded),
-                container->SurfaceLoadedEvent);
-    Unsubscribe(new ParametricHandler<Self, str>(this, &Self::OnSurfaceDestroyed),
-                container->SurfaceDestroyedEvent);
-    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceShown),
-                container->SwitchCompletedEvent);
-    Unsubscribe(new ParametricHandler<Self, SurfacePtr>(this, &Self::OnSurfaceDeactivated),
-                container->SurfaceDeactivatedEvent);
-    Unsubscribe(new Parametric2Handler<Self, const TPoint&, TPlatform::ExtendedMouseEvents>(
-                    this, &Self::OnExtendedMouseEvent),
-                container->ExtendedMouseEvent);
+    WireToContainer(this, *container, &Unsubscribe);
     // The HUD may outlive the sequence: the bar must not call a sequence
     // that is gone. Only while that very HUD is still in its slot.
     if (m_subscribedHud != nullptr && FindSceneHud(*container, true) == m_subscribedHud)
