@@ -103,6 +103,9 @@ public:
     void ClearPrecacheSurfaces() { m_precacheSurfaces.clear(); }
     // The inventory item on the cursor goes back to the bar.
     void ReturnHeldItem();
+    // The held item goes back, then the open zoom-in closes as the Lua
+    // function "CloseZoomin" closes it.
+    void CloseZoomin();
     SceneWindow* GetSceneWindow() const { return m_window; }
 
     // The sequence owns the block from now on.

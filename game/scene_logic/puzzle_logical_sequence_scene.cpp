@@ -352,4 +352,11 @@ void PuzzleLogicalSequence::ReturnHeldItem()
         m_window->SetHeldItem(nullptr, true);
 }
 
+void PuzzleLogicalSequence::CloseZoomin()
+{
+    ReturnHeldItem();
+    if (m_scriptHelper)
+        m_scriptHelper->CloseZoomin();
+}
+
 } // namespace zandor_interactive

@@ -337,5 +337,40 @@ TEST_F(SceneNavigationTest, TheBarHearsTheSequenceOnlyWhileItLives)
     EXPECT_TRUE(window->container.SwitchCompletedEvent.empty());
 }
 
+TEST_F(SceneNavigationTest, ClosingAZoominHidesItLocksItAndTakesItOffTheTop)
+{
+    StartHall();
+    ScriptHelper& helper = *sequence->GetScriptHelper();
+    auto box = Show("box_zoomin", ContainerSlot::kZoomin, {3});
+    // The delayed close belongs to the zoom-in, which runs no motions here.
+    helper.DelayCloseZoomin(300);
+    EXPECT_EQ(GetGameMotionManager()->GetNameCounter(), 0u);
+    EXPECT_TRUE(GetGameMotionManager()->PeekStates().empty());
+    window->container.ActivateSurfaceByType(ContainerSlot::kMain);
+    const size_t depth = window->container.GetActivationStack().size();
+    helper.DeactivateZoominWhenOnTop();
+    EXPECT_EQ(box->GetVisibleStatus(), ElementVisibility::kShown)
+        << "only a zoom-in surface on top is taken off";
+    EXPECT_EQ(window->container.GetActivationStack().size(), depth);
+
+    window->container.ActivateSurfaceByType(ContainerSlot::kZoomin);
+
+    ASSERT_TRUE(Lua("CloseZoomin()"));
+    EXPECT_TRUE(box->IsInputBlocked());
+    EXPECT_NE(box->GetVisibleStatus(), ElementVisibility::kShown);
+    EXPECT_EQ(window->container.GetActivationStack().front(), ContainerSlot::kMain);
+}
+
+TEST_F(SceneNavigationTest, TheScriptsReachTheScreensByTheirFunctions)
+{
+    StartHall();
+    ASSERT_TRUE(Lua("a = InScene('hall') b = InScene('') c = ZoominActive('') WriteRequest('anything')"));
+    EXPECT_EQ(LuaString("a"), "true");
+    EXPECT_EQ(LuaString("b"), "false");
+    EXPECT_EQ(LuaString("c"), "true") << "no zoom-in is open";
+    ASSERT_TRUE(Lua("LeaveBackFrom('')"));
+    EXPECT_EQ(sequence->GetCurrentScene(), "hall") << "an empty name leaves nothing";
+}
+
 } // namespace
 } // namespace zandor_interactive
