@@ -83,6 +83,8 @@ public:
     bool initialising = true;
     LogicalItem* wrongPlacementItem = nullptr;
     LogicalItem* wrongPlacementTarget = nullptr;
+    // The inventory item whose entry hangs on the cursor.
+    LogicalItem* heldItem = nullptr;
     QL50::str clickParameter;
 
 private:

@@ -128,7 +128,7 @@ TEST_F(ScriptHelperTest, LuaValuesBecomeArgumentsByTheConversionRules)
 TEST_F(ScriptHelperTest, FunctionsNotAvailableYetSaySoOnceAndAnswerNeutrally)
 {
     StartLamp();
-    ASSERT_TRUE(Lua("a = InScene('ui_menu') b = CurrentCursor() c = GetRandomIntFromRange(1, 5) d = ShowGuide('x') "
+    ASSERT_TRUE(Lua("a = HoSceneEmpty('ui_menu') b = CurrentCursor() c = GetRandomIntFromRange(1, 5) d = ShowGuide('x') "
                     "ShowGuide('y')"));
     EXPECT_EQ(Global("a"), "false");
     EXPECT_EQ(Global("b"), "");
