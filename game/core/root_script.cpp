@@ -6,9 +6,7 @@
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 
-#include <cstring>
 #include <map>
-#include <utility>
 
 namespace zandor_interactive {
 
@@ -16,11 +14,10 @@ using namespace QL50;
 
 namespace {
 
-// The runs under way, by number: their root and function (runs may nest: a
-// script can make a surface or a content that reads its own).
-std::map<int, std::pair<str, const char*>>& ActiveRuns()
+// The roots of the runs under way, by run number.
+std::map<int, str>& ActiveRuns()
 {
-    static std::map<int, std::pair<str, const char*>> runs;
+    static std::map<int, str> runs;
     return runs;
 }
 int g_lastRun = 0;
@@ -33,7 +30,7 @@ int RootThunk(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushstring(L, found->second.first.c_str());
+    lua_pushstring(L, found->second.c_str());
     return 1;
 }
 
@@ -44,19 +41,27 @@ void ClearGlobal(const char* name)
     lua_setglobal(L, name);
 }
 
-// Binds the function to the run again, so that it names the innermost run.
-void Bind(const char* function, int run)
+// One run: its number names its root while it lasts.
+class RootScriptRun
 {
-    lua_pushnumber(GetGameLuaState(), run);
-    RegisterLuaFunction(function, &RootThunk, 1);
-}
+public:
+    RootScriptRun(const char* rootFunction, const str& root, const char* resultGlobal);
+    ~RootScriptRun();
+    RootScriptRun(const RootScriptRun&) = delete;
+    RootScriptRun& operator=(const RootScriptRun&) = delete;
 
-} // namespace
+    bool Run(const str& path, std::unique_ptr<TLuaTable>& table);
+
+private:
+    const char* m_function;
+    const char* m_result;
+    int m_run;
+};
 
 RootScriptRun::RootScriptRun(const char* rootFunction, const str& root, const char* resultGlobal)
     : m_function(rootFunction), m_result(resultGlobal), m_run(++g_lastRun)
 {
-    ActiveRuns()[m_run] = std::make_pair(root, rootFunction);
+    ActiveRuns()[m_run] = root;
 }
 
 RootScriptRun::~RootScriptRun()
@@ -70,30 +75,32 @@ bool RootScriptRun::Run(const str& path, std::unique_ptr<TLuaTable>& table)
     if (script == nullptr)
         FatalError("There is no script for the game's Lua functions");
     ClearGlobal(m_result);
-    // An enclosing run of the same function gets it back afterwards.
-    int enclosing = 0;
-    for (const auto& run : ActiveRuns())
-        if (run.first < m_run && std::strcmp(run.second.second, m_function) == 0)
-            enclosing = run.first;
+    // Removed however the run ends (a fatal error that unwinds included),
+    // also when the script replaced it.
     struct Binding
     {
         const char* function;
-        int enclosing;
-        ~Binding()
-        {
-            // Also when the script replaced or removed it, or a fatal error
-            // unwinds.
-            UnregisterLuaFunction(function);
-            if (enclosing != 0 && GetGameScript() != nullptr)
-                Bind(function, enclosing);
-        }
-    } binding{m_function, enclosing};
-    Bind(m_function, m_run);
+        ~Binding() { UnregisterLuaFunction(function); }
+    } binding{m_function};
+    lua_pushnumber(GetGameLuaState(), m_run);
+    RegisterLuaFunction(m_function, &RootThunk, 1);
     if (!script->RunScript(path))
         return false;
     table = script->GetGlobalTable(m_result);
     ClearGlobal(m_result);
     return true;
+}
+
+} // namespace
+
+std::unique_ptr<TLuaTable> RunRootScript(const char* rootFunction, const str& root, const char* resultGlobal,
+                                         const str& path, const str& failureMessage)
+{
+    std::unique_ptr<TLuaTable> table;
+    RootScriptRun run(rootFunction, root, resultGlobal);
+    if (!run.Run(path, table))
+        FatalError(failureMessage);
+    return table;
 }
 
 } // namespace zandor_interactive

@@ -10,31 +10,19 @@ class TLuaTable;
 
 namespace zandor_interactive {
 
-// Runs a configuration script in the game's script while a Lua function
-// (no arguments) answers the root of what is being configured, and takes
-// the table the script leaves in a result global. Surfaces and dialogue
-// contents read their descriptions so.
+// Runs the configuration script at the path in the game's script while a
+// Lua function (no arguments) of the given name answers the root of what is
+// being configured, and takes the table the script leaves in the result
+// global (null when it leaves none). Surfaces and dialogue contents read
+// their descriptions so. A script that does not run is fatal with the
+// failure message; so is a missing game script.
 //
 // The result global is cleared before and after the run, so one script never
 // hands over the table of the one before. The function is bound to this run
 // only: it is removed however the run ends, and a copy a script keeps answers
 // nil once the run is over.
-class RootScriptRun
-{
-public:
-    RootScriptRun(const char* rootFunction, const QL50::str& root, const char* resultGlobal);
-    ~RootScriptRun();
-    RootScriptRun(const RootScriptRun&) = delete;
-    RootScriptRun& operator=(const RootScriptRun&) = delete;
-
-    // False when the script does not run; the table is null when the script
-    // left no table in the result global. Fatal without a game script.
-    bool Run(const QL50::str& path, std::unique_ptr<QL50::TLuaTable>& table);
-
-private:
-    const char* m_function;
-    const char* m_result;
-    int m_run;
-};
+std::unique_ptr<QL50::TLuaTable> RunRootScript(const char* rootFunction, const QL50::str& root,
+                                               const char* resultGlobal, const QL50::str& path,
+                                               const QL50::str& failureMessage);
 
 } // namespace zandor_interactive

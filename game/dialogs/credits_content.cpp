@@ -34,7 +34,8 @@ const FittedText kCreditsTexts[] = {
 
 } // namespace
 
-CreditsContent::CreditsContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/specializations/credits/")
+CreditsContent::CreditsContent()
+    : ButtonDialogueTemplate<VisualItemContent>("dialog/specializations/credits/")
 {
 }
 

@@ -29,11 +29,8 @@ std::unique_ptr<TLuaTable> LoadContentConfiguration(DialogueContent& content, co
     // is cleared around the run, so a script that sets none never hands over
     // the previous dialog's table.
     const str path = Format("scripts/dialogue_contents/%s.lua", scriptName);
-    std::unique_ptr<TLuaTable> table;
-    RootScriptRun run(kRootFunction, content.GetContentRoot(), kResultGlobal);
-    if (!run.Run(path, table))
-        FatalError(Format("Can not read dialogue content configuration %s", path));
-    return table;
+    return RunRootScript(kRootFunction, content.GetContentRoot(), kResultGlobal, path,
+                         Format("Can not read dialogue content configuration %s", path));
 }
 
 void ShowDialogueContent(DialogueContent& content, SurfaceContainer& container)
@@ -43,7 +40,8 @@ void ShowDialogueContent(DialogueContent& content, SurfaceContainer& container)
         FatalError(Format("Dialogue content %s is not owned by a shared pointer", content.GetContentRoot()));
     const std::shared_ptr<DialogueSurface> surface = GetDialogueSurface(container);
     if (!surface) {
-        LogWarning("DIALOGS", Format("No dialogue surface to show the content %s on", content.GetContentRoot()));
+        LogWarning("DIALOGS",
+                   Format("No dialogue surface to show the content %s on", content.GetContentRoot()));
         return;
     }
     surface->PushContent(std::move(shared));

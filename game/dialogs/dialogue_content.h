@@ -51,7 +51,8 @@ template <class T, class... Args> std::shared_ptr<T> MakeDialogueContent(Args&&.
 // script leaves in the global "content" (null when it leaves none). A content
 // without a root has no configuration: null, and nothing runs. A script that
 // does not run is fatal.
-std::unique_ptr<QL50::TLuaTable> LoadContentConfiguration(DialogueContent& content, const QL50::str& scriptName);
+std::unique_ptr<QL50::TLuaTable> LoadContentConfiguration(DialogueContent& content,
+                                                          const QL50::str& scriptName);
 
 // Shows the content above whatever the container's dialogue surface shows,
 // plays "dialog_in" and activates the surface. The content must be owned by a

@@ -128,7 +128,8 @@ TEST_F(ContentFrameworkTest, APressTheBorderTakesNeverReachesTheContentButTheMov
 
 TEST_F(ContentFrameworkTest, AScriptThatSetsNoTableHandsOverNoOtherContentsTable)
 {
-    AddFile("scripts/dialogue_contents/picky.lua", "if GetContentRoot() == 'dialog/a/' then content = {} end");
+    AddFile("scripts/dialogue_contents/picky.lua",
+            "if GetContentRoot() == 'dialog/a/' then content = {} end");
     RecordingContent a("a", &log, "dialog/a/");
     RecordingContent b("b", &log, "dialog/b/");
     EXPECT_NE(LoadContentConfiguration(a, "picky"), nullptr);
@@ -168,7 +169,9 @@ TEST_F(ContentFrameworkTest, MovingAContentShiftsPicturesTextsAndHitAreasAlike)
     const TRect hit = yes->GetHitRect();
     const TRect box = text->GetTextRect();
 
-    const auto moved = [](const TRect& r) { return test::RectText(TRect(r.left + 312, r.top + 284, r.right + 312, r.bottom + 284)); };
+    const auto moved = [](const TRect& r) {
+        return test::RectText(TRect(r.left + 312, r.top + 284, r.right + 312, r.bottom + 284));
+    };
     for (int round = 0; round < 2; ++round) {
         content->SetPosition(TPoint(312, 284));
         EXPECT_EQ(test::RectText(content->GetBounds()), "312,284,712,484");
@@ -182,10 +185,12 @@ TEST_F(ContentFrameworkTest, BoundsCoverTextsWithoutPicturesAndNothingWithoutIte
 {
     AddDialog("texts", "return {content_texts = {Items = {SampleKit.Text('txtA', '', 10, 20, 100, 30)}}}");
     AddDialog("empty", "return {}");
-    EXPECT_EQ(test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/texts/")->GetBounds()),
-              "10,20,110,50");
-    EXPECT_EQ(test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/empty/")->GetBounds()),
-              "0,0,0,0");
+    EXPECT_EQ(
+        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/texts/")->GetBounds()),
+        "10,20,110,50");
+    EXPECT_EQ(
+        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/empty/")->GetBounds()),
+        "0,0,0,0");
 }
 
 TEST_F(ContentFrameworkTest, AContentKnowsTheSurfaceShowingItUntilTheSurfaceDropsItOrGoes)

@@ -52,7 +52,8 @@ protected:
         AddFile("scripts/dialogue_contents/visual_item_content.lua",
                 ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
         for (const char* name : {"common_exit", "game_reset", "credits"})
-            AddDialog(name, ContentFile(std::string("dialog/specializations/") + name + "/visual_item_content.lua"));
+            AddDialog(name, ContentFile(std::string("dialog/specializations/") + name +
+                                        "/visual_item_content.lua"));
         for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip"})
             AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
     }

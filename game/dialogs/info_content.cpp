@@ -151,7 +151,8 @@ void InfoContent::SetIcon(const str& name)
 {
     m_icon.reset();
     if (name.IsNotEmpty())
-        m_icon = std::make_unique<Image>(Format("dialog/dialog_icons/images/dialog_icons_pr_%s.png", name), str());
+        m_icon =
+            std::make_unique<Image>(Format("dialog/dialog_icons/images/dialog_icons_pr_%s.png", name), str());
 }
 
 void InfoContent::SetText(const str& text)
@@ -231,7 +232,8 @@ void TextualContent::AdjustLayout()
     const TRect background = RegionRect(items, "textual_rg_bg");
     VisualItem* item = m_textSet != nullptr ? m_textSet->GetItem(0) : nullptr;
     const int textHeight = item != nullptr ? MeasureTextHeight(*item) : 0;
-    const int height = std::max(kTextualBottomMargin, (area.top - background.top) + textHeight + kTextualBottomMargin);
+    const int height =
+        std::max(kTextualBottomMargin, (area.top - background.top) + textHeight + kTextualBottomMargin);
     m_bounds = TRect(background.left, background.top, background.right, background.top + height);
 }
 

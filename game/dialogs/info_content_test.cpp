@@ -36,8 +36,10 @@ protected:
     void SetUp() override
     {
         test::DialogueContentTest::SetUp();
-        AddFile("dialog/dialog_icons/images/dialog_icons_pr_small.png", test::ContentFile("gui/cursor/images/arrow.png"));
-        AddFile("dialog/dialog_icons/images/dialog_icons_pr_wide.png", test::ContentFile("images/background.png"));
+        AddFile("dialog/dialog_icons/images/dialog_icons_pr_small.png",
+                test::ContentFile("gui/cursor/images/arrow.png"));
+        AddFile("dialog/dialog_icons/images/dialog_icons_pr_wide.png",
+                test::ContentFile("images/background.png"));
         dialogue = MakeDialogue();
     }
     void TearDown() override

@@ -17,7 +17,7 @@ JewelBoardAnswers& GetJewelBoard()
     if (!main)
         FatalError("There is no jewel board: the game window has no main surface");
     auto* board = main->IsOfKind(JewelBoardAnswers::kBoardKind) ? dynamic_cast<JewelBoardAnswers*>(main.get())
-                                                                 : nullptr;
+                                                                : nullptr;
     if (board == nullptr)
         FatalError(Format("The main surface %s is not a jewel board", main->GetName()));
     return *board;

@@ -82,7 +82,8 @@ void QuestionContent::PlayClick() const
     PlaySoundFromDatabase(m_clickSound, 1.0f, false, 0, m_clickFadeMs);
 }
 
-CommonExitContent::CommonExitContent() : QuestionContent(kCommonExitRoot, kCommonExitPrefix, "button_click2", 100)
+CommonExitContent::CommonExitContent()
+    : QuestionContent(kCommonExitRoot, kCommonExitPrefix, "button_click2", 100)
 {
 }
 

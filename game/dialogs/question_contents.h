@@ -24,7 +24,8 @@ class ItemButton;
 class QuestionContent : public ButtonDialogueTemplate<VisualItemContent>
 {
 public:
-    QuestionContent(const QL50::str& root, const QL50::str& prefix, const QL50::str& clickSound, int clickFadeMs);
+    QuestionContent(const QL50::str& root, const QL50::str& prefix, const QL50::str& clickSound,
+                    int clickFadeMs);
 
     void Build() override;
 

@@ -39,7 +39,10 @@ private:
 class FakeBoard : public test::TestSurface, public JewelBoardAnswers
 {
 public:
-    FakeBoard(std::vector<std::string>* events, int kind) : TestSurface("jb_study", events), m_events(events), m_kind(kind) {}
+    FakeBoard(std::vector<std::string>* events, int kind)
+        : TestSurface("jb_study", events), m_events(events), m_kind(kind)
+    {
+    }
 
     bool IsOfKind(int kind) const override { return kind == m_kind || TestSurface::IsOfKind(kind); }
     int GetState() const override { return state; }
@@ -78,8 +81,8 @@ public:
     {
         test::DialogueContentTest::SetUp();
         dialogue = MakeDialogue();
-        Subscribe(new ParametricHandler<ClosedRecorder, std::shared_ptr<BasicSurface>>(&recorder,
-                                                                                       &ClosedRecorder::OnClosed),
+        Subscribe(new ParametricHandler<ClosedRecorder, std::shared_ptr<BasicSurface>>(
+                      &recorder, &ClosedRecorder::OnClosed),
                   dialogue->ClosedEvent);
         board = std::make_shared<FakeBoard>(&events, JewelBoardAnswers::kBoardKind);
         dialogs.main = board;
@@ -169,13 +172,25 @@ TEST_F(QuestionContentsTest, EachQuestionHasItsTitleClickSoundAndAnswers)
         {"reset no", reset, "game_reset@dlc@title", "sounds/click3.ogg", kNo, {"close"}},
         {"yes/no yes", yesNo, "pipes@dtl@reset", "sounds/click3.ogg", kYes, {"close", "yes action"}},
         {"yes/no no", yesNo, "pipes@dtl@reset", "sounds/click3.ogg", kNo, {"close", "no action"}},
-        {"board exit yes", jewelExit, "jb@dlg@title", "sounds/click3.ogg", kYes,
+        {"board exit yes",
+         jewelExit,
+         "jb@dlg@title",
+         "sounds/click3.ogg",
+         kYes,
          {"close", "abandon", "reset tiles", "yes action"}},
-        {"completed board exit yes", completedExit, "jb@dlg@title", "sounds/click3.ogg", kYes,
+        {"completed board exit yes",
+         completedExit,
+         "jb@dlg@title",
+         "sounds/click3.ogg",
+         kYes,
          {"close", "yes action"}},
         {"board exit no", jewelExit, "jb@dlg@title", "sounds/click3.ogg", kNo, {"close"}},
         {"skip yes", jewelSkip, "jb@dlg@skip_title", "sounds/click3.ogg", kYes, {"close", "solved skipped"}},
-        {"skip no", jewelSkip, "jb@dlg@skip_title", "sounds/click3.ogg", kNo,
+        {"skip no",
+         jewelSkip,
+         "jb@dlg@skip_title",
+         "sounds/click3.ogg",
+         kNo,
          {"start", "count 1", "time up", "close"}},
     };
     for (const Case& c : cases) {
@@ -197,8 +212,9 @@ TEST_F(QuestionContentsTest, OnlyTheGeneralQuestionHidesTheCloseButtonAndShowsIt
     EXPECT_FALSE(question->ShowsCloseButton());
     EXPECT_TRUE(MakeDialogueContent<CommonExitContent>()->ShowsCloseButton());
     question->SetContent("tokens@dlc@reset");
-    EXPECT_EQ(std::string(question->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
-              "tokens@dlc@reset");
+    EXPECT_EQ(
+        std::string(question->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
+        "tokens@dlc@reset");
 }
 
 TEST_F(QuestionContentsTest, AYesActionThatReplacesTheQuestionRunsClean)
@@ -221,7 +237,8 @@ TEST_F(QuestionContentsTest, TheBoardQuestionsNeedAJewelBoardAsTheMainSurface)
 {
     const auto question = MakeDialogueContent<JewelSkipContent>();
     dialogs.main = std::make_shared<FakeBoard>(&events, 3);
-    EXPECT_EQ(test::FatalMessageOf([&] { Answer(question, kYes); }), "The main surface jb_study is not a jewel board");
+    EXPECT_EQ(test::FatalMessageOf([&] { Answer(question, kYes); }),
+              "The main surface jb_study is not a jewel board");
     dialogs.main.reset();
     EXPECT_EQ(test::FatalMessageOf([&] { Answer(question, kYes); }),
               "There is no jewel board: the game window has no main surface");
@@ -229,8 +246,10 @@ TEST_F(QuestionContentsTest, TheBoardQuestionsNeedAJewelBoardAsTheMainSurface)
 
 TEST_F(QuestionContentsTest, AQuestionWithoutItsCaptionsIsFatal)
 {
-    AddDialog("common_exit", "return {content_items = SampleKit.Items({SampleKit.Region('common_exit_rg_text', 0, 0, 10, 10)}),"
-                             " content_texts = {Items = {SampleKit.Text('txtContent', '', 0, 0, 10, 10)}}}");
+    AddDialog(
+        "common_exit",
+        "return {content_items = SampleKit.Items({SampleKit.Region('common_exit_rg_text', 0, 0, 10, 10)}),"
+        " content_texts = {Items = {SampleKit.Text('txtContent', '', 0, 0, 10, 10)}}}");
     EXPECT_EQ(test::FatalMessageOf([] { MakeDialogueContent<CommonExitContent>(); }),
               "Can not locate textual asset with name 'txtYes' in adjust text position");
 }

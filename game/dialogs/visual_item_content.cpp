@@ -27,7 +27,8 @@ const char* const kTextImagesPath = "map_menu/map/images/";
 } // namespace
 
 VisualItemContent::VisualItemContent(const str& root)
-    : DialogueContent(root), m_items(std::make_unique<VisualItemManager>()), m_effects(std::make_unique<EffectList>())
+    : DialogueContent(root), m_items(std::make_unique<VisualItemManager>()),
+      m_effects(std::make_unique<EffectList>())
 {
 }
 

@@ -180,8 +180,8 @@ void DialogueSurface::PushContent(ContentPtr content)
 void DialogueSurface::Place(DialogueSurfaceContent& content)
 {
     const TRect bounds = content.GetBounds();
-    const TRect rect =
-        AlignRectToPivot(TPoint(bounds.right - bounds.left, bounds.bottom - bounds.top), kScreenCentre, kCentrePivot);
+    const TRect rect = AlignRectToPivot(TPoint(bounds.right - bounds.left, bounds.bottom - bounds.top),
+                                        kScreenCentre, kCentrePivot);
     SetRect(rect);
     content.SetPosition(TPoint(rect.left, rect.top));
 }

@@ -25,11 +25,8 @@ std::unique_ptr<TLuaTable> LoadConfigScript(BasicSurface& surface, const str& sc
     // Every class script runs in the one shared state: a script that leaves
     // no table must not hand over the table of the surface loaded before.
     const str path = Format("scripts/surfaces/%s.lua", scriptName);
-    std::unique_ptr<TLuaTable> table;
-    RootScriptRun run(kRootFunction, surface.GetRoot(), kResultGlobal);
-    if (!run.Run(path, table))
-        FatalError(Format("Can not initialize surface with %s", path));
-    return table;
+    return RunRootScript(kRootFunction, surface.GetRoot(), kResultGlobal, path,
+                         Format("Can not initialize surface with %s", path));
 }
 
 } // namespace zandor_interactive
