@@ -1,6 +1,8 @@
 // The questions: each member's title, click sound and the order in which an
 // answer closes the dialog, acts on the jewel board and runs its action.
+#include "game/dialogs/credits_content.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/info_content.h"
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/dialogs/question_contents.h"
 
@@ -244,14 +246,40 @@ TEST_F(QuestionContentsTest, TheBoardQuestionsNeedAJewelBoardAsTheMainSurface)
               "There is no jewel board: the game window has no main surface");
 }
 
-TEST_F(QuestionContentsTest, AQuestionWithoutItsCaptionsIsFatal)
+TEST_F(QuestionContentsTest, ADialogWithoutTheSetsItNeedsIsFatalNamingTheSet)
 {
-    AddDialog(
-        "common_exit",
-        "return {content_items = SampleKit.Items({SampleKit.Region('common_exit_rg_text', 0, 0, 10, 10)}),"
-        " content_texts = {Items = {SampleKit.Text('txtContent', '', 0, 0, 10, 10)}}}");
-    EXPECT_EQ(test::FatalMessageOf([] { MakeDialogueContent<CommonExitContent>(); }),
-              "Can not locate textual asset with name 'txtYes' in adjust text position");
+    struct Case
+    {
+        const char* root;
+        const char* data;
+        std::function<void()> make;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {"common_exit", "return {content_texts = {Items = {SampleKit.Text('txtContent', '', 0, 0, 10, 10)}}}",
+         [] { MakeDialogueContent<CommonExitContent>(); },
+         "Can not locae region asset with name 'common_exit_rg_text' in adjust text position"},
+        {"common_exit",
+         "return {content_items = SampleKit.Items({SampleKit.Region('common_exit_rg_text', 0, 0, 10, 10)}),"
+         " content_texts = {Items = {SampleKit.Text('txtContent', '', 0, 0, 10, 10)}}}",
+         [] { MakeDialogueContent<CommonExitContent>(); },
+         "Can not locate textual asset with name 'txtYes' in adjust text position"},
+        {"textual", "return {}", [] { MakeDialogueContent<TextualContent>(); },
+         "Set with name 'textual_rg_bg' not found"},
+        {"info",
+         "return {content_items = SampleKit.Items({SampleKit.Region('info_rg_caption', 0, 0, 10, 10)}),"
+         " content_texts = {Items = {SampleKit.Text('txtCaption', '', 0, 0, 10, 10)}}}",
+         [] { MakeDialogueContent<InfoContent>(); }, "Set with name 'txtContent' not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fatal);
+        AddDialog(c.root, c.data);
+        EXPECT_EQ(test::FatalMessageOf(c.make), c.fatal);
+    }
+    AddFile("scripts/dialogue_contents/visual_item_content.lua", "this is not Lua");
+    EXPECT_EQ(
+        test::FatalMessageOf([] { MakeDialogueContent<CreditsContent>(); }),
+        "Can not read dialogue content configuration scripts/dialogue_contents/visual_item_content.lua");
 }
 
 } // namespace
