@@ -5,9 +5,7 @@
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/visual_item_content.h"
 
-#include "game/surfaces/border_surface.h"
 #include "game/surfaces/content_gl_test_support.h"
-#include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/visual_item_manager.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +32,13 @@ protected:
     void SetUp() override
     {
         test::ContentGlTest::SetUp();
-        CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                     "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
-                     "gui/border/images/palette.png", "gui/dialogue/visual_item_surface.lua",
-                     "gui/dialogue/images/palette.png", "scripts/dialogue_contents/visual_item_content.lua",
+        dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
+        ASSERT_TRUE(dialogue);
+        CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
                      "dialog/specializations/common_exit/visual_item_content.lua",
                      "dialog/specializations/common_exit/images/palette.png",
                      "dialog/specializations/credits/visual_item_content.lua",
                      "dialog/specializations/credits/images/palette.png"});
-        dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
-        auto border = std::make_shared<BorderSurface>("gui/border/");
-        dialogue->SetOverSurface(border);
-        ASSERT_TRUE(LoadReady(dialogue));
-        border->ReloadTextures();
-        ASSERT_TRUE(border->IsReady());
     }
 
     template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)
