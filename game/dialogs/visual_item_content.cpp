@@ -24,11 +24,18 @@ const char* const kTextsKey = "content_texts";
 // Text pictures of every content come from this one folder.
 const char* const kTextImagesPath = "map_menu/map/images/";
 
+// The manager keeps the clock current when it is made for its particles:
+// the build's.
+std::unique_ptr<VisualItemManager> MakeItemManager()
+{
+    const ClockScope clock(kBuildClock);
+    return std::make_unique<VisualItemManager>();
+}
+
 } // namespace
 
 VisualItemContent::VisualItemContent(const str& root)
-    : DialogueContent(root), m_items(std::make_unique<VisualItemManager>()),
-      m_effects(std::make_unique<EffectList>())
+    : DialogueContent(root), m_items(MakeItemManager()), m_effects(std::make_unique<EffectList>())
 {
 }
 
