@@ -7,15 +7,13 @@
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 
-#include "game/core/fatal_test_support.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/surfaces/dialogue_surface.h"
-#include "game/surfaces/flash_surface.h"
+#include "game/surfaces/flash_surface_test_support.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_factory.h"
-
-#include "core/assets/flash_host.h"
+#include "game/surfaces/surfaces_installer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,50 +26,8 @@ namespace {
 
 using QL50::str;
 
-// How the movie of the fake host stands.
-struct Movie
-{
-    bool playing = false;
-    int stops = 0;
-    int finishes = 0;
-};
-
-// A host whose movie plays from its start until it is stopped.
-class FakeHost : public QL50::TFlashHost
-{
-public:
-    FakeHost(const str& name, Movie* movie) : TFlashHost(name), m_movie(movie) {}
-    bool Start(bool, bool, bool) override { return m_movie->playing = true; }
-    void Stop() override
-    {
-        ++m_movie->stops;
-        m_movie->playing = false;
-    }
-    bool IsPlaying() override { return m_movie->playing; }
-    void SetVariable(const str&, const str&) override {}
-    str GetVariable(const str&) override { return str(); }
-
-private:
-    Movie* m_movie;
-};
-
-// The game's movie surface over the fake host, counting the episodes it
-// finishes.
-class MovieSurface : public FlashSurface
-{
-public:
-    MovieSurface(const str& root, Movie* movie) : FlashSurface(root), m_movie(movie) {}
-
-protected:
-    std::unique_ptr<QL50::TFlashHost> CreateHost(const str& name) override
-    {
-        return std::make_unique<FakeHost>(name, m_movie);
-    }
-    void FinishEpisode() override { ++m_movie->finishes; }
-
-private:
-    Movie* m_movie;
-};
+using test::Movie;
+using test::MovieSurface;
 
 class GameWindowSurfacesTest : public test::WindowTestOver<test::DialogueContentTest>
 {
@@ -81,21 +37,20 @@ protected:
         WindowTestOver::SetUp();
         CreateSession();
         SetGameScriptForTests(m_script.get());
-        AddFile("scripts/global_lo_script.lua", "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, {item = 'scene', states = {{state = 3500}}}}}}");
-        RegisterSurfaceType("basic_surface", [](const str& root) { return std::make_shared<BasicSurface>(root); });
-        RegisterSurfaceType("border_surface", [](const str& root) { return std::make_shared<BorderSurface>(root); });
-        RegisterSurfaceType("dialogue_surface",
-                            [](const str& root) { return std::make_shared<DialogueSurface>(root); });
+        AddFile("scripts/global_lo_script.lua",
+                "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, "
+                "{item = 'scene', states = {{state = 3500}}}}}}");
+        RegisterGameSurfaceTypes();
         RegisterSurfaceType("movie_surface",
                             [this](const str& root) { return std::make_shared<MovieSurface>(root, &movie); });
         // The scene sequence starts on the menu and its zoom-in slot.
-        for (const auto& [name, slot, type] : {std::tuple{"scene", 1, "basic_surface"},
-                                               std::tuple{"ui_menu", 1, "basic_surface"},
-                                               std::tuple{"ui_empty_zoomin", 3, "basic_surface"},
-                                               std::tuple{"movie", 1, "movie_surface"}})
+        for (const auto& [name, slot, type] :
+             {std::tuple{"scene", 1, "basic_surface"}, std::tuple{"ui_menu", 1, "basic_surface"},
+              std::tuple{"ui_empty_zoomin", 3, "basic_surface"}, std::tuple{"movie", 1, "movie_surface"}})
             AddFile(std::string(name) + "/surface_info.lua",
                     "SurfaceInfo = {ContainerSurfaceType = " + std::to_string(slot) +
-                        ", Visible = true, Load = {SurfaceType = '" + type + "', SurfaceRoot = '" + name + "/'}}");
+                        ", Visible = true, Load = {SurfaceType = '" + type + "', SurfaceRoot = '" + name +
+                        "/'}}");
         AddFile("movie/basic_surface.lua", "return {config = {flash_movie = 'movies/intro.swf'}}");
         // The sample's dialogue and border, without the fades.
         AddFile("dialogue/surface_info.lua",
@@ -104,10 +59,11 @@ protected:
                 "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300, "
                 "OverSurface = {SurfaceType = 'border_surface', SurfaceRoot = 'gui/border/', "
                 "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300}}}");
-        AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'scene', root = 'scene/'}, "
-                                        "{name = 'movie', root = 'movie/'}, {name = 'ui_menu', root = 'ui_menu/'}, "
-                                        "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}, "
-                                        "{name = 'dialogue', root = 'dialogue/'}}");
+        AddFile("scripts/surfaces.lua",
+                "Surfaces = {{name = 'scene', root = 'scene/'}, "
+                "{name = 'movie', root = 'movie/'}, {name = 'ui_menu', root = 'ui_menu/'}, "
+                "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}, "
+                "{name = 'dialogue', root = 'dialogue/'}}");
         CreateSurfaceFactory();
     }
 
@@ -125,8 +81,8 @@ protected:
     GameWindow* Open(const std::string& surfaces)
     {
         return Make(PushModal("scripts/window/game_window.lua"), new GameWindow(),
-                    "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = {" + surfaces +
-                        "}, ActiveSurface = 1}}");
+                    "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = {" +
+                        surfaces + "}, ActiveSurface = 1}}");
     }
 
     Movie movie;
