@@ -53,6 +53,14 @@ public:
     virtual void ShowHoList(bool) {}
     // The names on the area's object list.
     virtual std::vector<QL50::str> GetHoListNames() const { return {}; }
+    // A list line's progress: what is left of it and whether an object of it
+    // can be found now. True when the list changed.
+    virtual bool UpdateHoListEntry(const QL50::str& name, unsigned remaining, bool available)
+    {
+        (void)name, (void)remaining, (void)available;
+        return false;
+    }
+    virtual void MarkHoListEntryFound(const QL50::str& name) { (void)name; }
     LogicalItem* GetEntranceGate() const;
     bool HasOpenExitOfKind(int kind) const;
     bool HasOpenExitTo(const LogicalAreaItem& other) const;

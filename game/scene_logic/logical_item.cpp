@@ -136,6 +136,14 @@ bool LogicalItem::MouseLeave(VisualItemSet*)
     return true;
 }
 
+LogicalItem* LogicalItem::FindParentOfKind(int kind) const
+{
+    for (LogicalItem* parent : m_parents)
+        if (parent->IsOfKind(kind))
+            return parent;
+    return nullptr;
+}
+
 bool LogicalItem::HasHudParent() const
 {
     for (const LogicalItem* parent : m_parents)

@@ -98,6 +98,8 @@ public:
     void AddChild(LogicalItem* item);
     void AddParent(LogicalItem* item);
     bool HasChild(const LogicalItem* item) const;
+    // The first parent of the kind, or null.
+    LogicalItem* FindParentOfKind(int kind) const;
     void NotifyParents();
     void NotifyChildren();
     unsigned CountCompletedChildren() const;

@@ -2,8 +2,11 @@
 
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_minigame_item.h"
+#include "game/scene_logic/logical_misplaced_item.h"
+#include "game/scene_logic/logical_placement_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
@@ -34,6 +37,11 @@ enum class Kind
     Virtual,
     Chapter,
     Or,
+    Misplaced,
+    HudCollecting,
+    Inventory,
+    Placement,
+    Repickable,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -50,10 +58,15 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
     case kStateOr:
         return Kind::Or;
     case kStateMisplaced:
-    case kStateAwaitingItem:
-    case kStateRepickable:
+        return Kind::Misplaced;
     case kStateHudCollecting:
+        return Kind::HudCollecting;
     case kStateInventory:
+        return Kind::Inventory;
+    case kStateAwaitingItem:
+        return Kind::Placement;
+    case kStateRepickable:
+        return Kind::Repickable;
     case kStateTravelling:
     case kStateDummyScene:
     case kStateAccessController:
@@ -122,6 +135,18 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalChapterItem>(this);
     case Kind::Or:
         return std::make_unique<LogicalOrItem>(this);
+    case Kind::Misplaced:
+        if (std::string(name.c_str()).find("scenejewel") != std::string::npos)
+            return std::make_unique<LogicalJewelMisplacedItem>(this);
+        return std::make_unique<LogicalMisplacedItem>(this);
+    case Kind::HudCollecting:
+        return std::make_unique<LogicalHudCollectingItem>(this);
+    case Kind::Inventory:
+        return std::make_unique<LogicalInvenoryItem>(this);
+    case Kind::Placement:
+        return std::make_unique<LogicalPlacementItem>(this);
+    case Kind::Repickable:
+        return std::make_unique<LogicalRepickableItem>(this);
     case Kind::None:
     case Kind::Refused:
         break;
@@ -376,6 +401,17 @@ void PuzzleLogicalBlock::GiveInventoryItems()
                     held->SetState(kStateInventoryCarried, true);
         }
     }
+}
+
+bool PuzzleLogicalBlock::OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry)
+{
+    // A copy: a click may start or use up items.
+    const std::vector<LogicalItem*> items = inventoryItems;
+    for (LogicalItem* item : items)
+        if (auto* inventory = dynamic_cast<LogicalInvenoryItem*>(item))
+            if (inventory->OnEntryClicked(entry))
+                return true;
+    return false;
 }
 
 } // namespace zandor_interactive
