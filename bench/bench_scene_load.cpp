@@ -6,18 +6,13 @@
 // replaying the log on top of reading the script at all.
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
-#include "game/core/lua_functions.h"
-
-#include "core/platform/file_index.h"
-#include "core/platform/settings.h"
 #include "core/platform/str.h"
-#include "core/script/script.h"
+
+#include "bench/scene_bench_world.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -28,7 +23,6 @@ using namespace zandor_interactive;
 constexpr int kAreas = 60;
 constexpr int kItemsPerArea = 49;
 constexpr int kLogEntries = 20000;
-constexpr const char* kScriptName = "scripts/global_lo_script.lua";
 
 std::string MakeScript()
 {
@@ -41,12 +35,14 @@ std::string MakeScript()
         script += "{item = 'ho_area_" + std::to_string(area) + "', items = {" + children +
                   "}, lua_callback_on_empty = 'x = 1', states = {{state = 3500}}},\n";
         for (int item = 0; item < kItemsPerArea; ++item)
-            script += "{item = 'item_" + std::to_string(area) + "_" + std::to_string(item) +
-                      "', states = {{state = 2000, callback = 'SetLOState(\"a\", 2001)'}, {state = 2001}}},\n";
+            script +=
+                "{item = 'item_" + std::to_string(area) + "_" + std::to_string(item) +
+                "', states = {{state = 2000, callback = 'SetLOState(\"a\", 2001)'}, {state = 2001}}},\n";
     }
     // The last area's items fill the count to 3,000.
     for (int item = 0; item < kItemsPerArea + 1; ++item)
-        script += "{item = 'extra_" + std::to_string(item) + "', states = {{state = 2000}, {state = 2001}}},\n";
+        script +=
+            "{item = 'extra_" + std::to_string(item) + "', states = {{state = 2000}, {state = 2001}}},\n";
     script += "}}}\n";
     return script;
 }
@@ -71,38 +67,20 @@ std::string MakeStore()
     Append(bytes, kLogEntries);
     for (int entry = 0; entry < kLogEntries; ++entry) {
         const int item = entry % (kItemsPerArea * (kAreas - 1));
-        AppendText(bytes, "item_" + std::to_string(item / kItemsPerArea) + "_" + std::to_string(item % kItemsPerArea));
+        AppendText(bytes, "item_" + std::to_string(item / kItemsPerArea) + "_" +
+                              std::to_string(item % kItemsPerArea));
         Append(bytes, (entry / 7) % 2 == 0 ? 2001 : 2000);
     }
     Append(bytes, 0);
     return bytes;
 }
 
-struct BenchWorld
+struct BenchWorld : bench::SceneBenchWorld
 {
-    std::string folder;
-    std::string script = MakeScript();
-    QL50::TScript lua;
-
-    BenchWorld()
+    BenchWorld() : SceneBenchWorld(MakeScript())
     {
-        char pattern[] = "/tmp/zi_bench_scene_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::create_directories(folder + "/user");
-        QL50::SetFileRoots((folder + "/user").c_str(), "", "");
         const std::string store = MakeStore();
         std::ofstream(folder + "/user/default_1.dat", std::ios::binary) << store;
-        QL50::RegisterMemoryFile(kScriptName, script.data(), unsigned(script.size()));
-        SetGameScriptForTests(&lua);
-    }
-    ~BenchWorld()
-    {
-        SetGameScriptForTests(nullptr);
-        QL50::RegisterMemoryFile(kScriptName, nullptr, 0);
-        QL50::SetFileRoots("", "", "");
-        QL50::ClearFileIndex();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 

@@ -90,4 +90,29 @@ str GetLuaString(lua_State* L, int index)
     return result;
 }
 
+int LuaFunctionBinding::Bind(void* owner, lua_CFunction function)
+{
+    UnregisterLuaFunction(m_name);
+    m_owner = owner;
+    m_binding = ++m_lastBinding;
+    lua_pushnumber(GetGameLuaState(), m_binding);
+    RegisterLuaFunction(m_name, function, 1);
+    return m_binding;
+}
+
+void LuaFunctionBinding::Release(int binding)
+{
+    if (binding == 0 || binding != m_binding)
+        return;
+    UnregisterLuaFunction(m_name);
+    m_owner = nullptr;
+    m_binding = 0;
+}
+
+void* LuaFunctionBinding::GetOwner(lua_State* L) const
+{
+    const int binding = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
+    return binding != 0 && binding == m_binding ? m_owner : nullptr;
+}
+
 } // namespace zandor_interactive

@@ -137,4 +137,33 @@ void RegisterLuaFunction(const QL50::str& name, T* object, R (T::*member)(A...))
     RegisterLuaFunction(name, &lua_dispatch::MemberDispatcher<T, R, A...>, 1);
 }
 
+// A global that several objects of a kind provide in turn, each binding it
+// to itself as it is made or loaded: the newest binding is the one in force.
+// The function carries the number of its binding, never the object's
+// address, so a copy a script kept, or the function of an object that has
+// gone, reaches nothing once a newer binding replaced it; and an object that
+// goes clears the global only while the binding is still its own.
+class LuaFunctionBinding
+{
+public:
+    explicit LuaFunctionBinding(const char* name) : m_name(name) {}
+    LuaFunctionBinding(const LuaFunctionBinding&) = delete;
+    LuaFunctionBinding& operator=(const LuaFunctionBinding&) = delete;
+
+    // Sets the global to the function for the owner, replacing any earlier
+    // binding; the number of the new binding.
+    int Bind(void* owner, lua_CFunction function);
+    // Clears the global when the binding is still in force.
+    void Release(int binding);
+    // In the function: the owner of its binding while that is in force,
+    // else null.
+    void* GetOwner(lua_State* L) const;
+
+private:
+    const char* m_name;
+    void* m_owner = nullptr;
+    int m_binding = 0;
+    int m_lastBinding = 0;
+};
+
 } // namespace zandor_interactive

@@ -117,5 +117,35 @@ TEST_F(LuaFunctionsTest, GetLuaStringLeavesTheStackAsItWas)
     lua_pop(L(), 2);
 }
 
+LuaFunctionBinding g_pokeBinding("Poke");
+
+int PokeThunk(lua_State* L)
+{
+    if (auto* counter = static_cast<Counter*>(g_pokeBinding.GetOwner(L)))
+        counter->Bump();
+    return 0;
+}
+
+TEST_F(LuaFunctionsTest, ABoundGlobalReachesTheNewestOwnerAndGoesOnlyWithIt)
+{
+    Counter older, newer;
+    const int olderBinding = g_pokeBinding.Bind(&older, &PokeThunk);
+    ASSERT_TRUE(Lua("Poke() kept = Poke"));
+    const int newerBinding = g_pokeBinding.Bind(&newer, &PokeThunk);
+    ASSERT_TRUE(Lua("Poke() kept()"));
+    EXPECT_EQ(older.calls, 1) << "an old copy reaches nobody";
+    EXPECT_EQ(newer.calls, 1);
+
+    // The older owner going leaves the newer one's global.
+    g_pokeBinding.Release(olderBinding);
+    ASSERT_TRUE(Lua("Poke()"));
+    EXPECT_EQ(newer.calls, 2);
+    g_pokeBinding.Release(newerBinding);
+    EXPECT_EQ(LuaString("Poke"), "nil");
+    EXPECT_FALSE(IsRegisteredLuaFunction("Poke"));
+    ASSERT_TRUE(Lua("kept()"));
+    EXPECT_EQ(newer.calls, 2);
+}
+
 } // namespace
 } // namespace zandor_interactive

@@ -5,12 +5,14 @@
 #include "core/platform/str.h"
 
 #include <memory>
+#include <optional>
 
 // What the game's core needs to know of the scene logic, which lives in a
 // library above it. The scene-logic library installs the real one; until then
 // there is none.
 namespace zandor_interactive {
 
+class IControl;
 class VisualItemSet;
 
 class SceneLogicInterface
@@ -28,10 +30,17 @@ public:
     virtual bool HasItem(const QL50::str&) const { return false; }
     // The item's state; -1 when there is no such item (logged unless silent).
     virtual int GetItemState(const QL50::str&, bool /*silent*/) const { return -1; }
+    // The state as the scene scripts read it ("GetLOState"): 0 when there is
+    // no such item, without a log line.
+    virtual int GetLOState(const QL50::str& /*name*/) const { return 0; }
     // The item's own state change; notify tells its listeners.
     virtual void ChangeItemState(const QL50::str&, int /*state*/, bool /*notify*/) {}
     // The scene script's state change ("SetLOState").
     virtual void SetItemState(const QL50::str&, int /*state*/) {}
+    // The HUD control (the scene's list of items to find) of the current
+    // block's active area item, which may hold none; nothing at all without
+    // a current block or an active area item.
+    virtual std::optional<std::shared_ptr<IControl>> GetActiveAreaHudControl() const { return std::nullopt; }
     // Places the scene's collectible jewels and coins anew.
     virtual void ScatterCollectibles(const QL50::str& /*scene*/) {}
 

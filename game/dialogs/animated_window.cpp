@@ -19,19 +19,13 @@ namespace {
 const char* const kRestoreCursor = "RestoreCursor";
 const char* const kDefaultCursorClass = "default";
 
-// The window RestoreCursor acts for and the number of its binding. The Lua
-// function carries the number it was made with, never the window's address:
-// a copy a script kept, or the function of a window that has gone, does
-// nothing once a newer binding replaced it.
-AnimatedWindow* g_bound = nullptr;
-int g_binding = 0;
-int g_lastBinding = 0;
+// RestoreCursor acts for the newest animated window.
+LuaFunctionBinding g_restoreCursor(kRestoreCursor);
 
 int RestoreCursorThunk(lua_State* L)
 {
-    const int binding = static_cast<int>(lua_tonumber(L, lua_upvalueindex(1)));
-    if (g_bound != nullptr && binding == g_binding)
-        g_bound->RestoreCursor();
+    if (auto* window = static_cast<AnimatedWindow*>(g_restoreCursor.GetOwner(L)))
+        window->RestoreCursor();
     return 0;
 }
 
@@ -49,12 +43,7 @@ TClassId AnimatedWindow::GetClassId()
 
 AnimatedWindow::AnimatedWindow()
 {
-    UnregisterLuaFunction(kRestoreCursor);
-    m_binding = ++g_lastBinding;
-    lua_pushnumber(GetGameLuaState(), m_binding);
-    RegisterLuaFunction(kRestoreCursor, &RestoreCursorThunk, 1);
-    g_bound = this;
-    g_binding = m_binding;
+    m_binding = g_restoreCursor.Bind(this, &RestoreCursorThunk);
     m_savedCursorClass = Cursor::GetCursorClassName();
     Cursor::SetCursorClass(kDefaultCursorClass);
 }
@@ -65,11 +54,7 @@ AnimatedWindow::~AnimatedWindow()
         if (Session* session = GetSession())
             Unsubscribe(new SimpleHandler<AnimatedWindow>(this, &AnimatedWindow::Close), session->ExitEvent);
     // A newer animated window's binding stays.
-    if (g_bound == this && g_binding == m_binding) {
-        UnregisterLuaFunction(kRestoreCursor);
-        g_bound = nullptr;
-        g_binding = 0;
-    }
+    g_restoreCursor.Release(m_binding);
 }
 
 const char* AnimatedWindow::GetClassName() const

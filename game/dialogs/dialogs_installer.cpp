@@ -3,8 +3,13 @@
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/game_dialogs.h"
+#include "game/dialogs/game_window.h"
+#include "game/dialogs/game_window_link.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
+
+#include <memory>
 
 namespace zandor_interactive {
 
@@ -12,6 +17,7 @@ void RegisterDialogWindowClasses()
 {
     RegisterGameWindowClass("BasicWindow", &BasicWindow::Create);
     RegisterGameWindowClass("AnimatedWindow", &AnimatedWindow::Create);
+    RegisterGameWindowClass("GameWindow", &GameWindow::Create);
 }
 
 void InstallGameDialogs()
@@ -23,6 +29,7 @@ void InstallGameDialogs()
     RegisterDialogWindowClasses();
     static GameDialogs dialogs;
     SetDialogsInterface(&dialogs);
+    SetGameWindowInterface(std::make_unique<GameWindowLink>());
 }
 
 } // namespace zandor_interactive

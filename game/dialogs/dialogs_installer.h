@@ -7,7 +7,8 @@ namespace zandor_interactive {
 // call more than once.
 void InstallGameDialogs();
 
-// Registers the window classes "BasicWindow" and "AnimatedWindow"; a second
+// Registers the window classes "BasicWindow", "AnimatedWindow" and
+// "GameWindow"; a second
 // call is fatal, as for any class registered twice.
 void RegisterDialogWindowClasses();
 

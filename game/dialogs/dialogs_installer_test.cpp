@@ -5,6 +5,7 @@
 #include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/game_dialogs.h"
+#include "game/dialogs/game_window.h"
 
 #include "game/controls/cursor.h"
 #include "game/surfaces/dialogs_interface.h"
@@ -23,7 +24,7 @@ namespace {
 
 using DialogsInstallerTest = test::WindowTest;
 
-TEST_F(DialogsInstallerTest, RegistersBothWindowClassesOnceAndForwardsTheSecondaryCursor)
+TEST_F(DialogsInstallerTest, RegistersTheWindowClassesOnceAndForwardsTheSecondaryCursor)
 {
     InstallGameDialogs();
     // The installer acts once a process; the classes again, from scratch.
@@ -35,7 +36,8 @@ TEST_F(DialogsInstallerTest, RegistersBothWindowClassesOnceAndForwardsTheSeconda
         QL50::TClassId id;
     };
     for (const Case& c : {Case{"BasicWindow", BasicWindow::GetClassId()},
-                          Case{"AnimatedWindow", AnimatedWindow::GetClassId()}}) {
+                          Case{"AnimatedWindow", AnimatedWindow::GetClassId()},
+                          Case{"GameWindow", GameWindow::GetClassId()}}) {
         SCOPED_TRACE(c.name);
         QL50::TWindowCreator creator = FindGameWindowClass(c.name);
         ASSERT_NE(creator, nullptr);

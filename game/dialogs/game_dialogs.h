@@ -11,6 +11,11 @@ class GameDialogs : public DialogsInterface
 public:
     void SetSecondaryCursor(const QL50::str& name) override;
     void RemoveCursorFromOverlays() override;
+    // The game window's, while one is open.
+    std::shared_ptr<HudInterface> GetHud(bool allowMissing) override;
+    std::shared_ptr<BasicSurface> GetMainSurface() override;
+    std::shared_ptr<InventoryEntry> GetHeldItem() override;
+    void FinishGuideEntries(int type) override;
 };
 
 } // namespace zandor_interactive

@@ -54,6 +54,7 @@ PuzzleLogicalSequence::PuzzleLogicalSequence()
 
 PuzzleLogicalSequence::~PuzzleLogicalSequence()
 {
+    UnsubscribeFromGameWindow();
     // Kept copies of the scene functions do nothing from here on.
     if (GetSceneFunctionTarget() == this)
         SetSceneFunctionTarget(nullptr);
@@ -126,6 +127,7 @@ void PuzzleLogicalSequence::Start()
 {
     if (m_blocks.empty())
         FatalError(QL50::Format("Global scene script %s has no blocks", kGlobalScript));
+    SubscribeToGameWindow();
     m_scriptHelper->RegisterSceneFunctions();
     Subscribe(new SimpleHandler<PuzzleLogicalSequence>(this, &PuzzleLogicalSequence::OnStoreLoaded),
               m_store.AfterLoad);
@@ -144,8 +146,13 @@ void PuzzleLogicalSequence::Start()
     m_started = true;
     SurfaceContainer* container = GetContainer();
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
-    if (top && top->IsOfKind(2))
+    if (top && top->IsOfKind(2)) {
+        // The window opened straight on a gameplay screen: as if it had
+        // just been loaded and switched in.
+        OnSurfaceLoaded(top);
+        OnSurfaceShown(top);
         SoundAreaTable::Instance().EnterSoundArea(GetShownAreaName());
+    }
 }
 
 void PuzzleLogicalSequence::Reinitialise(PuzzleLogicalBlock& block)

@@ -5,7 +5,9 @@
 #include "game/core/persistent_var.h"
 #include "game/core/storage.h"
 
+#include "core/platform/platform.h"
 #include "core/platform/str.h"
+#include "core/platform/vec.h"
 
 #include <cstdint>
 #include <list>
@@ -20,12 +22,16 @@ class TLuaTable;
 
 namespace zandor_interactive {
 
+class BasicSurface;
+class InventoryEntry;
 class LogicalItem;
 class PuzzleLogicalBlock;
+class SceneHud;
 class SceneWindow;
 class ScriptHelper;
 class Session;
 class SurfaceContainer;
+class VisualItemSet;
 
 // The scene-logic controller of the game window: it runs the global scene
 // script into blocks, owns the scene Lua functions, and is store 1: the
@@ -58,6 +64,49 @@ public:
     void Start();
     // The per-frame step.
     void Update();
+
+    // The game window's input and surface events (made by Start, removed by
+    // the destructor).
+    void SubscribeToGameWindow();
+    void UnsubscribeFromGameWindow();
+    // A press on a set: routed to the open zoom-in, then the open scene,
+    // once the screen is ready; an unhandled one sounds "empty_click2".
+    void OnItemSetPressed(std::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnMouseReleased();
+    // Entering reaches the open scene and zoom-in; leaving only the scene,
+    // and only while no zoom-in is open.
+    void OnItemSetEntered(std::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnItemSetLeft(std::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnSurfaceLoaded(std::shared_ptr<BasicSurface> surface);
+    void OnSurfaceDestroyed(QL50::str name);
+    // The switch completed: the scene slot enters the current scene, any
+    // other slot becomes the current zoom-in.
+    void OnSurfaceShown(std::shared_ptr<BasicSurface> surface);
+    // A zoom-in that goes back behind the scene closes it.
+    void OnSurfaceDeactivated(std::shared_ptr<BasicSurface> surface);
+    void OnExtendedMouseEvent(const QL50::TPoint& point, QL50::TPlatform::ExtendedMouseEvents kind);
+    // The entry on the cursor dropped on the scene.
+    void OfferDraggedEntry();
+    void OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry);
+
+    // Switches the window to the screen; the transition starts at the
+    // cursor, or (fromCursor false) at the gate of the target that leads
+    // back to comingFrom. Fatal "Trying to enter nonexisting screen %s" for
+    // a target that is no area of the block.
+    void SwitchToScreen(const QL50::str& target, bool fromCursor, const QL50::str& comingFrom);
+    // Opens the area over the current scene.
+    void EnterArea(LogicalItem* area);
+    // Back to the screen the history names.
+    void GoBack();
+    // The name joins the precached surfaces (once); they are precached again.
+    void AddPrecacheSurface(const QL50::str& name);
+    void ClearPrecacheSurfaces() { m_precacheSurfaces.clear(); }
+    // The inventory item on the cursor goes back to the bar.
+    void ReturnHeldItem();
+    // The held item goes back, then the open zoom-in closes as the Lua
+    // function "CloseZoomin" closes it.
+    void CloseZoomin();
+    SceneWindow* GetSceneWindow() const { return m_window; }
 
     // The sequence owns the block from now on.
     PuzzleLogicalBlock* AddBlock(std::unique_ptr<PuzzleLogicalBlock> block);
@@ -124,6 +173,8 @@ private:
     void OnStoreLoading();
     void OnStoreLoaded();
     void DropBadCharacters();
+    void SetMouseHeld(bool held);
+    void OfferInventoryEntry(const std::shared_ptr<InventoryEntry>& entry);
 
     uint32_t m_currentBlock = 0;
     std::vector<std::unique_ptr<PuzzleLogicalBlock>> m_blocks;
@@ -140,6 +191,9 @@ private:
     // The session whose inventory the store's loads empty.
     Session* m_session = nullptr;
     bool m_started = false;
+    // Where SubscribeToGameWindow subscribed, for the destructor.
+    SurfaceContainer* m_subscribedContainer = nullptr;
+    SceneHud* m_subscribedHud = nullptr;
 };
 
 // The game window's sequence, or null.

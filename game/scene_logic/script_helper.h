@@ -8,7 +8,9 @@
 namespace zandor_interactive {
 
 class LogicalItem;
+class LogicalItemComponent;
 class PuzzleLogicalSequence;
+struct DelayedCallPlace;
 
 // The scene Lua functions. Every function of the table is published as a
 // Lua global whose closure names its table entry; the entry reaches the
@@ -42,6 +44,49 @@ public:
     // "SetLOState": the item's SetState with notification; nothing when
     // there is no such item.
     void SetLOState(QL50::str name, unsigned state);
+    // Item script slots: three of each; another index warns, writes
+    // nothing and reads 0.
+    void SetItemInt(QL50::str name, unsigned index, unsigned value);
+    void SetItemFloat(QL50::str name, unsigned index, double value);
+    unsigned GetItemInt(QL50::str name, unsigned index);
+
+    // The input flags of the item's current state record.
+    void RegisterForClicks(QL50::str name);
+    void UnRegisterForClicks(QL50::str name);
+    void RegisterForMO(QL50::str name);
+    void UnRegisterForMO(QL50::str name);
+
+    // Scenes and zoom-ins. Entering an unknown area is fatal "Trying to
+    // enter nonexistent Scene LO %s".
+    void EnterZoomin(QL50::str name);
+    void EnterArea(QL50::str name);
+    void CloseZoomin();
+    void DelayCloseZoomin(unsigned delay);
+    void DeactivateZoominWhenOnTop();
+    void Precache(QL50::str name);
+    void PrecacheAndSwitchTo(QL50::str name);
+    void LeaveBackFrom(QL50::str name);
+    void DelayedLeaveBackFrom(QL50::str name);
+    void LeaveBackFromHo(QL50::str name);
+    bool InScene(QL50::str name);
+    bool ZoominActive(QL50::str name);
+    void WriteRequest(QL50::str text);
+
+    // Lua to run later on a screen's motions: the named surface, else the
+    // zoom-in on top, else the current scene. The code must be one call.
+    void QueueDelayedLuaCall(QL50::str code, unsigned delay, QL50::str surface, unsigned priority,
+                             QL50::str name);
+    void DelayedLuaCall(QL50::str code, unsigned delay);
+    void PriorityDelayedLuaCall(QL50::str code, unsigned delay, unsigned priority);
+    void DelayedSurfaceLuaCall(QL50::str code, unsigned delay, QL50::str surface);
+    void DelayedParametricLuaCall(QL50::str function, QL50::str parameter, unsigned delay, QL50::str surface);
+    void DelayedImportantParametricLuaCall(QL50::str function, QL50::str parameter, unsigned delay,
+                                           QL50::str surface);
+    void DelayedNotify(QL50::str name);
+    void DelayShowGuide(QL50::str name, unsigned delay, QL50::str surface);
+    void DelayHandleAnimation(QL50::str name, QL50::str command, unsigned delay);
+    void DelaySetLOState(QL50::str name, unsigned state, unsigned delay);
+
     // The periodic highlight of interesting places; nothing to show until
     // the areas' searches exist.
     void ShowInterestingPlaces(uint32_t mode);
@@ -53,6 +98,10 @@ public:
     QL50::str dialogueCallback;
 
 private:
+    DelayedCallPlace GetDelayedCallPlace() const;
+    LogicalItemComponent* FindRegistrationRecord(const QL50::str& name) const;
+    LogicalItem* FindAreaToEnter(const QL50::str& name) const;
+
     PuzzleLogicalSequence* m_sequence;
     bool m_sceneFunctionsPublished = false;
 };

@@ -1,6 +1,7 @@
 // The scene Lua functions: when they exist, how Lua arguments reach them,
 // and that they are gone, and kept copies inert, once the sequence is.
 #include "game/scene_logic/scene_script_arguments.h"
+#include "game/scene_logic/sequence_scene_logic.h"
 #include "game/scene_logic/sequence_test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,17 @@ TEST_F(ScriptHelperTest, TheScriptsTopLevelSeesOnlyDuringInitAndSpawnParticles)
                               "ShowGuide=nil");
     sequence->Start();
     EXPECT_EQ(Global("GetLOState") != "nil", true);
+}
+
+TEST_F(ScriptHelperTest, TheGameCoreReadsStatesAsTheScenesGetLOStateDoes)
+{
+    SequenceSceneLogic logic;
+    EXPECT_EQ(logic.GetLOState("lamp"), 0) << "nothing loaded";
+    StartLamp();
+    ASSERT_TRUE(Lua("SetLOState('lamp', 2001)"));
+    EXPECT_EQ(logic.GetLOState("lamp"), 2001);
+    EXPECT_EQ(logic.GetLOState("nobody"), 0);
+    EXPECT_EQ(LogCount("Logical item nobody not found!"), 0);
 }
 
 TEST_F(ScriptHelperTest, TheRegistryHoldsEveryNameOfTheTable)
@@ -116,7 +128,7 @@ TEST_F(ScriptHelperTest, LuaValuesBecomeArgumentsByTheConversionRules)
 TEST_F(ScriptHelperTest, FunctionsNotAvailableYetSaySoOnceAndAnswerNeutrally)
 {
     StartLamp();
-    ASSERT_TRUE(Lua("a = InScene('ui_menu') b = CurrentCursor() c = GetRandomIntFromRange(1, 5) d = ShowGuide('x') "
+    ASSERT_TRUE(Lua("a = HoSceneEmpty('ui_menu') b = CurrentCursor() c = GetRandomIntFromRange(1, 5) d = ShowGuide('x') "
                     "ShowGuide('y')"));
     EXPECT_EQ(Global("a"), "false");
     EXPECT_EQ(Global("b"), "");

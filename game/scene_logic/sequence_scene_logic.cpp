@@ -48,6 +48,13 @@ int SequenceSceneLogic::GetItemState(const QL50::str& name, bool silent) const
     return item != nullptr ? int(item->GetState()) : -1;
 }
 
+int SequenceSceneLogic::GetLOState(const QL50::str& name) const
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr;
+    return helper != nullptr ? int(helper->GetLOState(name)) : 0;
+}
+
 void SequenceSceneLogic::ChangeItemState(const QL50::str& name, int state, bool notify)
 {
     if (LogicalItem* item = FindItem(name, true))

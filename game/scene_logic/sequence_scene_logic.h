@@ -13,6 +13,7 @@ public:
     bool DuringInit() const override;
     bool HasItem(const QL50::str& name) const override;
     int GetItemState(const QL50::str& name, bool silent) const override;
+    int GetLOState(const QL50::str& name) const override;
     void ChangeItemState(const QL50::str& name, int state, bool notify) override;
     void SetItemState(const QL50::str& name, int state) override;
     bool HasArea(const QL50::str& area) const override;

@@ -6,6 +6,7 @@
 
 namespace zandor_interactive {
 
+class Balloon;
 class BasicSurface;
 class HudInterface;
 class InventoryEntry;
@@ -39,6 +40,10 @@ public:
     // Finishes the active guide entries of the type (0: every type) of the
     // game window's guide manager.
     virtual void FinishGuideEntries(int type) { (void)type; }
+
+    // The player clicked the balloon away: the game window's guide manager
+    // finishes the guide entries that show it.
+    virtual void OnBalloonClosed(std::shared_ptr<Balloon> balloon) { (void)balloon; }
 };
 
 // The installed interface, or the null one; never null.

@@ -171,6 +171,12 @@ TEST_F(GameplaySurfaceTest, TheFactoryMakesThePlayingSurfacesByTypeName)
         {"gameplay_surface", {0, 1, 2}, {3, 18, 21}},
         {"paralax_surface", {0, 1, 2, 18}, {3, 21}},
         {"zoomin_surface", {0, 1, 2, 3}, {5, 18, 21}},
+        {"adventure_gameplay_surface", {0, 1, 2, 18, 39}, {3, 25, 37}},
+        {"ho_gameplay_surface", {0, 1, 2, 18, 25}, {3, 37, 39}},
+        {"zoomin_adv_gameplay_surface", {0, 1, 2, 18, 39}, {3, 25}},
+        {"act_hub_surface", {0, 1, 2, 37}, {18, 25, 39}},
+        {"empty_zoomin_surface", {0, 1, 2, 3}, {18, 39}},
+        {"survey_surface", {0, 1, 2}, {3, 18, 39}},
     };
     SurfaceFactory factory;
     for (const Case& c : cases) {

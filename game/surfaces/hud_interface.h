@@ -5,6 +5,9 @@
 namespace zandor_interactive {
 
 class BasicSurface;
+class IControl;
+class ItemButtonContainer;
+class VisualItemManager;
 class VisualItemSet;
 
 // What the surface container needs of the HUD surface, which lives in a
@@ -43,6 +46,29 @@ public:
     // The second jewel value text ("hud_txt_jewel_value2"), which shows the
     // count before a reward is added.
     virtual void SetSecondJewelValue(unsigned /*jewels*/) {}
+
+    // How scenes and the act map set the HUD up; a HUD without such a part
+    // leaves the call alone.
+
+    // Adventure and hidden-object scenes set both when they activate.
+    virtual void SetAdventureFlag(bool /*on*/) {}
+    virtual void SetSceneInteractionFlag(bool /*on*/) {}
+    virtual void SetJewelCounterVisible(bool /*visible*/) {}
+    // Shows the coin icons as the game-state store counts them.
+    virtual void UpdateHudCoinsCounter(bool /*first*/, bool /*second*/, bool /*third*/) {}
+    virtual void UpdateHintButton(bool /*visible*/) {}
+    // Hides the control shown in the hidden-object region and shows this one
+    // once it has hidden; an empty one leaves the region empty.
+    virtual void SwitchControl(std::shared_ptr<IControl> /*control*/) {}
+    // Hides the parts of the HUD that only adventure scenes use.
+    virtual void HideAdventureHud() {}
+    // Brings the journal button's character pickers up to date.
+    virtual void RefreshJournalPickers() {}
+    // The act map clears the flag when it activates; the jewel board reads it.
+    virtual void ClearActHubFlag() {}
+    // The HUD's own pictures and buttons; null for a HUD without them.
+    virtual VisualItemManager* GetHudItems() { return nullptr; }
+    virtual ItemButtonContainer* GetHudButtons() { return nullptr; }
 };
 
 // The surface as a HUD: empty ("none") for an empty pointer, a surface of

@@ -7,14 +7,19 @@
 // a session, a game-state store and a story of three episodes, visits 1 to 3.
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/item_button.h"
+#include "game/surfaces/item_button_container.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_test_support.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include "game/animation/motion_test_support.h"
 #include "game/core/game_flow_manager.h"
 #include "game/core/game_state_store.h"
 #include "game/core/scene_logic_interface.h"
+#include "game/core/script_utilities.h"
 #include "game/core/session.h"
 
 #include "core/renderer/renderer.h"
@@ -24,11 +29,22 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zandor_interactive::test {
+
+// A stand-in for a HUD control: only which one it is matters to surfaces.
+inline std::shared_ptr<IControl> FakeControl(int& tag)
+{
+    return std::shared_ptr<IControl>(std::shared_ptr<int>(), reinterpret_cast<IControl*>(&tag));
+}
+
+// The sets and the "menu" button scenes and the act map use of the HUD: the
+// sets start disabled, the button hidden.
+constexpr const char* kHudSceneSets[] = {"hud_pr_coins1", "hud_pr_coins2", "hud_pr_coins3", "hud_pr_hintbg"};
 
 class FakeHud : public BasicSurface, public HudInterface
 {
@@ -37,6 +53,15 @@ public:
     {
         SetName("hud");
         SetContainerType(ContainerSlot::kHud);
+        for (const char* name : kHudSceneSets) {
+            items.AddItem(new VisualItem(name));
+            items.GetSet(name, false)->SetEnabled(false);
+        }
+        items.AddItem(new VisualItem("hud_pr_menu"));
+        buttons
+            .AddButton("menu", true, {items.GetSet("hud_pr_menu", false)}, {}, {}, {}, {}, nullptr, "",
+                       nullptr)
+            ->SetVisibilityImmediately(false);
     }
 
     bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || BasicSurface::IsOfKind(kind); }
@@ -53,6 +78,40 @@ public:
     void SetSkipButtonVisible(bool visible) override { Write(visible ? "skip shown" : "skip hidden"); }
     void ResetMinigameButtons() override { Write("buttons reset"); }
     void SetSecondJewelValue(unsigned jewels) override { Write("jewels text " + std::to_string(jewels)); }
+    void SetAdventureFlag(bool on) override { Write(std::string("adventure ") + (on ? "on" : "off")); }
+    void SetSceneInteractionFlag(bool on) override
+    {
+        Write(std::string("scene interaction ") + (on ? "on" : "off"));
+    }
+    void SetJewelCounterVisible(bool visible) override
+    {
+        Write(visible ? "jewel counter shown" : "jewel counter hidden");
+    }
+    void UpdateHudCoinsCounter(bool first, bool second, bool third) override
+    {
+        Write(std::string("coins ") + (first ? "1" : "0") + (second ? "1" : "0") + (third ? "1" : "0"));
+    }
+    void UpdateHintButton(bool visible) override
+    {
+        Write(visible ? "hint button shown" : "hint button hidden");
+    }
+    void SwitchControl(std::shared_ptr<IControl> control) override
+    {
+        Write("control switched");
+        controls.push_back(control);
+    }
+    void HideAdventureHud() override { Write("adventure parts hidden"); }
+    void RefreshJournalPickers() override { Write("journal pickers refreshed"); }
+    void ClearActHubFlag() override { Write("act hub flag cleared"); }
+    VisualItemManager* GetHudItems() override { return &items; }
+    ItemButtonContainer* GetHudButtons() override { return &buttons; }
+
+    bool IsSetEnabled(const char* name) const { return items.GetSet(name, false)->IsEnabled(); }
+
+    VisualItemManager items;
+    ItemButtonContainer buttons;
+    // The controls it was asked to switch to, in order.
+    std::vector<std::shared_ptr<IControl>> controls;
 
 private:
     void Write(const std::string& what) { m_log->push_back("hud " + what); }
@@ -87,10 +146,18 @@ public:
     {
         m_log->push_back("guides finished " + std::to_string(type));
     }
+    void RemoveCursorFromOverlays() override
+    {
+        m_log->push_back(std::string("cursor off the overlays") +
+                         (ExitRequested() ? " after the quit flag" : ""));
+    }
+    void OnBalloonClosed(std::shared_ptr<Balloon> balloon) override { closedBalloons.push_back(balloon); }
 
     bool open = true;
     bool holding = false;
     SurfaceContainer container;
+    // The balloons the guides were told the player clicked away.
+    std::vector<std::shared_ptr<Balloon>> closedBalloons;
 
 private:
     std::vector<std::string>* m_log;
@@ -125,11 +192,25 @@ public:
     {
         Write(std::string(area.c_str()) + " clicked on " + set->GetName().c_str());
     }
+    std::optional<std::shared_ptr<IControl>> GetActiveAreaHudControl() const override
+    {
+        return activeAreaControl;
+    }
+    int GetLOState(const QL50::str& name) const override
+    {
+        const auto found = states.find(name.c_str());
+        return found != states.end() ? found->second : 0;
+    }
+    void EnterArea(const QL50::str& scene) override { Write(std::string("enter ") + scene.c_str()); }
 
     // Areas with their scene's logical area item of the name.
     std::set<std::string> areas;
     // The parallax areas and their set events.
     std::map<std::string, Event> paralaxAreas;
+    // The current block's active area item's HUD control; none: no such item.
+    std::optional<std::shared_ptr<IControl>> activeAreaControl;
+    // The logical items' states as the scene scripts read them.
+    std::map<std::string, int> states;
 
 private:
     void Write(const std::string& what) { m_log->push_back(what); }
@@ -167,6 +248,7 @@ protected:
         AddFile("scripts/functions.lua", kSurfaceFunctions);
         AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {}}");
         AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {}");
+        AddFile("scripts/surfaces/paralax_surface.lua", "surface = {}");
         AddFile("scripts/flow.lua", kThreeVisits);
         CreateSession();
         CreateGameMotionManager();
@@ -223,6 +305,23 @@ protected:
     }
 
     GameStateStore& Store() { return *GetGameStateStore(); }
+
+    // A half animation playing toward, or resting at, the middle of its run,
+    // where it shows what it shows.
+    static bool ShowsHalf(const KeyedAnimation& animation)
+    {
+        const Sequencer& sequencer = *animation.GetSequencer();
+        const double progress = sequencer.GetProgress();
+        return sequencer.IsStopped() ? progress > 0.4 && progress < 0.6 : progress < 0.5;
+    }
+
+    // The story told by this flow file from now on, at its first episode.
+    void UseFlow(const char* flow)
+    {
+        DestroyGameFlowManager();
+        AddFile("scripts/flow.lua", flow);
+        CreateGameFlowManager();
+    }
 
     std::vector<std::string> log;
     QL50::TRenderer* m_renderer = nullptr;

@@ -1,5 +1,6 @@
 #include "game/surfaces/surfaces_installer.h"
 
+#include "game/surfaces/act_hub_surface.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -8,6 +9,8 @@
 #include "game/surfaces/ho_pick_surface.h"
 #include "game/surfaces/image_overlay_surface.h"
 #include "game/surfaces/paralax_surface.h"
+#include "game/surfaces/scene_surfaces.h"
+#include "game/surfaces/small_surfaces.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -63,6 +66,18 @@ void RegisterGameSurfaceTypes()
     RegisterSurfaceType("paralax_surface",
                         [](const str& root) { return std::make_shared<ParalaxSurface>(root); });
     RegisterSurfaceType("zoomin_surface", [](const str& root) { return std::make_shared<ZoominSurface>(root); });
+    RegisterSurfaceType("adventure_gameplay_surface",
+                        [](const str& root) { return std::make_shared<AdventureGameplaySurface>(root); });
+    RegisterSurfaceType("ho_gameplay_surface",
+                        [](const str& root) { return std::make_shared<HiddenObjectGameplaySurface>(root); });
+    RegisterSurfaceType("act_hub_surface",
+                        [](const str& root) { return std::make_shared<ActHubSurface>(root); });
+    RegisterSurfaceType("zoomin_adv_gameplay_surface",
+                        [](const str& root) { return std::make_shared<ZoominAdvGameplaySurface>(root); });
+    RegisterSurfaceType("empty_zoomin_surface",
+                        [](const str& root) { return std::make_shared<EmptyZoominSurface>(root); });
+    RegisterSurfaceType("survey_surface",
+                        [](const str& root) { return std::make_shared<SurveySurface>(root); });
 }
 
 void InstallGameSurfaces()

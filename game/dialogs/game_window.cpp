@@ -1,0 +1,379 @@
+#include "game/dialogs/game_window.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
+#include "game/core/clock_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/lua_functions.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
+#include "game/core/session.h"
+#include "game/effects/black_out.h"
+#include "game/scene_logic/guide_manager_interface.h"
+#include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/surfaces/basic_surface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/flash_surface.h"
+
+#include "core/script/script.h"
+#include "core/script/window_manager.h"
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+GameWindow* g_instance = nullptr;
+
+constexpr const char* kGameWindowScript = "scripts/window/game_window.lua";
+constexpr uint32_t kExitFadeMs = 1000;
+constexpr uint32_t kExitHoldMs = 1100;
+
+} // namespace
+
+TWindow* GameWindow::Create()
+{
+    return new GameWindow();
+}
+
+TClassId GameWindow::GetClassId()
+{
+    return reinterpret_cast<TClassId>(&GameWindow::Create);
+}
+
+GameWindow* GameWindow::GetInstance()
+{
+    return g_instance;
+}
+
+GameWindow::GameWindow()
+{
+    g_instance = this;
+    if (AnimationManager* animations = GetAnimationManager())
+        Subscribe(new ParametricHandler<AnimationManager, std::shared_ptr<BasicSurface>>(
+                      animations, &AnimationManager::OnSurfaceSwitch),
+                  GetSurfaceContainer().SurfaceSwitchedInEvent);
+}
+
+GameWindow::~GameWindow()
+{
+    ClockScope clock(kGameClock);
+    if (AnimationManager* animations = GetAnimationManager())
+        Unsubscribe(new ParametricHandler<AnimationManager, std::shared_ptr<BasicSurface>>(
+                        animations, &AnimationManager::OnSurfaceSwitch),
+                    GetSurfaceContainer().SurfaceSwitchedInEvent);
+    Session* session = GetSession();
+    if (m_listensForExit && session != nullptr)
+        Unsubscribe(new SimpleHandler<GameWindow>(this, &GameWindow::OnExitGame), session->ExitEvent);
+    if (m_exitFade)
+        Unsubscribe(new ParametricHandler<GameWindow, std::shared_ptr<Sequencer>>(
+                        this, &GameWindow::OnExitFadeFinished),
+                    m_exitFade->Finished);
+    if (session != nullptr)
+        FireSimple(session->GameWindowClosedEvent);
+    if (m_sequence) {
+        if (GetCurrentSequence() == m_sequence.get())
+            SetCurrentSequence(nullptr);
+        m_sequence.reset();
+    }
+    m_effects.reset();
+    m_guides.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_heldItem.reset();
+}
+
+const char* GameWindow::GetClassName() const
+{
+    return "GameWindow";
+}
+
+bool GameWindow::IsKindOf(TClassId id) const
+{
+    return id == GetClassId() || BasicWindow::IsKindOf(id);
+}
+
+bool GameWindow::IsClass(TClassId id) const
+{
+    return IsKindOf(id);
+}
+
+void GameWindow::Init(const TWindowStyle& style)
+{
+    ClockScope clock(kGameClock);
+    m_guides = CreateGuideManager(GetSurfaceContainer());
+    m_sequence = std::make_unique<PuzzleLogicalSequence>();
+    SetCurrentSequence(m_sequence.get());
+    m_sequence->SetSceneWindow(this);
+    m_sequence->LoadGlobalScript();
+    BasicWindow::Init(style);
+    m_sequence->Start();
+    m_effects = std::make_unique<EffectList>();
+    m_guides->LoadGuides("hud");
+    ListenToTheSequenceForGuides();
+    if (Session* session = GetSession()) {
+        Subscribe(new SimpleHandler<GameWindow>(this, &GameWindow::OnExitGame), session->ExitEvent);
+        m_listensForExit = true;
+    }
+}
+
+void GameWindow::Draw()
+{
+    ClockScope clock(kGameClock);
+    BasicWindow::Draw();
+}
+
+void GameWindow::ListenToTheSequenceForGuides()
+{
+    // The sequence goes before the guide manager, taking these with it.
+    GuideManagerInterface* guides = m_guides.get();
+    Subscribe(new Parametric2Handler<GuideManagerInterface, LogicalItem*, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnMisplaced),
+              m_sequence->wrongPlacement);
+    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnLogicalItem),
+              m_sequence->itemStateChanged);
+    Subscribe(new ParametricHandler<GuideManagerInterface, LogicalItem*>(
+                  guides, &GuideManagerInterface::OnPlacementClicked),
+              m_sequence->itemClicked);
+    Subscribe(
+        new ParametricHandler<GuideManagerInterface, str>(guides, &GuideManagerInterface::OnClickableClicked),
+        m_sequence->clickableClicked);
+}
+
+bool GameWindow::OnTimer()
+{
+    ClockScope clock(kGameClock);
+    if (m_guides)
+        m_guides->Update();
+    if (m_effects)
+        m_effects->Update();
+    GetSurfaceContainer().Update();
+    if (m_sequence)
+        m_sequence->Update();
+    return true;
+}
+
+bool GameWindow::OnMouseDown(const TPoint& point)
+{
+    ClockScope clock(kGameClock);
+    if (m_inputLocked)
+        return false;
+    m_historyIndex = (m_historyIndex + 1) % kMouseDownHistorySize;
+    m_history[m_historyIndex] = point;
+    return GetSurfaceContainer().OnMouseDown(point);
+}
+
+bool GameWindow::OnExtendedMouseEvent(const TPoint& point, int kind)
+{
+    ClockScope clock(kGameClock);
+    if (m_inputLocked)
+        return false;
+    return BasicWindow::OnExtendedMouseEvent(point, kind);
+}
+
+bool GameWindow::OnMouseUp(const TPoint& point)
+{
+    ClockScope clock(kGameClock);
+    if (m_inputLocked)
+        return false;
+    return BasicWindow::OnMouseUp(point);
+}
+
+bool GameWindow::OnMouseMove(const TPoint& point)
+{
+    ClockScope clock(kGameClock);
+    m_lastMousePosition = point;
+    return BasicWindow::OnMouseMove(point);
+}
+
+bool GameWindow::OnMouseLeave()
+{
+    ClockScope clock(kGameClock);
+    return BasicWindow::OnMouseLeave();
+}
+
+bool GameWindow::OnKeyDown(int key, int modifiers)
+{
+    ClockScope clock(kGameClock);
+    return BasicWindow::OnKeyDown(key, modifiers);
+}
+
+bool GameWindow::OnKeyUp(int key)
+{
+    ClockScope clock(kGameClock);
+    if (key != kEscapeKey)
+        return false;
+    if (IsMainSurfaceFlash())
+        return true;
+    if (GetTopSurfaceType(GetSurfaceContainer()) == ContainerSlot::kDialogue) {
+        if (std::shared_ptr<DialogueSurface> dialogue = GetDialogueSurface(GetSurfaceContainer()))
+            dialogue->Close();
+        return true;
+    }
+    OpenPauseWindow(true);
+    if (Session* session = GetSession())
+        FireSimple(session->PauseEvent);
+    return true;
+}
+
+str GameWindow::GetFirstSurfaceName() const
+{
+    Session* session = GetSession();
+    return session != nullptr ? session->GetStartSurfaceName() : str();
+}
+
+void GameWindow::RenderSurfaces()
+{
+    ClockScope clock(kGameClock);
+    GetSurfaceContainer().Render();
+    DrawHeldItem();
+    if (m_effects) {
+        m_effects->PreDraw();
+        m_effects->Draw();
+    }
+}
+
+void GameWindow::SetInputLocked(bool locked)
+{
+    m_inputLocked = locked;
+}
+
+bool GameWindow::IsInputLocked() const
+{
+    return m_inputLocked;
+}
+
+void GameWindow::SetHeldItem(std::shared_ptr<InventoryEntry> item, bool /*flyBack*/)
+{
+    ClockScope clock(kGameClock);
+    if (item) {
+        m_heldItem = std::move(item);
+        return;
+    }
+    m_heldItemOffset = TVec2(0.0f, 0.0f);
+    m_heldItem.reset();
+}
+
+void GameWindow::SetHeldItemOffset(const TVec2& offset)
+{
+    m_heldItemOffset = offset;
+}
+
+std::shared_ptr<InventoryEntry> GameWindow::GetHeldItem() const
+{
+    return m_heldItem;
+}
+
+const GameWindow::MouseDownHistory& GameWindow::GetMouseDownHistory() const
+{
+    return m_history;
+}
+
+TPoint GameWindow::GetLastMousePosition() const
+{
+    return m_lastMousePosition;
+}
+
+void GameWindow::DrawHeldItem()
+{
+}
+
+void GameWindow::TriggerGuidesByName(const str& name)
+{
+    ClockScope clock(kGameClock);
+    if (!m_guides)
+        return;
+    m_guides->SetTriggerParameter(name);
+    m_guides->FireTrigger(GuideManagerInterface::kNameTrigger);
+    m_guides->FireTrigger(GuideManagerInterface::kRelativeTimeTrigger);
+    m_guides->SetTriggerParameter(str());
+}
+
+void GameWindow::OnExitGame()
+{
+    ClockScope clock(kGameClock);
+    if (!m_effects)
+        return;
+    const TColor black(0.0f, 0.0f, 0.0f, 0.0f);
+    std::shared_ptr<BlackOut> fade = CreateBlackOut(kExitFadeMs, str(), 0, black);
+    m_effects->AddEffect(fade);
+    m_effects->AddEffect(CreateBlackOut(kExitHoldMs, str(), 0, black));
+    m_exitFade = fade->GetSequencer();
+    if (m_exitFade)
+        Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<Sequencer>>(
+                      this, &GameWindow::OnExitFadeFinished),
+                  m_exitFade->Finished);
+}
+
+void GameWindow::OnExitFadeFinished(std::shared_ptr<Sequencer>)
+{
+    ClockScope clock(kGameClock);
+    if (!ExitRequested())
+        return;
+    if (TWindowManager* manager = GetWindowManager())
+        manager->PopModalUntil(kGameWindowScript);
+    if (TScript* script = GetGameScript())
+        script->DoLuaString("PostMessage( CreateNamedMessage( kQuitNow, \"Quit\" ) )");
+}
+
+BasicWindow& GetCurrentWindow()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window == nullptr)
+        FatalError("Strange - we don't have any window!");
+    return *window;
+}
+
+int32_t GetTopSurfaceType(const SurfaceContainer& container)
+{
+    const std::shared_ptr<BasicSurface> top = container.GetTopSurface();
+    if (!top)
+        FatalError("Can not locate surface by pointer");
+    return container.GetSurfaceType(top, false);
+}
+
+std::shared_ptr<BasicSurface> GetMainSurface()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, false);
+}
+
+bool IsDialogueOnTop()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    return window != nullptr && GetTopSurfaceType(window->GetSurfaceContainer()) == ContainerSlot::kDialogue;
+}
+
+void TriggerGuidesByName(const str& name)
+{
+    if (GameWindow* window = GameWindow::GetInstance())
+        window->TriggerGuidesByName(name);
+}
+
+bool IsMainSurfaceFlash()
+{
+    const std::shared_ptr<BasicSurface> main = GetMainSurface();
+    return main && main->IsOfKind(FlashSurface::kKind);
+}
+
+void OpenOptionsDialogue()
+{
+    LogWarning("DIALOGS", "The options dialogue has no content yet");
+}
+
+void OpenRulesDialogue()
+{
+    LogWarning("DIALOGS", "The rules dialogue has no content yet");
+}
+
+void OpenCreditsDialogue()
+{
+    LogWarning("DIALOGS", "The credits dialogue has no content yet");
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,54 @@
+#include "game/dialogs/game_window_link.h"
+
+#include "game/dialogs/game_window.h"
+
+#include "game/surfaces/basic_surface.h"
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+std::shared_ptr<BasicSurface> TopSurface()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    return window != nullptr ? window->GetSurfaceContainer().GetTopSurface() : nullptr;
+}
+
+} // namespace
+
+bool GameWindowLink::HasGameWindow() const
+{
+    return GameWindow::GetInstance() != nullptr;
+}
+
+bool GameWindowLink::IsFlashMainSurface() const
+{
+    return IsMainSurfaceFlash();
+}
+
+bool GameWindowLink::IsDialogueOnTop() const
+{
+    return zandor_interactive::IsDialogueOnTop();
+}
+
+bool GameWindowLink::IsTopSurfaceOfKind(int kind) const
+{
+    const std::shared_ptr<BasicSurface> top = TopSurface();
+    return top && top->IsOfKind(kind);
+}
+
+void GameWindowLink::SetInputLocked(bool locked)
+{
+    if (GameWindow* window = GameWindow::GetInstance())
+        window->SetInputLocked(locked);
+}
+
+str GameWindowLink::GetTopSurfaceName() const
+{
+    const std::shared_ptr<BasicSurface> top = TopSurface();
+    return top ? top->GetName() : str();
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/core/game_window_interface.h"
+
+namespace zandor_interactive {
+
+// Core's view of the game window, answered from the open one; with none it
+// answers as the null interface does.
+class GameWindowLink : public GameWindowInterface
+{
+public:
+    bool HasGameWindow() const override;
+    bool IsFlashMainSurface() const override;
+    bool IsDialogueOnTop() const override;
+    bool IsTopSurfaceOfKind(int kind) const override;
+    void SetInputLocked(bool locked) override;
+    QL50::str GetTopSurfaceName() const override;
+};
+
+} // namespace zandor_interactive
