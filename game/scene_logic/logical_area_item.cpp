@@ -91,6 +91,9 @@ void LogicalAreaItem::AfterLoad()
             break;
         }
     m_knownEmpty = false;
+    if (m_timekeeper != nullptr && m_isHoArea)
+        BuildItemGroups();
+    DistributeJewelsAndCoins();
     if (m_endingItemsTable) {
         const unsigned length = m_endingItemsTable->GetLength();
         for (unsigned i = 1; i <= length; ++i) {

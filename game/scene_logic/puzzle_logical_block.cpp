@@ -1,5 +1,6 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
 #include "game/scene_logic/logical_hud_item.h"
@@ -42,6 +43,7 @@ enum class Kind
     Inventory,
     Placement,
     Repickable,
+    AccessController,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -59,6 +61,8 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
         return Kind::Or;
     case kStateMisplaced:
         return Kind::Misplaced;
+    case kStateAccessController:
+        return Kind::AccessController;
     case kStateHudCollecting:
         return Kind::HudCollecting;
     case kStateInventory:
@@ -69,7 +73,6 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
         return Kind::Repickable;
     case kStateTravelling:
     case kStateDummyScene:
-    case kStateAccessController:
     case kStateGui:
     case kStateHotspot:
         return Kind::Refused;
@@ -143,6 +146,8 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalHudCollectingItem>(this);
     case Kind::Inventory:
         return std::make_unique<LogicalInvenoryItem>(this);
+    case Kind::AccessController:
+        return std::make_unique<LogicalAccessControllerItem>(this);
     case Kind::Placement:
         return std::make_unique<LogicalPlacementItem>(this);
     case Kind::Repickable:
@@ -286,7 +291,12 @@ void PuzzleLogicalBlock::WireConnections()
             FatalError(QL50::Format("Can not find item %s, which implements LogicalItemStates::Scene", to));
         static_cast<LogicalAreaItem*>(scene)->AddEntrance(gate);
         scene->AddParent(gate);
+        if (auto* controller = dynamic_cast<LogicalAccessControllerItem*>(gate))
+            controller->SetTarget(scene);
     }
+    for (const str& name : m_backwardGates)
+        if (auto* controller = dynamic_cast<LogicalAccessControllerItem*>(FindItem(name)))
+            controller->SetForward(false);
 }
 
 void PuzzleLogicalBlock::StartItems()

@@ -53,7 +53,7 @@ TEST_F(BlockTest, BadDefinitionsEndTheGameWithTheirMessages)
         {"{{item = 'a', states = {7}}}", "Empty entry within table found"},
         {"{{item = 'a', states = {{state = 7}, {state = 3509}}}}", "Item named a has bad definition in lua."},
         {"{{item = 'a', states = {{state = 2501}, {state = 2000}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 3000}}}}", "Item named a has bad definition in lua."},
+        {"{{item = 'a', states = {{state = 5002}}}}", "Item named a has bad definition in lua."},
         {"{{item = 'a', states = {{state = 3501, paralax = true}}}}", "Item named a has bad definition in lua."},
         {"{'a'}", "Empty entry within table found"},
     };

@@ -84,6 +84,10 @@ public:
                                            QL50::str surface);
     void DelayedNotify(QL50::str name);
     void DelayShowGuide(QL50::str name, unsigned delay, QL50::str surface);
+    // The gates' guide texts and blocked dialogue. Guides are not part of
+    // the game yet: the request is logged.
+    void ShowGuide(const QL50::str& name);
+    void ControllerBlockedDialog();
     void DelayHandleAnimation(QL50::str name, QL50::str command, unsigned delay);
     void DelaySetLOState(QL50::str name, unsigned state, unsigned delay);
 
