@@ -7,6 +7,11 @@
 #include "game/scene_logic/logical_misplaced_item.h"
 
 #include "game/scene_logic/hidden_object_test_support.h"
+#include "game/scene_logic/scene_window.h"
+
+#include "game/core/fatal_test_support.h"
+#include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_container_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,131 @@ TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
         EXPECT_EQ(block->FindItem("cup")->GetState(), kStateMisplaced);
         area.DistributeJewelsAndCoins();
     }
+}
+
+// A HUD whose list control keeps its entries' state.
+class ListHud : public test::SlotSurface, public SceneHud
+{
+public:
+    struct Entry : HoListEntry
+    {
+        void SetStatus(int value) override { status = value; }
+        int GetStatus() const override { return status; }
+        void SetColor(const QL50::TColor& value) override { colour = value; }
+        unsigned GetCount() const override { return count; }
+        void SetCount(unsigned value) override { count = value; }
+        void UpdateText() override { ++texts; }
+        std::string name;
+        int status = -1;
+        QL50::TColor colour;
+        unsigned count = 0;
+        int texts = 0;
+    };
+    struct List : HoList
+    {
+        HoListEntry* AddEntry(const str& name) override
+        {
+            entries.push_back(std::make_unique<Entry>());
+            entries.back()->name = name.c_str();
+            return entries.back().get();
+        }
+        HoListEntry* FindEntry(const str& name) override
+        {
+            for (const auto& entry : entries)
+                if (entry->name == name.c_str())
+                    return entry.get();
+            return nullptr;
+        }
+        std::vector<std::unique_ptr<Entry>> entries;
+    };
+
+    explicit ListHud(std::vector<std::string>* log) : SlotSurface("hud", ContainerSlot::kHud, log) {}
+    std::shared_ptr<HoList> GetHoList() override { return list; }
+
+    std::shared_ptr<List> list = std::make_shared<List>();
+};
+
+class TestWindow : public SceneWindow
+{
+public:
+    SurfaceContainer* GetSceneContainer() override { return &container; }
+    SurfaceContainer container;
+};
+
+TEST_F(AreaListTest, TheListShowsEachLinesStateAndFollowsTheFinds)
+{
+    Make(Object("o0"));
+    Make(Object("o_extra", "lamp_off"));
+    Make("{item = 'o1', items = {'o_extra'}, states = {{state = 1, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make(Object("o2", "door_rg_zone"));
+    Make(Object("o3", "door_rg_zone"));
+    for (int i = 0; i < 3; ++i)
+        Make("{item = 'line" + std::to_string(i) + "', show_in_ho_container = true, items = {'o" + std::to_string(i) +
+             (i == 0 ? "', 'o3" : "") + "'}, states = {{state = 1001}}}");
+    auto& area = Make<LogicalAreaItem>(
+        "{item = 'ho_room', items = {'o0', 'o1', 'o2', 'o3', 'line0', 'line1', 'line2'}, states = {{state = 3500}}}");
+    for (const auto& item : block->GetItems())
+        item->BindSurface("room", true, Room());
+    Start();
+    block->FindItem("o2")->Complete(false);
+    ASSERT_EQ(block->FindItem("line2")->GetState(), kStateHudDone);
+    ASSERT_EQ(block->FindItem("o1")->GetState(), kStateLocked);
+
+    std::vector<std::string> log;
+    TestWindow window;
+    auto hud = std::make_shared<ListHud>(&log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    sequence->SetSceneWindow(&window);
+    GetGameStateStore()->SetAreaItemList("ho_room", {"line0", "line1", "line2"});
+    area.ShowHoList(true);
+
+    const auto& entries = hud->list->entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(area.GetEntriesShown(), 3u);
+    const struct
+    {
+        int status;
+        float red, alpha;
+        unsigned count;
+    } expected[] = {{0, 0.69f, 1.0f, 2}, {2, 0.545f, 1.0f, 1}, {1, 0.9f, 0.2f, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i]->status, expected[i].status);
+        EXPECT_FLOAT_EQ(entries[i]->colour.r, expected[i].red);
+        EXPECT_FLOAT_EQ(entries[i]->colour.a, expected[i].alpha);
+        EXPECT_EQ(entries[i]->count, expected[i].count);
+    }
+
+    auto& o0 = static_cast<LogicalMisplacedItem&>(*block->FindItem("o0"));
+    EXPECT_TRUE(o0.IsPickable());
+    o0.Click(Set("shelf"), false);
+    EXPECT_EQ(entries[0]->count, 1u);
+    EXPECT_EQ(entries[0]->texts, 2);
+    block->FindItem("o3")->Complete(false);
+    EXPECT_EQ(entries[0]->status, 1) << "found";
+    area.ShowHoList(false);
+    o0.SetState(kStateMisplaced, true);
+    EXPECT_EQ(entries[0]->status, 1) << "a dropped list hears nothing";
+    sequence->SetSceneWindow(nullptr);
+}
+
+TEST_F(AreaListTest, AListedNameWithoutAListLineIsFatal)
+{
+    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', states = {{state = 3500}}}");
+    Start();
+    std::vector<std::string> log;
+    TestWindow window;
+    auto hud = std::make_shared<ListHud>(&log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    sequence->SetSceneWindow(&window);
+    EXPECT_EQ(test::FatalMessageOf([&] {
+                  area.ShowHoList(true);
+                  area.FillHoList({"cup"});
+              }),
+              "Item cup, is not a hud collecting item!");
+    sequence->SetSceneWindow(nullptr);
 }
 
 class HintTest : public AreaListTest

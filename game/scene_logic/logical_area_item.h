@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/scene_hud.h"
 
 #include <memory>
 #include <vector>
@@ -50,20 +51,18 @@ public:
     bool HasShardLeft() const;
     // Lets the shards of the area be found once nothing else is left.
     void ReleaseShards();
-    // The hidden-object list of the area; a scene with an object list shows
-    // it while its screen is bound. Empty until lists exist.
-    virtual void ShowHoList(bool) {}
+    // The hidden-object list of the area: a scene with an object list holds
+    // the HUD's list control, filled, while its screen is bound.
+    virtual void ShowHoList(bool attach);
+    void FillHoList(std::vector<QL50::str> names);
     // The names on the area's object list, built and stored when there is
     // none yet.
     virtual std::vector<QL50::str> GetHoListNames() const;
     // A list line's progress: what is left of it and whether an object of it
     // can be found now. True when the list changed.
-    virtual bool UpdateHoListEntry(const QL50::str& name, unsigned remaining, bool available)
-    {
-        (void)name, (void)remaining, (void)available;
-        return false;
-    }
-    virtual void MarkHoListEntryFound(const QL50::str& name) { (void)name; }
+    virtual bool UpdateHoListEntry(const QL50::str& name, unsigned remaining, bool available);
+    virtual void MarkHoListEntryFound(const QL50::str& name);
+    unsigned GetEntriesShown() const { return m_entriesShown; }
     // Deals the area's list lines into one group per visit of its timekeeper.
     void BuildItemGroups();
     // The names a new list of the area shows: the visit's group, culled at
@@ -141,6 +140,8 @@ private:
     std::vector<LogicalItem*> m_endingItems;
     std::unique_ptr<QL50::TLuaTable> m_endingItemsTable;
     std::vector<std::vector<LogicalItem*>> m_itemGroups;
+    std::shared_ptr<SceneHud::HoList> m_hoList;
+    unsigned m_entriesShown = 0;
 };
 
 } // namespace zandor_interactive

@@ -11,7 +11,9 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
+#include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
+#include "game/surfaces/surface_container.h"
 
 #include "core/platform/format.h"
 #include "core/platform/log.h"
@@ -89,7 +91,106 @@ bool HasPickableListedObject(const LogicalItem* area)
     return false;
 }
 
+enum HoEntryStatus
+{
+    kEntryAvailable = 0,
+    kEntryFound = 1,
+    kEntryUnavailable = 2,
+};
+
+void Colour(SceneHud::HoListEntry& entry, HoEntryStatus status)
+{
+    static const QL50::TColor colours[] = {
+        {0.69f, 0.49f, 0.05f, 1.0f},
+        {0.9f, 0.7f, 0.25f, 0.2f},
+        {0.545f, 0.592f, 0.698f, 1.0f},
+    };
+    entry.SetStatus(status);
+    entry.SetColor(colours[status]);
+}
+
+bool HasAvailableObject(const LogicalItem* line)
+{
+    return std::any_of(line->GetChildren().begin(), line->GetChildren().end(),
+                       [](const LogicalItem* object) { return object->GetState() == kStateMisplaced; });
+}
+
+SceneHud* CurrentHud()
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    SurfaceContainer* container = sequence != nullptr ? sequence->GetContainer() : nullptr;
+    return container != nullptr ? FindSceneHud(*container, true) : nullptr;
+}
+
 } // namespace
+
+void LogicalAreaItem::ShowHoList(bool attach)
+{
+    if (!m_isHoArea)
+        return;
+    if (!attach) {
+        m_hoList.reset();
+        return;
+    }
+    if (m_hoList)
+        return;
+    SceneHud* hud = CurrentHud();
+    if (hud == nullptr || !(m_hoList = hud->GetHoList()))
+        return;
+    std::vector<str> names = GetHoListNames();
+    for (LogicalItem* child : m_children) {
+        auto* line = dynamic_cast<LogicalHudCollectingItem*>(child);
+        if (line != nullptr && !line->IsHiddenFromHoList())
+            line->SetObjectsPickable(false);
+    }
+    FillHoList(names);
+}
+
+void LogicalAreaItem::FillHoList(std::vector<str> names)
+{
+    if (!m_isHoArea || !m_hoList)
+        return;
+    m_entriesShown = 0;
+    for (const str& name : names) {
+        auto* line = dynamic_cast<LogicalHudCollectingItem*>(Find(name));
+        SceneHud::HoListEntry* entry = m_hoList->AddEntry(name);
+        if (line == nullptr || entry == nullptr)
+            FatalError(QL50::Format("Item %s, is not a hud collecting item!", name));
+        if (line->IsCompleted(0))
+            Colour(*entry, kEntryFound);
+        else
+            Colour(*entry, HasAvailableObject(line) ? kEntryAvailable : kEntryUnavailable);
+        line->SetObjectsPickable(true);
+        line->ShowObjects(true);
+        entry->SetCount(line->GetRemainingCount());
+        entry->UpdateText();
+        ++m_entriesShown;
+    }
+}
+
+bool LogicalAreaItem::UpdateHoListEntry(const str& name, unsigned remaining, bool available)
+{
+    if (!m_hoList || OwnerInitialising())
+        return false;
+    SceneHud::HoListEntry* entry = m_hoList->FindEntry(name);
+    if (entry == nullptr)
+        return false;
+    if (remaining > 0)
+        Colour(*entry, available ? kEntryAvailable : kEntryUnavailable);
+    if (entry->GetCount() == remaining)
+        return false;
+    entry->SetCount(remaining);
+    entry->UpdateText();
+    return true;
+}
+
+void LogicalAreaItem::MarkHoListEntryFound(const str& name)
+{
+    if (!m_hoList)
+        return;
+    if (SceneHud::HoListEntry* entry = m_hoList->FindEntry(name))
+        Colour(*entry, kEntryFound);
+}
 
 void LogicalAreaItem::SetSeedSource(uint32_t (*source)())
 {

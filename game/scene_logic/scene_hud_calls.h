@@ -11,9 +11,9 @@ class LogicalItem;
 class VisualItemSet;
 
 // What the hidden-object kinds ask of the HUD and of the game window's cursor
-// when an object is found, collected or carried. The HUD and the game window
-// live in libraries above; until they answer, nothing is shown. Tests record
-// the calls through their own implementation.
+// when an object is found, collected or carried. The standing implementation
+// hands the calls to the HUD of the current sequence's window (SceneHud) and
+// to that window (SceneWindow); the kinds' tests record them instead.
 class SceneHudCalls
 {
 public:
