@@ -241,7 +241,18 @@ class TestWindow : public SceneWindow
 public:
     SurfaceContainer* GetSceneContainer() override { return &container; }
     SurfaceContainer container;
+    std::vector<std::string> log;
 };
+
+// The list HUD in the window's HUD slot; the window shows the sequence.
+std::shared_ptr<ListHud> ShowHud(TestWindow& window)
+{
+    auto hud = std::make_shared<ListHud>(&window.log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    GetCurrentSequence()->SetSceneWindow(&window);
+    return hud;
+}
 
 TEST_F(AreaListTest, TheListShowsEachLinesStateAndFollowsTheFinds)
 {
@@ -262,12 +273,8 @@ TEST_F(AreaListTest, TheListShowsEachLinesStateAndFollowsTheFinds)
     ASSERT_EQ(block->FindItem("line2")->GetState(), kStateHudDone);
     ASSERT_EQ(block->FindItem("o1")->GetState(), kStateLocked);
 
-    std::vector<std::string> log;
     TestWindow window;
-    auto hud = std::make_shared<ListHud>(&log);
-    window.container.AddSurface(hud);
-    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
-    sequence->SetSceneWindow(&window);
+    std::shared_ptr<ListHud> hud = ShowHud(window);
     GetGameStateStore()->SetAreaItemList("ho_room", {"line0", "line1", "line2"});
     area.ShowHoList(true);
 
@@ -305,12 +312,8 @@ TEST_F(AreaListTest, AListedNameWithoutAListLineIsFatal)
 {
     auto& area = Make<LogicalAreaItem>("{item = 'ho_room', states = {{state = 3500}}}");
     Start();
-    std::vector<std::string> log;
     TestWindow window;
-    auto hud = std::make_shared<ListHud>(&log);
-    window.container.AddSurface(hud);
-    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
-    sequence->SetSceneWindow(&window);
+    std::shared_ptr<ListHud> hud = ShowHud(window);
     EXPECT_EQ(test::FatalMessageOf([&] {
                   area.ShowHoList(true);
                   area.FillHoList({"cup"});

@@ -16,15 +16,6 @@ namespace zandor_interactive {
 
 using QL50::str;
 
-namespace {
-
-bool Contains(const str& text, const char* part)
-{
-    return std::string(text.c_str()).find(part) != std::string::npos;
-}
-
-} // namespace
-
 LogicalItem* GetGateTarget(const LogicalItem* item)
 {
     const auto* gate = dynamic_cast<const LogicalAccessControllerItem*>(item);
@@ -105,12 +96,7 @@ bool LogicalAccessControllerItem::SetState(int state, bool notify)
     if (m_state == kStateAccessOpen && m_finishMyInventory)
         FinishInventory();
     SetInputFlags(FindState(m_state), true);
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    FinishStateChange(notify);
     if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
         FireParametric<LogicalItem*>(sequence->accessControllerChanged, this);
     return true;
@@ -153,7 +139,7 @@ bool LogicalAccessControllerItem::Click(VisualItemSet* set, bool forwarded)
     PuzzleLogicalSequence* sequence = GetCurrentSequence();
     ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr;
     const str& targetName = m_target->GetName();
-    if (Contains(targetName, "hub") || Contains(targetName, "sp_")) {
+    if (NameContains(targetName, "hub") || NameContains(targetName, "sp_")) {
         NotifyParents();
         NotifyChildren();
         const LogicalItem* toggle = m_owner != nullptr ? m_owner->FindItem("Whole_chapter_toggle") : nullptr;
@@ -207,10 +193,10 @@ bool LogicalAccessControllerItem::MouseEnter(VisualItemSet* set)
     if (!LogicalSceneItem::MouseEnter(set) || m_target == nullptr)
         return false;
     const str& targetName = m_target->GetName();
-    if (Contains(targetName, "jb_")) {
+    if (NameContains(targetName, "jb_")) {
         SwitchCursorClass("default");
         SwitchCursor("board", m_stateTooltip);
-    } else if (m_target->GetState() == kStateScene && !Contains(targetName, "mg_")) {
+    } else if (m_target->GetState() == kStateScene && !NameContains(targetName, "mg_")) {
         SwitchCursor("scene", m_stateTooltip);
     } else {
         SwitchCursorClass("default");

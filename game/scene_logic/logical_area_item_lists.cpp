@@ -53,11 +53,6 @@ size_t PickIndex(QL50::MersenneTwister& generator, size_t count)
     return std::min(index, count - 1);
 }
 
-bool Contains(const str& text, const char* part)
-{
-    return std::string(text.c_str()).find(part) != std::string::npos;
-}
-
 const LogicalVirtualItem* AsTimekeeper(const LogicalItem* item)
 {
     return dynamic_cast<const LogicalVirtualItem*>(item);
@@ -77,7 +72,7 @@ VisualItemSet* CurrentSet(const LogicalItem* item)
 
 bool IsBoardOrMinigameName(const LogicalItem* item)
 {
-    return Contains(item->GetName(), "jb_") || Contains(item->GetName(), "mg_");
+    return NameContains(item->GetName(), "jb_") || NameContains(item->GetName(), "mg_");
 }
 
 bool HasPickableListedObject(const LogicalItem* area)
@@ -347,8 +342,8 @@ VisualItemSet* LogicalAreaItem::FindHintTarget(bool collect)
         } else if (state == kStateMisplaced) {
             auto* found = dynamic_cast<LogicalMisplacedItem*>(child);
             VisualItemSet* set = CurrentSet(child);
-            if (found != nullptr && found->IsPickable() && !Contains(child->GetName(), "scenejewel") &&
-                !Contains(child->GetName(), "goldenlioncoin") && set != nullptr)
+            if (found != nullptr && found->IsPickable() && !NameContains(child->GetName(), "scenejewel") &&
+                !NameContains(child->GetName(), "goldenlioncoin") && set != nullptr)
                 object = {child, set};
         }
     }
@@ -408,9 +403,9 @@ void LogicalAreaItem::DistributeJewelsAndCoins()
     std::vector<LogicalItem*> jewels;
     std::vector<LogicalItem*> coins;
     for (LogicalItem* child : m_children) {
-        if (Contains(child->GetName(), "scenejewel"))
+        if (NameContains(child->GetName(), "scenejewel"))
             jewels.push_back(child);
-        else if (Contains(child->GetName(), "goldenlioncoin"))
+        else if (NameContains(child->GetName(), "goldenlioncoin"))
             coins.push_back(child);
     }
     if (jewels.empty() && coins.empty())

@@ -339,4 +339,9 @@ bool LogicalItem::OwnerInitialising() const
     return m_owner != nullptr && m_owner->initialising;
 }
 
+bool NameContains(const QL50::str& name, const char* part)
+{
+    return std::string(name.c_str()).find(part) != std::string::npos;
+}
+
 } // namespace zandor_interactive

@@ -161,4 +161,8 @@ protected:
     bool m_smoothChanges = true;
 };
 
+// Whether the item name holds the part (case-sensitive); the kinds recognise
+// special items by such parts of their names.
+bool NameContains(const QL50::str& name, const char* part);
+
 } // namespace zandor_interactive

@@ -24,14 +24,9 @@ constexpr int kPickCoin = 1;
 constexpr int kPickJournalPage = 5;
 constexpr int kPickSceneJewel = 100;
 
-bool Contains(const str& text, const char* part)
-{
-    return std::string(text.c_str()).find(part) != std::string::npos;
-}
-
 bool IsRegion(const VisualItemSet* set)
 {
-    return set != nullptr && Contains(set->GetName(), "_rg_");
+    return set != nullptr && NameContains(set->GetName(), "_rg_");
 }
 
 void CountFind(int kind)
@@ -53,8 +48,8 @@ void LogicalMisplacedItem::LoadDefinition(QL50::TLuaTable& definition)
     SetInteresting(definition.GetBool("interesting", false));
     SetTutorial(definition.GetBool("tutorial", false));
     SetGlimps(definition.GetBool("glimps", true));
-    m_isShard = Contains(m_name, "jbshard");
-    m_isNotebookPage = Contains(m_name, "notebookpage");
+    m_isShard = NameContains(m_name, "jbshard");
+    m_isNotebookPage = NameContains(m_name, "notebookpage");
 }
 
 void LogicalMisplacedItem::OnLoaded()
@@ -93,12 +88,7 @@ bool LogicalMisplacedItem::SetState(int state, bool notify)
             if (LogicalItemComponent* record = FindState(m_state))
                 record->SetClickRegistered(true);
     }
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    FinishStateChange(notify);
     return true;
 }
 
@@ -147,7 +137,7 @@ void LogicalMisplacedItem::AssignPickCursor()
         return;
     }
     const LogicalItem* area = FindParentOfKind(kStateScene);
-    if (area != nullptr && Contains(area->GetName(), "ag_") && HasHudParent())
+    if (area != nullptr && NameContains(area->GetName(), "ag_") && HasHudParent())
         record->SetMouseOverCursor("pick");
 }
 
@@ -178,7 +168,7 @@ bool LogicalMisplacedItem::Click(VisualItemSet* set, bool forwarded)
     else if (m_isNotebookPage)
         hud.StartPick(kPickJournalPage, set);
     if (!hudParent) {
-        if (Contains(m_name, "goldenlioncoin")) {
+        if (NameContains(m_name, "goldenlioncoin")) {
             hud.StartPick(kPickCoin, set);
             PlaySound("found_coin");
         } else {

@@ -66,12 +66,7 @@ bool LogicalPlacementItem::SetState(int state, bool notify)
             SetInteresting(true);
         }
     }
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    FinishStateChange(notify);
     return true;
 }
 
@@ -200,12 +195,7 @@ bool LogicalRepickableItem::SetState(int state, bool notify)
             }
         }
     }
-    if (notify) {
-        NotifyParents();
-        NotifyChildren();
-    }
-    RefreshVisuals(false);
-    RunStateCallback(m_state);
+    FinishStateChange(notify);
     return true;
 }
 
