@@ -10,6 +10,7 @@
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_hud_calls.h"
 
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
@@ -110,13 +111,6 @@ bool HasAvailableObject(const LogicalItem* line)
                        [](const LogicalItem* object) { return object->GetState() == kStateMisplaced; });
 }
 
-SceneHud* CurrentHud()
-{
-    PuzzleLogicalSequence* sequence = GetCurrentSequence();
-    SurfaceContainer* container = sequence != nullptr ? sequence->GetContainer() : nullptr;
-    return container != nullptr ? FindSceneHud(*container, true) : nullptr;
-}
-
 } // namespace
 
 void LogicalAreaItem::ShowHoList(bool attach)
@@ -129,7 +123,7 @@ void LogicalAreaItem::ShowHoList(bool attach)
     }
     if (m_hoList)
         return;
-    SceneHud* hud = CurrentHud();
+    SceneHud* hud = FindCurrentSceneHud();
     if (hud == nullptr || !(m_hoList = hud->GetHoList()))
         return;
     std::vector<str> names = GetHoListNames();

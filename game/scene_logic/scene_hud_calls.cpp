@@ -8,13 +8,6 @@ namespace zandor_interactive {
 
 namespace {
 
-SceneHud* CurrentHud()
-{
-    PuzzleLogicalSequence* sequence = GetCurrentSequence();
-    SurfaceContainer* container = sequence != nullptr ? sequence->GetContainer() : nullptr;
-    return container != nullptr ? FindSceneHud(*container, true) : nullptr;
-}
-
 SceneWindow* CurrentWindow()
 {
     PuzzleLogicalSequence* sequence = GetCurrentSequence();
@@ -27,32 +20,32 @@ class WindowHudCalls : public SceneHudCalls
 public:
     void StartPick(int kind, VisualItemSet* set) override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->StartPick(kind, set);
     }
     void StartItemPick(VisualItemSet* set) override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->StartItemPick(set);
     }
     void StartShardFlight(VisualItemSet* set) override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->StartShardFlight(set);
     }
     void RefreshScore() override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->RefreshScore();
     }
     void SetItemFlyingToInventory(LogicalItem* item) override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->SetItemFlyingToInventory(item);
     }
     void FlyItemToInventory(LogicalItem* item) override
     {
-        if (SceneHud* hud = CurrentHud())
+        if (SceneHud* hud = FindCurrentSceneHud())
             hud->FlyItemToInventory(item);
     }
     void AttachToCursor(const std::shared_ptr<InventoryEntry>& entry, bool flyBack) override
@@ -74,6 +67,13 @@ std::unique_ptr<SceneHudCalls>& Slot()
 }
 
 } // namespace
+
+SceneHud* FindCurrentSceneHud()
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    SurfaceContainer* container = sequence != nullptr ? sequence->GetContainer() : nullptr;
+    return container != nullptr ? FindSceneHud(*container, true) : nullptr;
+}
 
 SceneHudCalls& GetSceneHudCalls()
 {
