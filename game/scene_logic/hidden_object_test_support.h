@@ -29,7 +29,7 @@ return {
     found_adventure_item = { "sounds/adventure.ogg" }, default_Misplaced = { "sounds/found.ogg" },
     item_pick = { "sounds/pick.ogg" }, item_place = { "sounds/place.ogg" },
     blocked_controller = { "sounds/blocked.ogg" }, default_AccessController = { "sounds/gate.ogg" },
-    default_Placedon = { "sounds/placed.ogg" }, default_Placedon_wrongly = { "sounds/wrongly.ogg" },
+    default_Placedon = { "sounds/placed.ogg" }, default_PlacedOnWrongly = { "sounds/wrong_place.ogg" }, default_Placedon_wrongly = { "sounds/wrongly.ogg" },
   },
 }
 )";

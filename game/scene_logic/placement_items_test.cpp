@@ -84,6 +84,39 @@ TEST_F(PlacementTest, AWrongItemIsLeftForTheClickRoutingUnlessForwarded)
     EXPECT_EQ(lamp.GetState(), kStateInventoryHeld);
 }
 
+struct WrongPlacements
+{
+    void OnWrong(LogicalItem* spot, LogicalItem* item)
+    {
+        seen.push_back(std::string(spot->GetName().c_str()) + " " + item->GetName().c_str());
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(PlacementTest, TheClickRoutingReturnsAWronglyOfferedItemAndTellsTheSequence)
+{
+    Carried("inv_key");
+    LogicalInvenoryItem& lamp = Carried("inv_lamp");
+    auto& lock = Make<LogicalPlacementItem>(
+        "{item = 'study_lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'shelf', screen = 'room'}}}}}");
+    Make("{item = 'ho_room', items = {'study_lock'}, states = {{state = 3500}}}");
+    lock.BindSurface("room", true, Room());
+    Start();
+    block->EnterScene("ho_room");
+    WrongPlacements wrong;
+    Subscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(&wrong, &WrongPlacements::OnWrong),
+              sequence->wrongPlacement);
+    Pick(lamp);
+
+    EXPECT_FALSE(block->RouteClick(Set("shelf")));
+    EXPECT_EQ(wrong.seen, (std::vector<std::string>{"study_lock inv_lamp"}));
+    EXPECT_EQ(lamp.GetState(), kStateInventoryCarried) << "back in the bar";
+    EXPECT_EQ(block->heldItem, nullptr);
+    EXPECT_EQ(Played("wrong_place.ogg"), 1u);
+    Unsubscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(&wrong, &WrongPlacements::OnWrong),
+                sequence->wrongPlacement);
+}
+
 class RepickableTest : public PlacementTest
 {
 protected:

@@ -8,6 +8,7 @@
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
+#include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
@@ -386,9 +387,13 @@ bool PuzzleLogicalBlock::RouteClick(VisualItemSet* set)
         return true;
     if (m_openScene != nullptr && m_openScene->Click(set, false))
         return true;
-    if (wrongPlacementItem != nullptr && m_sequence != nullptr)
+    if (wrongPlacementItem != nullptr && m_sequence != nullptr) {
+        m_sequence->ReturnHeldItem();
         FireParametric2<LogicalItem*, LogicalItem*>(m_sequence->wrongPlacement, wrongPlacementItem,
                                                     wrongPlacementTarget);
+        if (auto* spot = dynamic_cast<LogicalSceneItem*>(wrongPlacementItem))
+            spot->PlayItemSound(spot->GetName(), "_PlacedOnWrongly", true);
+    }
     return false;
 }
 
