@@ -3,6 +3,7 @@
 // first fragment to being used up.
 #include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
+#include "game/scene_logic/script_helper.h"
 
 #include "game/scene_logic/hidden_object_test_support.h"
 
@@ -305,6 +306,34 @@ TEST_F(InventoryItemTest, PiecesOfListLinesCountTheirObjects)
     EXPECT_EQ(parts.CountAllPieces(), 3u);
     block->FindItem("a2")->Complete(true);
     EXPECT_EQ(parts.CountCollectedPieces(), 1u);
+}
+
+TEST_F(InventoryItemTest, TheSceneFunctionsOfFindsListsAndTheInventoryCheat)
+{
+    LogicalInvenoryItem& key = Key();
+    Make("{item = 'lock', items = {'inv_key'}, states = {{state = 5}}}");
+    Make("{item = 'ho_room', items = {'key_a', 'key_b', 'lock'}, states = {{state = 3500}}}");
+    sequence->SetItemCharacter("inv_key", Character::Edith);
+    Start();
+    ScriptHelper& helper = *sequence->GetScriptHelper();
+
+    helper.SetPickable("key_a", false);
+    helper.SetPickable("lock", false);
+    EXPECT_FALSE(keyA->IsPickable());
+    helper.SetPickable("key_a", true);
+    helper.SetMisplacedBlocking(true);
+    EXPECT_FALSE(keyA->Click(Set("shelf"), false));
+    helper.SetMisplacedBlocking(false);
+    EXPECT_TRUE(keyA->Click(Set("shelf"), false));
+
+    GetGameStateStore()->SetAreaItemList("ho_room", {"line"});
+    helper.RoundEnded("ho_room");
+    helper.RoundEnded("ho_elsewhere");
+    EXPECT_FALSE(GetGameStateStore()->HasAreaItemList("ho_room"));
+
+    block->EnterScene("ho_room");
+    helper.GimmeInventory();
+    EXPECT_EQ(key.GetState(), kStateInventoryCarried) << "the lock's item, at once";
 }
 
 } // namespace
