@@ -170,5 +170,22 @@ TEST_F(GateTest, WiringSetsTargetsAndBackwardGatesAndALaterTargetWins)
     EXPECT_EQ(hall->GetEntrances(), (std::vector<LogicalItem*>{&there, &back}));
 }
 
+TEST_F(GateTest, AnOpenGateMakesItsTargetReachableFromItsArea)
+{
+    auto& gate = Gate("box_zoomin", 3501);
+    Make("{item = 'ho_room', items = {'gate'}, states = {{state = 3500}}}");
+    Wire();
+    auto* room = static_cast<LogicalAreaItem*>(block->FindItem("ho_room"));
+    EXPECT_EQ(room->GetExits(), (std::vector<LogicalItem*>{&gate}));
+    EXPECT_TRUE(room->HasOpenExitTo(*static_cast<LogicalAreaItem*>(block->FindItem("box_zoomin"))));
+    std::vector<str> names;
+    block->CollectReachableScreens("ho_room", names);
+    EXPECT_EQ(names, (std::vector<str>{"ho_room", "box_zoomin"}));
+    gate.SetState(kStateLocked, true);
+    names.clear();
+    block->CollectReachableScreens("ho_room", names);
+    EXPECT_EQ(names, (std::vector<str>{"ho_room"}));
+}
+
 } // namespace
 } // namespace zandor_interactive
