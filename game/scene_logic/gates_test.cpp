@@ -187,5 +187,27 @@ TEST_F(GateTest, AnOpenGateMakesItsTargetReachableFromItsArea)
     EXPECT_EQ(names, (std::vector<str>{"ho_room"}));
 }
 
+TEST_F(GateTest, AHintForAnItemWhosePieceLiesBeyondAnOpenGatePointsAtThatGate)
+{
+    auto& gate = Gate("box_zoomin", 3501);
+    Make(Object("key_b", "lamp_on"));
+    Make("{item = 'inv_key', items = {'key_b'}, states = {{state = 1002}}}");
+    Make("{item = 'lock', items = {'inv_key'}, states = {{state = 5}}}");
+    Make("{item = 'ho_room', items = {'gate', 'lock'}, states = {{state = 3500}}}");
+    auto* zoomin = block->GetItems().front().get();
+    ASSERT_EQ(zoomin->GetName(), str("box_zoomin"));
+    Wire();
+    // The piece lies in the zoom-in.
+    zoomin->AddChild(block->FindItem("key_b"));
+    block->FindItem("key_b")->AddParent(zoomin);
+    block->EnterScene("ho_room");
+    EXPECT_EQ(block->FindHintExit(), nullptr) << "no hint item";
+    sequence->hintItem = block->FindItem("lock");
+    EXPECT_EQ(block->FindHintExit(), &gate);
+    EXPECT_TRUE(block->IsHintReachableThroughExit());
+    gate.SetState(kStateLocked, true);
+    EXPECT_EQ(block->FindHintExit(), nullptr) << "a closed gate leads nowhere";
+}
+
 } // namespace
 } // namespace zandor_interactive

@@ -418,6 +418,32 @@ void PuzzleLogicalBlock::GiveInventoryItems()
     }
 }
 
+LogicalItem* PuzzleLogicalBlock::FindHintExit() const
+{
+    const LogicalItem* hint = m_sequence != nullptr ? m_sequence->hintItem : nullptr;
+    if (hint == nullptr || m_openScene == nullptr)
+        return nullptr;
+    const LogicalItem* noted = nullptr;
+    for (const LogicalItem* child : hint->GetChildren()) {
+        if (child->GetState() != kStateInventory)
+            continue;
+        for (const LogicalItem* piece : child->GetChildren())
+            if (!piece->IsCompleted(0)) {
+                noted = piece;
+                break;
+            }
+    }
+    const LogicalItem* area = noted != nullptr ? noted->FindParentOfKind(kStateScene) : nullptr;
+    if (area == nullptr)
+        return nullptr;
+    for (LogicalItem* exit : m_openScene->GetExits()) {
+        const LogicalItem* target = GetGateTarget(exit);
+        if (exit->GetState() == kStateAccessController && target != nullptr && target->GetName() == area->GetName())
+            return exit;
+    }
+    return nullptr;
+}
+
 bool PuzzleLogicalBlock::OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry)
 {
     // A copy: a click may start or use up items.

@@ -72,6 +72,11 @@ public:
     bool IsCompleted() const;
     // Hands the held-back inventory items of the open scene and zoom-in out.
     void GiveInventoryItems();
+    // The open gate of the open scene that leads to where the hint item's
+    // missing piece lies: the last piece noted among the hint item's
+    // uncollected inventory children. Null when there is none.
+    LogicalItem* FindHintExit() const;
+    bool IsHintReachableThroughExit() const { return FindHintExit() != nullptr; }
     // Offers the clicked entry of the inventory bar to each inventory item in
     // turn; true when one took it.
     bool OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry);
