@@ -2,7 +2,8 @@
 # Makes the sample content's pictures and sounds under content/ (images/,
 # anims/spinner.png, particles/spark.png and star2.png, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
-# gui/cursor/images/, gui/border/images/, gui/dialogue/images/) with the
+# gui/cursor/images/, gui/border/images/, gui/dialogue/images/,
+# dialog/specializations/*/images/) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
 # come from
 # tools/make_sample_fonts.sh; everything else under content/ is written by hand.

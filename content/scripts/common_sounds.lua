@@ -11,6 +11,9 @@ return {
   },
   action_sounds = {
     button_click = { S.click },
+    -- The questions' answers.
+    button_click2 = { S.click },
+    button_click3 = { S.click },
     episode_completed = { S.chime },
     puzzle_done = { S.chime },
     dialog_in = { S.chime },

@@ -139,6 +139,7 @@ TEST_F(CheckBoxTest, PicturesLoadAgainAfterTheyWereReleased)
     CheckBox second("b", TRect(0, 0, 0, 0));
     EXPECT_EQ(second.width, 24) << "the pictures are shared";
     CheckBox::ReleaseSharedImages();
+    DropFinishedLoads();
     CheckBox third("c", TRect(0, 0, 0, 0));
     EXPECT_EQ(third.width, 30);
     Frame(0x000000, [&] { third.Draw(); });

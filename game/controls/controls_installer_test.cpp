@@ -28,6 +28,7 @@ TEST_F(ControlsInstallerTest, TheSessionsImageReleaseMakesBoxesAndSlidersLoadThe
     SliderPictures(20, 10, 30);
 
     ReleaseSharedImages();
+    DropFinishedLoads();
     CheckBox newBox("b", TRect(0, 0, 0, 0));
     Slider newSlider("b", TRect(100, 300, 300, 0));
     EXPECT_EQ(newBox.width, 30);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace zandor_interactive {
@@ -200,7 +202,16 @@ TEST_F(SliderTest, PicturesAndRailSizesLoadAgainAfterTheyWereReleased)
     SliderPictures(20, 10, 30);
     Slider second("b", TRect(100, 300, 300, 0));
     EXPECT_FLOAT_EQ(second.travelStart, 105.0f) << "the pictures are shared";
+    // A load the loader finished before the slider asked for it stays on the
+    // finished list; here every rail picture is left there.
+    for (const char* piece : {"railleft", "railmiddle", "railright"}) {
+        const std::string name = std::string("gui/controls/slider/images/slider_pr_") + piece + ".png";
+        std::shared_ptr<QL50::TTexture> held = QL50::TTexture::FindLoaded(name.c_str());
+        ASSERT_TRUE(held) << piece;
+        m_manager->DeferRelease(std::move(held));
+    }
     Slider::ReleaseSharedImages();
+    DropFinishedLoads();
     Slider third("c", TRect(100, 300, 300, 0));
     EXPECT_FLOAT_EQ(third.travelStart, 110.0f);
     EXPECT_EQ(third.rect.bottom, 330);

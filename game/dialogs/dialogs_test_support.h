@@ -20,19 +20,26 @@
 
 namespace zandor_interactive::test {
 
-class WindowTest : public SurfaceContainerTest
+// The window helpers over any of the surface tests' fixtures: the container's
+// by default, the dialogue contents' where real surfaces go into a window.
+template <class Base> class WindowTestOver : public Base
 {
 protected:
+    using Base::AddFile;
+    using Base::L;
+    using Base::Lua;
+    using Base::m_manager;
+
     void SetUp() override
     {
-        SurfaceContainerTest::SetUp();
+        Base::SetUp();
         AddFile("scripts/cursor.lua", kCursorFixtureTable);
     }
 
     void TearDown() override
     {
         Cursor::Destroy();
-        SurfaceContainerTest::TearDown();
+        Base::TearDown();
     }
 
     // The game's cursor, in the class given.
@@ -73,5 +80,7 @@ protected:
         return names;
     }
 };
+
+using WindowTest = WindowTestOver<SurfaceContainerTest>;
 
 } // namespace zandor_interactive::test

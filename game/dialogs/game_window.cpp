@@ -1,5 +1,7 @@
 #include "game/dialogs/game_window.h"
 
+#include "game/dialogs/credits_content.h"
+
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
 #include "game/core/clock_manager.h"
@@ -373,7 +375,14 @@ void OpenRulesDialogue()
 
 void OpenCreditsDialogue()
 {
-    LogWarning("DIALOGS", "The credits dialogue has no content yet");
+    // The credits open from the options dialogue, which only a window shows;
+    // a call without one has nowhere to show them and must not end the game.
+    if (GameWindow::GetInstance() == nullptr) {
+        LogWarning("DIALOGS", "No window to show the credits in");
+        return;
+    }
+    const std::shared_ptr<CreditsContent> credits = MakeDialogueContent<CreditsContent>();
+    ShowDialogueContent(*credits, GetCurrentWindow().GetSurfaceContainer());
 }
 
 } // namespace zandor_interactive

@@ -125,10 +125,12 @@ bool IsDialogueOnTop();
 void TriggerGuidesByName(const QL50::str& name);
 // Whether a movie is the main screen.
 bool IsMainSurfaceFlash();
-// The game's option, rule and credit dialogues; their contents are not part
-// of the game yet, which the log says.
+// The game's option and rule dialogues; their contents are not part of the
+// game yet, which the log says.
 void OpenOptionsDialogue();
 void OpenRulesDialogue();
+// Shows the credits on the current window's dialogue surface, over whatever
+// it shows; without a window it only logs.
 void OpenCreditsDialogue();
 
 } // namespace zandor_interactive

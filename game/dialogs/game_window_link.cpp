@@ -3,6 +3,7 @@
 #include "game/dialogs/game_window.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/flash_surface.h"
 
 namespace zandor_interactive {
 
@@ -26,6 +27,12 @@ bool GameWindowLink::HasGameWindow() const
 bool GameWindowLink::IsFlashMainSurface() const
 {
     return IsMainSurfaceFlash();
+}
+
+void GameWindowLink::StopFlashMovie()
+{
+    if (const auto movie = std::dynamic_pointer_cast<FlashSurface>(GetMainSurface()))
+        movie->StopMovie();
 }
 
 bool GameWindowLink::IsDialogueOnTop() const

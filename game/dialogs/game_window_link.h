@@ -11,6 +11,9 @@ class GameWindowLink : public GameWindowInterface
 public:
     bool HasGameWindow() const override;
     bool IsFlashMainSurface() const override;
+    // Ends the movie that the main surface plays; any other main surface is
+    // left alone.
+    void StopFlashMovie() override;
     bool IsDialogueOnTop() const override;
     bool IsTopSurfaceOfKind(int kind) const override;
     void SetInputLocked(bool locked) override;

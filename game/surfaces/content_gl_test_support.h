@@ -3,6 +3,8 @@
 // Tests that draw the sample content on the offscreen context: the content's
 // files copied into the game folder's assets, the game's script with its
 // globals, and a clock manager.
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/visual_items_test_support.h"
 
 #include "game/core/clock_manager.h"
@@ -64,6 +66,27 @@ protected:
         surface->ReloadTextures();
         EXPECT_TRUE(surface->IsReady());
         return surface;
+    }
+
+    // The sample dialogue with the sample border over it, copied from the
+    // content and loaded with their pictures at the rectangle; null after a
+    // fatal error.
+    std::shared_ptr<DialogueSurface> LoadSampleDialogue(const QL50::TRect& rect)
+    {
+        CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+                     "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
+                     "gui/border/images/palette.png", "gui/dialogue/visual_item_surface.lua",
+                     "gui/dialogue/images/palette.png"});
+        auto dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
+        dialogue->SetRect(rect);
+        auto border = std::make_shared<BorderSurface>("gui/border/");
+        border->SetRect(rect);
+        dialogue->SetOverSurface(border);
+        if (!LoadReady(dialogue))
+            return nullptr;
+        border->ReloadTextures();
+        EXPECT_TRUE(border->IsReady());
+        return dialogue;
     }
 
     QL50::TScript m_script;

@@ -35,7 +35,7 @@ DialogueSurface::~DialogueSurface()
 {
     // A content kept by its owner must not reach a surface that is gone.
     for (const ContentPtr& content : m_contents)
-        StopListening(*content);
+        Drop(*content);
 }
 
 bool DialogueSurface::IsOfKind(int kind) const
@@ -152,7 +152,7 @@ void DialogueSurface::SetContent(ContentPtr content)
     std::list<ContentPtr> dropped;
     dropped.swap(m_contents);
     for (const ContentPtr& old : dropped)
-        StopListening(*old);
+        Drop(*old);
     if (content)
         PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, kDialogInFadeMs);
     PushContent(content);
@@ -167,6 +167,8 @@ void DialogueSurface::PushContent(ContentPtr content)
     if (!content)
         return;
     m_contents.push_front(content);
+    // Surfaces made outside a shared pointer (none in the game) leave it empty.
+    content->m_surface = std::static_pointer_cast<DialogueSurface>(weak_from_this().lock());
     content->OnActivate();
     if (BorderSurface* border = GetBorder())
         border->SetTitle(content->GetTitle());
@@ -178,8 +180,8 @@ void DialogueSurface::PushContent(ContentPtr content)
 void DialogueSurface::Place(DialogueSurfaceContent& content)
 {
     const TRect bounds = content.GetBounds();
-    const TRect rect =
-        AlignRectToPivot(TPoint(bounds.right - bounds.left, bounds.bottom - bounds.top), kScreenCentre, kCentrePivot);
+    const TRect rect = AlignRectToPivot(TPoint(bounds.right - bounds.left, bounds.bottom - bounds.top),
+                                        kScreenCentre, kCentrePivot);
     SetRect(rect);
     content.SetPosition(TPoint(rect.left, rect.top));
 }
@@ -215,6 +217,14 @@ void DialogueSurface::Listen(DialogueSurfaceContent& content)
     Subscribe(new ParametricHandler<DialogueSurface, ContentPtr>(this, &DialogueSurface::PushContent),
               content.SubContentEvent);
     Subscribe(new SimpleHandler<DialogueSurface>(this, &DialogueSurface::Close), content.FinishedEvent);
+}
+
+void DialogueSurface::Drop(DialogueSurfaceContent& content)
+{
+    StopListening(content);
+    // A content kept on another surface since keeps its link there.
+    if (content.m_surface.lock().get() == this || content.m_surface.expired())
+        content.m_surface.reset();
 }
 
 void DialogueSurface::StopListening(DialogueSurfaceContent& content)

@@ -81,6 +81,8 @@ private:
     void Place(DialogueSurfaceContent& content);
     void Listen(DialogueSurfaceContent& content);
     void StopListening(DialogueSurfaceContent& content);
+    // Stops listening to the content and clears its link to this surface.
+    void Drop(DialogueSurfaceContent& content);
 
     VisualItemSet* m_background = nullptr;
     std::list<std::shared_ptr<DialogueSurfaceContent>> m_contents;

@@ -9,6 +9,8 @@
 
 namespace zandor_interactive {
 
+class DialogueSurface;
+
 // What the dialogue surface needs of the dialog it shows: its size and
 // place, its frame step and drawing, the mouse, activation, the border's
 // title and Close button, and two requests to the surface. The game's dialog
@@ -54,8 +56,16 @@ public:
     // Asks the surface to close.
     void RequestClose() { FireSimple(FinishedEvent); }
 
+    // The dialogue surface that shows the content now; empty before it is
+    // pushed, once the surface has dropped it, and once the surface is gone.
+    std::shared_ptr<DialogueSurface> GetSurface() const { return m_surface.lock(); }
+
     Event SubContentEvent; // std::shared_ptr<DialogueSurfaceContent>: the content to show above
     Event FinishedEvent;   // none
+
+private:
+    friend class DialogueSurface;
+    std::weak_ptr<DialogueSurface> m_surface;
 };
 
 } // namespace zandor_interactive

@@ -3,6 +3,7 @@
 // substitute without a player, and the music around it.
 #include "game/surfaces/flash_surface.h"
 
+#include "game/surfaces/flash_surface_test_support.h"
 #include "game/surfaces/frame_surfaces_test_support.h"
 
 #include "game/core/extended_sound_manager.h"
@@ -22,61 +23,8 @@ namespace {
 using QL50::str;
 using QL50::TPoint;
 
-// What the fake host was asked and how its movie stands.
-struct Movie
-{
-    bool player = true; // whether a start plays
-    bool playing = false;
-    std::string name;
-    std::vector<std::string> starts;
-    int stops = 0;
-    std::map<std::string, std::string> variables;
-    std::vector<std::string> writes;
-    int finishes = 0;
-};
-
-class FakeHost : public QL50::TFlashHost
-{
-public:
-    FakeHost(const str& name, Movie* movie) : TFlashHost(name), m_movie(movie) { movie->name = name.c_str(); }
-    bool Start(bool loop, bool withVars, bool inlineMode) override
-    {
-        m_movie->starts.push_back(std::to_string(loop) + std::to_string(withVars) + std::to_string(inlineMode));
-        m_movie->playing = m_movie->player;
-        return m_movie->playing;
-    }
-    void Stop() override
-    {
-        ++m_movie->stops;
-        m_movie->playing = false;
-    }
-    bool IsPlaying() override { return m_movie->playing; }
-    void SetVariable(const str& name, const str& value) override
-    {
-        m_movie->variables[name.c_str()] = value.c_str();
-        m_movie->writes.push_back(std::string(name.c_str()) + "=" + value.c_str());
-    }
-    str GetVariable(const str& name) override { return m_movie->variables[name.c_str()].c_str(); }
-
-private:
-    Movie* m_movie;
-};
-
-class MovieSurface : public FlashSurface
-{
-public:
-    MovieSurface(const str& root, Movie* movie) : FlashSurface(root), m_movie(movie) {}
-
-protected:
-    std::unique_ptr<QL50::TFlashHost> CreateHost(const str& name) override
-    {
-        return std::make_unique<FakeHost>(name, m_movie);
-    }
-    void FinishEpisode() override { ++m_movie->finishes; }
-
-private:
-    Movie* m_movie;
-};
+using test::Movie;
+using test::MovieSurface;
 
 class FlashSurfaceTest : public test::FrameSurfaceTest
 {

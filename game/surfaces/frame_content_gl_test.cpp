@@ -44,22 +44,14 @@ protected:
     void SetUp() override
     {
         test::ContentGlTest::SetUp();
-        CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                     "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
-                     "gui/border/images/palette.png", "gui/dialogue/visual_item_surface.lua",
-                     "gui/dialogue/images/palette.png"});
-        const TRect rect(312, 234, 712, 534);
-        dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
-        dialogue->SetRect(rect);
-        auto border = std::make_shared<BorderSurface>("gui/border/");
-        border->SetRect(rect);
-        dialogue->SetOverSurface(border);
-        ASSERT_TRUE(LoadReady(dialogue));
-        border->ReloadTextures();
-        ASSERT_TRUE(border->IsReady());
+        dialogue = LoadSampleDialogue(TRect(312, 234, 712, 534));
+        ASSERT_TRUE(dialogue);
     }
 
-    void Draw() { Frame(kClear, [&] { dialogue->Render(RenderType::kAll); }); }
+    void Draw()
+    {
+        Frame(kClear, [&] { dialogue->Render(RenderType::kAll); });
+    }
 
     std::shared_ptr<DialogueSurface> dialogue;
 };

@@ -81,6 +81,18 @@ protected:
         return "user:" + name;
     }
 
+    // What the main loop does at every event: drops the loader's references
+    // to the loads it has finished. Until then a texture whose last user let
+    // go of it stays alive on that list, and the cache hands it out again by
+    // name, however its file has changed meanwhile.
+    void DropFinishedLoads()
+    {
+        // A load waited for runs after the one in progress, which is on the
+        // finished list by the time the wait ends.
+        std::make_shared<QL50::TAsset>()->LoadNow();
+        m_manager->ReleaseFinishedLoads();
+    }
+
     // One frame cleared to the colour with the drawing in 2D.
     void Frame(uint32_t clearRgb, const std::function<void()>& draw)
     {

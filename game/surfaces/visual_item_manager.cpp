@@ -325,6 +325,23 @@ TRect VisualItemManager::GetImageBounds() const
     return bounds;
 }
 
+TRect VisualItemManager::GetBounds() const
+{
+    bool any = false;
+    TRect bounds(0, 0, 0, 0);
+    const auto add = [&](const TRect& r) {
+        bounds = any ? TRect::Union(bounds, r) : r;
+        any = true;
+    };
+    for (const VisualItem* item : m_drawList) {
+        if (item->GetImage() != nullptr)
+            add(item->GetImage()->GetScreenRect());
+        if (item->GetTextGraphic() != nullptr)
+            add(item->GetTextRect());
+    }
+    return bounds;
+}
+
 bool VisualItemManager::Update()
 {
     bool changed = false;

@@ -100,6 +100,9 @@ public:
     void ResetPositions();
     // The union of the items' pictures; (0, 0, 0, 0) when none has one.
     QL50::TRect GetImageBounds() const;
+    // The union of the items' pictures and text boxes; (0, 0, 0, 0) when no
+    // item has either.
+    QL50::TRect GetBounds() const;
 
     // Sets first (so they show what their animations reached last frame),
     // then the animations, then the particles; true when anything changed.

@@ -5,7 +5,8 @@
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
 // the palettes of the showcase, its overlay, the border and the dialogue
 // under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
-// gui/dialogue/images/, the controls' faces under gui/controls/, the
+// gui/dialogue/images/, the dialogs' palettes under
+// dialog/specializations/{common_exit,game_reset,credits}/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg, sounds/hum_loop.ogg and music/menu.ogg below that folder. The output
@@ -557,7 +558,9 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/hum_loop.ogg", EncodeOgg(22050, HumLoop(), 0.1f)) && ok;
-    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border"})
+    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
+                                "dialog/specializations/common_exit", "dialog/specializations/game_reset",
+                                "dialog/specializations/credits"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;

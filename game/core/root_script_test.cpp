@@ -1,0 +1,43 @@
+// Configuration scripts run with their root function: the table they hand
+// over, and the function's life.
+#include "game/core/root_script.h"
+
+#include "game/core/fatal_test_support.h"
+#include "game/core/game_test_support.h"
+#include "game/core/lua_functions.h"
+
+#include "core/script/lua_table.h"
+
+#include <gtest/gtest.h>
+
+namespace zandor_interactive {
+namespace {
+
+std::unique_ptr<QL50::TLuaTable> RunScript(const char* root, const char* path)
+{
+    return RunRootScript("GetRoot", root, "result", path, "no run");
+}
+
+class RootScriptTest : public test::GameCoreTest
+{
+};
+
+TEST_F(RootScriptTest, TheScriptSeesItsRootAndHandsOverOnlyItsOwnTable)
+{
+    AddFile("giving.lua", "seen = GetRoot(); kept = GetRoot; result = {}");
+    AddFile("silent.lua", "");
+    EXPECT_NE(RunScript("r/", "giving.lua"), nullptr);
+    EXPECT_TRUE(Lua("assert(seen == 'r/' and kept() == nil and GetRoot == nil and result == nil)"));
+    EXPECT_TRUE(Lua("result = {}"));
+    EXPECT_EQ(RunScript("r/", "silent.lua"), nullptr);
+}
+
+TEST_F(RootScriptTest, AScriptThatDoesNotRunIsFatalWithTheCallersMessage)
+{
+    AddFile("broken.lua", "this is not Lua");
+    EXPECT_EQ(test::FatalMessageOf([] { RunScript("r/", "broken.lua"); }), "no run");
+    EXPECT_TRUE(Lua("assert(GetRoot == nil)"));
+}
+
+} // namespace
+} // namespace zandor_interactive

@@ -1,0 +1,56 @@
+#include "game/dialogs/credits_content.h"
+
+#include "game/core/script_utilities.h"
+#include "game/surfaces/visual_item_manager.h"
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+struct FittedText
+{
+    const char* text;
+    const char* region;
+};
+
+// The sections' headings, then their names, each in section order. The
+// names are the configuration's as they are spelled there.
+const FittedText kCreditsTexts[] = {
+    {"txtMainHead", "credits_rg_mainhead"},
+    {"txtEngieneeringHead", "credits_rg_engienneeringhead"},
+    {"txtArtTeamHead", "credits_rg_artteamhead"},
+    {"txtThanksHead", "credits_rg_thankshead"},
+    {"txtMusicHead", "credits_rg_musichead"},
+    {"txtImagesHead", "credits_rg_imageshead"},
+    {"txtMainContent", "credits_rg_maincontent"},
+    {"txtEngieneeringContent", "credits_rg_engieneeringcontent"},
+    {"txtArtTeamContent", "credits_rg_artteamcontent"},
+    {"txtThanksContent", "credits_rg_thankscontent"},
+    {"txtMusicContent", "credits_rg_musiccontent"},
+    {"txtImagesContent", "credits_rg_imagescontent"},
+};
+
+} // namespace
+
+CreditsContent::CreditsContent()
+    : ButtonDialogueTemplate<VisualItemContent>("dialog/specializations/credits/")
+{
+}
+
+str CreditsContent::GetTitle() const
+{
+    return GetLocalizedText("credits@dlt@title");
+}
+
+void CreditsContent::Build()
+{
+    VisualItemContent::Build();
+    VisualItemManager& items = GetItemManager();
+    items.DisableRegionSets();
+    for (const FittedText& fitted : kCreditsTexts)
+        items.AdjustTextPosition(fitted.text, fitted.region);
+}
+
+} // namespace zandor_interactive

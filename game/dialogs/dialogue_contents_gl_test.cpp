@@ -1,0 +1,83 @@
+// The sample's dialogs drawn on the offscreen context inside the sample
+// dialogue and border: where the exit question and the credits stand, their
+// screen-ID swatches, the question's buttons and the border's Close button.
+#include "game/dialogs/credits_content.h"
+#include "game/dialogs/question_contents.h"
+#include "game/dialogs/visual_item_content.h"
+
+#include "game/surfaces/content_gl_test_support.h"
+#include "game/surfaces/visual_item_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace zandor_interactive {
+
+host::gpu::Context* test::SurfacesGlTest::s_context = nullptr;
+host::window::Window* test::SurfacesGlTest::s_window = nullptr;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFu;
+constexpr uint32_t kBlue = 0x2850DCu;
+constexpr uint32_t kGrey = 0x808080u;
+constexpr uint32_t kDark = 0x404040u;
+constexpr uint32_t kBrown = 0x8B4513u;
+constexpr uint32_t kGreen = 0x28B43Cu;
+constexpr uint32_t kNavy = 0x141E5Au;
+constexpr uint32_t kClear = 0xC8C8C8u;
+
+class DialogueContentsGlTest : public test::ContentGlTest
+{
+protected:
+    void SetUp() override
+    {
+        test::ContentGlTest::SetUp();
+        dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
+        ASSERT_TRUE(dialogue);
+        CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
+                     "dialog/specializations/common_exit/visual_item_content.lua",
+                     "dialog/specializations/common_exit/images/palette.png",
+                     "dialog/specializations/credits/visual_item_content.lua",
+                     "dialog/specializations/credits/images/palette.png"});
+    }
+
+    template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)
+    {
+        content->GetItemManager().GetTextures().LoadAllNow();
+        EXPECT_TRUE(content->GetItemManager().GetTextures().IsLoaded());
+        return content;
+    }
+
+    void Draw()
+    {
+        Frame(kClear, [&] { dialogue->Render(RenderType::kAll); });
+    }
+
+    std::shared_ptr<DialogueSurface> dialogue;
+};
+
+TEST_F(DialogueContentsGlTest, TheExitQuestionStandsCentredWithItsButtonsAndNoClose)
+{
+    dialogue->SetContent(Ready(MakeDialogueContent<CommonExitContent>()));
+    dialogue->SetCloseButtonVisible(false);
+    Draw();
+    EXPECT_EQ(Pixel(320, 292), kWhite) << "the swatch at the panel's corner";
+    EXPECT_EQ(Pixel(380, 440), kGrey) << "Yes, away from its caption";
+    EXPECT_EQ(Pixel(540, 440), kGrey) << "No";
+    EXPECT_EQ(Pixel(512, 470), kDark) << "the panel below the buttons";
+    EXPECT_EQ(Pixel(512, 484), kBrown) << "the frame's bottom strip, without Close";
+    EXPECT_EQ(Pixel(512, 496), kClear);
+    EXPECT_EQ(Pixel(440, 284), kNavy) << "the header carries the title";
+}
+
+TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBordersClose)
+{
+    dialogue->SetContent(Ready(MakeDialogueContent<CreditsContent>()));
+    Draw();
+    EXPECT_EQ(Pixel(280, 212), kBlue);
+    EXPECT_EQ(Pixel(300, 545), kDark) << "the panel, left of the last names";
+    EXPECT_EQ(Pixel(512, 567), kGreen) << "Close";
+}
+
+} // namespace
+} // namespace zandor_interactive

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the tests of the dialogue contents share: the frame surfaces' fixture
+// (the sample border and dialogue, a sound manager on the fake engine) with
+// a sound database that tells the click sounds apart and knows a voice-over,
+// the sample's content script and dialogs, and the test-only dialogs of
+// tests/fixtures/dialogs/.
+#include "game/dialogs/dialogue_content.h"
+
+#include "game/surfaces/frame_surfaces_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zandor_interactive::test {
+
+constexpr const char* kContentSounds = R"(
+return {
+  music_lists = { { name = "menu", music = {} } },
+  action_sounds = { dialog_in = { "sounds/in.ogg" }, dialog_out = { "sounds/out.ogg" },
+                    button_click = { "sounds/click.ogg" }, button_click2 = { "sounds/click2.ogg" },
+                    button_click3 = { "sounds/click3.ogg" } },
+  reward_sounds = {},
+  voiceovers = { hello = { "sounds/hello.ogg" } },
+}
+)";
+
+// A file of tests/fixtures/.
+inline std::string FixtureFile(const std::string& file)
+{
+    const char* fixtures = std::getenv("QL_TEST_FIXTURES");
+    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/" + file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class DialogueContentTest : public FrameSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameSurfaceTest::SetUp();
+        DestroyExtendedSoundManager();
+        AddFile("scripts/common_sounds.lua", kContentSounds);
+        CreateExtendedSoundManager();
+        // The frame's pictures, which a dialogue needs before it appears.
+        for (const char* palette : {"gui/dialogue/images/palette.png", "gui/border/images/palette.png"})
+            AddFile(palette, ContentFile(palette));
+        AddFile("scripts/dialogue_contents/visual_item_content.lua",
+                ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
+        for (const char* name : {"common_exit", "game_reset", "credits"})
+            AddDialog(name, ContentFile(std::string("dialog/specializations/") + name +
+                                        "/visual_item_content.lua"));
+        for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip"})
+            AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
+    }
+
+    // The dialogue set appearing (its pictures never load here): shown at
+    // its next step without an appear transition, else once that ends.
+    static void Appear(DialogueSurface& dialogue)
+    {
+        dialogue.SetVisibleStatus(ElementVisibility::kAppearing);
+        if (dialogue.GetAppearTransition() == nullptr)
+            dialogue.UpdateVisibility();
+    }
+
+    // The dialog's data and its palette under its root.
+    void AddDialog(const std::string& name, const std::string& data)
+    {
+        const std::string root = "dialog/specializations/" + name + "/";
+        AddFile(root + "visual_item_content.lua", data);
+        AddFile(root + "images/palette.png", ContentFile("gui/border/images/palette.png"));
+    }
+};
+
+} // namespace zandor_interactive::test

@@ -1,0 +1,197 @@
+// The message box and the text page: the layout that sizes them from their
+// text and icon, the icon's place, and when the message box's voice-over
+// plays.
+#include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/info_content.h"
+
+#include "game/surfaces/image.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/zd_text_graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zandor_interactive {
+namespace {
+
+using QL50::TPoint;
+using QL50::TRect;
+
+// Measures every text as the height the test gives.
+template <class T> class Measured : public T
+{
+public:
+    int textHeight = 0;
+
+protected:
+    int MeasureTextHeight(const VisualItem&) const override { return textHeight; }
+};
+
+class InfoContentTest : public test::DialogueContentTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DialogueContentTest::SetUp();
+        AddFile("dialog/dialog_icons/images/dialog_icons_pr_small.png",
+                test::ContentFile("gui/cursor/images/arrow.png"));
+        AddFile("dialog/dialog_icons/images/dialog_icons_pr_wide.png",
+                test::ContentFile("images/background.png"));
+        dialogue = MakeDialogue();
+    }
+    void TearDown() override
+    {
+        dialogue.reset();
+        test::DialogueContentTest::TearDown();
+    }
+
+    std::shared_ptr<Measured<InfoContent>> Info(const char* icon, int textHeight, const char* voiceover = "")
+    {
+        auto info = MakeDialogueContent<Measured<InfoContent>>();
+        info->textHeight = textHeight;
+        info->SetCaption("caption");
+        info->SetIcon(icon);
+        info->SetText("text");
+        info->SetVoiceover(voiceover);
+        info->AdjustLayout();
+        return info;
+    }
+    static VisualItem& Text(const VisualItemContent& content)
+    {
+        return *content.GetItemManager().GetSet("txtContent", false)->GetItem(0);
+    }
+    int Voices() const { return Played("sounds/hello.ogg"); }
+
+    std::shared_ptr<DialogueSurface> dialogue;
+};
+
+// The fixture's area is (20,50)-(380,150) in a background (0,0)-(400,200).
+TEST_F(InfoContentTest, TheTextStandsRightOfTheIconAndTheTallerOfBothSetsTheHeight)
+{
+    struct Case
+    {
+        const char* icon;
+        int textHeight;
+        const char* bounds;
+        const char* textBox;
+    };
+    const Case cases[] = {
+        {"", 40, "0,0,400,140", "50,50,380,818"},
+        {"small", 10, "0,0,400,132", "82,50,380,818"},
+        {"small", 60, "0,0,400,160", "82,50,380,818"},
+        // A wide icon leaves the text one pixel.
+        {"wide", 10, "0,0,400,868", "1074,50,1075,818"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        const auto info = Info(c.icon, c.textHeight);
+        EXPECT_EQ(test::RectText(info->GetBounds()), c.bounds);
+        EXPECT_EQ(test::RectText(Text(*info).GetTextRect()), c.textBox);
+        EXPECT_GE(Text(*info).GetTextGraphic()->GetWidth(), 1);
+    }
+}
+
+TEST_F(InfoContentTest, TheIconSitsInTheAreasCornerMovesWithTheContentAndCanBeRemoved)
+{
+    const auto info = Info("small", 10);
+    EXPECT_EQ(info->GetIconPosition().x, 36.0f);
+    EXPECT_EQ(info->GetIconPosition().y, 66.0f);
+    info->SetPosition(TPoint(100, 200));
+    EXPECT_EQ(info->GetIconPosition().x, 136.0f);
+    EXPECT_EQ(info->GetIconPosition().y, 266.0f);
+    EXPECT_EQ(test::RectText(info->GetBounds()), "100,200,500,332");
+
+    info->SetIcon("");
+    info->AdjustLayout();
+    EXPECT_EQ(info->GetIcon(), nullptr);
+    EXPECT_EQ(Text(*info).GetTextRect().left, 150);
+}
+
+TEST_F(InfoContentTest, AnIconThatDoesNotLoadTakesNoRoomAndDrawsNothing)
+{
+    const auto info = Info("missing", 10);
+    EXPECT_EQ(test::RectText(Text(*info).GetTextRect()), "50,50,380,818");
+    info->Draw();
+}
+
+TEST_F(InfoContentTest, TheVoiceoverPlaysOnceTheDialogHasAppearedWithOrWithoutATransition)
+{
+    for (const bool transition : {false, true}) {
+        SCOPED_TRACE(transition ? "transition" : "none");
+        auto* appear = transition ? new test::FakeTransition(&log, "appear") : nullptr;
+        dialogue->SetAppearTransition(appear, false);
+        dialogue->SetVisibleStatus(ElementVisibility::kHidden);
+        const int before = Voices();
+        const auto info = Info("", 10, "hello");
+        dialogue->SetContent(info);
+        EXPECT_EQ(Voices(), before);
+        Appear(*dialogue);
+        if (appear != nullptr) {
+            EXPECT_EQ(Voices(), before);
+            appear->End();
+        }
+        EXPECT_EQ(dialogue->GetVisibleStatus(), ElementVisibility::kShown);
+        EXPECT_EQ(Voices(), before + 1);
+
+        // Shown again, deactivated and activated: never a second time.
+        dialogue->Deactivate();
+        dialogue->Activate();
+        dialogue->SetVisibleStatus(ElementVisibility::kHidden);
+        dialogue->SetVisibleStatus(ElementVisibility::kShown);
+        dialogue->PushContent(info);
+        EXPECT_EQ(Voices(), before + 1);
+        dialogue->SetContent(nullptr);
+    }
+}
+
+TEST_F(InfoContentTest, OnAShownDialogTheVoiceoverPlaysAtOnce)
+{
+    ASSERT_EQ(dialogue->GetVisibleStatus(), ElementVisibility::kShown);
+    dialogue->SetContent(Info("", 10, "hello"));
+    EXPECT_EQ(Voices(), 1);
+}
+
+TEST_F(InfoContentTest, AContentGoneBeforeTheDialogAppearsPlaysNothing)
+{
+    dialogue->SetVisibleStatus(ElementVisibility::kHidden);
+    dialogue->SetContent(Info("", 10, "hello"));
+    dialogue->SetContent(nullptr);
+    Appear(*dialogue);
+    EXPECT_EQ(dialogue->GetVisibleStatus(), ElementVisibility::kShown);
+    EXPECT_EQ(Voices(), 0);
+}
+
+TEST_F(InfoContentTest, AVoiceoverNamedAfterTheFirstActivationNeverPlays)
+{
+    dialogue->SetVisibleStatus(ElementVisibility::kHidden);
+    const auto info = Info("", 10);
+    dialogue->SetContent(info);
+    info->SetVoiceover("hello");
+    Appear(*dialogue);
+    EXPECT_EQ(Voices(), 0);
+}
+
+// The fixture's text area starts 60 pixels below the background's top.
+TEST_F(InfoContentTest, ATextPageIsFiftyPixelsTallerThanItsTextFromTheAreasTop)
+{
+    struct Case
+    {
+        int textHeight;
+        const char* bounds;
+    };
+    for (const Case& c : {Case{0, "0,0,400,110"}, Case{100, "0,0,400,210"}}) {
+        auto page = MakeDialogueContent<Measured<TextualContent>>();
+        page->textHeight = c.textHeight;
+        page->SetCaption("caption");
+        page->SetText(c.textHeight == 0 ? "" : "text");
+        page->AdjustLayout();
+        EXPECT_EQ(test::RectText(page->GetBounds()), c.bounds);
+        EXPECT_EQ(test::RectText(Text(*page).GetTextRect()), "20,60,380,860");
+    }
+}
+
+} // namespace
+} // namespace zandor_interactive

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "game/dialogs/dialogue_content.h"
+
+#include "core/platform/rect.h"
+
+#include <memory>
+
+namespace zandor_interactive {
+
+class EffectList;
+class VisualItem;
+class VisualItemManager;
+
+// A dialog built from visual items: its configuration script
+// ("visual_item_content", told apart by "GetContentRoot") describes its
+// pictures and regions under "content_items" (pictures in the root's
+// "images/"), its texts under "content_texts", and their animations under
+// the same keys followed by "_animations". Any of them may be missing.
+//
+// Item positions in the tables are relative to the content's top-left
+// corner, which starts at (0, 0).
+class VisualItemContent : public DialogueContent
+{
+public:
+    explicit VisualItemContent(const QL50::str& root);
+    ~VisualItemContent() override;
+
+    // Every item's picture and text box together; zero without any.
+    QL50::TRect GetBounds() const override;
+    // Moves every item by the change from the last position.
+    void SetPosition(const QL50::TPoint& topLeft) override;
+    // Reads the configuration and makes the items, under clock 1.
+    void Build() override;
+    void Update() override;
+    void Draw() override;
+    void SetClock(int clockId) override;
+    // Fades every enabled set in or out over the number of update steps.
+    virtual void FadeIn(int steps);
+    virtual void FadeOut(int steps);
+
+    VisualItemManager& GetItemManager() const { return *m_items; }
+    EffectList& GetEffectList() const { return *m_effects; }
+    const QL50::TPoint& GetPosition() const { return m_position; }
+
+protected:
+    // The height of the item's laid-out text at scale 1; 0 without a text.
+    virtual int MeasureTextHeight(const VisualItem& item) const;
+    // Items and effects, in the order every content draws them.
+    void DrawItems();
+
+private:
+    QL50::TPoint m_position;
+    std::unique_ptr<VisualItemManager> m_items;
+    std::unique_ptr<EffectList> m_effects;
+};
+
+// The first item of the set, which must exist (fatal "Set with name '%s' not
+// found" otherwise); null when the set has no item.
+VisualItem* GetFirstItemOfSet(const VisualItemManager& items, const QL50::str& setName);
+
+} // namespace zandor_interactive
