@@ -5,6 +5,7 @@
 #include "game/core/core_installer.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/effects/effects_installer.h"
+#include "game/inventory/inventory_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -17,6 +18,7 @@ void InstallGame()
     InstallGameSurfaces();
     InstallGameEffects();
     InstallGameControls();
+    InstallGameInventory();
     InstallGameSceneLogic();
     InstallGameDialogs();
 }

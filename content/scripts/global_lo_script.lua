@@ -2,6 +2,14 @@
 -- scenes. The logical sequence of the game window runs this file and keeps
 -- its table as LoGlobalLuaTable; only "DuringInit" and "SpawnParticles" exist
 -- while it runs, the other scene functions by the time callbacks run.
+local S, Z = "ho_study", "ag_study_box_zoomin"
+local function set(asset, screen) return { asset = asset, screen = screen or S } end
+local function pic(state, asset, more)
+  local t = { state = state, sets = { set(asset) } }
+  for k, v in pairs(more or {}) do t[k] = v end
+  return t
+end
+
 return {
   {
     LogicalItems = {
@@ -10,20 +18,20 @@ return {
       { item = "ui_menu", states = { { state = 3500 } } },
       { item = "ui_journal", states = { { state = 3500 } } },
 
-      -- The study: a hidden-object scene with a lamp that hums while lit.
-      { item = "ho_study", items = { "study_lamp" }, states = { { state = 3500 } } },
+      -- The study: a hidden-object scene. The order of its list lines deals
+      -- them to the visits in turn: cup and quill, then book and candle.
       {
-        item = "study_lamp",
-        states = {
-          { state = 2000, callback = "SetLOState('study_lamp', 2001)" },
-          { state = 2001, looped_sound = "lamp_hum", sound_volume = 0.6,
-            callback = "SetLOState('study_lamp', 2000)" },
-        },
+        item = S,
+        items = { "list_cup", "list_book", "list_quill", "list_candle",
+                  "cup", "quill", "book", "candle", "key_a", "key_b",
+                  "study_lock", "study_lamp", "gate_box" },
+        states = { { state = 3500 } },
       },
-      -- Counts the visits of the study; the flow completes it.
+      -- Counts the visits of the study; the flow completes it. Three records,
+      -- two visits.
       {
-        item = "ho_study_timekeeper",
-        items = { "ho_study" },
+        item = S .. "_timekeeper",
+        items = { S },
         states = { { state = 4001 }, { state = 4002 }, { state = 5000 } },
       },
       -- The versions of the study: the second leaves 4001 when the second
@@ -31,16 +39,61 @@ return {
       { item = "ho_study_v1", states = { { state = 4001 }, { state = 5000 } } },
       { item = "ho_study_v2", states = { { state = 4001 }, { state = 5000 } } },
 
-      -- The box on the study's desk, seen close up.
-      { item = "ag_study_box_zoomin", states = { { state = 3501 } } },
+      -- The lines of the object list and the objects they collect.
+      { item = "list_cup", items = { "cup" }, show_in_ho_container = true,
+        states = { { state = 1001 }, { state = 1000 } } },
+      { item = "list_book", items = { "book" }, show_in_ho_container = true,
+        states = { { state = 1001 }, { state = 1000 } } },
+      { item = "list_quill", items = { "quill" }, show_in_ho_container = true,
+        states = { { state = 1001 }, { state = 1000 } } },
+      { item = "list_candle", items = { "candle" }, show_in_ho_container = true,
+        states = { { state = 1001 }, { state = 1000 } } },
+      { item = "cup", states = { pic(1, "ho_study_pr_cup"), { state = 3 }, { state = 6 } } },
+      { item = "quill", states = { pic(1, "ho_study_pr_quill"), { state = 3 }, { state = 6 } } },
+      { item = "book", states = { pic(1, "ho_study_pr_book"), { state = 3 }, { state = 6 } } },
+      { item = "candle", states = { pic(1, "ho_study_pr_candle"), { state = 3 }, { state = 6 } } },
+
+      -- The key, found in two halves, opens the lock.
+      { item = "key_a", states = { pic(1, "ho_study_pr_key_a"), { state = 3 }, { state = 6 } } },
+      { item = "key_b", states = { pic(1, "ho_study_pr_key_b"), { state = 3 }, { state = 6 } } },
+      { item = "inv_key", items = { "key_a", "key_b" },
+        states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } },
+      { item = "study_lock", items = { "inv_key" },
+        states = { pic(5, "ho_study_pr_lock", { want_mouse_over = "use" }), pic(2, "ho_study_pr_lock_open"),
+                   { state = 6 }, { state = 3 } } },
+
+      -- The box on the desk opens once the lock is done and leads to its
+      -- close-up, where the gem lies.
+      { item = "gate_box", items = { "study_lock" }, interesting = true,
+        states = { pic(3000, "ho_study_pr_box"), pic(3001, "ho_study_pr_box_open"), pic(6, "ho_study_pr_box"),
+                   { state = 3 } } },
+      { item = Z, items = { "gem" }, states = { { state = 3501 } } },
+      { item = "gem", states = {
+          { state = 1, sets = { set(Z .. "_pr_gem", Z) }, callback = "AddToJewels(100)" },
+          { state = 3, on_set_state_callback = "SetLOState('gate_box', 3001)" },
+          { state = 6 } } },
+
+      -- A lamp that hums while lit.
+      {
+        item = "study_lamp",
+        states = {
+          pic(2000, "ho_study_pr_lamp_off", { callback = "SetLOState('study_lamp', 2001)" }),
+          pic(2001, "ho_study_pr_lamp_on", { looped_sound = "lamp_hum", sound_volume = 0.6,
+                                             callback = "SetLOState('study_lamp', 2000)" }),
+          { state = 3 }, { state = 6 },
+        },
+      },
+    },
+    SceneConnections = {
+      { from = "gate_box", to = Z },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {
       {
         sound_name = "lamp_hum",
         areas = {
-          { area_name = "ho_study", sound_volume = 0.6 },
-          { area_name = "ag_study_box_zoomin", sound_volume = 0.15 },
+          { area_name = S, sound_volume = 0.6 },
+          { area_name = Z, sound_volume = 0.15 },
         },
       },
     },

@@ -74,7 +74,7 @@ public:
     virtual bool IsInputLocked() const;
     // An entry takes the place of the one held; an empty one lets go of it.
     void SetHeldItem(std::shared_ptr<InventoryEntry> item, bool flyBack) override;
-    virtual void SetHeldItemOffset(const QL50::TVec2& offset);
+    void SetHeldItemOffset(const QL50::TVec2& offset) override;
     std::shared_ptr<InventoryEntry> GetHeldItem() const override;
     // The last ten press points; the latest is at GetMouseDownIndex.
     virtual const MouseDownHistory& GetMouseDownHistory() const;

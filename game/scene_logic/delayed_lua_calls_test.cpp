@@ -103,8 +103,9 @@ TEST_F(DelayedLuaCallsTest, QueuedTextMustBeOneCall)
     auto room = Open("room", ContainerSlot::kMain);
     for (const Case& c : cases) {
         EXPECT_EQ(QueueDelayedLuaCall(place, c.code, 100, ""), c.queued) << c.code;
-        if (!c.queued)
+        if (!c.queued) {
             EXPECT_TRUE(Logged(std::string("Lua code \"") + c.code + "\" is refused")) << c.code;
+        }
     }
 }
 

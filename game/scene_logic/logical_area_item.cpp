@@ -1,5 +1,6 @@
 #include "game/scene_logic/logical_area_item.h"
 
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/script_helper.h"
@@ -21,11 +22,10 @@ namespace {
 
 constexpr unsigned kHalfEmptyCount = 6;
 
-// The area a gate leads to. Gates are the access-controller kind, which
-// gives them their target; until it exists no gate has one.
-LogicalAreaItem* GateTarget(const LogicalItem*)
+// The area a gate leads to; null for a gate without a target.
+LogicalAreaItem* GateTarget(const LogicalItem* gate)
 {
-    return nullptr;
+    return dynamic_cast<LogicalAreaItem*>(GetGateTarget(gate));
 }
 
 bool IsOpenGate(const LogicalItem* gate)
@@ -91,6 +91,9 @@ void LogicalAreaItem::AfterLoad()
             break;
         }
     m_knownEmpty = false;
+    if (m_timekeeper != nullptr && m_isHoArea)
+        BuildItemGroups();
+    DistributeJewelsAndCoins();
     if (m_endingItemsTable) {
         const unsigned length = m_endingItemsTable->GetLength();
         for (unsigned i = 1; i <= length; ++i) {

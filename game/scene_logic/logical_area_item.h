@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/scene_hud.h"
 
 #include <memory>
 #include <vector>
@@ -12,6 +13,8 @@ namespace zandor_interactive {
 // shown there. It decides when the screen has nothing left to do and runs
 // the scene script's callbacks for half empty, empty and all objects found,
 // per version of the scene (its "_v2" switch).
+class VisualItemSet;
+
 class LogicalAreaItem : public LogicalItem
 {
 public:
@@ -48,11 +51,41 @@ public:
     bool HasShardLeft() const;
     // Lets the shards of the area be found once nothing else is left.
     void ReleaseShards();
-    // The hidden-object list of the area; a scene with an object list shows
-    // it while its screen is bound. Empty until lists exist.
-    virtual void ShowHoList(bool) {}
-    // The names on the area's object list.
-    virtual std::vector<QL50::str> GetHoListNames() const { return {}; }
+    // The hidden-object list of the area: a scene with an object list holds
+    // the HUD's list control, filled, while its screen is bound.
+    virtual void ShowHoList(bool attach);
+    void FillHoList(std::vector<QL50::str> names);
+    // The names on the area's object list, built and stored when there is
+    // none yet.
+    virtual std::vector<QL50::str> GetHoListNames() const;
+    // A list line's progress: what is left of it and whether an object of it
+    // can be found now. True when the list changed.
+    virtual bool UpdateHoListEntry(const QL50::str& name, unsigned remaining, bool available);
+    virtual void MarkHoListEntryFound(const QL50::str& name);
+    unsigned GetEntriesShown() const { return m_entriesShown; }
+    // Deals the area's list lines into one group per visit of its timekeeper.
+    void BuildItemGroups();
+    // The names a new list of the area shows: the visit's group, culled at
+    // random to the list's size, and the visit's mandatory names.
+    void BuildHoList(std::vector<QL50::str>& out) const;
+    // Builds and stores a list when the store has none for the area.
+    void EnsureHoList() const;
+    // The stored list; false, leaving out alone, when there is none.
+    bool GetHoList(std::vector<QL50::str>& out) const;
+    // What a hint points at: the set answered, the chosen item remembered as
+    // the sequence's hint item. With collect, only a listed object, which is
+    // found as if clicked.
+    VisualItemSet* FindHintTarget(bool collect);
+    // The sets over the interesting places for the tutorial's particles.
+    void FindInterestingTargets(int mode, std::vector<VisualItemSet*>& out) const;
+    // Shows at most 7 scene jewels and 3 coins of the area, chosen at random,
+    // and locks the rest.
+    void DistributeJewelsAndCoins();
+    const std::vector<std::vector<LogicalItem*>>& GetItemGroups() const { return m_itemGroups; }
+    // Where the lists' and rewards' random choices take their seeds; null
+    // puts back the platform's generator.
+    static void SetSeedSource(uint32_t (*source)());
+
     LogicalItem* GetEntranceGate() const;
     bool HasOpenExitOfKind(int kind) const;
     bool HasOpenExitTo(const LogicalAreaItem& other) const;
@@ -106,6 +139,9 @@ private:
     LogicalItem* m_versionSwitch = nullptr;
     std::vector<LogicalItem*> m_endingItems;
     std::unique_ptr<QL50::TLuaTable> m_endingItemsTable;
+    std::vector<std::vector<LogicalItem*>> m_itemGroups;
+    std::shared_ptr<SceneHud::HoList> m_hoList;
+    unsigned m_entriesShown = 0;
 };
 
 } // namespace zandor_interactive

@@ -136,6 +136,14 @@ bool LogicalItem::MouseLeave(VisualItemSet*)
     return true;
 }
 
+LogicalItem* LogicalItem::FindParentOfKind(int kind) const
+{
+    for (LogicalItem* parent : m_parents)
+        if (parent->IsOfKind(kind))
+            return parent;
+    return nullptr;
+}
+
 bool LogicalItem::HasHudParent() const
 {
     for (const LogicalItem* parent : m_parents)
@@ -329,6 +337,11 @@ void LogicalItem::DropLoopedSound()
 bool LogicalItem::OwnerInitialising() const
 {
     return m_owner != nullptr && m_owner->initialising;
+}
+
+bool NameContains(const QL50::str& name, const char* part)
+{
+    return std::string(name.c_str()).find(part) != std::string::npos;
 }
 
 } // namespace zandor_interactive

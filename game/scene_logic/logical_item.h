@@ -98,6 +98,8 @@ public:
     void AddChild(LogicalItem* item);
     void AddParent(LogicalItem* item);
     bool HasChild(const LogicalItem* item) const;
+    // The first parent of the kind, or null.
+    LogicalItem* FindParentOfKind(int kind) const;
     void NotifyParents();
     void NotifyChildren();
     unsigned CountCompletedChildren() const;
@@ -158,5 +160,9 @@ protected:
     bool m_started = false;
     bool m_smoothChanges = true;
 };
+
+// Whether the item name holds the part (case-sensitive); the kinds recognise
+// special items by such parts of their names.
+bool NameContains(const QL50::str& name, const char* part);
 
 } // namespace zandor_interactive

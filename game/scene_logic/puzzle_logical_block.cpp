@@ -1,9 +1,14 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_minigame_item.h"
+#include "game/scene_logic/logical_misplaced_item.h"
+#include "game/scene_logic/logical_placement_item.h"
+#include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
@@ -34,6 +39,12 @@ enum class Kind
     Virtual,
     Chapter,
     Or,
+    Misplaced,
+    HudCollecting,
+    Inventory,
+    Placement,
+    Repickable,
+    AccessController,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -50,13 +61,19 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
     case kStateOr:
         return Kind::Or;
     case kStateMisplaced:
-    case kStateAwaitingItem:
-    case kStateRepickable:
+        return Kind::Misplaced;
+    case kStateAccessController:
+        return Kind::AccessController;
     case kStateHudCollecting:
+        return Kind::HudCollecting;
     case kStateInventory:
+        return Kind::Inventory;
+    case kStateAwaitingItem:
+        return Kind::Placement;
+    case kStateRepickable:
+        return Kind::Repickable;
     case kStateTravelling:
     case kStateDummyScene:
-    case kStateAccessController:
     case kStateGui:
     case kStateHotspot:
         return Kind::Refused;
@@ -122,6 +139,20 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalChapterItem>(this);
     case Kind::Or:
         return std::make_unique<LogicalOrItem>(this);
+    case Kind::Misplaced:
+        if (std::string(name.c_str()).find("scenejewel") != std::string::npos)
+            return std::make_unique<LogicalJewelMisplacedItem>(this);
+        return std::make_unique<LogicalMisplacedItem>(this);
+    case Kind::HudCollecting:
+        return std::make_unique<LogicalHudCollectingItem>(this);
+    case Kind::Inventory:
+        return std::make_unique<LogicalInvenoryItem>(this);
+    case Kind::AccessController:
+        return std::make_unique<LogicalAccessControllerItem>(this);
+    case Kind::Placement:
+        return std::make_unique<LogicalPlacementItem>(this);
+    case Kind::Repickable:
+        return std::make_unique<LogicalRepickableItem>(this);
     case Kind::None:
     case Kind::Refused:
         break;
@@ -261,7 +292,12 @@ void PuzzleLogicalBlock::WireConnections()
             FatalError(QL50::Format("Can not find item %s, which implements LogicalItemStates::Scene", to));
         static_cast<LogicalAreaItem*>(scene)->AddEntrance(gate);
         scene->AddParent(gate);
+        if (auto* controller = dynamic_cast<LogicalAccessControllerItem*>(gate))
+            controller->SetTarget(scene);
     }
+    for (const str& name : m_backwardGates)
+        if (auto* controller = dynamic_cast<LogicalAccessControllerItem*>(FindItem(name)))
+            controller->SetForward(false);
 }
 
 void PuzzleLogicalBlock::StartItems()
@@ -351,9 +387,13 @@ bool PuzzleLogicalBlock::RouteClick(VisualItemSet* set)
         return true;
     if (m_openScene != nullptr && m_openScene->Click(set, false))
         return true;
-    if (wrongPlacementItem != nullptr && m_sequence != nullptr)
+    if (wrongPlacementItem != nullptr && m_sequence != nullptr) {
+        m_sequence->ReturnHeldItem();
         FireParametric2<LogicalItem*, LogicalItem*>(m_sequence->wrongPlacement, wrongPlacementItem,
                                                     wrongPlacementTarget);
+        if (auto* spot = dynamic_cast<LogicalSceneItem*>(wrongPlacementItem))
+            spot->PlayItemSound(spot->GetName(), "_PlacedOnWrongly", true);
+    }
     return false;
 }
 
@@ -376,6 +416,43 @@ void PuzzleLogicalBlock::GiveInventoryItems()
                     held->SetState(kStateInventoryCarried, true);
         }
     }
+}
+
+LogicalItem* PuzzleLogicalBlock::FindHintExit() const
+{
+    const LogicalItem* hint = m_sequence != nullptr ? m_sequence->hintItem : nullptr;
+    if (hint == nullptr || m_openScene == nullptr)
+        return nullptr;
+    const LogicalItem* noted = nullptr;
+    for (const LogicalItem* child : hint->GetChildren()) {
+        if (child->GetState() != kStateInventory)
+            continue;
+        for (const LogicalItem* piece : child->GetChildren())
+            if (!piece->IsCompleted(0)) {
+                noted = piece;
+                break;
+            }
+    }
+    const LogicalItem* area = noted != nullptr ? noted->FindParentOfKind(kStateScene) : nullptr;
+    if (area == nullptr)
+        return nullptr;
+    for (LogicalItem* exit : m_openScene->GetExits()) {
+        const LogicalItem* target = GetGateTarget(exit);
+        if (exit->GetState() == kStateAccessController && target != nullptr && target->GetName() == area->GetName())
+            return exit;
+    }
+    return nullptr;
+}
+
+bool PuzzleLogicalBlock::OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry)
+{
+    // A copy: a click may start or use up items.
+    const std::vector<LogicalItem*> items = inventoryItems;
+    for (LogicalItem* item : items)
+        if (auto* inventory = dynamic_cast<LogicalInvenoryItem*>(item))
+            if (inventory->OnEntryClicked(entry))
+                return true;
+    return false;
 }
 
 } // namespace zandor_interactive

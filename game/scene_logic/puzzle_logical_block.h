@@ -15,6 +15,7 @@ class TLuaTable;
 namespace zandor_interactive {
 
 class BasicSurface;
+class InventoryEntry;
 class LogicalAreaItem;
 class LogicalItem;
 class PuzzleLogicalSequence;
@@ -71,6 +72,14 @@ public:
     bool IsCompleted() const;
     // Hands the held-back inventory items of the open scene and zoom-in out.
     void GiveInventoryItems();
+    // The open gate of the open scene that leads to where the hint item's
+    // missing piece lies: the last piece noted among the hint item's
+    // uncollected inventory children. Null when there is none.
+    LogicalItem* FindHintExit() const;
+    bool IsHintReachableThroughExit() const { return FindHintExit() != nullptr; }
+    // Offers the clicked entry of the inventory bar to each inventory item in
+    // turn; true when one took it.
+    bool OnInventoryEntryClicked(const std::shared_ptr<InventoryEntry>& entry);
 
     const std::vector<std::unique_ptr<LogicalItem>>& GetItems() const { return m_items; }
     const std::vector<LogicalAreaItem*>& GetAreas() const { return m_areas; }
@@ -85,6 +94,8 @@ public:
     LogicalItem* wrongPlacementTarget = nullptr;
     // The inventory item whose entry hangs on the cursor.
     LogicalItem* heldItem = nullptr;
+    // The inventory items started in the block, in start order.
+    std::vector<LogicalItem*> inventoryItems;
     QL50::str clickParameter;
 
 private:

@@ -1,6 +1,9 @@
 // Blocks: the item factory, the tables a block reads, links between items,
 // replacements, and the reset of every item to its kind state.
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_hud_item.h"
+#include "game/scene_logic/logical_misplaced_item.h"
+#include "game/scene_logic/logical_placement_item.h"
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/sequence_test_support.h"
@@ -49,8 +52,8 @@ TEST_F(BlockTest, BadDefinitionsEndTheGameWithTheirMessages)
         {"{{item = 'a'}}", "Can not load states for item a"},
         {"{{item = 'a', states = {7}}}", "Empty entry within table found"},
         {"{{item = 'a', states = {{state = 7}, {state = 3509}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 1}, {state = 2000}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 3000}}}}", "Item named a has bad definition in lua."},
+        {"{{item = 'a', states = {{state = 2501}, {state = 2000}}}}", "Item named a has bad definition in lua."},
+        {"{{item = 'a', states = {{state = 5002}}}}", "Item named a has bad definition in lua."},
         {"{{item = 'a', states = {{state = 3501, paralax = true}}}}", "Item named a has bad definition in lua."},
         {"{'a'}", "Empty entry within table found"},
     };
@@ -67,6 +70,12 @@ TEST_F(BlockTest, TheFirstEntryWithAKindCodeDecidesTheClass)
         {item = 'chapter', states = {{state = 4002}}},
         {item = 'either', custom_state_check = 5000, states = {{state = 4999}}},
         {item = 'game', states = {{state = 4000.7}}},
+        {item = 'cup', states = {{state = 1}}},
+        {item = 'ho_scenejewel3', states = {{state = 1.5}}},
+        {item = 'line', states = {{state = 1001}}},
+        {item = 'inv_key', states = {{state = 1002}}},
+        {item = 'lock', states = {{state = 2}, {state = 5}}},
+        {item = 'shelf', states = {{state = 900}}},
     })");
     const struct
     {
@@ -76,6 +85,9 @@ TEST_F(BlockTest, TheFirstEntryWithAKindCodeDecidesTheClass)
         {"lamp", typeid(LogicalClickableItem)},   {"box", typeid(LogicalAreaItem)},
         {"fact", typeid(LogicalVirtualItem)},     {"chapter", typeid(LogicalChapterItem)},
         {"either", typeid(LogicalOrItem)},        {"game", typeid(LogicalMinigameItem)},
+        {"cup", typeid(LogicalMisplacedItem)},    {"ho_scenejewel3", typeid(LogicalJewelMisplacedItem)},
+        {"line", typeid(LogicalHudCollectingItem)}, {"inv_key", typeid(LogicalInvenoryItem)},
+        {"lock", typeid(LogicalPlacementItem)},   {"shelf", typeid(LogicalRepickableItem)},
     };
     ASSERT_EQ(block->GetItems().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -195,10 +195,10 @@ void PuzzleLogicalSequence::OfferDraggedEntry()
         OfferInventoryEntry(entry);
 }
 
-void PuzzleLogicalSequence::OfferInventoryEntry(const EntryPtr&)
+void PuzzleLogicalSequence::OfferInventoryEntry(const EntryPtr& entry)
 {
-    // The block's inventory items take entries once the inventory is part
-    // of the game.
+    if (PuzzleLogicalBlock* block = GetCurrentBlock())
+        block->OnInventoryEntryClicked(entry);
 }
 
 void PuzzleLogicalSequence::OnInventoryEntryClicked(const EntryPtr& entry)

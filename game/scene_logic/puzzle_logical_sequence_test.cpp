@@ -1,6 +1,7 @@
 // The logical sequence: reading the global scene script, store 1 and its
 // replay, the screen a load starts on, the looped sounds after a load, and
 // the periodic highlights.
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
 #include "game/scene_logic/sequence_test_support.h"
 
@@ -240,12 +241,26 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     std::stringstream script;
     script << file.rdbuf();
     ASSERT_FALSE(script.str().empty());
+    // The pictures the content's items show, as hit regions.
+    std::string sets;
+    for (const char* name : {"cup", "quill", "book", "candle", "key_a", "key_b", "lock", "lock_open", "box",
+                             "box_open", "lamp_off", "lamp_on"})
+        sets += std::string("{name = 'ho_study_pr_") + name + "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
+    sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
+    AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {surface_items = {Items = {" + sets + "}}}");
     Load(script.str());
     sequence->Start();
     for (const char* area : {"ui_menu", "ui_journal", "ho_study", "ag_study_box_zoomin"})
         EXPECT_NE(sequence->GetCurrentBlock()->FindArea(area), nullptr) << area;
     EXPECT_EQ(Item("ho_study")->GetParents().size(), 1u);
     EXPECT_EQ(Item("ag_study_box_zoomin")->GetState(), 3501u);
+    const auto& groups = sequence->GetCurrentBlock()->FindArea("ho_study")->GetItemGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(groups[0].size(), 2u);
+    EXPECT_EQ(groups[0][0]->GetName(), "list_cup") << "the first visit deals cup and quill";
+    EXPECT_EQ(groups[0][1]->GetName(), "list_quill");
+    EXPECT_EQ(GetGateTarget(Item("gate_box")), Item("ag_study_box_zoomin"));
+    EXPECT_EQ(Item("gate_box")->GetState(), 6u) << "the box waits for the lock";
     ASSERT_TRUE(Lua("SetLOState('study_lamp', 2001)"));
     sequence->SetCurrentScene("ho_study");
     ASSERT_TRUE(sequence->GetStore().SaveIfDirty());

@@ -3,6 +3,9 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_cursor.h"
 
+#include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/logical_area_item.h"
+
 #include "game/controls/cursor_test_support.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -131,6 +134,58 @@ TEST_F(SceneCursorTest, WithoutACursorNamesAreEmptyAndThePointerStandsAtTheOrigi
     lamp.SetState(2001, false);
     EXPECT_FALSE(lamp.MouseEnter(LampSet()));
     EXPECT_TRUE(lamp.MouseLeave(LampSet()));
+}
+
+TEST_F(SceneCursorTest, AnOpenGateShowsWhereItLeads)
+{
+    if (Cursor::GetInstance() == nullptr)
+        GTEST_SKIP() << "no cursor";
+    // The table again, with the secondaries the gates show.
+    std::string cursors = test::kCursorFixtureTable;
+    const std::string use = R"({ secondary_name = "use", set_name = "cursors_pr_use", offset = { 40, 0 } })";
+    cursors.replace(cursors.find(use), use.size(),
+                  use + R"(, { secondary_name = "board", set_name = "cursors_pr_pick" },
+                          { secondary_name = "scene", set_name = "cursors_pr_pick" },
+                          { secondary_name = "zoomin", set_name = "cursors_pr_pick" })");
+    Cursor::Destroy();
+    FixtureContent(cursors);
+    Cursor::Create();
+    Cursor::AttachToWindowManager();
+    m_script.DoLuaString(R"lua(__gate = {item = "gate", states = {
+        {state = 3000, want_mouse_over_tooltip = "Open", sets = {{asset = "lamp", screen = "room"}}}}})lua");
+    std::unique_ptr<QL50::TLuaTable> table = m_script.GetGlobalTable("__gate");
+    auto controller = std::make_unique<LogicalAccessControllerItem>(block);
+    controller->LoadCommon(*table);
+    auto& gate = static_cast<LogicalAccessControllerItem&>(*block->AddItem(std::move(controller)));
+    gate.BindSurface("room", true, surface);
+    gate.ResetToKindState();
+    const struct
+    {
+        const char* target;
+        uint32_t state;
+        const char* shown;
+    } cases[] = {
+        {"jb_study", 3500, "default|board|Open"},
+        {"hall", 3500, "default|scene|Open"},
+        {"box_zoomin", 3501, "default|zoomin|Open"},
+        {"mg_jigsaw", 3500, "default|zoomin|Open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string area = std::string("__area = {item = '") + c.target + "', states = {{state = " +
+                                 std::to_string(c.state) + "}}}";
+        m_script.DoLuaString(area.c_str());
+        std::unique_ptr<QL50::TLuaTable> definition = m_script.GetGlobalTable("__area");
+        auto made = std::make_unique<LogicalAreaItem>(block);
+        made->LoadCommon(*definition);
+        LogicalItem* target = block->AddItem(std::move(made));
+        target->ResetToKindState();
+        gate.SetTarget(target);
+        Cursor::SetCursorClass("shared");
+        EXPECT_FALSE(gate.MouseEnter(LampSet()));
+        EXPECT_EQ(Shown(), c.shown);
+        gate.MouseLeave(LampSet());
+    }
 }
 
 } // namespace

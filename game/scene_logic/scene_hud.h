@@ -2,11 +2,16 @@
 
 #include "game/core/events.h"
 
+#include "core/platform/color.h"
+#include "core/platform/str.h"
+
 #include <memory>
 
 namespace zandor_interactive {
 
+class LogicalItem;
 class SurfaceContainer;
+class VisualItemSet;
 
 // What the scene logic needs of the HUD surface, which lives in the HUD
 // library above. The HUD's surface class derives from this as well; a HUD
@@ -21,6 +26,44 @@ public:
     // The inventory bar's event, fired with the shared_ptr<InventoryEntry>
     // the player clicked; null when the HUD has no bar.
     virtual Event* GetInventoryEntryClicked() { return nullptr; }
+
+    // One line of the hidden-object list control.
+    class HoListEntry
+    {
+    public:
+        virtual ~HoListEntry() = default;
+        virtual void SetStatus(int status) = 0;
+        virtual int GetStatus() const = 0;
+        virtual void SetColor(const QL50::TColor& colour) = 0;
+        virtual unsigned GetCount() const = 0;
+        virtual void SetCount(unsigned count) = 0;
+        // Lays the entry's text out again after its count changed.
+        virtual void UpdateText() = 0;
+    };
+    // The hidden-object list control.
+    class HoList
+    {
+    public:
+        virtual ~HoList() = default;
+        // Fatal when the control is full.
+        virtual HoListEntry* AddEntry(const QL50::str& name) = 0;
+        // Null when no entry has the name.
+        virtual HoListEntry* FindEntry(const QL50::str& name) = 0;
+    };
+    // Null when the HUD has no list control.
+    virtual std::shared_ptr<HoList> GetHoList() { return nullptr; }
+
+    // The pick animation of the kind (1 coin, 5 journal page, 101 to 108
+    // scene jewels) from the set.
+    virtual void StartPick(int kind, VisualItemSet* set) { (void)kind, (void)set; }
+    // A found object's flight from the set to its list entry.
+    virtual void StartItemPick(VisualItemSet* set) { (void)set; }
+    // A shard's flight to the shard counter, which is refreshed.
+    virtual void StartShardFlight(VisualItemSet* set) { (void)set; }
+    virtual void RefreshScore() {}
+    // The found fragment the next flight into the inventory shows.
+    virtual void SetItemFlyingToInventory(LogicalItem* item) { (void)item; }
+    virtual void FlyItemToInventory(LogicalItem* item) { (void)item; }
 };
 
 // The HUD of the container's HUD slot. A missing slot is fatal "Can not

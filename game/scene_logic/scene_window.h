@@ -28,6 +28,8 @@ public:
         (void)item;
         (void)flyBack;
     }
+    // Where the held entry hangs relative to the pointer.
+    virtual void SetHeldItemOffset(const QL50::TVec2& offset) { (void)offset; }
     // Where the mouse last moved to in the window.
     virtual QL50::TPoint GetLastMousePosition() const { return QL50::TPoint(); }
     // Fires the guides waiting for the name.

@@ -1,11 +1,13 @@
 #include "game/scene_logic/script_helper.h"
 
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_script_arguments.h"
 
 #include "game/core/fatal_error.h"
+#include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
 
 #include "core/platform/format.h"
@@ -147,9 +149,9 @@ const SceneFunction kFunctions[] = {
     {"ClickOnLo", N, kScene, nullptr},
     {"SetInteresting", N, kScene, nullptr},
     {"SetTutorial", N, kScene, nullptr},
-    {"SetPickable", N, kScene, nullptr},
+    {"SetPickable", N, kScene, &HelperCall<&ScriptHelper::SetPickable>::Run},
     {"SetPlacable", N, kScene, nullptr},
-    {"SetMisplacedBlocking", N, kScene, nullptr},
+    {"SetMisplacedBlocking", N, kScene, &HelperCall<&ScriptHelper::SetMisplacedBlocking>::Run},
     {"SetSceneParameter", N, kScene, nullptr},
     {"IsHOScreenCompleted", B, kScene, nullptr},
     {"HoSceneEmpty", B, kScene, nullptr},
@@ -160,7 +162,7 @@ const SceneFunction kFunctions[] = {
     {"IsAnythingAttachedOnMouse", B, kScene, nullptr},
     {"MakeCurrentJBShardControllerEnabled", N, kScene, nullptr},
     {"SpawnPlacementsParticles", N, kScene, nullptr},
-    {"GimmeInventory", N, kScene, nullptr},
+    {"GimmeInventory", N, kScene, &HelperCall<&ScriptHelper::GimmeInventory>::Run},
     {"ToggleActiveItems", N, kScene, nullptr},
     // Scenes, zoom-ins and areas.
     {"EnterZoomin", N, kScene, &HelperCall<&ScriptHelper::EnterZoomin>::Run},
@@ -176,7 +178,7 @@ const SceneFunction kFunctions[] = {
     {"InScene", B, kScene, &HelperCall<&ScriptHelper::InScene>::Run},
     {"ZoominActive", B, kScene, &HelperCall<&ScriptHelper::ZoominActive>::Run},
     {"SwitchToAdvZoomin", N, kScene, nullptr},
-    {"RoundEnded", N, kScene, nullptr},
+    {"RoundEnded", N, kScene, &HelperCall<&ScriptHelper::RoundEnded>::Run},
     {"StartScrollingPuzzle", N, kScene, nullptr},
     {"ResetParalax", N, kScene, nullptr},
     {"ShowGoParticle", N, kScene, nullptr},
@@ -380,6 +382,32 @@ void ScriptHelper::SetLOState(str name, unsigned state)
 {
     if (LogicalItem* item = FindLogicalItem(name, true))
         item->SetState(int(state), true);
+}
+
+void ScriptHelper::SetPickable(str name, bool pickable)
+{
+    if (auto* object = dynamic_cast<LogicalMisplacedItem*>(FindLogicalItem(name, true)))
+        object->SetPickable(pickable);
+}
+
+void ScriptHelper::SetMisplacedBlocking(bool blocking)
+{
+    if (GameStateStore* store = GetGameStateStore())
+        store->MisplacedBlocking->Get() = blocking;
+}
+
+void ScriptHelper::GimmeInventory()
+{
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        if (PuzzleLogicalBlock* block = sequence->GetCurrentBlock())
+            block->GiveInventoryItems();
+}
+
+void ScriptHelper::RoundEnded(str area)
+{
+    GameStateStore* store = GetGameStateStore();
+    if (store != nullptr && store->HasAreaItemList(area))
+        store->RemoveAreaItemList(area);
 }
 
 void ScriptHelper::ShowInterestingPlaces(uint32_t)

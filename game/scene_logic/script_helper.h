@@ -84,6 +84,18 @@ public:
                                            QL50::str surface);
     void DelayedNotify(QL50::str name);
     void DelayShowGuide(QL50::str name, unsigned delay, QL50::str surface);
+    // The gates' guide texts and blocked dialogue. Guides are not part of
+    // the game yet: the request is logged.
+    void ShowGuide(const QL50::str& name);
+    // The named hidden object takes clicks or not.
+    void SetPickable(QL50::str name, bool pickable);
+    // While set, every click on a hidden object is refused.
+    void SetMisplacedBlocking(bool blocking);
+    // The inventory items the open scene's spots wait for, at once.
+    void GimmeInventory();
+    // The area's next visit deals a new object list.
+    void RoundEnded(QL50::str area);
+    void ControllerBlockedDialog();
     void DelayHandleAnimation(QL50::str name, QL50::str command, unsigned delay);
     void DelaySetLOState(QL50::str name, unsigned state, unsigned delay);
 

@@ -16,6 +16,7 @@
 #include "game/surfaces/surface_container.h"
 
 #include "core/platform/format.h"
+#include "core/platform/log.h"
 
 namespace zandor_interactive {
 
@@ -260,6 +261,16 @@ void ScriptHelper::DelayedNotify(str name)
     // surface: parked under the item's own name, it would wait for a surface
     // that never comes.
     QueueDelayedLuaCall(FormatNotifyCall(name), kNotifyDelay, str(), kDelayedCallPriority, str());
+}
+
+void ScriptHelper::ShowGuide(const str& name)
+{
+    QL50::LogLine(QL50::Format("Guide %s asked for", name));
+}
+
+void ScriptHelper::ControllerBlockedDialog()
+{
+    QL50::LogLine("Controller blocked dialog asked for");
 }
 
 void ScriptHelper::DelayShowGuide(str name, unsigned delay, str surface)

@@ -64,14 +64,20 @@ protected:
         RegisterSurfaceType("slot_surface", [this](const QL50::str& root) {
             return std::make_shared<SlotSurface>("", 0, &log, QL50::TRect(0, 0, 100, 100), root.c_str());
         });
+        // The content's scenes show their items' pictures: visual-item surfaces.
+        RegisterSurfaceType("visual_surface", [](const QL50::str& root) {
+            return std::make_shared<VisualItemSurface>(root);
+        });
         std::string list;
         for (const std::string name : {"ui_menu", "ui_journal", "ui_empty_zoomin", "ag_room", "ag_room_zoomin",
                                        "hall", "box_zoomin", "ho_study", "ag_study_box_zoomin", "s"}) {
             const int slot = name.find("zoomin") != std::string::npos ? 3 : 1;
+            const bool visual = name == "ho_study" || name == "ag_study_box_zoomin";
             list += "{name = '" + name + "', root = '" + name + "/'},";
             AddFile(name + "/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = " + std::to_string(slot) +
-                                                    ", Visible = true, Load = {SurfaceType = 'slot_surface', "
-                                                    "SurfaceRoot = '" +
+                                                    ", Visible = true, Load = {SurfaceType = '" +
+                                                    (visual ? "visual_surface" : "slot_surface") +
+                                                    "', SurfaceRoot = '" +
                                                     name + "/'}}");
         }
         AddFile("scripts/surfaces.lua", "Surfaces = {" + list + "}");

@@ -1,0 +1,402 @@
+// The object lists of hidden-object areas with a fixed seed, the visit
+// groups, the stored list, the deal of jewels and coins, the hint search and
+// the interesting places.
+#include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_hud_item.h"
+#include "game/scene_logic/logical_misplaced_item.h"
+
+#include "game/scene_logic/hidden_object_test_support.h"
+#include "game/scene_logic/scene_window.h"
+
+#include "game/core/fatal_test_support.h"
+#include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_container_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zandor_interactive {
+namespace {
+
+using QL50::str;
+
+uint32_t FixedSeed()
+{
+    return 4711;
+}
+uint32_t OtherSeed()
+{
+    return 99;
+}
+
+std::vector<std::string> Strings(const std::vector<str>& names)
+{
+    std::vector<std::string> out;
+    for (const str& name : names)
+        out.push_back(name.c_str());
+    return out;
+}
+
+class AreaListTest : public test::HiddenObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        HiddenObjectTest::SetUp();
+        LogicalAreaItem::SetSeedSource(&FixedSeed);
+    }
+    void TearDown() override
+    {
+        LogicalAreaItem::SetSeedSource(nullptr);
+        HiddenObjectTest::TearDown();
+    }
+
+    // "ho_room" with lines line0.. (one object each), a timekeeper with the
+    // given number of visits and the first visit's mandatory lines.
+    LogicalAreaItem& HoRoom(int lines, int visits, int mandatory = 0)
+    {
+        std::string names;
+        for (int i = 0; i < lines + mandatory; ++i) {
+            const std::string line = (i < lines ? "line" : "must") + std::to_string(i);
+            Make(Object("o_" + line));
+            Make("{item = '" + line + "', show_in_ho_container = true, items = {'o_" + line +
+                 "'}, states = {{state = 1001}}}");
+            names += "'" + line + "', ";
+        }
+        std::string states = "{state = 4001, mandatory_items = {";
+        for (int i = lines; i < lines + mandatory; ++i)
+            states += "'must" + std::to_string(i) + "', ";
+        states += "}}, ";
+        for (int v = 1; v < visits; ++v)
+            states += "{state = " + std::to_string(4001 + v) + "}, ";
+        auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "}, states = {{state = 3500}}}");
+        Make("{item = 'ho_room_timekeeper', items = {'ho_room'}, states = {" + states + "}}");
+        return area;
+    }
+};
+
+TEST_F(AreaListTest, VisitGroupsAreDealtRoundRobinInChildOrder)
+{
+    LogicalAreaItem& area = HoRoom(5, 2);
+    Start();
+    ASSERT_EQ(area.GetItemGroups().size(), 2u);
+    std::vector<std::string> first, second;
+    for (const LogicalItem* item : area.GetItemGroups()[0])
+        first.push_back(item->GetName().c_str());
+    for (const LogicalItem* item : area.GetItemGroups()[1])
+        second.push_back(item->GetName().c_str());
+    EXPECT_EQ(first, (std::vector<std::string>{"line0", "line2", "line4"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"line1", "line3"}));
+}
+
+TEST_F(AreaListTest, ListsAreCulledAtRandomToTwelveAndMakeRoomForMandatoryNames)
+{
+    const struct
+    {
+        int lines;
+        int mandatory;
+        size_t size;
+    } cases[] = {{15, 0, 12}, {15, 2, 12}, {8, 6, 8}, {5, 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " + " + std::to_string(c.mandatory));
+        block = sequence->AddBlock(std::make_unique<PuzzleLogicalBlock>(sequence.get()));
+        block->initialising = false;
+        LogicalAreaItem& area = HoRoom(c.lines, 1, c.mandatory);
+        Start();
+        std::vector<str> names;
+        area.BuildHoList(names);
+        ASSERT_EQ(names.size(), c.size);
+        std::vector<str> again;
+        area.BuildHoList(again);
+        EXPECT_EQ(again, names) << "the same seed gives the same list";
+        const std::vector<std::string> list = Strings(names);
+        EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
+        for (int i = 0; i < c.mandatory; ++i)
+            EXPECT_EQ(list[list.size() - size_t(c.mandatory) + size_t(i)], "must" + std::to_string(c.lines + i));
+        const size_t random = c.size - size_t(c.mandatory);
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.begin() + ptrdiff_t(random),
+                                   [](const std::string& a, const std::string& b) {
+                                       return std::stoi(a.substr(4)) < std::stoi(b.substr(4));
+                                   }))
+            << "the kept candidates stay in child order";
+    }
+}
+
+TEST_F(AreaListTest, TheStoredListIsReusedUntilTheRoundEnds)
+{
+    LogicalAreaItem& area = HoRoom(15, 1);
+    Start();
+    const std::vector<str> first = area.GetHoListNames();
+    ASSERT_EQ(first.size(), 12u);
+    LogicalAreaItem::SetSeedSource(&OtherSeed);
+    EXPECT_EQ(area.GetHoListNames(), first);
+    GetGameStateStore()->RemoveAreaItemList("ho_room");
+    EXPECT_NE(area.GetHoListNames(), first) << "a new seed, a new list";
+    EXPECT_EQ(area.CountRemaining(), 12u);
+}
+
+TEST_F(AreaListTest, AVisitWithoutAGroupListsNothingAndWarns)
+{
+    LogicalAreaItem& area = HoRoom(4, 1);
+    Start();
+    for (uint32_t state : {4002u, 4000u}) {
+        block->FindItem("ho_room_timekeeper")->SetState(int(state), false);
+        std::vector<str> names;
+        area.BuildHoList(names);
+        EXPECT_TRUE(names.empty()) << state;
+    }
+    EXPECT_EQ(LogCount("WARNING (#LO): Area ho_room has no object group for its timekeeper state 4002"), 1);
+    EXPECT_EQ(LogCount("WARNING (#LO): Area ho_room has no object group for its timekeeper state 4000"), 1);
+}
+
+TEST_F(AreaListTest, StoredNamesThatAreNoListLinesAreDropped)
+{
+    LogicalAreaItem& area = HoRoom(2, 1);
+    Start();
+    GetGameStateStore()->SetAreaItemList("ho_room", {"line1", "o_line0", "gone", "line0"});
+    EXPECT_EQ(Strings(area.GetHoListNames()), (std::vector<std::string>{"line1", "line0"}));
+    EXPECT_EQ(LogCount("WARNING (#LO): Stored list of ho_room names gone, which is no list item; it is dropped"), 1);
+}
+
+TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
+{
+    std::string names;
+    for (int i = 0; i < 9; ++i) {
+        Make(Object("ho_room_scenejewel" + std::to_string(i)));
+        names += "'ho_room_scenejewel" + std::to_string(i) + "', ";
+    }
+    for (int i = 0; i < 5; ++i) {
+        Make(Object("goldenlioncoin" + std::to_string(i)));
+        names += "'goldenlioncoin" + std::to_string(i) + "', ";
+    }
+    Make(Object("cup"));
+    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "'cup'}, states = {{state = 3500}}}");
+    Start();
+    for (int round = 0; round < 2; ++round) {
+        int jewels = 0, coins = 0;
+        for (const LogicalItem* child : area.GetChildren()) {
+            const bool shown = child->GetState() == kStateMisplaced;
+            if (!shown) {
+                EXPECT_EQ(child->GetState(), kStateLocked);
+            }
+            if (std::string(child->GetName().c_str()).find("scenejewel") != std::string::npos)
+                jewels += shown;
+            else if (std::string(child->GetName().c_str()).find("coin") != std::string::npos)
+                coins += shown;
+        }
+        EXPECT_EQ(jewels, 7);
+        EXPECT_EQ(coins, 3);
+        EXPECT_EQ(block->FindItem("cup")->GetState(), kStateMisplaced);
+        area.DistributeJewelsAndCoins();
+    }
+}
+
+// A HUD whose list control keeps its entries' state.
+class ListHud : public test::SlotSurface, public SceneHud
+{
+public:
+    struct Entry : HoListEntry
+    {
+        void SetStatus(int value) override { status = value; }
+        int GetStatus() const override { return status; }
+        void SetColor(const QL50::TColor& value) override { colour = value; }
+        unsigned GetCount() const override { return count; }
+        void SetCount(unsigned value) override { count = value; }
+        void UpdateText() override { ++texts; }
+        std::string name;
+        int status = -1;
+        QL50::TColor colour;
+        unsigned count = 0;
+        int texts = 0;
+    };
+    struct List : HoList
+    {
+        HoListEntry* AddEntry(const str& name) override
+        {
+            entries.push_back(std::make_unique<Entry>());
+            entries.back()->name = name.c_str();
+            return entries.back().get();
+        }
+        HoListEntry* FindEntry(const str& name) override
+        {
+            for (const auto& entry : entries)
+                if (entry->name == name.c_str())
+                    return entry.get();
+            return nullptr;
+        }
+        std::vector<std::unique_ptr<Entry>> entries;
+    };
+
+    explicit ListHud(std::vector<std::string>* log) : SlotSurface("hud", ContainerSlot::kHud, log) {}
+    std::shared_ptr<HoList> GetHoList() override { return list; }
+
+    std::shared_ptr<List> list = std::make_shared<List>();
+};
+
+class TestWindow : public SceneWindow
+{
+public:
+    SurfaceContainer* GetSceneContainer() override { return &container; }
+    SurfaceContainer container;
+    std::vector<std::string> log;
+};
+
+// The list HUD in the window's HUD slot; the window shows the sequence.
+std::shared_ptr<ListHud> ShowHud(TestWindow& window)
+{
+    auto hud = std::make_shared<ListHud>(&window.log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    GetCurrentSequence()->SetSceneWindow(&window);
+    return hud;
+}
+
+TEST_F(AreaListTest, TheListShowsEachLinesStateAndFollowsTheFinds)
+{
+    Make(Object("o0"));
+    Make(Object("o_extra", "lamp_off"));
+    Make("{item = 'o1', items = {'o_extra'}, states = {{state = 1, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make(Object("o2", "door_rg_zone"));
+    Make(Object("o3", "door_rg_zone"));
+    for (int i = 0; i < 3; ++i)
+        Make("{item = 'line" + std::to_string(i) + "', show_in_ho_container = true, items = {'o" + std::to_string(i) +
+             (i == 0 ? "', 'o3" : "") + "'}, states = {{state = 1001}}}");
+    auto& area = Make<LogicalAreaItem>(
+        "{item = 'ho_room', items = {'o0', 'o1', 'o2', 'o3', 'line0', 'line1', 'line2'}, states = {{state = 3500}}}");
+    for (const auto& item : block->GetItems())
+        item->BindSurface("room", true, Room());
+    Start();
+    block->FindItem("o2")->Complete(false);
+    ASSERT_EQ(block->FindItem("line2")->GetState(), kStateHudDone);
+    ASSERT_EQ(block->FindItem("o1")->GetState(), kStateLocked);
+
+    TestWindow window;
+    std::shared_ptr<ListHud> hud = ShowHud(window);
+    GetGameStateStore()->SetAreaItemList("ho_room", {"line0", "line1", "line2"});
+    area.ShowHoList(true);
+
+    const auto& entries = hud->list->entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(area.GetEntriesShown(), 3u);
+    const struct
+    {
+        int status;
+        float red, alpha;
+        unsigned count;
+    } expected[] = {{0, 0.69f, 1.0f, 2}, {2, 0.545f, 1.0f, 1}, {1, 0.9f, 0.2f, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i]->status, expected[i].status);
+        EXPECT_FLOAT_EQ(entries[i]->colour.r, expected[i].red);
+        EXPECT_FLOAT_EQ(entries[i]->colour.a, expected[i].alpha);
+        EXPECT_EQ(entries[i]->count, expected[i].count);
+    }
+
+    auto& o0 = static_cast<LogicalMisplacedItem&>(*block->FindItem("o0"));
+    EXPECT_TRUE(o0.IsPickable());
+    o0.Click(Set("shelf"), false);
+    EXPECT_EQ(entries[0]->count, 1u);
+    EXPECT_EQ(entries[0]->texts, 2);
+    block->FindItem("o3")->Complete(false);
+    EXPECT_EQ(entries[0]->status, 1) << "found";
+    area.ShowHoList(false);
+    o0.SetState(kStateMisplaced, true);
+    EXPECT_EQ(entries[0]->status, 1) << "a dropped list hears nothing";
+    sequence->SetSceneWindow(nullptr);
+}
+
+TEST_F(AreaListTest, AListedNameWithoutAListLineIsFatal)
+{
+    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', states = {{state = 3500}}}");
+    Start();
+    TestWindow window;
+    std::shared_ptr<ListHud> hud = ShowHud(window);
+    EXPECT_EQ(test::FatalMessageOf([&] {
+                  area.ShowHoList(true);
+                  area.FillHoList({"cup"});
+              }),
+              "Item cup, is not a hud collecting item!");
+    sequence->SetSceneWindow(nullptr);
+}
+
+class HintTest : public AreaListTest
+{
+};
+
+TEST_F(HintTest, HintsFollowTheirOrderOfPreference)
+{
+    Make(Object("cup", "shelf"));
+    Make("{item = 'line', items = {'cup'}, states = {{state = 1001}}}");
+    Make("{item = 'inv_key', states = {{state = 1002}}}");
+    Make("{item = 'lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make(Object("jbshard_1", "lamp_off"));
+    Make(Object("vase", "door_rg_zone"));
+    Make("{item = 'box', states = {{state = 3501}}}");
+    Make("{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
+    auto& area = Make<LogicalAreaItem>(
+        "{item = 'ho_room', items = {'cup', 'lock', 'jbshard_1', 'vase', 'gate_box'}, states = {{state = 3500}}}");
+    block->ReadSceneConnections(*Table("{{from = 'gate_box', to = 'box'}}"));
+    for (const auto& item : block->GetItems())
+        item->BindSurface("room", true, Room());
+    Start();
+    block->WireConnections();
+
+    EXPECT_EQ(area.FindHintTarget(false), Set("shelf")) << "a listed object first";
+    EXPECT_EQ(sequence->hintItem, block->FindItem("cup"));
+    EXPECT_EQ(area.FindHintTarget(true), Set("shelf"));
+    EXPECT_EQ(block->FindItem("cup")->GetState(), kStateFound) << "collected as if clicked";
+    sequence->hintItem = block->FindItem("box");
+    EXPECT_EQ(area.FindHintTarget(true), nullptr);
+    EXPECT_EQ(sequence->hintItem, block->FindItem("box")) << "collecting finds nothing and leaves the hint item";
+
+    EXPECT_EQ(area.FindHintTarget(false), Set("lamp_on")) << "a waiting target before a shard";
+    block->FindItem("inv_key")->CheckUpdate();
+    EXPECT_EQ(area.FindHintTarget(false), Set("lamp_on")) << "an available target at once";
+    block->FindItem("lock")->Complete(true);
+    EXPECT_EQ(area.FindHintTarget(false), Set("lamp_off")) << "the shard";
+    block->FindItem("jbshard_1")->Complete(true);
+    EXPECT_EQ(area.FindHintTarget(false), Set("door_rg_zone")) << "the object";
+    EXPECT_EQ(sequence->hintItem, block->FindItem("vase"));
+    block->FindItem("vase")->Complete(true);
+    EXPECT_EQ(area.FindHintTarget(false), Set("door_rg_zone")) << "the gate";
+    EXPECT_EQ(sequence->hintItem, block->FindItem("gate_box"));
+    block->FindItem("gate_box")->SetState(kStateLocked, true);
+    EXPECT_EQ(area.FindHintTarget(false), nullptr);
+    EXPECT_EQ(sequence->hintItem, nullptr);
+}
+
+TEST_F(HintTest, InterestingPlacesDependOnTheMode)
+{
+    Make("{item = 'box', states = {{state = 3501}}}");
+    Make("{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
+    Make("{item = 'lock', states = {{state = 5, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make("{item = 'lamp', tutorial = true, states = {{state = 2000, sets = {{asset = 'lamp_off', screen = 'room'}}}}}");
+    auto& area = Make<LogicalAreaItem>(
+        "{item = 'ho_room', items = {'gate_box', 'lock', 'lamp'}, states = {{state = 3500}}}");
+    block->ReadSceneConnections(*Table("{{from = 'gate_box', to = 'box'}}"));
+    for (const auto& item : block->GetItems())
+        item->BindSurface("room", true, Room());
+    Start();
+    block->WireConnections();
+    block->FindItem("lamp")->SetInteresting(true);
+    const struct
+    {
+        int mode;
+        std::vector<VisualItemSet*> sets;
+    } cases[] = {
+        {3501, {Set("door_rg_zone")}},
+        {4002, {Set("lamp_off")}},
+        {0, {Set("door_rg_zone"), Set("lamp_on")}},
+    };
+    for (const auto& c : cases) {
+        std::vector<VisualItemSet*> sets;
+        area.FindInterestingTargets(c.mode, sets);
+        EXPECT_EQ(sets, c.sets) << c.mode;
+    }
+}
+
+} // namespace
+} // namespace zandor_interactive
