@@ -1626,12 +1626,14 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
         size_t playingBefore = 0, playingAfter = 0;
         std::string storeScene;
         std::vector<std::pair<std::string, uint32_t>> log;
+        std::string id;
     } seen;
     g_run.afterFrame = [&](int frame) {
         game::GameWindow* window = game::GameWindow::GetInstance();
         game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
         if (sequence == nullptr)
             return;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         seen.storeScene = sequence->GetCurrentScene().c_str();
         seen.log.clear();
         for (const auto& [name, state] : sequence->GetStateLog())
@@ -1695,5 +1697,15 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
     EXPECT_EQ(seen.storeScene, "ho_study");
     EXPECT_NE(std::find(seen.log.begin(), seen.log.end(), std::make_pair(std::string("study_lamp"), 2001u)),
               seen.log.end());
+    // Saved at the exit: the scene and the lamp's change with its state.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string store = ReadFile(UserData() + seen.id + "_1.dat");
+    // Names are written with their length and closing zero, states as
+    // 32-bit little-endian numbers.
+    const auto saved = [](const char* name) { return std::string(name, std::strlen(name) + 1); };
+    EXPECT_EQ(store.find(std::string("\x09\0\0\0", 4) + saved("ho_study")), 0u)
+        << "the current scene first: " << ::testing::PrintToString(store);
+    EXPECT_NE(store.find(saved("study_lamp") + std::string("\xD1\x07\0\0", 4)), std::string::npos)
+        << ::testing::PrintToString(store);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
