@@ -13,6 +13,13 @@
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
 #include "game/dialogs/basic_window.h"
+#include "game/dialogs/game_window.h"
+#include "game/scene_logic/logical_scene_item.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/surface_factory.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/snapshot_transition.h"
@@ -1572,5 +1579,133 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
     EXPECT_EQ(afterClick, game::ElementVisibility::kDisappearing);
     EXPECT_EQ(playingAfter, playingBefore + 2) << "the button's click and \"dialog_out\" play";
     EXPECT_GT(closedFrame, clickFrame) << "its last slot gone, the frame window closed";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The HUD's stand-in for the scene runs: it takes the HUD slot and draws
+// nothing.
+class TestHud : public game::BasicSurface, public game::HudInterface, public game::SceneHud
+{
+public:
+    explicit TestHud(const QL50::str& root) : game::BasicSurface(root) {}
+    bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind); }
+    void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
+};
+
+void RegisterTestHud()
+{
+    if (!game::IsSurfaceTypeRegistered("hud_surface"))
+        game::RegisterSurfaceType("hud_surface", [](const QL50::str& root) { return std::make_shared<TestHud>(root); });
+}
+
+// The volume of the study lamp's hum, or -1 while it has none.
+float LampHum(game::PuzzleLogicalSequence& sequence)
+{
+    game::PuzzleLogicalBlock* block = sequence.GetCurrentBlock();
+    auto* lamp = block != nullptr ? dynamic_cast<game::LogicalSceneItem*>(block->FindItem("study_lamp")) : nullptr;
+    return lamp != nullptr && lamp->GetLoopedSound() ? lamp->GetLoopedSound()->volume : -1.0f;
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseReturnsToIt)
+{
+    constexpr int kLampX = 70, kLampY = 430;
+    constexpr int kCloseX = 512, kCloseY = 537;
+    constexpr int kFrames = 400;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int sceneFrame = -1, lampFrame = -1, zoominFrame = -1, zoominShownFrame = -1, closeFrame = -1, backFrame = -1;
+        Pixel scene{}, zoomin{};
+        uint32_t lampState = 0;
+        float humScene = -1, humZoomin = -1, humBack = -1;
+        size_t playingBefore = 0, playingAfter = 0;
+        std::string storeScene;
+        std::vector<std::pair<std::string, uint32_t>> log;
+        std::string id;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr)
+            return;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        seen.storeScene = sequence->GetCurrentScene().c_str();
+        seen.log.clear();
+        for (const auto& [name, state] : sequence->GetStateLog())
+            seen.log.emplace_back(name.c_str(), state);
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        const auto is = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        if (seen.sceneFrame < 0) {
+            // Shown, faded in and ready for input.
+            if (shown == "ho_study" && sequence->IsSceneReady() && is(PixelNow(8, 8), 240, 140, 20))
+                seen.sceneFrame = frame;
+            return;
+        }
+        if (seen.lampFrame < 0 && frame >= seen.sceneFrame + 2) {
+            seen.scene = PixelNow(8, 8);
+            Click(kLampX, kLampY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.lampFrame = frame;
+            return;
+        }
+        if (seen.lampFrame > 0 && seen.zoominFrame < 0 && frame == seen.lampFrame + 5) {
+            game::LogicalItem* lamp = sequence->GetCurrentBlock()->FindItem("study_lamp");
+            seen.lampState = lamp != nullptr ? lamp->GetState() : 0;
+            seen.humScene = LampHum(*sequence);
+            seen.playingBefore = game::GetExtendedSoundManager()->GetPlayingCount();
+            game::GetGameScript()->DoLuaString("EnterZoomin('ag_study_box_zoomin')");
+            seen.playingAfter = game::GetExtendedSoundManager()->GetPlayingCount();
+            seen.zoominFrame = frame;
+            return;
+        }
+        if (seen.zoominFrame > 0 && seen.closeFrame < 0 && seen.zoominShownFrame < 0 &&
+            is(PixelNow(270, 142), 240, 120, 180)) {
+            seen.zoominShownFrame = frame;
+            seen.zoomin = PixelNow(270, 142);
+            seen.humZoomin = LampHum(*sequence);
+            return;
+        }
+        if (seen.zoominShownFrame > 0 && seen.closeFrame < 0 && frame == seen.zoominShownFrame + 5) {
+            Click(kCloseX, kCloseY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.closeFrame = frame;
+            return;
+        }
+        if (seen.closeFrame > 0 && seen.backFrame < 0 && shown == "ho_study" && sequence->GetCurrentZoomin().IsEmpty()) {
+            seen.backFrame = frame;
+            seen.humBack = LampHum(*sequence);
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    EXPECT_TRUE(IsNear(seen.scene, 240, 140, 20)) << "orange, the study's swatch";
+    ASSERT_GT(seen.lampFrame, 0);
+    EXPECT_EQ(seen.lampState, 2001u) << "the lamp is lit";
+    EXPECT_FLOAT_EQ(seen.humScene, 0.6f);
+    ASSERT_GT(seen.zoominFrame, 0);
+    EXPECT_GT(seen.playingAfter, seen.playingBefore) << "\"dialog_in\" plays";
+    EXPECT_FLOAT_EQ(seen.humZoomin, 0.15f);
+    ASSERT_GT(seen.closeFrame, 0);
+    EXPECT_EQ(PaletteName(seen.zoomin), "pink") << "the box's swatch";
+    EXPECT_FLOAT_EQ(seen.humBack, 0.6f) << "back in the study";
+    EXPECT_EQ(seen.storeScene, "ho_study");
+    EXPECT_NE(std::find(seen.log.begin(), seen.log.end(), std::make_pair(std::string("study_lamp"), 2001u)),
+              seen.log.end());
+    // Saved at the exit: the scene and the lamp's change with its state.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string store = ReadFile(UserData() + seen.id + "_1.dat");
+    // Names are written with their length and closing zero, states as
+    // 32-bit little-endian numbers.
+    const auto saved = [](const char* name) { return std::string(name, std::strlen(name) + 1); };
+    EXPECT_EQ(store.find(std::string("\x09\0\0\0", 4) + saved("ho_study")), 0u)
+        << "the current scene first: " << ::testing::PrintToString(store);
+    EXPECT_NE(store.find(saved("study_lamp") + std::string("\xD1\x07\0\0", 4)), std::string::npos)
+        << ::testing::PrintToString(store);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

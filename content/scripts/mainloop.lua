@@ -5,12 +5,14 @@
 -- music is the game's: its start-up selects the music package "menu".
 -- With the setting "sample" at "showcase" (options=sample=showcase) the
 -- coroutine opens the developer showcase window instead, at "frame" the
--- window of the empty dialog frame; the program ends when that window closes.
+-- window of the empty dialog frame, at "scene" the game window with the
+-- study; the program ends when that window closes.
 
 local kWindow = "scripts/mainwindow.lua"
 local kSampleWindows = {
     showcase = "scripts/window/showcase_window.lua",
     frame = "scripts/window/frame_window.lua",
+    scene = "scripts/window/game_window.lua",
 }
 local kSpinnerFrames = 8
 local kSpinnerFrameTime = 100
