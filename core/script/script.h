@@ -73,6 +73,12 @@ public:
 
     // The state of the innermost child coroutine, else the script's own.
     lua_State* GetState() const;
+    // The script's own state, whatever coroutine waits. Engine code that uses
+    // the raw Lua API from outside the coroutine (setting globals, running a
+    // text with luaL_dostring) goes here: a waiting coroutine's thread is
+    // parked mid-call, and a raw call on it, which no TLuaCallScope marks,
+    // lets the window script resume the coroutine inside that call.
+    lua_State* GetOwnState() const { return m_state; }
 
     // Calls the function below the nargs arguments on GetState()'s stack;
     // 0 on success, else the Lua status (a nil stands in for the error value,

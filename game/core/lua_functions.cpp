@@ -37,7 +37,7 @@ lua_State* GetGameLuaState()
     TScript* script = GetGameScript();
     if (script == nullptr)
         FatalError("There is no script for the game's Lua functions");
-    return script->GetState();
+    return script->GetOwnState();
 }
 
 void SetGameScriptForTests(TScript* script)
@@ -59,7 +59,7 @@ void UnregisterLuaFunction(const str& name)
     if (Names().erase(name) == 0)
         return;
     if (TScript* script = GetGameScript()) {
-        lua_State* L = script->GetState();
+        lua_State* L = script->GetOwnState();
         lua_pushnil(L);
         lua_setglobal(L, name.c_str());
     }

@@ -23,8 +23,11 @@ class TScript;
 // nil again; a second registration is fatal.
 namespace zandor_interactive {
 
-// The Lua state the game's globals live in: the window manager's script, or
-// the script a test set.
+// The Lua state the game's globals live in: the own state of the window
+// manager's script, or of the script a test set. It is never the thread of a
+// waiting coroutine, so raw Lua calls made on it from outside the coroutine
+// leave the coroutine's stack alone; text meant to run as the script's own
+// (inside a waiting dialog) goes through GetGameScript()->DoLuaString.
 lua_State* GetGameLuaState();
 QL50::TScript* GetGameScript();
 void SetGameScriptForTests(QL50::TScript* script);

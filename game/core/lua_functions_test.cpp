@@ -147,5 +147,39 @@ TEST_F(LuaFunctionsTest, ABoundGlobalReachesTheNewestOwnerAndGoesOnlyWithIt)
     EXPECT_EQ(newer.calls, 2);
 }
 
+void RunTextInTheScript()
+{
+    GetGameScript()->DoLuaString("gReached = (gReached or 0) + 1");
+}
+
+TEST_F(LuaFunctionsTest, TheGameStateIsTheScriptsOwnWhileItsCoroutineWaits)
+{
+    ASSERT_EQ(m_script->DoLuaString("return function() gSteps = 1 coroutine.yield() gSteps = gSteps + 1 end"), 0);
+    ASSERT_TRUE(m_script->IsYielded());
+    lua_State* waiting = m_script->GetState();
+    EXPECT_EQ(GetGameLuaState(), m_script->GetOwnState());
+    EXPECT_NE(GetGameLuaState(), waiting) << "the parked thread is no place for raw calls";
+
+    // Raw Lua run on the game state from outside the coroutine, calling engine
+    // code that runs text in the script, leaves the parked thread as it was.
+    RegisterLuaFunction("RunTextInTheScript", &RunTextInTheScript);
+    lua_State* game = GetGameLuaState();
+    const int gameTop = lua_gettop(game);
+    const int waitingTop = lua_gettop(waiting);
+    ASSERT_EQ(luaL_dostring(game, "RunTextInTheScript() return gSteps"), 0) << lua_tostring(game, -1);
+    EXPECT_EQ(lua_tonumber(game, -1), 1);
+    lua_settop(game, gameTop);
+    EXPECT_EQ(lua_gettop(waiting), waitingTop);
+    lua_getglobal(game, "gReached");
+    EXPECT_EQ(lua_tonumber(game, -1), 1);
+    lua_settop(game, gameTop);
+
+    EXPECT_EQ(m_script->Resume(0), 0) << "the coroutine goes on where it waited";
+    lua_getglobal(game, "gSteps");
+    EXPECT_EQ(lua_tonumber(game, -1), 2);
+    lua_settop(game, gameTop);
+    EXPECT_FALSE(m_script->IsYielded());
+}
+
 } // namespace
 } // namespace zandor_interactive
