@@ -1,6 +1,7 @@
 #include "game/scene_logic/logical_area_item.h"
 
 #include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/script_helper.h"
@@ -270,31 +271,91 @@ void LogicalAreaItem::Tick()
         child->Tick();
 }
 
+void LogicalAreaItem::RebuildSetIndex()
+{
+    m_setIndex.clear();
+    m_hearingAll.clear();
+    // Every listed set gets its entry first, so the children hearing every set
+    // land in each entry in their place.
+    for (const LogicalItem* child : m_children)
+        if (child->HearsOnlyListedSets())
+            for (const auto& [state, record] : child->GetStates())
+                for (const SetReference& reference : record->GetSetRefs())
+                    if (reference.set != nullptr)
+                        m_setIndex[reference.set];
+    for (size_t position = 0; position < m_children.size(); ++position) {
+        const LogicalItem* child = m_children[position];
+        if (!child->HearsOnlyListedSets()) {
+            m_hearingAll.push_back(position);
+            for (auto& [set, positions] : m_setIndex)
+                positions.push_back(position);
+            continue;
+        }
+        for (const auto& [state, record] : child->GetStates())
+            for (const SetReference& reference : record->GetSetRefs()) {
+                if (reference.set == nullptr)
+                    continue;
+                std::vector<size_t>& positions = m_setIndex[reference.set];
+                if (positions.empty() || positions.back() != position)
+                    positions.push_back(position);
+            }
+    }
+    m_setIndexVersion = SetListingsVersion();
+    m_setIndexBuilt = true;
+}
+
+const std::vector<size_t>& LogicalAreaItem::ChildrenHearing(const VisualItemSet* set)
+{
+    if (!m_setIndexBuilt || m_setIndexVersion != SetListingsVersion())
+        RebuildSetIndex();
+    auto found = m_setIndex.find(set);
+    return found != m_setIndex.end() ? found->second : m_hearingAll;
+}
+
+template <typename Visit>
+void LogicalAreaItem::VisitChildrenHearing(const VisualItemSet* set, Visit visit)
+{
+    // Children are only ever appended: those present now keep their places.
+    const size_t count = m_children.size();
+    const std::vector<size_t>& positions = ChildrenHearing(set);
+    const uint64_t version = SetListingsVersion();
+    for (size_t position : positions) {
+        visit(m_children[position]);
+        if (SetListingsVersion() == version)
+            continue;
+        // What the records list changed under the walk (and the index with
+        // it): the rest goes the long way.
+        for (size_t next = position + 1; next < count; ++next)
+            visit(m_children[next]);
+        return;
+    }
+}
+
 bool LogicalAreaItem::Click(VisualItemSet* set, bool forwarded)
 {
     bool taken = false;
-    const std::vector<LogicalItem*> children = m_children;
-    for (LogicalItem* child : children)
+    VisitChildrenHearing(set, [&](LogicalItem* child) {
         if (child->ReceivesClicks())
             taken = child->Click(set, forwarded) || taken;
+    });
     return taken;
 }
 
 bool LogicalAreaItem::MouseEnter(VisualItemSet* set)
 {
-    const std::vector<LogicalItem*> children = m_children;
-    for (LogicalItem* child : children)
+    VisitChildrenHearing(set, [&](LogicalItem* child) {
         if (child->ReceivesMouseOver())
             child->MouseEnter(set);
+    });
     return true;
 }
 
 bool LogicalAreaItem::MouseLeave(VisualItemSet* set)
 {
-    const std::vector<LogicalItem*> children = m_children;
-    for (LogicalItem* child : children)
+    VisitChildrenHearing(set, [&](LogicalItem* child) {
         if (child->ReceivesMouseOver())
             child->MouseLeave(set);
+    });
     return true;
 }
 

@@ -3,7 +3,10 @@
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/scene_hud.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zandor_interactive {
@@ -40,6 +43,10 @@ public:
     bool Click(VisualItemSet* set, bool forwarded) override;
     bool MouseEnter(VisualItemSet* set) override;
     bool MouseLeave(VisualItemSet* set) override;
+    // The positions among the children of those a set's click, entry or leave
+    // can reach, in the children's order: the children whose records list the
+    // set and those that hear every set.
+    const std::vector<size_t>& ChildrenHearing(const VisualItemSet* set);
     // Re-applies the children's flags and re-evaluates the area once its own
     // screen is bound.
     virtual void UpdateArea();
@@ -109,6 +116,16 @@ public:
     const std::vector<LogicalItem*>& GetEntrances() const { return m_entrances; }
 
 private:
+    // Visits the children a set reaches, in order; when a visit changes what
+    // the records list, the rest of the children are all visited.
+    template <typename Visit>
+    void VisitChildrenHearing(const VisualItemSet* set, Visit visit);
+    void RebuildSetIndex();
+
+    std::unordered_map<const VisualItemSet*, std::vector<size_t>> m_setIndex;
+    std::vector<size_t> m_hearingAll;
+    uint64_t m_setIndexVersion = 0;
+    bool m_setIndexBuilt = false;
     // Runs the armed callback once and disarms it.
     void Consume(QL50::str& armed);
     void Rearm();

@@ -1,5 +1,6 @@
 #include "game/scene_logic/logical_item.h"
 
+#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/sound_area_table.h"
@@ -214,6 +215,7 @@ LogicalItemComponent* LogicalItem::FindState(uint32_t state) const
 
 bool LogicalItem::AddState(uint32_t state, std::unique_ptr<LogicalItemComponent> record)
 {
+    NoteSetListingsChanged();
     return m_states.emplace(state, std::move(record)).second;
 }
 
@@ -232,6 +234,7 @@ void LogicalItem::AddChild(LogicalItem* item)
         if (child->GetName() == item->GetName())
             return;
     m_children.push_back(item);
+    NoteSetListingsChanged();
 }
 
 void LogicalItem::AddParent(LogicalItem* item)

@@ -73,6 +73,10 @@ public:
     virtual bool IsHudItem() const { return false; }
     virtual bool ReceivesMouseOver() const { return false; }
     virtual bool ReceivesClicks() const { return false; }
+    // True when clicks, entries and leaves only ever act on a set that one of
+    // the item's state records lists, so routing may pass the item by for
+    // any other set.
+    virtual bool HearsOnlyListedSets() const { return false; }
     virtual bool Click(VisualItemSet* set, bool forwarded);
     virtual bool MouseEnter(VisualItemSet* set);
     virtual bool MouseLeave(VisualItemSet* set);

@@ -40,6 +40,26 @@ SetReference LogicalItemComponent::ReadSetReference(QL50::TLuaTable& entry, bool
     return reference;
 }
 
+namespace {
+uint64_t g_setListingsVersion = 0;
+}
+
+uint64_t SetListingsVersion()
+{
+    return g_setListingsVersion;
+}
+
+void NoteSetListingsChanged()
+{
+    ++g_setListingsVersion;
+}
+
+void LogicalItemComponent::AddSet(const SetReference& reference)
+{
+    m_setRefs.push_back(reference);
+    NoteSetListingsChanged();
+}
+
 void LogicalItemComponent::AddEmptySetEntry()
 {
     SetReference placeholder;
@@ -49,6 +69,7 @@ void LogicalItemComponent::AddEmptySetEntry()
 
 void LogicalItemComponent::CopySetsFrom(const LogicalItemComponent& source)
 {
+    NoteSetListingsChanged();
     for (SetReference reference : source.m_setRefs) {
         reference.pushed = 0;
         m_setRefs.push_back(reference);
@@ -64,6 +85,7 @@ void LogicalItemComponent::BindSurface(const str& screen, bool attach,
 {
     // Detaching from no screen in particular lets go of every surface.
     const bool everyScreen = !attach && screen.IsEmpty();
+    NoteSetListingsChanged();
     for (std::vector<SetReference>* list : {&m_setRefs, &m_dummySetRefs}) {
         for (SetReference& reference : *list) {
             if (reference.IsPlaceholder())

@@ -15,6 +15,12 @@ class TLuaTable;
 
 namespace zandor_interactive {
 
+// Counts every change to which visual-item sets the records of logical items
+// list (sets added, bound or let go, records or children added), so an index
+// of them can tell when it has gone stale.
+uint64_t SetListingsVersion();
+void NoteSetListingsChanged();
+
 class BasicSurface;
 class LogicalItem;
 class VisualItemSet;
@@ -72,7 +78,7 @@ public:
     // One placeholder entry in the set list.
     void AddEmptySetEntry();
     void CopySetsFrom(const LogicalItemComponent& source);
-    void AddSet(const SetReference& reference) { m_setRefs.push_back(reference); }
+    void AddSet(const SetReference& reference);
     void AddDummySet(const SetReference& reference) { m_dummySetRefs.push_back(reference); }
 
     // Resolves (attach) or drops (detach) the sets of the references on that

@@ -37,6 +37,7 @@ public:
     bool SetState(int state, bool notify) override;
     bool ReceivesMouseOver() const override { return true; }
     bool ReceivesClicks() const override { return true; }
+    bool HearsOnlyListedSets() const override { return true; }
     bool Click(VisualItemSet* set, bool forwarded) override;
     bool MouseEnter(VisualItemSet* set) override;
     bool MouseLeave(VisualItemSet* set) override;
