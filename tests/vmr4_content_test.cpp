@@ -18,6 +18,7 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
+#include "game/scene_logic/scene_hud_calls.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/border_surface.h"
@@ -1589,9 +1590,49 @@ namespace {
 class TestHud : public game::BasicSurface, public game::HudInterface, public game::SceneHud
 {
 public:
+    // One recorded line of the list control.
+    struct Entry : game::SceneHud::HoListEntry
+    {
+        void SetStatus(int value) override { status = value; }
+        int GetStatus() const override { return status; }
+        void SetColor(const QL50::TColor&) override {}
+        unsigned GetCount() const override { return count; }
+        void SetCount(unsigned value) override { count = value; }
+        void UpdateText() override {}
+        int status = 0;
+        unsigned count = 0;
+    };
+    // Keeps its lines in the order they were added.
+    struct List : game::SceneHud::HoList
+    {
+        HoListEntry* AddEntry(const QL50::str& name) override
+        {
+            entries.emplace_back(name.c_str(), std::make_unique<Entry>());
+            return entries.back().second.get();
+        }
+        HoListEntry* FindEntry(const QL50::str& name) override
+        {
+            for (auto& [entryName, entry] : entries)
+                if (entryName == name.c_str())
+                    return entry.get();
+            return nullptr;
+        }
+        std::vector<std::string> Names() const
+        {
+            std::vector<std::string> names;
+            for (const auto& entry : entries)
+                names.push_back(entry.first);
+            return names;
+        }
+        std::vector<std::pair<std::string, std::unique_ptr<Entry>>> entries;
+    };
+
     explicit TestHud(const QL50::str& root) : game::BasicSurface(root) {}
     bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind); }
     void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
+    std::shared_ptr<HoList> GetHoList() override { return list; }
+
+    std::shared_ptr<List> list = std::make_shared<List>();
 };
 
 void RegisterTestHud()
@@ -1707,5 +1748,42 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
         << "the current scene first: " << ::testing::PrintToString(store);
     EXPECT_NE(store.find(saved("study_lamp") + std::string("\xD1\x07\0\0", 4)), std::string::npos)
         << ::testing::PrintToString(store);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
+{
+    constexpr int kFrames = 200;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    int readyFrame = -1;
+    std::vector<std::string> listed;
+    std::vector<unsigned> counts;
+    std::vector<std::string> stored;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || readyFrame > 0)
+            return;
+        if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
+            return;
+        game::SceneHud* hud = game::FindCurrentSceneHud();
+        auto* test = dynamic_cast<TestHud*>(hud);
+        if (test == nullptr)
+            return;
+        readyFrame = frame;
+        listed = test->list->Names();
+        for (const auto& entry : test->list->entries)
+            counts.push_back(entry.second->count);
+        if (game::GameStateStore* store = game::GetGameStateStore())
+            for (const QL50::str& name : store->GetAreaItemList("ho_study"))
+                stored.emplace_back(name.c_str());
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(readyFrame, 0) << Log();
+    EXPECT_EQ(listed, (std::vector<std::string>{"list_cup", "list_quill"}));
+    EXPECT_EQ(counts, (std::vector<unsigned>{1u, 1u})) << "one object left on each line";
+    EXPECT_EQ(stored, (std::vector<std::string>{"list_cup", "list_quill"})) << "the visit's list is kept";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
