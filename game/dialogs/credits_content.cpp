@@ -35,7 +35,7 @@ const FittedText kCreditsTexts[] = {
 } // namespace
 
 CreditsContent::CreditsContent()
-    : ButtonDialogueTemplate<VisualItemContent>("dialog/specializations/credits/")
+    : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/credits/")
 {
 }
 

@@ -160,7 +160,7 @@ TEST_F(ContentFrameworkTest, AScriptThatDoesNotRunIsFatalAndAContentWithoutRootR
 
 TEST_F(ContentFrameworkTest, MovingAContentShiftsPicturesTextsAndHitAreasAlike)
 {
-    const auto content = MakeDialogueContent<VisualItemContent>("dialog/specializations/common_exit/");
+    const auto content = MakeDialogueContent<VisualItemContent>("dialog/kinds/common_exit/");
     VisualItemManager& items = content->GetItemManager();
     VisualItem* yes = items.GetSet("common_exit_pr_yesbutton", false)->GetItem(0);
     VisualItem* text = items.GetSet("txtYes", false)->GetItem(0);
@@ -186,10 +186,10 @@ TEST_F(ContentFrameworkTest, BoundsCoverTextsWithoutPicturesAndNothingWithoutIte
     AddDialog("texts", "return {content_texts = {Items = {SampleKit.Text('txtA', '', 10, 20, 100, 30)}}}");
     AddDialog("empty", "return {}");
     EXPECT_EQ(
-        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/texts/")->GetBounds()),
+        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/texts/")->GetBounds()),
         "10,20,110,50");
     EXPECT_EQ(
-        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/specializations/empty/")->GetBounds()),
+        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/empty/")->GetBounds()),
         "0,0,0,0");
 }
 

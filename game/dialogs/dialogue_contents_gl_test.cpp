@@ -35,10 +35,10 @@ protected:
         dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
         ASSERT_TRUE(dialogue);
         CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
-                     "dialog/specializations/common_exit/visual_item_content.lua",
-                     "dialog/specializations/common_exit/images/palette.png",
-                     "dialog/specializations/credits/visual_item_content.lua",
-                     "dialog/specializations/credits/images/palette.png"});
+                     "dialog/kinds/common_exit/visual_item_content.lua",
+                     "dialog/kinds/common_exit/images/palette.png",
+                     "dialog/kinds/credits/visual_item_content.lua",
+                     "dialog/kinds/credits/images/palette.png"});
     }
 
     template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)

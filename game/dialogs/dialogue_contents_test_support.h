@@ -52,7 +52,7 @@ protected:
         AddFile("scripts/dialogue_contents/visual_item_content.lua",
                 ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
         for (const char* name : {"common_exit", "game_reset", "credits"})
-            AddDialog(name, ContentFile(std::string("dialog/specializations/") + name +
+            AddDialog(name, ContentFile(std::string("dialog/kinds/") + name +
                                         "/visual_item_content.lua"));
         for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip"})
             AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
@@ -70,7 +70,7 @@ protected:
     // The dialog's data and its palette under its root.
     void AddDialog(const std::string& name, const std::string& data)
     {
-        const std::string root = "dialog/specializations/" + name + "/";
+        const std::string root = "dialog/kinds/" + name + "/";
         AddFile(root + "visual_item_content.lua", data);
         AddFile(root + "images/palette.png", ContentFile("gui/border/images/palette.png"));
     }

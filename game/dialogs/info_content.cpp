@@ -49,7 +49,7 @@ void SetTextBox(VisualItem& item, const TRect& box)
 
 } // namespace
 
-InfoContent::InfoContent() : VisualItemContent("dialog/specializations/info/")
+InfoContent::InfoContent() : VisualItemContent("dialog/kinds/info/")
 {
 }
 
@@ -184,7 +184,7 @@ void InfoContent::AdjustLayout()
         m_iconPosition = TVec2(float(area.left) + 0.5f * iconSize.x, float(area.top) + 0.5f * iconSize.y);
 }
 
-TextualContent::TextualContent() : VisualItemContent("dialog/specializations/textual/")
+TextualContent::TextualContent() : VisualItemContent("dialog/kinds/textual/")
 {
 }
 

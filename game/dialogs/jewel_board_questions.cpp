@@ -24,7 +24,7 @@ JewelBoardAnswers& GetJewelBoard()
 }
 
 JewelExitContent::JewelExitContent()
-    : QuestionContent("dialog/specializations/jewel_exit/", "jewel_exit", "button_click3", 0)
+    : QuestionContent("dialog/kinds/jewel_exit/", "jewel_exit", "button_click3", 0)
 {
 }
 
@@ -45,7 +45,7 @@ void JewelExitContent::AnswerYes()
 }
 
 JewelSkipContent::JewelSkipContent()
-    : QuestionContent("dialog/specializations/jewel_skip/", "jewel_skip", "button_click3", 0)
+    : QuestionContent("dialog/kinds/jewel_skip/", "jewel_skip", "button_click3", 0)
 {
 }
 

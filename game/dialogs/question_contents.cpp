@@ -15,9 +15,9 @@ namespace {
 
 using ButtonHandler = ParametricHandler<QuestionContent, const std::shared_ptr<ItemButton>&>;
 
-const char* const kCommonExitRoot = "dialog/specializations/common_exit/";
+const char* const kCommonExitRoot = "dialog/kinds/common_exit/";
 const char* const kCommonExitPrefix = "common_exit";
-const char* const kGameResetRoot = "dialog/specializations/game_reset/";
+const char* const kGameResetRoot = "dialog/kinds/game_reset/";
 const char* const kGameResetPrefix = "game_reset";
 
 } // namespace
