@@ -5,6 +5,7 @@
 #include "game/core/core_installer.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/effects/effects_installer.h"
+#include "game/hud/hud_installer.h"
 #include "game/inventory/inventory_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
@@ -20,6 +21,7 @@ void InstallGame()
     InstallGameControls();
     InstallGameInventory();
     InstallGameSceneLogic();
+    InstallGameHud();
     InstallGameDialogs();
 }
 
