@@ -8,8 +8,11 @@
 
 #include "game/scene_logic/hidden_object_test_support.h"
 #include "game/scene_logic/scene_window.h"
+#include "game/scene_logic/sequence_scene_logic.h"
 
 #include "game/core/fatal_test_support.h"
+#include "game/core/episode.h"
+#include "game/core/game_flow_manager.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_container_test_support.h"
 
@@ -192,6 +195,35 @@ TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
         EXPECT_EQ(block->FindItem("cup")->GetState(), kStateMisplaced);
         area.DistributeJewelsAndCoins();
     }
+}
+
+TEST_F(AreaListTest, EachVisitsStartDealsTheJewelsAndCoinsAnew)
+{
+    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    std::string names;
+    for (int i = 0; i < 9; ++i) {
+        Make(Object("room_scenejewel" + std::to_string(i)));
+        names += "'room_scenejewel" + std::to_string(i) + "', ";
+    }
+    for (int i = 0; i < 5; ++i) {
+        Make(Object("room_goldenlioncoin" + std::to_string(i)));
+        names += "'room_goldenlioncoin" + std::to_string(i) + "', ";
+    }
+    auto& area = Make<LogicalAreaItem>("{item = 'room', items = {" + names + "}, states = {{state = 3500}}}");
+    Start();
+    // Everything found in the visit before.
+    for (LogicalItem* child : area.GetChildren())
+        child->SetState(kStateFound, false);
+    GetGameFlowManager()->GetCurrentEpisode().ApplyVisit();
+    int jewels = 0, coins = 0;
+    for (const LogicalItem* child : area.GetChildren()) {
+        EXPECT_TRUE(child->GetState() == kStateMisplaced || child->GetState() == kStateLocked) << child->GetName().c_str();
+        const bool shown = child->GetState() == kStateMisplaced;
+        (std::string(child->GetName().c_str()).find("scenejewel") != std::string::npos ? jewels : coins) += shown;
+    }
+    EXPECT_EQ(jewels, 7);
+    EXPECT_EQ(coins, 3);
+    SetSceneLogicInterface(nullptr);
 }
 
 // A HUD whose list control keeps its entries' state.
