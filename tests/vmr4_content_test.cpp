@@ -1865,11 +1865,29 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
     std::vector<std::string> listed;
     std::vector<unsigned> counts;
     std::vector<std::string> stored;
+    // The pictures of the dealt cup and quill once the study has faded in;
+    // a click on the cup while it still fades in is kept out.
+    int shownFrame = -1, earlyClickFrame = -1;
+    Pixel cup{}, quill{};
+    uint32_t cupWhenShown = 0;
     g_run.afterFrame = [&](int frame) {
         game::GameWindow* window = game::GameWindow::GetInstance();
         game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
-        if (sequence == nullptr || readyFrame > 0)
+        if (sequence == nullptr || shownFrame > 0)
             return;
+        if (readyFrame > 0) {
+            const Pixel id = PixelNow(8, 8);
+            if (id.r == 240 && id.g == 140 && id.b == 20) {
+                shownFrame = frame;
+                cup = PixelNow(232, 332);
+                quill = PixelNow(632, 452);
+                cupWhenShown = StateOf(*sequence, "cup");
+            } else if (earlyClickFrame < 0) {
+                ClickAndMoveAway(232, 332);
+                earlyClickFrame = frame;
+            }
+            return;
+        }
         if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
             return;
         game::SceneHud* hud = game::FindCurrentSceneHud();
@@ -1884,12 +1902,17 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
             for (const QL50::str& name : store->GetAreaItemList("ho_study"))
                 stored.emplace_back(name.c_str());
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(readyFrame, 0) << Log();
     EXPECT_EQ(listed, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(counts, (std::vector<unsigned>{1u, 1u})) << "one object left on each line";
     EXPECT_EQ(stored, (std::vector<std::string>{"list_cup", "list_quill"})) << "the visit's list is kept";
+    ASSERT_GT(shownFrame, 0) << "faded in";
+    EXPECT_TRUE(IsNear(cup, 255, 255, 255)) << "the white cup is drawn";
+    EXPECT_TRUE(IsNear(quill, 200, 200, 200)) << "the light quill is drawn";
+    ASSERT_GT(earlyClickFrame, 0);
+    EXPECT_EQ(cupWhenShown, 1u) << "the click during the fade-in reached nothing";
+    EXPECT_EQ(Log().find("Clicked on ho_study_pr_cup"), std::string::npos);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
