@@ -1676,6 +1676,14 @@ uint32_t StateOf(game::PuzzleLogicalSequence& sequence, const char* name)
     return item != nullptr ? item->GetState() : 0;
 }
 
+// Clicks there, then takes the mouse to the bottom band, away from every
+// probe and picture of the study.
+void ClickAndMoveAway(int x, int y)
+{
+    Click(x, y);
+    Send(kEventMouseMove, 0, 900, 700);
+}
+
 // A play-through: each step acts once, then waits, frame by frame, until its
 // condition holds before the next step acts.
 class PlayThrough
@@ -1692,6 +1700,27 @@ public:
              std::function<bool(game::PuzzleLogicalSequence&)> done)
     {
         m_steps.push_back({std::move(name), std::move(act), std::move(done)});
+    }
+
+    // Acts, then waits until the item is in the state; then the record reads
+    // what the step left.
+    void Until(std::string name, std::function<void(game::PuzzleLogicalSequence&)> act, const char* item,
+               uint32_t state, std::function<void(game::PuzzleLogicalSequence&)> record = nullptr)
+    {
+        Add(std::move(name), std::move(act), [item, state, record](game::PuzzleLogicalSequence& sequence) {
+            if (StateOf(sequence, item) != state)
+                return false;
+            if (record)
+                record(sequence);
+            return true;
+        });
+    }
+    // A click at the point (the mouse then goes away), as Until.
+    void Click(std::string name, int x, int y, const char* item, uint32_t state,
+               std::function<void(game::PuzzleLogicalSequence&)> record = nullptr)
+    {
+        Until(std::move(name), [x, y](game::PuzzleLogicalSequence&) { ClickAndMoveAway(x, y); }, item, state,
+              std::move(record));
     }
 
     // One frame: the sequence of the game window, if there is one yet.
@@ -1725,14 +1754,6 @@ private:
     bool m_acted = false;
     std::vector<int> m_doneAt;
 };
-
-// Clicks there, then takes the mouse to the bottom band, away from every
-// probe and picture of the study.
-void ClickAndMoveAway(int x, int y)
-{
-    Click(x, y);
-    Send(kEventMouseMove, 0, 900, 700);
-}
 
 TestHud* CurrentTestHud()
 {
@@ -1931,76 +1952,46 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         bool held = false, heldAfter = true, entryAfter = true;
         int32_t heldDisplay = -1;
         std::vector<std::string> picks, flights;
-        std::string id;
     } one;
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShown);
-    play.Add("cup", [](auto&) { ClickAndMoveAway(232, 332); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "cup") != 3)
-                     return false;
-                 one.listCup = StateOf(s, "list_cup");
-                 TestHud::Entry* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_cup"));
-                 one.cupStatus = entry != nullptr ? entry->status : -1;
-                 one.cupCount = entry != nullptr ? entry->count : 9;
-                 return true;
-             });
-    play.Add("quill", [](auto&) { ClickAndMoveAway(632, 452); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "list_quill") != 1000)
-                     return false;
-                 TestHud::Entry* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_quill"));
-                 one.quillStatus = entry != nullptr ? entry->status : -1;
-                 return true;
-             });
-    play.Add("key_a", [](auto&) { ClickAndMoveAway(144, 584); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "key_a") != 3)
-                     return false;
-                 one.invKeyAfterHalf = StateOf(s, "inv_key");
-                 if (auto entry = EdithsEntry("inv_key")) {
-                     one.halfCollected = entry->GetCollectedCount();
-                     one.halfRequired = entry->GetRequiredCount();
-                 }
-                 return true;
-             });
-    play.Add("key_b", [](auto&) { ClickAndMoveAway(904, 584); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "inv_key") != 1004)
-                     return false;
-                 if (auto entry = EdithsEntry("inv_key"))
-                     one.wholeCollected = entry->GetCollectedCount();
-                 return true;
-             });
-    play.Add("lamp", [](auto&) { ClickAndMoveAway(70, 430); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "study_lamp") != 2001)
-                     return false;
-                 one.hum = LampHum(s);
-                 return true;
-             });
-    play.Add("the key picked from the bar", [](auto&) { CurrentTestHud()->ClickEntry(EdithsEntry("inv_key")); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "inv_key") != 1003)
-                     return false;
-                 const auto entry = EdithsEntry("inv_key");
-                 one.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
-                 one.heldDisplay = entry != nullptr ? entry->GetDisplayState() : -1;
-                 return true;
-             });
-    play.Add("lock", [](auto&) { ClickAndMoveAway(510, 260); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (StateOf(s, "study_lock") != 2)
-                     return false;
-                 one.invKeyPlaced = StateOf(s, "inv_key");
-                 one.gateBox = StateOf(s, "gate_box");
-                 one.entryAfter = EdithsEntry("inv_key") != nullptr;
-                 one.heldAfter = game::GameWindow::GetInstance()->GetHeldItem() != nullptr;
-                 one.picks = CurrentTestHud()->itemPicks;
-                 one.flights = CurrentTestHud()->inventoryFlights;
-                 one.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
-                 return true;
-             });
+    play.Click("cup", 232, 332, "cup", 3, [&](game::PuzzleLogicalSequence& s) {
+        one.listCup = StateOf(s, "list_cup");
+        const auto* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_cup"));
+        one.cupStatus = entry != nullptr ? entry->status : -1;
+        one.cupCount = entry != nullptr ? entry->count : 9;
+    });
+    play.Click("quill", 632, 452, "list_quill", 1000, [&](game::PuzzleLogicalSequence&) {
+        const auto* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_quill"));
+        one.quillStatus = entry != nullptr ? entry->status : -1;
+    });
+    play.Click("key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence& s) {
+        one.invKeyAfterHalf = StateOf(s, "inv_key");
+        if (auto entry = EdithsEntry("inv_key")) {
+            one.halfCollected = entry->GetCollectedCount();
+            one.halfRequired = entry->GetRequiredCount();
+        }
+    });
+    play.Click("key_b", 904, 584, "inv_key", 1004, [&](game::PuzzleLogicalSequence&) {
+        if (auto entry = EdithsEntry("inv_key"))
+            one.wholeCollected = entry->GetCollectedCount();
+    });
+    play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence& s) { one.hum = LampHum(s); });
+    play.Until(
+        "the key picked from the bar", [](auto&) { CurrentTestHud()->ClickEntry(EdithsEntry("inv_key")); }, "inv_key",
+        1003, [&](game::PuzzleLogicalSequence&) {
+            const auto entry = EdithsEntry("inv_key");
+            one.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
+            one.heldDisplay = entry != nullptr ? entry->GetDisplayState() : -1;
+        });
+    play.Click("lock", 510, 260, "study_lock", 2, [&](game::PuzzleLogicalSequence& s) {
+        one.invKeyPlaced = StateOf(s, "inv_key");
+        one.gateBox = StateOf(s, "gate_box");
+        one.entryAfter = EdithsEntry("inv_key") != nullptr;
+        one.heldAfter = game::GameWindow::GetInstance()->GetHeldItem() != nullptr;
+        one.picks = CurrentTestHud()->itemPicks;
+        one.flights = CurrentTestHud()->inventoryFlights;
+    });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2077,12 +2068,8 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         two.humZoomin = LampHum(s);
         return true;
     });
-    again.Add("gem", [](auto&) { ClickAndMoveAway(512, 334); }, [&](game::PuzzleLogicalSequence& s) {
-        if (StateOf(s, "gem") != 3)
-            return false;
-        two.gateBox = StateOf(s, "gate_box");
-        return true;
-    });
+    again.Click("gem", 512, 334, "gem", 3,
+                [&](game::PuzzleLogicalSequence& s) { two.gateBox = StateOf(s, "gate_box"); });
     again.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
         if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
             return false;
