@@ -1638,7 +1638,14 @@ public:
     std::shared_ptr<HoList> GetHoList() override { return list; }
     game::Event* GetInventoryEntryClicked() override { return &entryClicked; }
     void StartItemPick(game::VisualItemSet* set) override { itemPicks.emplace_back(set->GetName().c_str()); }
-    void FlyItemToInventory(game::LogicalItem* item) override { inventoryFlights.emplace_back(item->GetName().c_str()); }
+    void SetItemFlyingToInventory(game::LogicalItem* item) override
+    {
+        inventoryFlights.push_back(std::string("piece ") + item->GetName().c_str());
+    }
+    void FlyItemToInventory(game::LogicalItem* item) override
+    {
+        inventoryFlights.push_back(std::string("fly ") + item->GetName().c_str());
+    }
 
     // The bar's click on the entry, as the HUD's inventory bar reports it.
     void ClickEntry(const std::shared_ptr<game::InventoryEntry>& entry)
@@ -1648,8 +1655,8 @@ public:
 
     std::shared_ptr<List> list = std::make_shared<List>();
     game::Event entryClicked;
-    // The sets whose found objects flew to the list, and the items that flew
-    // into the bar, in order.
+    // The sets whose found objects flew to the list, and the found pieces and
+    // the items that flew into the bar, in order.
     std::vector<std::string> itemPicks;
     std::vector<std::string> inventoryFlights;
 };
@@ -2012,7 +2019,8 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     EXPECT_EQ(one.gateBox, 3000u) << "the lock opens the box";
     EXPECT_EQ(one.picks, (std::vector<std::string>{"ho_study_pr_cup", "ho_study_pr_quill"}))
         << "the listed objects fly to the list";
-    EXPECT_FALSE(one.flights.empty()) << "the key's halves fly into the bar";
+    EXPECT_EQ(one.flights, (std::vector<std::string>{"piece key_a", "fly inv_key", "piece key_b", "fly inv_key"}))
+        << "each half of the key flies into the bar";
     std::string log = Log();
     for (const char* set : {"cup", "quill", "key_a", "key_b", "lamp_off", "lock"})
         EXPECT_NE(log.find(std::string("WARNING (#LO): Clicked on ho_study_pr_") + set), std::string::npos) << set;
