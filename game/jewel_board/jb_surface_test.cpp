@@ -165,12 +165,10 @@ TEST_F(JBSurfaceTest, ABoardWithoutOvershadeOrScoreTemplateIsFatal)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
         std::string items = kItems;
-        const std::string quoted = std::string("\"") + c.missing + "\", ";
+        const std::string quoted = std::string("\"") + c.missing + "\"";
         const size_t at = items.find(quoted);
         ASSERT_NE(at, std::string::npos);
-        items.erase(at, quoted.size());
-        if (items.find(c.missing) != std::string::npos) // the last entry has no comma
-            items.replace(items.find(std::string("\"") + c.missing + "\""), std::strlen(c.missing) + 2, "\"x\"");
+        items.replace(at, quoted.size(), "\"unused\"");
         AddFile("scripts/surfaces/visual_item_surface.lua", items);
         EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), c.message);
     }
@@ -372,9 +370,14 @@ TEST_F(JBSurfaceTest, CoinsPlayTopMostFirstOneEveryHundredMilliseconds)
 
 TEST_F(JBSurfaceTest, ABonusBoardGoesBackLaterOthersToTheActHub)
 {
-    auto bonus = Board("jb_bonus_cellar");
-    bonus->LeaveToPreviousScene();
+    auto board = Board();
+    board->SetName("jb_bonus_cellar");
+    board->LeaveToPreviousScene();
     EXPECT_EQ(m_recording->queued, Strings{"LeaveBackFrom('jb_bonus_cellar'); @5300 on hud 4"});
+    Take();
+    board->SetName("jb_warehouse");
+    board->LeaveToActHub();
+    EXPECT_EQ(Take(), Strings{"enter hub_act1"});
 }
 
 } // namespace
