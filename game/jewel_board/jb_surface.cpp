@@ -19,6 +19,8 @@
 #include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
+#include "game/core/statistics_manager.h"
+#include "game/animation/motion_manager.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
@@ -142,6 +144,8 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
     g_current = this;
     Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
     SetTypeName(kTypeName);
+    // A board starts afresh each time it is made.
+    GetMotionManager()->SetPersistent(false);
 }
 
 JBSurface::~JBSurface()
@@ -569,6 +573,15 @@ void JBSurface::ComputeBoardRect()
     const int half = kCellSize / 2;
     m_boardRect = TRect(int(topLeft.x) - half, int(topLeft.y) - half, int(bottomRight.x) + half,
                         int(bottomRight.y) + half);
+}
+
+void JBSurface::AddBoardScore(int32_t points)
+{
+    if (StatisticsManager* statistics = GetStatisticsManager())
+        statistics->GetCurrentActStatistics().AddJewelboardScore(points);
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        hud->UpdateScoreCounter();
+    m_boardScore += points;
 }
 
 bool JBSurface::IsInsideBoard(int32_t x, int32_t y) const

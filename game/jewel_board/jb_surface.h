@@ -133,6 +133,10 @@ public:
     BoardCell* GetCell(int32_t x, int32_t y);
     int32_t GetSpecialPower(int32_t x, int32_t y) const;
     int32_t CellGoldBonus(int32_t x, int32_t y) const;
+    // Into the act's statistics (never below 0 there), the HUD's counter and
+    // this game's score.
+    void AddBoardScore(int32_t points);
+    int32_t GetBoardScore() const { return m_boardScore; }
     CellPos FindEntryCell(uint32_t column, bool flag) const;
 
     // Cells, jewels and covers.
@@ -249,6 +253,7 @@ private:
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
     uint32_t m_explosionDelay = 0;
+    int32_t m_boardScore = 0;
     QL50::str m_luaOnEnd;
     bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;

@@ -3,10 +3,14 @@
 // coins and ways out.
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/playing_surface_test_support.h"
 
 #include "game/core/fatal_test_support.h"
+#include "game/core/game_start.h"
+#include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
 
 #include "core/platform/mersenne_twister.h"
@@ -34,7 +38,7 @@ for _, name in ipairs({"jb_pr_policko", "jb_pr_goldtile", "jb_ef_overshade", "jb
                        "jb_ef_bonus3", "jb_ef_preselect", "BlockScoreGained"}) do
   items[#items + 1] = {name = name, image = {image = "tile.png", x = 0, y = 0}}
 end
-surface = {surface_items = {Textures = {{image = "tile.png", width = 52, height = 52}}, Items = items}}
+return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 52}}, Items = items}}
 )lua";
 
 constexpr const char* kLevel = R"lua(surface = {
@@ -46,6 +50,14 @@ constexpr const char* kLevel = R"lua(surface = {
   }},
   jewel_table_animations = {},
 })lua";
+
+constexpr const char* kBoardSounds = R"(
+return {
+  music_lists = {},
+  action_sounds = { dialog_in = { "sounds/in.ogg" }, puzzle_done = { "sounds/puzzle_done.ogg" },
+                    button_click3 = { "sounds/click3.ogg" }, jb_fall = { "sounds/fall.ogg" } },
+}
+)";
 
 std::string KindItems(const std::string& name)
 {
@@ -78,7 +90,15 @@ protected:
         m_recording = logic.get();
         SetSceneLogicInterface(std::move(logic));
         SetGameScriptForTests(m_script.get());
-        AddFile("scripts/surfaces/visual_item_surface.lua", kItems);
+        // Every surface's items come from its root, as in the sample.
+        RegisterGameGlobals();
+        for (const char* file : {"scripts/kit.lua", "scripts/surfaces/visual_item_surface.lua",
+                                 "gui/border/visual_item_surface.lua", "gui/dialogue/visual_item_surface.lua",
+                                 "gui/dialogue/images/palette.png", "gui/border/images/palette.png"})
+            AddFile(file, test::ContentFile(file));
+        AddFile("jb/visual_item_surface.lua", kItems);
+        DestroyExtendedSoundManager();
+        MakeManager(kBoardSounds);
         AddFile("scripts/surfaces/jewelboard_surface.lua", kLevel);
         for (const char* kind : {"red", "gren", "blue", "ice", "rock"})
             AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
@@ -91,6 +111,8 @@ protected:
     {
         SetBoardSeedSourceForTests(nullptr);
         SetBoardContainersForTests(nullptr, nullptr);
+        SetUpgradesWindowMaker({});
+        UnregisterGameGlobals();
         WithdrawBoardLuaFunctions();
         SetGameScriptForTests(nullptr);
         test::EndOnFatalErrors();
@@ -123,8 +145,49 @@ protected:
         return out;
     }
 
+    // The sample dialogue with its border in the window's dialogue slot,
+    // where the board's dialogs open.
+    std::shared_ptr<DialogueSurface> Dialogue()
+    {
+        for (const char* name : {"jewel_exit", "jewel_skip"}) {
+            const std::string root = std::string("dialog/kinds/") + name + "/";
+            AddFile(root + "visual_item_content.lua",
+                    test::FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
+            AddFile(root + "images/palette.png", test::ContentFile("gui/border/images/palette.png"));
+        }
+        AddFile("scripts/dialogue_contents/visual_item_content.lua",
+                test::ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
+        auto dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
+        dialogue->SetName("dialogue");
+        dialogue->SetRect(QL50::TRect(312, 234, 712, 534));
+        auto border = std::make_shared<BorderSurface>("gui/border/");
+        border->SetRect(QL50::TRect(312, 234, 712, 534));
+        dialogue->SetOverSurface(border);
+        dialogue->SetContainerType(ContainerSlot::kDialogue);
+        dialogue->Load();
+        m_window->container.AddSurface(dialogue);
+        SetBoardContainersForTests(&m_window->container, &m_window->container);
+        return dialogue;
+    }
+
+    // Whether the dialogue's frame shows its Close button.
+    static bool ShowsClose(DialogueSurface& dialogue)
+    {
+        auto border = std::dynamic_pointer_cast<BorderSurface>(dialogue.GetOverSurface());
+        return border->GetItemManager()->GetSet("border_ef_buttonbackground", false)->IsEnabled();
+    }
+
     std::unique_ptr<QL50::TScript> m_script = std::make_unique<QL50::TScript>();
     RecordingLogic* m_recording = nullptr;
+};
+
+// The shop's stand-in: a content that only takes room.
+class ShopContent : public DialogueContent
+{
+public:
+    ShopContent() : DialogueContent(QL50::str()) {}
+    QL50::TRect GetBounds() const override { return QL50::TRect(0, 0, 200, 100); }
+    void SetPosition(const QL50::TPoint&) override {}
 };
 
 TEST_F(JBSurfaceTest, TheBoardBuildsItsCellsTilesAndKindsFromTheLevel)
@@ -169,7 +232,7 @@ TEST_F(JBSurfaceTest, ABoardWithoutOvershadeOrScoreTemplateIsFatal)
         const size_t at = items.find(quoted);
         ASSERT_NE(at, std::string::npos);
         items.replace(at, quoted.size(), "\"unused\"");
-        AddFile("scripts/surfaces/visual_item_surface.lua", items);
+        AddFile("jb/visual_item_surface.lua", items);
         EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), c.message);
     }
 }
@@ -378,6 +441,88 @@ TEST_F(JBSurfaceTest, ABonusBoardGoesBackLaterOthersToTheActHub)
     board->SetName("jb_warehouse");
     board->LeaveToActHub();
     EXPECT_EQ(Take(), Strings{"enter hub_act1"});
+}
+
+TEST_F(JBSurfaceTest, TheUpgradesWindowOpensWithOneDialogInAndWaitsInStateOne)
+{
+    auto dialogue = Dialogue();
+    std::shared_ptr<ShopContent> shop;
+    int refreshed = 0;
+    SetUpgradesWindowMaker({[&] { return shop = MakeDialogueContent<ShopContent>(); },
+                            [&](DialogueSurfaceContent& content) {
+                                EXPECT_EQ(&content, shop.get());
+                                ++refreshed;
+                            }});
+    auto board = Board();
+    TakeSounds();
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        board->ShowUpgradesWindow();
+        EXPECT_EQ(TakeSounds(), Strings{"sounds/in.ogg"});
+        EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
+        EXPECT_EQ(dialogue->GetCurrentContent(), shop);
+        EXPECT_EQ(refreshed, time);
+        EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
+    }
+}
+
+TEST_F(JBSurfaceTest, TheExitAndSkipQuestionsOpenOnTheCurrentWindowWithoutClose)
+{
+    auto dialogue = Dialogue();
+    auto board = Board();
+    board->SetContainerType(ContainerSlot::kMain);
+    m_window->container.AddSurface(board);
+    int confirmed = 0;
+    ShowJewelExitDialog(board, [&] { ++confirmed; });
+    auto exit = std::dynamic_pointer_cast<JewelExitContent>(dialogue->GetCurrentContent());
+    ASSERT_TRUE(exit);
+    EXPECT_FALSE(ShowsClose(*dialogue));
+    EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
+    exit->OnYes(nullptr);
+    EXPECT_EQ(confirmed, 1) << "the board ran what the asker confirmed";
+    exit->OnYes(nullptr);
+    EXPECT_EQ(confirmed, 1) << "once";
+    ShowJewelSkipDialog();
+    EXPECT_TRUE(std::dynamic_pointer_cast<JewelSkipContent>(dialogue->GetCurrentContent()));
+    EXPECT_FALSE(ShowsClose(*dialogue));
+}
+
+TEST_F(JBSurfaceTest, ActivationShowsResetOnlyInPlayAndStopsTheClockOnlyAway)
+{
+    struct Case
+    {
+        int state;
+        const char* reset;
+    } const cases[] = {
+        {BoardState::kUpgrades, "hud reset hidden"},
+        {BoardState::kAwaitingInput, "hud reset shown"},
+        {BoardState::kBusy, "hud reset shown"},
+        {BoardState::kIdle, "hud reset hidden"},
+    };
+    auto board = Board();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        board->SetBoardState(c.state);
+        Take();
+        board->Activate();
+        const Strings activation = Take();
+        ASSERT_GE(activation.size(), 2u);
+        EXPECT_EQ(Strings(activation.end() - 2, activation.end()), (Strings{c.reset, "hud skip hidden"}))
+            << ::testing::PrintToString(activation);
+        EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
+        board->Deactivate();
+        EXPECT_EQ(Store().TimerMode->Get(), kTimerNone);
+    }
+}
+
+TEST_F(JBSurfaceTest, BoardScoreGoesToTheActTheHudAndTheGame)
+{
+    auto board = Board();
+    Take();
+    board->AddBoardScore(120);
+    board->AddBoardScore(-20);
+    EXPECT_EQ(board->GetBoardScore(), 100);
+    EXPECT_EQ(Take(), (Strings{"hud score counter", "hud score counter"}));
 }
 
 } // namespace
