@@ -305,6 +305,23 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves.front()->GetSequencer()->GetDuration(), uint32_t(distance * (1.0f / 9.0f) + 330.0f));
     EXPECT_NEAR(open.jewel->set->GetCenter().y, float(d - 5), 0.5f);
+    // Slow at first, then ever faster: the share of the distance at each key.
+    const std::shared_ptr<KeyedAnimation> fall = moves.front();
+    fall->GetSequencer()->Pause();
+    const uint32_t duration = fall->GetSequencer()->GetDuration();
+    const std::pair<uint32_t, float> keys[] = {{0, 0.0f},
+                                               {duration / 8, 1.0f / 64.0f},
+                                               {duration / 4, 1.0f / 16.0f},
+                                               {duration / 2, 0.25f},
+                                               {3 * duration / 4, 0.58823526f},
+                                               {duration, 1.0f}};
+    for (const auto& [time, share] : keys) {
+        SCOPED_TRACE(time);
+        fall->GetSequencer()->Seek((float(time) + 0.5f) / float(duration));
+        fall->Update(true);
+        EXPECT_NEAR(fall->GetValue().y, distance * share, 0.6f);
+        EXPECT_EQ(fall->GetValue().x, 0.0f);
+    }
     EXPECT_EQ(m_recording->queued,
               Strings{QL50::Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", 460.0f,
                                    float(d - 5) + distance)
@@ -322,6 +339,92 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
     const auto start = board->GetCell(1, 2)->jewel->set->GetAnimations(3);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start.front()->GetSequencer()->GetDuration(), uint32_t(float(600 - d) * (1.0f / 9.0f) + 660.0f));
+}
+
+TEST_F(JBSurfaceTest, AClearedCloudCellTakesAFallingJewel)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{0, 2, 0}, {2, 33, 2}},"
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    BoardCell& cloud = *board->GetCell(1, 1);
+    EXPECT_TRUE(cloud.clouded);
+    EXPECT_EQ(cloud.cloudValue, 3u);
+    board->SetCloudGroup(3, false);
+    EXPECT_FALSE(cloud.clouded);
+    board->SetCloudGroup(3, true);
+    EXPECT_TRUE(cloud.clouded) << "the level's cloud comes back";
+    board->AddSingleJewel(1, 1, false);
+    EXPECT_EQ(cloud.jewel->set->GetAnimations(3).size(), 1u) << "a clouded cell is no cover to fall onto";
+}
+
+TEST_F(JBSurfaceTest, TorchesAreReadOnlyOnFireBoardsInRowOrder)
+{
+    std::string items = kItems;
+    items.replace(items.find("\"jb_pr_policko\""), std::strlen("\"jb_pr_policko\""),
+                  "\"jb_pr_policko\", \"jb_pr_torch\"");
+    AddFile("jb/visual_item_surface.lua", items);
+    const char* const kinds = "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}";
+    struct Case
+    {
+        const char* features;
+        std::vector<std::pair<int, int>> torches;
+        std::vector<uint32_t> numbers;
+    } const cases[] = {
+        {"", {}, {}},
+        {"special_board_feature = 4, burnForever = true,", {{0, 2}, {2, 0}, {2, 2}}, {7, 5, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.features);
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                std::string("surface = {configuration_table = {visit1 = {board_time = 1, ") + c.features +
+                    "board_definition = {{0, 2, 7}, {2, 2, 2}, {5, 2, 9}}, " + kinds + "}}}");
+        auto board = Board();
+        std::vector<std::pair<int, int>> cells;
+        std::vector<uint32_t> numbers;
+        for (const Torch& torch : board->GetTorches()) {
+            cells.emplace_back(torch.cell.x, torch.cell.y);
+            numbers.push_back(torch.number);
+            EXPECT_TRUE(torch.burnForever);
+            EXPECT_EQ(torch.burnTime, 4);
+        }
+        EXPECT_EQ(cells, c.torches);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_TRUE(board->GetCell(0, 2)->tileSet->IsEnabled()) << "a torch cell shows its tile";
+    }
+}
+
+TEST_F(JBSurfaceTest, TransparentTilesLeaveOnlyTorchTilesShown)
+{
+    std::string items = kItems;
+    items.replace(items.find("\"jb_pr_policko\""), std::strlen("\"jb_pr_policko\""),
+                  "\"jb_pr_policko\", \"jb_pr_torch\"");
+    AddFile("jb/visual_item_surface.lua", items);
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {transparent_tiles = true, visit1 = {board_time = 1,"
+            "board_definition = {{0, 1, 5}, {2, 3, 4}}, weights_table = {{jewel_name = 'red'}, "
+            "{jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    const bool shown[2][3] = {{false, false, true}, {false, false, false}};
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 3; ++y) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_EQ(board->GetCell(x, y)->tileSet->IsEnabled(), shown[x][y]);
+        }
+}
+
+TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{12, 22}},"
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->AddSingleJewel(0, 0, false);
+    board->AddSingleJewel(0, 1, false);
+    board->StormObscurers();
+    EXPECT_EQ(board->GetStormedCount(), 0u);
+    EXPECT_TRUE(board->HasCovers());
 }
 
 TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
