@@ -162,6 +162,11 @@ public:
     void LeaveToPreviousScene();
     void LeaveToActHub();
     VisualItemSet* CloneScorePopupSet(int a, int b, int c, int d);
+    // "+points" rising over the cell; the suffix of its set (row, column,
+    // points, time) keeps every live pop-up's name unique.
+    VisualItemSet* ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time);
+    void StartPopupAnimation(VisualItemSet& set);
+    const std::list<VisualItemSet*>& GetScorePopups() const { return m_scorePopups; }
     // The exit question's yes: runs what the asker confirmed.
     void OnExitConfirmed();
     void SetExitConfirmation(std::function<void()> confirm) { m_exitConfirm = std::move(confirm); }
@@ -244,6 +249,7 @@ private:
     VisualItemSet* m_torchTemplate = nullptr;
     VisualItemSet* m_scorePopupTemplate = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
+    std::list<VisualItemSet*> m_scorePopups;
     bool m_initialFill = true;
     uint32_t m_goldTilesNeeded = 0;
     bool m_paused = false;

@@ -1,11 +1,15 @@
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/surfaces/image.h"
+#include "game/surfaces/zd_text_graphic.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
+#include "game/animation/keyed_animation_builders.h"
+#include "game/animation/ready_made_animations.h"
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
@@ -29,6 +33,10 @@ namespace {
 
 constexpr int kPositionAnimation = 3;
 constexpr int kShineAnimation = 2;
+constexpr int kScaleAnimation = 5;
+const char* const kPopupFont = "fonts/bazar.mvec";
+constexpr int kPopupFontSize = 24;
+constexpr uint32_t kPopupMs = 600;
 constexpr uint32_t kContentFadeSteps = 10;
 constexpr uint32_t kTileFadeSteps = 20;
 constexpr uint32_t kExplosionFromCell = 10000;
@@ -418,6 +426,40 @@ void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCove
         point = TVec2(point.x - 41.0f, point.y - 37.0f);
     m_explosionDelay = std::max(m_explosionDelay, explosion.time);
     SpawnParticles(point.x, point.y, 1, explosion.script, int(explosion.time), int(explosion.time));
+}
+
+VisualItemSet* JBSurface::ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time)
+{
+    VisualItemSet* set = CloneScorePopupSet(int(cell.x), int(cell.y), int(points), int(time));
+    VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
+    if (item == nullptr)
+        return set;
+    const int size = GetDragStep();
+    auto* text = new ZdTextGraphic(Format("+%i", int(points)), size, size, 0, kPopupFont, kPopupFontSize,
+                                   TColor(0.88627f, 0.8745f, 0.549f, 1.0f));
+    text->SetSize(size, size);
+    item->SetTextGraphic(text, TRect(0, 0, size, size));
+    const TVec2 centre = TileCenter(cell);
+    item->SetPosition(TVec2(centre.x - float(size) / 4.0f, centre.y - float(size) / 4.0f));
+    set->SetEnabled(true);
+    m_scorePopups.push_back(set);
+    StartPopupAnimation(*set);
+    return set;
+}
+
+void JBSurface::StartPopupAnimation(VisualItemSet& set)
+{
+    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(kPopupMs, true, true);
+    KeyRecord keys[3];
+    const float scales[3] = {0.1f, 1.0f, 0.1f};
+    for (int i = 0; i < 3; ++i) {
+        keys[i].time = uint32_t(i) * kPopupMs / 2;
+        keys[i].value = TVec3(scales[i], scales[i], 0.0f);
+    }
+    set.AddAnimation(kScaleAnimation, CreateKeyedAnimation(keys, 3, str(), sequencer));
+    set.AddAnimation(kPositionAnimation,
+                     CreateMoveKeyAnimation(TVec3(0.0f, 0.0f, 0.0f), TVec3(0.0f, -20.0f, 0.0f), sequencer));
+    sequencer->Restart();
 }
 
 void JBSurface::SpawnParticles(float x, float y, int count, const str& script, int a, int b)

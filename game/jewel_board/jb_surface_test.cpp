@@ -6,6 +6,7 @@
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/zd_text_graphic.h"
 
 #include "game/core/fatal_test_support.h"
 #include "game/core/game_start.h"
@@ -425,6 +426,22 @@ TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered
     board->StormObscurers();
     EXPECT_EQ(board->GetStormedCount(), 0u);
     EXPECT_TRUE(board->HasCovers());
+}
+
+TEST_F(JBSurfaceTest, AScorePopupRisesOverItsCellUnderAUniqueName)
+{
+    auto board = Board();
+    VisualItemSet* popup = board->ShowScorePopup(50, *board->GetCell(1, 0), 7);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetName(), "BlockScoreGained_1_0_50_7");
+    EXPECT_TRUE(popup->IsEnabled());
+    ASSERT_NE(popup->GetItem(0)->GetTextGraphic(), nullptr);
+    EXPECT_EQ(popup->GetItem(0)->GetTextGraphic()->GetText(), "+50");
+    EXPECT_EQ(popup->CountAnimations(5), 1u) << "scale";
+    EXPECT_EQ(popup->CountAnimations(3), 1u) << "rise";
+    EXPECT_TRUE(popup->GetAnimationSequencer(5)->IsRunning());
+    EXPECT_EQ(board->GetScorePopups().size(), 1u);
+    EXPECT_NE(board->ShowScorePopup(50, *board->GetCell(1, 0), 8), nullptr) << "another time, another name";
 }
 
 TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
