@@ -16,6 +16,7 @@
 #include "game/dialogs/game_window.h"
 #include "game/inventory/character_inventories.h"
 #include "game/inventory/inventory_entry.h"
+#include "game/jewel_board/jb_surface.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -2110,4 +2111,101 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
     EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+// The jewel board of the study's second visit, as the scene leads to it.
+struct BoardRun
+{
+    int sceneFrame = -1, gateFrame = -1, boardFrame = -1, dropFrame = -1, jewelFrame = -1, upgradesFrame = -1;
+    Pixel swatch{}, hole{};
+    std::vector<Pixel> tiles;
+    std::string jewel;
+    int upgradesState = -1;
+    bool bound = false;
+};
+
+bool IsGrey(const Pixel& p)
+{
+    return IsNear(p, 128, 128, 128);
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsIn)
+{
+    constexpr int kGateX = 660, kGateY = 165;
+    constexpr int kFrames = 500;
+    // The five playable cells' centres; the top-left cell is a hole.
+    const std::pair<int, int> kCells[] = {{512, 278}, {460, 330}, {512, 330}, {564, 330}, {512, 382}};
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    BoardRun seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+                seen.sceneFrame = frame;
+                // The second visit, as the end of the first leads to it once
+                // the journal stands between them.
+                game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+                game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+            }
+            return;
+        }
+        if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 5) {
+            Click(kGateX, kGateY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.gateFrame = frame;
+            return;
+        }
+        if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" &&
+            PaletteName(PixelNow(8, 8)) == "green") {
+            // Faded in.
+            seen.boardFrame = frame;
+            seen.swatch = PixelNow(8, 8);
+            seen.hole = PixelNow(460, 278);
+            for (const auto& [x, y] : kCells)
+                seen.tiles.push_back(PixelNow(x, y));
+            return;
+        }
+        if (seen.boardFrame > 0 && seen.dropFrame < 0 && frame >= seen.boardFrame + 2) {
+            game::GetGameScript()->DoLuaString("AddSingleJewel(1,1,false)");
+            seen.dropFrame = frame;
+            return;
+        }
+        if (seen.dropFrame > 0 && seen.jewelFrame < 0 && frame <= seen.dropFrame + 63) {
+            const std::string colour = PaletteName(PixelNow(512, 330));
+            if (colour == "red" || colour == "green" || colour == "blue" || IsNear(PixelNow(512, 330), 240, 160, 20)) {
+                seen.jewelFrame = frame;
+                seen.jewel = colour;
+            }
+            return;
+        }
+        if (seen.jewelFrame > 0 && seen.upgradesFrame < 0) {
+            game::GetGameScript()->DoLuaString("ShowUpgradesWindow()");
+            seen.upgradesFrame = frame;
+            auto* board = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+            seen.upgradesState = board != nullptr ? board->GetBoardState() : -1;
+            seen.bound = board != nullptr && board->IsBound();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
+    EXPECT_EQ(PaletteName(seen.swatch), "green");
+    for (size_t i = 0; i < seen.tiles.size(); ++i)
+        EXPECT_TRUE(IsGrey(seen.tiles[i])) << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << ","
+                                           << seen.tiles[i].b;
+    EXPECT_FALSE(IsGrey(seen.hole)) << "a hole shows no tile";
+    ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
+    EXPECT_EQ(seen.upgradesState, 1);
+    EXPECT_TRUE(seen.bound);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

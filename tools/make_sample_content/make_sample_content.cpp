@@ -8,7 +8,8 @@
 // gui/dialogue/images/, the dialogs' palettes under
 // dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
-// ui/menu/images/, the controls' faces under gui/controls/, the
+// ui/menu/images/, the jewel board's under minigames/jewelboard/images/, the
+// jewels' pictures under icons/jewels/jewels_<kind>/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg, sounds/hum_loop.ogg and music/menu.ogg below that folder. The output
@@ -563,9 +564,17 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu"})
+                                "ui/menu", "minigames/jewelboard"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    // One flat colour per jewel kind, told apart by a probe.
+    const std::pair<const char*, Colour> jewels[] = {
+        {"red", Rgb(220, 40, 40)}, {"gren", Rgb(40, 180, 60)}, {"blue", Rgb(40, 80, 220)}, {"amber", Rgb(240, 160, 20)}};
+    for (const auto& [kind, colour] : jewels) {
+        const std::filesystem::path folder = root / "icons/jewels" / (std::string("jewels_") + kind) / "images";
+        std::filesystem::create_directories(folder);
+        ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
+    }
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
