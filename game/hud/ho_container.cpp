@@ -73,6 +73,15 @@ TPoint HoContainer::GetCellSize() const
     return TPoint(int(width), int(height));
 }
 
+TVec2 HoContainer::GetEntryPoint(unsigned slot) const
+{
+    const TRect area = GetArea();
+    const TPoint cell = GetCellSize();
+    const int row = int(slot / kColumns);
+    const int column = int(slot % kColumns);
+    return TVec2(float(area.left + column * cell.x), float(area.top + row * cell.y));
+}
+
 HoContainer::Entry* HoContainer::AddEntry(const str& name)
 {
     if (m_count >= kMaxEntries)
@@ -111,13 +120,10 @@ void HoContainer::SetEntryVisualization(Entry* entry, int type)
 
 void HoContainer::Draw()
 {
-    const TRect area = GetArea();
     const TPoint cell = GetCellSize();
     const float opacity = ItemOpacity(m_region->GetItem(0));
     for (unsigned slot = 0; slot < m_count; ++slot) {
-        const unsigned row = slot / kColumns;
-        const unsigned column = slot % kColumns;
-        const TVec2 point(float(area.left + int(column) * cell.x), float(area.top + int(row) * cell.y));
+        const TVec2 point = GetEntryPoint(slot);
         Entry& entry = *m_entries[slot];
         entry.Draw(point, cell.y, 1.0f, opacity, nullptr);
         if (!m_tooltipDotPlaced && entry.m_name == str(kTooltipDotEntry) && m_tooltipDot) {

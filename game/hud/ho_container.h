@@ -76,6 +76,8 @@ public:
     // The cell of an entry: the area divided into the grid, remainders
     // dropped.
     QL50::TPoint GetCellSize() const;
+    // The top-left corner of the slot's cell: rows of four, left to right.
+    QL50::TVec2 GetEntryPoint(unsigned slot) const;
     bool IsTooltipDotPlaced() const { return m_tooltipDotPlaced; }
 
 private:

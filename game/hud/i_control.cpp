@@ -71,12 +71,11 @@ void IControl::OnAnimationKey(const KeyedAnimationEventArg& arg)
         done = &Shown;
     if (done == nullptr)
         return;
-    // A subscriber may let go of the control; it stays until it has left the
-    // animation. Firing first lets a second wait of the same handler, already
-    // in this firing, answer too.
-    const std::shared_ptr<IControl> self = shared_from_this();
-    Fire(*done);
+    // Leaving first lets a handler of the event wait for the animation again.
+    // A second wait of this handler is removed as well, so one key answers
+    // every wait once.
     Unsubscribe(KeyHandler(this), animation->KeyEvent);
+    Fire(*done);
 }
 
 void IControl::Wait(const str& name)
