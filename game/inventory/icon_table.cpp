@@ -1,6 +1,7 @@
 #include "game/inventory/icon_table.h"
 
 #include "game/surfaces/image.h"
+#include "game/surfaces/surface_texture_list.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -191,7 +192,12 @@ std::unique_ptr<Image> IconTable::BuildCompositeIcon(const str& name, const str&
 VisualItemManager* GetAuxiliaryManager()
 {
     PersistentAssets* assets = GetPersistentAssets();
-    return assets != nullptr ? assets->Find(kAuxiliary) : nullptr;
+    VisualItemManager* manager = assets != nullptr ? assets->Find(kAuxiliary) : nullptr;
+    // No surface draws these items, so no surface loads their pictures: they
+    // are loaded by the first who asks (loaded ones are skipped).
+    if (manager != nullptr)
+        manager->GetTextures().LoadAllNow();
+    return manager;
 }
 
 } // namespace zandor_interactive

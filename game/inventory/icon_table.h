@@ -58,7 +58,8 @@ private:
 };
 
 // The persistent item manager "auxilary" (the inventory's frames and counter
-// background); null when the persistent assets are not loaded or lack it.
+// background) with its pictures loaded; null when the persistent assets are
+// not loaded or lack it.
 VisualItemManager* GetAuxiliaryManager();
 
 } // namespace zandor_interactive
