@@ -52,6 +52,9 @@ struct Hud : bench::OffscreenBench
         if (mkdtemp(folder) != nullptr) {
             root = folder;
             std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, root + "/assets");
+            previous = std::filesystem::current_path();
+            std::filesystem::current_path(root);
+            ClearFileIndex();
             SetSetting("programdir", (root + "/").c_str());
             BuildFileIndex();
         }
@@ -103,8 +106,11 @@ struct Hud : bench::OffscreenBench
         game::DestroyAnimationManager();
         game::DestroyFontManager();
         game::DestroyClockManager();
-        if (!root.empty())
+        if (!root.empty()) {
+            ClearFileIndex();
+            std::filesystem::current_path(previous);
             std::filesystem::remove_all(root);
+        }
     }
 
     template <class Draw> void Frame(Draw draw)
@@ -118,6 +124,7 @@ struct Hud : bench::OffscreenBench
     }
 
     std::string root;
+    std::filesystem::path previous;
     game::VisualItemManager items;
     std::shared_ptr<game::KeyedAnimation> shift;
     std::shared_ptr<game::HoContainer> list;

@@ -16,6 +16,7 @@
 #include "game/inventory/inventory_installer.h"
 
 #include "game/animation/animation_manager.h"
+#include "game/animation/animation_test_support.h"
 #include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
 #include "game/surfaces/item_button.h"
@@ -92,15 +93,6 @@ protected:
         DestroyAnimationManager();
         QL50::SetFileRoots("", "", "");
         SurfaceTest::TearDown();
-    }
-
-    static KeyRecord Key(uint32_t time, float x, const char* name = "")
-    {
-        KeyRecord key;
-        key.time = time;
-        key.value = QL50::TVec3(x, 0.0f, 0.0f);
-        key.name = name;
-        return key;
     }
 
     // A registered animation of the keys, paused at its start; the test
