@@ -55,7 +55,7 @@ protected:
 
 TEST_F(HoContainerTest, CellsAreTheRegionDividedIntoFourByThreeDroppingRemainders)
 {
-    for (const auto size : {std::make_pair(400, 90), std::make_pair(403, 91)}) {
+    for (const auto& size : {std::make_pair(400, 90), std::make_pair(403, 91)}) {
         SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
         items = std::make_unique<VisualItemManager>();
         MakeList(size.first, size.second);

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         HudTest::SetUp();
-        hud = AddAnimation("TestHud", {Key(0, 0.0f), Key(50, 1.0f, "visible"), Key(100, 0.0f, "hidden")});
+        hud = AddAnimation("TestHud", {test::Key(0, 0.0f), test::Key(50, 1.0f, "visible"), test::Key(100, 0.0f, "hidden")});
         control = std::make_shared<TestControl>("TestHud");
         recorder.Listen(*control);
     }

@@ -201,6 +201,9 @@ TEST_F(InventoryBarTest, TheBarNeedsItsShiftAnimationAndKnowsOnlyItsOwnEntries)
     MakeBar(1);
     const EntryPtr stranger = std::make_shared<InventoryEntry>("stranger");
     EXPECT_EQ(bar->FindDrawer(stranger), nullptr);
+    const EntryPtr own = Add(0, "own");
+    EXPECT_EQ(bar->FindDrawer(own.get()), bar->FindDrawer(own));
+    EXPECT_NE(bar->FindDrawer(own.get()), nullptr);
     EXPECT_EQ(test::FatalMessageOf([&] { bar->GetEntryPivot(stranger); }),
               "Can not find entry drawer for inventory entry ('stranger') passed in parameter!");
 

@@ -190,8 +190,13 @@ void InventoryContainerHudDrawer::SetRightArrow(const std::shared_ptr<ItemButton
 
 InventoryEntryDrawer* InventoryContainerHudDrawer::FindDrawer(const EntryPtr& entry) const
 {
+    return FindDrawer(entry.get());
+}
+
+InventoryEntryDrawer* InventoryContainerHudDrawer::FindDrawer(const InventoryEntry* entry) const
+{
     for (const auto& drawer : m_drawers)
-        if (drawer->GetEntry() == entry)
+        if (drawer->GetEntry().get() == entry)
             return drawer.get();
     return nullptr;
 }

@@ -52,6 +52,8 @@ public:
 
     // The drawer of this very entry, or null.
     InventoryEntryDrawer* FindDrawer(const std::shared_ptr<InventoryEntry>& entry) const;
+    // The same for the entry's address (the session's dump knows no more).
+    InventoryEntryDrawer* FindDrawer(const InventoryEntry* entry) const;
     // Where the entry's item is; fatal for an entry the bar does not show.
     QL50::TVec2 GetEntryPivot(const std::shared_ptr<InventoryEntry>& entry) const;
 
