@@ -1,9 +1,8 @@
 // The HUD's hidden-object list (12 entries) and inventory bar (3 items with
 // piece counters) drawn frame after frame, against drawing the same 12 list
 // texts made and laid out anew every frame, in the same run on an offscreen
-// OpenGL context with the sample content's fonts. The list lays its texts
-// out only when they change; the ratio is what the controls cost per frame
-// against a list that lays its lines out on every draw.
+// OpenGL context with the sample content's fonts; and the list alone, which
+// lays its texts out only when they change, against the same baseline.
 #include "game/hud/ho_container.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 
@@ -152,6 +151,18 @@ void BM_ListAndBar(benchmark::State& state)
         });
 }
 
+// The list alone: the same twelve texts as the baseline, laid out once.
+void BM_ListOnly(benchmark::State& state)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    for (auto _ : state)
+        hud.Frame([&] { hud.list->Draw(); });
+}
+
 void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
 {
     Hud& hud = Screen();
@@ -175,3 +186,4 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
 
 BENCHMARK(BM_ListTextsLaidOutEveryFrameBaseline)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListAndBar)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListOnly)->Unit(benchmark::kMicrosecond)->Iterations(1000);
