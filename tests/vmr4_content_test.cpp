@@ -15,6 +15,7 @@
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/game_window.h"
 #include "game/inventory/character_inventories.h"
+#include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -24,6 +25,8 @@
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/scene_hud_calls.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/image.h"
+#include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -1037,6 +1040,39 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
     const std::string log = Log();
     EXPECT_EQ(WarningsWith(file), 1) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
+{
+    ExpectCleanRun(30, "");
+
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    size_t definitions = 0;
+    QL50::TVec2 icon;
+    std::string tooltip;
+    bool counterPlate = false;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        if (const game::IconTable* table = game::IconTable::GetInstance())
+            definitions = table->GetCount();
+        const auto key = std::make_shared<game::InventoryEntry>("inv_key");
+        if (key->GetStandardIcon() != nullptr)
+            icon = key->GetStandardIcon()->GetSize();
+        tooltip = key->GetTooltipText().c_str();
+        game::VisualItemManager* auxiliary = game::GetAuxiliaryManager();
+        counterPlate = auxiliary != nullptr && auxiliary->GetSet("auxilary_pr_inventorycounter", true) != nullptr;
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_EQ(definitions, 2u);
+    EXPECT_EQ(icon.x, 64.0f);
+    EXPECT_EQ(icon.y, 64.0f);
+    EXPECT_EQ(tooltip, "A small brass key");
+    EXPECT_TRUE(counterPlate);
+    EXPECT_EQ(game::IconTable::GetInstance(), nullptr) << "destroyed in the tear-down";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAWarning)

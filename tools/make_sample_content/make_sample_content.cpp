@@ -5,7 +5,9 @@
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
 // the palettes of the showcase, its overlay, the border and the dialogue
 // under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
-// gui/dialogue/images/, the dialogs' palettes under
+// gui/dialogue/images/, the inventory icons under icons/images/, the
+// auxilary items' palette and counter plate under gui/auxilary/images/, the
+// dialogs' palettes under
 // dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
 // ui/menu/images/, the jewel board's under minigames/jewelboard/images/, the
@@ -183,6 +185,46 @@ Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
+    return picture;
+}
+
+// A key on transparent ground, 64 x 64: a ring for the bow, a shaft and two
+// teeth.
+Picture KeyIcon()
+{
+    Picture picture(64, 64);
+    const Colour brass = Rgb(214, 170, 60);
+    picture.Fill([](double x, double y) { return InDisc(x, y, 18, 32, 13) && !InDisc(x, y, 18, 32, 6); },
+                 [&](double, double) { return brass; });
+    picture.Fill([](double x, double y) { return x >= 30 && x < 58 && y >= 29 && y < 35; },
+                 [&](double, double) { return brass; });
+    picture.Fill([](double x, double y) { return y >= 35 && y < 44 && ((x >= 46 && x < 50) || (x >= 53 && x < 58)); },
+                 [&](double, double) { return brass; });
+    return picture;
+}
+
+// A suspect's card, 64 x 64: a pale card with a head and shoulders.
+Picture SuspectIcon()
+{
+    Picture picture(64, 64);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 4, 4, 60, 60, 6); },
+                 [](double, double) { return Rgb(226, 214, 186); });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 32, 24, 10); },
+                 [](double, double) { return Rgb(70, 60, 54); });
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 16, 38, 48, 60, 8); },
+                 [](double, double) { return Rgb(70, 60, 54); });
+    return picture;
+}
+
+// The background of an inventory piece counter, 40 x 24: a dark rounded
+// plate with a light rim.
+Picture CounterPlate()
+{
+    Picture picture(40, 24);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 0, 0, 40, 24, 8); },
+                 [](double, double) { return Rgb(200, 170, 90); });
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 2, 2, 38, 22, 6); },
+                 [](double, double) { return Rgb(40, 30, 20, 0.85); });
     return picture;
 }
 
@@ -531,7 +573,7 @@ int main(int argc, char** argv)
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
-                               "gui/dialogue/images"})
+                               "gui/dialogue/images", "icons/images", "gui/auxilary/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -576,6 +618,10 @@ int main(int argc, char** argv)
         ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
     }
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
+    ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
+    ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
+    ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
+    ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());
