@@ -117,7 +117,7 @@ private:
         auto article = std::make_unique<JournalManager::Article>();
         article->SetName(StringField(L, table, "Name"));
         const int character = Truncate(NumberField(L, table, "Character", Character::None));
-        article->SetCharacter(static_cast<Character::Type>(character));
+        article->SetCharacter(character);
         article->SetTitle(StringField(L, table, "Title"));
         if (article->GetName().IsEmpty())
             FatalError("Article's name can not be empty!");
@@ -196,10 +196,9 @@ private:
                 FatalError("Character in defaultArticle can not be Character::None");
             if (name.IsEmpty())
                 FatalError(Format("Default article for character %d, can not be empty", character));
-            const auto type = static_cast<Character::Type>(character);
-            if (m_manager.m_defaultArticles.count(type) != 0)
+            if (m_manager.m_defaultArticles.count(character) != 0)
                 FatalError(Format("Default article for character %d already exists!", character));
-            m_manager.m_defaultArticles[type] = name;
+            m_manager.m_defaultArticles[character] = name;
             lua_pop(L, 1);
         }
         lua_pop(L, 1);

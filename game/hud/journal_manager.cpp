@@ -28,6 +28,11 @@ constexpr const char* kHudAnimation = "JournalProgress";
 constexpr const char* kClosedKey = "journal_closed";
 constexpr int kIndexLinkGap = 10;
 
+bool IsCharacterKey(int character)
+{
+    return character >= Character::Roland && character <= Character::None;
+}
+
 bool SameName(const str& a, const str& b)
 {
     return a.Compare(b, str::kIgnoreCase) == 0;
@@ -225,12 +230,11 @@ JournalManager::IndexArticle* JournalManager::GetIndexArticle(int character, boo
 
 JournalManager::Article* JournalManager::GetCurrentArticle(int character)
 {
-    const auto type = static_cast<Character::Type>(character);
     const std::map<Character::Type, str>& pages = m_currentPages->Peek();
-    const auto current = pages.find(type);
+    const auto current = IsCharacterKey(character) ? pages.find(static_cast<Character::Type>(character)) : pages.end();
     if (current != pages.end())
         return FindArticle(current->second, false);
-    const auto fallback = m_defaultArticles.find(type);
+    const auto fallback = m_defaultArticles.find(character);
     if (fallback == m_defaultArticles.end())
         FatalError(Format("Can not find default article for character %d", character));
     Article* article = FindArticle(fallback->second, false);
@@ -316,7 +320,14 @@ void JournalManager::MakePageAvailable(const str& name, bool withEffect)
 
 void JournalManager::SetCurrentArticle(const Article* article)
 {
-    m_currentPages->Get()[article->GetCharacter()] = article->GetName();
+    // The store keeps pages of the characters and of none; a page of a
+    // number beyond those belongs to no journal that is shown.
+    if (!IsCharacterKey(article->GetCharacter())) {
+        LogWarning("JOURNAL", Format("The page '%s' belongs to no character (%d) and can not be current",
+                                     article->GetName(), article->GetCharacter()));
+        return;
+    }
+    m_currentPages->Get()[static_cast<Character::Type>(article->GetCharacter())] = article->GetName();
 }
 
 void JournalManager::OpenJournalAtPage(const str& name)

@@ -128,8 +128,10 @@ public:
         // Keeps the title and puts its title record at the front (an empty
         // title has none).
         void SetTitle(const QL50::str& title);
-        Character::Type GetCharacter() const { return m_character; }
-        void SetCharacter(Character::Type character) { m_character = character; }
+        // A number, as the script gives it: only 0 to 2 are the characters
+        // whose journals are shown.
+        int GetCharacter() const { return m_character; }
+        void SetCharacter(int character) { m_character = character; }
         const RecordList& GetRecords() const { return m_records; }
         RecordList& GetRecords() { return m_records; }
 
@@ -137,7 +139,7 @@ public:
         RecordList m_records;
         QL50::str m_name;
         QL50::str m_title;
-        Character::Type m_character = Character::None;
+        int m_character = Character::None;
     };
 
     // A character's page of links to its available pages.
@@ -209,7 +211,7 @@ public:
 
     const ArticleList& GetArticles() const { return m_articles; }
     const std::vector<std::set<QL50::str>>& GetEquivalentGroups() const { return m_equivalents; }
-    const std::map<Character::Type, QL50::str>& GetDefaultArticles() const { return m_defaultArticles; }
+    const std::map<int, QL50::str>& GetDefaultArticles() const { return m_defaultArticles; }
     // The available pages, as the script writes their names.
     const std::set<QL50::str>& GetEnabledArticles() const { return m_enabledArticles->Peek(); }
     const std::map<Character::Type, QL50::str>& GetCurrentPages() const { return m_currentPages->Peek(); }
@@ -233,7 +235,7 @@ private:
     Character::Type m_targetCharacter = Character::None;
     ArticleList m_articles;
     std::vector<std::set<QL50::str>> m_equivalents;
-    std::map<Character::Type, QL50::str> m_defaultArticles;
+    std::map<int, QL50::str> m_defaultArticles;
     StorageValue<std::set<QL50::str>> m_enabledArticles;
     StorageValue<std::map<Character::Type, QL50::str>> m_currentPages;
     StorageValueDefault<BackButtonDest, bbdGoBack> m_backButtonDest;
