@@ -530,7 +530,7 @@ int main(int argc, char** argv)
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
-                               "gui/dialogue/images"})
+                               "gui/dialogue/images", "gui/journal_images/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -563,9 +563,11 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu"})
+                                "ui/menu", "ui/journal"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    // The study's picture in the journal.
+    ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
