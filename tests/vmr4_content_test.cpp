@@ -14,6 +14,8 @@
 #include "game/controls/slider.h"
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/game_window.h"
+#include "game/hud/journal_manager.h"
+#include "game/hud/journal_surface.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
@@ -1785,5 +1787,100 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
     EXPECT_EQ(listed, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(counts, (std::vector<unsigned>{1u, 1u})) << "one object left on each line";
     EXPECT_EQ(stored, (std::vector<std::string>{"list_cup", "list_quill"})) << "the visit's list is kept";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
+{
+    constexpr int kFrames = 400;
+    constexpr int kIndexX = 840, kIndexY = 65;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct
+    {
+        int openFrame = -1, indexClickFrame = -1, indexFrame = -1, linkClickFrame = -1, backFrame = -1;
+        std::string swatch, opened, back;
+        bool text = false;
+        Pixel picture{};
+        size_t links = 0;
+        std::string id;
+    } seen;
+    // Whether a pixel of the rectangle is dark, as the pages' text is.
+    const auto hasDarkPixel = [](const TRect& r) {
+        const std::vector<uint8_t> pixels = PixelsNow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (size_t i = 0; i + 2 < pixels.size(); i += 4)
+            if (pixels[i] < 60 && pixels[i + 1] < 60 && pixels[i + 2] < 60)
+                return true;
+        return false;
+    };
+    g_run.afterFrame = [&](int frame) {
+        const std::shared_ptr<game::JournalSurface> journal = game::GetJournalSurface();
+        if (!journal || journal->GetVisibleStatus() != game::ElementVisibility::kShown || !journal->GetDrawers())
+            return;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        const std::string shown = journal->GetShownArticleName().c_str();
+        const auto& left = journal->GetDrawers()->left.drawers;
+        if (seen.openFrame < 0) {
+            seen.openFrame = frame;
+            seen.swatch = PaletteName(PixelNow(8, 8));
+            seen.opened = shown;
+            for (const auto& drawer : left) {
+                const TRect r = drawer->GetRect();
+                if (drawer->GetType() == game::JournalManager::rtText && r.bottom > r.top)
+                    seen.text = seen.text || hasDarkPixel(r);
+                if (drawer->GetType() == game::JournalManager::rtImage)
+                    seen.picture = PixelNow((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+            return;
+        }
+        if (seen.indexClickFrame < 0 && frame >= seen.openFrame + 3) {
+            Click(kIndexX, kIndexY);
+            Send(kEventMouseMove, 0, 1000, 700);
+            seen.indexClickFrame = frame;
+            return;
+        }
+        if (seen.indexClickFrame > 0 && seen.indexFrame < 0 && shown == "index1") {
+            seen.indexFrame = frame;
+            for (const auto& drawer : left)
+                seen.links += drawer->GetType() == game::JournalManager::rtIndexLink ? 1 : 0;
+            return;
+        }
+        if (seen.indexFrame > 0 && seen.linkClickFrame < 0 && frame >= seen.indexFrame + 2) {
+            for (const auto& drawer : left) {
+                if (drawer->GetType() != game::JournalManager::rtIndexLink)
+                    continue;
+                const TRect r = drawer->GetRect();
+                Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                Send(kEventMouseMove, 0, 1000, 700);
+                seen.linkClickFrame = frame;
+            }
+            return;
+        }
+        if (seen.linkClickFrame > 0 && seen.backFrame < 0 && shown != "index1") {
+            seen.backFrame = frame;
+            seen.back = shown;
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ui_journal"), 0);
+    ASSERT_GT(seen.openFrame, 0) << Log();
+    EXPECT_EQ(seen.swatch, "red") << "the journal's swatch";
+    EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
+    EXPECT_TRUE(seen.text) << "the first text stands on the left page";
+    EXPECT_TRUE(IsNear(seen.picture, 30, 160, 90)) << "the study's picture on the left page";
+    ASSERT_GT(seen.indexFrame, 0) << "the index after the exchange key";
+    EXPECT_EQ(seen.links, 1u);
+    ASSERT_GT(seen.linkClickFrame, 0);
+    EXPECT_EQ(seen.back, "study_intro");
+    // Saved at the exit: the available pages, edith's page, the back button
+    // going back, no scene.
+    ASSERT_FALSE(seen.id.empty());
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
+                                                             saved("study_intro") + number(1) + saved(""));
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
