@@ -1,13 +1,12 @@
 // The journal's page layout on texts that measure without fonts: a text is
-// as tall as the number it starts with, whatever the width.
+// as tall as the number it holds, whatever the width.
 #include "game/hud/journal_record_drawers.h"
 
-#include "game/core/persistence_test_support.h"
+#include "game/hud/journal_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace zandor_interactive {
 namespace {
@@ -16,54 +15,6 @@ using QL50::TPoint;
 using QL50::TRect;
 using QL50::TVec2;
 using test::FatalMessageOf;
-
-class MeasuredText : public JournalText
-{
-public:
-    MeasuredText(int height, int* layouts) : m_height(height), m_layouts(layouts) {}
-    void SetBoxSize(int, int) override { ++*m_layouts; }
-    int GetHeight() override { return m_height; }
-    void Draw(const TVec2&, int, float) override {}
-
-private:
-    int m_height;
-    int* m_layouts;
-};
-
-// "WxH" pictures.
-class SizedPicture : public JournalPicture
-{
-public:
-    explicit SizedPicture(const QL50::str& size)
-    {
-        char* end = nullptr;
-        m_size.x = float(std::strtol(size.c_str(), &end, 10));
-        m_size.y = float(std::strtol(end + 1, nullptr, 10));
-    }
-    TVec2 GetSize() const override { return m_size; }
-    void DrawAt(const TVec2&, float, float) override {}
-
-private:
-    TVec2 m_size;
-};
-
-class MeasuringFactory : public JournalContentFactory
-{
-public:
-    std::unique_ptr<JournalText> MakeText(const QL50::str& text, const QL50::str&, int) override
-    {
-        // Titles come wrapped in their markup.
-        const char* digits = text.c_str();
-        while (*digits != '\0' && (*digits < '0' || *digits > '9'))
-            ++digits;
-        return std::make_unique<MeasuredText>(std::atoi(digits), &layouts);
-    }
-    std::unique_ptr<JournalPicture> MakePicture(const QL50::str& path) override
-    {
-        return std::make_unique<SizedPicture>(path);
-    }
-    int layouts = 0;
-};
 
 const TRect kLeft(100, 50, 400, 150);
 const TRect kRight(500, 50, 800, 150);
@@ -120,7 +71,7 @@ public:
         return heights;
     }
 
-    MeasuringFactory factory;
+    test::MeasuringJournalFactory factory;
     JournalManager::Article article;
 };
 

@@ -43,38 +43,6 @@ constexpr const char* kFlow = R"(return {
     {EpisodeName = "one", Character = 1, Visit = 1, Act = 1, EnteringScene = "ho_study", Scenes = {}},
 })";
 
-class MeasuredText : public JournalText
-{
-public:
-    explicit MeasuredText(int height) : m_height(height) {}
-    void SetBoxSize(int, int) override {}
-    int GetHeight() override { return m_height; }
-    void Draw(const QL50::TVec2&, int, float) override {}
-
-private:
-    int m_height;
-};
-
-class Pictures : public JournalPicture
-{
-public:
-    QL50::TVec2 GetSize() const override { return QL50::TVec2(160.0f, 120.0f); }
-    void DrawAt(const QL50::TVec2&, float, float) override {}
-};
-
-class MeasuringFactory : public JournalContentFactory
-{
-public:
-    std::unique_ptr<JournalText> MakeText(const QL50::str& text, const QL50::str&, int) override
-    {
-        const char* digits = text.c_str();
-        while (*digits != '\0' && (*digits < '0' || *digits > '9'))
-            ++digits;
-        return std::make_unique<MeasuredText>(*digits != '\0' ? std::atoi(digits) : 12);
-    }
-    std::unique_ptr<JournalPicture> MakePicture(const QL50::str&) override { return std::make_unique<Pictures>(); }
-};
-
 class RecordingLogic : public SceneLogicInterface
 {
 public:
@@ -171,7 +139,7 @@ protected:
     std::string Pending() const { return journal->GetPendingArticleName().c_str(); }
 
     test::JournalTestDialogs dialogs;
-    MeasuringFactory factory;
+    test::MeasuringJournalFactory factory;
     std::vector<std::string> calls;
     std::shared_ptr<JournalSurface> journal;
     std::string m_userDir;

@@ -12,10 +12,12 @@
 #include "game/core/persistence_test_support.h"
 #include "game/core/sequencer.h"
 #include "game/hud/journal_manager.h"
+#include "game/hud/journal_record_drawers.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,59 @@ public:
 
 private:
     std::vector<std::string>* m_calls;
+};
+
+// Texts as tall as the number they hold (12 without one), whatever the
+// width, and pictures sized "WxH" by their path (160 x 120 for any other);
+// counts the texts' layouts.
+class MeasuringJournalFactory : public JournalContentFactory
+{
+public:
+    class Text : public JournalText
+    {
+    public:
+        Text(int height, int* layouts) : m_height(height), m_layouts(layouts) {}
+        void SetBoxSize(int, int) override { ++*m_layouts; }
+        int GetHeight() override { return m_height; }
+        void Draw(const QL50::TVec2&, int, float) override {}
+
+    private:
+        int m_height;
+        int* m_layouts;
+    };
+
+    class Picture : public JournalPicture
+    {
+    public:
+        explicit Picture(const QL50::str& path)
+        {
+            char* end = nullptr;
+            m_size.x = float(std::strtol(path.c_str(), &end, 10));
+            m_size.y = *end == 'x' ? float(std::strtol(end + 1, nullptr, 10)) : 0.0f;
+            if (m_size.x == 0.0f || m_size.y == 0.0f)
+                m_size = QL50::TVec2(160.0f, 120.0f);
+        }
+        QL50::TVec2 GetSize() const override { return m_size; }
+        void DrawAt(const QL50::TVec2&, float, float) override {}
+
+    private:
+        QL50::TVec2 m_size;
+    };
+
+    std::unique_ptr<JournalText> MakeText(const QL50::str& text, const QL50::str&, int) override
+    {
+        // Titles come wrapped in their markup.
+        const char* digits = text.c_str();
+        while (*digits != '\0' && (*digits < '0' || *digits > '9'))
+            ++digits;
+        return std::make_unique<Text>(*digits != '\0' ? std::atoi(digits) : 12, &layouts);
+    }
+    std::unique_ptr<JournalPicture> MakePicture(const QL50::str& path) override
+    {
+        return std::make_unique<Picture>(path);
+    }
+
+    int layouts = 0;
 };
 
 // A HUD surface that counts how often its journal buttons were reset.
