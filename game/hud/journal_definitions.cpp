@@ -152,7 +152,8 @@ private:
             return image;
         }
         case JournalManager::rtEmptySpace:
-            return std::make_unique<JournalManager::EmptySpaceRecord>(Truncate(NumberField(L, table, "Space", 0)));
+            return std::make_unique<JournalManager::EmptySpaceRecord>(
+                Truncate(NumberField(L, table, "Space", 0)));
         case JournalManager::rtPageBreak:
             return std::make_unique<JournalManager::PageBreakRecord>();
         default:

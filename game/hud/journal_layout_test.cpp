@@ -35,7 +35,8 @@ public:
 
     JournalLayoutTest& Text(int height)
     {
-        article.GetRecords().push_back(std::make_unique<JournalManager::TextRecord>(std::to_string(height).c_str()));
+        article.GetRecords().push_back(
+            std::make_unique<JournalManager::TextRecord>(std::to_string(height).c_str()));
         return *this;
     }
     JournalLayoutTest& Break()
@@ -88,7 +89,11 @@ TEST_F(JournalLayoutTest, RecordsFlowDownTheLeftPageAndOnToTheRightOne)
         {"exact fill", [](JournalLayoutTest& t) { t.Text(45).Text(45); }, {50}, {50}, 0},
         {"just below", [](JournalLayoutTest& t) { t.Text(45).Text(44); }, {50, 49}, {}, 0},
         {"leading break", [](JournalLayoutTest& t) { t.Break().Text(10); }, {}, {0, 15}, 0},
-        {"two breaks", [](JournalLayoutTest& t) { t.Text(10).Break().Text(10).Break().Text(10); }, {15}, {0, 15}, 1},
+        {"two breaks",
+         [](JournalLayoutTest& t) { t.Text(10).Break().Text(10).Break().Text(10); },
+         {15},
+         {0, 15},
+         1},
         {"over two pages", [](JournalLayoutTest& t) { t.Text(80).Text(80).Text(80); }, {85}, {85}, 1},
     };
     for (const auto& c : cases) {
@@ -97,10 +102,11 @@ TEST_F(JournalLayoutTest, RecordsFlowDownTheLeftPageAndOnToTheRightOne)
         const std::unique_ptr<JournalArticleDrawers> drawers = LayOut();
         EXPECT_EQ(Heights(drawers->left), c.left) << c.name;
         EXPECT_EQ(Heights(drawers->right), c.right) << c.name;
-        EXPECT_EQ(LogLinesWith("ERROR (#SURFACE): Journal has records which exceeds journal area! Please shorten "
-                               "data!! (Record height = ")
-                      .size(),
-                  c.overflowLines)
+        EXPECT_EQ(
+            LogLinesWith("ERROR (#SURFACE): Journal has records which exceeds journal area! Please shorten "
+                         "data!! (Record height = ")
+                .size(),
+            c.overflowLines)
             << c.name;
     }
 }
@@ -108,7 +114,8 @@ TEST_F(JournalLayoutTest, RecordsFlowDownTheLeftPageAndOnToTheRightOne)
 TEST_F(JournalLayoutTest, ARecordTallerThanAPageOrOfNoKindIsFatal)
 {
     Text(120);
-    EXPECT_EQ(FatalMessageOf([&] { LayOut(); }), "Drawer with type 1 has height 125px but whole page has only 100px");
+    EXPECT_EQ(FatalMessageOf([&] { LayOut(); }),
+              "Drawer with type 1 has height 125px but whole page has only 100px");
     const JournalManager::Record plain;
     EXPECT_EQ(FatalMessageOf([&] { CreateJournalRecordDrawer(plain, Character::Edith); }),
               "Unknown record drawer type '0'");
@@ -144,8 +151,10 @@ TEST_F(JournalLayoutTest, StylesFollowTheJournalsCharacter)
     for (int character = 0; character < Character::kCount; ++character) {
         const auto type = static_cast<Character::Type>(character);
         const std::string n = std::to_string(character);
-        EXPECT_EQ(std::string(JournalTextDrawer(type).GetCurrentStyleName().c_str()), "journal_content_char" + n);
-        EXPECT_EQ(std::string(JournalTitleDrawer(type).GetCurrentStyleName().c_str()), "journal_title_char" + n);
+        EXPECT_EQ(std::string(JournalTextDrawer(type).GetCurrentStyleName().c_str()),
+                  "journal_content_char" + n);
+        EXPECT_EQ(std::string(JournalTitleDrawer(type).GetCurrentStyleName().c_str()),
+                  "journal_title_char" + n);
         EXPECT_EQ(std::string(JournalIndexLinkDrawer(type).GetCurrentStyleName().c_str()),
                   "journal_content_char" + n + "_index");
     }
@@ -167,9 +176,15 @@ TEST_F(JournalLayoutTest, PressesFindTheDrawerLastDrawnUnderThem)
         TPoint point;
         JournalRecordDrawer* found;
     } cases[] = {
-        {TPoint(100, 50), text},   {TPoint(399, 74), text},   {TPoint(250, 75), space},
-        {TPoint(250, 85), after},  {TPoint(250, 119), after}, {TPoint(250, 120), nullptr},
-        {TPoint(400, 60), nullptr}, {TPoint(450, 60), nullptr}, {TPoint(500, 50), drawers->right.drawers[1].get()},
+        {TPoint(100, 50), text},
+        {TPoint(399, 74), text},
+        {TPoint(250, 75), space},
+        {TPoint(250, 85), after},
+        {TPoint(250, 119), after},
+        {TPoint(250, 120), nullptr},
+        {TPoint(400, 60), nullptr},
+        {TPoint(450, 60), nullptr},
+        {TPoint(500, 50), drawers->right.drawers[1].get()},
         {TPoint(799, 94), drawers->right.drawers[1].get()},
     };
     for (const auto& c : cases)

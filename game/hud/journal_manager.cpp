@@ -48,8 +48,8 @@ LuaFunctionBinding g_enableAll("DebugEnableAllArticles");
 LuaFunctionBinding g_showHudFx("ShowJournalHudFx");
 LuaFunctionBinding g_hideHudFx("HideJournalHudFx");
 
-LuaFunctionBinding* const kBindings[] = {&g_makeAvailable, &g_makeAvailableNoEffect, &g_openAtPage,
-                                         &g_enableAll,     &g_showHudFx,              &g_hideHudFx};
+LuaFunctionBinding* const kBindings[] = {
+    &g_makeAvailable, &g_makeAvailableNoEffect, &g_openAtPage, &g_enableAll, &g_showHudFx, &g_hideHudFx};
 
 JournalManager* Owner(const LuaFunctionBinding& binding, lua_State* L)
 {
@@ -98,8 +98,9 @@ int HideHudFxThunk(lua_State* L)
     return 0;
 }
 
-const lua_CFunction kThunks[] = {&MakeAvailableThunk, &MakeAvailableNoEffectThunk, &OpenAtPageThunk,
-                                 &EnableAllThunk,     &ShowHudFxThunk,             &HideHudFxThunk};
+const lua_CFunction kThunks[] = {&MakeAvailableThunk, &MakeAvailableNoEffectThunk,
+                                 &OpenAtPageThunk,    &EnableAllThunk,
+                                 &ShowHudFxThunk,     &HideHudFxThunk};
 
 // Whether the HUD shows the journal as opened.
 bool HudFxActive()
@@ -163,7 +164,8 @@ JournalManager::JournalManager()
          {m_enabledArticles.GetVariable(), m_currentPages.GetVariable(), m_backButtonDest.GetVariable(),
           m_backButtonScene.GetVariable()})
         m_store.Bind(variable);
-    Subscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreDefaults), m_store.DefaultsAssigned);
+    Subscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreDefaults),
+              m_store.DefaultsAssigned);
     Subscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreLoaded), m_store.AfterLoad);
     RegisterLuaFunctions();
 }
@@ -173,7 +175,8 @@ JournalManager::~JournalManager()
     if (g_journalManager == this)
         g_journalManager = nullptr;
     ReleaseLuaFunctions();
-    Unsubscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreDefaults), m_store.DefaultsAssigned);
+    Unsubscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreDefaults),
+                m_store.DefaultsAssigned);
     Unsubscribe(new SimpleHandler<JournalManager>(this, &JournalManager::OnStoreLoaded), m_store.AfterLoad);
 }
 
@@ -223,15 +226,17 @@ JournalManager::IndexArticle* JournalManager::GetIndexArticle(int character, boo
     if (article == nullptr)
         return nullptr;
     if (article->GetType() != atIndex)
-        FatalError(Format("Trying to fetch index for character %d, but returned artile is not typed as atIndex",
-                          character));
+        FatalError(
+            Format("Trying to fetch index for character %d, but returned artile is not typed as atIndex",
+                   character));
     return static_cast<IndexArticle*>(article);
 }
 
 JournalManager::Article* JournalManager::GetCurrentArticle(int character)
 {
     const std::map<Character::Type, str>& pages = m_currentPages->Peek();
-    const auto current = IsCharacterKey(character) ? pages.find(static_cast<Character::Type>(character)) : pages.end();
+    const auto current =
+        IsCharacterKey(character) ? pages.find(static_cast<Character::Type>(character)) : pages.end();
     if (current != pages.end())
         return FindArticle(current->second, false);
     const auto fallback = m_defaultArticles.find(character);
@@ -401,8 +406,9 @@ JournalManager::BackButtonDest JournalManager::GetBackButtonDest()
     const BackButtonDest destination = m_backButtonDest->Peek();
     if (destination >= bbdGoBack && destination <= bbdScene)
         return destination;
-    LogWarning("JOURNAL", Format("The journal's back button leads to %d, which is no destination: it goes back",
-                                 int(destination)));
+    LogWarning("JOURNAL",
+               Format("The journal's back button leads to %d, which is no destination: it goes back",
+                      int(destination)));
     m_backButtonDest->Get() = bbdGoBack;
     return bbdGoBack;
 }

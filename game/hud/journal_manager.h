@@ -99,7 +99,9 @@ public:
     class IndexLinkRecord : public TextRecord
     {
     public:
-        IndexLinkRecord(const QL50::str& title, const QL50::str& target) : TextRecord(title), target(target) {}
+        IndexLinkRecord(const QL50::str& title, const QL50::str& target) : TextRecord(title), target(target)
+        {
+        }
         int GetType() const override { return rtIndexLink; }
         QL50::str target;
     };

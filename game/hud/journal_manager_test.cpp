@@ -40,7 +40,8 @@ TEST_F(JournalTest, BrokenScriptsEndTheGameWithTheirMessage)
     } cases[] = {
         {"return 5", "Can not load scripts/journal.lua script"},
         {"return {", "Can not load scripts/journal.lua script"},
-        {"return {Equivalents = {}, DefaultArticles = {}}", "Can not parse 'Articles' table in scripts/journal.lua"},
+        {"return {Equivalents = {}, DefaultArticles = {}}",
+         "Can not parse 'Articles' table in scripts/journal.lua"},
         {"return {Articles = {{Character = 1}}, Equivalents = {}, DefaultArticles = {}}",
          "Article's name can not be empty!"},
         {"return {Articles = {{Name = 'a'}}, Equivalents = {}, DefaultArticles = {}}",
@@ -52,7 +53,8 @@ TEST_F(JournalTest, BrokenScriptsEndTheGameWithTheirMessage)
          "Can not parse 'Equivalents' table in scripts/journal.lua"},
         {"return {Articles = {{Name = 'a', Character = 1}}, Equivalents = {{'a', ''}}, DefaultArticles = {}}",
          "Article name in equivalents can not be empty!"},
-        {"return {Articles = {{Name = 'a', Character = 1}}, Equivalents = {{'a', 'zz'}}, DefaultArticles = {}}",
+        {"return {Articles = {{Name = 'a', Character = 1}}, Equivalents = {{'a', 'zz'}}, DefaultArticles = "
+         "{}}",
          "Can not find article with name 'zz'"},
         {"return {Articles = {}, Equivalents = {}, DefaultArticles = {{Article = 'a'}}}",
          "Character in defaultArticle can not be Character::None"},
@@ -61,10 +63,12 @@ TEST_F(JournalTest, BrokenScriptsEndTheGameWithTheirMessage)
         {"return {Articles = {}, Equivalents = {}, DefaultArticles = {{Character = 1, Article = 'a'}, "
          "{Character = 1.5, Article = 'b'}}}",
          "Default article for character 1 already exists!"},
-        {"return {Articles = {}, Equivalents = {}}", "Can not parse 'DefaultArticles' table in scripts/journal.lua"},
+        {"return {Articles = {}, Equivalents = {}}",
+         "Can not parse 'DefaultArticles' table in scripts/journal.lua"},
         {"return {Articles = {7}, Equivalents = {}, DefaultArticles = {}}",
          "Element 1 of 'Articles' in scripts/journal.lua is not a table"},
-        {"return {Articles = {{Name = 'a', Character = 1, Data = {'x'}}}, Equivalents = {}, DefaultArticles = {}}",
+        {"return {Articles = {{Name = 'a', Character = 1, Data = {'x'}}}, Equivalents = {}, DefaultArticles "
+         "= {}}",
          "Element 1 of 'Data' in scripts/journal.lua is not a table"},
         {"return {Articles = {}, Equivalents = {'a'}, DefaultArticles = {}}",
          "Element 1 of 'Equivalents' in scripts/journal.lua is not a table"},
@@ -164,7 +168,8 @@ TEST_F(JournalTest, AvailabilityIsTestedExactlyWhileArticlesAreFoundInAnyCase)
     EXPECT_TRUE(journal.EnableArticle("B", true));
     EXPECT_TRUE(journal.EnableArticle("B", true)) << "\"B\" itself never enters the set";
     EXPECT_EQ(Names(journal.GetEnabledArticles()), (std::vector<std::string>{"a", "b", "r"}));
-    EXPECT_EQ(FatalMessageOf([&] { journal.EnableArticle("nope", true); }), "Can not find article with name nope");
+    EXPECT_EQ(FatalMessageOf([&] { journal.EnableArticle("nope", true); }),
+              "Can not find article with name nope");
 }
 
 TEST_F(JournalTest, ScriptsUnlockPagesWithAndWithoutTheHudEffect)
@@ -188,7 +193,8 @@ TEST_F(JournalTest, ScriptsUnlockPagesWithAndWithoutTheHudEffect)
     for (const auto& step : steps) {
         hudCalls.clear();
         ASSERT_EQ(Script().DoLuaString(step.call), 0) << step.call;
-        EXPECT_EQ(std::string(journal.GetCurrentPages().at(Character::Edith).c_str()), step.current) << step.call;
+        EXPECT_EQ(std::string(journal.GetCurrentPages().at(Character::Edith).c_str()), step.current)
+            << step.call;
         EXPECT_EQ(hudCalls, step.hud) << step.call;
     }
     EXPECT_EQ(dialogs.hud->buttonResets, 1);
@@ -218,8 +224,7 @@ TEST_F(JournalTest, OpeningAtAPageUnlocksItAndMakesItItsCharactersPage)
     ASSERT_EQ(Script().DoLuaString("OpenJournalAtPage('D')"), 0);
     EXPECT_TRUE(journal.IsEnabled("d"));
     EXPECT_EQ(std::string(journal.GetCurrentPages().at(Character::Edith).c_str()), "d");
-    EXPECT_EQ(FatalMessageOf([&] { journal.OpenJournalAtPage("zz"); }),
-              "Can not find article with name zz");
+    EXPECT_EQ(FatalMessageOf([&] { journal.OpenJournalAtPage("zz"); }), "Can not find article with name zz");
     ASSERT_EQ(Script().DoLuaString("DebugEnableAllArticles()"), 0);
     EXPECT_EQ(Names(journal.GetEnabledArticles()),
               (std::vector<std::string>{"a", "b", "c", "d", "index0", "index1", "index2", "r"}));
@@ -251,7 +256,8 @@ TEST_F(JournalTest, AnIndexListsTheAvailablePagesAndIsRebuiltOnlyWhenDirty)
             const auto& link = static_cast<const JournalManager::IndexLinkRecord&>(*record);
             lines.push_back(std::string(link.text.c_str()) + " -> " + link.target.c_str());
         } else if (record->GetType() == JournalManager::rtEmptySpace) {
-            lines.push_back(std::to_string(static_cast<const JournalManager::EmptySpaceRecord&>(*record).space));
+            lines.push_back(
+                std::to_string(static_cast<const JournalManager::EmptySpaceRecord&>(*record).space));
         } else {
             lines.push_back(static_cast<const JournalManager::TextRecord&>(*record).text.c_str());
         }
@@ -289,8 +295,8 @@ TEST_F(JournalTest, StoreFourHoldsThePagesInItsFileLayout)
 
 TEST_F(JournalTest, ASavedPageTheScriptNoLongerHasGivesWayToTheDefault)
 {
-    WriteUserFile("default_4.dat", Number(1) + Saved("a") + Number(1) + Number(1) + Saved("gone") + Number(1) +
-                                       Saved(""));
+    WriteUserFile("default_4.dat",
+                  Number(1) + Saved("a") + Number(1) + Number(1) + Saved("gone") + Number(1) + Saved(""));
     JournalManager& journal = Make();
     EXPECT_EQ(LogLinesWith("The saved page 'gone' of character 1").size(), 1u);
     EXPECT_EQ(std::string(journal.GetCurrentArticle(Character::Edith)->GetName().c_str()), "a");
@@ -336,7 +342,8 @@ TEST_F(JournalTest, TheCoresCallsSetTheBackButtonAndTheNextCharacter)
     EXPECT_EQ(journal.GetBackButtonDest(), JournalManager::bbdGoBack);
     journal.SetBackButtonScene("c");
     EXPECT_EQ(journal.GetBackButtonDest(), JournalManager::bbdScene);
-    EXPECT_EQ(std::string(journal.GetCurrentPages().at(Character::Edith).c_str()), "c") << "the scene's own page";
+    EXPECT_EQ(std::string(journal.GetCurrentPages().at(Character::Edith).c_str()), "c")
+        << "the scene's own page";
     journal.SetBackButtonToActHub();
     EXPECT_EQ(journal.GetBackButtonDest(), JournalManager::bbdActHub);
     journal.SetPagesCharacter(Character::Roland);

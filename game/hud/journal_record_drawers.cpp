@@ -181,7 +181,8 @@ int JournalEmptySpaceDrawer::GetHeight()
     return static_cast<const JournalManager::EmptySpaceRecord*>(m_record)->space;
 }
 
-JournalPage* JournalArticleDrawers::FindPageAt(const TPoint& point, const TRect& leftArea, const TRect& rightArea)
+JournalPage* JournalArticleDrawers::FindPageAt(const TPoint& point, const TRect& leftArea,
+                                               const TRect& rightArea)
 {
     if (Inside(point, leftArea))
         return &left;
@@ -247,9 +248,10 @@ std::unique_ptr<JournalArticleDrawers> LayOutJournalArticle(const TRect& leftAre
         const int height = drawer->GetContentHeight();
         const int pageHeight = area->bottom - area->top;
         if (unsigned(height) > unsigned(pageHeight))
-            FatalError(Format("Drawer with type %d has height %dpx but whole page has only %dpx", drawer->GetType(),
-                              height, pageHeight));
-        if (used + unsigned(height) < unsigned(pageHeight) && drawer->GetType() != JournalManager::rtPageBreak) {
+            FatalError(Format("Drawer with type %d has height %dpx but whole page has only %dpx",
+                              drawer->GetType(), height, pageHeight));
+        if (used + unsigned(height) < unsigned(pageHeight) &&
+            drawer->GetType() != JournalManager::rtPageBreak) {
             used += unsigned(drawer->GetHeight());
             page->drawers.push_back(std::move(drawer));
             continue;
@@ -257,9 +259,9 @@ std::unique_ptr<JournalArticleDrawers> LayOutJournalArticle(const TRect& leftAre
         area = &rightArea;
         page = &holder->right;
         if (++pageIndex > 1) {
-            LogError("SURFACE",
-                     Format("Journal has records which exceeds journal area! Please shorten data!! (Record height = %d)",
-                            height));
+            LogError("SURFACE", Format("Journal has records which exceeds journal area! Please shorten "
+                                       "data!! (Record height = %d)",
+                                       height));
             break;
         }
         page->drawers.push_back(std::move(drawer));

@@ -184,7 +184,8 @@ public:
     JournalPage right;
 
     // The page whose area holds the point: left, right or none.
-    JournalPage* FindPageAt(const QL50::TPoint& point, const QL50::TRect& leftArea, const QL50::TRect& rightArea);
+    JournalPage* FindPageAt(const QL50::TPoint& point, const QL50::TRect& leftArea,
+                            const QL50::TRect& rightArea);
     // The first drawer of that page last drawn over the point, or null.
     JournalRecordDrawer* FindDrawerAt(const QL50::TPoint& point, const QL50::TRect& leftArea,
                                       const QL50::TRect& rightArea);
@@ -199,7 +200,8 @@ std::unique_ptr<JournalRecordDrawer> CreateJournalRecordDrawer(const JournalMana
 // logged and left out.
 std::unique_ptr<JournalArticleDrawers> LayOutJournalArticle(const QL50::TRect& leftArea,
                                                             const JournalManager::Article& article,
-                                                            const QL50::TRect& rightArea, Character::Type character);
+                                                            const QL50::TRect& rightArea,
+                                                            Character::Type character);
 // Draws the page's drawers from the area's top-left corner down.
 void DrawJournalPage(JournalPage& page, const QL50::TRect& area, float alpha);
 

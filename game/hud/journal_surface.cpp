@@ -100,7 +100,8 @@ JournalSurface::~JournalSurface()
 void JournalSurface::Unsubscribe()
 {
     if (const std::shared_ptr<KeyedAnimation> exchange = m_exchange.lock())
-        zandor_interactive::Unsubscribe(new ExchangeHandler(this, &JournalSurface::OnExchangeKey), exchange->KeyEvent);
+        zandor_interactive::Unsubscribe(new ExchangeHandler(this, &JournalSurface::OnExchangeKey),
+                                        exchange->KeyEvent);
     m_exchange.reset();
 }
 
@@ -140,8 +141,8 @@ void JournalSurface::LoadConfig()
     };
     for (const auto& button : buttons) {
         const str look(button.look);
-        GetButtons().AddTextButton(button.name, true, items, look, look + "cl", look + "mo", str(), str(), str(),
-                                   new ClickHandler(this, button.click), str());
+        GetButtons().AddTextButton(button.name, true, items, look, look + "cl", look + "mo", str(), str(),
+                                   str(), new ClickHandler(this, button.click), str());
     }
 }
 
@@ -286,7 +287,8 @@ void JournalSurface::OnMouseDown(const TPoint& point, bool& handled)
     ButtonSurfaceTemplate<VisualItemSurface>::OnMouseDown(point, handled);
     RecordDrawer* drawer = FindDrawerAt(point);
     if (drawer != nullptr && drawer->GetType() == JournalManager::rtIndexLink)
-        StartTurn(static_cast<const JournalManager::IndexLinkRecord*>(drawer->GetRecord())->target, kTurnRight);
+        StartTurn(static_cast<const JournalManager::IndexLinkRecord*>(drawer->GetRecord())->target,
+                  kTurnRight);
 }
 
 JournalSurface::RecordDrawer* JournalSurface::FindDrawerAt(const TPoint& point)

@@ -12,8 +12,8 @@
 #include "game/hud/journal_test_support.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
-#include "game/surfaces/visual_item.h"
 #include "game/surfaces/surface_test_support.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
@@ -47,7 +47,10 @@ class RecordingLogic : public SceneLogicInterface
 {
 public:
     explicit RecordingLogic(std::vector<std::string>* calls) : m_calls(calls) {}
-    void EnterArea(const QL50::str& scene) override { m_calls->push_back(std::string("enter ") + scene.c_str()); }
+    void EnterArea(const QL50::str& scene) override
+    {
+        m_calls->push_back(std::string("enter ") + scene.c_str());
+    }
     void PrecacheAndSwitchTo(const QL50::str& scene) override
     {
         m_calls->push_back(std::string("switch ") + scene.c_str());
@@ -65,8 +68,9 @@ protected:
     {
         test::SurfaceTest::SetUp();
         RegisterGameGlobals();
-        for (const char* file : {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                                 "scripts/surfaces/basic_surface.lua", "ui/journal/visual_item_surface.lua"})
+        for (const char* file :
+             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+              "scripts/surfaces/basic_surface.lua", "ui/journal/visual_item_surface.lua"})
             AddFile(file, test::ContentFile(file));
         AddFile("scripts/journal.lua", kBook);
         AddFile("scripts/flow.lua", kFlow);
@@ -128,8 +132,10 @@ protected:
 
     void Key(const char* name)
     {
-        const std::shared_ptr<KeyedAnimation> exchange = GetAnimationManager()->GetAnimation("ExchangePage", false);
-        FireParametric<const KeyedAnimationEventArg&>(exchange->KeyEvent, KeyedAnimationEventArg{"ExchangePage", name});
+        const std::shared_ptr<KeyedAnimation> exchange =
+            GetAnimationManager()->GetAnimation("ExchangePage", false);
+        FireParametric<const KeyedAnimationEventArg&>(exchange->KeyEvent,
+                                                      KeyedAnimationEventArg{"ExchangePage", name});
         journal->DrawPages();
     }
 
@@ -229,11 +235,13 @@ TEST_F(JournalSurfaceTest, CloseLeadsWhereTheBackButtonSaysAndSwitchingOutGoesBa
     Journal().SetBackButtonScene("ho_study");
     for (const auto& c : cases) {
         calls.clear();
-        const int before = LogCount("The journal has no scene to go back to") + LogCount("which is no destination");
+        const int before =
+            LogCount("The journal has no scene to go back to") + LogCount("which is no destination");
         Journal().SetBackButtonDest(static_cast<JournalManager::BackButtonDest>(c.destination));
         Press("ui_journal_pr_navigationclose");
         EXPECT_EQ(calls, c.calls) << c.destination;
-        EXPECT_EQ(LogCount("The journal has no scene to go back to") + LogCount("which is no destination") - before,
+        EXPECT_EQ(LogCount("The journal has no scene to go back to") + LogCount("which is no destination") -
+                      before,
                   int(c.warnings))
             << c.destination;
     }
@@ -266,12 +274,14 @@ TEST_F(JournalSurfaceTest, TheSurfaceStopsHearingTheExchangeWhenItGoes)
 {
     Open();
     Press("ui_journal_pr_navigationright");
-    const std::shared_ptr<KeyedAnimation> exchange = GetAnimationManager()->GetAnimation("ExchangePage", false);
+    const std::shared_ptr<KeyedAnimation> exchange =
+        GetAnimationManager()->GetAnimation("ExchangePage", false);
     const size_t listeners = exchange->KeyEvent.size();
     dialogs.main.reset();
     journal.reset();
     EXPECT_EQ(exchange->KeyEvent.size(), listeners - 1);
-    FireParametric<const KeyedAnimationEventArg&>(exchange->KeyEvent, KeyedAnimationEventArg{"ExchangePage", "exchange"});
+    FireParametric<const KeyedAnimationEventArg&>(exchange->KeyEvent,
+                                                  KeyedAnimationEventArg{"ExchangePage", "exchange"});
 
     // Gone after the animation manager, and with it the page exchange.
     Open();
@@ -283,7 +293,8 @@ TEST_F(JournalSurfaceTest, ADescriptionWithoutThePageExchangeIsFatal)
 {
     AddFile("ui/plain/visual_item_surface.lua", "return { surface_items = SampleKit.Items({}) }");
     auto plain = std::make_shared<JournalSurface>("ui/plain/");
-    EXPECT_EQ(test::FatalMessageOf([&] { plain->Load(); }), "Can not locate animation with name ExchangePage");
+    EXPECT_EQ(test::FatalMessageOf([&] { plain->Load(); }),
+              "Can not locate animation with name ExchangePage");
 }
 
 } // namespace
