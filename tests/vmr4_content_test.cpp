@@ -9,11 +9,33 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
+#include "game/animation/game_motion_manager.h"
+#include "game/animation/motion.h"
+#include "game/animation/motion_manager.h"
 #include "game/controls/check_box.h"
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
+#include "game/core/ambient_sound.h"
+#include "game/core/ambient_sound_manager.h"
+#include "game/core/clock_manager.h"
+#include "game/core/extended_sound.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/game_preferences_store.h"
+#include "game/core/game_start.h"
+#include "game/core/game_state_store.h"
+#include "game/core/lua_functions.h"
+#include "game/core/profile_manager.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
+#include "game/core/session.h"
+#include "game/core/statistics_manager.h"
+#include "game/core/storage_manager.h"
+#include "game/core/window_classes.h"
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/game_window.h"
+#include "game/hud/journal_manager.h"
+#include "game/hud/journal_surface.h"
 #include "game/inventory/character_inventories.h"
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
@@ -24,36 +46,15 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/scene_hud_calls.h"
-#include "game/surfaces/hud_interface.h"
-#include "game/surfaces/image.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/surface_factory.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/image.h"
 #include "game/surfaces/snapshot_transition.h"
+#include "game/surfaces/surface_factory.h"
+#include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
-#include "game/core/ambient_sound.h"
-#include "game/core/ambient_sound_manager.h"
-#include "game/core/window_classes.h"
-#include "game/core/sequencer.h"
-#include "game/animation/game_motion_manager.h"
-#include "game/animation/motion.h"
-#include "game/animation/motion_manager.h"
-#include "game/core/clock_manager.h"
-#include "game/core/extended_sound.h"
-#include "game/core/extended_sound_instance.h"
-#include "game/core/extended_sound_manager.h"
-#include "game/core/game_preferences_store.h"
-#include "game/core/game_start.h"
-#include "game/core/lua_functions.h"
-#include "game/core/game_state_store.h"
-#include "game/core/profile_manager.h"
-#include "game/core/script_utilities.h"
-#include "game/core/sequencer.h"
-#include "game/core/statistics_manager.h"
-#include "game/core/storage_manager.h"
-#include "game/core/session.h"
 
 #include "core/assets/sound_manager.h"
 #include "core/engine/engine_services_installer.h"
@@ -2243,5 +2244,100 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
     EXPECT_EQ(seen.upgradesState, 1);
     EXPECT_TRUE(seen.bound);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
+{
+    constexpr int kFrames = 400;
+    constexpr int kIndexX = 840, kIndexY = 65;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct
+    {
+        int openFrame = -1, indexClickFrame = -1, indexFrame = -1, linkClickFrame = -1, backFrame = -1;
+        std::string swatch, opened, back;
+        bool text = false;
+        Pixel picture{};
+        size_t links = 0;
+        std::string id;
+    } seen;
+    // Whether a pixel of the rectangle is dark, as the pages' text is.
+    const auto hasDarkPixel = [](const TRect& r) {
+        const std::vector<uint8_t> pixels = PixelsNow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (size_t i = 0; i + 2 < pixels.size(); i += 4)
+            if (pixels[i] < 60 && pixels[i + 1] < 60 && pixels[i + 2] < 60)
+                return true;
+        return false;
+    };
+    g_run.afterFrame = [&](int frame) {
+        const std::shared_ptr<game::JournalSurface> journal = game::GetJournalSurface();
+        if (!journal || journal->GetVisibleStatus() != game::ElementVisibility::kShown || !journal->GetDrawers())
+            return;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        const std::string shown = journal->GetShownArticleName().c_str();
+        const auto& left = journal->GetDrawers()->left.drawers;
+        if (seen.openFrame < 0) {
+            seen.openFrame = frame;
+            seen.swatch = PaletteName(PixelNow(8, 8));
+            seen.opened = shown;
+            for (const auto& drawer : left) {
+                const TRect r = drawer->GetRect();
+                if (drawer->GetType() == game::JournalManager::rtText && r.bottom > r.top)
+                    seen.text = seen.text || hasDarkPixel(r);
+                if (drawer->GetType() == game::JournalManager::rtImage)
+                    seen.picture = PixelNow((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+            return;
+        }
+        if (seen.indexClickFrame < 0 && frame >= seen.openFrame + 3) {
+            Click(kIndexX, kIndexY);
+            Send(kEventMouseMove, 0, 1000, 700);
+            seen.indexClickFrame = frame;
+            return;
+        }
+        if (seen.indexClickFrame > 0 && seen.indexFrame < 0 && shown == "index1") {
+            seen.indexFrame = frame;
+            for (const auto& drawer : left)
+                seen.links += drawer->GetType() == game::JournalManager::rtIndexLink ? 1 : 0;
+            return;
+        }
+        if (seen.indexFrame > 0 && seen.linkClickFrame < 0 && frame >= seen.indexFrame + 2) {
+            for (const auto& drawer : left) {
+                if (drawer->GetType() != game::JournalManager::rtIndexLink)
+                    continue;
+                const TRect r = drawer->GetRect();
+                Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                Send(kEventMouseMove, 0, 1000, 700);
+                seen.linkClickFrame = frame;
+            }
+            return;
+        }
+        if (seen.linkClickFrame > 0 && seen.backFrame < 0 && shown != "index1") {
+            seen.backFrame = frame;
+            seen.back = shown;
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ui_journal"), 0);
+    ASSERT_GT(seen.openFrame, 0) << Log();
+    EXPECT_EQ(seen.swatch, "red") << "the journal's swatch";
+    EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
+    EXPECT_TRUE(seen.text) << "the first text stands on the left page";
+    EXPECT_TRUE(IsNear(seen.picture, 30, 160, 90)) << "the study's picture on the left page";
+    ASSERT_GT(seen.indexFrame, 0) << "the index after the exchange key";
+    EXPECT_EQ(seen.links, 1u);
+    ASSERT_GT(seen.linkClickFrame, 0);
+    EXPECT_EQ(seen.back, "study_intro");
+    // Saved at the exit: the available pages, edith's page, the back button
+    // going back, no scene.
+    ASSERT_FALSE(seen.id.empty());
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
+                                                             saved("study_intro") + number(1) + saved(""));
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

@@ -1,8 +1,8 @@
 #include "game/hud/hud_installer.h"
 
-#include "game/inventory/icon_table.h"
-
 #include "game/core/session_hooks.h"
+#include "game/hud/journal_installer.h"
+#include "game/inventory/icon_table.h"
 
 namespace zandor_interactive {
 
@@ -12,6 +12,7 @@ void InstallGameHud()
     // them brings the table.
     if (!IsSessionStepRegistered(kStepIconTable))
         RegisterSessionHook(kStepIconTable, {"icon table", &IconTable::Create, &IconTable::Destroy});
+    InstallGameJournal();
 }
 
 } // namespace zandor_interactive

@@ -573,7 +573,8 @@ int main(int argc, char** argv)
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
-                               "gui/dialogue/images", "icons/images", "gui/auxilary/images"})
+                               "gui/dialogue/images", "icons/images", "gui/auxilary/images",
+                               "gui/journal_images/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -606,7 +607,7 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu", "minigames/jewelboard"})
+                                "ui/menu", "minigames/jewelboard", "ui/journal"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     // One flat colour per jewel kind, told apart by a probe.
@@ -617,6 +618,8 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
     }
+    // The study's picture in the journal.
+    ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
