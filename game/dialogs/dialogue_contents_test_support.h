@@ -7,6 +7,10 @@
 // tests/fixtures/dialogs/.
 #include "game/dialogs/dialogue_content.h"
 
+#include "game/core/game_preferences_store.h"
+#include "game/core/game_state_store.h"
+#include "game/core/profile_manager.h"
+#include "game/core/statistics_manager.h"
 #include "game/surfaces/frame_surfaces_test_support.h"
 
 #include <cstdlib>
@@ -21,7 +25,8 @@ return {
   music_lists = { { name = "menu", music = {} } },
   action_sounds = { dialog_in = { "sounds/in.ogg" }, dialog_out = { "sounds/out.ogg" },
                     button_click = { "sounds/click.ogg" }, button_click2 = { "sounds/click2.ogg" },
-                    button_click3 = { "sounds/click3.ogg" } },
+                    button_click3 = { "sounds/click3.ogg" }, jb_upgrades_buy = { "sounds/buy.ogg" },
+                    score_tick = { "sounds/tick.ogg" }, chapter_finished = { "sounds/finished.ogg" } },
   reward_sounds = {},
   voiceovers = { hello = { "sounds/hello.ogg" } },
 }
@@ -51,10 +56,11 @@ protected:
             AddFile(palette, ContentFile(palette));
         AddFile("scripts/dialogue_contents/visual_item_content.lua",
                 ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
-        for (const char* name : {"common_exit", "game_reset", "credits"})
+        for (const char* name : {"common_exit", "game_reset", "credits", "options", "upgrades", "rules"})
             AddDialog(name, ContentFile(std::string("dialog/kinds/") + name +
                                         "/visual_item_content.lua"));
-        for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip"})
+        AddFile("dialog/kinds/rules/data.lua", ContentFile("dialog/kinds/rules/data.lua"));
+        for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip", "chapter_tally"})
             AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
     }
 
@@ -74,6 +80,29 @@ protected:
         AddFile(root + "visual_item_content.lua", data);
         AddFile(root + "images/palette.png", ContentFile("gui/border/images/palette.png"));
     }
+};
+
+// The stores the contents read and write, for the length of a test: the
+// profiles (with the preferences database), the preferences, the game state
+// and the statistics, each fresh.
+struct StoresScope
+{
+    StoresScope()
+    {
+        CreateProfileManager();
+        CreateGamePreferencesStore();
+        CreateGameStateStore();
+        CreateStatisticsManager();
+    }
+    ~StoresScope()
+    {
+        DestroyStatisticsManager();
+        DestroyGameStateStore();
+        DestroyGamePreferencesStore();
+        DestroyProfileManager();
+    }
+    StoresScope(const StoresScope&) = delete;
+    StoresScope& operator=(const StoresScope&) = delete;
 };
 
 } // namespace zandor_interactive::test

@@ -18,6 +18,7 @@ public:
     bool IsTopSurfaceOfKind(int kind) const override;
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
+    void ShowChapterTally(std::function<void()> closed) override;
 };
 
 } // namespace zandor_interactive

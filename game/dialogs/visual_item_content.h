@@ -9,6 +9,7 @@
 namespace zandor_interactive {
 
 class EffectList;
+class Image;
 class VisualItem;
 class VisualItemManager;
 
@@ -58,5 +59,8 @@ private:
 // The first item of the set, which must exist (fatal "Set with name '%s' not
 // found" otherwise); null when the set has no item.
 VisualItem* GetFirstItemOfSet(const VisualItemManager& items, const QL50::str& setName);
+// The picture of the set's first item: a set that is missing, has no item or
+// whose first item has no picture is fatal, naming the set.
+Image& GetFirstPictureOfSet(const VisualItemManager& items, const QL50::str& setName);
 
 } // namespace zandor_interactive

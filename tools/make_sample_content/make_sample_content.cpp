@@ -5,8 +5,8 @@
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
 // the palettes of the showcase, its overlay, the border and the dialogue
 // under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
-// gui/dialogue/images/, the dialogs' palettes under
-// dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
+// gui/dialogue/images/, the dialogs' palettes under dialog/kinds/
+// {common_exit,game_reset,credits,options,upgrades,rules}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
 // ui/menu/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
@@ -562,7 +562,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/hum_loop.ogg", EncodeOgg(22050, HumLoop(), 0.1f)) && ok;
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
-                                "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
+                                "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
+                                "dialog/kinds/rules", "scenes/ho_study", "scenes/box_zoomin",
                                 "ui/menu"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
