@@ -26,6 +26,7 @@
 #include "game/scene_logic/scene_hud_calls.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/item_button.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -1880,7 +1881,7 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     struct Seen
     {
         Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{};
-        bool fullScreenChecked = true, muted = false, creditsOnTop = false, twoContents = false;
+        bool fullScreenChecked = true, muted = false, creditsOnTop = false, optionsBeneath = false;
         float master = -1, music = -1;
         int clicks = -1, dialogOut = -1;
         bool prevAtFirst = true, prevOnSecond = false, pictureOnSecond = true;
@@ -1924,7 +1925,9 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         Click(692, 544);
         seen.clicks = played() - playing;
         seen.creditsOnTop = bool(std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()));
-        seen.twoContents = GameDialogue()->GetContents().size() == 2;
+        const auto& contents = GameDialogue()->GetContents();
+        seen.optionsBeneath = contents.size() >= 2 &&
+                           std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
     });
     script.Then([&](int) {
         seen.credits = PixelNow(280, 212);
@@ -2003,7 +2006,7 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     // The credits above the options, and one Close for both.
     EXPECT_GE(seen.clicks, 1) << "\"button_click2\"";
     EXPECT_TRUE(seen.creditsOnTop);
-    EXPECT_TRUE(seen.twoContents);
+    EXPECT_TRUE(seen.optionsBeneath);
     EXPECT_TRUE(is(seen.credits, 40, 80, 220)) << "the credits' blue swatch";
     // The rules.
     EXPECT_TRUE(is(seen.rulesSwatch, 139, 69, 19)) << "the rules' brown swatch";

@@ -97,11 +97,12 @@ TEST_F(ChapterTallyTest, ACounterStepsByThePlaceValueOfWhatRemainsEvery100Ms)
         tally->GoToPhase(1); // the board's counter; the scenes gave nothing
         const int ticks = Played("sounds/tick.ogg");
         std::vector<int> shown;
+        int last = 0;
         int steps = 0;
         for (; tally->GetPhase() == 1 && steps < 1000; ++steps) {
             Step();
-            if (tally->GetPhase() == 1 && (shown.empty() || shown.back() != tally->GetShownValue()))
-                shown.push_back(tally->GetShownValue());
+            if (tally->GetPhase() == 1 && tally->GetShownValue() != last)
+                shown.push_back(last = tally->GetShownValue());
         }
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(steps, 4 * int(c.shown.size() + 1)) << "a tick each 100 ms, then 100 ms more";

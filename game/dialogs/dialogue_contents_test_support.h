@@ -13,7 +13,10 @@
 #include "game/core/statistics_manager.h"
 #include "game/surfaces/frame_surfaces_test_support.h"
 
+#include "core/platform/file_index.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +92,11 @@ struct StoresScope
 {
     StoresScope()
     {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zi_stores_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_user = pattern;
+        // The preferences database lives in the user folder.
+        QL50::SetFileRoots(m_user.c_str(), "", "");
         CreateProfileManager();
         CreateGamePreferencesStore();
         CreateGameStateStore();
@@ -100,9 +108,15 @@ struct StoresScope
         DestroyGameStateStore();
         DestroyGamePreferencesStore();
         DestroyProfileManager();
+        QL50::SetFileRoots("", "", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_user, ignored);
     }
     StoresScope(const StoresScope&) = delete;
     StoresScope& operator=(const StoresScope&) = delete;
+
+private:
+    std::string m_user;
 };
 
 } // namespace zandor_interactive::test

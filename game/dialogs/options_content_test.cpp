@@ -11,6 +11,8 @@
 #include "game/core/fatal_test_support.h"
 #include "game/core/script_utilities.h"
 
+#include "core/platform/display_mode.h"
+#include "core/platform/platform.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
 
@@ -42,7 +44,7 @@ protected:
                                  "slider/images/slider_pr_railmiddle.png", "slider/images/slider_pr_railright.png",
                                  "slider/images/slider_pr_sliderna.png", "slider/images/slider_pr_slidermo.png"}) {
             const std::string file = std::string("gui/controls/") + face;
-            AddFile(file, ContentFile(file));
+            AddFile(file, test::ContentFile(file));
         }
         stores = std::make_unique<test::StoresScope>();
         dialogue = MakeDialogue();
@@ -99,24 +101,36 @@ TEST_F(OptionsContentTest, BuildingShowsTheStoredChoicesAndRunsNoHandler)
     EXPECT_EQ(options->GetTitle(), QL50::str("options@dlc@title"));
 }
 
-TEST_F(OptionsContentTest, WithoutAStoredChoiceTheFullScreenBoxFollowsTheDefaultSetting)
+TEST_F(OptionsContentTest, WithoutAStoredChoiceTheFullScreenBoxShowsTheDefaultSettingAsTheDisplayShowsIt)
 {
     struct Case
     {
         const char* setting; // "defaultfullscreen", or empty for none
+        bool windowFits;     // whether the desktop has room for the window
         bool checked;
         const char* stored;
     };
-    const Case cases[] = {{"0", false, "0"}, {"", true, "1"}, {"1", true, "1"}};
+    const Case cases[] = {
+        {"0", true, false, "0"},
+        {"", true, true, "1"},
+        {"1", true, true, "1"},
+        // The display cannot show the window: the refused switch is not
+        // kept as the choice.
+        {"0", false, true, "1"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("defaultfullscreen '") + c.setting + "'");
+        SCOPED_TRACE(std::string("defaultfullscreen '") + c.setting + (c.windowFits ? "'" : "', small desktop"));
         QL50::SetSetting("defaultfullscreen", c.setting);
+        QL50::OverrideDesktopSize(c.windowFits ? 1920 : 800, c.windowFits ? 1080 : 600);
+        // The profiles open the window as the game starts.
         stores.reset();
         stores = std::make_unique<test::StoresScope>();
         Show();
         EXPECT_EQ(options->GetFullScreenBox()->checked, c.checked);
+        EXPECT_EQ(QL50::TPlatform::Instance()->IsFullScreen(), c.checked);
         EXPECT_EQ(StoredFullScreen(), c.stored) << "showing applies the choice once";
     }
+    QL50::OverrideDesktopSize(0, 0);
     QL50::SetSetting("defaultfullscreen", "");
 }
 

@@ -87,11 +87,12 @@ TEST_F(RulesContentTest, TheButtonsShowWhereThereIsAPageToGoToAndTheCounterFollo
         bool prev, next;
         const char* title;
         bool picture;
+        const char* text; // under the picture: the first record's only
     };
     const Step steps[] = {
-        {nullptr, 0, false, true, "one@dlt@title", true}, {"next", 1, true, true, "Two", false},
-        {"next", 2, true, false, "Three", true},          {"next", 2, true, false, "Three", true},
-        {"prev", 1, true, true, "Two", false},
+        {nullptr, 0, false, true, "one@dlt@title", true, "First"}, {"next", 1, true, true, "Two", false, ""},
+        {"next", 2, true, false, "Three", true, "Third"},           {"next", 2, true, false, "Three", true, "Third"},
+        {"prev", 1, true, true, "Two", false, ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.click ? s.click : "shown") + " to page " + std::to_string(s.page + 1));
@@ -104,8 +105,8 @@ TEST_F(RulesContentTest, TheButtonsShowWhereThereIsAPageToGoToAndTheCounterFollo
         EXPECT_EQ(Text("txtTitle"), s.title) << "shown as written";
         EXPECT_EQ(rules->GetImageArea()->GetPicture() != nullptr, s.picture);
         EXPECT_EQ(rules->GetItemManager().GetSet("txtimageareatext", false)->IsEnabled(), s.picture);
+        EXPECT_EQ(Text("txtimageareatext"), s.text);
     }
-    EXPECT_EQ(Text("txtimageareatext"), "Third") << "only the first record shows";
     EXPECT_EQ(rules->GetPages()[2].records.size(), 2u);
     EXPECT_EQ(rules->GetPages()[0].records[0].thumbnail, QL50::str("t.png"));
 }

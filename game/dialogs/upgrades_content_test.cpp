@@ -150,7 +150,7 @@ TEST_F(UpgradesContentTest, ShowingItReadsTheJewelsAndCountsAfresh)
 
 TEST_F(UpgradesContentTest, AShopWithoutABonusPictureIsFatalNamingIt)
 {
-    std::string data = ContentFile("dialog/kinds/upgrades/visual_item_content.lua");
+    std::string data = test::ContentFile("dialog/kinds/upgrades/visual_item_content.lua");
     const std::string picture = "K.Box(\"upgrades_pr_jbbonus\" .. n,";
     const size_t at = data.find(picture);
     ASSERT_NE(at, std::string::npos);
