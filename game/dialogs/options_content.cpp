@@ -29,12 +29,6 @@ using ButtonHandler = ParametricHandler<OptionsContent, const std::shared_ptr<It
 const char* const kVersion = "3.30";
 constexpr int kClickFadeMs = 100;
 
-struct FittedText
-{
-    const char* text;
-    const char* region;
-};
-
 const FittedText kOptionsTexts[] = {
     {"txtcredits", "options_pr_buttoncreditsna"},      {"options_mute", "options_rg_mutesoundstext"},
     {"options_wincursor", "options_rg_windowscursortext"}, {"options_voice", "options_rg_voicevolumetext"},
@@ -115,8 +109,7 @@ void OptionsContent::Build()
     m_voice->SetValue(StoredVolume(svtVoiceOver));
     Subscribe(new SliderHandler(this, &OptionsContent::OnVoiceVolumeChanged), m_voice->Changed);
 
-    for (const FittedText& fitted : kOptionsTexts)
-        items.AdjustTextPosition(fitted.text, fitted.region);
+    FitTexts(items, kOptionsTexts);
     GetButtons().AddTextButton("CreditsButton", true, items, "options_pr_buttoncreditsna",
                                "options_pr_buttoncreditsdown", "options_pr_buttoncreditsmo", str(), str(), str(),
                                new ButtonHandler(this, &OptionsContent::OnCreditsClicked), str());

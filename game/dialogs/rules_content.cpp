@@ -26,12 +26,6 @@ const char* const kDataFile = "data.lua";
 const char* const kDataGlobal = "data";
 constexpr int kClickFadeMs = 100;
 
-struct FittedText
-{
-    const char* text;
-    const char* region;
-};
-
 const FittedText kRulesTexts[] = {
     {"txtPrev", "rules_pr_buttonprevna"},        {"txtNext", "rules_pr_buttonnextna"},
     {"txtTitle", "rules_rg_titlearea"},          {"txtimageareatext", "rules_rg_textarea"},
@@ -160,8 +154,7 @@ void RulesContent::Build()
         FatalError("Set with name 'rules_rg_imagearea' has no item");
     Subscribe(new SimpleHandler<RulesContent>(this, &RulesContent::DrawImageArea), place->RenderEvent);
     items.DisableRegionSets();
-    for (const FittedText& fitted : kRulesTexts)
-        items.AdjustTextPosition(fitted.text, fitted.region);
+    FitTexts(items, kRulesTexts);
     GetButtons().AddTextButton("PrevButton", true, items, "rules_pr_buttonprevna", "rules_pr_buttonprevdown",
                                "rules_pr_buttonprevmo", str(), str(), str(),
                                new ButtonHandler(this, &RulesContent::OnPrevClicked), str());

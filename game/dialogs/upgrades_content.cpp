@@ -23,13 +23,8 @@ using ButtonHandler = ParametricHandler<UpgradesContent, const std::shared_ptr<I
 constexpr int kPrices[UpgradesContent::kBonusCount] = {25, 100, 25, 50};
 const char* const kButtonPrefix = "Bonus";
 
-// Each bonus's texts and the frames they are fitted to, by kind and then by
-// bonus.
-struct FittedText
-{
-    const char* text;
-    const char* region;
-};
+// Each bonus's texts and the frames they are fitted to (patterns of the
+// bonus's number), by kind and then by bonus.
 const FittedText kFittedTexts[] = {
     {"upgrades_upgrade%d_title", "upgrades_rg_titleregion%d"},
     {"upgrades_upgrade%d_description", "upgrades_rg_textregion%d"},

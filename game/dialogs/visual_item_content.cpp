@@ -109,6 +109,12 @@ int VisualItemContent::MeasureTextHeight(const VisualItem& item) const
     return bounds.Height();
 }
 
+void FitTexts(VisualItemManager& items, const FittedText* texts, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        items.AdjustTextPosition(texts[i].text, texts[i].region);
+}
+
 VisualItem* GetFirstItemOfSet(const VisualItemManager& items, const str& setName)
 {
     return items.GetSet(setName, false)->GetItem(0);

@@ -4,6 +4,7 @@
 
 #include "core/platform/rect.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace zandor_interactive {
@@ -55,6 +56,21 @@ private:
     std::unique_ptr<VisualItemManager> m_items;
     std::unique_ptr<EffectList> m_effects;
 };
+
+// A text set and the region set it is fitted into.
+struct FittedText
+{
+    const char* text;
+    const char* region;
+};
+
+// Fits each text into its region (VisualItemManager::AdjustTextPosition), in
+// order.
+void FitTexts(VisualItemManager& items, const FittedText* texts, size_t count);
+template <size_t N> void FitTexts(VisualItemManager& items, const FittedText (&texts)[N])
+{
+    FitTexts(items, texts, N);
+}
 
 // The first item of the set, which must exist (fatal "Set with name '%s' not
 // found" otherwise); null when the set has no item.

@@ -8,27 +8,20 @@
 local K = SampleKit
 local items = { K.Box("options_ef_panel", "dark", 0, 0, 500, 400), K.Box("options_ef_swatch", "yellow", 0, 0, 16, 16) }
 local texts = {}
-local boxes = {
-  { "fullscreen", "options_full", "sample@txt@options_full" },
-  { "mutesounds", "options_mute", "sample@txt@options_mute" },
-  { "windowscursor", "options_wincursor", "sample@txt@options_cursor" },
+-- Each control: its region's name part, caption set, label, and where the
+-- control and its caption stand.
+local controls = {
+  { "fullscreencheck", "fullscreentext", "options_full", "sample@txt@options_full", 40, 60, 24, 80, 300 },
+  { "mutesoundscheck", "mutesoundstext", "options_mute", "sample@txt@options_mute", 40, 110, 24, 80, 300 },
+  { "windowscursorcheck", "windowscursortext", "options_wincursor", "sample@txt@options_cursor", 40, 160, 24, 80, 300 },
+  { "soundeffectsslider", "soundeffectstext", "options_sfx", "sample@txt@options_sfx", 200, 220, 240, 40, 150 },
+  { "musicvolumeslider", "musicvolumetext", "options_music", "sample@txt@options_music", 200, 270, 240, 40, 150 },
+  { "voicevolumeslider", "voicevolumetext", "options_voice", "sample@txt@options_voice", 200, 320, 240, 40, 150 },
 }
-for k, b in ipairs(boxes) do
-  local y = 60 + 50 * (k - 1)
-  items[#items + 1] = K.Region("options_rg_" .. b[1] .. "check", 40, y, 24, 24)
-  items[#items + 1] = K.Region("options_rg_" .. b[1] .. "text", 80, y, 300, 24)
-  texts[#texts + 1] = K.Text(b[2], b[3], 80, y, 300, 24)
-end
-local sliders = {
-  { "soundeffects", "options_sfx", "sample@txt@options_sfx" },
-  { "musicvolume", "options_music", "sample@txt@options_music" },
-  { "voicevolume", "options_voice", "sample@txt@options_voice" },
-}
-for k, s in ipairs(sliders) do
-  local y = 220 + 50 * (k - 1)
-  items[#items + 1] = K.Region("options_rg_" .. s[1] .. "slider", 200, y, 240, 24)
-  items[#items + 1] = K.Region("options_rg_" .. s[1] .. "text", 40, y, 150, 24)
-  texts[#texts + 1] = K.Text(s[2], s[3], 40, y, 150, 24)
+for _, c in ipairs(controls) do
+  items[#items + 1] = K.Region("options_rg_" .. c[1], c[5], c[6], c[7], 24)
+  items[#items + 1] = K.Region("options_rg_" .. c[2], c[8], c[6], c[9], 24)
+  texts[#texts + 1] = K.Text(c[3], c[4], c[8], c[6], c[9], 24)
 end
 for _, look in ipairs({ { "na", "grey" }, { "down", "dark" }, { "mo", "light" } }) do
   items[#items + 1] = K.Box("options_pr_buttoncredits" .. look[1], look[2], 380, 340, 100, 40)
