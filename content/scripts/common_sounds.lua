@@ -18,6 +18,9 @@ return {
     puzzle_done = { S.chime },
     dialog_in = { S.chime },
     dialog_out = { S.chime },
+    -- The jigsaw's turn and snap.
+    jigsaw_piece_rotate = { S.click },
+    jigsaw_piece_place = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

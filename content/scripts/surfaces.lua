@@ -9,4 +9,6 @@ Surfaces = {
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },
+  -- The placement puzzles.
+  { name = "mg_jigsaw", root = "minigames/jigsaw/" },
 }

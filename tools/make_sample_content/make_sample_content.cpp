@@ -9,7 +9,8 @@
 // dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
 // ui/menu/images/, the controls' faces under gui/controls/, the
-// cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
+// cursor's arrow and palette under gui/cursor/images/, the jigsaw's palette,
+// part and finished picture under minigames/jigsaw/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg, sounds/hum_loop.ogg and music/menu.ogg below that folder. The output
 // depends on nothing but this file and the libraries' versions: the streams
@@ -182,6 +183,16 @@ Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
+    return picture;
+}
+
+// The jigsaw's one part: red, with a yellow 32 x 32 notch in its top-left
+// corner that shows how it is turned.
+Picture JigsawPart()
+{
+    Picture picture(128, 128);
+    picture.Fill([](double, double) { return true; },
+                 [](double x, double y) { return x < 32 && y < 32 ? Rgb(240, 210, 40) : Rgb(220, 40, 40); });
     return picture;
 }
 
@@ -566,6 +577,10 @@ int main(int argc, char** argv)
                                 "ui/menu"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    // The jigsaw's palette, part and finished picture.
+    ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
+    ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
+    ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
