@@ -20,7 +20,5 @@ return {
         Scenes = {"ho_study", "ag_codelock_zoomin", "mg_spotdiff", "jb_study"},
         FinishJumpDestination = 2,
         UseJournalAsEnteringScene = true,
-        -- Back from the journal, the study starts its second round.
-        OnSwitchToFirstSceneCallback = "RoundEnded('ho_study')",
     },
 }

@@ -18,16 +18,6 @@ constexpr int32_t kRescatterWidth = 685;
 constexpr int32_t kStartTop = 85;
 constexpr int32_t kStartHeight = 446;
 
-int RandomBelow(MersenneTwister& random, int32_t span)
-{
-    return int(std::floor(double(span) * random.NextDouble53()));
-}
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 } // namespace
 
 void ArrowPuzzleModel::SetPresent(int column, int row, bool present)
@@ -349,8 +339,8 @@ bool ArrowPuzzleModel::Move(const TPoint& point)
 {
     if (m_held < 0)
         return false;
-    m_pieces[size_t(m_held)].centre = TVec2(Clamp(float(point.x + m_grabOffset.x), kDragLeft, kDragRight),
-                                            Clamp(float(point.y + m_grabOffset.y), kDragTop, kDragBottom));
+    m_pieces[size_t(m_held)].centre = TVec2(ClampTo(float(point.x + m_grabOffset.x), kDragLeft, kDragRight),
+                                            ClampTo(float(point.y + m_grabOffset.y), kDragTop, kDragBottom));
     return true;
 }
 

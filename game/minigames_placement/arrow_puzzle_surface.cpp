@@ -39,14 +39,6 @@ constexpr float kPatternPitch = 25.0f;
 const TColor kTints[3] = {TColor(1.0f, 1.0f, 1.0f, 1.0f), TColor(0.6f, 0.6f, 1.0f, 1.0f),
                           TColor(0.8f, 0.8f, 0.8f, 1.0f)};
 
-VisualItem* FirstItem(const VisualItemSet* set)
-{
-    for (uint32_t slot = 0; slot < set->GetSlotCount(); ++slot)
-        if (VisualItem* item = set->GetItem(slot))
-            return item;
-    return nullptr;
-}
-
 void EnableWithItem(VisualItemSet* set)
 {
     set->SetEnabled(true);
@@ -74,13 +66,6 @@ ArrowPuzzleSurface::~ArrowPuzzleSurface()
 bool ArrowPuzzleSurface::IsOfKind(int kind) const
 {
     return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-uint32_t ArrowPuzzleSurface::Now() const
-{
-    ClockManager* clocks = GetClockManager();
-    std::shared_ptr<TClock> clock = clocks != nullptr ? clocks->GetCurrentClock() : nullptr;
-    return clock ? clock->GetTime() : 0u;
 }
 
 void ArrowPuzzleSurface::Update()
@@ -242,7 +227,7 @@ void ArrowPuzzleSurface::ShowPiece(size_t piece)
 void ArrowPuzzleSurface::DrawPiece(size_t piece)
 {
     for (VisualItemSet* set : m_halves[piece])
-        if (VisualItem* item = FirstItem(set))
+        if (VisualItem* item = FirstItemOf(set))
             item->Draw(1, true, VisualItem::kDrawWhenDisabled);
 }
 
@@ -256,7 +241,7 @@ void ArrowPuzzleSurface::DrawFreePieces()
 
 bool ArrowPuzzleSurface::HitHalf(size_t piece, int half, const TPoint& point) const
 {
-    const VisualItem* item = FirstItem(m_halves[piece][size_t(half)]);
+    const VisualItem* item = FirstItemOf(m_halves[piece][size_t(half)]);
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
@@ -269,7 +254,7 @@ void ArrowPuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (m_model.IsFinished())
         return;
     const bool picked =
-        m_model.Press(point, Now(), [this](size_t piece, int half, const TPoint& p) { return HitHalf(piece, half, p); });
+        m_model.Press(point, CurrentClockMs(), [this](size_t piece, int half, const TPoint& p) { return HitHalf(piece, half, p); });
     handled = picked;
     if (!picked)
         return;
@@ -311,7 +296,7 @@ void ArrowPuzzleSurface::OnMouseUp(const TPoint& point, bool& handled)
 {
     VisualItemSurface::OnMouseUp(point, handled);
     const int held = m_model.GetHeldPiece();
-    switch (m_model.OnRelease(point, Now())) {
+    switch (m_model.OnRelease(point, CurrentClockMs())) {
     case ArrowPuzzleModel::Release::Nothing:
     case ArrowPuzzleModel::Release::KeptHeldUnhandled:
         return;

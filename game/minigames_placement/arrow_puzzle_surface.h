@@ -65,7 +65,6 @@ private:
     void StartTurn(size_t piece);
     void StopTurn();
     VisualItemSet* CloneArrow(const char* format, uint32_t arrow);
-    uint32_t Now() const;
 
     ArrowPuzzleModel m_model;
     std::vector<std::array<VisualItemSet*, 2>> m_halves;

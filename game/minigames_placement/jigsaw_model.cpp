@@ -17,16 +17,6 @@ constexpr float kQuarterTurn = 1.5707963f;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kUpright = 0.5235988f; // 30 degrees either way
 
-int RandomBelow(MersenneTwister& random, int32_t span)
-{
-    return int(std::floor(double(span) * random.NextDouble53()));
-}
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 } // namespace
 
 int JigsawModel::PartNumberOf(const str& name)
@@ -189,8 +179,8 @@ bool JigsawModel::Move(const TPoint& point)
     if (m_held == kNone)
         return false;
     UpdateDragOffsets();
-    const TVec2 target(Clamp(float(point.x + m_dragOffset.x), kDragLow, kDragRight),
-                       Clamp(float(point.y + m_dragOffset.y), kDragLow, kDragBottom));
+    const TVec2 target(ClampTo(float(point.x + m_dragOffset.x), kDragLow, kDragRight),
+                       ClampTo(float(point.y + m_dragOffset.y), kDragLow, kDragBottom));
     for (size_t part : m_components[m_held]) {
         Part& p = m_parts[part];
         p.position = TVec2(target.x + p.dragOffset.x, target.y + p.dragOffset.y);

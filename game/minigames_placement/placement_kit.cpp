@@ -2,13 +2,16 @@
 
 #include "game/animation/keyed_animation.h"
 #include "game/animation/ready_made_animations.h"
+#include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/sequencer.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "core/platform/clock.h"
 #include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
 
 #include <cmath>
 
@@ -62,6 +65,31 @@ bool IsWithinClickRadius(const TPoint& press, const TPoint& release)
     const double dx = double(release.x) - double(press.x);
     const double dy = double(release.y) - double(press.y);
     return std::sqrt(dx * dx + dy * dy) <= kClickRadius;
+}
+
+int RandomBelow(MersenneTwister& random, int32_t span)
+{
+    return int(std::floor(double(span) * random.NextDouble53()));
+}
+
+float ClampTo(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+uint32_t CurrentClockMs()
+{
+    ClockManager* clocks = GetClockManager();
+    std::shared_ptr<TClock> clock = clocks != nullptr ? clocks->GetCurrentClock() : nullptr;
+    return clock ? clock->GetTime() : 0u;
+}
+
+VisualItem* FirstItemOf(const VisualItemSet* set)
+{
+    for (uint32_t slot = 0; set != nullptr && slot < set->GetSlotCount(); ++slot)
+        if (VisualItem* item = set->GetItem(slot))
+            return item;
+    return nullptr;
 }
 
 TVec2 TurnQuarters(const TVec2& v, int quarterTurns)
@@ -124,7 +152,7 @@ void PlaySurfaceSound(const str& surfaceName, const str& suffix, const str& fall
 VisualItemSet* HookRenderLayer(VisualItemManager& items, const str& text, SimpleSubscriber* handler)
 {
     VisualItemSet* layer = items.GetSetContaining(text, false);
-    if (VisualItem* first = layer->GetItem(0))
+    if (VisualItem* first = FirstItemOf(layer))
         Subscribe(handler, first->RenderEvent);
     else
         delete handler;
@@ -134,7 +162,7 @@ VisualItemSet* HookRenderLayer(VisualItemManager& items, const str& text, Simple
 
 void UnhookRenderLayer(VisualItemSet* layer, SimpleSubscriber* handler)
 {
-    VisualItem* first = layer != nullptr ? layer->GetItem(0) : nullptr;
+    VisualItem* first = FirstItemOf(layer);
     if (first != nullptr)
         Unsubscribe(handler, first->RenderEvent);
     else

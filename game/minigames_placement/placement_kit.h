@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
+namespace QL50 {
+class MersenneTwister;
+}
+
 namespace zandor_interactive {
 
+class VisualItem;
 class VisualItemManager;
 class VisualItemSet;
 
@@ -53,6 +58,16 @@ private:
 // Whether a release lies close enough to its press to turn a piece.
 constexpr float kClickRadius = 4.0f;
 bool IsWithinClickRadius(const QL50::TPoint& press, const QL50::TPoint& release);
+
+// A random integer from 0 to span - 1 from one 53-bit fraction of the
+// generator.
+int RandomBelow(QL50::MersenneTwister& random, int32_t span);
+float ClampTo(float v, float lo, float hi);
+// The time of the game's current clock in milliseconds; 0 without one.
+uint32_t CurrentClockMs();
+// The set's first item, the one that stands for the set in hit tests and
+// draws; null for an empty set.
+VisualItem* FirstItemOf(const VisualItemSet* set);
 
 // Turns a vector by quarter turns counter-clockwise on a screen whose y grows
 // downwards.

@@ -45,19 +45,11 @@ constexpr float kTwoPi = 6.2831853f;
 const TColor kFreeTint(0.6f, 0.6f, 1.0f, 1.0f);
 const TColor kPlacedTint(1.0f, 1.0f, 1.0f, 1.0f);
 
-VisualItem* FirstItem(const VisualItemSet* set)
-{
-    for (uint32_t slot = 0; slot < set->GetSlotCount(); ++slot)
-        if (VisualItem* item = set->GetItem(slot))
-            return item;
-    return nullptr;
-}
-
 // The image position of the set's first item, and the same with its display
 // offset.
 TVec2 ImagePosition(const VisualItemSet* set, bool withOffset)
 {
-    const VisualItem* item = FirstItem(set);
+    const VisualItem* item = FirstItemOf(set);
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return TVec2(0.0f, 0.0f);
@@ -86,13 +78,6 @@ PuzzleSurface::~PuzzleSurface()
 bool PuzzleSurface::IsOfKind(int kind) const
 {
     return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-uint32_t PuzzleSurface::Now() const
-{
-    ClockManager* clocks = GetClockManager();
-    std::shared_ptr<TClock> clock = clocks != nullptr ? clocks->GetCurrentClock() : nullptr;
-    return clock ? clock->GetTime() : 0u;
 }
 
 void PuzzleSurface::Update()
@@ -225,13 +210,13 @@ void PuzzleSurface::DrawParts(const std::vector<size_t>& parts)
     if (m_phase != kPlaying)
         return;
     for (size_t part : parts)
-        if (VisualItem* item = FirstItem(m_partSets[part]))
+        if (VisualItem* item = FirstItemOf(m_partSets[part]))
             item->Draw(1, false, VisualItem::kDrawWhenDisabled);
 }
 
 bool PuzzleSurface::HitPart(size_t part, const TPoint& point) const
 {
-    const VisualItem* item = FirstItem(m_partSets[part]);
+    const VisualItem* item = FirstItemOf(m_partSets[part]);
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
@@ -253,7 +238,7 @@ void PuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
         Complete(true);
         return;
     }
-    handled = m_model.Press(point, Now(), [this](size_t part, const TPoint& p) { return HitPart(part, p); });
+    handled = m_model.Press(point, CurrentClockMs(), [this](size_t part, const TPoint& p) { return HitPart(part, p); });
 }
 
 void PuzzleSurface::OnMouseMove(const TPoint& point, bool& handled)
@@ -284,7 +269,7 @@ void PuzzleSurface::OnMouseUp(const TPoint& point, bool& handled)
     if (handled)
         return;
     VisualItemSurface::OnMouseUp(point, handled);
-    const JigsawModel::Release release = m_model.OnRelease(point, Now());
+    const JigsawModel::Release release = m_model.OnRelease(point, CurrentClockMs());
     switch (release) {
     case JigsawModel::Release::Nothing:
     case JigsawModel::Release::DroppedWhileTurning:

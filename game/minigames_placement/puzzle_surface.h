@@ -73,7 +73,6 @@ private:
     void ShowRest(size_t part);
     void StopTurnTimer();
     void StartTurn();
-    uint32_t Now() const;
 
     JigsawModel m_model;
     std::vector<VisualItemSet*> m_partSets;
