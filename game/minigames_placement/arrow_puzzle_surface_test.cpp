@@ -1,8 +1,8 @@
 #include "game/minigames_placement/arrow_puzzle_surface.h"
 
+#include "game/minigames_placement/placement_test_support.h"
+
 #include "game/core/fatal_test_support.h"
-#include "game/core/game_start.h"
-#include "game/surfaces/playing_surface_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,24 @@ using Strings = std::vector<std::string>;
 constexpr const char* kArrowSounds = R"(
 return {
   music_lists = {},
-  action_sounds = { puzzle_done = { "sounds/puzzle_done.ogg" } },
+  action_sounds = {
+    puzzle_done = { "sounds/puzzle_done.ogg" },
+    arrows_piece_pick = { "sounds/pick.ogg" },
+    bp_jigsawmap_wrong = { "sounds/shared_wrong.ogg" },
+  },
+}
+)";
+
+// The same with the puzzle's own failed-drop sound.
+constexpr const char* kArrowSoundsWithOwnWrong = R"(
+return {
+  music_lists = {},
+  action_sounds = {
+    puzzle_done = { "sounds/puzzle_done.ogg" },
+    arrows_piece_pick = { "sounds/pick.ogg" },
+    bp_jigsawmap_wrong = { "sounds/shared_wrong.ogg" },
+    mg_arrows_wrong = { "sounds/own_wrong.ogg" },
+  },
 }
 )";
 
@@ -37,21 +54,14 @@ items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialonepiece", 0, 0, 50, 50)
 items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialwrongitem", 0, 0, 50, 50)
 return { surface_items = K.Items(items) })";
 
-class ArrowPuzzleSurfaceTest : public test::PlayingSurfaceTest
+class ArrowPuzzleSurfaceTest : public test::PlacementSurfaceTest
 {
 protected:
     void SetUp() override
     {
-        test::PlayingSurfaceTest::SetUp();
-        DestroyExtendedSoundManager();
-        MakeManager(kArrowSounds);
-        RegisterGameGlobals();
-        for (const char* file : {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                                 "scripts/surfaces/basic_surface.lua"})
-            AddFile(file, test::ContentFile(file));
+        SetUpWithSounds(kArrowSounds);
         AddFile("minigames/arrows/images/palette.png", test::ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("minigames/arrows/visual_item_surface.lua", kArrowItems);
-        Store().CurrentEpisode->Get() = 0;
     }
 
     void UseLevel(const std::string& level)
@@ -145,6 +155,37 @@ TEST_F(ArrowPuzzleSurfaceTest, AnUntileableLayoutIsReportedAndGetsNoPieces)
     EXPECT_EQ(LogCount("mg_arrows: its layout cannot be cut into pieces") - before, 1);
     EXPECT_TRUE(arrows->GetModel().GetPieces().empty());
     EXPECT_NE(arrows->GetPatternSet(2, 0), nullptr);
+}
+
+TEST_F(ArrowPuzzleSurfaceTest, AFailedDropPlaysThePuzzlesOwnWrongSoundOrTheSharedOne)
+{
+    struct Case
+    {
+        const char* sounds;
+        const char* wrong;
+    } const cases[] = {
+        {kArrowSounds, "sounds/shared_wrong.ogg"},
+        {kArrowSoundsWithOwnWrong, "sounds/own_wrong.ogg"},
+    };
+    for (const Case& c : cases) {
+        DestroyExtendedSoundManager();
+        MakeManager(c.sounds);
+        UseLevel(kTwoByTwo);
+        auto arrows = Built();
+        // A piece not on the board: the wrong example lies on its cells.
+        size_t piece = 0;
+        while (arrows->GetModel().GetPieces()[piece].halves[0].current.IsOnBoard())
+            ++piece;
+        const QL50::TVec2 half = arrows->GetModel().GetHalfCentre(piece, 0);
+        const QL50::TPoint at(int32_t(half.x), int32_t(half.y));
+        Down(*arrows, at);
+        ASSERT_EQ(arrows->GetModel().GetHeldPiece(), int(piece));
+        Frames(*arrows, 25);
+        MoveTo(*arrows, QL50::TPoint(800, 500));
+        Up(*arrows, QL50::TPoint(800, 500));
+        EXPECT_EQ(arrows->GetModel().GetHeldPiece(), -1);
+        EXPECT_EQ(TakeSounds(), (Strings{"sounds/pick.ogg", c.wrong}));
+    }
 }
 
 TEST_F(ArrowPuzzleSurfaceTest, AMissingLayoutEndsTheGameNamingIt)

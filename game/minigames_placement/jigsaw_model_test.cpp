@@ -201,8 +201,12 @@ TEST_F(JigsawModelTest, UprightPartNearItsSlotIsPlacedTurnedOneIsNot)
     EXPECT_FALSE(model.Press(TPoint(200, 200), now + 1000, Hit()));
     EXPECT_TRUE(model.IsSolved());
 
+    // Scattered anew, a placed part is free and movable again.
     random.Seed(3);
     model.Scatter(random);
+    EXPECT_TRUE(model.GetPlacedParts().empty());
+    EXPECT_EQ(model.GetFreeParts().size(), 1u);
+    EXPECT_FALSE(model.GetParts()[0].placed);
     Put(0, 400, 400, 1);
     EXPECT_EQ(Drag(TPoint(400, 400), TPoint(250, 260)), Release::Dropped);
     EXPECT_FALSE(model.IsSolved());

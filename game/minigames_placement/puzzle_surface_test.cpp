@@ -1,12 +1,9 @@
 #include "game/minigames_placement/puzzle_surface.h"
 
-#include "game/core/fatal_test_support.h"
-#include "game/core/game_start.h"
-#include "game/core/sequencer.h"
-#include "game/surfaces/playing_surface_test_support.h"
+#include "game/minigames_placement/placement_test_support.h"
 
-#include "core/engine/texture_services.h"
-#include "core/renderer/gl_pixel_test_support.h"
+#include "game/core/fatal_test_support.h"
+#include "game/core/sequencer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,38 +30,16 @@ return {
 
 // The sample's jigsaw: one part, its slot at (448, 256, 128 x 128), centre
 // (512, 320).
-//
-// Picking tests the part's pixels, which takes a real drawing context: the
-// playing fixture's recording renderer gives way to one on offscreen OpenGL.
-class PuzzleSurfaceTest : public test::PlayingSurfaceTest
+class PuzzleSurfaceTest : public test::PlacementSurfaceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string error;
-        ASSERT_TRUE(QL50::gl_test::OpenOffscreenGl("jigsaw", 1024, 768, &s_window, &s_context, &error)) << error;
-    }
-    static void TearDownTestSuite() { QL50::gl_test::CloseOffscreenGl(&s_window, &s_context); }
-
     void SetUp() override
     {
-        test::PlayingSurfaceTest::SetUp();
-        ASSERT_TRUE(s_context);
-        QL50::TRenderer::DestroyInstance();
-        m_renderer = QL50::gl_test::CreateGlTestRenderer(*s_context, 1024, 768);
-        ASSERT_TRUE(m_renderer);
-        QL50::InstallTextureServices();
-        DestroyExtendedSoundManager();
-        MakeManager(kJigsawSounds);
-        RegisterGameGlobals();
-        for (const char* file :
-             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-              "scripts/surfaces/basic_surface.lua", "scripts/surfaces/puzzle_surface.lua",
-              "minigames/jigsaw/visual_item_surface.lua", "minigames/jigsaw/puzzle_surface.lua",
-              "minigames/jigsaw/images/palette.png", "minigames/jigsaw/images/part.png",
-              "minigames/jigsaw/images/done.png"})
+        SetUpWithSounds(kJigsawSounds);
+        for (const char* file : {"scripts/surfaces/puzzle_surface.lua", "minigames/jigsaw/visual_item_surface.lua",
+                                 "minigames/jigsaw/puzzle_surface.lua", "minigames/jigsaw/images/palette.png",
+                                 "minigames/jigsaw/images/part.png", "minigames/jigsaw/images/done.png"})
             AddFile(file, test::ContentFile(file));
-        Store().CurrentEpisode->Get() = 0;
     }
 
     std::shared_ptr<PuzzleSurface> Built()
@@ -85,34 +60,6 @@ protected:
         return TPoint(int32_t(p.x), int32_t(p.y));
     }
 
-    void Down(PuzzleSurface& jigsaw, TPoint at)
-    {
-        bool handled = false;
-        jigsaw.OnMouseDown(at, handled);
-    }
-    void Up(PuzzleSurface& jigsaw, TPoint at)
-    {
-        bool handled = false;
-        jigsaw.OnMouseUp(at, handled);
-    }
-    void MoveTo(PuzzleSurface& jigsaw, TPoint at)
-    {
-        bool handled = false;
-        jigsaw.OnMouseMove(at, handled);
-    }
-
-    // Frames of 16 ms of the puzzle.
-    void Frames(PuzzleSurface& jigsaw, int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            Step();
-            jigsaw.Update();
-        }
-    }
-
-    static host::window::Window* s_window;
-    static host::gpu::Context* s_context;
-
     // Double clicks on the part until it stands upright.
     void TurnUpright(PuzzleSurface& jigsaw)
     {
@@ -130,9 +77,6 @@ protected:
         ASSERT_EQ(jigsaw.GetModel().GetParts()[0].quarterTurns, 0);
     }
 };
-
-host::window::Window* PuzzleSurfaceTest::s_window = nullptr;
-host::gpu::Context* PuzzleSurfaceTest::s_context = nullptr;
 
 TEST_F(PuzzleSurfaceTest, TheSampleBuildsItsPartScatteredAndBluish)
 {
