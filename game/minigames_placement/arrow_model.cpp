@@ -18,6 +18,24 @@ constexpr int32_t kRescatterWidth = 685;
 constexpr int32_t kStartTop = 85;
 constexpr int32_t kStartHeight = 446;
 
+// Keys run from -1 (no free neighbour, lowest priority) to 11.
+constexpr int kLowestKey = -1;
+constexpr int kKeyCount = 13;
+
+// A stable sort by key: the keys are few, so candidates are counted into
+// their places, equal keys keeping the order they were collected in.
+void SortByKey(const std::vector<ArrowPuzzleModel::PairCandidate>& in, std::vector<ArrowPuzzleModel::PairCandidate>& out)
+{
+    std::array<size_t, kKeyCount + 1> start{};
+    for (const auto& pair : in)
+        ++start[size_t(pair.key - kLowestKey + 1)];
+    for (int k = 1; k <= kKeyCount; ++k)
+        start[size_t(k)] += start[size_t(k - 1)];
+    out.resize(in.size());
+    for (const auto& pair : in)
+        out[start[size_t(pair.key - kLowestKey)]++] = pair;
+}
+
 } // namespace
 
 void ArrowPuzzleModel::SetPresent(int column, int row, bool present)
@@ -158,17 +176,18 @@ bool ArrowPuzzleModel::TileBoard(MersenneTwister& random)
     if (!MatchFreeCells())
         return false;
     std::vector<PairCandidate> candidates;
+    std::vector<PairCandidate> sorted;
     candidates.reserve(kReservedCandidates);
+    sorted.reserve(kReservedCandidates);
     for (uint32_t depth = 1;; ++depth) {
         CollectCandidates(random, candidates);
         // The matching covers every free cell, so no pair left means no free
         // cell left.
         if (candidates.empty())
             return true;
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const PairCandidate& a, const PairCandidate& b) { return a.key < b.key; });
+        SortByKey(candidates, sorted);
         bool taken = false;
-        for (const PairCandidate& pair : candidates) {
+        for (const PairCandidate& pair : sorted) {
             m_cells[size_t(pair.first)].tilingId = depth;
             m_cells[size_t(pair.second)].tilingId = depth;
             if (KeepsCoverable(pair.first, pair.second)) {
