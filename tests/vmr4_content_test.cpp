@@ -45,6 +45,7 @@
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -2151,7 +2152,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     EXPECT_FLOAT_EQ(two.humZoomin, 0.15f);
     EXPECT_EQ(two.gateBox, 3001u);
     EXPECT_FLOAT_EQ(two.humBack, 0.6f);
-    EXPECT_TRUE(two.empty) << "nothing left to do in the study";
+    EXPECT_FALSE(two.empty) << "the jigsaw is left to do in the study";
     log = Log();
     EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
     EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
@@ -2624,4 +2625,85 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
     EXPECT_TRUE(fullScreen);
     EXPECT_TRUE(checked) << "the box shows the display";
     EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
+}
+
+// The jigsaw, opened from its gate in the study: the part scattered bluish,
+// a skip shows the finished picture, and the next click ends the puzzle,
+// which sets its gate done and returns to the study.
+TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack)
+{
+    constexpr int kFrames = 500;
+    constexpr int kGateX = 120, kGateY = 165;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int sceneFrame = -1, gateFrame = -1, jigsawFrame = -1, skipFrame = -1, clickFrame = -1, backFrame = -1;
+        Pixel swatch{}, part{};
+        float partX = 0, partY = 0;
+        int phaseAfterSkip = 0;
+        uint32_t gateState = 0;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        const auto is = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && is(PixelNow(8, 8), 240, 140, 20))
+                seen.sceneFrame = frame;
+            return;
+        }
+        if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 2) {
+            Click(kGateX, kGateY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.gateFrame = frame;
+            return;
+        }
+        auto jigsaw = std::dynamic_pointer_cast<game::PuzzleSurface>(game::GetMainSurface());
+        if (seen.gateFrame > 0 && seen.jigsawFrame < 0) {
+            if (shown == "mg_jigsaw" && jigsaw && PaletteName(PixelNow(8, 8)) == "teal") {
+                seen.jigsawFrame = frame;
+                seen.swatch = PixelNow(8, 8);
+                const QL50::TVec2 p = jigsaw->GetModel().GetParts()[0].GetDisplayPosition();
+                seen.partX = p.x;
+                seen.partY = p.y;
+            }
+            return;
+        }
+        if (seen.jigsawFrame > 0 && seen.skipFrame < 0 && frame >= seen.jigsawFrame + 40 && jigsaw) {
+            // Faded in by now: the part's middle is its red under the free parts' tint.
+            seen.part = PixelNow(int(seen.partX), int(seen.partY));
+            jigsaw->Skip();
+            seen.phaseAfterSkip = jigsaw->GetPhase();
+            seen.skipFrame = frame;
+            return;
+        }
+        if (seen.skipFrame > 0 && seen.clickFrame < 0 && frame >= seen.skipFrame + 5) {
+            Click(512, 600);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.clickFrame = frame;
+            return;
+        }
+        if (seen.clickFrame > 0 && seen.backFrame < 0 && shown == "ho_study") {
+            seen.backFrame = frame;
+            if (game::LogicalItem* gate = sequence->GetCurrentBlock()->FindItem("gate_jigsaw"))
+                seen.gateState = gate->GetState();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    ASSERT_GT(seen.jigsawFrame, 0) << Log();
+    EXPECT_TRUE(seen.partX >= 100 && seen.partX <= 924 && seen.partY >= 100 && seen.partY <= 514)
+        << seen.partX << "," << seen.partY;
+    // The free part's tint (0.6, 0.6, 1.0) scales red's channels.
+    EXPECT_TRUE(IsNear(seen.part, 132, 24, 40)) << seen.part.r << "," << seen.part.g << "," << seen.part.b;
+    ASSERT_GT(seen.skipFrame, 0);
+    EXPECT_EQ(seen.phaseAfterSkip, game::PuzzleSurface::kSolved);
+    ASSERT_GT(seen.backFrame, 0) << Log();
+    EXPECT_EQ(seen.gateState, 3001u);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

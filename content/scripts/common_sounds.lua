@@ -20,6 +20,9 @@ return {
     dialog_out = { S.chime },
     -- A bonus bought in the jewel board's shop.
     jb_upgrades_buy = { S.chime },
+    -- The jigsaw's turn and snap.
+    jigsaw_piece_rotate = { S.click },
+    jigsaw_piece_place = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

@@ -217,6 +217,16 @@ Picture CounterPlate()
     return picture;
 }
 
+// The jigsaw's one part: red, with a yellow 32 x 32 notch in its top-left
+// corner that shows how it is turned.
+Picture JigsawPart()
+{
+    Picture picture(128, 128);
+    picture.Fill([](double, double) { return true; },
+                 [](double x, double y) { return x < 32 && y < 32 ? Rgb(240, 210, 40) : Rgb(220, 40, 40); });
+    return picture;
+}
+
 Picture SpinnerSheet()
 {
     Picture picture(8 * 64, 64);
@@ -610,6 +620,10 @@ int main(int argc, char** argv)
     }
     // The study's picture in the journal.
     ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
+    // The jigsaw's palette, part and finished picture.
+    ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
+    ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
+    ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
