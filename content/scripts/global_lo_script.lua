@@ -26,6 +26,9 @@ return {
                   "cup", "quill", "book", "candle", "key_a", "key_b",
                   "study_lock", "study_lamp", "gate_box" },
         states = { { state = 3500 } },
+        -- On every entry: the study's music, and the inventory bar stays
+        -- out for ten minutes.
+        lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
       },
       -- Counts the visits of the study; the flow completes it. Three records,
       -- two visits.
