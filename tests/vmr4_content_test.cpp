@@ -9,6 +9,8 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
+#include "game/animation/particles_effect.h"
 #include "game/controls/check_box.h"
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
@@ -1631,8 +1633,10 @@ public:
     bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind); }
     void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
     std::shared_ptr<HoList> GetHoList() override { return list; }
+    void SetInventoryHideDelay(uint32_t milliseconds) override { hideDelays.push_back(milliseconds); }
 
     std::shared_ptr<List> list = std::make_shared<List>();
+    std::vector<uint32_t> hideDelays;
 };
 
 void RegisterTestHud()
@@ -1785,5 +1789,68 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
     EXPECT_EQ(listed, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(counts, (std::vector<unsigned>{1u, 1u})) << "one object left on each line";
     EXPECT_EQ(stored, (std::vector<std::string>{"list_cup", "list_quill"})) << "the visit's list is kept";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShinesInItsTurn)
+{
+    constexpr int kFrames = 260;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int readyFrame = -1, shineFrame = -1;
+        std::string music;
+        std::vector<uint32_t> hideDelays;
+        uint32_t gate = 0;
+        QL50::TVec2 shineAt, boxCentre;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.shineFrame > 0)
+            return;
+        if (seen.readyFrame < 0) {
+            if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
+                return;
+            seen.readyFrame = frame;
+            if (game::ExtendedSoundManager* sounds = game::GetExtendedSoundManager())
+                seen.music = sounds->GetCurrentMusicPackage().c_str();
+            if (auto* hud = dynamic_cast<TestHud*>(game::FindCurrentSceneHud()))
+                seen.hideDelays = hud->hideDelays;
+            // The lock done, as the key would do it: the box opens its way in.
+            game::GetGameScript()->DoLuaString("SetLOState('study_lock', 2)");
+            seen.gate = sequence->GetCurrentBlock()->FindItem("gate_box")->GetState();
+            return;
+        }
+        auto* scene = dynamic_cast<game::VisualItemSurface*>(
+            sequence->GetContainer()->GetSurfaceByType(game::ContainerSlot::kMain, false).get());
+        if (scene == nullptr)
+            return;
+        for (const auto& effect : scene->GetEffectList()->GetEffects()) {
+            auto* particles = dynamic_cast<game::ParticlesEffect*>(effect.get());
+            if (particles == nullptr ||
+                std::string(particles->GetScriptName().c_str()) != "particles/interesting_zoomin.lua")
+                continue;
+            seen.shineFrame = frame;
+            seen.shineAt = particles->GetSourcePosition();
+            seen.boxCentre = scene->GetItemManager()->GetSet("ho_study_pr_box", false)->GetCenter();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.readyFrame, 0) << Log();
+    const std::string log = Log();
+    const std::string entry =
+        "WARNING (#LO): Callback[ho_study, 3500]: SetMusicPackage('study'); SetAdvHudStayDuration(600000)";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
+    EXPECT_EQ(log.find(entry), log.rfind(entry)) << "once, on entry";
+    EXPECT_EQ(seen.music, "study");
+    EXPECT_EQ(seen.hideDelays, (std::vector<uint32_t>{600000u})) << "the bar stays out ten minutes";
+    EXPECT_EQ(seen.gate, 3000u) << "the box gate is open";
+    ASSERT_GT(seen.shineFrame, 0) << "the open way in shines";
+    EXPECT_GE(seen.shineFrame - seen.readyFrame, 145) << "not before the 150th update of the ready scene";
+    EXPECT_LE(seen.shineFrame - seen.readyFrame, 151);
+    EXPECT_EQ(seen.shineAt, seen.boxCentre);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
