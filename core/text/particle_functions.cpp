@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace QL50 {
 
@@ -181,6 +182,106 @@ void ForComponents(ParticleBatch& batch, const ParticleBatchFrame& frame, unsign
     }
 }
 
+// The per-particle forms of the arithmetic and comparisons: one value
+// component by component, a component-wise pair (a missing component of the
+// second argument counts as 0), a value by a scalar, and two scalars
+// compared.
+template <class ComponentFn>
+bool EvaluateComponents(ParticleEvalContext& context, unsigned argCount, ComponentFn component)
+{
+    if (context.argCount != argCount) {
+        return false;
+    }
+    const unsigned w = context.Width(0);
+    if (!IsComputable(w)) {
+        return false;
+    }
+    float result[4];
+    for (unsigned i = 0; i < w; ++i) {
+        result[i] = component(i);
+    }
+    return Push(context, result, w);
+}
+
+template <class Op>
+bool EvaluateUnary(ParticleEvalContext& context, Op op)
+{
+    return EvaluateComponents(context, 1, [&](unsigned i) { return op(context.Arg(0)[i]); });
+}
+
+template <class Op>
+bool EvaluatePairwise(ParticleEvalContext& context, Op op)
+{
+    return EvaluateComponents(context, 2, [&](unsigned i) { return op(context.Arg(0)[i], Component(context, 1, i)); });
+}
+
+template <class Op>
+bool EvaluateByScalar(ParticleEvalContext& context, Op op)
+{
+    return context.argCount == 2 && context.Width(1) == 1 &&
+           EvaluateComponents(context, 2, [&](unsigned i) { return op(context.Arg(0)[i], context.Arg(1)[0]); });
+}
+
+template <class Op>
+bool EvaluateComparison(ParticleEvalContext& context, Op op)
+{
+    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
+        return false;
+    }
+    return PushScalar(context, op(context.Arg(0)[0], context.Arg(1)[0]) ? 1.0f : 0.0f);
+}
+
+// The same three forms over a batch's lanes.
+template <class Op>
+void EvaluatePairwiseBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+{
+    if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned c, unsigned n) {
+        if (c < frame.widths[1]) {
+            const float* b = frame.Arg(batch, 1, c);
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = op(a[lane], b[lane]);
+            }
+        } else {
+            for (unsigned lane = 0; lane < n; ++lane) {
+                out[lane] = op(a[lane], 0.0f);
+            }
+        }
+    });
+}
+
+template <class Op>
+void EvaluateByScalarBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+{
+    if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
+        batch.FailAll();
+        return;
+    }
+    const float* s = frame.Arg(batch, 1, 0);
+    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
+        for (unsigned lane = 0; lane < n; ++lane) {
+            out[lane] = op(a[lane], s[lane]);
+        }
+    });
+}
+
+template <class Op>
+void EvaluateComparisonBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+{
+    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
+        batch.FailAll();
+        return;
+    }
+    float* a = frame.Result(batch, 0);
+    const float* b = frame.Arg(batch, 1, 0);
+    for (unsigned lane = 0; lane < batch.count; ++lane) {
+        a[lane] = op(a[lane], b[lane]) ? 1.0f : 0.0f;
+    }
+}
+
 } // namespace
 
 uint8_t FAssign::GetResultSize(unsigned, const uint8_t*) const
@@ -235,18 +336,7 @@ uint8_t FTimeScale::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FTimeScale::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
 {
-    if (context.argCount != 1) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (!IsComputable(w)) {
-        return false;
-    }
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = context.Arg(0)[i] * static_cast<float>(particle.elapsed) / 1000.0f;
-    }
-    return Push(context, result, w);
+    return EvaluateUnary(context, [&](float a) { return a * static_cast<float>(particle.elapsed) / 1000.0f; });
 }
 
 uint8_t FExpire::GetResultSize(unsigned, const uint8_t*) const
@@ -296,18 +386,7 @@ uint8_t FAdd::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FAdd::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (!IsComputable(w)) {
-        return false;
-    }
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = context.Arg(0)[i] + Component(context, 1, i);
-    }
-    return Push(context, result, w);
+    return EvaluatePairwise(context, std::plus<float>());
 }
 
 uint8_t FSub::GetResultSize(unsigned count, const uint8_t* widths) const
@@ -317,18 +396,7 @@ uint8_t FSub::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FSub::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (!IsComputable(w)) {
-        return false;
-    }
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = context.Arg(0)[i] - Component(context, 1, i);
-    }
-    return Push(context, result, w);
+    return EvaluatePairwise(context, std::minus<float>());
 }
 
 uint8_t FMul::GetResultSize(unsigned count, const uint8_t* widths) const
@@ -338,19 +406,7 @@ uint8_t FMul::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FMul::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (context.Width(1) != 1 || !IsComputable(w)) {
-        return false;
-    }
-    const float s = context.Arg(1)[0];
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = context.Arg(0)[i] * s;
-    }
-    return Push(context, result, w);
+    return EvaluateByScalar(context, std::multiplies<float>());
 }
 
 uint8_t FDiv::GetResultSize(unsigned count, const uint8_t* widths) const
@@ -360,19 +416,7 @@ uint8_t FDiv::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FDiv::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (context.Width(1) != 1 || !IsComputable(w)) {
-        return false;
-    }
-    const float s = context.Arg(1)[0];
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = context.Arg(0)[i] / s;
-    }
-    return Push(context, result, w);
+    return EvaluateByScalar(context, std::divides<float>());
 }
 
 uint8_t FUnm::GetResultSize(unsigned count, const uint8_t* widths) const
@@ -382,18 +426,7 @@ uint8_t FUnm::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FUnm::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 1) {
-        return false;
-    }
-    const unsigned w = context.Width(0);
-    if (!IsComputable(w)) {
-        return false;
-    }
-    float result[4];
-    for (unsigned i = 0; i < w; ++i) {
-        result[i] = -context.Arg(0)[i];
-    }
-    return Push(context, result, w);
+    return EvaluateUnary(context, std::negate<float>());
 }
 
 uint8_t FLt::GetResultSize(unsigned, const uint8_t*) const
@@ -403,10 +436,7 @@ uint8_t FLt::GetResultSize(unsigned, const uint8_t*) const
 
 bool FLt::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
-        return false;
-    }
-    return PushScalar(context, context.Arg(0)[0] < context.Arg(1)[0] ? 1.0f : 0.0f);
+    return EvaluateComparison(context, std::less<float>());
 }
 
 uint8_t FLe::GetResultSize(unsigned, const uint8_t*) const
@@ -416,10 +446,7 @@ uint8_t FLe::GetResultSize(unsigned, const uint8_t*) const
 
 bool FLe::Evaluate(ParticleRecordView&, ParticleEvalContext& context)
 {
-    if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
-        return false;
-    }
-    return PushScalar(context, context.Arg(0)[0] <= context.Arg(1)[0] ? 1.0f : 0.0f);
+    return EvaluateComparison(context, std::less_equal<float>());
 }
 
 uint8_t FHSL::GetResultSize(unsigned count, const uint8_t* widths) const
@@ -876,70 +903,22 @@ void FVec::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 
 void FAdd::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
-        batch.FailAll();
-        return;
-    }
-    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned c, unsigned n) {
-        if (c < frame.widths[1]) {
-            const float* b = frame.Arg(batch, 1, c);
-            for (unsigned lane = 0; lane < n; ++lane) {
-                out[lane] = a[lane] + b[lane];
-            }
-        } else {
-            for (unsigned lane = 0; lane < n; ++lane) {
-                out[lane] = a[lane] + 0.0f;
-            }
-        }
-    });
+    EvaluatePairwiseBatch(batch, frame, std::plus<float>());
 }
 
 void FSub::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
-        batch.FailAll();
-        return;
-    }
-    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned c, unsigned n) {
-        if (c < frame.widths[1]) {
-            const float* b = frame.Arg(batch, 1, c);
-            for (unsigned lane = 0; lane < n; ++lane) {
-                out[lane] = a[lane] - b[lane];
-            }
-        } else {
-            for (unsigned lane = 0; lane < n; ++lane) {
-                out[lane] = a[lane] - 0.0f;
-            }
-        }
-    });
+    EvaluatePairwiseBatch(batch, frame, std::minus<float>());
 }
 
 void FMul::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
-        batch.FailAll();
-        return;
-    }
-    const float* s = frame.Arg(batch, 1, 0);
-    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
-        for (unsigned lane = 0; lane < n; ++lane) {
-            out[lane] = a[lane] * s[lane];
-        }
-    });
+    EvaluateByScalarBatch(batch, frame, std::multiplies<float>());
 }
 
 void FDiv::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
-        batch.FailAll();
-        return;
-    }
-    const float* s = frame.Arg(batch, 1, 0);
-    ForComponents(batch, frame, frame.widths[0], [&](float* out, const float* a, unsigned, unsigned n) {
-        for (unsigned lane = 0; lane < n; ++lane) {
-            out[lane] = a[lane] / s[lane];
-        }
-    });
+    EvaluateByScalarBatch(batch, frame, std::divides<float>());
 }
 
 void FUnm::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
@@ -957,28 +936,12 @@ void FUnm::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 
 void FLt::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
-        batch.FailAll();
-        return;
-    }
-    float* a = frame.Result(batch, 0);
-    const float* b = frame.Arg(batch, 1, 0);
-    for (unsigned lane = 0; lane < batch.count; ++lane) {
-        a[lane] = a[lane] < b[lane] ? 1.0f : 0.0f;
-    }
+    EvaluateComparisonBatch(batch, frame, std::less<float>());
 }
 
 void FLe::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)
 {
-    if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
-        batch.FailAll();
-        return;
-    }
-    float* a = frame.Result(batch, 0);
-    const float* b = frame.Arg(batch, 1, 0);
-    for (unsigned lane = 0; lane < batch.count; ++lane) {
-        a[lane] = a[lane] <= b[lane] ? 1.0f : 0.0f;
-    }
+    EvaluateComparisonBatch(batch, frame, std::less_equal<float>());
 }
 
 void FAlpha::EvaluateBatch(ParticleBatch& batch, const ParticleBatchFrame& frame)

@@ -2,7 +2,6 @@
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
-#include "game/core/events.h"
 #include "game/core/fatal_error.h"
 #include "game/core/sequencer.h"
 #include "game/core/value_transfer.h"
@@ -15,21 +14,8 @@ using namespace QL50;
 
 AnimationMotion::AnimationMotion(const str& name, unsigned placement, unsigned priority,
                                  const str& animationName)
-    : Motion(name, placement, priority), m_animationName(animationName)
+    : TimelineMotion(name, placement, priority), m_animationName(animationName)
 {
-}
-
-AnimationMotion::~AnimationMotion()
-{
-    Unhook();
-}
-
-void AnimationMotion::Unhook()
-{
-    if (m_sequencer)
-        Unsubscribe(new ParametricHandler<AnimationMotion, std::shared_ptr<Sequencer>>(
-                        this, &AnimationMotion::OnSequencerFinished),
-                    m_sequencer->Finished);
 }
 
 void AnimationMotion::Prepare()
@@ -51,52 +37,16 @@ void AnimationMotion::Prepare()
         return;
     }
     if (!m_sequencer) {
-        m_sequencer = m_animation->GetSequencer();
-        if (m_sequencer)
-            Subscribe(new ParametricHandler<AnimationMotion, std::shared_ptr<Sequencer>>(
-                          this, &AnimationMotion::OnSequencerFinished),
-                      m_sequencer->Finished);
-        else
+        AttachTimeline(m_animation->GetSequencer());
+        if (!m_sequencer)
             m_finishAtTick = true;
     }
 }
 
 void AnimationMotion::Reset()
 {
-    Unhook();
-    m_sequencer.reset();
     m_animation.reset();
-    Motion::Reset();
-}
-
-void AnimationMotion::Tick()
-{
-    if (m_finishAtTick || !m_sequencer) {
-        m_finishAtTick = false;
-        Finish();
-        return;
-    }
-    m_sequencer->Update();
-}
-
-void AnimationMotion::Start()
-{
-    m_state = kMotionRunning;
-    Prepare();
-    if (m_sequencer)
-        m_sequencer->Restart();
-}
-
-void AnimationMotion::Resume()
-{
-    m_state = kMotionRunning;
-    Prepare();
-    if (!m_sequencer)
-        return;
-    m_sequencer->Seek(m_progress);
-    m_sequencer->Resume();
-    if (m_sequencer->IsAtEnd())
-        m_finishAtTick = true;
+    TimelineMotion::Reset();
 }
 
 void AnimationMotion::Finish()
@@ -108,21 +58,8 @@ void AnimationMotion::Finish()
 
 void AnimationMotion::Stop()
 {
-    Unhook();
+    DetachTimeline();
     Finish();
-}
-
-void AnimationMotion::StoreProgress()
-{
-    Prepare();
-    m_progress = m_sequencer ? float(m_sequencer->GetProgress()) : 0.0f;
-}
-
-void AnimationMotion::RestoreProgress()
-{
-    Prepare();
-    if (m_sequencer)
-        m_sequencer->Seek(m_progress);
 }
 
 void AnimationMotion::Transfer(BinaryStream& stream)
@@ -131,9 +68,10 @@ void AnimationMotion::Transfer(BinaryStream& stream)
     TransferString(stream, m_animationName);
 }
 
-void AnimationMotion::OnSequencerFinished(std::shared_ptr<Sequencer>)
+// A finished animation's timeline may be shared and played again elsewhere.
+void AnimationMotion::OnTimelineFinished()
 {
-    Unhook();
+    DetachTimeline();
     Finish();
 }
 

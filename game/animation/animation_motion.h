@@ -1,53 +1,42 @@
 #pragma once
 
-#include "game/animation/motion.h"
+#include "game/animation/timeline_motion.h"
 
 #include <memory>
 
 namespace zandor_interactive {
 
 class KeyedAnimation;
-class Sequencer;
 
 // Plays a named keyed animation from its start to its end. The animation is
 // looked up when the motion is first prepared: a name the animation manager
 // does not know is fatal for a chain the game's code adds, and a warning for
 // a motion read from a save (the content may have changed since). A motion
 // left without an animation finishes at its first tick.
-class AnimationMotion : public Motion
+class AnimationMotion : public TimelineMotion
 {
 public:
     AnimationMotion() = default;
     AnimationMotion(const QL50::str& name, unsigned placement, unsigned priority,
                     const QL50::str& animationName);
-    ~AnimationMotion() override;
 
     bool IsOfKind(MotionKind kind) const override { return kind == kMotionPlain || kind == kMotionAnimation; }
     MotionKind GetKind() const override { return kMotionAnimation; }
     void Prepare() override;
     void Reset() override;
-    void Tick() override;
-    void Start() override;
-    void Resume() override;
     // Leaves a one-shot timeline at its end, also one that rewound.
     void Finish() override;
     void Stop() override;
-    void StoreProgress() override;
-    void RestoreProgress() override;
     void Transfer(BinaryStream& stream) override;
 
     const QL50::str& GetAnimationName() const { return m_animationName; }
     const std::shared_ptr<KeyedAnimation>& GetAnimation() const { return m_animation; }
-    const std::shared_ptr<Sequencer>& GetSequencer() const { return m_sequencer; }
 
 private:
-    void OnSequencerFinished(std::shared_ptr<Sequencer> sequencer);
-    void Unhook();
+    void OnTimelineFinished() override;
 
     QL50::str m_animationName;
     std::shared_ptr<KeyedAnimation> m_animation;
-    std::shared_ptr<Sequencer> m_sequencer;
-    bool m_finishAtTick = false;
 };
 
 } // namespace zandor_interactive
