@@ -46,7 +46,7 @@ protected:
         sequence->SetSceneReady(true);
     }
 
-    GuideRecordingWindow window;
+    test::GuideRecordingWindow window;
 };
 
 TEST_F(GateTest, AGateOpensWhenItsItemsAreDoneAndPrecachesItsTarget)
@@ -113,7 +113,6 @@ TEST_F(GateTest, BlockedByChainsThroughTheCompletionOfTheNamedItem)
     auto& other = Make<LogicalAccessControllerItem>("{item = 'gate_b', states = {{state = 3000}}}");
     Make("{item = 'ho_gate_b_only', blocked_by = 'nothing_of_that_name', states = {{state = 3500}}}");
     Wire();
-    ShowRoom();
     EXPECT_TRUE(ClickGate(gate));
     EXPECT_EQ(LogCount("The textual dialogue content is missing"), 1) << "the page asked for";
     EXPECT_EQ(Played("blocked.ogg"), 1u);

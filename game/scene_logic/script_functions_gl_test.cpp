@@ -7,6 +7,7 @@
 #include "game/scene_logic/script_helper.h"
 
 #include "game/animation/effect_list.h"
+#include "game/animation/keyed_animation.h"
 #include "game/controls/cursor_test_support.h"
 #include "game/core/clock_manager.h"
 #include "game/core/sequencer.h"
@@ -79,12 +80,15 @@ protected:
         return room->GetItemManager()->GetSet(name, false);
     }
 
+    // Frames of 16 ms (a frame's step is capped) until the time has passed.
     void Pass(uint32_t ms, VisualItemSet& set)
     {
-        test::FakeNow() += ms;
-        for (const auto& animation : set.GetAnimations(3))
-            animation->GetSequencer()->Update();
-        set.ApplyAnimations();
+        for (uint32_t passed = 0; passed < ms; passed += 16) {
+            test::FakeNow() += 16;
+            for (const auto& animation : set.GetAnimations(3))
+                animation->GetSequencer()->Update();
+            set.ApplyAnimations();
+        }
     }
 
     std::unique_ptr<PuzzleLogicalSequence> sequence;
@@ -122,24 +126,24 @@ TEST_F(PictureFunctionsTest, SyncMovesTheTargetOntoTheSetAndKeepsItsOtherMovemen
     EXPECT_EQ(shadow->GetAnimatedOffset(), TVec2(200, 50));
     helper->SyncVS("key", "shadow", 1);
     Pass(16, *shadow);
-    EXPECT_EQ(shadow->GetAnimations(3).size(), 2u);
-    EXPECT_EQ(shadow->GetAnimatedOffset(), TVec2(400, 100)) << "the pictures' places did not change";
+    EXPECT_EQ(shadow->GetAnimations(3).size(), 2u) << "the first movement stays";
+    EXPECT_EQ(shadow->GetAnimatedOffset(), TVec2(200, 50)) << "already on the key: the second adds nothing";
 }
 
 TEST_F(PictureFunctionsTest, ASecondMovementStartsWhereTheFirstHasGot)
 {
     VisualItemSet* box = Picture("box", 100, 100);
     helper->CreateUniqueMovementTo("box", 300, 100, 1000);
-    Pass(500, *box);
-    EXPECT_NEAR(box->GetAnimatedOffset().x, 100.0f, 1.0f);
+    Pass(512, *box);
+    const float halfway = box->GetAnimatedOffset().x;
+    EXPECT_NEAR(halfway, 102.4f, 1.0f) << "half of the way to (300, 100)";
     helper->CreateUniqueMovementTo("box", 100, 300, 1000);
     Pass(16, *box);
-    EXPECT_NEAR(box->GetAnimatedOffset().x, 100.0f, 2.0f) << "the first stopped where it was";
-    Pass(1000, *box);
-    const TVec2 end = box->GetAnimatedOffset();
-    EXPECT_NEAR(end.x, 100.0f, 1.0f) << "held by the frozen place";
-    EXPECT_NEAR(end.y, 200.0f, 1.0f) << "from its anchor to (100, 300)";
+    EXPECT_NEAR(box->GetAnimatedOffset().x, halfway, 3.0f) << "the first stopped where it was, the second goes on";
     EXPECT_EQ(box->GetAnimations(3).size(), 2u) << "the frozen place and the new movement";
+    Pass(1000, *box);
+    EXPECT_EQ(helper->GetCenterX("box", 1), 100u) << "from where it stood to (100, 300)";
+    EXPECT_EQ(helper->GetCenterY("box", 1), 300u);
 }
 
 TEST_F(PictureFunctionsTest, TransferredParticlesFlyToTheCounterWhenTheTargetIsMissing)

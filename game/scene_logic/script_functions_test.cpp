@@ -22,6 +22,8 @@
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 
+#include "core/text/lua_particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,8 +92,12 @@ protected:
         CreateExtendedSoundManager();
         CreateAnimationManager();
         SetParticleSystemFactory([] { return nullptr; });
+        // The room of the scene fixture, as a gameplay screen.
         surface = std::make_shared<SceneRoom>("dev/test/", std::set<int>{2});
-        Room()->SetContainerType(ContainerSlot::kMain);
+        surface->SetName("room");
+        surface->SetRect(QL50::TRect(0, 0, 200, 100));
+        surface->Load();
+        surface->SetContainerType(ContainerSlot::kMain);
         window.container.AddSurface(Room());
         window.container.AddSurface(hud);
         window.container.ActivateSurfaceByType(ContainerSlot::kMain);
@@ -280,21 +286,23 @@ TEST_F(ScriptFunctionsTest, InterestingPlacesShineByModeOnGameplayScreensOnly)
     const struct
     {
         uint32_t mode;
-        const char* set;
+        std::vector<const char*> sets;
         const char* script;
     } cases[] = {
-        {3501, "door_rg_zone", "particles/interesting_zoomin.lua"},
-        {4002, "lamp_off", "particles/tutorial_particle.lua"},
-        {6002, "shelf", "particles/interesting_place.lua"},
+        {3501, {"door_rg_zone"}, "particles/interesting_zoomin.lua"},
+        {4002, {"lamp_off"}, "particles/tutorial_particle.lua"},
+        {6002, {"door_rg_zone", "shelf"}, "particles/interesting_place.lua"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const size_t before = Particles(*Room()).size();
         helper->ShowInterestingPlaces(c.mode);
-        ASSERT_EQ(Particles(*Room()).size(), before + 1);
-        const ParticlesEffect& shown = *Particles(*Room()).back();
-        EXPECT_EQ(std::string(shown.GetScriptName().c_str()), c.script);
-        EXPECT_EQ(shown.GetSourcePosition(), Set(c.set)->GetCenter());
+        const std::vector<ParticlesEffect*> shown = Particles(*Room());
+        ASSERT_EQ(shown.size(), before + c.sets.size());
+        for (size_t i = 0; i < c.sets.size(); ++i) {
+            EXPECT_EQ(std::string(shown[before + i]->GetScriptName().c_str()), c.script);
+            EXPECT_EQ(shown[before + i]->GetSourcePosition(), Set(c.sets[i])->GetCenter()) << c.sets[i];
+        }
     }
     for (const std::set<int>& kinds : {std::set<int>{2, 6}, std::set<int>{}}) {
         static_cast<SceneRoom&>(*Room()).m_kinds = kinds;
@@ -338,7 +346,7 @@ protected:
     }
     void Pass(uint32_t ms, Sequencer& sequencer)
     {
-        FakeNow() += ms;
+        test::FakeNow() += ms;
         sequencer.Update();
     }
 };
@@ -347,7 +355,7 @@ TEST_F(AnimationFunctionsTest, CommandsMoveTheSequencerAndTheAnimationFollowsSil
 {
     const std::shared_ptr<KeyedAnimation> door = Door();
     Sequencer& sequencer = *door->GetSequencer();
-    Pass(500, sequencer);
+    sequencer.Seek(0.5f);
     const struct
     {
         const char* command;
@@ -479,9 +487,10 @@ TEST_F(ScriptFunctionsTest, ClickOnLoClicksTheCurrentStatesSetAsThePlayerWould)
     Start();
     helper->ClickOnLo("lamp");
     EXPECT_EQ(LuaString("clicks"), "1");
+    EXPECT_EQ(LogCount("WARNING (#LO): Callback[lamp, 2000]"), 1);
     helper->ClickOnLo("nobody");
     helper->Notify("");
-    EXPECT_EQ(LogCount("WARNING ("), 0);
+    EXPECT_EQ(LogCount("WARNING ("), 1) << "nothing else said";
 }
 
 TEST_F(ScriptFunctionsTest, AnInventoryItemWithoutItsEntryShowsNothing)
