@@ -26,6 +26,8 @@
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/snapshot_transition.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 #include "game/core/ambient_sound.h"
 #include "game/core/ambient_sound_manager.h"
@@ -1800,6 +1802,9 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
     struct Seen
     {
         int readyFrame = -1, shineFrame = -1;
+        // The countdown of the open ways' shine: 150 updates of the ready
+        // scene, then 75 again.
+        uint32_t readyCountdown = 0, shineCountdown = 0;
         std::string music;
         std::vector<uint32_t> hideDelays;
         uint32_t gate = 0;
@@ -1814,6 +1819,7 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
             if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
                 return;
             seen.readyFrame = frame;
+            seen.readyCountdown = sequence->GetInterestCounters()[2];
             if (game::ExtendedSoundManager* sounds = game::GetExtendedSoundManager())
                 seen.music = sounds->GetCurrentMusicPackage().c_str();
             if (auto* hud = dynamic_cast<TestHud*>(game::FindCurrentSceneHud()))
@@ -1833,6 +1839,7 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
                 std::string(particles->GetScriptName().c_str()) != "particles/interesting_zoomin.lua")
                 continue;
             seen.shineFrame = frame;
+            seen.shineCountdown = sequence->GetInterestCounters()[2];
             seen.shineAt = particles->GetSourcePosition();
             seen.boxCentre = scene->GetItemManager()->GetSet("ho_study_pr_box", false)->GetCenter();
         }
@@ -1849,8 +1856,63 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
     EXPECT_EQ(seen.hideDelays, (std::vector<uint32_t>{600000u})) << "the bar stays out ten minutes";
     EXPECT_EQ(seen.gate, 3000u) << "the box gate is open";
     ASSERT_GT(seen.shineFrame, 0) << "the open way in shines";
-    EXPECT_GE(seen.shineFrame - seen.readyFrame, 145) << "not before the 150th update of the ready scene";
-    EXPECT_LE(seen.shineFrame - seen.readyFrame, 151);
+    EXPECT_GE(seen.readyCountdown, 140u) << "the countdown runs with the ready scene";
+    EXPECT_LE(seen.shineCountdown, 75u) << "first seen right after its 150th update";
+    EXPECT_GE(seen.shineCountdown, 65u);
     EXPECT_EQ(seen.shineAt, seen.boxCentre);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheGemInTheBoxCountsAHundredJewels)
+{
+    constexpr int kGemX = 512, kGemY = 334;
+    constexpr int kFrames = 300;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int readyFrame = -1, zoominFrame = -1, clickFrame = -1, foundFrame = -1;
+        std::string gemColour;
+        unsigned jewels = 0;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.foundFrame > 0)
+            return;
+        if (seen.readyFrame < 0) {
+            if (std::string(sequence->GetShownAreaName().c_str()) == "ho_study" && sequence->IsSceneReady()) {
+                seen.readyFrame = frame;
+                game::GetGameScript()->DoLuaString("EnterZoomin('ag_study_box_zoomin')");
+            }
+            return;
+        }
+        if (seen.zoominFrame < 0) {
+            if (PaletteName(PixelNow(270, 142)) == "pink" && sequence->IsSceneReady())
+                seen.zoominFrame = frame;
+            return;
+        }
+        if (seen.clickFrame < 0 && frame >= seen.zoominFrame + 2) {
+            seen.gemColour = PaletteName(PixelNow(kGemX, kGemY));
+            Click(kGemX, kGemY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.clickFrame = frame;
+            return;
+        }
+        game::LogicalItem* gem = sequence->GetCurrentBlock()->FindItem("gem");
+        if (seen.clickFrame > 0 && gem != nullptr && gem->GetState() == 3) {
+            seen.foundFrame = frame;
+            seen.jewels = game::GetGameStateStore()->Jewels->Peek();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.zoominFrame, 0) << Log();
+    EXPECT_EQ(seen.gemColour, "cyan");
+    ASSERT_GT(seen.foundFrame, 0) << Log();
+    EXPECT_EQ(seen.jewels, 100u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

@@ -130,6 +130,12 @@ public:
     // The area of the surface on screen: the zoom-in's, else the scene's;
     // "" when neither shows.
     QL50::str GetShownAreaName() const;
+    // Runs the area's callback of the key ("lua_callback_on_enter" or
+    // "lua_callback_on_first_render"). A window that opens straight on a
+    // screen enters it before the sequence has started: the callback then
+    // waits for the end of Start, when its area has its state and the scene
+    // functions exist.
+    void RunAreaCallback(const QL50::str& area, const QL50::str& key);
 
     const StateLog& GetStateLog() const { return m_stateLog->Peek(); }
     const QL50::str& GetCurrentScene() const { return m_currentScene->Peek(); }
@@ -191,6 +197,8 @@ private:
     // The session whose inventory the store's loads empty.
     Session* m_session = nullptr;
     bool m_started = false;
+    // (area, key) of the callbacks asked for before Start.
+    std::vector<std::pair<QL50::str, QL50::str>> m_deferredAreaCallbacks;
     // Where SubscribeToGameWindow subscribed, for the destructor.
     SurfaceContainer* m_subscribedContainer = nullptr;
     SceneHud* m_subscribedHud = nullptr;

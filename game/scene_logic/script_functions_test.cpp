@@ -17,6 +17,7 @@
 #include "game/animation/lua_motion.h"
 #include "game/animation/motion_manager.h"
 #include "game/animation/particles_effect.h"
+#include "game/core/fatal_test_support.h"
 #include "game/core/sequencer.h"
 #include "game/effects/black_out.h"
 #include "game/surfaces/visual_item.h"
@@ -202,7 +203,7 @@ TEST_F(ScriptFunctionsTest, SetStatesShiftsPointsAndClippingActOnTheSetsOfTheSlo
     EXPECT_TRUE(helper->IsPointOnItem("shelf", 1, 30, 55)) << "a hidden set answers by its place";
 
     VisualItemSet* lamp = Set("lamp_off");
-    lamp->AddItem(new VisualItem("lamp_off"));
+    Room()->GetItemManager()->AddItem(new VisualItem("lamp_off"));
     helper->SetClippingRectangle("lamp_off", 1, 10, 20, 10, 30);
     for (uint32_t slot = 0; slot < lamp->GetSlotCount(); ++slot) {
         EXPECT_TRUE(lamp->GetItem(slot)->IsClippingEnabled()) << slot;
@@ -221,6 +222,14 @@ TEST_F(ScriptFunctionsTest, ACentreFallsBackToTheScreensCentre)
     EXPECT_EQ(helper->GetCenterX("shelf", 1), 512u) << "a region has neither picture nor text";
     EXPECT_EQ(helper->GetCenterY("shelf", 1), 384u);
     EXPECT_EQ(LogCount("WARNING (#LO): No center found, returning center of the screen"), 2);
+}
+
+TEST_F(ScriptFunctionsTest, SyncingASetWithoutAPictureIsFatal)
+{
+    helper->SyncVS("shelf", "attic", 1);
+    EXPECT_EQ(LogCount("WARNING (#LO): Set with name attic not found"), 1) << "a missing set only warns";
+    EXPECT_EQ(test::FatalMessageOf([&] { helper->SyncVS("shelf", "lamp_on", 1); }),
+              "Unable to find image for item set");
 }
 
 TEST_F(ScriptFunctionsTest, ParticlesComeOnlyWhileTheSceneIsReady)
@@ -594,6 +603,13 @@ protected:
         for (const char* row : {"a", "b", "c"})
             block->FindItem(str(kBox) + "_state" + row)->SetState(2904, false);
         window.container.AddSurface(box);
+    }
+
+    void TearDown() override
+    {
+        window.container.Clear();
+        box.reset();
+        ScriptFunctionsTest::TearDown();
     }
 
     static std::string Name(const char* part, const char* row, int i)
