@@ -159,6 +159,13 @@ void PuzzleLogicalSequence::Start()
         RunAreaCallback(area, key);
 }
 
+void PuzzleLogicalSequence::ToggleItemHighlight(const QL50::TColor& tint)
+{
+    highlightItems = !highlightItems;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock())
+        block->HighlightFindableItems(highlightItems, tint);
+}
+
 void PuzzleLogicalSequence::RunAreaCallback(const QL50::str& area, const QL50::str& key)
 {
     if (!m_started) {

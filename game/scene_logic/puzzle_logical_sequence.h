@@ -5,6 +5,7 @@
 #include "game/core/persistent_var.h"
 #include "game/core/storage.h"
 
+#include "core/platform/color.h"
 #include "core/platform/platform.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
@@ -130,6 +131,8 @@ public:
     // The area of the surface on screen: the zoom-in's, else the scene's;
     // "" when neither shows.
     QL50::str GetShownAreaName() const;
+    // Every findable object of the current block tinted, or plain again.
+    void ToggleItemHighlight(const QL50::TColor& tint);
     // Runs the area's callback of the key ("lua_callback_on_enter" or
     // "lua_callback_on_first_render"). A window that opens straight on a
     // screen enters it before the sequence has started: the callback then

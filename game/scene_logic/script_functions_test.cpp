@@ -502,6 +502,18 @@ TEST_F(ScriptFunctionsTest, ClickOnLoClicksTheCurrentStatesSetAsThePlayerWould)
     EXPECT_EQ(LogCount("WARNING ("), 1) << "nothing else said";
 }
 
+TEST_F(ScriptFunctionsTest, ActiveItemsLightUpGreenAndGoBack)
+{
+    Make(Object("vase", "door_rg_zone"));
+    Start();
+    block->FindItem("vase")->BindSurface("room", true, Room());
+    helper->ToggleActiveItems();
+    EXPECT_TRUE(sequence->highlightItems);
+    EXPECT_TRUE(Set("door_rg_zone")->IsEnabled()) << "the region shows while lit";
+    helper->ToggleActiveItems();
+    EXPECT_FALSE(sequence->highlightItems);
+}
+
 TEST_F(ScriptFunctionsTest, AnInventoryItemWithoutItsEntryShowsNothing)
 {
     auto& key = Make<LogicalInvenoryItem>("{item = 'inv_key', states = {{state = 1002}}}");

@@ -163,7 +163,7 @@ const SceneFunction kFunctions[] = {
     {"MakeCurrentJBShardControllerEnabled", N, kScene, nullptr},
     {"SpawnPlacementsParticles", N, kScene, nullptr},
     {"GimmeInventory", N, kScene, &HelperCall<&ScriptHelper::GimmeInventory>::Run},
-    {"ToggleActiveItems", N, kScene, nullptr},
+    {"ToggleActiveItems", N, kScene, &HelperCall<&ScriptHelper::ToggleActiveItems>::Run},
     // Scenes, zoom-ins and areas.
     {"EnterZoomin", N, kScene, &HelperCall<&ScriptHelper::EnterZoomin>::Run},
     {"EnterArea", N, kScene, &HelperCall<&ScriptHelper::EnterArea>::Run},

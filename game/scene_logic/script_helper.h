@@ -9,10 +9,12 @@
 
 namespace zandor_interactive {
 
+class BasicSurface;
 class LogicalItem;
 class LogicalItemComponent;
 class ParticlesEffect;
 class PuzzleLogicalSequence;
+class SceneHud;
 class VisualItemSet;
 class VisualItemSurface;
 struct DelayedCallPlace;
@@ -114,6 +116,8 @@ public:
     void SetPlacable(QL50::str name, bool placable);
     // A dummy item steps through its ten states.
     void RotateState(QL50::str name);
+    // Debugging: the findable objects tinted green, or plain again.
+    void ToggleActiveItems();
 
     // The HUD; without one, nothing happens and the answers are false.
     void ShowHudEntry(QL50::str name);
@@ -234,6 +238,10 @@ private:
     // The surface of the container slot as visual-item surface; a container
     // without the slot is fatal.
     VisualItemSurface* GetSlotSurface(unsigned surfaceType) const;
+    // The HUD of the window; null without one.
+    SceneHud* FindHud() const;
+    // The scene slot's surface when it is the scrolling puzzle.
+    std::shared_ptr<BasicSurface> FindScrollingPuzzle() const;
 
     PuzzleLogicalSequence* m_sequence;
     bool m_sceneFunctionsPublished = false;

@@ -98,14 +98,13 @@ void CountInStatistics(int kind)
         statistics->GetCurrentActStatistics().AddItemCount(kind);
 }
 
-// The HUD of the sequence's window; null without one.
-SceneHud* HudOf(const PuzzleLogicalSequence& sequence)
+} // namespace
+
+SceneHud* ScriptHelper::FindHud() const
 {
-    SurfaceContainer* container = sequence.GetContainer();
+    SurfaceContainer* container = m_sequence->GetContainer();
     return container != nullptr ? FindSceneHud(*container, true) : nullptr;
 }
-
-} // namespace
 
 VisualItemSurface* ScriptHelper::GetSlotSurface(unsigned surfaceType) const
 {
@@ -394,7 +393,7 @@ void ScriptHelper::CoinAdded()
         ++store->Coins->Get();
     CountInStatistics(kStatisticsCoin);
     PlayAward();
-    if (SceneHud* hud = HudOf(*m_sequence)) {
+    if (SceneHud* hud = FindHud()) {
         hud->UpdateCoinsCounter();
         hud->RefreshScore();
     }
@@ -405,7 +404,7 @@ void ScriptHelper::JewelAdded()
     if (GameStateStore* store = GetGameStateStore())
         store->Jewels->Get() = std::min(store->Jewels->Peek() + 1, kMaxJewels);
     CountInStatistics(kStatisticsJewel);
-    if (SceneHud* hud = HudOf(*m_sequence)) {
+    if (SceneHud* hud = FindHud()) {
         hud->UpdateJewelCounter();
         hud->RefreshScore();
     }
@@ -416,7 +415,7 @@ void ScriptHelper::SpecialAdded()
     if (GameStateStore* store = GetGameStateStore())
         store->ChangeBonusCount(0, 1);
     PlayAward();
-    SceneHud* hud = HudOf(*m_sequence);
+    SceneHud* hud = FindHud();
     if (hud == nullptr)
         return;
     hud->UpdateJbBonusButtons(true);

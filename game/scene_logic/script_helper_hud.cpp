@@ -45,12 +45,6 @@ std::shared_ptr<BasicSurface> HudSurfaceOf(const PuzzleLogicalSequence& sequence
     return container != nullptr ? container->GetSurfaceByType(ContainerSlot::kHud, true) : nullptr;
 }
 
-SceneHud* HudOf(const PuzzleLogicalSequence& sequence)
-{
-    SurfaceContainer* container = sequence.GetContainer();
-    return container != nullptr ? FindSceneHud(*container, true) : nullptr;
-}
-
 // Runs the text in the particle script of the set's first item, when it has
 // one.
 void RunInParticleScript(VisualItemSet* set, const char* text)
@@ -111,6 +105,11 @@ void ScriptHelper::RotateState(str name)
     item->SetState(int(state == kLastDummyState ? kFirstDummyState : state + 1), true);
 }
 
+void ScriptHelper::ToggleActiveItems()
+{
+    m_sequence->ToggleItemHighlight(TColor(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
 void ScriptHelper::ShowGuide(str name)
 {
     if (!m_sequence->IsSceneReady())
@@ -123,7 +122,7 @@ void ScriptHelper::ShowTooltipAt(float x, float y, str guide)
 {
     if (m_sequence->DuringInit())
         return;
-    if (SceneHud* hud = HudOf(*m_sequence))
+    if (SceneHud* hud = FindHud())
         hud->ShowTooltipDot(TPoint(int(std::trunc(x)), int(std::trunc(y))), guide);
 }
 
@@ -160,7 +159,7 @@ void ScriptHelper::SetAdvHudStayDuration(int duration)
 {
     if (m_sequence->DuringInit())
         return;
-    if (SceneHud* hud = HudOf(*m_sequence))
+    if (SceneHud* hud = FindHud())
         hud->SetInventoryHideDelay(uint32_t(duration));
 }
 
@@ -168,7 +167,7 @@ void ScriptHelper::PauseCounter(bool paused)
 {
     if (m_sequence->DuringInit())
         return;
-    SceneHud* hud = HudOf(*m_sequence);
+    SceneHud* hud = FindHud();
     if (hud == nullptr)
         return;
     if (!paused && hud->IsTimeCounterPaused())
@@ -218,22 +217,24 @@ void ScriptHelper::StartScrollingPuzzle()
     GetScrollingPuzzleInterface().RequestStart();
 }
 
-void ScriptHelper::ResetParalax()
+std::shared_ptr<BasicSurface> ScriptHelper::FindScrollingPuzzle() const
 {
     SurfaceContainer* container = m_sequence->GetContainer();
-    const std::shared_ptr<BasicSurface> scene =
+    std::shared_ptr<BasicSurface> scene =
         container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
-    if (scene && scene->IsOfKind(ScrollingPuzzleInterface::kSurfaceKind))
-        GetScrollingPuzzleInterface().Leave(scene);
+    return scene && scene->IsOfKind(ScrollingPuzzleInterface::kSurfaceKind) ? scene : nullptr;
+}
+
+void ScriptHelper::ResetParalax()
+{
+    if (const std::shared_ptr<BasicSurface> puzzle = FindScrollingPuzzle())
+        GetScrollingPuzzleInterface().Leave(puzzle);
 }
 
 void ScriptHelper::ShowGoParticle()
 {
-    SurfaceContainer* container = m_sequence->GetContainer();
-    const std::shared_ptr<BasicSurface> scene =
-        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
-    if (scene && scene->IsOfKind(ScrollingPuzzleInterface::kSurfaceKind))
-        GetScrollingPuzzleInterface().ShowGoParticle(scene);
+    if (const std::shared_ptr<BasicSurface> puzzle = FindScrollingPuzzle())
+        GetScrollingPuzzleInterface().ShowGoParticle(puzzle);
 }
 
 unsigned ScriptHelper::GetActualTime()
