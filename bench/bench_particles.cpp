@@ -19,7 +19,7 @@
 
 #include "core/platform/mersenne_twister.h"
 #include "core/renderer/effect_2d.h"
-#include "core/renderer/render_device.h"
+#include "core/renderer/null_render_device.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/texture.h"
@@ -164,60 +164,17 @@ double WallSeconds()
 }
 
 // Takes every call and draws nothing.
-class NullDevice : public TRenderDevice
+class NullDevice : public TNullRenderDevice
 {
 public:
-    bool BeginDraw() override { return true; }
-    void EndDraw(bool) override {}
-    void Present(bool) override {}
-    bool BeginRenderTarget(const std::shared_ptr<TTexture>&) override { return false; }
-    void EndRenderTarget() override {}
-    bool Begin2d() override { return true; }
-    void End2d() override {}
-    bool Begin3d() override { return true; }
-    void End3d() override {}
-    void SetShadeMode(int) override {}
-    void SetBlendMode(int) override {}
-    void SetTextureFilter(int) override {}
-    void SetTextureAddress(int, int, int) override {}
-    void SetCullMode(int) override {}
-    void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return m_texture; }
-    void SetSecondTexture(const std::shared_ptr<TTexture>&) override {}
-    void SetDepthWrite(bool) override {}
-    void SetDepthTest(bool) override {}
-    void SetColorWrite(bool) override {}
-    void SetAlphaWrite(bool) override {}
-    void SetAlphaTest(uint8_t) override {}
-    void SetAmbient(const TColor&) override {}
-    void SetMaterial(const TDeviceMaterial&) override {}
-    void SetLight(int, const TLight&) override {}
     unsigned GetMaxPrimitiveCount() const override { return 1000000; }
     void DrawPrimitive(int, TVertexArray& vertices) override { benchmark::DoNotOptimize(vertices.GetData()); }
     void DrawIndexedPrimitive(int, TVertexArray& vertices, const uint16_t*, unsigned) override
     {
         benchmark::DoNotOptimize(vertices.GetData());
     }
-    void SetWorld(const TMat4&) override {}
-    void SetView(const TMat4&) override {}
-    void SetProjection(const TMat4&) override {}
-    void GetWorld(TMat4&) const override {}
-    void GetView(TMat4&) const override {}
-    void GetProjection(TMat4&) const override {}
-    void SetOrthoProjection(float, float) override {}
     void SetViewport(int, int, int, int) override {}
-    TRect GetViewport() const override { return TRect(0, 0, 1024, 768); }
-    void SetClipRect(const TRect&) override {}
-    void ClearZBuffer(float) override {}
-    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&,
-                  const std::shared_ptr<TTexture>&) override
-    {
-    }
-    void SetOption(const str&, const str&) override {}
     str GetOption(const str&) const override { return str("0"); }
-
-private:
-    std::shared_ptr<TTexture> m_texture;
 };
 
 TRenderer* MakeRenderer()

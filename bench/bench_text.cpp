@@ -6,7 +6,7 @@
 //
 // The span cache's memory is followed over 1,000 frames of slowly zooming
 // text, against the same cache without a limit.
-#include "core/renderer/render_device.h"
+#include "core/renderer/null_render_device.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/vertex_array.h"
 #include "core/text/font_cache.h"
@@ -36,64 +36,16 @@ constexpr const char* kTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A device that takes every call and draws nothing, so that only the
 // engine's own work is measured.
-class NullDevice final : public TRenderDevice
+class NullDevice final : public TNullRenderDevice
 {
 public:
-    bool BeginDraw() override { return true; }
-    void EndDraw(bool) override {}
-    void Present(bool) override {}
     bool BeginRenderTarget(const std::shared_ptr<TTexture>&) override { return true; }
-    void EndRenderTarget() override {}
-    bool Begin2d() override { return true; }
-    void End2d() override {}
-    bool Begin3d() override { return true; }
-    void End3d() override {}
-    void SetShadeMode(int) override {}
-    void SetBlendMode(int) override {}
-    void SetTextureFilter(int) override {}
-    void SetTextureAddress(int, int, int) override {}
-    void SetCullMode(int) override {}
-    void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return m_texture; }
-    void SetSecondTexture(const std::shared_ptr<TTexture>&) override {}
-    void SetDepthWrite(bool) override {}
-    void SetDepthTest(bool) override {}
-    void SetColorWrite(bool) override {}
-    void SetAlphaWrite(bool) override {}
-    void SetAlphaTest(uint8_t) override {}
-    void SetAmbient(const TColor&) override {}
-    void SetMaterial(const TDeviceMaterial&) override {}
-    void SetLight(int, const TLight&) override {}
     unsigned GetMaxPrimitiveCount() const override { return 1 << 20; }
     void DrawPrimitive(int, TVertexArray& vertices) override { benchmark::DoNotOptimize(vertices.GetData()); }
     void DrawIndexedPrimitive(int, TVertexArray& vertices, const uint16_t*, unsigned) override
     {
         benchmark::DoNotOptimize(vertices.GetData());
     }
-    void SetWorld(const TMat4&) override {}
-    void SetView(const TMat4&) override {}
-    void SetProjection(const TMat4&) override {}
-    void GetWorld(TMat4&) const override {}
-    void GetView(TMat4&) const override {}
-    void GetProjection(TMat4&) const override {}
-    void SetOrthoProjection(float, float) override {}
-    void SetViewport(int left, int top, int right, int bottom) override
-    {
-        m_viewport = TRect(left, top, right, bottom);
-    }
-    TRect GetViewport() const override { return m_viewport; }
-    void SetClipRect(const TRect&) override {}
-    void ClearZBuffer(float) override {}
-    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&,
-                  const std::shared_ptr<TTexture>&) override
-    {
-    }
-    void SetOption(const str&, const str&) override {}
-    str GetOption(const str&) const override { return str(); }
-
-private:
-    std::shared_ptr<TTexture> m_texture;
-    TRect m_viewport = TRect(0, 0, kWidth, kHeight);
 };
 
 // 2,000 characters of prose with the odd tag, as dialogs and journals show.

@@ -10,45 +10,53 @@
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
+#include "game/animation/game_motion_manager.h"
+#include "game/animation/motion.h"
+#include "game/animation/motion_manager.h"
 #include "game/animation/particles_effect.h"
 #include "game/controls/check_box.h"
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
-#include "game/dialogs/basic_window.h"
-#include "game/dialogs/game_window.h"
-#include "game/scene_logic/logical_scene_item.h"
-#include "game/scene_logic/puzzle_logical_block.h"
-#include "game/scene_logic/puzzle_logical_sequence.h"
-#include "game/scene_logic/scene_hud.h"
-#include "game/scene_logic/scene_hud_calls.h"
-#include "game/surfaces/hud_interface.h"
-#include "game/surfaces/surface_factory.h"
-#include "game/surfaces/border_surface.h"
-#include "game/surfaces/dialogue_surface.h"
-#include "game/surfaces/snapshot_transition.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
-#include "game/surfaces/visual_item_surface.h"
 #include "game/core/ambient_sound.h"
 #include "game/core/ambient_sound_manager.h"
-#include "game/core/window_classes.h"
-#include "game/core/sequencer.h"
-#include "game/animation/game_motion_manager.h"
-#include "game/animation/motion.h"
-#include "game/animation/motion_manager.h"
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
-#include "game/core/lua_functions.h"
 #include "game/core/game_state_store.h"
+#include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "game/core/storage_manager.h"
 #include "game/core/session.h"
+#include "game/core/statistics_manager.h"
+#include "game/core/storage_manager.h"
+#include "game/core/window_classes.h"
+#include "game/dialogs/basic_window.h"
+#include "game/dialogs/game_window.h"
+#include "game/hud/journal_manager.h"
+#include "game/hud/journal_surface.h"
+#include "game/inventory/character_inventories.h"
+#include "game/inventory/icon_table.h"
+#include "game/inventory/inventory_entry.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_scene_item.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/scene_logic/scene_hud_calls.h"
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/image.h"
+#include "game/surfaces/snapshot_transition.h"
+#include "game/surfaces/surface_factory.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/visual_item_surface.h"
 
 #include "core/assets/sound_manager.h"
 #include "core/engine/engine_services_installer.h"
@@ -389,7 +397,7 @@ protected:
 
     // As RunInProcess, with the platform's time moved by hand: 16 ms after
     // every frame's update.
-    int RunInProcessOnHandTime(int frames)
+    int RunInProcessOnHandTime(int frames, const char* commandLine = "")
     {
         g_handTime = 1000;
         SetPlatformTimerSource(&HandTimer);
@@ -399,7 +407,7 @@ protected:
             if (afterUpdate)
                 afterUpdate(frame);
         };
-        const int exitCode = RunInProcess(frames);
+        const int exitCode = RunInProcess(frames, commandLine);
         SetPlatformTimerSource(nullptr);
         return exitCode;
     }
@@ -1037,6 +1045,39 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
+TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
+{
+    ExpectCleanRun(30, "");
+
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    size_t definitions = 0;
+    QL50::TVec2 icon;
+    std::string tooltip;
+    bool counterPlate = false;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 3)
+            return;
+        if (const game::IconTable* table = game::IconTable::GetInstance())
+            definitions = table->GetCount();
+        const auto key = std::make_shared<game::InventoryEntry>("inv_key");
+        if (key->GetStandardIcon() != nullptr)
+            icon = key->GetStandardIcon()->GetSize();
+        tooltip = key->GetTooltipText().c_str();
+        game::VisualItemManager* auxiliary = game::GetAuxiliaryManager();
+        counterPlate = auxiliary != nullptr && auxiliary->GetSet("auxilary_pr_inventorycounter", true) != nullptr;
+    };
+    EXPECT_EQ(RunInProcess(5), 0);
+    EXPECT_EQ(definitions, 2u);
+    EXPECT_EQ(icon.x, 64.0f);
+    EXPECT_EQ(icon.y, 64.0f);
+    EXPECT_EQ(tooltip, "A small brass key");
+    EXPECT_TRUE(counterPlate);
+    EXPECT_EQ(game::IconTable::GetInstance(), nullptr) << "destroyed in the tear-down";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAWarning)
 {
     const std::string data = UserData();
@@ -1636,8 +1677,29 @@ public:
     void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
     std::shared_ptr<HoList> GetHoList() override { return list; }
     void SetInventoryHideDelay(uint32_t milliseconds) override { hideDelays.push_back(milliseconds); }
+    game::Event* GetInventoryEntryClicked() override { return &entryClicked; }
+    void StartItemPick(game::VisualItemSet* set) override { itemPicks.emplace_back(set->GetName().c_str()); }
+    void SetItemFlyingToInventory(game::LogicalItem* item) override
+    {
+        inventoryFlights.push_back(std::string("piece ") + item->GetName().c_str());
+    }
+    void FlyItemToInventory(game::LogicalItem* item) override
+    {
+        inventoryFlights.push_back(std::string("fly ") + item->GetName().c_str());
+    }
+
+    // The bar's click on the entry, as the HUD's inventory bar reports it.
+    void ClickEntry(const std::shared_ptr<game::InventoryEntry>& entry)
+    {
+        game::FireParametric<const std::shared_ptr<game::InventoryEntry>&>(entryClicked, entry);
+    }
 
     std::shared_ptr<List> list = std::make_shared<List>();
+    game::Event entryClicked;
+    // The sets whose found objects flew to the list, and the found pieces and
+    // the items that flew into the bar, in order.
+    std::vector<std::string> itemPicks;
+    std::vector<std::string> inventoryFlights;
     std::vector<uint32_t> hideDelays;
 };
 
@@ -1653,6 +1715,113 @@ float LampHum(game::PuzzleLogicalSequence& sequence)
     game::PuzzleLogicalBlock* block = sequence.GetCurrentBlock();
     auto* lamp = block != nullptr ? dynamic_cast<game::LogicalSceneItem*>(block->FindItem("study_lamp")) : nullptr;
     return lamp != nullptr && lamp->GetLoopedSound() ? lamp->GetLoopedSound()->volume : -1.0f;
+}
+
+// The state of the current block's item, or 0 when there is none.
+uint32_t StateOf(game::PuzzleLogicalSequence& sequence, const char* name)
+{
+    game::PuzzleLogicalBlock* block = sequence.GetCurrentBlock();
+    game::LogicalItem* item = block != nullptr ? block->FindItem(name) : nullptr;
+    return item != nullptr ? item->GetState() : 0;
+}
+
+// Clicks there, then takes the mouse to the bottom band, away from every
+// probe and picture of the study.
+void ClickAndMoveAway(int x, int y)
+{
+    Click(x, y);
+    Send(kEventMouseMove, 0, 900, 700);
+}
+
+// A play-through: each step acts once, then waits, frame by frame, until its
+// condition holds before the next step acts.
+class PlayThrough
+{
+public:
+    struct Step
+    {
+        std::string name;
+        std::function<void(game::PuzzleLogicalSequence&)> act;
+        std::function<bool(game::PuzzleLogicalSequence&)> done;
+    };
+
+    void Add(std::string name, std::function<void(game::PuzzleLogicalSequence&)> act,
+             std::function<bool(game::PuzzleLogicalSequence&)> done)
+    {
+        m_steps.push_back({std::move(name), std::move(act), std::move(done)});
+    }
+
+    // Acts, then waits until the item is in the state; then the record reads
+    // what the step left.
+    void Until(std::string name, std::function<void(game::PuzzleLogicalSequence&)> act, const char* item,
+               uint32_t state, std::function<void(game::PuzzleLogicalSequence&)> record = nullptr)
+    {
+        Add(std::move(name), std::move(act), [item, state, record](game::PuzzleLogicalSequence& sequence) {
+            if (StateOf(sequence, item) != state)
+                return false;
+            if (record)
+                record(sequence);
+            return true;
+        });
+    }
+    // A click at the point (the mouse then goes away), as Until.
+    void Click(std::string name, int x, int y, const char* item, uint32_t state,
+               std::function<void(game::PuzzleLogicalSequence&)> record = nullptr)
+    {
+        Until(std::move(name), [x, y](game::PuzzleLogicalSequence&) { ClickAndMoveAway(x, y); }, item, state,
+              std::move(record));
+    }
+
+    // One frame: the sequence of the game window, if there is one yet.
+    void Frame(int frame)
+    {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || Finished())
+            return;
+        Step& step = m_steps[m_next];
+        if (!m_acted) {
+            if (step.act)
+                step.act(*sequence);
+            m_acted = true;
+            return;
+        }
+        if (step.done(*sequence)) {
+            m_doneAt.push_back(frame);
+            ++m_next;
+            m_acted = false;
+        }
+    }
+
+    bool Finished() const { return m_next == m_steps.size(); }
+    // The first step that never ended, for the failure's message.
+    std::string Stuck() const { return Finished() ? std::string("none") : m_steps[m_next].name; }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_acted = false;
+    std::vector<int> m_doneAt;
+};
+
+TestHud* CurrentTestHud()
+{
+    return dynamic_cast<TestHud*>(game::FindCurrentSceneHud());
+}
+
+// The player's inventory entry of the name, or null.
+std::shared_ptr<game::InventoryEntry> EdithsEntry(const char* name)
+{
+    game::InventoryContainer* container = game::FindInventoryContainer(1);
+    return container != nullptr ? container->FindEntry(name) : nullptr;
+}
+
+// The study on screen, faded in and ready for input, its cup drawn.
+bool StudyShown(game::PuzzleLogicalSequence& sequence)
+{
+    const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+    return std::string(sequence.GetShownAreaName().c_str()) == "ho_study" && sequence.IsSceneReady() &&
+           CurrentTestHud() != nullptr && exactly(PixelNow(8, 8), 240, 140, 20);
 }
 
 } // namespace
@@ -1766,11 +1935,29 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
     std::vector<std::string> listed;
     std::vector<unsigned> counts;
     std::vector<std::string> stored;
+    // The pictures of the dealt cup and quill once the study has faded in;
+    // a click on the cup while it still fades in is kept out.
+    int shownFrame = -1, earlyClickFrame = -1;
+    Pixel cup{}, quill{};
+    uint32_t cupWhenShown = 0;
     g_run.afterFrame = [&](int frame) {
         game::GameWindow* window = game::GameWindow::GetInstance();
         game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
-        if (sequence == nullptr || readyFrame > 0)
+        if (sequence == nullptr || shownFrame > 0)
             return;
+        if (readyFrame > 0) {
+            const Pixel id = PixelNow(8, 8);
+            if (id.r == 240 && id.g == 140 && id.b == 20) {
+                shownFrame = frame;
+                cup = PixelNow(232, 332);
+                quill = PixelNow(632, 452);
+                cupWhenShown = StateOf(*sequence, "cup");
+            } else if (earlyClickFrame < 0) {
+                ClickAndMoveAway(232, 332);
+                earlyClickFrame = frame;
+            }
+            return;
+        }
         if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
             return;
         game::SceneHud* hud = game::FindCurrentSceneHud();
@@ -1785,12 +1972,377 @@ TEST_F(SampleContent, TheStudysFirstVisitListsTheCupAndTheQuillOnTheHud)
             for (const QL50::str& name : store->GetAreaItemList("ho_study"))
                 stored.emplace_back(name.c_str());
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(readyFrame, 0) << Log();
     EXPECT_EQ(listed, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(counts, (std::vector<unsigned>{1u, 1u})) << "one object left on each line";
     EXPECT_EQ(stored, (std::vector<std::string>{"list_cup", "list_quill"})) << "the visit's list is kept";
+    ASSERT_GT(shownFrame, 0) << "faded in";
+    EXPECT_TRUE(IsNear(cup, 255, 255, 255)) << "the white cup is drawn";
+    EXPECT_TRUE(IsNear(quill, 200, 200, 200)) << "the light quill is drawn";
+    ASSERT_GT(earlyClickFrame, 0);
+    EXPECT_EQ(cupWhenShown, 1u) << "the click during the fade-in reached nothing";
+    EXPECT_EQ(Log().find("Clicked on ho_study_pr_cup"), std::string::npos);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensTheBoxForTheGem)
+{
+    constexpr int kFrames = 900;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct FirstRun
+    {
+        uint32_t listCup = 0, listQuill = 0, invKeyAfterHalf = 0, invKeyHeld = 0, invKeyPlaced = 0, gateBox = 0;
+        int cupStatus = -1, quillStatus = -1;
+        unsigned cupCount = 9;
+        uint32_t halfCollected = 0, halfRequired = 0, wholeCollected = 0;
+        float hum = -1;
+        bool held = false, heldAfter = true, entryAfter = true;
+        int32_t heldDisplay = -1;
+        std::vector<std::string> picks, flights;
+    } one;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShown);
+    play.Click("cup", 232, 332, "cup", 3, [&](game::PuzzleLogicalSequence& s) {
+        one.listCup = StateOf(s, "list_cup");
+        const auto* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_cup"));
+        one.cupStatus = entry != nullptr ? entry->status : -1;
+        one.cupCount = entry != nullptr ? entry->count : 9;
+    });
+    play.Click("quill", 632, 452, "list_quill", 1000, [&](game::PuzzleLogicalSequence&) {
+        const auto* entry = static_cast<TestHud::Entry*>(CurrentTestHud()->list->FindEntry("list_quill"));
+        one.quillStatus = entry != nullptr ? entry->status : -1;
+    });
+    play.Click("key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence& s) {
+        one.invKeyAfterHalf = StateOf(s, "inv_key");
+        if (auto entry = EdithsEntry("inv_key")) {
+            one.halfCollected = entry->GetCollectedCount();
+            one.halfRequired = entry->GetRequiredCount();
+        }
+    });
+    play.Click("key_b", 904, 584, "inv_key", 1004, [&](game::PuzzleLogicalSequence&) {
+        if (auto entry = EdithsEntry("inv_key"))
+            one.wholeCollected = entry->GetCollectedCount();
+    });
+    play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence& s) { one.hum = LampHum(s); });
+    play.Until(
+        "the key picked from the bar", [](auto&) { CurrentTestHud()->ClickEntry(EdithsEntry("inv_key")); }, "inv_key",
+        1003, [&](game::PuzzleLogicalSequence&) {
+            const auto entry = EdithsEntry("inv_key");
+            one.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
+            one.heldDisplay = entry != nullptr ? entry->GetDisplayState() : -1;
+        });
+    play.Click("lock", 510, 260, "study_lock", 2, [&](game::PuzzleLogicalSequence& s) {
+        one.invKeyPlaced = StateOf(s, "inv_key");
+        one.gateBox = StateOf(s, "gate_box");
+        one.entryAfter = EdithsEntry("inv_key") != nullptr;
+        one.heldAfter = game::GameWindow::GetInstance()->GetHeldItem() != nullptr;
+        one.picks = CurrentTestHud()->itemPicks;
+        one.flights = CurrentTestHud()->inventoryFlights;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(one.listCup, 1000u) << "the cup's line is done";
+    EXPECT_EQ(one.cupStatus, 1) << "and shown as found";
+    EXPECT_EQ(one.cupCount, 0u);
+    EXPECT_EQ(one.quillStatus, 1);
+    EXPECT_EQ(one.invKeyAfterHalf, 1002u) << "half a key is still being collected";
+    EXPECT_EQ(one.halfCollected, 1u);
+    EXPECT_EQ(one.halfRequired, 2u) << "the bar counts 1/2";
+    EXPECT_EQ(one.wholeCollected, 2u);
+    EXPECT_FLOAT_EQ(one.hum, 0.6f);
+    EXPECT_TRUE(one.held) << "the key hangs on the cursor";
+    EXPECT_EQ(one.heldDisplay, 1) << "its place in the bar is shaded";
+    EXPECT_EQ(one.invKeyPlaced, 1000u) << "the key is used up";
+    EXPECT_FALSE(one.entryAfter) << "and gone from the bar";
+    EXPECT_FALSE(one.heldAfter) << "and from the cursor";
+    EXPECT_EQ(one.gateBox, 3000u) << "the lock opens the box";
+    EXPECT_EQ(one.picks, (std::vector<std::string>{"ho_study_pr_cup", "ho_study_pr_quill"}))
+        << "the listed objects fly to the list";
+    EXPECT_EQ(one.flights, (std::vector<std::string>{"piece key_a", "fly inv_key", "piece key_b", "fly inv_key"}))
+        << "each half of the key flies into the bar";
+    std::string log = Log();
+    for (const char* set : {"cup", "quill", "key_a", "key_b", "lamp_off", "lock"})
+        EXPECT_NE(log.find(std::string("WARNING (#LO): Clicked on ho_study_pr_") + set), std::string::npos) << set;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+
+    // The next start reads the stores back and replays the study as it was
+    // left; the box opens over it, its gem pays, and its frame closes.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct SecondRun
+    {
+        std::map<std::string, uint32_t> logged;
+        std::map<std::string, uint32_t> replayed;
+        std::map<std::string, uint32_t> characters;
+        std::vector<std::string> list;
+        std::vector<int> listStatus;
+        int foundObjects = -1;
+        size_t entries = 99;
+        float humScene = -1, humZoomin = -1, humBack = -1;
+        uint32_t gem = 0, gateBox = 0;
+        bool empty = false;
+    } two;
+    PlayThrough again;
+    again.Add("the study replayed", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShown(s))
+            return false;
+        for (const auto& [name, state] : s.GetStateLog())
+            two.logged[name.c_str()] = state;
+        for (const char* name :
+             {"cup", "quill", "key_a", "key_b", "inv_key", "list_cup", "list_quill", "study_lamp", "study_lock", "gate_box"})
+            two.replayed[name] = StateOf(s, name);
+        for (const auto& [name, character] : s.GetItemCharacters())
+            two.characters[name.c_str()] = character;
+        for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
+            two.list.emplace_back(name.c_str());
+        for (const auto& entry : CurrentTestHud()->list->entries)
+            two.listStatus.push_back(entry.second->status);
+        const auto& acts = game::GetStatisticsManager()->Acts->Peek();
+        two.foundObjects = acts.count(1) != 0 ? acts.at(1).GetItemCount(6) : -1;
+        game::InventoryContainer* container = game::FindInventoryContainer(1);
+        two.entries = container != nullptr ? container->GetEntries().size() : 99;
+        two.humScene = LampHum(s);
+        return true;
+    });
+    again.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [&](game::PuzzleLogicalSequence& s) {
+        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !exactly(PixelNow(270, 142), 240, 120, 180) ||
+            !exactly(PixelNow(512, 334), 60, 200, 230))
+            return false;
+        two.humZoomin = LampHum(s);
+        return true;
+    });
+    again.Click("gem", 512, 334, "gem", 3,
+                [&](game::PuzzleLogicalSequence& s) { two.gateBox = StateOf(s, "gate_box"); });
+    again.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
+            return false;
+        two.humBack = LampHum(s);
+        auto* study = dynamic_cast<game::LogicalAreaItem*>(s.GetCurrentBlock()->FindItem("ho_study"));
+        two.empty = study != nullptr && study->IsEmpty();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { again.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
+    const std::map<std::string, uint32_t> expected = {
+        {"cup", 3},        {"list_cup", 1000},   {"quill", 3},      {"list_quill", 1000}, {"key_a", 3},
+        {"key_b", 3},      {"inv_key", 1000},    {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3000}};
+    for (const auto& [name, state] : expected) {
+        EXPECT_EQ(two.logged[name], state) << name << " as store 1 kept it";
+        EXPECT_EQ(two.replayed[name], state) << name << " replayed";
+    }
+    EXPECT_EQ(two.characters, (std::map<std::string, uint32_t>{{"inv_key", 1}}));
+    EXPECT_EQ(two.list, (std::vector<std::string>{"list_cup", "list_quill"})) << "store 2 kept the visit's list";
+    EXPECT_EQ(two.listStatus, (std::vector<int>{1, 1})) << "both lines found";
+    EXPECT_EQ(two.foundObjects, 4) << "store 7 counted the cup, the quill and the two halves";
+    EXPECT_EQ(two.entries, 0u) << "the used key is not back in the bar";
+    EXPECT_FLOAT_EQ(two.humScene, 0.6f) << "the lamp hums again";
+    EXPECT_FLOAT_EQ(two.humZoomin, 0.15f);
+    EXPECT_EQ(two.gateBox, 3001u);
+    EXPECT_FLOAT_EQ(two.humBack, 0.6f);
+    EXPECT_TRUE(two.empty) << "nothing left to do in the study";
+    log = Log();
+    EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+// The jewel board of the study's second visit, as the scene leads to it.
+struct BoardRun
+{
+    int sceneFrame = -1, gateFrame = -1, boardFrame = -1, dropFrame = -1, jewelFrame = -1, upgradesFrame = -1;
+    Pixel swatch{}, hole{};
+    std::vector<Pixel> tiles;
+    std::string jewel;
+    int upgradesState = -1;
+    bool bound = false;
+};
+
+bool IsGrey(const Pixel& p)
+{
+    return IsNear(p, 128, 128, 128);
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsIn)
+{
+    constexpr int kGateX = 660, kGateY = 165;
+    constexpr int kFrames = 500;
+    // The five playable cells' centres; the top-left cell is a hole.
+    const std::pair<int, int> kCells[] = {{512, 278}, {460, 330}, {512, 330}, {564, 330}, {512, 382}};
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    BoardRun seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+                seen.sceneFrame = frame;
+                // The second visit, as the end of the first leads to it once
+                // the journal stands between them.
+                game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+                game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+            }
+            return;
+        }
+        if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 5) {
+            Click(kGateX, kGateY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.gateFrame = frame;
+            return;
+        }
+        if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" &&
+            PaletteName(PixelNow(8, 8)) == "green") {
+            // Faded in.
+            seen.boardFrame = frame;
+            seen.swatch = PixelNow(8, 8);
+            seen.hole = PixelNow(460, 278);
+            for (const auto& [x, y] : kCells)
+                seen.tiles.push_back(PixelNow(x, y));
+            return;
+        }
+        if (seen.boardFrame > 0 && seen.dropFrame < 0 && frame >= seen.boardFrame + 2) {
+            game::GetGameScript()->DoLuaString("AddSingleJewel(1,1,false)");
+            seen.dropFrame = frame;
+            return;
+        }
+        if (seen.dropFrame > 0 && seen.jewelFrame < 0 && frame <= seen.dropFrame + 63) {
+            const std::string colour = PaletteName(PixelNow(512, 330));
+            if (colour == "red" || colour == "green" || colour == "blue" || IsNear(PixelNow(512, 330), 240, 160, 20)) {
+                seen.jewelFrame = frame;
+                seen.jewel = colour;
+            }
+            return;
+        }
+        if (seen.jewelFrame > 0 && seen.upgradesFrame < 0) {
+            game::GetGameScript()->DoLuaString("ShowUpgradesWindow()");
+            seen.upgradesFrame = frame;
+            auto* board = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+            seen.upgradesState = board != nullptr ? board->GetBoardState() : -1;
+            seen.bound = board != nullptr && board->IsBound();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
+    EXPECT_EQ(PaletteName(seen.swatch), "green");
+    for (size_t i = 0; i < seen.tiles.size(); ++i)
+        EXPECT_TRUE(IsGrey(seen.tiles[i])) << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << ","
+                                           << seen.tiles[i].b;
+    EXPECT_FALSE(IsGrey(seen.hole)) << "a hole shows no tile";
+    ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
+    EXPECT_EQ(seen.upgradesState, 1);
+    EXPECT_TRUE(seen.bound);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
+{
+    constexpr int kFrames = 400;
+    constexpr int kIndexX = 840, kIndexY = 65;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct
+    {
+        int openFrame = -1, indexClickFrame = -1, indexFrame = -1, linkClickFrame = -1, backFrame = -1;
+        std::string swatch, opened, back;
+        bool text = false;
+        Pixel picture{};
+        size_t links = 0;
+        std::string id;
+    } seen;
+    // Whether a pixel of the rectangle is dark, as the pages' text is.
+    const auto hasDarkPixel = [](const TRect& r) {
+        const std::vector<uint8_t> pixels = PixelsNow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (size_t i = 0; i + 2 < pixels.size(); i += 4)
+            if (pixels[i] < 60 && pixels[i + 1] < 60 && pixels[i + 2] < 60)
+                return true;
+        return false;
+    };
+    g_run.afterFrame = [&](int frame) {
+        const std::shared_ptr<game::JournalSurface> journal = game::GetJournalSurface();
+        if (!journal || journal->GetVisibleStatus() != game::ElementVisibility::kShown || !journal->GetDrawers())
+            return;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        const std::string shown = journal->GetShownArticleName().c_str();
+        const auto& left = journal->GetDrawers()->left.drawers;
+        if (seen.openFrame < 0) {
+            seen.openFrame = frame;
+            seen.swatch = PaletteName(PixelNow(8, 8));
+            seen.opened = shown;
+            for (const auto& drawer : left) {
+                const TRect r = drawer->GetRect();
+                if (drawer->GetType() == game::JournalManager::rtText && r.bottom > r.top)
+                    seen.text = seen.text || hasDarkPixel(r);
+                if (drawer->GetType() == game::JournalManager::rtImage)
+                    seen.picture = PixelNow((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+            return;
+        }
+        if (seen.indexClickFrame < 0 && frame >= seen.openFrame + 3) {
+            Click(kIndexX, kIndexY);
+            Send(kEventMouseMove, 0, 1000, 700);
+            seen.indexClickFrame = frame;
+            return;
+        }
+        if (seen.indexClickFrame > 0 && seen.indexFrame < 0 && shown == "index1") {
+            seen.indexFrame = frame;
+            for (const auto& drawer : left)
+                seen.links += drawer->GetType() == game::JournalManager::rtIndexLink ? 1 : 0;
+            return;
+        }
+        if (seen.indexFrame > 0 && seen.linkClickFrame < 0 && frame >= seen.indexFrame + 2) {
+            for (const auto& drawer : left) {
+                if (drawer->GetType() != game::JournalManager::rtIndexLink)
+                    continue;
+                const TRect r = drawer->GetRect();
+                Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                Send(kEventMouseMove, 0, 1000, 700);
+                seen.linkClickFrame = frame;
+            }
+            return;
+        }
+        if (seen.linkClickFrame > 0 && seen.backFrame < 0 && shown != "index1") {
+            seen.backFrame = frame;
+            seen.back = shown;
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ui_journal"), 0);
+    ASSERT_GT(seen.openFrame, 0) << Log();
+    EXPECT_EQ(seen.swatch, "red") << "the journal's swatch";
+    EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
+    EXPECT_TRUE(seen.text) << "the first text stands on the left page";
+    EXPECT_TRUE(IsNear(seen.picture, 30, 160, 90)) << "the study's picture on the left page";
+    ASSERT_GT(seen.indexFrame, 0) << "the index after the exchange key";
+    EXPECT_EQ(seen.links, 1u);
+    ASSERT_GT(seen.linkClickFrame, 0);
+    EXPECT_EQ(seen.back, "study_intro");
+    // Saved at the exit: the available pages, edith's page, the back button
+    // going back, no scene.
+    ASSERT_FALSE(seen.id.empty());
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
+                                                             saved("study_intro") + number(1) + saved(""));
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

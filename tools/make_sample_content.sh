@@ -4,7 +4,9 @@
 # scripts beside spark.lua, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
 # gui/cursor/images/, gui/border/images/, gui/dialogue/images/,
-# dialog/kinds/*/images/, scenes/*/images/, ui/menu/images/) with the
+# icons/images/, gui/auxilary/images/, gui/journal_images/images/,
+# dialog/kinds/*/images/, scenes/*/images/, ui/menu/images/,
+# ui/journal/images/, minigames/*/images/, icons/jewels/) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
 # come from
 # tools/make_sample_fonts.sh; everything else under content/ is written by hand.

@@ -24,7 +24,8 @@ return {
         item = S,
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
-                  "study_lock", "study_lamp", "gate_box" },
+                  "study_lock", "study_lamp", "gate_box",
+                  "gate_board" },
         states = { { state = 3500 } },
         -- On every entry: the study's music, and the inventory bar stays
         -- out for ten minutes.
@@ -86,9 +87,18 @@ return {
           { state = 3 }, { state = 6 },
         },
       },
+
+      -- The jewel board: its gate waits for the second visit.
+      { item = "gate_board", items = { "ho_study_v2" },
+        states = { pic(3000, "ho_study_pr_board"), pic(3001, "ho_study_pr_board_done"),
+                   pic(6, "ho_study_pr_board_locked"), { state = 3 } } },
+      { item = "jb_study", states = { { state = 3500 } } },
+      -- Set to 5000 by the board's win.
+      { item = "jb_study_minigame", states = { { state = 4001 }, { state = 5000 } } },
     },
     SceneConnections = {
       { from = "gate_box", to = Z },
+      { from = "gate_board", to = "jb_study" },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {

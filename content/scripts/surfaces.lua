@@ -5,8 +5,11 @@ Surfaces = {
   { name = "dev_overlay", root = "dev/overlay/" },
   { name = "dialogue", root = "gui/dialogue/" },
   { name = "ui_menu", root = "ui/menu/" },
+  { name = "ui_journal", root = "ui/journal/" },
   { name = "hud", root = "hud/" },
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },
+  -- The jewel board.
+  { name = "jb_study", root = "minigames/jewelboard/" },
 }

@@ -3,7 +3,7 @@
 #include "core/platform/engine_services.h"
 #include "core/platform/format.h"
 #include "core/platform/platform.h"
-#include "core/renderer/render_device.h"
+#include "core/renderer/null_render_device.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
 #include "core/script/button_interface.h"
@@ -32,7 +32,7 @@ inline std::string RectText(const TRect& r)
 
 // A drawing device that keeps the viewport and records frames, fills and
 // clip rectangles as text; it draws nothing.
-class RecordingDevice final : public TRenderDevice
+class RecordingDevice final : public TNullRenderDevice
 {
 public:
     explicit RecordingDevice(std::vector<std::string>* log) : m_log(log) {}
@@ -43,58 +43,14 @@ public:
         return true;
     }
     void EndDraw(bool) override { m_log->push_back("end"); }
-    void Present(bool) override {}
-    bool BeginRenderTarget(const std::shared_ptr<TTexture>&) override { return false; }
-    void EndRenderTarget() override {}
-    bool Begin2d() override { return true; }
-    void End2d() override {}
-    bool Begin3d() override { return true; }
-    void End3d() override {}
-    void SetShadeMode(int) override {}
-    void SetBlendMode(int) override {}
-    void SetTextureFilter(int) override {}
-    void SetTextureAddress(int, int, int) override {}
-    void SetCullMode(int) override {}
-    void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return m_texture; }
-    void SetSecondTexture(const std::shared_ptr<TTexture>&) override {}
-    void SetDepthWrite(bool) override {}
-    void SetDepthTest(bool) override {}
-    void SetColorWrite(bool) override {}
-    void SetAlphaWrite(bool) override {}
-    void SetAlphaTest(uint8_t) override {}
-    void SetAmbient(const TColor&) override {}
-    void SetMaterial(const TDeviceMaterial&) override {}
-    void SetLight(int, const TLight&) override {}
-    unsigned GetMaxPrimitiveCount() const override { return 0xFFFF; }
-    void DrawPrimitive(int, TVertexArray&) override {}
-    void DrawIndexedPrimitive(int, TVertexArray&, const uint16_t*, unsigned) override {}
-    void SetWorld(const TMat4&) override {}
-    void SetView(const TMat4&) override {}
-    void SetProjection(const TMat4&) override {}
-    void GetWorld(TMat4&) const override {}
-    void GetView(TMat4&) const override {}
-    void GetProjection(TMat4&) const override {}
-    void SetOrthoProjection(float, float) override {}
-    void SetViewport(int left, int top, int right, int bottom) override
-    {
-        m_viewport = TRect(left, top, right, bottom);
-    }
-    TRect GetViewport() const override { return m_viewport; }
-    void SetClipRect(const TRect&) override {}
-    void ClearZBuffer(float) override {}
     void FillRect(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, const TColor&,
                   const std::shared_ptr<TTexture>&) override
     {
         m_log->push_back("fill " + RectText(TRect(int(left), int(top), int(right), int(bottom))));
     }
-    void SetOption(const str&, const str&) override {}
-    str GetOption(const str&) const override { return str(); }
 
 private:
     std::vector<std::string>* m_log;
-    TRect m_viewport{0, 0, 1024, 768};
-    std::shared_ptr<TTexture> m_texture;
 };
 
 // The renderer over a device (a recording one unless given), with the whole

@@ -74,12 +74,14 @@ void RegisterGameGlobals()
     RegisterLuaFunction("PlayActionSoundFull", &PlayActionSoundFull);
     RegisterLuaFunction("SaveBugReport", &SaveBugReport);
     RegisterLuaFunction("SkipCurrentTopMinigame", &SkipCurrentTopMinigame);
+    PublishInstalledLuaGlobals();
 }
 
 void UnregisterGameGlobals()
 {
     for (const char* name : kGlobals)
         UnregisterLuaFunction(name);
+    WithdrawInstalledLuaGlobals();
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "core/script/window_script_interface.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace zandor_interactive {
 
@@ -22,7 +24,32 @@ std::set<str>& Names()
     return names;
 }
 
+std::vector<std::pair<std::function<void()>, std::function<void()>>>& Installed()
+{
+    static std::vector<std::pair<std::function<void()>, std::function<void()>>> installed;
+    return installed;
+}
+
 } // namespace
+
+void AddInstalledLuaGlobals(std::function<void()> publish, std::function<void()> withdraw)
+{
+    Installed().emplace_back(std::move(publish), std::move(withdraw));
+}
+
+void PublishInstalledLuaGlobals()
+{
+    for (const auto& entry : Installed())
+        if (entry.first)
+            entry.first();
+}
+
+void WithdrawInstalledLuaGlobals()
+{
+    for (const auto& entry : Installed())
+        if (entry.second)
+            entry.second();
+}
 
 TScript* GetGameScript()
 {

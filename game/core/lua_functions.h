@@ -41,6 +41,13 @@ bool IsRegisteredLuaFunction(const QL50::str& name);
 // Forgets every name without touching any state: for a state that went away.
 void ForgetLuaFunctions();
 
+// Globals a library defines for the whole game: its installer adds their
+// publisher and withdrawer once, the game's start publishes them as soon as
+// its script exists and its shutdown withdraws them.
+void AddInstalledLuaGlobals(std::function<void()> publish, std::function<void()> withdraw);
+void PublishInstalledLuaGlobals();
+void WithdrawInstalledLuaGlobals();
+
 // The value at the index as text by Lua's own conversion: a string, a number's
 // text, and "" for anything else.
 QL50::str GetLuaString(lua_State* L, int index);

@@ -2,6 +2,7 @@
 
 #include "game/dialogs/game_window.h"
 
+#include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/flash_surface.h"
 
@@ -44,6 +45,13 @@ bool GameWindowLink::IsTopSurfaceOfKind(int kind) const
 {
     const std::shared_ptr<BasicSurface> top = TopSurface();
     return top && top->IsOfKind(kind);
+}
+
+bool GameWindowLink::InventoryDrawerHasEntry(const void* entry) const
+{
+    GameWindow* window = GameWindow::GetInstance();
+    const SceneHud* hud = window != nullptr ? FindSceneHud(window->GetSurfaceContainer(), true) : nullptr;
+    return hud != nullptr && hud->HasInventoryDrawer(entry);
 }
 
 void GameWindowLink::SetInputLocked(bool locked)

@@ -16,6 +16,8 @@ public:
     void StopFlashMovie() override;
     bool IsDialogueOnTop() const override;
     bool IsTopSurfaceOfKind(int kind) const override;
+    // Asks the HUD of the window's container; no HUD has no drawer.
+    bool InventoryDrawerHasEntry(const void* entry) const override;
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
 };

@@ -21,8 +21,9 @@ public:
     virtual void AbandonGame() = 0;
     // Rebuilds the pictures of the board's cells.
     virtual void ResetGoldTiles() = 0;
-    // Completes the board as won; skipped leaves its goal unchecked.
-    virtual void OnSolved(bool skipped) = 0;
+    // Completes the board as won; skipped leaves its goal unchecked. True
+    // when the board ended.
+    virtual bool OnSolved(bool skipped) = 0;
     // Starts a board that waits to start.
     virtual void StartAfterUpgrades() = 0;
     // The attempt counter its time-up step raises.

@@ -50,7 +50,11 @@ public:
     int GetState() const override { return state; }
     void AbandonGame() override { m_events->push_back("abandon"); }
     void ResetGoldTiles() override { m_events->push_back("reset tiles"); }
-    void OnSolved(bool skipped) override { m_events->push_back(skipped ? "solved skipped" : "solved"); }
+    bool OnSolved(bool skipped) override
+    {
+        m_events->push_back(skipped ? "solved skipped" : "solved");
+        return true;
+    }
     void StartAfterUpgrades() override { m_events->push_back("start"); }
     void SetTimeUpCount(int count) override { m_events->push_back("count " + std::to_string(count)); }
     void OnTimeUp() override { m_events->push_back("time up"); }

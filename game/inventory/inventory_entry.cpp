@@ -1,5 +1,9 @@
 #include "game/inventory/inventory_entry.h"
 
+#include "game/inventory/icon_table.h"
+
+#include "game/surfaces/image.h"
+
 #include "game/core/script_utilities.h"
 
 #include "core/platform/format.h"
@@ -8,7 +12,13 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-InventoryEntry::InventoryEntry(const str& name) : m_name(name) {}
+InventoryEntry::InventoryEntry(const str& name) : m_name(name)
+{
+    if (const IconTable* icons = IconTable::GetInstance()) {
+        m_standardIcon = icons->CreateStandardIcon(name);
+        m_largeIcon = icons->CreateLargeIcon(name);
+    }
+}
 
 InventoryEntry::~InventoryEntry() = default;
 

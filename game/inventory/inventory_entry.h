@@ -9,6 +9,8 @@
 
 namespace zandor_interactive {
 
+class Image;
+
 // One inventory item, or one item whose pieces are collected one by one, as
 // the HUD shows it. Always held by shared pointer: the container, the scene
 // logic's item and the bar's drawers share it.
@@ -40,6 +42,10 @@ public:
     uint32_t GetCollectedCount() const { return m_collected; }
     uint32_t GetRequiredCount() const { return m_required; }
     int32_t GetDisplayState() const { return m_displayState; }
+    // The icons the icon table gives the name; null without a table.
+    Image* GetStandardIcon() const { return m_standardIcon.get(); }
+    // The enlarged picture, which the bar does not draw.
+    Image* GetLargeIcon() const { return m_largeIcon.get(); }
 
     // Fired, without argument, after a counter changed.
     Event ChangedEvent;
@@ -49,6 +55,8 @@ private:
     uint32_t m_collected = 0;
     uint32_t m_required = 1;
     int32_t m_displayState = kShown;
+    std::unique_ptr<Image> m_standardIcon;
+    std::unique_ptr<Image> m_largeIcon;
 };
 
 } // namespace zandor_interactive

@@ -8,8 +8,11 @@
 
 #include "game/scene_logic/hidden_object_test_support.h"
 #include "game/scene_logic/scene_window.h"
+#include "game/scene_logic/sequence_scene_logic.h"
 
 #include "game/core/fatal_test_support.h"
+#include "game/core/episode.h"
+#include "game/core/game_flow_manager.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_container_test_support.h"
 
@@ -52,6 +55,39 @@ protected:
     {
         LogicalAreaItem::SetSeedSource(nullptr);
         HiddenObjectTest::TearDown();
+    }
+
+    // The area with nine scene jewels, five coins and a cup.
+    LogicalAreaItem& JewelRoom(const std::string& name)
+    {
+        std::string names;
+        for (int i = 0; i < 9; ++i) {
+            Make(Object(name + "_scenejewel" + std::to_string(i)));
+            names += "'" + name + "_scenejewel" + std::to_string(i) + "', ";
+        }
+        for (int i = 0; i < 5; ++i) {
+            Make(Object("goldenlioncoin" + std::to_string(i)));
+            names += "'goldenlioncoin" + std::to_string(i) + "', ";
+        }
+        Make(Object("cup"));
+        return Make<LogicalAreaItem>("{item = '" + name + "', items = {" + names + "'cup'}, states = {{state = 3500}}}");
+    }
+    // The area's jewels and coins in state 1; the rest of them must be in 6.
+    static std::pair<int, int> ShownJewelsAndCoins(const LogicalAreaItem& area)
+    {
+        int jewels = 0, coins = 0;
+        for (const LogicalItem* child : area.GetChildren()) {
+            const std::string name = child->GetName().c_str();
+            const bool jewel = name.find("scenejewel") != std::string::npos;
+            if (!jewel && name.find("coin") == std::string::npos)
+                continue;
+            const bool shown = child->GetState() == kStateMisplaced;
+            if (!shown) {
+                EXPECT_EQ(child->GetState(), kStateLocked) << name;
+            }
+            (jewel ? jewels : coins) += shown;
+        }
+        return {jewels, coins};
     }
 
     // "ho_room" with lines line0.. (one object each), a timekeeper with the
@@ -163,35 +199,27 @@ TEST_F(AreaListTest, StoredNamesThatAreNoListLinesAreDropped)
 
 TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
 {
-    std::string names;
-    for (int i = 0; i < 9; ++i) {
-        Make(Object("ho_room_scenejewel" + std::to_string(i)));
-        names += "'ho_room_scenejewel" + std::to_string(i) + "', ";
-    }
-    for (int i = 0; i < 5; ++i) {
-        Make(Object("goldenlioncoin" + std::to_string(i)));
-        names += "'goldenlioncoin" + std::to_string(i) + "', ";
-    }
-    Make(Object("cup"));
-    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "'cup'}, states = {{state = 3500}}}");
+    auto& area = JewelRoom("ho_room");
     Start();
     for (int round = 0; round < 2; ++round) {
-        int jewels = 0, coins = 0;
-        for (const LogicalItem* child : area.GetChildren()) {
-            const bool shown = child->GetState() == kStateMisplaced;
-            if (!shown) {
-                EXPECT_EQ(child->GetState(), kStateLocked);
-            }
-            if (std::string(child->GetName().c_str()).find("scenejewel") != std::string::npos)
-                jewels += shown;
-            else if (std::string(child->GetName().c_str()).find("coin") != std::string::npos)
-                coins += shown;
-        }
-        EXPECT_EQ(jewels, 7);
-        EXPECT_EQ(coins, 3);
+        EXPECT_EQ(ShownJewelsAndCoins(area), std::make_pair(7, 3));
         EXPECT_EQ(block->FindItem("cup")->GetState(), kStateMisplaced);
         area.DistributeJewelsAndCoins();
     }
+}
+
+TEST_F(AreaListTest, EachVisitsStartDealsTheJewelsAndCoinsAnew)
+{
+    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    // The episode's scene.
+    auto& area = JewelRoom("room");
+    Start();
+    // Everything found in the visit before.
+    for (LogicalItem* child : area.GetChildren())
+        child->SetState(kStateFound, false);
+    GetGameFlowManager()->GetCurrentEpisode().ApplyVisit();
+    EXPECT_EQ(ShownJewelsAndCoins(area), std::make_pair(7, 3));
+    SetSceneLogicInterface(nullptr);
 }
 
 // A HUD whose list control keeps its entries' state.

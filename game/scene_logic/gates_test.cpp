@@ -150,6 +150,19 @@ TEST_F(GateTest, TransfersRunTheCallbackFinishTheInventoryAndAnswerByTheTargetsS
     }
 }
 
+TEST_F(GateTest, TheClickParameterIsTheLastTextGivenBySetterOrGate)
+{
+    EXPECT_EQ(block->clickParameter, str()) << "empty at first";
+    block->SetClickParam("visit1");
+    EXPECT_EQ(block->clickParameter, str("visit1"));
+    auto& gate = Gate("ho_cellar", 3500, "click_param = 'from_gate',");
+    Wire();
+    EXPECT_TRUE(ClickGate(gate));
+    EXPECT_EQ(block->clickParameter, str("from_gate")) << "the cellar has no surface yet";
+    block->SetClickParam("");
+    EXPECT_EQ(block->clickParameter, str());
+}
+
 TEST_F(GateTest, WithoutTransferByClickAGateOnlySounds)
 {
     auto& gate = Gate("ho_cellar", 3500, "transfer_by_click = false, lua_callback_on_transfer = 'moved = true',");

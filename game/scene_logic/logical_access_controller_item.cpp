@@ -171,7 +171,7 @@ bool LogicalAccessControllerItem::Click(VisualItemSet* set, bool forwarded)
         FinishInventory();
     SurfaceContainer* container = sequence != nullptr ? sequence->GetContainer() : nullptr;
     if (m_owner != nullptr && (container == nullptr || container->FindSurface(targetName) == nullptr))
-        m_owner->clickParameter = m_clickParam;
+        m_owner->SetClickParam(m_clickParam);
     if (sequence == nullptr)
         return false;
     const uint32_t targetState = m_target->GetState();

@@ -100,7 +100,10 @@ public:
     LogicalItem* heldItem = nullptr;
     // The inventory items started in the block, in start order.
     std::vector<LogicalItem*> inventoryItems;
+    // Kept for the screen that opens next; a gate writes its "click_param"
+    // here when its target has no surface yet.
     QL50::str clickParameter;
+    void SetClickParam(const QL50::str& text) { clickParameter = text; }
 
 private:
     std::vector<std::unique_ptr<LogicalItem>> m_items;

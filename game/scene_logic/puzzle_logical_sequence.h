@@ -25,6 +25,7 @@ namespace zandor_interactive {
 
 class BasicSurface;
 class InventoryEntry;
+class LogicalAccessControllerItem;
 class LogicalItem;
 class PuzzleLogicalBlock;
 class SceneHud;
@@ -95,6 +96,10 @@ public:
     // back to comingFrom. Fatal "Trying to enter nonexisting screen %s" for
     // a target that is no area of the block.
     void SwitchToScreen(const QL50::str& target, bool fromCursor, const QL50::str& comingFrom);
+    // The first open gate (in child order) of the scene that leads to an
+    // area in state 3500, of the target's name unless that is empty; null
+    // when the scene is no such area or has none.
+    LogicalAccessControllerItem* FindAccessController(const QL50::str& sceneName, const QL50::str& targetName) const;
     // Opens the area over the current scene.
     void EnterArea(LogicalItem* area);
     // Back to the screen the history names.

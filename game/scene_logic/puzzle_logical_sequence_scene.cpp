@@ -3,8 +3,10 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "game/scene_logic/delayed_lua_calls.h"
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_item_states.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/scene_cursor.h"
@@ -281,12 +283,38 @@ void PuzzleLogicalSequence::SwitchToScreen(const str& target, bool fromCursor, c
         block->CollectReachableScreens(target, m_precacheSurfaces);
     container->PrecacheSurfaces(m_precacheSurfaces);
     TPoint origin = GetCursorPoint();
-    (void)comingFrom; // the gates that lead back are not part of the game yet
+    // Coming through a gate, the new screen opens from its gate that leads
+    // back where the player came from.
+    if (!fromCursor)
+        if (const LogicalItem* gate = FindAccessController(target, comingFrom))
+            if (const LogicalItemComponent* record = gate->FindState(gate->GetState()))
+                if (const VisualItemSet* set = record->FindFirstSetEntry(true)) {
+                    const TVec2 centre = set->GetCenter();
+                    origin = TPoint(int(centre.x), int(centre.y));
+                }
     container->SwitchToSurface(target, origin, fromCursor);
     SoundAreaTable::Instance().EnterSoundArea(GetCurrentScene());
     m_sceneReady = true;
     ReturnHeldItem();
     RememberLastScene(target);
+}
+
+LogicalAccessControllerItem* PuzzleLogicalSequence::FindAccessController(const str& sceneName,
+                                                                       const str& targetName) const
+{
+    const ScriptHelper* helper = GetScriptHelper();
+    const LogicalItem* scene = helper != nullptr ? helper->FindLogicalItem(sceneName, true) : nullptr;
+    if (scene == nullptr || !scene->IsOfKind(kStateScene))
+        return nullptr;
+    for (LogicalItem* child : scene->GetChildren()) {
+        if (child->GetState() != kStateAccessController)
+            continue;
+        const LogicalItem* target = GetGateTarget(child);
+        if (target != nullptr && target->GetState() == kStateScene &&
+            (targetName.IsEmpty() || targetName == target->GetName()))
+            return dynamic_cast<LogicalAccessControllerItem*>(child);
+    }
+    return nullptr;
 }
 
 void PuzzleLogicalSequence::EnterArea(LogicalItem* area)

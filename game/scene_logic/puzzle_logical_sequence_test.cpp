@@ -259,7 +259,7 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     // The pictures the content's items show, as hit regions.
     std::string sets;
     for (const char* name : {"cup", "quill", "book", "candle", "key_a", "key_b", "lock", "lock_open", "box",
-                             "box_open", "lamp_off", "lamp_on"})
+                             "box_open", "lamp_off", "lamp_on", "board", "board_done", "board_locked"})
         sets += std::string("{name = 'ho_study_pr_") + name + "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {surface_items = {Items = {" + sets + "}}}");

@@ -29,6 +29,13 @@ public:
     // The inventory bar's event, fired with the shared_ptr<InventoryEntry>
     // the player clicked; null when the HUD has no bar.
     virtual Event* GetInventoryEntryClicked() { return nullptr; }
+    // Whether the inventory bar has a drawer for the entry (an
+    // InventoryEntry*); false when the HUD has no bar.
+    virtual bool HasInventoryDrawer(const void* entry) const
+    {
+        (void)entry;
+        return false;
+    }
 
     // One line of the hidden-object list control.
     class HoListEntry

@@ -2,6 +2,8 @@
 // the container's surface events, how it moves between screens, and the
 // scene functions that move, register and queue.
 #include "game/scene_logic/delayed_lua_calls.h"
+#include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/scene_cursor.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/sequence_test_support.h"
 
@@ -245,6 +247,60 @@ TEST_F(SceneNavigationTest, GoingBackFollowsTheHistoryTable)
         GetGameStateStore()->GameCompleted->Get() = c.complete;
         sequence->GoBack();
         EXPECT_EQ(sequence->GetCurrentScene(), c.lands);
+    }
+}
+
+TEST_F(SceneNavigationTest, ThroughAGateTheScreenOpensFromItsGateBackToWhereThePlayerCame)
+{
+    // The study's open gates: one to the menu without a picture, then one to
+    // the room from the shelf; the closed one to the journal never answers.
+    Load(R"(return {{LogicalItems = {
+    {item = 'ui_menu', states = {{state = 3500}}},
+    {item = 'ui_journal', states = {{state = 3500}}},
+    {item = 'ag_room', states = {{state = 3500}}},
+    {item = 'ho_study', items = {'to_journal', 'to_menu', 'to_room'}, states = {{state = 3500}}},
+    {item = 'to_journal', states = {{state = 3000, sets = {{asset = 'lamp_on', screen = 'ho_study'}}}}},
+    {item = 'to_menu', states = {{state = 3000}}},
+    {item = 'to_room', states = {{state = 3000, sets = {{asset = 'shelf', screen = 'ho_study'}}}}},
+  },
+  SceneConnections = {{from = 'to_journal', to = 'ui_journal'}, {from = 'to_menu', to = 'ui_menu'},
+                      {from = 'to_room', to = 'ag_room'}},
+}})");
+    block = sequence->GetCurrentBlock();
+    window->container.AddSurface(std::make_shared<ProbeHud>(&log));
+    Show("ui_menu", 1, {});
+    block->IndexItems();
+    for (const char* gate : {"to_journal", "to_room"})
+        block->FindItem(gate)->BindSurface("ho_study", true, Room());
+    sequence->Start();
+    block->FindItem("to_journal")->SetState(6, false);
+    const auto gateBack = [&](const char* scene, const char* to) -> LogicalItem* {
+        return sequence->FindAccessController(scene, to);
+    };
+    EXPECT_EQ(gateBack("ho_study", "ag_room"), block->FindItem("to_room"));
+    EXPECT_EQ(gateBack("ho_study", ""), block->FindItem("to_menu")) << "the first open gate";
+    EXPECT_EQ(gateBack("ho_study", "ui_journal"), nullptr) << "that gate is closed";
+    EXPECT_EQ(gateBack("ag_room", "ho_study"), nullptr) << "the room has no gates";
+
+    const TVec2 shelf = Room()->GetItemManager()->GetSet("shelf", false)->GetCenter();
+    const TPoint cursor = GetCursorPoint();
+    ASSERT_FALSE(int(shelf.x) == cursor.x && int(shelf.y) == cursor.y) << shelf.x << "," << shelf.y;
+    const struct
+    {
+        bool fromCursor;
+        const char* comingFrom;
+        bool fromShelf;
+    } cases[] = {{false, "ag_room", true}, {true, "ag_room", false}, {false, "ui_menu", false}, {false, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.comingFrom) + (c.fromCursor ? " from the cursor" : ""));
+        sequence->SetCurrentScene(c.comingFrom);
+        sequence->SwitchToScreen("ho_study", c.fromCursor, c.comingFrom);
+        ASSERT_EQ(window->container.GetPendingSwitches().size(), 1u);
+        const PendingSwitch& pending = window->container.GetPendingSwitches().begin()->second;
+        EXPECT_EQ(std::string(pending.name.c_str()), "ho_study");
+        const TPoint expected = c.fromShelf ? TPoint(int(shelf.x), int(shelf.y)) : cursor;
+        EXPECT_EQ(pending.x, expected.x);
+        EXPECT_EQ(pending.y, expected.y);
     }
 }
 

@@ -68,6 +68,12 @@ void SequenceSceneLogic::SetItemState(const QL50::str& name, int state)
         sequence->GetScriptHelper()->SetLOState(name, unsigned(state));
 }
 
+void SequenceSceneLogic::ScatterCollectibles(const QL50::str& scene)
+{
+    if (LogicalAreaItem* area = FindArea(scene))
+        area->DistributeJewelsAndCoins();
+}
+
 bool SequenceSceneLogic::HasArea(const QL50::str& area) const
 {
     return FindArea(area) != nullptr;

@@ -16,6 +16,9 @@ public:
     int GetLOState(const QL50::str& name) const override;
     void ChangeItemState(const QL50::str& name, int state, bool notify) override;
     void SetItemState(const QL50::str& name, int state) override;
+    // The scene's area deals its jewels and coins anew; nothing for a name
+    // that is no area of the current block.
+    void ScatterCollectibles(const QL50::str& scene) override;
     bool HasArea(const QL50::str& area) const override;
     // "lua_callback_on_enter" and "lua_callback_on_first_render"; other keys
     // name no callback.

@@ -64,6 +64,9 @@ public:
     virtual void HideAdventureHud() {}
     // Brings the journal button's character pickers up to date.
     virtual void RefreshJournalPickers() {}
+    // Puts the two journal buttons back to their plain look before the
+    // journal's news effect plays on them.
+    virtual void HideJournalButtons() {}
     // The act map clears the flag when it activates; the jewel board reads it.
     virtual void ClearActHubFlag() {}
     // The HUD's own pictures and buttons; null for a HUD without them.

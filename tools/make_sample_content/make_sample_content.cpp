@@ -5,10 +5,13 @@
 // writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
 // the palettes of the showcase, its overlay, the border and the dialogue
 // under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
-// gui/dialogue/images/, the dialogs' palettes under
+// gui/dialogue/images/, the inventory icons under icons/images/, the
+// auxilary items' palette and counter plate under gui/auxilary/images/, the
+// dialogs' palettes under
 // dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
-// ui/menu/images/, the controls' faces under gui/controls/, the
+// ui/menu/images/, the jewel board's under minigames/jewelboard/images/, the
+// jewels' pictures under icons/jewels/jewels_<kind>/images/, the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg, sounds/hum_loop.ogg, music/menu.ogg and music/study.ogg, and
@@ -184,6 +187,46 @@ Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
+    return picture;
+}
+
+// A key on transparent ground, 64 x 64: a ring for the bow, a shaft and two
+// teeth.
+Picture KeyIcon()
+{
+    Picture picture(64, 64);
+    const Colour brass = Rgb(214, 170, 60);
+    picture.Fill([](double x, double y) { return InDisc(x, y, 18, 32, 13) && !InDisc(x, y, 18, 32, 6); },
+                 [&](double, double) { return brass; });
+    picture.Fill([](double x, double y) { return x >= 30 && x < 58 && y >= 29 && y < 35; },
+                 [&](double, double) { return brass; });
+    picture.Fill([](double x, double y) { return y >= 35 && y < 44 && ((x >= 46 && x < 50) || (x >= 53 && x < 58)); },
+                 [&](double, double) { return brass; });
+    return picture;
+}
+
+// A suspect's card, 64 x 64: a pale card with a head and shoulders.
+Picture SuspectIcon()
+{
+    Picture picture(64, 64);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 4, 4, 60, 60, 6); },
+                 [](double, double) { return Rgb(226, 214, 186); });
+    picture.Fill([](double x, double y) { return InDisc(x, y, 32, 24, 10); },
+                 [](double, double) { return Rgb(70, 60, 54); });
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 16, 38, 48, 60, 8); },
+                 [](double, double) { return Rgb(70, 60, 54); });
+    return picture;
+}
+
+// The background of an inventory piece counter, 40 x 24: a dark rounded
+// plate with a light rim.
+Picture CounterPlate()
+{
+    Picture picture(40, 24);
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 0, 0, 40, 24, 8); },
+                 [](double, double) { return Rgb(200, 170, 90); });
+    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 2, 2, 38, 22, 6); },
+                 [](double, double) { return Rgb(40, 30, 20, 0.85); });
     return picture;
 }
 
@@ -591,7 +634,8 @@ int main(int argc, char** argv)
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
-                               "gui/dialogue/images"})
+                               "gui/dialogue/images", "icons/images", "gui/auxilary/images",
+                               "gui/journal_images/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -631,10 +675,24 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu"})
+                                "ui/menu", "minigames/jewelboard", "ui/journal"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    // One flat colour per jewel kind, told apart by a probe.
+    const std::pair<const char*, Colour> jewels[] = {
+        {"red", Rgb(220, 40, 40)}, {"gren", Rgb(40, 180, 60)}, {"blue", Rgb(40, 80, 220)}, {"amber", Rgb(240, 160, 20)}};
+    for (const auto& [kind, colour] : jewels) {
+        const std::filesystem::path folder = root / "icons/jewels" / (std::string("jewels_") + kind) / "images";
+        std::filesystem::create_directories(folder);
+        ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
+    }
+    // The study's picture in the journal.
+    ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
+    ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
+    ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
+    ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
+    ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

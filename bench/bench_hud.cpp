@@ -1,0 +1,189 @@
+// The HUD's hidden-object list (12 entries) and inventory bar (3 items with
+// piece counters) drawn frame after frame, against drawing the same 12 list
+// texts made and laid out anew every frame, in the same run on an offscreen
+// OpenGL context with the sample content's fonts; and the list alone, which
+// lays its texts out only when they change, against the same baseline.
+#include "game/hud/ho_container.h"
+#include "game/hud/inventory_container_hud_drawer.h"
+
+#include "game/inventory/inventory_entry.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/animation/key_record.h"
+#include "game/animation/keyed_animation.h"
+#include "game/surfaces/image.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/zd_text_graphic.h"
+
+#include "game/core/clock_manager.h"
+#include "game/core/font_manager.h"
+#include "game/core/sequencer.h"
+
+#include "bench/offscreen_bench.h"
+#include "core/platform/settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace QL50;
+namespace game = zandor_interactive;
+
+namespace {
+
+const char* const kNames[12] = {"list_cup",   "list_quill",  "list_book", "list_candle",
+                                "Lantern",    "Old map",     "Compass",   "Silver spoon",
+                                "Pocket watch", "Feather",   "Inkwell",   "Brass key"};
+
+struct Hud : bench::OffscreenBench
+{
+    Hud() : OffscreenBench("hud", true)
+    {
+        if (renderer == nullptr)
+            return;
+        // The content's fonts and font styles, found as the game finds them.
+        char folder[] = "/tmp/bench_hud_content_XXXXXX";
+        if (mkdtemp(folder) != nullptr) {
+            root = folder;
+            std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, root + "/assets");
+            previous = std::filesystem::current_path();
+            std::filesystem::current_path(root);
+            ClearFileIndex();
+            SetSetting("programdir", (root + "/").c_str());
+            BuildFileIndex();
+        }
+        game::CreateClockManager();
+        game::CreateFontManager();
+        game::CreateAnimationManager();
+        game::KeyRecord keys[2];
+        keys[0].time = 0;
+        keys[1].time = 200;
+        keys[1].name = "Invisible";
+        shift = std::make_shared<game::KeyedAnimation>(keys, 2, 200, "InventoryItemsShift", nullptr, true,
+                                                       game::CreateBasicSequencer(200, true, true));
+        game::GetAnimationManager()->RegisterAnimation(shift);
+
+        std::shared_ptr<TTexture> white = Picture("white", 8, 8, [](int, int) { return 0xFFFFFFFFu; });
+        auto place = [&](const char* name, float x, float y, float scale) {
+            auto* item = new game::VisualItem(name);
+            game::Image picture(white);
+            picture.SetPosition(TVec2(x, y));
+            item->SetImage(new game::Image(picture));
+            item->SetScale(TVec2(scale, scale));
+            items.AddItem(item);
+            return items.GetSet(name, false);
+        };
+        game::VisualItemSet* region = place("hud_rg_hocontainer", 512.0f, 700.0f, 1.0f);
+        region->GetItem(0)->GetImage()->SetDisplayScale(TVec2(50.0f, 11.25f));
+        list = std::make_shared<game::HoContainer>(region, [] { return nullptr; });
+        for (int i = 0; i < 12; ++i) {
+            game::HoContainer::Entry* entry = list->AddEntry(kNames[i]);
+            entry->SetCount(unsigned(i % 3 + 1));
+            entry->UpdateText();
+        }
+        std::vector<game::VisualItemSet*> slots;
+        for (int i = 0; i < 3; ++i)
+            slots.push_back(place(("hud_rg_caseslot" + std::to_string(i)).c_str(), 100.0f + 90.0f * float(i),
+                                  700.0f, 1.0f));
+        bar = std::make_shared<game::InventoryContainerHudDrawer>(slots);
+        for (int i = 0; i < 3; ++i) {
+            auto entry = std::make_shared<game::InventoryEntry>(kNames[i]);
+            entry->SetRequiredCount(3);
+            bar->OnEntryAdded(entry);
+        }
+    }
+    ~Hud()
+    {
+        bar.reset();
+        list.reset();
+        shift.reset();
+        game::DestroyAnimationManager();
+        game::DestroyFontManager();
+        game::DestroyClockManager();
+        if (!root.empty()) {
+            ClearFileIndex();
+            std::filesystem::current_path(previous);
+            std::filesystem::remove_all(root);
+        }
+    }
+
+    template <class Draw> void Frame(Draw draw)
+    {
+        renderer->BeginDraw();
+        renderer->Begin2d();
+        draw();
+        renderer->End2d();
+        renderer->EndDraw(true);
+        context->ReadPixels(0, 0, 1, 1);
+    }
+
+    std::string root;
+    std::filesystem::path previous;
+    game::VisualItemManager items;
+    std::shared_ptr<game::KeyedAnimation> shift;
+    std::shared_ptr<game::HoContainer> list;
+    std::shared_ptr<game::InventoryContainerHudDrawer> bar;
+};
+
+Hud& Screen()
+{
+    static Hud hud;
+    return hud;
+}
+
+void BM_ListAndBar(benchmark::State& state)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    for (auto _ : state)
+        hud.Frame([&] {
+            hud.list->Draw();
+            hud.bar->Update();
+            hud.bar->Draw();
+        });
+}
+
+// The list alone: the same twelve texts as the baseline, laid out once.
+void BM_ListOnly(benchmark::State& state)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    for (auto _ : state)
+        hud.Frame([&] { hud.list->Draw(); });
+}
+
+void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    const TPoint cell = hud.list->GetCellSize();
+    for (auto _ : state)
+        hud.Frame([&] {
+            for (unsigned i = 0; i < 12; ++i) {
+                const game::HoContainer::Entry* shown = hud.list->GetEntry(i);
+                game::ZdTextGraphic text(shown->GetText(), cell.x, cell.y, shown->GetFlags(), shown->GetFont(),
+                                         shown->GetFontSize(), shown->GetColor());
+                text.Draw(hud.list->GetEntryPoint(i), cell.y, 1.0f, 1.0f, nullptr);
+            }
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_ListTextsLaidOutEveryFrameBaseline)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListAndBar)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListOnly)->Unit(benchmark::kMicrosecond)->Iterations(1000);

@@ -1,0 +1,5 @@
+-- The amber jewel: one 48 x 48 picture in a set named after the kind.
+return {
+  Textures = { { image = "amber.png", width = 48, height = 48 } },
+  Items = { { name = "jewel_amber", image = { image = "amber.png" } } },
+}

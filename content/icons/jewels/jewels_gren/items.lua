@@ -1,0 +1,5 @@
+-- The gren jewel: one 48 x 48 picture in a set named after the kind.
+return {
+  Textures = { { image = "gren.png", width = 48, height = 48 } },
+  Items = { { name = "jewel_gren", image = { image = "gren.png" } } },
+}

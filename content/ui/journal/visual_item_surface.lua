@@ -1,0 +1,41 @@
+-- The journal's book: edith's binding around two light pages, the page
+-- regions the articles are laid out in, the four navigation buttons (normal
+-- grey, pressed dark, hover light) and the red screen-ID swatch. Two unseen
+-- holders carry the page-turn timelines.
+local K = SampleKit
+
+local items = {
+  K.Box("ui_journal_pr_exchangablebgtopedith", "brown", 0, 0, 1024, 90),
+  K.Box("ui_journal_pr_exchangablebgbottomedith", "brown", 0, 610, 1024, 158),
+  K.Box("ui_journal_pr_exchangablebgleftedith", "light", 0, 90, 512, 520),
+  K.Box("ui_journal_pr_exchangablebgrightedith", "white", 512, 90, 512, 520),
+  K.Region("ui_journal_rg_leftpageregion", 112, 100, 380, 500),
+  K.Region("ui_journal_rg_rightpageregion", 532, 100, 380, 500),
+  K.Box("ui_journal_ef_pagefx", "grey", 0, 0, 8, 8),
+  K.Box("ui_journal_ef_turn", "grey", 0, 0, 8, 8),
+}
+for _, b in ipairs({ { "left", 112, 620 }, { "right", 832, 620 }, { "close", 900, 40 }, { "index", 800, 40 } }) do
+  local name = "ui_journal_pr_navigation" .. b[1]
+  items[#items + 1] = K.Box(name, "grey", b[2], b[3], 80, 50)
+  items[#items + 1] = K.Box(name .. "cl", "dark", b[2], b[3], 80, 50)
+  items[#items + 1] = K.Box(name .. "mo", "light", b[2], b[3], 80, 50)
+end
+items[#items + 1] = K.Box("ui_journal_ef_swatch", "red", 0, 0, 16, 16)
+
+-- A timeline that shows nothing of its own: the holders stay transparent.
+local function Timeline(holder, name, keys)
+  local t = { name = holder, type = "transparency", animation_name = name, animation_duration = 600,
+              one_shot = true, paused = true }
+  for _, key in ipairs(keys) do t[#t + 1] = key end
+  return t
+end
+
+return {
+  surface_items = K.Items(items),
+  surface_items_animations = {
+    Timeline("ui_journal_ef_pagefx", "ExchangePage",
+             { { time = 0, x = 0 }, { time = 300, x = 0, name = "exchange" }, { time = 600, x = 0 } }),
+    Timeline("ui_journal_ef_turn", "TurnPageLeft", { { time = 0, x = 0 }, { time = 600, x = 0 } }),
+    Timeline("ui_journal_ef_turn", "TurnPageRight", { { time = 0, x = 0 }, { time = 600, x = 0 } }),
+  },
+}

@@ -1,0 +1,124 @@
+#include "game/jewel_board/game_set.h"
+
+#include "game/jewel_board/jb_surface.h"
+
+#include "game/surfaces/visual_item_set.h"
+
+#include "game/animation/key_record.h"
+#include "game/animation/keyed_animation.h"
+#include "game/animation/keyed_animation_builders.h"
+#include "game/core/sequencer.h"
+
+#include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
+
+#include <cmath>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+// Position animations of a set.
+constexpr int kPositionAnimation = 3;
+// Fractions of a fall's distance at eighths of its time: a slow start, then
+// ever faster.
+const float kFallFraction[] = {0.0f, 1.0f / 64.0f, 1.0f / 16.0f, 0.25f, 0.58823526f, 1.0f};
+// One landing in this many raises dust unasked.
+constexpr int kDustChance = 60;
+
+KeyRecord Key(uint32_t time, const TVec2& value)
+{
+    KeyRecord key;
+    key.time = time;
+    key.value = TVec3(value.x, value.y, 0.0f);
+    return key;
+}
+
+} // namespace
+
+GameSet::GameSet(VisualItemSet* jewelSet, uint32_t type, JBSurface* owner)
+    : set(jewelSet), typeIndex(type), motion(jewelSet != nullptr ? kIdle : kExploding), board(owner)
+{
+    if (set != nullptr) {
+        str name = set->GetName();
+        isFire = name.Find("fire", str::kNone, 0) >= 0;
+    }
+}
+
+GameSet::~GameSet()
+{
+    StopListening();
+    if (board != nullptr)
+        board->GetJewelManager().Forget(this);
+}
+
+void GameSet::StopListening()
+{
+    if (!m_move)
+        return;
+    Unsubscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, &GameSet::OnMoveFinished),
+                m_move->Finished);
+    Unsubscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, &GameSet::OnSwapMoveFinished),
+                m_move->Finished);
+    m_move.reset();
+}
+
+void GameSet::Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish, const TVec2& offset)
+{
+    StopListening();
+    motion = kMoving;
+    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(duration, true, false);
+    std::vector<KeyRecord> keys;
+    void (GameSet::*finish)(std::shared_ptr<Sequencer>) = nullptr;
+    const int32_t cellSize = board != nullptr ? board->GetDragStep() : JBSurface::kCellSize;
+    if (offset.y == 0.0f) {
+        keys = {Key(0, TVec2(0.0f, 0.0f)), Key(duration, offset)};
+        finish = plainFinish ? &GameSet::OnMoveFinished : &GameSet::OnSwapMoveFinished;
+    } else {
+        const uint32_t times[] = {0, duration / 8, duration / 4, duration / 2, 3 * duration / 4, duration};
+        for (int i = 0; i < 6; ++i)
+            keys.push_back(Key(times[i], TVec2(offset.x * kFallFraction[i], offset.y * kFallFraction[i])));
+        const bool far = std::fabs(offset.y) > float(cellSize + 3);
+        if (far && set != nullptr) {
+            bool raise = dust;
+            if (!raise) {
+                std::unique_ptr<MersenneTwister> random = JBSurface::NewRandom();
+                raise = int(random->NextDouble53() * kDustChance) == 0;
+            }
+            if (raise && board != nullptr) {
+                const TVec2 landing = set->GetCenter() + offset;
+                board->QueueBoardCall(
+                    Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", landing.x, landing.y),
+                    duration);
+            }
+        }
+        if (!noFinish)
+            finish = far || plainFinish ? &GameSet::OnMoveFinished : &GameSet::OnSwapMoveFinished;
+    }
+    std::shared_ptr<KeyedAnimation> animation = CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
+    if (set != nullptr)
+        set->AddAnimation(kPositionAnimation, animation);
+    if (finish != nullptr) {
+        m_move = sequencer;
+        Subscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, finish), sequencer->Finished);
+    }
+}
+
+void GameSet::OnMoveFinished(std::shared_ptr<Sequencer>)
+{
+    motion = kSettled;
+    if (board == nullptr)
+        return;
+    const int state = board->GetBoardState();
+    if (state != BoardState::kSolved && state != BoardState::kFailed)
+        board->GetJewelManager().Add(this);
+}
+
+void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
+{
+    OnMoveFinished(std::move(sequencer));
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,697 @@
+#include "game/jewel_board/jb_surface.h"
+
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/dialogue_surface_content.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/image.h"
+#include "game/surfaces/surface_container.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "game/animation/animation_table_loaders.h"
+#include "game/animation/keyed_animation.h"
+#include "game/core/basic_sequencer.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/game_state_store.h"
+#include "game/core/lua_functions.h"
+#include "game/core/sequencer.h"
+#include "game/core/statistics_manager.h"
+#include "game/animation/motion_manager.h"
+
+#include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
+#include "core/platform/platform.h"
+#include "core/script/lua_table.h"
+#include "core/script/script.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+const char* const kTypeName = "jewelboard_surface";
+const char* const kConfigurationTable = "configuration_table";
+const char* const kAnimationsTable = "jewel_table_animations";
+const char* const kScorePopupTemplate = "BlockScoreGained";
+const char* const kKindFolder = "icons/jewels/jewels_%s/";
+const char* const kKindScript = "jewel_script";
+constexpr uint32_t kCoinTimerMs = 100;
+constexpr int32_t kDefaultBoardTime = 600;
+constexpr uint32_t kFeatureStorms = 2;
+constexpr uint32_t kFeatureFire = 4;
+constexpr uint32_t kFeatureMoondust = 8;
+constexpr size_t kLeastPlainKinds = 3;
+constexpr uint32_t kCoverSlots = 3;
+constexpr uint32_t kMoonPhases = 10;
+
+// The board the scripts and dialogs reach, and the one whose Lua functions
+// are in force; both follow the last board built or activated.
+JBSurface* g_current = nullptr;
+JBSurface* g_bound = nullptr;
+int g_lastBinding = 0;
+int g_boundBinding = 0;
+
+std::function<uint32_t()>& SeedSource()
+{
+    static std::function<uint32_t()> source;
+    return source;
+}
+
+// Text as a Lua string literal, quotes and control characters escaped.
+str QuoteLua(const str& text)
+{
+    std::string quoted = "'";
+    for (const char* c = text.c_str(); *c != '\0'; ++c) {
+        switch (*c) {
+        case '\\': quoted += "\\\\"; break;
+        case '\'': quoted += "\\'"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\r': quoted += "\\r"; break;
+        default:
+            if (static_cast<unsigned char>(*c) < 32) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\%03u", unsigned(static_cast<unsigned char>(*c)));
+                quoted += escape;
+            } else {
+                quoted += *c;
+            }
+        }
+    }
+    quoted += "'";
+    return str(quoted.c_str());
+}
+
+int32_t ReadInt(TLuaTable& table, const char* key, double fallback)
+{
+    return int32_t(table.GetNumber(key, fallback));
+}
+
+} // namespace
+
+JBSurface* GetCurrentJewelBoard()
+{
+    return g_current;
+}
+
+void SetBoardSeedSourceForTests(std::function<uint32_t()> source)
+{
+    SeedSource() = std::move(source);
+}
+
+std::unique_ptr<MersenneTwister> JBSurface::NewRandom()
+{
+    auto random = std::make_unique<MersenneTwister>();
+    uint32_t seed = 0;
+    if (SeedSource())
+        seed = SeedSource()();
+    else if (TPlatform* platform = TPlatform::Instance())
+        seed = platform->Rand();
+    random->Seed(seed);
+    return random;
+}
+
+JewelType::JewelType() = default;
+JewelType::~JewelType() = default;
+
+bool JewelType::NameContainedIn(const VisualItem* item) const
+{
+    if (item == nullptr || set == nullptr)
+        return false;
+    str name = item->GetName();
+    return name.Find(set->GetName(), str::kNone, 0) >= 0;
+}
+
+std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
+{
+    if (!shine)
+        return nullptr;
+    std::shared_ptr<Sequencer> sequencer = LoadBasicSequencer(*shine);
+    sequencer->Pause();
+    return LoadKeyedAnimation(*shine, nullptr, sequencer);
+}
+
+JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
+{
+    g_current = this;
+    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
+    SetTypeName(kTypeName);
+    // A board starts afresh each time it is made.
+    GetMotionManager()->SetPersistent(false);
+}
+
+JBSurface::~JBSurface()
+{
+    ClearJewels();
+    DeleteDroppingJewels();
+    m_board.clear();
+    Unbind();
+    if (m_coinTimer)
+        Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
+                    m_coinTimer->Finished);
+    Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
+    if (g_current == this)
+        g_current = nullptr;
+    if (m_fireSound)
+        m_fireSound->Stop();
+    // The kinds' sets live in the surface's manager, which the base deletes
+    // after these.
+    m_kindManagers.clear();
+}
+
+bool JBSurface::IsOfKind(int kind) const
+{
+    return kind == kKind || MiniGameSurface::IsOfKind(kind);
+}
+
+void JBSurface::LoadConfig()
+{
+    // The base runs the type script after the item surface's own load.
+    MiniGameSurface::LoadConfig();
+}
+
+bool JBSurface::IsBound() const
+{
+    return g_bound == this && m_binding != 0 && m_binding == g_boundBinding;
+}
+
+void JBSurface::Bind()
+{
+    PublishBoardLuaFunctions();
+    g_bound = this;
+    m_binding = ++g_lastBinding;
+    g_boundBinding = m_binding;
+    g_current = this;
+}
+
+void JBSurface::Unbind()
+{
+    // Another board bound since keeps its names.
+    if (IsBound()) {
+        g_bound = nullptr;
+        g_boundBinding = 0;
+    }
+    m_binding = 0;
+}
+
+JBSurface* GetBoundJewelBoard()
+{
+    return g_bound;
+}
+
+void JBSurface::Update()
+{
+    MiniGameSurface::Update();
+    m_jewels.Update();
+    if (m_coinTimer)
+        m_coinTimer->Update();
+}
+
+void JBSurface::DrawContent()
+{
+    MiniGameSurface::DrawContent();
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    VisualItemManager& items = *GetItemManager();
+    if ((m_specialFeatures & kFeatureFire) != 0) {
+        for (size_t i = 0; i < m_torches.size(); ++i) {
+            const Torch& torch = m_torches[i];
+            if (torch.state != 0 || torch.burnForever)
+                continue;
+            VisualItemSet* fog = items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true);
+            VisualItem* item = fog != nullptr ? fog->GetItem(0) : nullptr;
+            if (item != nullptr && item->GetImage() != nullptr)
+                item->GetImage()->Draw();
+        }
+    }
+    for (VisualItemSet* cursor : m_bonusCursors)
+        if (cursor != nullptr && cursor->IsEnabled())
+            if (VisualItem* item = cursor->GetItem(0))
+                item->Draw(0xFFFFFFFFu, false, 0);
+}
+
+void JBSurface::Activate()
+{
+    MiniGameSurface::Activate();
+    // A board shown after another was built is the one the scripts reach.
+    if (m_built)
+        Bind();
+    g_current = this;
+    std::shared_ptr<HudInterface> hud = RequireHud();
+    hud->SetResetButtonVisible(m_state == BoardState::kAwaitingInput || m_state == BoardState::kBusy);
+    hud->SetSkipButtonVisible(false);
+    StartAfterUpgrades();
+    if (!m_finished)
+        if (GameStateStore* store = GetGameStateStore())
+            store->SetTimerMode(kTimerJewelBoard);
+}
+
+void JBSurface::Deactivate()
+{
+    GameplaySurface::Deactivate();
+    if (GameStateStore* store = GetGameStateStore())
+        store->SetTimerMode(kTimerNone);
+}
+
+bool JBSurface::OnSolved(bool)
+{
+    NotYetPlayable("OnSolved");
+    return true;
+}
+
+void JBSurface::Skip()
+{
+    MiniGameSurface::Skip();
+    OnSolved(true);
+}
+
+void JBSurface::AbandonGame()
+{
+    NotYetPlayable("AbandonGame");
+}
+
+void JBSurface::ResetGoldTiles()
+{
+    UpdateBoardShape();
+}
+
+void JBSurface::StartAfterUpgrades()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row)
+            if (cell.jewel && cell.jewel->set != nullptr)
+                cell.jewel->set->SetEnabled(true);
+}
+
+void JBSurface::OnTimeUp()
+{
+    NotYetPlayable("OnTimeUp");
+}
+
+void JBSurface::NotYetPlayable(const char* function) const
+{
+    static std::vector<std::string> reported;
+    if (std::find(reported.begin(), reported.end(), function) != reported.end())
+        return;
+    reported.emplace_back(function);
+    LogWarning("JEWELBOARD", Format("%s is not part of the board yet", str(function)));
+}
+
+void JBSurface::ReadConfiguration()
+{
+    TLuaTable* script = GetTypeScriptTable();
+    std::unique_ptr<TLuaTable> configuration = script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
+    m_transparentTiles = configuration ? configuration->GetBool("transparent_tiles", false) : false;
+}
+
+void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
+{
+    BoardRow cells;
+    const unsigned length = row.GetLength();
+    for (unsigned i = 1; i <= length; ++i) {
+        BoardCell cell;
+        const double code = row.GetNumberAt(i, 999999);
+        DecodeCellCode(cell, code < 0 ? uint32_t(999999) : uint32_t(code));
+        if (cell.IsCovered())
+            m_coversPresent = true;
+        cells.push_back(std::move(cell));
+    }
+    if (!m_board.empty() && cells.size() != m_board.front().size())
+        FatalError(Format("Board row %u has %u cells; the first row has %u", index + 1, unsigned(cells.size()),
+                          unsigned(m_board.front().size())));
+    m_board.push_back(std::move(cells));
+    m_cellOffsets.emplace_back(m_board.back().size(), TVec2(0.0f, 0.0f));
+}
+
+void JBSurface::ReadJewelKind(TLuaTable& entry)
+{
+    auto type = std::make_unique<JewelType>();
+    type->name = entry.GetString("jewel_name", str());
+    type->weight = float(entry.GetNumber("jewel_weight", -1));
+    type->specialPower = ReadInt(entry, "special_power", 0);
+    type->limit = ReadInt(entry, "limit", 10000);
+    const int32_t bonus = ReadInt(entry, "bonus", 0);
+    if (bonus != 0)
+        type->bonus = bonus;
+    m_jewelTypes.push_back(std::move(type));
+}
+
+void JBSurface::ReadCoverKind(TLuaTable& entry)
+{
+    const int32_t slot = ReadInt(entry, "jewel_id", -1);
+    if (slot < 0 || slot >= int32_t(kCoverSlots))
+        FatalError(Format("Cover kind %s of %s has jewel_id %i; it must be 0, 1 or 2",
+                          entry.GetString("jewel_name", str()), GetName(), int(slot)));
+    auto type = std::make_unique<JewelType>();
+    type->name = entry.GetString("jewel_name", str());
+    type->weight = 1.0f;
+    type->limit = 1000;
+    m_obscurerTypes[size_t(slot)] = std::move(type);
+}
+
+namespace {
+
+// Each entry of the array part must be a table.
+template <class Read> void ForEachTableEntry(TLuaTable& table, Read read)
+{
+    const unsigned length = table.GetLength();
+    for (unsigned i = 1; i <= length; ++i) {
+        std::unique_ptr<TLuaTable> entry = table.GetTableAt(i);
+        if (!entry)
+            FatalError("Empty entry within table found");
+        read(*entry, i - 1);
+    }
+}
+
+} // namespace
+
+void JBSurface::ReadLevel()
+{
+    TLuaTable& level = *GetVisitConfiguration();
+    VisualItemManager& items = *GetItemManager();
+    if (std::unique_ptr<TLuaTable> rows = level.GetTable("board_definition"))
+        ForEachTableEntry(*rows, [this](TLuaTable& row, unsigned i) { ReadBoardRow(row, i); });
+    const str hideArt = level.GetString("hide_art", str());
+    if (hideArt.IsNotEmpty())
+        items.GetSet(hideArt, false)->SetEnabled(false);
+    for (uint32_t x = 0; x < m_board.size(); ++x)
+        for (uint32_t y = 0; y < m_board[x].size(); ++y) {
+            m_board[x][y].x = x;
+            m_board[x][y].y = y;
+        }
+    if (std::unique_ptr<TLuaTable> weights = level.GetTable("weights_table"))
+        ForEachTableEntry(*weights, [this](TLuaTable& entry, unsigned) { ReadJewelKind(entry); });
+    m_specialFeatures = uint32_t(ReadInt(level, "special_board_feature", 0));
+    if ((m_specialFeatures & kFeatureStorms) != 0) {
+        fieldsPerStormAverage = ReadInt(level, "fieldsPerStormAverage", 3);
+        fieldsPerStormVariation = ReadInt(level, "fieldsPerStormVariation", 0);
+        maximumStormInterval = ReadInt(level, "maximumStormInterval", 30000);
+        minimumStormInterval = ReadInt(level, "minimumStormInterval", 15000);
+        maxTotalStormedFields = ReadInt(level, "maxTotalStormedFields", 6);
+        m_stormedCount = 0;
+    }
+    if ((m_specialFeatures & kFeatureFire) != 0) {
+        const bool burnForever = level.GetBool("burnForever", false);
+        m_standardFireTime = ReadInt(level, "stdFireTime", 4);
+        for (const BoardRow& row : m_board)
+            for (const BoardCell& cell : row)
+                if (cell.torchNumber > 0)
+                    m_torches.push_back(Torch{cell.torchNumber, 0, {int32_t(cell.x), int32_t(cell.y)}, burnForever,
+                                              m_standardFireTime});
+    }
+    m_plainTypes.clear();
+    for (uint32_t i = 0; i < m_jewelTypes.size(); ++i)
+        if (m_jewelTypes[i]->specialPower == 0)
+            m_plainTypes.push_back(i);
+    if (m_plainTypes.size() < kLeastPlainKinds)
+        FatalError("Not enough non special jewels to generate the board. Need at least 3 types");
+    m_obscurerTypes.clear();
+    m_obscurerTypes.resize(kCoverSlots);
+    if (std::unique_ptr<TLuaTable> covers = level.GetTable("obscurers_table"))
+        ForEachTableEntry(*covers, [this](TLuaTable& entry, unsigned) { ReadCoverKind(entry); });
+    m_boardTime = ReadInt(level, "board_time", -1);
+    if (m_boardTime < 0) {
+        LogWarning("JEWELBOARD", Format("Level of %s has no board_time; the board lasts %i ms", GetName(),
+                                        int(kDefaultBoardTime)));
+        m_boardTime = kDefaultBoardTime;
+    }
+    m_moondustNeeded = ReadInt(level, "moondust_needed", 100);
+    m_moondustStep = ReadInt(level, "moondust_step", 10);
+    m_moondustRemaining = m_moondustNeeded;
+    m_luaOnEnd = level.GetString("lua_on_end", str());
+    for (std::unique_ptr<JewelType>& type : m_jewelTypes)
+        LoadKindItems(*type);
+    for (std::unique_ptr<JewelType>& type : m_obscurerTypes)
+        if (type)
+            LoadKindItems(*type);
+    TLuaTable* script = GetTypeScriptTable();
+    std::unique_ptr<TLuaTable> animations = script != nullptr ? script->GetTable(kAnimationsTable) : nullptr;
+    if (!animations) {
+        LogWarning("JEWELBOARD", Format("Surface %s has no %s: its jewels have no animations", GetName(),
+                                        str(kAnimationsTable)));
+    } else {
+        LoadVisualItemAnimations(items, *script, "jewel_table", true, nullptr);
+        for (std::unique_ptr<JewelType>& type : m_jewelTypes)
+            LoadKindAnimations(*type, false);
+        for (std::unique_ptr<JewelType>& type : m_obscurerTypes)
+            if (type)
+                LoadKindAnimations(*type, true);
+    }
+    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
+    m_selectionMarker->SetEnabled(false);
+    if (VisualItem* marker = m_selectionMarker->GetItem(0))
+        items.ReorderItem(marker, nullptr, true);
+}
+
+void JBSurface::LoadKindItems(JewelType& type)
+{
+    TScript* script = GetGameScript();
+    lua_State* L = GetGameLuaState();
+    const str folder = Format(kKindFolder, type.name);
+    const int top = lua_gettop(L);
+    const int failed = script->DoLuaString(Format("%s = dofile(%s)", str(kKindScript), QuoteLua(folder + "items.lua")));
+    lua_settop(L, top);
+    std::unique_ptr<TLuaTable> table = failed == 0 ? script->GetGlobalTable(kKindScript) : nullptr;
+    if (!table)
+        FatalError(Format("The items of jewel kind %s (%sitems.lua) did not load", type.name, folder));
+    auto manager = std::make_unique<VisualItemManager>();
+    manager->LoadItems(*table, folder + "images/", -1, false);
+    type.set = manager->GetSetContaining(type.name, false);
+    // The surface's manager owns the kind's sets from now on.
+    VisualItemManager& items = *GetItemManager();
+    const VisualItemManager::SetMap sets = manager->GetSets();
+    for (const auto& entry : sets) {
+        manager->RemoveSet(entry.second);
+        items.AddSet(entry.second, nullptr);
+    }
+    for (uint32_t i = 0; i < type.set->GetSlotCount(); ++i)
+        if (VisualItem* item = type.set->GetItem(i))
+            item->SetSelectable(true);
+    type.set->SetEnabled(false);
+    m_kindManagers.push_back(std::move(manager));
+}
+
+void JBSurface::LoadKindAnimations(JewelType& type, bool cover)
+{
+    const str base = type.set->GetName();
+    type.shine = FindJewelAnimation(base + "_shine");
+    type.move = FindJewelAnimation(base + "_move");
+    type.explode = FindJewelAnimation(base + "_explode");
+    if (!cover)
+        type.special = FindJewelAnimation(base + "_special");
+}
+
+std::unique_ptr<TLuaTable> JBSurface::FindJewelAnimation(const str& name) const
+{
+    if (name.IsEmpty())
+        return nullptr;
+    TLuaTable* script = GetTypeScriptTable();
+    std::unique_ptr<TLuaTable> animations = script != nullptr ? script->GetTable(kAnimationsTable) : nullptr;
+    if (!animations)
+        return nullptr;
+    const unsigned length = animations->GetLength();
+    for (unsigned i = 1; i <= length; ++i) {
+        std::unique_ptr<TLuaTable> entry = animations->GetTableAt(i);
+        if (!entry)
+            FatalError("Malformed animation table entry");
+        if (entry->GetString("animation_name", str()) == name)
+            return entry;
+    }
+    return nullptr;
+}
+
+void JBSurface::BuildVisuals()
+{
+    LoadConfigurationTable();
+    if (m_board.empty() && !m_noRowsReported) {
+        m_noRowsReported = true;
+        LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
+    }
+    VisualItemManager& items = *GetItemManager();
+    m_torchTemplate = items.GetSet(GetName() + "_pr_torch", true);
+    if (m_torchTemplate != nullptr)
+        m_torchTemplate->SetEnabled(false);
+    UpdateBoardShape();
+    VisualItemSet* overshade = items.GetSetContaining("_ef_overshade", false);
+    (void)overshade;
+    const char* const bonusNames[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
+    for (int i = 0; i < 3; ++i) {
+        m_bonusCursors[i] = items.GetSetContaining(bonusNames[i], false);
+        m_bonusCursors[i]->SetEnabled(false);
+    }
+    m_goldTemplate = items.GetSetContaining("_pr_goldtile", false);
+    m_goldTemplate->SetEnabled(false);
+    VisualItemSetList fogs;
+    items.FindSetsContaining(fogs, "ef_cloudfog");
+    SetSetListEnabled(fogs, false);
+    if ((m_specialFeatures & kFeatureFire) != 0)
+        for (size_t i = 0; i < m_torches.size(); ++i)
+            if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
+                LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog", GetName(),
+                                                GetName(), int(i + 1), int(i + 1)));
+    m_scorePopupTemplate = items.GetSet(kScorePopupTemplate, true);
+    if (m_scorePopupTemplate == nullptr)
+        FatalError(Format("Board %s has no set %s", GetName(), str(kScorePopupTemplate)));
+    m_scorePopupTemplate->SetEnabled(false);
+    m_built = true;
+    Bind();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        hud->UpdateScoreCounter();
+    if (GameStateStore* store = GetGameStateStore())
+        store->JbTimerValue->Get() = unsigned(m_boardTime);
+    m_coinTimer = CreateBasicSequencer(kCoinTimerMs, true, true);
+    Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
+              m_coinTimer->Finished);
+    ComputeBoardRect();
+    if ((m_specialFeatures & kFeatureMoondust) != 0)
+        for (uint32_t i = 1; i <= kMoonPhases; ++i)
+            items.GetSet(Format("%s_ef_moonphase%i", GetName(), int(i)), false)->SetEnabled(false);
+}
+
+void JBSurface::ComputeBoardRect()
+{
+    m_boardRect = TRect(0, 0, 0, 0);
+    if (m_rows == 0 || m_columns == 0)
+        return;
+    VisualItemSet* first = m_board.front().front().tileSet;
+    VisualItemSet* last = m_board.back().back().tileSet;
+    if (first == nullptr || last == nullptr)
+        return;
+    const TVec2 topLeft = first->GetCenter();
+    const TVec2 bottomRight = last->GetCenter();
+    const int half = kCellSize / 2;
+    m_boardRect = TRect(int(topLeft.x) - half, int(topLeft.y) - half, int(bottomRight.x) + half,
+                        int(bottomRight.y) + half);
+}
+
+void JBSurface::AddBoardScore(int32_t points)
+{
+    if (StatisticsManager* statistics = GetStatisticsManager())
+        statistics->GetCurrentActStatistics().AddJewelboardScore(points);
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        hud->UpdateScoreCounter();
+    m_boardScore += points;
+}
+
+bool JBSurface::IsInsideBoard(int32_t x, int32_t y) const
+{
+    return uint32_t(x) < m_rows && uint32_t(y) < m_columns;
+}
+
+bool JBSurface::IsInBoardRect(float px, float py) const
+{
+    return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
+           py < float(m_boardRect.bottom);
+}
+
+BoardCell* JBSurface::GetCell(int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || uint32_t(x) >= m_board.size() || uint32_t(y) >= m_board[size_t(x)].size())
+        return nullptr;
+    return &m_board[size_t(x)][size_t(y)];
+}
+
+void JBSurface::JewelStartGameplay()
+{
+    m_state = BoardState::kAwaitingInput;
+}
+
+void JBSurface::StartPlayerInput()
+{
+    NotYetPlayable("StartPlayerInput");
+}
+
+void JBSurface::StartJewelBoard()
+{
+    NotYetPlayable("StartJewelBoard");
+}
+
+void JBSurface::RemoveGoldenTile(int32_t, int32_t)
+{
+    NotYetPlayable("RemoveGoldenTile");
+}
+
+void JBSurface::ClearScorePopups()
+{
+    NotYetPlayable("ClearScorePopups");
+}
+
+void JBSurface::ClearBoard()
+{
+    NotYetPlayable("ClearBoard");
+}
+
+void JBSurface::ClearExplosions()
+{
+    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
+        return;
+    DeleteDroppingJewels();
+}
+
+void JBSurface::DeleteDroppingJewels()
+{
+    VisualItemManager* items = GetItemManager();
+    for (VisualItemSet* set : m_droppingJewels) {
+        // The cell still names the set until its jewel is cleared.
+        for (BoardRow& row : m_board)
+            for (BoardCell& cell : row)
+                if (cell.jewel && cell.jewel->set == set)
+                    cell.jewel->set = nullptr;
+        if (items != nullptr)
+            items->DeleteSet(set);
+    }
+    m_droppingJewels.clear();
+}
+
+void JBSurface::AddNewJewels(bool)
+{
+    NotYetPlayable("AddNewJewels");
+}
+
+void JBSurface::CheckForResults()
+{
+    NotYetPlayable("CheckForResults");
+}
+
+void JBSurface::JewelsFallenSound(bool silent)
+{
+    if (!silent)
+        PlaySoundFromDatabase("jb_fall", 1.0f, false, 0, 0);
+}
+
+void JBSurface::ClearJewels()
+{
+    m_jewels.ClearAll();
+    VisualItemManager* items = GetItemManager();
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row) {
+            if (!cell.jewel)
+                continue;
+            VisualItemSet* set = cell.jewel->set;
+            cell.jewel.reset();
+            if (set == nullptr)
+                continue;
+            m_droppingJewels.remove(set);
+            if (items != nullptr)
+                items->DeleteSet(set);
+        }
+}
+
+bool JBSurface::DoFall()
+{
+    NotYetPlayable("DoFall");
+    return false;
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,314 @@
+#pragma once
+
+#include "game/jewel_board/board_cell.h"
+#include "game/jewel_board/jewel_manager.h"
+
+#include "game/dialogs/jewel_board_questions.h"
+#include "game/surfaces/mini_game_surface.h"
+
+#include "core/platform/rect.h"
+#include "core/platform/str.h"
+#include "core/platform/vec.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace QL50 {
+class MersenneTwister;
+class TLuaTable;
+} // namespace QL50
+
+namespace zandor_interactive {
+
+class DialogueSurfaceContent;
+class ExtendedSoundInstance;
+class KeyedAnimation;
+class Sequencer;
+class SurfaceContainer;
+class VisualItemManager;
+
+// One jewel or cover kind of the level.
+struct JewelType
+{
+    JewelType();
+    ~JewelType();
+
+    // Whether the item's name contains the name of the kind's visual set.
+    bool NameContainedIn(const VisualItem* item) const;
+    // The kind's "_shine" animation on a paused sequencer of its own,
+    // attached to no set; none without a "_shine" entry.
+    std::shared_ptr<KeyedAnimation> CreateShineAnimation() const;
+
+    QL50::str name;
+    float weight = -1.0f;
+    VisualItemSet* set = nullptr;
+    int32_t specialPower = 0;
+    std::unique_ptr<QL50::TLuaTable> shine;
+    std::unique_ptr<QL50::TLuaTable> special;
+    std::unique_ptr<QL50::TLuaTable> explode;
+    std::unique_ptr<QL50::TLuaTable> move;
+    uint32_t onBoardCount = 0;
+    int32_t limit = 10000;
+    int32_t bonus = 0;
+};
+
+// Where a board's state stands.
+namespace BoardState {
+constexpr int kIdle = 0;
+constexpr int kUpgrades = 1;
+constexpr int kStarting = 2;
+constexpr int kStuck = 3;
+constexpr int kEnding = 4;
+constexpr int kAwaitingInput = 5;
+constexpr int kBusy = 6;
+constexpr int kSolved = 7;
+constexpr int kFailed = 8;
+} // namespace BoardState
+
+// The match-3 jewel board, surface type "jewelboard_surface". It reads its
+// grid of cells, jewel kinds and covers from the current visit's level
+// table, builds its tiles over the surface's "<name>_pr_blr<row>s<column>"
+// sets and answers the board's Lua functions while it is the bound board:
+// the board last built or activated. The global current board follows the
+// same rule, so a precached board shown after another was built is the one
+// the dialogs and scripts reach.
+class JBSurface : public MiniGameSurface, public JewelBoardAnswers
+{
+public:
+    static constexpr int kKind = 20;
+    static constexpr int kCellSize = 52;
+    // The number of the board's Lua functions.
+    static constexpr size_t kLuaFunctionCount = 17;
+
+    explicit JBSurface(const QL50::str& root);
+    ~JBSurface() override;
+
+    bool IsOfKind(int kind) const override;
+    void LoadConfig() override;
+    // The board's own timers: the result-check batch and the coins.
+    void Update() override;
+    void DrawContent() override;
+    void Activate() override;
+    void Deactivate() override;
+    bool OnSolved(bool skipped) override;
+    void Skip() override;
+    void ReadConfiguration() override;
+    void ReadLevel() override;
+    void BuildVisuals() override;
+    void OnExtraHook() override {}
+
+    // What the board's questions ask of it.
+    int GetState() const override { return m_state; }
+    void AbandonGame() override;
+    void ResetGoldTiles() override;
+    void StartAfterUpgrades() override;
+    void SetTimeUpCount(int count) override { m_timeUpCount = uint32_t(count); }
+    void OnTimeUp() override;
+
+    // The Lua functions, by their global names.
+    void JewelStartGameplay();
+    void StartPlayerInput();
+    void StartJewelBoard();
+    void RemoveGoldenTile(int32_t x, int32_t y);
+    void ClearScorePopups();
+    void ClearBoard();
+    void UpdateBoardShape();
+    void ClearExplosions();
+    void AddSingleJewel(int32_t x, int32_t y, bool dust);
+    void AddNewJewels(bool dust);
+    void CheckForResults();
+    void JewelsFallenSound(bool silent);
+    void RemoveSingleJewel(int32_t x, int32_t y, bool ignored);
+    void ClearJewels();
+    bool DoFall();
+    void ShowUpgradesWindow();
+    void StormObscurers();
+
+    // Board queries.
+    bool IsInsideBoard(int32_t x, int32_t y) const;
+    bool IsInBoardRect(float px, float py) const;
+    // The cell, or null off the board.
+    BoardCell* GetCell(int32_t x, int32_t y);
+    int32_t GetSpecialPower(int32_t x, int32_t y) const;
+    int32_t CellGoldBonus(int32_t x, int32_t y) const;
+    // Into the act's statistics (never below 0 there), the HUD's counter and
+    // this game's score.
+    void AddBoardScore(int32_t points);
+    int32_t GetBoardScore() const { return m_boardScore; }
+    CellPos FindEntryCell(uint32_t column, bool flag) const;
+
+    // Cells, jewels and covers.
+    void DropJewelInto(BoardCell& cell, bool dust);
+    void DropJewelOut(BoardCell& cell);
+    void PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex);
+    void StopJewelMotion(BoardCell& cell, bool force);
+    void MakeCoverSet(BoardCell& cell, uint32_t slot);
+    void CreateStartCovers();
+    void RemoveCoverSets();
+    void SetCloudGroup(uint32_t value, bool on);
+    void TurnGold(BoardCell& cell);
+    void RestoreBaseTile(BoardCell& cell);
+    void FadeInContents(BoardCell& cell);
+    // A new jewel's set for the cell, of the next plain kind in turn.
+    VisualItemSet* CreateJewelSet(BoardCell& cell, uint32_t& typeIndex);
+    // kind 10000 takes the kind from the cell's jewel.
+    void SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover);
+
+    // Coins, leaving and the score pop-up template.
+    void CollectCoins(const std::vector<QL50::TVec2>& positions);
+    void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
+    void LeaveToPreviousScene();
+    void LeaveToActHub();
+    VisualItemSet* CloneScorePopupSet(int a, int b, int c, int d);
+    // "+points" rising over the cell; the suffix of its set (row, column,
+    // points, time) keeps every live pop-up's name unique.
+    VisualItemSet* ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time);
+    void StartPopupAnimation(VisualItemSet& set);
+    const std::list<VisualItemSet*>& GetScorePopups() const { return m_scorePopups; }
+    // The exit question's yes: runs what the asker confirmed.
+    void OnExitConfirmed();
+    void SetExitConfirmation(std::function<void()> confirm) { m_exitConfirm = std::move(confirm); }
+
+    // The looped fire sound of a torch board; stopped with the board.
+    void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
+
+    // A fresh generator for one random decision.
+    static std::unique_ptr<QL50::MersenneTwister> NewRandom();
+    // Lua text run later on this board's own motion queue.
+    void QueueBoardCall(const QL50::str& code, uint32_t delay) const;
+    // Particles through the scene's "SpawnParticles".
+    static void SpawnParticles(float x, float y, int count, const QL50::str& script, int a, int b);
+
+    int GetBoardState() const { return m_state; }
+    void SetBoardState(int state) { m_state = state; }
+    uint32_t GetRows() const { return m_rows; }
+    uint32_t GetColumns() const { return m_columns; }
+    BoardGrid& GetBoard() { return m_board; }
+    JewelManager& GetJewelManager() { return m_jewels; }
+    const std::vector<std::unique_ptr<JewelType>>& GetJewelTypes() const { return m_jewelTypes; }
+    const std::vector<std::unique_ptr<JewelType>>& GetObscurerTypes() const { return m_obscurerTypes; }
+    const std::vector<uint32_t>& GetPlainTypes() const { return m_plainTypes; }
+    const std::vector<Torch>& GetTorches() const { return m_torches; }
+    uint32_t GetSpecialFeatures() const { return m_specialFeatures; }
+    int32_t GetBoardTime() const { return m_boardTime; }
+    bool HasCovers() const { return m_coversPresent; }
+    uint32_t GetStormedCount() const { return m_stormedCount; }
+    uint32_t GetIceRemaining() const { return m_iceRemaining; }
+    uint32_t GetGoldTilesNeeded() const { return m_goldTilesNeeded; }
+    uint32_t GetLongestExplosion() const { return m_explosionDelay; }
+    const QL50::TRect& GetBoardRect() const { return m_boardRect; }
+    const std::vector<QL50::TVec2>& GetCoinQueue() const { return m_coinQueue; }
+    const std::shared_ptr<Sequencer>& GetCoinTimer() const { return m_coinTimer; }
+    const std::list<VisualItemSet*>& GetDroppingJewels() const { return m_droppingJewels; }
+    bool IsBound() const;
+
+    // Storm settings (their level keys).
+    int32_t minimumStormInterval = 15000;
+    int32_t maximumStormInterval = 30000;
+    int32_t fieldsPerStormAverage = 3;
+    int32_t fieldsPerStormVariation = 0;
+    int32_t maxTotalStormedFields = 6;
+
+private:
+    void Bind();
+    void Unbind();
+    void ReadBoardRow(QL50::TLuaTable& row, uint32_t index);
+    void ReadJewelKind(QL50::TLuaTable& entry);
+    void ReadCoverKind(QL50::TLuaTable& entry);
+    // The kind's items.lua into a manager of its own, its sets into the
+    // surface; the kind's visual set.
+    void LoadKindItems(JewelType& type);
+    void LoadKindAnimations(JewelType& type, bool cover);
+    std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
+    void ComputeBoardRect();
+    void DeleteDroppingJewels();
+    void NotYetPlayable(const char* function) const;
+
+    uint32_t m_stormedCount = 0;
+    std::vector<Torch> m_torches;
+    int32_t m_standardFireTime = 4;
+    std::vector<std::unique_ptr<JewelType>> m_jewelTypes;
+    std::vector<std::unique_ptr<JewelType>> m_obscurerTypes;
+    JewelManager m_jewels;
+    bool m_finished = false;
+    BoardGrid m_board;
+    bool m_coversPresent = false;
+    uint32_t m_iceRemaining = 0;
+    std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
+    uint32_t m_rows = 0;
+    uint32_t m_columns = 0;
+    uint32_t m_jewelSerial = 0;
+    std::vector<std::vector<QL50::TVec2>> m_cellOffsets;
+    std::vector<uint32_t> m_plainTypes;
+    uint32_t m_nextPlainType = 0;
+    std::list<VisualItemSet*> m_droppingJewels;
+    VisualItemSet* m_selectionMarker = nullptr;
+    VisualItemSet* m_goldTemplate = nullptr;
+    VisualItemSet* m_torchTemplate = nullptr;
+    VisualItemSet* m_scorePopupTemplate = nullptr;
+    VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
+    std::list<VisualItemSet*> m_scorePopups;
+    bool m_initialFill = true;
+    uint32_t m_goldTilesNeeded = 0;
+    bool m_paused = false;
+    uint32_t m_specialFeatures = 0;
+    int32_t m_boardTime = 600;
+    std::shared_ptr<DialogueSurfaceContent> m_upgrades;
+    std::vector<QL50::TVec2> m_coinQueue;
+    std::shared_ptr<Sequencer> m_coinTimer;
+    uint32_t m_explosionDelay = 0;
+    int32_t m_boardScore = 0;
+    QL50::str m_luaOnEnd;
+    bool m_upgradesShown = false;
+    int m_state = BoardState::kIdle;
+    uint32_t m_timeUpCount = 0;
+    QL50::TRect m_boardRect;
+    bool m_transparentTiles = false;
+    int32_t m_moondustNeeded = 100;
+    int32_t m_moondustStep = 10;
+    int32_t m_moondustRemaining = 100;
+    std::shared_ptr<ExtendedSoundInstance> m_fireSound;
+    std::function<void()> m_exitConfirm;
+    int m_binding = 0;
+    bool m_built = false;
+    bool m_noRowsReported = false;
+};
+
+// The board the scripts and dialogs reach: the one last built or activated
+// that is still alive; null when there is none.
+JBSurface* GetCurrentJewelBoard();
+
+// The surface container the board's dialogs open in, and the game window's,
+// for the board's upgrades window. Tests put their own in place.
+SurfaceContainer* GetBoardDialogContainer();
+SurfaceContainer* GetBoardGameContainer();
+void SetBoardContainersForTests(SurfaceContainer* current, SurfaceContainer* game);
+
+// The upgrades shop the board shows before a game and what refreshes it;
+// the dialogs library provides it. Without one the board says so once.
+struct UpgradesWindowMaker
+{
+    std::function<std::shared_ptr<DialogueSurfaceContent>()> create;
+    std::function<void(DialogueSurfaceContent&)> refresh;
+};
+void SetUpgradesWindowMaker(UpgradesWindowMaker maker);
+
+// The seeds of the board's random decisions (the platform's by default).
+void SetBoardSeedSourceForTests(std::function<uint32_t()> source);
+
+// The exit question over the board: its "Yes" ends the board's game and then
+// runs confirm. The skip question after a time-up. Both open on the current
+// window's dialogue surface without its Close button.
+void ShowJewelExitDialog(const std::shared_ptr<JBSurface>& board, std::function<void()> confirm);
+void ShowJewelSkipDialog();
+
+// The 17 global names of the board's Lua functions, in registration order.
+const char* const* GetBoardLuaFunctionNames();
+// Defines the names once in the game's script; while no board is bound a
+// call says so and does nothing.
+void PublishBoardLuaFunctions();
+void WithdrawBoardLuaFunctions();
+
+} // namespace zandor_interactive

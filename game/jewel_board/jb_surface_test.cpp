@@ -1,0 +1,649 @@
+// The jewel board surface: built from its level, its cells' jewels and
+// covers, its Lua functions bound to one board at a time, its dialogs,
+// coins and ways out.
+#include "game/jewel_board/jb_surface.h"
+
+#include "game/surfaces/border_surface.h"
+#include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/zd_text_graphic.h"
+
+#include "game/core/fatal_test_support.h"
+#include "game/core/game_start.h"
+#include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/core/lua_functions.h"
+
+#include "core/platform/mersenne_twister.h"
+#include "core/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zandor_interactive {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A plus of five playable cells over a 3 x 3 grid of tiles 52 pixels apart,
+// the top-left tile's centre at (460, 278).
+constexpr const char* kItems = R"lua(
+local items = {}
+for r = 1, 3 do for c = 1, 3 do
+  items[#items + 1] = {name = "jb_pr_blr" .. r .. "s" .. c,
+                       image = {image = "tile.png", x = 434 + 52 * (c - 1), y = 252 + 52 * (r - 1)}}
+end end
+for _, name in ipairs({"jb_pr_policko", "jb_pr_goldtile", "jb_ef_overshade", "jb_ef_bonus1", "jb_ef_bonus2",
+                       "jb_ef_bonus3", "jb_ef_preselect", "BlockScoreGained"}) do
+  items[#items + 1] = {name = name, image = {image = "tile.png", x = 0, y = 0}}
+end
+return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 52}}, Items = items}}
+)lua";
+
+constexpr const char* kLevel = R"lua(surface = {
+  configuration_table = {visit1 = {
+    board_definition = {{0, 2, 0}, {2, 12, 2}, {0, 22, 0}},
+    weights_table = {{jewel_name = "red"}, {jewel_name = "gren"}, {jewel_name = "blue"}},
+    obscurers_table = {{jewel_id = 0, jewel_name = "ice"}, {jewel_id = 1, jewel_name = "rock"}},
+    board_time = 180000,
+  }},
+  jewel_table_animations = {},
+})lua";
+
+constexpr const char* kBoardSounds = R"(
+return {
+  music_lists = {},
+  action_sounds = { dialog_in = { "sounds/in.ogg" }, puzzle_done = { "sounds/puzzle_done.ogg" },
+                    button_click3 = { "sounds/click3.ogg" }, jb_fall = { "sounds/fall.ogg" } },
+}
+)";
+
+std::string KindItems(const std::string& name)
+{
+    return "return {Textures = {{image = '" + name + ".png', width = 48, height = 48}}, Items = {{name = 'jewel_" +
+           name + "', image = {image = '" + name + ".png'}}}}";
+}
+
+// Queued calls and particles, as the scene would run them.
+class RecordingLogic : public test::FakeSceneLogic
+{
+public:
+    using FakeSceneLogic::FakeSceneLogic;
+    void QueueDelayedLuaCall(const QL50::str& code, int delay, const QL50::str& surface, int option,
+                             const QL50::str&) override
+    {
+        queued.push_back(std::string(code.c_str()) + " @" + std::to_string(delay) + " on " + surface.c_str() + " " +
+                         std::to_string(option));
+    }
+    Strings queued;
+};
+
+class JBSurfaceTest : public test::PlayingSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        test::PlayingSurfaceTest::SetUp();
+        test::ThrowOnFatalErrors();
+        auto logic = std::make_unique<RecordingLogic>(&log);
+        m_recording = logic.get();
+        SetSceneLogicInterface(std::move(logic));
+        SetGameScriptForTests(m_script.get());
+        // Every surface's items come from its root, as in the sample.
+        RegisterGameGlobals();
+        for (const char* file : {"scripts/kit.lua", "scripts/surfaces/visual_item_surface.lua",
+                                 "gui/border/visual_item_surface.lua", "gui/dialogue/visual_item_surface.lua",
+                                 "gui/dialogue/images/palette.png", "gui/border/images/palette.png"})
+            AddFile(file, test::ContentFile(file));
+        AddFile("jb/visual_item_surface.lua", kItems);
+        DestroyExtendedSoundManager();
+        MakeManager(kBoardSounds);
+        AddFile("scripts/surfaces/jewelboard_surface.lua", kLevel);
+        for (const char* kind : {"red", "gren", "blue", "ice", "rock"})
+            AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
+        m_script->DoLuaString("particles = {} function SpawnParticles(x, y, n, s, a, b) "
+                              "particles[#particles + 1] = string.format('%d,%d %s', x, y, s) end");
+        SetBoardSeedSourceForTests([] { return 7u; });
+    }
+
+    void TearDown() override
+    {
+        SetBoardSeedSourceForTests(nullptr);
+        SetBoardContainersForTests(nullptr, nullptr);
+        SetUpgradesWindowMaker({});
+        UnregisterGameGlobals();
+        WithdrawBoardLuaFunctions();
+        SetGameScriptForTests(nullptr);
+        test::EndOnFatalErrors();
+        test::PlayingSurfaceTest::TearDown();
+    }
+
+    std::shared_ptr<JBSurface> Board(const char* name = "jb")
+    {
+        auto board = std::make_shared<JBSurface>("jb/");
+        board->SetName(name);
+        board->SetRect(QL50::TRect(0, 0, 1024, 768));
+        board->Load();
+        board->ResetStart();
+        return board;
+    }
+
+    Strings Particles()
+    {
+        Strings out;
+        m_script->DoLuaString("seen = table.concat(particles, ';') particles = {}");
+        const std::string all = m_script->GetGlobalString("seen").c_str();
+        size_t start = 0;
+        while (start < all.size()) {
+            const size_t end = all.find(';', start);
+            out.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return out;
+    }
+
+    // The sample dialogue with its border in the window's dialogue slot,
+    // where the board's dialogs open.
+    std::shared_ptr<DialogueSurface> Dialogue()
+    {
+        for (const char* name : {"jewel_exit", "jewel_skip"}) {
+            const std::string root = std::string("dialog/kinds/") + name + "/";
+            AddFile(root + "visual_item_content.lua",
+                    test::FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
+            AddFile(root + "images/palette.png", test::ContentFile("gui/border/images/palette.png"));
+        }
+        AddFile("scripts/dialogue_contents/visual_item_content.lua",
+                test::ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
+        auto dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
+        dialogue->SetName("dialogue");
+        dialogue->SetRect(QL50::TRect(312, 234, 712, 534));
+        auto border = std::make_shared<BorderSurface>("gui/border/");
+        border->SetRect(QL50::TRect(312, 234, 712, 534));
+        dialogue->SetOverSurface(border);
+        dialogue->SetContainerType(ContainerSlot::kDialogue);
+        dialogue->Load();
+        m_window->container.AddSurface(dialogue);
+        SetBoardContainersForTests(&m_window->container, &m_window->container);
+        return dialogue;
+    }
+
+    // Whether the dialogue's frame shows its Close button.
+    static bool ShowsClose(DialogueSurface& dialogue)
+    {
+        auto border = std::dynamic_pointer_cast<BorderSurface>(dialogue.GetOverSurface());
+        return border->GetItemManager()->GetSet("border_ef_buttonbackground", false)->IsEnabled();
+    }
+
+    std::unique_ptr<QL50::TScript> m_script = std::make_unique<QL50::TScript>();
+    RecordingLogic* m_recording = nullptr;
+};
+
+// The shop's stand-in: a content that only takes room.
+class ShopContent : public DialogueContent
+{
+public:
+    ShopContent() : DialogueContent(QL50::str()) {}
+    QL50::TRect GetBounds() const override { return QL50::TRect(0, 0, 200, 100); }
+    void SetPosition(const QL50::TPoint&) override {}
+};
+
+TEST_F(JBSurfaceTest, TheBoardBuildsItsCellsTilesAndKindsFromTheLevel)
+{
+    auto board = Board();
+    EXPECT_EQ(board->GetRows(), 3u);
+    EXPECT_EQ(board->GetColumns(), 3u);
+    EXPECT_EQ(board->GetPlainTypes(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(board->GetBoardTime(), 180000);
+    EXPECT_TRUE(board->HasCovers());
+    EXPECT_EQ(board->GetGoldTilesNeeded(), 5u);
+    ASSERT_TRUE(board->GetObscurerTypes()[0] && board->GetObscurerTypes()[1]);
+    EXPECT_FALSE(board->GetObscurerTypes()[2]) << "no cloud cover";
+    // Holes show no tile; playable cells do.
+    EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
+    EXPECT_TRUE(board->GetCell(1, 1)->tileSet->IsEnabled());
+    EXPECT_TRUE(board->GetCell(1, 1)->iced);
+    EXPECT_TRUE(board->GetCell(2, 1)->buried);
+    EXPECT_EQ(board->GetBoardRect(), QL50::TRect(434, 252, 590, 408));
+    EXPECT_TRUE(board->IsInBoardRect(434, 252));
+    EXPECT_FALSE(board->IsInBoardRect(590, 300));
+    EXPECT_FALSE(board->IsInsideBoard(-1, 0));
+    EXPECT_TRUE(board->IsBound());
+    EXPECT_EQ(GetCurrentJewelBoard(), board.get());
+}
+
+TEST_F(JBSurfaceTest, ABoardWithoutOvershadeOrScoreTemplateIsFatal)
+{
+    struct Case
+    {
+        const char* missing;
+        std::string message;
+    } const cases[] = {
+        {"jb_ef_overshade", "Can not find set which contains name _ef_overshade"},
+        {"BlockScoreGained", "Board jb has no set BlockScoreGained"},
+        {"jb_pr_policko", "Board jb has no set jb_pr_policko"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        std::string items = kItems;
+        const std::string quoted = std::string("\"") + c.missing + "\"";
+        const size_t at = items.find(quoted);
+        ASSERT_NE(at, std::string::npos);
+        items.replace(at, quoted.size(), "\"unused\"");
+        AddFile("jb/visual_item_surface.lua", items);
+        EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), c.message);
+    }
+}
+
+TEST_F(JBSurfaceTest, ALevelWithoutRowsBuildsAnEmptyBoardAndSaysSo)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_time = 1000, weights_table = {"
+            "{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}, jewel_table_animations = {}}");
+    const int before = LogCount("has no rows");
+    auto board = Board();
+    EXPECT_EQ(board->GetRows(), 0u);
+    EXPECT_EQ(board->GetBoardRect(), QL50::TRect(0, 0, 0, 0));
+    EXPECT_EQ(LogCount("has no rows"), before + 1);
+    board->AddSingleJewel(0, 0, false);
+    EXPECT_EQ(LogCount("AddSingleJewel(0, 0) is off the board"), 1);
+}
+
+TEST_F(JBSurfaceTest, BadLevelsEndWithAMessageNamingWhatIsWrong)
+{
+    struct Case
+    {
+        const char* level;
+        std::string message;
+    } const cases[] = {
+        {"board_definition = {{2, 2, 2}, {2, 2}}", "Board row 2 has 2 cells; the first row has 3"},
+        {"board_definition = {{2, 40}}", "Board piece value too high 40 !"},
+        {"board_definition = {{2}}, obscurers_table = {{jewel_id = 3, jewel_name = 'ice'}}",
+         "Cover kind ice of jb has jewel_id 3; it must be 0, 1 or 2"},
+        {"board_definition = {{2}}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}}",
+         "Not enough non special jewels to generate the board. Need at least 3 types"},
+        {"board_definition = {{2}}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, "
+         "{jewel_name = 'amber'}}",
+         "The items of jewel kind amber (icons/jewels/jewels_amber/items.lua) did not load"},
+        {"board_definition = {{5}}, special_board_feature = 4", "Board jb has torch cells but no set jb_pr_torch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::string level = c.level;
+        if (level.find("weights_table") == std::string::npos)
+            level += ", weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}";
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_time = 1, " + level + "}}}");
+        EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), c.message);
+    }
+}
+
+TEST_F(JBSurfaceTest, AKindsNameIsHandedToItsScriptAsAQuotedString)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            R"(surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{2}},
+               weights_table = {{jewel_name = "red"}, {jewel_name = "gren"}, {jewel_name = "x') Hacked = 1 --"}}}}})");
+    EXPECT_NE(test::FatalMessageOf([&] { Board(); }), "");
+    EXPECT_EQ(m_script->GetGlobalString("Hacked"), QL50::str()) << "the name never ran as code";
+}
+
+TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
+{
+    auto board = Board();
+    QL50::MersenneTwister random;
+    random.Seed(7);
+    const int d = -5 - int(random.NextDouble53() * -11.0);
+    board->AddSingleJewel(1, 0, true);
+    BoardCell& open = *board->GetCell(1, 0);
+    ASSERT_TRUE(open.jewel);
+    EXPECT_EQ(open.jewel->motion, GameSet::kMoving);
+    EXPECT_EQ(open.kind, 2u);
+    const float distance = std::trunc(330.0f + 5.0f - float(d));
+    const auto moves = open.jewel->set->GetAnimations(3);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves.front()->GetSequencer()->GetDuration(), uint32_t(distance * (1.0f / 9.0f) + 330.0f));
+    EXPECT_NEAR(open.jewel->set->GetCenter().y, float(d - 5), 0.5f);
+    // Slow at first, then ever faster: the share of the distance at each key.
+    const std::shared_ptr<KeyedAnimation> fall = moves.front();
+    fall->GetSequencer()->Pause();
+    const uint32_t duration = fall->GetSequencer()->GetDuration();
+    const std::pair<uint32_t, float> keys[] = {{0, 0.0f},
+                                               {duration / 8, 1.0f / 64.0f},
+                                               {duration / 4, 1.0f / 16.0f},
+                                               {duration / 2, 0.25f},
+                                               {3 * duration / 4, 0.58823526f},
+                                               {duration, 1.0f}};
+    for (const auto& [time, share] : keys) {
+        SCOPED_TRACE(time);
+        fall->GetSequencer()->Seek((float(time) + 0.5f) / float(duration));
+        fall->Update(true);
+        EXPECT_NEAR(fall->GetValue().y, distance * share, 0.6f);
+        EXPECT_EQ(fall->GetValue().x, 0.0f);
+    }
+    EXPECT_EQ(m_recording->queued,
+              Strings{QL50::Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", 460.0f,
+                                   float(d - 5) + distance)
+                          .c_str() +
+                      std::string(" @") + std::to_string(moves.front()->GetSequencer()->GetDuration()) + " on jb 4"});
+    // Iced: no fall.
+    board->AddSingleJewel(1, 1, false);
+    BoardCell& iced = *board->GetCell(1, 1);
+    ASSERT_TRUE(iced.jewel);
+    EXPECT_TRUE(iced.jewel->set->GetAnimations(3).empty());
+    EXPECT_NEAR(iced.jewel->set->GetCenter().y, 330.0f, 0.5f);
+    // The first fill falls from 600 pixels higher and more slowly.
+    board->SetBoardState(BoardState::kStarting);
+    board->AddSingleJewel(1, 2, false);
+    const auto start = board->GetCell(1, 2)->jewel->set->GetAnimations(3);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start.front()->GetSequencer()->GetDuration(), uint32_t(float(600 - d) * (1.0f / 9.0f) + 660.0f));
+}
+
+TEST_F(JBSurfaceTest, AClearedCloudCellTakesAFallingJewel)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{0, 2, 0}, {2, 33, 2}},"
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    BoardCell& cloud = *board->GetCell(1, 1);
+    EXPECT_TRUE(cloud.clouded);
+    EXPECT_EQ(cloud.cloudValue, 3u);
+    board->SetCloudGroup(3, false);
+    EXPECT_FALSE(cloud.clouded);
+    board->SetCloudGroup(3, true);
+    EXPECT_TRUE(cloud.clouded) << "the level's cloud comes back";
+    board->AddSingleJewel(1, 1, false);
+    EXPECT_EQ(cloud.jewel->set->GetAnimations(3).size(), 1u) << "a clouded cell is no cover to fall onto";
+}
+
+TEST_F(JBSurfaceTest, TorchesAreReadOnlyOnFireBoardsInRowOrder)
+{
+    std::string items = kItems;
+    items.replace(items.find("\"jb_pr_policko\""), std::strlen("\"jb_pr_policko\""),
+                  "\"jb_pr_policko\", \"jb_pr_torch\"");
+    AddFile("jb/visual_item_surface.lua", items);
+    const char* const kinds = "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}";
+    struct Case
+    {
+        const char* features;
+        std::vector<std::pair<int, int>> torches;
+        std::vector<uint32_t> numbers;
+    } const cases[] = {
+        {"", {}, {}},
+        {"special_board_feature = 4, burnForever = true,", {{0, 2}, {2, 0}, {2, 2}}, {7, 5, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.features);
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                std::string("surface = {configuration_table = {visit1 = {board_time = 1, ") + c.features +
+                    "board_definition = {{0, 2, 7}, {2, 2, 2}, {5, 2, 9}}, " + kinds + "}}}");
+        auto board = Board();
+        std::vector<std::pair<int, int>> cells;
+        std::vector<uint32_t> numbers;
+        for (const Torch& torch : board->GetTorches()) {
+            cells.emplace_back(torch.cell.x, torch.cell.y);
+            numbers.push_back(torch.number);
+            EXPECT_TRUE(torch.burnForever);
+            EXPECT_EQ(torch.burnTime, 4);
+        }
+        EXPECT_EQ(cells, c.torches);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_TRUE(board->GetCell(0, 2)->tileSet->IsEnabled()) << "a torch cell shows its tile";
+    }
+}
+
+TEST_F(JBSurfaceTest, TransparentTilesLeaveOnlyTorchTilesShown)
+{
+    std::string items = kItems;
+    items.replace(items.find("\"jb_pr_policko\""), std::strlen("\"jb_pr_policko\""),
+                  "\"jb_pr_policko\", \"jb_pr_torch\"");
+    AddFile("jb/visual_item_surface.lua", items);
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {transparent_tiles = true, visit1 = {board_time = 1,"
+            "board_definition = {{0, 1, 5}, {2, 3, 4}}, weights_table = {{jewel_name = 'red'}, "
+            "{jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    const bool shown[2][3] = {{false, false, true}, {false, false, false}};
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 3; ++y) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_EQ(board->GetCell(x, y)->tileSet->IsEnabled(), shown[x][y]);
+        }
+}
+
+TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{12, 22}},"
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
+    auto board = Board();
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->AddSingleJewel(0, 0, false);
+    board->AddSingleJewel(0, 1, false);
+    board->StormObscurers();
+    EXPECT_EQ(board->GetStormedCount(), 0u);
+    EXPECT_TRUE(board->HasCovers());
+}
+
+TEST_F(JBSurfaceTest, AScorePopupRisesOverItsCellUnderAUniqueName)
+{
+    auto board = Board();
+    VisualItemSet* popup = board->ShowScorePopup(50, *board->GetCell(1, 0), 7);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetName(), "BlockScoreGained_1_0_50_7");
+    EXPECT_TRUE(popup->IsEnabled());
+    ASSERT_NE(popup->GetItem(0)->GetTextGraphic(), nullptr);
+    EXPECT_EQ(popup->GetItem(0)->GetTextGraphic()->GetText(), "+50");
+    EXPECT_EQ(popup->CountAnimations(5), 1u) << "scale";
+    EXPECT_EQ(popup->CountAnimations(3), 1u) << "rise";
+    EXPECT_TRUE(popup->GetAnimationSequencer(5)->IsRunning());
+    EXPECT_EQ(board->GetScorePopups().size(), 1u);
+    EXPECT_NE(board->ShowScorePopup(50, *board->GetCell(1, 0), 8), nullptr) << "another time, another name";
+}
+
+TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
+{
+    auto board = Board();
+    board->AddSingleJewel(0, 1, false);
+    GameSet* jewel = board->GetCell(0, 1)->jewel.get();
+    for (int i = 0; i < 100 && jewel->motion == GameSet::kMoving; ++i) {
+        Step();
+        board->GetItemManager()->Update();
+    }
+    EXPECT_EQ(jewel->motion, GameSet::kSettled);
+    EXPECT_TRUE(board->GetJewelManager().Contains(jewel));
+}
+
+TEST_F(JBSurfaceTest, OffTheBoardOrEmptyCellsChangeNothing)
+{
+    auto board = Board();
+    board->RemoveSingleJewel(1, 0, false);
+    EXPECT_TRUE(board->GetDroppingJewels().empty());
+    board->RemoveSingleJewel(3, 0, false);
+    board->AddSingleJewel(-1, 5, false);
+    EXPECT_EQ(LogCount("RemoveSingleJewel(3, 0) is off the board jb"), 1);
+    EXPECT_EQ(LogCount("AddSingleJewel(-1, 5) is off the board jb"), 1);
+    board->SpawnExplosion(10000, *board->GetCell(1, 0), false);
+    EXPECT_EQ(LogCount("without a jewel"), 1);
+    EXPECT_TRUE(Particles().empty() || Particles() == Strings{""});
+}
+
+TEST_F(JBSurfaceTest, ACoverExplodesAtItsOwnPlace)
+{
+    auto board = Board();
+    board->SpawnExplosion(10000, *board->GetCell(2, 1), true); // buried at (512, 382)
+    board->SpawnExplosion(10000, *board->GetCell(1, 1), true); // iced at (512, 330)
+    board->AddSingleJewel(1, 0, false);
+    board->SpawnExplosion(10000, *board->GetCell(1, 0), false); // red
+    EXPECT_EQ(Particles(), (Strings{"471,345 particles/explosion_burried.lua", "512,330 particles/explosion_ice.lua",
+                                    "460,330 particles/explosion_red.lua"}));
+    EXPECT_EQ(board->GetLongestExplosion(), 750u);
+}
+
+TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
+{
+    auto board = Board();
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->fieldsPerStormAverage = 3;
+    board->fieldsPerStormVariation = 2;
+    board->maxTotalStormedFields = 2;
+    for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
+        board->AddSingleJewel(x, y, false);
+    board->StormObscurers();
+    EXPECT_EQ(board->GetStormedCount(), 2u);
+    int buried = 0;
+    for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
+        buried += board->GetCell(x, y)->buried && board->GetCell(x, y)->coverSet != nullptr ? 1 : 0;
+    EXPECT_EQ(buried, 2);
+    board->fieldsPerStormAverage = 0;
+    board->fieldsPerStormVariation = 0;
+    EXPECT_EQ(test::FatalMessageOf([&] { board->StormObscurers(); }), "Wrong number of fields selected for storm");
+}
+
+TEST_F(JBSurfaceTest, TheLastActivatedBoardKeepsTheFunctionsWhenAnotherGoes)
+{
+    auto first = Board("jb");
+    auto second = Board("jb");
+    EXPECT_TRUE(second->IsBound());
+    first->Activate();
+    EXPECT_TRUE(first->IsBound());
+    second.reset();
+    EXPECT_EQ(GetCurrentJewelBoard(), first.get());
+    m_script->DoLuaString("JewelStartGameplay()");
+    EXPECT_EQ(first->GetBoardState(), BoardState::kAwaitingInput) << "the names still reach the first board";
+    first.reset();
+    EXPECT_EQ(GetCurrentJewelBoard(), nullptr);
+    m_script->DoLuaString("fell = DoFall()");
+    EXPECT_EQ(LogCount("DoFall was called without a jewel board"), 1);
+}
+
+TEST_F(JBSurfaceTest, ADestroyedBoardStopsItsFireSoundAndLeavesNothingBound)
+{
+    auto board = Board();
+    std::shared_ptr<ExtendedSoundInstance> fire = PlaySoundFromDatabase("puzzle_done", 1.0f, true, 0, 0);
+    ASSERT_TRUE(fire && fire->IsPlaying());
+    board->SetFireSound(fire);
+    board.reset();
+    EXPECT_FALSE(fire->IsPlaying());
+    EXPECT_EQ(GetCurrentJewelBoard(), nullptr);
+    m_script->DoLuaString("ShowUpgradesWindow()");
+    EXPECT_EQ(LogCount("ShowUpgradesWindow was called without a jewel board"), 1);
+}
+
+TEST_F(JBSurfaceTest, CoinsPlayTopMostFirstOneEveryHundredMilliseconds)
+{
+    auto board = Board();
+    board->CollectCoins({QL50::TVec2(100, 300)});
+    board->CollectCoins({QL50::TVec2(50, 200), QL50::TVec2(20, 200)});
+    Strings played;
+    for (int ms = 0; ms < 400; ms += 10) {
+        Advance(10);
+        board->Update();
+        for (const std::string& p : Particles())
+            if (!p.empty())
+                played.push_back(std::to_string(ms + 10) + " " + p);
+    }
+    EXPECT_EQ(played, (Strings{"100 20,200 particles/rotating_coin.lua", "200 50,200 particles/rotating_coin.lua",
+                               "300 100,300 particles/rotating_coin.lua"}));
+    EXPECT_TRUE(board->GetCoinQueue().empty());
+}
+
+TEST_F(JBSurfaceTest, ABonusBoardGoesBackLaterOthersToTheActHub)
+{
+    auto board = Board();
+    board->SetName("jb_bonus_cellar");
+    board->LeaveToPreviousScene();
+    EXPECT_EQ(m_recording->queued, Strings{"LeaveBackFrom('jb_bonus_cellar'); @5300 on hud 4"});
+    Take();
+    board->SetName("jb_warehouse");
+    board->LeaveToActHub();
+    EXPECT_EQ(Take(), Strings{"enter hub_act1"});
+}
+
+TEST_F(JBSurfaceTest, TheUpgradesWindowOpensWithOneDialogInAndWaitsInStateOne)
+{
+    auto dialogue = Dialogue();
+    std::shared_ptr<ShopContent> shop;
+    int refreshed = 0;
+    SetUpgradesWindowMaker({[&] { return shop = MakeDialogueContent<ShopContent>(); },
+                            [&](DialogueSurfaceContent& content) {
+                                EXPECT_EQ(&content, shop.get());
+                                ++refreshed;
+                            }});
+    auto board = Board();
+    TakeSounds();
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        board->ShowUpgradesWindow();
+        EXPECT_EQ(TakeSounds(), Strings{"sounds/in.ogg"});
+        EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
+        EXPECT_EQ(dialogue->GetCurrentContent(), shop);
+        EXPECT_EQ(refreshed, time);
+        EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
+    }
+}
+
+TEST_F(JBSurfaceTest, TheExitAndSkipQuestionsOpenOnTheCurrentWindowWithoutClose)
+{
+    auto dialogue = Dialogue();
+    auto board = Board();
+    board->SetContainerType(ContainerSlot::kMain);
+    m_window->container.AddSurface(board);
+    int confirmed = 0;
+    ShowJewelExitDialog(board, [&] { ++confirmed; });
+    auto exit = std::dynamic_pointer_cast<JewelExitContent>(dialogue->GetCurrentContent());
+    ASSERT_TRUE(exit);
+    EXPECT_FALSE(ShowsClose(*dialogue));
+    EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
+    exit->OnYes(nullptr);
+    EXPECT_EQ(confirmed, 1) << "the board ran what the asker confirmed";
+    exit->OnYes(nullptr);
+    EXPECT_EQ(confirmed, 1) << "once";
+    ShowJewelSkipDialog();
+    EXPECT_TRUE(std::dynamic_pointer_cast<JewelSkipContent>(dialogue->GetCurrentContent()));
+    EXPECT_FALSE(ShowsClose(*dialogue));
+}
+
+TEST_F(JBSurfaceTest, ActivationShowsResetOnlyInPlayAndStopsTheClockOnlyAway)
+{
+    struct Case
+    {
+        int state;
+        const char* reset;
+    } const cases[] = {
+        {BoardState::kUpgrades, "hud reset hidden"},
+        {BoardState::kAwaitingInput, "hud reset shown"},
+        {BoardState::kBusy, "hud reset shown"},
+        {BoardState::kIdle, "hud reset hidden"},
+    };
+    auto board = Board();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        board->SetBoardState(c.state);
+        Take();
+        board->Activate();
+        const Strings activation = Take();
+        ASSERT_GE(activation.size(), 2u);
+        EXPECT_EQ(Strings(activation.end() - 2, activation.end()), (Strings{c.reset, "hud skip hidden"}))
+            << ::testing::PrintToString(activation);
+        EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
+        board->Deactivate();
+        EXPECT_EQ(Store().TimerMode->Get(), kTimerNone);
+    }
+}
+
+TEST_F(JBSurfaceTest, BoardScoreGoesToTheActTheHudAndTheGame)
+{
+    auto board = Board();
+    Take();
+    board->AddBoardScore(120);
+    board->AddBoardScore(-20);
+    EXPECT_EQ(board->GetBoardScore(), 100);
+    EXPECT_EQ(Take(), (Strings{"hud score counter", "hud score counter"}));
+}
+
+} // namespace
+} // namespace zandor_interactive
