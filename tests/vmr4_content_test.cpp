@@ -35,7 +35,12 @@
 #include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 #include "game/dialogs/basic_window.h"
+#include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/options_content.h"
+#include "game/dialogs/rules_content.h"
+#include "game/dialogs/upgrades_content.h"
+#include "game/dialogs/visual_item_content.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
 #include "game/inventory/character_inventories.h"
@@ -52,8 +57,10 @@
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
+#include "game/surfaces/item_button.h"
 #include "game/surfaces/snapshot_transition.h"
 #include "game/surfaces/surface_factory.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -61,6 +68,7 @@
 #include "core/assets/sound_manager.h"
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
+#include "core/platform/display_mode.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/platform.h"
 #include "core/platform/prefs_db.h"
@@ -2467,4 +2475,275 @@ TEST_F(SampleContent, TheGemInTheBoxCountsAHundredJewels)
     EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
     EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The game window's dialogue surface, or null.
+std::shared_ptr<game::DialogueSurface> GameDialogue()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr ? game::GetDialogueSurface(window->GetSurfaceContainer()) : nullptr;
+}
+
+bool GameDialogueShown()
+{
+    const auto dialogue = GameDialogue();
+    return dialogue && dialogue->GetCurrentContent() &&
+           dialogue->GetVisibleStatus() == game::ElementVisibility::kShown;
+}
+
+bool GameDialogueHidden()
+{
+    const auto dialogue = GameDialogue();
+    return dialogue && dialogue->GetVisibleStatus() == game::ElementVisibility::kHidden;
+}
+
+// Steps run one after another from the game's frames: each one is called
+// every frame until it reports that it is done.
+class Script
+{
+public:
+    using Step = std::function<bool(int frame)>;
+    void Then(Step step) { m_steps.push_back(std::move(step)); }
+    // A step that waits until the condition holds for a frame, then for two
+    // frames more, so that input reaches what just appeared.
+    void ThenWhen(std::function<bool()> ready, std::function<void()> act)
+    {
+        auto since = std::make_shared<int>(-1);
+        Then([=](int frame) {
+            if (*since < 0) {
+                if (ready())
+                    *since = frame;
+                return false;
+            }
+            if (frame < *since + 2)
+                return false;
+            act();
+            return true;
+        });
+    }
+    void Run(int frame)
+    {
+        if (m_next < m_steps.size() && m_steps[m_next](frame))
+            ++m_next;
+    }
+    size_t Done() const { return m_next; }
+    size_t Count() const { return m_steps.size(); }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+};
+
+bool IsSceneReady()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+    return sequence != nullptr && std::string(sequence->GetShownAreaName().c_str()) == "ho_study" &&
+           sequence->IsSceneReady();
+}
+
+std::string StoredFullScreen()
+{
+    return game::GetProfileManager()->GetPrefsDB().GetValue("fullscreen", "absent", TPrefsDB::kGlobals).c_str();
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDialogue)
+{
+    constexpr int kFrames = 1400;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    // A desktop larger than the window, so that the windowed start holds.
+    OverrideDesktopSize(1920, 1080);
+    const auto is = [](const Pixel& p, int r, int g, int b) { return IsNear(p, r, g, b); };
+    struct Seen
+    {
+        Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{};
+        bool fullScreenChecked = true, muted = false, creditsOnTop = false, optionsBeneath = false;
+        float master = -1, music = -1;
+        int clicks = -1, dialogOut = -1;
+        bool prevAtFirst = true, prevOnSecond = false, pictureOnSecond = true;
+        std::string counter;
+        bool enabledAt125 = false, disabledAt0 = false;
+        unsigned jewels = 1;
+        int bonus = -1;
+        std::string hand;
+        std::string fullScreenStored;
+        std::string id;
+        bool windowFullScreen = true;
+        int end = -1;
+    } seen;
+    std::shared_ptr<game::UpgradesContent> upgrades;
+    std::shared_ptr<game::OptionsContent> options;
+    std::shared_ptr<game::RulesContent> rules;
+    int playing = 0;
+    Script script;
+    const auto played = [] { return int(game::GetExtendedSoundManager()->GetPlayingCount()); };
+    script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        options = std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        seen.fullScreenBox = PixelNow(314, 256);
+        seen.muteBox = PixelNow(314, 306);
+        seen.fullScreenChecked = options && options->GetFullScreenBox()->checked;
+        Click(314, 306);
+        seen.muted = game::GetGamePreferencesStore()->SoundsMuted().Peek();
+        seen.master = GetSoundManager()->GetVolume(-1);
+        Send(kEventMouseMove, 0, 661, 462);
+        Send(kEventLeftDown, 0, 661, 462);
+        Send(kEventMouseMove, 0, 440, 462);
+        Send(kEventLeftUp, 0, 440, 462);
+        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+        playing = played();
+        Click(512, 587);
+        seen.dialogOut = played() - playing;
+    });
+    script.ThenWhen(GameDialogueHidden, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        playing = played();
+        Click(692, 544);
+        seen.clicks = played() - playing;
+        seen.creditsOnTop = bool(std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()));
+        const auto& contents = GameDialogue()->GetContents();
+        seen.optionsBeneath = contents.size() >= 2 &&
+                           std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
+    });
+    script.Then([&](int) {
+        seen.credits = PixelNow(280, 212);
+        Click(512, 567);
+        return true;
+    });
+    script.ThenWhen(GameDialogueHidden, [] { game::OpenRulesDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        rules = std::dynamic_pointer_cast<game::RulesContent>(GameDialogue()->GetCurrentContent());
+        seen.rulesSwatch = PixelNow(280, 192);
+        seen.rulesPicture = PixelNow(504, 298);
+        const auto prev = rules->GetButtons().GetButton("PrevButton", true);
+        seen.prevAtFirst = prev->GetVisibility() == game::ItemButton::kVisible;
+        Click(652, 544);
+        seen.prevOnSecond = prev->GetVisibility() == game::ItemButton::kVisible;
+        seen.pictureOnSecond = rules->GetImageArea()->GetPicture() != nullptr;
+        seen.counter = game::GetFirstItemOfSet(rules->GetItemManager(), "txtcounter")->GetText().c_str();
+        Click(512, 587);
+    });
+    // As the jewel board shows its shop.
+    script.ThenWhen(GameDialogueHidden, [&] {
+        game::GetGameStateStore()->Jewels->Get() = 125;
+        upgrades = game::MakeDialogueContent<game::UpgradesContent>();
+        const auto dialogue = GameDialogue();
+        dialogue->SetContent(upgrades);
+        upgrades->UpdatePurchaseButtons();
+        upgrades->RefreshTexts();
+        game::GameWindow::GetInstance()->GetSurfaceContainer().ActivateSurface(dialogue);
+    });
+    const auto allPurchases = [&](bool enabled) {
+        for (const char* name : {"Bonus1", "Bonus2", "Bonus3", "Bonus4"})
+            if (upgrades->GetButtons().GetButton(name, true)->IsEnabled() != enabled)
+                return false;
+        return true;
+    };
+    script.ThenWhen(GameDialogueShown, [&] { seen.enabledAt125 = allPurchases(true); });
+    auto bought = std::make_shared<int>(0);
+    script.Then([&, bought](int) {
+        Click(302, 504);
+        return ++*bought == 5;
+    });
+    script.Then([&](int) {
+        seen.jewels = game::GetGameStateStore()->Jewels->Peek();
+        seen.bonus = game::GetGameStateStore()->JbBonusCounts->Peek()[0];
+        seen.disabledAt0 = allPurchases(false);
+        seen.hand = game::GetFirstItemOfSet(upgrades->GetItemManager(), "txt_hud_jbbonus1")->GetText().c_str();
+        Click(512, 587);
+        return true;
+    });
+    script.Then([&](int frame) {
+        if (!GameDialogueHidden())
+            return false;
+        seen.fullScreenStored = StoredFullScreen();
+        seen.windowFullScreen = TPlatform::Instance()->IsFullScreen();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        seen.end = frame;
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { script.Run(frame); };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    OverrideDesktopSize(0, 0);
+    upgrades.reset();
+    options.reset();
+    rules.reset();
+    ASSERT_EQ(script.Done(), script.Count()) << "stopped at step " << script.Done() << "\n" << Log();
+
+    // The options: boxes drawn with the content's faces, mute, music, Close.
+    EXPECT_TRUE(is(seen.fullScreenBox, 90, 90, 200)) << "unchecked: the windowed start";
+    EXPECT_TRUE(is(seen.muteBox, 90, 90, 200));
+    EXPECT_FALSE(seen.fullScreenChecked);
+    EXPECT_TRUE(seen.muted);
+    EXPECT_EQ(seen.master, 0.0f);
+    EXPECT_EQ(seen.music, 0.0f) << "dragged to the travel's start";
+    EXPECT_GE(seen.dialogOut, 1) << "\"dialog_out\"";
+    // The credits above the options, and one Close for both.
+    EXPECT_GE(seen.clicks, 1) << "\"button_click2\"";
+    EXPECT_TRUE(seen.creditsOnTop);
+    EXPECT_TRUE(seen.optionsBeneath);
+    EXPECT_TRUE(is(seen.credits, 40, 80, 220)) << "the credits' blue swatch";
+    // The rules.
+    EXPECT_TRUE(is(seen.rulesSwatch, 139, 69, 19)) << "the rules' brown swatch";
+    EXPECT_TRUE(is(seen.rulesPicture, 40, 80, 220)) << "the page's picture, the palette's blue";
+    EXPECT_FALSE(seen.prevAtFirst);
+    EXPECT_TRUE(seen.prevOnSecond);
+    EXPECT_FALSE(seen.pictureOnSecond);
+    EXPECT_EQ(seen.counter, "2/2");
+    // The shop.
+    EXPECT_TRUE(seen.enabledAt125);
+    EXPECT_EQ(seen.jewels, 0u);
+    EXPECT_EQ(seen.bonus, 5);
+    EXPECT_TRUE(seen.disabledAt0);
+    EXPECT_EQ(seen.hand, "x5");
+    // The screen mode held.
+    EXPECT_EQ(seen.fullScreenStored, "0");
+    EXPECT_FALSE(seen.windowFullScreen);
+
+    // Saved at the exit.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string preferences = ReadFile(UserData() + seen.id + "_9.dat");
+    ASSERT_EQ(preferences.size(), 72u);
+    EXPECT_EQ(preferences[10], '\x01') << "muted";
+    EXPECT_EQ(preferences.substr(28, 4), std::string(4, '\0')) << "the music's volume 0.0f";
+    // The game state: episode, spare count, jewels, coins, hints, then the
+    // bonus counts with their number first.
+    const std::string state = ReadFile(UserData() + seen.id + "_2.dat");
+    ASSERT_GE(state.size(), 28u);
+    EXPECT_EQ(state.substr(8, 4), std::string(4, '\0')) << "no jewels left";
+    EXPECT_EQ(state.substr(24, 4), std::string("\x05\0\0\0", 4)) << "five of bonus 1";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
+{
+    // The offscreen desktop is no larger than the window, so the windowed
+    // start shows full screen; the options ask for windowed again and find
+    // it refused.
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    bool checked = false;
+    bool fullScreen = false;
+    std::string stored;
+    Script script;
+    script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        const auto options = std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        checked = options && options->GetFullScreenBox()->checked;
+        fullScreen = TPlatform::Instance()->IsFullScreen();
+        stored = StoredFullScreen();
+    });
+    g_run.afterFrame = [&](int frame) { script.Run(frame); };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(400, "--start-surface=ho_study"), 0);
+    ASSERT_EQ(script.Done(), script.Count()) << Log();
+    EXPECT_TRUE(fullScreen);
+    EXPECT_TRUE(checked) << "the box shows the display";
+    EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
 }

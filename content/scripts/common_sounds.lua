@@ -20,6 +20,8 @@ return {
     puzzle_done = { S.chime },
     dialog_in = { S.chime },
     dialog_out = { S.chime },
+    -- A bonus bought in the jewel board's shop.
+    jb_upgrades_buy = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

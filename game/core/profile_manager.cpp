@@ -160,11 +160,18 @@ bool ProfileManager::ProfileNameExists(const str& name)
 
 void ProfileManager::SetFullScreen(bool on)
 {
-    m_prefs->SetInt(kFullScreenKey, on ? 1 : 0, TPrefsDB::kGlobals, true);
     TPlatform* platform = TPlatform::Instance();
-    // Before the first switch there is no window to change.
-    if (platform != nullptr && IsScreenModeApplied() && platform->IsFullScreen() != on)
-        SetScreenMode(on);
+    bool stored = on;
+    // Before the first switch there is no window to change: the request is
+    // what the first switch will ask for. After it, the display's real state
+    // is kept, so that a switch the display refused is not asked for again
+    // at every start and every visit of the options.
+    if (platform != nullptr && IsScreenModeApplied()) {
+        if (platform->IsFullScreen() != on)
+            SetScreenMode(on);
+        stored = platform->IsFullScreen();
+    }
+    m_prefs->SetInt(kFullScreenKey, stored ? 1 : 0, TPrefsDB::kGlobals, true);
 }
 
 bool ProfileManager::IsFullScreenPreferred()

@@ -50,9 +50,12 @@ public:
     QL50::str GetUserIdentificator(int user);
     bool ProfileNameExists(const QL50::str& name);
 
-    // Stores the install-wide "fullscreen" and switches the screen when it
-    // shows the other mode.
+    // Switches the screen when it shows the other mode, then stores the
+    // install-wide "fullscreen" as the screen shows it (the request itself
+    // before the window exists).
     void SetFullScreen(bool on);
+    // The stored "fullscreen"; without one, the setting "defaultfullscreen"
+    // when given, else full screen.
     bool IsFullScreenPreferred();
 
     int GetCurrentUser();

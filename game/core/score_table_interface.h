@@ -16,6 +16,9 @@ public:
 
     // Forgets (and saves the table without) every entry of the player name.
     virtual void RemoveEntriesNamed(const QL50::str&) {}
+    // Records a finished chapter's score for the current player under the
+    // act; nothing without a table or a player.
+    virtual void Submit(int score, int act) { (void)score, (void)act; }
 };
 
 ScoreTableInterface& GetScoreTableInterface();

@@ -123,7 +123,7 @@ void StatisticsManager::OnStoreLoaded()
         Acts->Get()[act].m_state = ssProgress;
 }
 
-int StatisticsManager::CurrentAct() const
+int StatisticsManager::GetCurrentAct() const
 {
     GameFlowManager* flow = GetGameFlowManager();
     return flow != nullptr && flow->GetEpisodeCount() > 0 ? flow->GetCurrentEpisode().GetAct() : 1;
@@ -131,7 +131,7 @@ int StatisticsManager::CurrentAct() const
 
 StatisticsEntry& StatisticsManager::GetCurrentActStatistics()
 {
-    const int act = CurrentAct();
+    const int act = GetCurrentAct();
     auto& acts = Acts->Get();
     const auto found = acts.find(act);
     if (found == acts.end())
@@ -141,7 +141,7 @@ StatisticsEntry& StatisticsManager::GetCurrentActStatistics()
 
 int StatisticsManager::GetTotalScore()
 {
-    const int current = CurrentAct();
+    const int current = GetCurrentAct();
     auto& acts = Acts->Get();
     int total = 0;
     for (int act = 1; act < current; ++act)

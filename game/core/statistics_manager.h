@@ -67,6 +67,8 @@ public:
     StatisticsEntry& GetCurrentActStatistics();
     // The finished acts' chapter scores and the current act's scene points.
     int GetTotalScore();
+    // The current episode's act; 1 before the flow has episodes.
+    int GetCurrentAct() const;
 
     StorageValue<std::map<int32_t, StatisticsEntry>> Acts;
     Storage& GetStore() { return m_store; }
@@ -74,7 +76,6 @@ public:
 private:
     void OnStoreDefaults();
     void OnStoreLoaded();
-    int CurrentAct() const;
 
     StoreRoot<7> m_store;
 };

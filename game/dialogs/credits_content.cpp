@@ -9,12 +9,6 @@ using namespace QL50;
 
 namespace {
 
-struct FittedText
-{
-    const char* text;
-    const char* region;
-};
-
 // The sections' headings, then their names, each in section order. The
 // names are the configuration's as they are spelled there.
 const FittedText kCreditsTexts[] = {
@@ -49,8 +43,7 @@ void CreditsContent::Build()
     VisualItemContent::Build();
     VisualItemManager& items = GetItemManager();
     items.DisableRegionSets();
-    for (const FittedText& fitted : kCreditsTexts)
-        items.AdjustTextPosition(fitted.text, fitted.region);
+    FitTexts(items, kCreditsTexts);
 }
 
 } // namespace zandor_interactive

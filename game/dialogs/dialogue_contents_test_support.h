@@ -7,9 +7,16 @@
 // tests/fixtures/dialogs/.
 #include "game/dialogs/dialogue_content.h"
 
+#include "game/core/game_preferences_store.h"
+#include "game/core/game_state_store.h"
+#include "game/core/profile_manager.h"
+#include "game/core/statistics_manager.h"
 #include "game/surfaces/frame_surfaces_test_support.h"
 
+#include "core/platform/file_index.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +28,8 @@ return {
   music_lists = { { name = "menu", music = {} } },
   action_sounds = { dialog_in = { "sounds/in.ogg" }, dialog_out = { "sounds/out.ogg" },
                     button_click = { "sounds/click.ogg" }, button_click2 = { "sounds/click2.ogg" },
-                    button_click3 = { "sounds/click3.ogg" } },
+                    button_click3 = { "sounds/click3.ogg" }, jb_upgrades_buy = { "sounds/buy.ogg" },
+                    score_tick = { "sounds/tick.ogg" }, chapter_finished = { "sounds/finished.ogg" } },
   reward_sounds = {},
   voiceovers = { hello = { "sounds/hello.ogg" } },
 }
@@ -51,10 +59,11 @@ protected:
             AddFile(palette, ContentFile(palette));
         AddFile("scripts/dialogue_contents/visual_item_content.lua",
                 ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
-        for (const char* name : {"common_exit", "game_reset", "credits"})
+        for (const char* name : {"common_exit", "game_reset", "credits", "options", "upgrades", "rules"})
             AddDialog(name, ContentFile(std::string("dialog/kinds/") + name +
                                         "/visual_item_content.lua"));
-        for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip"})
+        AddFile("dialog/kinds/rules/data.lua", ContentFile("dialog/kinds/rules/data.lua"));
+        for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip", "chapter_tally"})
             AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
     }
 
@@ -74,6 +83,40 @@ protected:
         AddFile(root + "visual_item_content.lua", data);
         AddFile(root + "images/palette.png", ContentFile("gui/border/images/palette.png"));
     }
+};
+
+// The stores the contents read and write, for the length of a test: the
+// profiles (with the preferences database), the preferences, the game state
+// and the statistics, each fresh.
+struct StoresScope
+{
+    StoresScope()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zi_stores_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_user = pattern;
+        // The preferences database lives in the user folder.
+        QL50::SetFileRoots(m_user.c_str(), "", "");
+        CreateProfileManager();
+        CreateGamePreferencesStore();
+        CreateGameStateStore();
+        CreateStatisticsManager();
+    }
+    ~StoresScope()
+    {
+        DestroyStatisticsManager();
+        DestroyGameStateStore();
+        DestroyGamePreferencesStore();
+        DestroyProfileManager();
+        QL50::SetFileRoots("", "", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_user, ignored);
+    }
+    StoresScope(const StoresScope&) = delete;
+    StoresScope& operator=(const StoresScope&) = delete;
+
+private:
+    std::string m_user;
 };
 
 } // namespace zandor_interactive::test

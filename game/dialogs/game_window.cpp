@@ -1,6 +1,9 @@
 #include "game/dialogs/game_window.h"
 
+#include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
+#include "game/dialogs/options_content.h"
+#include "game/dialogs/rules_content.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
@@ -18,6 +21,7 @@
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/flash_surface.h"
 
+#include "core/platform/format.h"
 #include "core/script/script.h"
 #include "core/script/window_manager.h"
 
@@ -363,26 +367,62 @@ bool IsMainSurfaceFlash()
     return main && main->IsOfKind(FlashSurface::kKind);
 }
 
+namespace {
+
+// Dialogs open from menus and scripts, which only a window shows; a call
+// without one has nowhere to show them and must not end the game.
+bool HasWindowFor(const char* what)
+{
+    if (GameWindow::GetInstance() != nullptr)
+        return true;
+    LogWarning("DIALOGS", Format("No window to show the %s in", str(what)));
+    return false;
+}
+
+template <class Content, class... Args> void ShowOnCurrentWindow(const char* what, Args&&... args)
+{
+    if (!HasWindowFor(what))
+        return;
+    const std::shared_ptr<Content> content = MakeDialogueContent<Content>(std::forward<Args>(args)...);
+    ShowDialogueContent(*content, GetCurrentWindow().GetSurfaceContainer());
+}
+
+} // namespace
+
 void OpenOptionsDialogue()
 {
-    LogWarning("DIALOGS", "The options dialogue has no content yet");
+    ShowOnCurrentWindow<OptionsContent>("options");
 }
 
 void OpenRulesDialogue()
 {
-    LogWarning("DIALOGS", "The rules dialogue has no content yet");
+    ShowOnCurrentWindow<RulesContent>("rules");
 }
 
 void OpenCreditsDialogue()
 {
-    // The credits open from the options dialogue, which only a window shows;
-    // a call without one has nowhere to show them and must not end the game.
-    if (GameWindow::GetInstance() == nullptr) {
-        LogWarning("DIALOGS", "No window to show the credits in");
+    ShowOnCurrentWindow<CreditsContent>("credits");
+}
+
+void OpenChapterTallyDialogue()
+{
+    ShowOnCurrentWindow<ChapterTallyContent>("chapter tally", false);
+}
+
+void ShowEpisodeTally(std::function<void()> closed)
+{
+    if (!HasWindowFor("chapter tally")) {
+        closed();
         return;
     }
-    const std::shared_ptr<CreditsContent> credits = MakeDialogueContent<CreditsContent>();
-    ShowDialogueContent(*credits, GetCurrentWindow().GetSurfaceContainer());
+    const std::shared_ptr<ChapterTallyContent> tally = MakeDialogueContent<ChapterTallyContent>(true);
+    tally->SetClosedAction(closed);
+    ShowDialogueContent(*tally, GetCurrentWindow().GetSurfaceContainer());
+    // Shown nowhere, it would never close: the flow goes on at once.
+    if (!tally->GetSurface()) {
+        tally->SetClosedAction(nullptr);
+        closed();
+    }
 }
 
 } // namespace zandor_interactive

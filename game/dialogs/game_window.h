@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zandor_interactive {
@@ -125,12 +126,15 @@ bool IsDialogueOnTop();
 void TriggerGuidesByName(const QL50::str& name);
 // Whether a movie is the main screen.
 bool IsMainSurfaceFlash();
-// The game's option and rule dialogues; their contents are not part of the
-// game yet, which the log says.
+// The options, the rules, the credits and a chapter tally that ends no
+// episode, each shown on the current window's dialogue surface over
+// whatever it shows; without a window they only log.
 void OpenOptionsDialogue();
 void OpenRulesDialogue();
-// Shows the credits on the current window's dialogue surface, over whatever
-// it shows; without a window it only logs.
 void OpenCreditsDialogue();
+void OpenChapterTallyDialogue();
+// The tally that ends an episode; the call comes once the dialogue surface
+// showing it has closed, or at once when there is nowhere to show it.
+void ShowEpisodeTally(std::function<void()> closed);
 
 } // namespace zandor_interactive

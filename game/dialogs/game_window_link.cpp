@@ -60,6 +60,11 @@ void GameWindowLink::SetInputLocked(bool locked)
         window->SetInputLocked(locked);
 }
 
+void GameWindowLink::ShowChapterTally(std::function<void()> closed)
+{
+    ShowEpisodeTally(std::move(closed));
+}
+
 str GameWindowLink::GetTopSurfaceName() const
 {
     const std::shared_ptr<BasicSurface> top = TopSurface();

@@ -20,6 +20,7 @@ public:
     bool InventoryDrawerHasEntry(const void* entry) const override;
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
+    void ShowChapterTally(std::function<void()> closed) override;
 };
 
 } // namespace zandor_interactive

@@ -1,6 +1,8 @@
 // The game window over real surfaces of the game: the movie that the core's
-// close request stops through the window's link, and the credits that the
-// credits opener shows on the window's dialogue surface.
+// close request stops through the window's link, the credits that the
+// credits opener shows on the window's dialogue surface, and the chapter
+// tally the flow asks for at an episode's end.
+#include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace zandor_interactive {
 namespace {
@@ -128,6 +131,37 @@ TEST_F(GameWindowSurfacesTest, TheCreditsOpenOnTheGameWindowsDialogueWithTheirCl
     EXPECT_TRUE(credits->ShowsCloseButton());
     EXPECT_EQ(test::RectText(credits->GetBounds()), "272,204,752,564");
     EXPECT_EQ(Played("sounds/in.ogg"), 1);
+}
+
+TEST_F(GameWindowSurfacesTest, TheEpisodesTallyShowsOnTheGameWindowAndCallsTheFlowBackOnceItHasClosed)
+{
+    test::StoresScope stores;
+    GameWindowLink link;
+    std::vector<bool> calls; // the game state's mark at each call
+    const auto closed = [&] { calls.push_back(GetGameStateStore()->EpisodeTallyPending->Peek()); };
+    link.ShowChapterTally(closed);
+    EXPECT_EQ(calls, std::vector<bool>{false}) << "no window to show it in: the flow goes on at once";
+
+    calls.clear();
+    GameWindow* window = Open("'scene', 'dialogue'");
+    const std::shared_ptr<DialogueSurface> dialogue = GetDialogueSurface(window->GetSurfaceContainer());
+    link.ShowChapterTally(closed);
+    const auto tally = std::dynamic_pointer_cast<ChapterTallyContent>(dialogue->GetCurrentContent());
+    ASSERT_NE(tally, nullptr);
+    EXPECT_TRUE(tally->EndsEpisode());
+    EXPECT_TRUE(GetGameStateStore()->EpisodeTallyPending->Peek());
+    EXPECT_TRUE(calls.empty());
+    dialogue->Close();
+    EXPECT_EQ(calls, std::vector<bool>{false}) << "the mark is cleared before the call";
+    dialogue->Close();
+    EXPECT_EQ(calls.size(), 1u);
+
+    calls.clear();
+    OpenChapterTallyDialogue();
+    const auto midEpisode = std::dynamic_pointer_cast<ChapterTallyContent>(dialogue->GetCurrentContent());
+    ASSERT_NE(midEpisode, nullptr);
+    EXPECT_FALSE(midEpisode->EndsEpisode());
+    EXPECT_FALSE(GetGameStateStore()->EpisodeTallyPending->Peek()) << "it ends no episode";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "game/animation/effect_list.h"
 #include "game/core/clock_manager.h"
+#include "game/core/fatal_error.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -108,9 +109,23 @@ int VisualItemContent::MeasureTextHeight(const VisualItem& item) const
     return bounds.Height();
 }
 
+void FitTexts(VisualItemManager& items, const FittedText* texts, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        items.AdjustTextPosition(texts[i].text, texts[i].region);
+}
+
 VisualItem* GetFirstItemOfSet(const VisualItemManager& items, const str& setName)
 {
     return items.GetSet(setName, false)->GetItem(0);
+}
+
+Image& GetFirstPictureOfSet(const VisualItemManager& items, const str& setName)
+{
+    VisualItem* item = GetFirstItemOfSet(items, setName);
+    if (item == nullptr || item->GetImage() == nullptr)
+        FatalError(Format("Set with name '%s' has no picture", setName));
+    return *item->GetImage();
 }
 
 } // namespace zandor_interactive

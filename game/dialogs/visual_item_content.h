@@ -4,11 +4,13 @@
 
 #include "core/platform/rect.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace zandor_interactive {
 
 class EffectList;
+class Image;
 class VisualItem;
 class VisualItemManager;
 
@@ -55,8 +57,26 @@ private:
     std::unique_ptr<EffectList> m_effects;
 };
 
+// A text set and the region set it is fitted into.
+struct FittedText
+{
+    const char* text;
+    const char* region;
+};
+
+// Fits each text into its region (VisualItemManager::AdjustTextPosition), in
+// order.
+void FitTexts(VisualItemManager& items, const FittedText* texts, size_t count);
+template <size_t N> void FitTexts(VisualItemManager& items, const FittedText (&texts)[N])
+{
+    FitTexts(items, texts, N);
+}
+
 // The first item of the set, which must exist (fatal "Set with name '%s' not
 // found" otherwise); null when the set has no item.
 VisualItem* GetFirstItemOfSet(const VisualItemManager& items, const QL50::str& setName);
+// The picture of the set's first item: a set that is missing, has no item or
+// whose first item has no picture is fatal, naming the set.
+Image& GetFirstPictureOfSet(const VisualItemManager& items, const QL50::str& setName);
 
 } // namespace zandor_interactive

@@ -2,21 +2,8 @@
 // every binary file under content/ (but the fonts) can be made again from
 // source:
 //   make_sample_content <content folder>
-// writes images/*.png, anims/spinner.png, particles/spark.png and star2.png,
-// the palettes of the showcase, its overlay, the border and the dialogue
-// under dev/showcase/images/, dev/overlay/images/, gui/border/images/ and
-// gui/dialogue/images/, the inventory icons under icons/images/, the
-// auxilary items' palette and counter plate under gui/auxilary/images/, the
-// dialogs' palettes under
-// dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
-// study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
-// ui/menu/images/, the jewel board's under minigames/jewelboard/images/, the
-// jewels' pictures under icons/jewels/jewels_<kind>/images/, the controls' faces under gui/controls/, the
-// cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
-// sounds/chime.ogg, sounds/voice_lamp.ogg,
-// sounds/ambience_loop.ogg, sounds/hum_loop.ogg, music/menu.ogg and music/study.ogg, and
-// the particle scripts particles/interesting_zoomin.lua, interesting_place.lua
-// and tutorial_particle.lua below that folder. The output
+// writes the pictures, palettes, icons, sounds and music that main() lists,
+// each below the folder of the surface or manager that loads it. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
 #include <png.h>
@@ -674,7 +661,8 @@ int main(int argc, char** argv)
                     InterestingParticles("What the tutorial points at", "star2.png", 4, 0.5)) && ok;
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
-                                "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
+                                "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
+                                "dialog/kinds/rules", "scenes/ho_study", "scenes/box_zoomin",
                                 "ui/menu", "minigames/jewelboard", "ui/journal"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
