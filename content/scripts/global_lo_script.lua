@@ -36,6 +36,9 @@ return {
                   "gate_board", "gate_jigsaw" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
         states = { { state = 3500 } },
+        -- On every entry: the study's music, and the inventory bar stays
+        -- out for ten minutes.
+        lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
       },
       -- Counts the visits of the study; the flow completes it. Three records,
       -- two visits.

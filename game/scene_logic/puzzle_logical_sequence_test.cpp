@@ -211,6 +211,21 @@ TEST_F(SequenceTest, ALaterBlocksSoundDistancesReplaceAnEarlierOnes)
     EXPECT_EQ(areas.begin()->first, "attic");
 }
 
+TEST_F(SequenceTest, AnAreaEnteredBeforeTheStartRunsItsCallbackOnceTheFunctionsExist)
+{
+    Load(R"lua(return {{LogicalItems = {
+        {item = 'ui_menu', states = {{state = 3500}}},
+        {item = 'hall', lua_callback_on_enter = "entered = GetLOState('hall')", states = {{state = 3500}}}}}})lua");
+    sequence->RunAreaCallback("hall", "lua_callback_on_enter");
+    EXPECT_EQ(LuaString("entered"), "nil") << "the window opened straight on the hall";
+    sequence->Start();
+    EXPECT_EQ(LuaString("entered"), "3500");
+    EXPECT_EQ(LogCount("Callback[hall, 3500]: entered = GetLOState('hall')"), 1);
+    sequence->RunAreaCallback("hall", "lua_callback_on_enter");
+    EXPECT_EQ(LogCount("Callback[hall, 3500]"), 2) << "once started, at once";
+    EXPECT_EQ(LogCount("Lua error"), 0);
+}
+
 TEST_F(SequenceTest, InterestCountersRunOutAfter150And50And150FramesThen550And50And75)
 {
     Load(kStudyScript);
