@@ -7,6 +7,7 @@
 #include "game/effects/effects_installer.h"
 #include "game/hud/hud_installer.h"
 #include "game/inventory/inventory_installer.h"
+#include "game/minigames_difference/minigames_difference_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -23,6 +24,7 @@ void InstallGame()
     InstallGameSceneLogic();
     InstallGameHud();
     InstallGameDialogs();
+    InstallGameMinigamesDifference();
 }
 
 } // namespace zandor_interactive
