@@ -24,7 +24,8 @@ return {
         item = S,
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
-                  "study_lock", "study_lamp", "gate_box" },
+                  "study_lock", "study_lamp", "gate_box",
+                  "gate_spotdiff" },
         states = { { state = 3500 } },
       },
       -- Counts the visits of the study; the flow completes it. Three records,
@@ -73,6 +74,12 @@ return {
           { state = 3, on_set_state_callback = "SetLOState('gate_box', 3001)" },
           { state = 6 } } },
 
+      -- The gate to spot the difference waits for the second visit.
+      { item = "gate_spotdiff", items = { "ho_study_v2" },
+        states = { pic(3000, "ho_study_pr_spotdiff"), pic(3001, "ho_study_pr_spotdiff_done"),
+                   pic(6, "ho_study_pr_spotdiff_locked"), { state = 3 } } },
+      { item = "mg_spotdiff", states = { { state = 3500 } } },
+
       -- A lamp that hums while lit.
       {
         item = "study_lamp",
@@ -86,6 +93,7 @@ return {
     },
     SceneConnections = {
       { from = "gate_box", to = Z },
+      { from = "gate_spotdiff", to = "mg_spotdiff" },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {

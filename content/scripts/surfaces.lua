@@ -9,4 +9,6 @@ Surfaces = {
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },
+  -- Spot the difference, behind the study's gate.
+  { name = "mg_spotdiff", root = "minigames/spotdiff/" },
 }

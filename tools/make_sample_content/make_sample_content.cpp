@@ -8,7 +8,8 @@
 // gui/dialogue/images/, the dialogs' palettes under
 // dialog/kinds/{common_exit,game_reset,credits}/images/, those of the
 // study, its box and the menu under scenes/{ho_study,box_zoomin}/images/ and
-// ui/menu/images/, the controls' faces under gui/controls/, the
+// ui/menu/images/, spot the difference's under minigames/spotdiff/images/,
+// the controls' faces under gui/controls/, the
 // cursor's arrow and palette under gui/cursor/images/, sounds/click.ogg,
 // sounds/chime.ogg, sounds/voice_lamp.ogg,
 // sounds/ambience_loop.ogg, sounds/hum_loop.ogg and music/menu.ogg below that folder. The output
@@ -563,7 +564,7 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu"})
+                                "ui/menu", "minigames/spotdiff"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
