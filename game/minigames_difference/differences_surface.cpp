@@ -162,11 +162,11 @@ void DifferencesSurface::BindDifferenceSets()
     }
 }
 
-void DifferencesSurface::Restart()
+void DifferencesSurface::ResetRecords(bool showSideB)
 {
     for (DifferenceRecord& record : m_records) {
         record.aTarget->SetEnabled(false);
-        record.bTarget->SetEnabled(false);
+        record.bTarget->SetEnabled(showSideB);
         SetEnabledIfAny(record.aRegion, false);
         SetEnabledIfAny(record.bRegion, false);
         SetEnabledIfAny(record.aObject, true);
@@ -174,6 +174,11 @@ void DifferencesSurface::Restart()
         record.found = false;
         record.cleared = false;
     }
+}
+
+void DifferencesSurface::Restart()
+{
+    ResetRecords(false);
     m_foundCount = 0;
     m_shownCount = 0;
     m_solved = false;
@@ -297,16 +302,8 @@ void DifferencesSurface::Skip()
     if (m_completed)
         return;
     MiniGameSurface::Skip();
-    for (DifferenceRecord& record : m_records) {
-        record.aTarget->SetEnabled(false);
-        record.bTarget->SetEnabled(true);
-        SetEnabledIfAny(record.aRegion, false);
-        SetEnabledIfAny(record.bRegion, false);
-        SetEnabledIfAny(record.aObject, true);
-        SetEnabledIfAny(record.bObject, true);
-        record.found = false;
-        record.cleared = false;
-    }
+    // Every difference shows by its side-B marker.
+    ResetRecords(true);
     m_shownCount = m_finalDiffCount;
     m_foundCount = m_differencesCount;
     UpdateStatusText();

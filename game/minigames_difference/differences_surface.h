@@ -68,6 +68,9 @@ public:
 
 private:
     void BindDifferenceSets();
+    // Every record not found, its objects shown, its regions and A marker
+    // hidden, its B marker as asked.
+    void ResetRecords(bool showSideB);
     void OnDifferenceFound(DifferenceRecord& record, bool foundOnA);
     void ApplyClearEffect();
     void ClearDifference(size_t index);
