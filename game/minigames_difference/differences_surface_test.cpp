@@ -159,6 +159,18 @@ TEST_F(DifferencesSurfaceTest, FoundDifferencesAndMarkersTakeNoMorePressesAndAHa
     EXPECT_FALSE(puzzle->IsSolved());
 }
 
+TEST_F(DifferencesSurfaceTest, AMarkersOwnAnimationPlaysWhenItsDifferenceIsFound)
+{
+    auto puzzle = Puzzle(TwoDifferences(), 2, 5);
+    auto onA = Animation("TargetAnim1a", 1000);
+    auto onB = Animation("TargetAnim1b", 1000);
+    Click(*puzzle, 190, 240);
+    EXPECT_FALSE(onA->GetSequencer()->IsStopped());
+    EXPECT_TRUE(onB->GetSequencer()->IsStopped()) << "only the clicked side's";
+    Click(*puzzle, 852, 460);
+    EXPECT_EQ(Status(*puzzle), "2/2") << "difference 2 has none, and needs none";
+}
+
 TEST_F(DifferencesSurfaceTest, FindingTheTargetCountCompletesOncePayingWithOneDoneSound)
 {
     Store().Jewels->Get() = 100;

@@ -133,6 +133,17 @@ TEST_F(SimilaritySurfaceTest, APressChoosesItsSlotByItsOwnPointWithoutAnyMove)
     EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, nullptr);
 }
 
+TEST_F(SimilaritySurfaceTest, APressThatPicksAnItemLyingOverADrawerServesNoDrawer)
+{
+    auto puzzle = Puzzle(Scene(Box("sim_pr_itempena", 510, 110, 20, 20) + Box("sim_pr_itempenb", 0, 600, 8, 8)));
+    Press(*puzzle, 515, 115);
+    EXPECT_EQ(puzzle->GetHeld(), Set(*puzzle, "sim_pr_itempena"));
+    EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, nullptr) << "picked, not dropped at once";
+    Press(*puzzle, 515, 115);
+    EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, Set(*puzzle, "sim_pr_itempena")) << "the next press drops it";
+    EXPECT_EQ(puzzle->GetHeld(), nullptr);
+}
+
 TEST_F(SimilaritySurfaceTest, EveryDrawerHoldingAPairClosesTheCloseUpOnce)
 {
     auto puzzle = Puzzle();
