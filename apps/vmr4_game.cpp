@@ -8,6 +8,7 @@
 #include "game/hud/hud_installer.h"
 #include "game/inventory/inventory_installer.h"
 #include "game/jewel_board/jewel_board_installer.h"
+#include "game/minigames_difference/minigames_difference_installer.h"
 #include "game/minigames_placement/minigames_placement_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
@@ -27,6 +28,7 @@ void InstallGame()
     InstallGameDialogs();
     InstallGameJewelBoard();
     InstallGameMinigamesPlacement();
+    InstallGameMinigamesDifference();
 }
 
 } // namespace zandor_interactive

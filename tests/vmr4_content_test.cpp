@@ -47,6 +47,7 @@
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
@@ -2834,4 +2835,101 @@ TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack
     ASSERT_GT(seen.backFrame, 0) << Log();
     EXPECT_EQ(seen.gateState, 3001u);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Spot the difference opened on its own: its counter, its markers, its pay
+// and the completion message queued on its motions.
+namespace {
+
+game::DifferencesSurface* ShownDifferences(game::PuzzleLogicalSequence& sequence)
+{
+    if (std::string(sequence.GetShownAreaName().c_str()) != "mg_spotdiff" || !sequence.IsSceneReady())
+        return nullptr;
+    return dynamic_cast<game::DifferencesSurface*>(game::GetMainSurface().get());
+}
+
+std::string DifferencesStatus(const game::DifferencesSurface& puzzle)
+{
+    game::VisualItemSet* status = puzzle.GetItemManager()->GetSet("txtStatus", true);
+    game::VisualItem* item = status != nullptr ? status->GetItem(0) : nullptr;
+    return item != nullptr ? item->GetText().c_str() : "";
+}
+
+bool Exactly(const Pixel& p, int r, int g, int b)
+{
+    return p.r == r && p.g == g && p.b == b;
+}
+
+} // namespace
+
+TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnce)
+{
+    constexpr int kFrames = 400;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string first, second, shown, spawned;
+        bool firstMarker = false, secondMarker = false, swatch = false;
+        unsigned jewelsBefore = 0, jewelsAfter = 0;
+        int completedAt = -1, spawnedAt = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the puzzle shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
+            return false;
+        seen.shown = DifferencesStatus(*puzzle);
+        seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+        // The completion message's spawn is written down instead.
+        luaL_dostring(game::GetGameLuaState(),
+                      "function SpawnParticles(x, y, n, p, a, b) "
+                      "spawned = x .. ',' .. y .. ',' .. n .. ',' .. p .. ',' .. a .. ',' .. b end");
+        return true;
+    });
+    play.Add("the first difference", [](auto&) { ClickAndMoveAway(190, 240); }, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
+            return false;
+        seen.first = DifferencesStatus(*puzzle);
+        seen.firstMarker = Exactly(PixelNow(160, 210), 220, 40, 40);
+        return seen.firstMarker;
+    });
+    play.Add("the second difference", [](auto&) { ClickAndMoveAway(852, 460); }, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || !puzzle->IsCompleted())
+            return false;
+        seen.second = DifferencesStatus(*puzzle);
+        seen.secondMarker = Exactly(PixelNow(822, 430), 220, 40, 40);
+        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+        seen.completedAt = frameNow;
+        return seen.secondMarker;
+    });
+    play.Add("the completion message", nullptr, [&](game::PuzzleLogicalSequence&) {
+        lua_State* L = game::GetGameLuaState();
+        lua_getglobal(L, "spawned");
+        seen.spawned = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        seen.spawnedAt = frameNow;
+        return !seen.spawned.empty();
+    });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_spotdiff"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.shown, "0/0");
+    EXPECT_EQ(seen.first, "1/1");
+    EXPECT_TRUE(seen.firstMarker) << "the marker on the side clicked";
+    EXPECT_EQ(seen.second, "2/2");
+    EXPECT_TRUE(seen.secondMarker);
+    EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore + 25);
+    EXPECT_EQ(seen.spawned, "512,307,1,particles/message_puzzlecompleted.lua,4500,4500");
+    // A second at 16 ms a frame.
+    EXPECT_GE(seen.spawnedAt - seen.completedAt, 60);
+    EXPECT_LE(seen.spawnedAt - seen.completedAt, 66);
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }

@@ -33,7 +33,7 @@ return {
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
                   "study_lock", "study_lamp", "gate_box",
-                  "gate_board", "gate_jigsaw" },
+                  "gate_board", "gate_jigsaw", "gate_spotdiff" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
         states = { { state = 3500 } },
         -- On every entry: the study's music, and the inventory bar stays
@@ -91,6 +91,11 @@ return {
       { item = "gate_jigsaw", states = { pic(3000, "ho_study_pr_jigsaw"), pic(3001, "ho_study_pr_jigsaw_done"),
                                          { state = 6 }, { state = 3 } } },
       { item = J, states = { { state = 3500 } } },
+      -- The gate to spot the difference waits for the second visit.
+      { item = "gate_spotdiff", items = { "ho_study_v2" },
+        states = { pic(3000, "ho_study_pr_spotdiff"), pic(3001, "ho_study_pr_spotdiff_done"),
+                   pic(6, "ho_study_pr_spotdiff_locked"), { state = 3 } } },
+      { item = "mg_spotdiff", states = { { state = 3500 } } },
 
       -- A lamp that hums while lit.
       {
@@ -115,6 +120,7 @@ return {
       { from = "gate_box", to = Z },
       { from = "gate_board", to = "jb_study" },
       { from = "gate_jigsaw", to = J },
+      { from = "gate_spotdiff", to = "mg_spotdiff" },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {

@@ -14,4 +14,6 @@ Surfaces = {
   { name = "jb_study", root = "minigames/jewelboard/" },
   -- The placement puzzles.
   { name = "mg_jigsaw", root = "minigames/jigsaw/" },
+  -- Spot the difference, behind the study's gate.
+  { name = "mg_spotdiff", root = "minigames/spotdiff/" },
 }

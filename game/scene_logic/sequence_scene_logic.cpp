@@ -92,4 +92,12 @@ void SequenceSceneLogic::ResetAreaGoverningItem(const QL50::str& area)
         gate->SetState(0, true);
 }
 
+void SequenceSceneLogic::QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface,
+                                             int option, const QL50::str& queue)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetScriptHelper() != nullptr && delayMs >= 0 && option >= 0)
+        sequence->GetScriptHelper()->QueueDelayedLuaCall(code, unsigned(delayMs), surface, unsigned(option), queue);
+}
+
 } // namespace zandor_interactive

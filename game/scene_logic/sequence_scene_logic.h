@@ -25,6 +25,9 @@ public:
     void RunAreaCallback(const QL50::str& area, const QL50::str& key) override;
     // The gate the area is entered by goes back to state 0.
     void ResetAreaGoverningItem(const QL50::str& area) override;
+    // Through the sequence's script helper; nothing without a sequence.
+    void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
+                             const QL50::str& queue) override;
 };
 
 } // namespace zandor_interactive

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/str.h"
+
 #include <memory>
 
 namespace zandor_interactive {
@@ -64,6 +66,10 @@ public:
     virtual void SwitchControl(std::shared_ptr<IControl> /*control*/) {}
     // Hides the parts of the HUD that only adventure scenes use.
     virtual void HideAdventureHud() {}
+    // The status line: its text's font size, and a text shown (an empty one
+    // hides a shown text); a text shown for good stays until replaced.
+    virtual void SetStatusMessageFontSize(int /*size*/) {}
+    virtual void ShowStatusMessage(const QL50::str& /*text*/, bool /*forGood*/) {}
     // Brings the journal button's character pickers up to date.
     virtual void RefreshJournalPickers() {}
     // Puts the two journal buttons back to their plain look before the

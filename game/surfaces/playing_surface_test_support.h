@@ -101,6 +101,12 @@ public:
         controls.push_back(control);
     }
     void HideAdventureHud() override { Write("adventure parts hidden"); }
+    void SetBackButtonVisible(bool visible) override { Write(visible ? "back shown" : "back hidden"); }
+    void SetStatusMessageFontSize(int size) override { Write("status font " + std::to_string(size)); }
+    void ShowStatusMessage(const QL50::str& text, bool forGood) override
+    {
+        Write(std::string("status '") + text.c_str() + "'" + (forGood ? " for good" : ""));
+    }
     void RefreshJournalPickers() override { Write("journal pickers refreshed"); }
     void ClearActHubFlag() override { Write("act hub flag cleared"); }
     VisualItemManager* GetHudItems() override { return &items; }
@@ -202,6 +208,12 @@ public:
         return found != states.end() ? found->second : 0;
     }
     void EnterArea(const QL50::str& scene) override { Write(std::string("enter ") + scene.c_str()); }
+    void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
+                             const QL50::str& queue) override
+    {
+        delayedCalls.push_back(std::to_string(delayMs) + " ms on '" + surface.c_str() + "' mode " +
+                               std::to_string(option) + " queue '" + queue.c_str() + "': " + code.c_str());
+    }
 
     // Areas with their scene's logical area item of the name.
     std::set<std::string> areas;
@@ -211,6 +223,8 @@ public:
     std::optional<std::shared_ptr<IControl>> activeAreaControl;
     // The logical items' states as the scene scripts read them.
     std::map<std::string, int> states;
+    // The delayed Lua calls queued, in order.
+    std::vector<std::string> delayedCalls;
 
 private:
     void Write(const std::string& what) { m_log->push_back(what); }

@@ -1,0 +1,30 @@
+#include "game/minigames_difference/minigames_difference_installer.h"
+
+#include "game/minigames_difference/differences_surface.h"
+#include "game/minigames_difference/grid_difference_surface.h"
+#include "game/minigames_difference/similarity_surface.h"
+
+#include "game/surfaces/surface_factory.h"
+
+#include <memory>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+void InstallGameMinigamesDifference()
+{
+    // Once per registry: a registry emptied for a test is filled again.
+    if (IsSurfaceTypeRegistered("differences_surface"))
+        return;
+    RegisterSurfaceType("differences_surface",
+                        [](const str& root) { return std::make_shared<DifferencesSurface>(root); });
+    RegisterSurfaceType("grid_difference_surface",
+                        [](const str& root) { return std::make_shared<GridDifferenceSurface>(root); });
+    RegisterSurfaceType("premium_grid_difference_surface",
+                        [](const str& root) { return std::make_shared<PremiumGridDifferenceSurface>(root); });
+    RegisterSurfaceType("similarity_surface",
+                        [](const str& root) { return std::make_shared<SimilaritySurface>(root); });
+}
+
+} // namespace zandor_interactive
