@@ -20,6 +20,13 @@ return {
     dialog_out = { S.chime },
     -- A bonus bought in the jewel board's shop.
     jb_upgrades_buy = { S.chime },
+    -- The jewel board's hand: a jewel pressed, a swap refused, a hint, no
+    -- move left, and a bonus offered instead.
+    jb_gemclick = { S.click },
+    jb_mismatch = { S.click },
+    jb_hint = { S.click },
+    jb_zeroswaps = { S.click },
+    jb_jwin = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },
