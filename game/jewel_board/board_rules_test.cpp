@@ -423,9 +423,9 @@ TEST_F(BoardRulesTest, MovesAreFoundOnTheEdgesToo)
 
 TEST_F(BoardRulesTest, TheScanOrderDecidesWhichMoveIsFound)
 {
-    // A move in the top-left and one in the bottom-right corner.
-    Draw({"baac", "cdbd", "dbdc", "caba"});
-    const std::string expected[] = {"(0,0)(0,1)", "(3,2)(3,3)", "(3,3)(3,2)", "(0,1)(0,0)"};
+    // Two moves only: one into the top row, one into the bottom row.
+    Draw({"aabd", "KWaE", "WcKW", "Kdcc"});
+    const std::string expected[] = {"(0,2)(1,2)", "(3,1)(2,1)", "(3,1)(2,1)", "(0,2)(1,2)"};
     for (unsigned order = 0; order < 4; ++order) {
         const BoardMove move = m_rules.FindMoveInOrder(order, 0);
         EXPECT_EQ(Describe({move.from, move.to}), expected[order]) << "order " << order;
