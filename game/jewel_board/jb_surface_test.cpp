@@ -956,5 +956,111 @@ TEST_F(JBPlayTest, TheFirstBoardHintsSoonerRepeatsItsMoveAndShowsTheSwapDotOnce)
     }
 }
 
+
+// Nine jewels with no move among them.
+constexpr const char* kNoMoveRows = "rgb/gbr/brg";
+
+TEST_F(JBPlayTest, WithoutAMoveAnOwnedBonusIsOfferedInstead)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    Store().JbBonusCounts->Get() = {0, 1, 0, 0};
+    m_hud->items.AddItem(new VisualItem("hud_pr_jbbonus2"));
+    VisualItemSet* button = m_hud->items.GetSet("hud_pr_jbbonus2", false);
+    board->StartHintTimer(false);
+    TakeSounds();
+    Particles();
+    PassHint(*board, 7000);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/jwin.ogg"}));
+    EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput) << "the player is to use the bonus";
+    ASSERT_TRUE(board->GetBonusPulse());
+    EXPECT_EQ(board->GetBonusPulse()->GetDuration(), 2500u);
+    EXPECT_TRUE(board->GetBonusPulse()->IsRunning());
+    EXPECT_EQ(button->CountAnimations(7), 1u) << "tint";
+    EXPECT_EQ(button->CountAnimations(6), 1u) << "transparency";
+    ASSERT_EQ(Particles().size(), 1u);
+    EXPECT_FALSE(board->GetLastHint().IsFound());
+}
+
+class JBLostBoardTest : public JBPlayTest
+{
+protected:
+    void SetUp() override
+    {
+        JBPlayTest::SetUp();
+        AddFile("dialog/kinds/common_exit/visual_item_content.lua",
+                test::ContentFile("dialog/kinds/common_exit/visual_item_content.lua"));
+        AddFile("dialog/kinds/common_exit/images/palette.png",
+                test::ContentFile("dialog/kinds/common_exit/images/palette.png"));
+        m_dialogue = Dialogue();
+    }
+
+    void TearDown() override
+    {
+        m_dialogue.reset();
+        JBPlayTest::TearDown();
+    }
+
+    std::shared_ptr<YesNoContent> Question() const
+    {
+        return std::dynamic_pointer_cast<YesNoContent>(m_dialogue->GetCurrentContent());
+    }
+
+    std::shared_ptr<DialogueSurface> m_dialogue;
+};
+
+TEST_F(JBLostBoardTest, WithoutAMoveOrABonusTheBoardIsLostAndAsks)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    m_recording->states["jb_attempt"] = 4000;
+    board->StartHintTimer(false);
+    TakeSounds();
+    PassHint(*board, 7000);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/in.ogg"})) << "one dialog_in";
+    EXPECT_EQ(board->GetBoardState(), BoardState::kFailed);
+    ASSERT_TRUE(Question());
+    EXPECT_EQ(Question()->GetTitle(), GetLocalizedText("chapter_tally@dlc@jewel_board"));
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@no_turn"));
+    EXPECT_EQ(m_recording->states["jb_attempt"], 4001);
+}
+
+TEST_F(JBLostBoardTest, TheFourthLostBoardIsTheLastAttemptAndNoSkipsIt)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    m_recording->states["jb_attempt"] = 4000;
+    for (int lost = 1; lost <= 4; ++lost) {
+        board->SetBoardState(BoardState::kAwaitingInput);
+        board->OnNoMoves();
+    }
+    EXPECT_EQ(m_recording->states["jb_attempt"], 4003) << "not counted past the last attempt";
+    ASSERT_TRUE(Question());
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@last_attempt"));
+    Take();
+    Question()->OnNo(nullptr);
+    const Strings lines = Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "hud buttons reset"), lines.end()) << "skipped";
+
+    Store().SetGameCompleted(true);
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->OnNoMoves();
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@no_turn")) << "a completed game";
+}
+
+TEST_F(JBLostBoardTest, TheBoardHearsTheQuestionCloseOnceAndNotAfterItsEnd)
+{
+    m_dialogue->SetDisappearTransition(new test::FakeTransition(&log, "closing"), false);
+    TransitionBase* closing = m_dialogue->GetDisappearTransition();
+    ASSERT_NE(closing, nullptr);
+    const size_t before = closing->Finished.size();
+    auto board = PlayBoard(kNoMoveRows);
+    for (int lost = 0; lost < 3; ++lost) {
+        board->SetBoardState(BoardState::kAwaitingInput);
+        board->OnNoMoves();
+    }
+    EXPECT_EQ(closing->Finished.size(), before + 1);
+    board.reset();
+    EXPECT_EQ(closing->Finished.size(), before);
+    FireSimple(closing->Finished);
+}
+
 } // namespace
 } // namespace zandor_interactive
