@@ -1062,5 +1062,30 @@ TEST_F(JBLostBoardTest, TheBoardHearsTheQuestionCloseOnceAndNotAfterItsEnd)
     FireSimple(closing->Finished);
 }
 
+
+TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
+{
+    struct Case
+    {
+        int state;
+        bool swaps;
+    } const cases[] = {
+        {BoardState::kBusy, true},
+        {BoardState::kAwaitingInput, true},
+        {BoardState::kStarting, false},
+        {BoardState::kSolved, false},
+        {BoardState::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto board = PlayBoard("rgr/grb/bgb");
+        board->SetBoardState(c.state);
+        Click(*board, 0, 1);
+        Click(*board, 1, 1);
+        EXPECT_EQ(Grid(*board), c.swaps ? "rrr/ggb/bgb" : "rgr/grb/bgb");
+        EXPECT_EQ(board->GetChainLevel(), c.swaps ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace zandor_interactive
