@@ -250,6 +250,9 @@ private:
     // board's life, whatever number of questions it asks.
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
     void StopListeningForDialogClose();
+    // The jewel on the cell and the way from its cell's centre to the
+    // other's; null without a jewel or either cell's set.
+    GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     uint32_t m_stormedCount = 0;
     std::vector<Torch> m_torches;

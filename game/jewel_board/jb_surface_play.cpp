@@ -329,26 +329,34 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
     m_rules.SwapJewelData(a, b);
 }
 
-void JBSurface::BumpJewel(const CellPos& cell, const CellPos& other)
+GameSet* JBSurface::JewelAndWay(const CellPos& cell, const CellPos& other, TVec2& delta) const
 {
-    GameSet* jewel = m_rules.GetJewelAt(cell.x, cell.y);
+    const BoardCell* on = m_rules.GetCell(cell.x, cell.y);
+    GameSet* jewel = on != nullptr ? on->jewel.get() : nullptr;
     VisualItemSet* fromSet = GetCellSet(cell.x, cell.y);
     VisualItemSet* toSet = GetCellSet(other.x, other.y);
     if (jewel == nullptr || fromSet == nullptr || toSet == nullptr)
+        return nullptr;
+    delta = toSet->GetCenter() - fromSet->GetCenter();
+    return jewel;
+}
+
+void JBSurface::BumpJewel(const CellPos& cell, const CellPos& other)
+{
+    TVec2 delta;
+    GameSet* jewel = JewelAndWay(cell, other, delta);
+    if (jewel == nullptr)
         return;
-    const TVec2 delta = toSet->GetCenter() - fromSet->GetCenter();
     // Halfway there at 220 ms, back at 440 ms.
     jewel->MoveThrough(kBumpMs, {TVec2(0.0f, 0.0f), delta, TVec2(0.0f, 0.0f)});
 }
 
 void JBSurface::SwapBack(const CellPos& cell, const CellPos& partner)
 {
-    GameSet* jewel = m_rules.GetJewelAt(cell.x, cell.y);
-    VisualItemSet* fromSet = GetCellSet(cell.x, cell.y);
-    VisualItemSet* toSet = GetCellSet(partner.x, partner.y);
-    if (jewel == nullptr || fromSet == nullptr || toSet == nullptr)
+    TVec2 delta;
+    GameSet* jewel = JewelAndWay(cell, partner, delta);
+    if (jewel == nullptr)
         return;
-    const TVec2 delta = toSet->GetCenter() - fromSet->GetCenter();
     const int32_t partnerX = jewel->partnerX;
     const int32_t partnerY = jewel->partnerY;
     jewel->MoveThrough(kBumpMs, {TVec2(0.0f, 0.0f), delta});
