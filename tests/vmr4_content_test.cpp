@@ -2182,49 +2182,69 @@ bool IsGrey(const Pixel& p)
     return IsNear(p, 128, 128, 128);
 }
 
+// How often the text stands in the log.
+size_t CountOf(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// The five playable cells' centres of the study's board; the top-left cell
+// is a hole.
+const std::pair<int, int> kStudyBoardCells[] = {{512, 278}, {460, 330}, {512, 330}, {564, 330}, {512, 382}};
+
+// One frame of the way from the study to its board: the study shown, the
+// second visit set directly, the gate clicked, the board faded in. True on
+// the frames after the board's first.
+bool WalkToTheStudysBoard(BoardRun& seen, int frame)
+{
+    constexpr int kGateX = 660, kGateY = 165;
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+    if (sequence == nullptr)
+        return false;
+    const std::string shown = sequence->GetShownAreaName().c_str();
+    if (seen.sceneFrame < 0) {
+        if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+            seen.sceneFrame = frame;
+            // The second visit, as the end of the first leads to it once
+            // the journal stands between them.
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+        }
+        return false;
+    }
+    if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 5) {
+        Click(kGateX, kGateY);
+        Send(kEventMouseMove, 0, 900, 700);
+        seen.gateFrame = frame;
+        return false;
+    }
+    if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green") {
+        // Faded in.
+        seen.boardFrame = frame;
+        seen.swatch = PixelNow(8, 8);
+        seen.hole = PixelNow(460, 278);
+        for (const auto& [x, y] : kStudyBoardCells)
+            seen.tiles.push_back(PixelNow(x, y));
+        return false;
+    }
+    return seen.boardFrame > 0;
+}
+
 } // namespace
 
 TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsIn)
 {
-    constexpr int kGateX = 660, kGateY = 165;
     constexpr int kFrames = 500;
-    // The five playable cells' centres; the top-left cell is a hole.
-    const std::pair<int, int> kCells[] = {{512, 278}, {460, 330}, {512, 330}, {564, 330}, {512, 382}};
     RegisterTestHud();
     SetSetting("sample", "scene");
     BoardRun seen;
     g_run.afterFrame = [&](int frame) {
-        game::GameWindow* window = game::GameWindow::GetInstance();
-        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
-        if (sequence == nullptr)
+        if (!WalkToTheStudysBoard(seen, frame))
             return;
-        const std::string shown = sequence->GetShownAreaName().c_str();
-        if (seen.sceneFrame < 0) {
-            if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
-                seen.sceneFrame = frame;
-                // The second visit, as the end of the first leads to it once
-                // the journal stands between them.
-                game::GetGameStateStore()->CurrentEpisode->Get() = 1;
-                game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
-            }
-            return;
-        }
-        if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 5) {
-            Click(kGateX, kGateY);
-            Send(kEventMouseMove, 0, 900, 700);
-            seen.gateFrame = frame;
-            return;
-        }
-        if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" &&
-            PaletteName(PixelNow(8, 8)) == "green") {
-            // Faded in.
-            seen.boardFrame = frame;
-            seen.swatch = PixelNow(8, 8);
-            seen.hole = PixelNow(460, 278);
-            for (const auto& [x, y] : kCells)
-                seen.tiles.push_back(PixelNow(x, y));
-            return;
-        }
         if (seen.boardFrame > 0 && seen.dropFrame < 0 && frame >= seen.boardFrame + 2) {
             game::GetGameScript()->DoLuaString("AddSingleJewel(1,1,false)");
             seen.dropFrame = frame;
@@ -2255,6 +2275,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     EXPECT_EQ(PaletteName(seen.swatch), "green");
+    ASSERT_EQ(seen.tiles.size(), 5u);
     for (size_t i = 0; i < seen.tiles.size(); ++i)
         EXPECT_TRUE(IsGrey(seen.tiles[i])) << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << ","
                                            << seen.tiles[i].b;
@@ -2263,6 +2284,121 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     EXPECT_EQ(seen.upgradesState, 1);
     EXPECT_TRUE(seen.shopShown) << "the board opens the bonus shop";
     EXPECT_TRUE(seen.bound);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+
+TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBumps)
+{
+    constexpr int kFrames = 600;
+    const game::CellPos kCells[] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}};
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    BoardRun seen;
+    struct
+    {
+        int fillFrame = -1, selectFrame = -1, swapFrame = -1, settledFrame = -1, holeFrame = -1;
+        game::CellPos selected, afterHole{0, 0};
+        QL50::TVec2 marker;
+        bool markerShown = false, valid = false, bothMoving = false;
+        std::string before, after;
+        size_t clickLogs = 0, mismatchLogs = 0;
+    } hand;
+    const auto board = [] { return dynamic_cast<game::JBSurface*>(game::GetMainSurface().get()); };
+    const auto kinds = [&] {
+        std::string text;
+        for (const game::CellPos& cell : kCells)
+            text += std::to_string(board()->GetCell(cell.x, cell.y)->GetJewelTypeIndex()) + " ";
+        return text;
+    };
+    const auto allIdle = [&] {
+        for (const game::CellPos& cell : kCells) {
+            const game::GameSet* jewel = board()->GetJewelAt(cell.x, cell.y);
+            if (jewel == nullptr || jewel->motion != game::GameSet::kIdle)
+                return false;
+        }
+        return true;
+    };
+    g_run.afterFrame = [&](int frame) {
+        if (!WalkToTheStudysBoard(seen, frame) || board() == nullptr)
+            return;
+        if (hand.fillFrame < 0) {
+            game::GetGameScript()->DoLuaString("JewelStartGameplay() AddSingleJewel(0,1,false) "
+                                               "AddSingleJewel(1,0,false) AddSingleJewel(1,1,false) "
+                                               "AddSingleJewel(1,2,false) AddSingleJewel(2,1,false)");
+            board()->UnlockInput();
+            // Unnamed, their plays leave a line in the log.
+            game::GetExtendedSoundManager()->ForgetSound("jb_gemclick");
+            game::GetExtendedSoundManager()->ForgetSound("jb_mismatch");
+            hand.fillFrame = frame;
+            return;
+        }
+        if (hand.selectFrame < 0) {
+            if (!allIdle())
+                return;
+            Click(512, 330);
+            hand.selectFrame = frame;
+            hand.selected = board()->GetSelectedCell();
+            game::VisualItemSet* marker = board()->GetItemManager()->GetSetContaining("_ef_preselect", false);
+            hand.marker = marker->GetCenter();
+            hand.markerShown = marker->IsEnabled();
+            hand.clickLogs = CountOf(Log(), "Unable to find sound 'jb_gemclick'");
+            return;
+        }
+        if (hand.swapFrame < 0) {
+            hand.valid = board()->GetRules().TestSwap(false, {1, 1}, {1, 2}, 0) == game::SwapVerdict::kAllowed;
+            hand.before = kinds();
+            Click(564, 330);
+            hand.swapFrame = frame;
+            hand.bothMoving = board()->GetJewelAt(1, 1)->motion == game::GameSet::kMoving &&
+                              board()->GetJewelAt(1, 2)->motion == game::GameSet::kMoving;
+            return;
+        }
+        if (hand.settledFrame < 0) {
+            if (!allIdle())
+                return;
+            hand.settledFrame = frame;
+            hand.after = kinds();
+            hand.mismatchLogs = CountOf(Log(), "Unable to find sound 'jb_mismatch'");
+            Click(512, 330);
+            return;
+        }
+        if (hand.holeFrame < 0) {
+            Click(460, 278);
+            hand.holeFrame = frame;
+            hand.afterHole = board()->GetSelectedCell();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
+    ASSERT_GT(hand.selectFrame, 0) << "the five jewels land and rest\n" << Log();
+    EXPECT_TRUE(game::IsSameCell(hand.selected, game::CellPos{1, 1}));
+    EXPECT_TRUE(hand.markerShown);
+    EXPECT_NEAR(hand.marker.x, 512.0f, 1.0f);
+    EXPECT_NEAR(hand.marker.y, 330.0f, 1.0f);
+    EXPECT_EQ(hand.clickLogs, 1u) << "jb_gemclick";
+    ASSERT_GT(hand.settledFrame, 0) << "the jewels rest again\n" << Log();
+    if (hand.valid) {
+        std::string swapped = hand.before;
+        // The kinds of the centre and of its right neighbour change places.
+        std::vector<std::string> parts;
+        for (size_t at = 0, end; (end = swapped.find(' ', at)) != std::string::npos; at = end + 1)
+            parts.push_back(swapped.substr(at, end - at));
+        std::swap(parts[2], parts[3]);
+        std::string expected;
+        for (const std::string& part : parts)
+            expected += part + " ";
+        EXPECT_EQ(hand.after, expected);
+        EXPECT_EQ(hand.mismatchLogs, 0u);
+    } else {
+        EXPECT_EQ(hand.after, hand.before) << "the grid is unchanged";
+        // The bump's "jb_mismatch" is queued on the HUD's motions, which
+        // this test's HUD has none of: it is not played here.
+    }
+    EXPECT_TRUE(hand.bothMoving) << "both jewels move at the press";
+    ASSERT_GT(hand.holeFrame, 0);
+    EXPECT_EQ(hand.afterHole.x, -1) << "a press on the hole clears the selection";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

@@ -25,6 +25,13 @@ return {
     -- The jigsaw's turn and snap.
     jigsaw_piece_rotate = { S.click },
     jigsaw_piece_place = { S.chime },
+    -- The jewel board's hand: a jewel pressed, a swap refused, a hint, no
+    -- move left, and a bonus offered instead.
+    jb_gemclick = { S.click },
+    jb_mismatch = { S.click },
+    jb_hint = { S.click },
+    jb_zeroswaps = { S.click },
+    jb_jwin = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

@@ -100,10 +100,31 @@ void GameSet::Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish
     std::shared_ptr<KeyedAnimation> animation = CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
     if (set != nullptr)
         set->AddAnimation(kPositionAnimation, animation);
-    if (finish != nullptr) {
-        m_move = sequencer;
-        Subscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, finish), sequencer->Finished);
-    }
+    if (finish != nullptr)
+        Listen(sequencer, finish);
+}
+
+void GameSet::Listen(const std::shared_ptr<Sequencer>& sequencer, void (GameSet::*finish)(std::shared_ptr<Sequencer>))
+{
+    m_move = sequencer;
+    Subscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, finish), sequencer->Finished);
+}
+
+void GameSet::MoveThrough(uint32_t duration, const std::vector<TVec2>& offsets)
+{
+    StopListening();
+    motion = kMoving;
+    partnerX = -1;
+    partnerY = -1;
+    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(duration, true, false);
+    std::vector<KeyRecord> keys;
+    const size_t steps = offsets.size() > 1 ? offsets.size() - 1 : 1;
+    for (size_t i = 0; i < offsets.size(); ++i)
+        keys.push_back(Key(uint32_t(duration * i / steps), offsets[i]));
+    std::shared_ptr<KeyedAnimation> animation = CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
+    if (set != nullptr)
+        set->AddAnimation(kPositionAnimation, animation);
+    Listen(sequencer, &GameSet::OnMoveFinished);
 }
 
 void GameSet::OnMoveFinished(std::shared_ptr<Sequencer>)
@@ -118,7 +139,28 @@ void GameSet::OnMoveFinished(std::shared_ptr<Sequencer>)
 
 void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
 {
-    OnMoveFinished(std::move(sequencer));
+    if (partnerX < 0 || board == nullptr) {
+        OnMoveFinished(std::move(sequencer));
+        return;
+    }
+    const CellPos cell{x, y};
+    const CellPos partner{partnerX, partnerY};
+    if (board->TestSwapMatch(cell, partner)) {
+        if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+            other->partnerX = other->partnerY = -1;
+        // The swap is over: a later fall must not test it again.
+        partnerX = partnerY = -1;
+        board->CheckForResults();
+        OnMoveFinished(std::move(sequencer));
+        return;
+    }
+    // Both come to rest when their way back ends.
+    board->SwapBack(cell, partner);
+    board->SwapBack(partner, cell);
+    if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+        other->partnerX = other->partnerY = -1;
+    board->SwapJewelData(cell, partner);
+    partnerX = partnerY = -1;
 }
 
 } // namespace zandor_interactive

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zandor_interactive {
 
@@ -35,11 +36,16 @@ public:
     // keys, may raise landing dust and ends as its flags say.
     void Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish, const QL50::TVec2& offset);
 
+    // Moves the set through the offsets, spread evenly over the duration,
+    // and ends through the plain finish.
+    void MoveThrough(uint32_t duration, const std::vector<QL50::TVec2>& offsets);
+
     // The plain finish: settled, and queued for the board's result check
     // unless the board is solved or failed.
     void OnMoveFinished(std::shared_ptr<Sequencer> sequencer);
-    // The finish of a move that may be half of a swap; the swap test is not
-    // part of the board yet, so it is the plain finish.
+    // The finish of a move that may be half of a swap: a swap that makes no
+    // match moves both jewels back, one that does starts the result check.
+    // Without a partner it is the plain finish.
     void OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer);
 
     VisualItemSet* set = nullptr;
@@ -55,6 +61,7 @@ public:
 
 private:
     void StopListening();
+    void Listen(const std::shared_ptr<Sequencer>& sequencer, void (GameSet::*finish)(std::shared_ptr<Sequencer>));
 
     std::shared_ptr<Sequencer> m_move;
 };

@@ -49,7 +49,6 @@ constexpr int32_t kDefaultBoardTime = 600;
 constexpr uint32_t kFeatureStorms = 2;
 constexpr uint32_t kFeatureFire = 4;
 constexpr uint32_t kFeatureMoondust = 8;
-constexpr size_t kLeastPlainKinds = 3;
 constexpr uint32_t kCoverSlots = 3;
 constexpr uint32_t kMoonPhases = 10;
 
@@ -109,6 +108,11 @@ void SetBoardSeedSourceForTests(std::function<uint32_t()> source)
 
 std::unique_ptr<MersenneTwister> JBSurface::NewRandom()
 {
+    return NewBoardRandom();
+}
+
+std::unique_ptr<MersenneTwister> NewBoardRandom()
+{
     auto random = std::make_unique<MersenneTwister>();
     uint32_t seed = 0;
     if (SeedSource())
@@ -139,7 +143,7 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
     return LoadKeyedAnimation(*shine, nullptr, sequencer);
 }
 
-JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
+JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, m_jewelTypes)
 {
     g_current = this;
     Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
@@ -158,6 +162,10 @@ JBSurface::~JBSurface()
         Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
                     m_coinTimer->Finished);
     Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
+    if (m_hintTimer)
+        Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
+                    m_hintTimer->Finished);
+    StopListeningForDialogClose();
     if (g_current == this)
         g_current = nullptr;
     if (m_fireSound)
@@ -221,7 +229,7 @@ void JBSurface::DrawContent()
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
     VisualItemManager& items = *GetItemManager();
-    if ((m_specialFeatures & kFeatureFire) != 0) {
+    if ((m_rules.specialFeatures & kFeatureFire) != 0) {
         for (size_t i = 0; i < m_torches.size(); ++i) {
             const Torch& torch = m_torches[i];
             if (torch.state != 0 || torch.burnForever)
@@ -324,7 +332,7 @@ void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
         const double code = row.GetNumberAt(i, 999999);
         DecodeCellCode(cell, code < 0 ? uint32_t(999999) : uint32_t(code));
         if (cell.IsCovered())
-            m_coversPresent = true;
+            m_rules.coversPresent = true;
         cells.push_back(std::move(cell));
     }
     if (!m_board.empty() && cells.size() != m_board.front().size())
@@ -392,8 +400,8 @@ void JBSurface::ReadLevel()
         }
     if (std::unique_ptr<TLuaTable> weights = level.GetTable("weights_table"))
         ForEachTableEntry(*weights, [this](TLuaTable& entry, unsigned) { ReadJewelKind(entry); });
-    m_specialFeatures = uint32_t(ReadInt(level, "special_board_feature", 0));
-    if ((m_specialFeatures & kFeatureStorms) != 0) {
+    m_rules.specialFeatures = uint32_t(ReadInt(level, "special_board_feature", 0));
+    if ((m_rules.specialFeatures & kFeatureStorms) != 0) {
         fieldsPerStormAverage = ReadInt(level, "fieldsPerStormAverage", 3);
         fieldsPerStormVariation = ReadInt(level, "fieldsPerStormVariation", 0);
         maximumStormInterval = ReadInt(level, "maximumStormInterval", 30000);
@@ -401,7 +409,7 @@ void JBSurface::ReadLevel()
         maxTotalStormedFields = ReadInt(level, "maxTotalStormedFields", 6);
         m_stormedCount = 0;
     }
-    if ((m_specialFeatures & kFeatureFire) != 0) {
+    if ((m_rules.specialFeatures & kFeatureFire) != 0) {
         const bool burnForever = level.GetBool("burnForever", false);
         m_standardFireTime = ReadInt(level, "stdFireTime", 4);
         for (const BoardRow& row : m_board)
@@ -410,12 +418,7 @@ void JBSurface::ReadLevel()
                     m_torches.push_back(Torch{cell.torchNumber, 0, {int32_t(cell.x), int32_t(cell.y)}, burnForever,
                                               m_standardFireTime});
     }
-    m_plainTypes.clear();
-    for (uint32_t i = 0; i < m_jewelTypes.size(); ++i)
-        if (m_jewelTypes[i]->specialPower == 0)
-            m_plainTypes.push_back(i);
-    if (m_plainTypes.size() < kLeastPlainKinds)
-        FatalError("Not enough non special jewels to generate the board. Need at least 3 types");
+    m_rules.CollectPlainTypes();
     m_obscurerTypes.clear();
     m_obscurerTypes.resize(kCoverSlots);
     if (std::unique_ptr<TLuaTable> covers = level.GetTable("obscurers_table"))
@@ -428,7 +431,7 @@ void JBSurface::ReadLevel()
     }
     m_moondustNeeded = ReadInt(level, "moondust_needed", 100);
     m_moondustStep = ReadInt(level, "moondust_step", 10);
-    m_moondustRemaining = m_moondustNeeded;
+    m_rules.moondustRemaining = m_moondustNeeded;
     m_luaOnEnd = level.GetString("lua_on_end", str());
     for (std::unique_ptr<JewelType>& type : m_jewelTypes)
         LoadKindItems(*type);
@@ -535,7 +538,7 @@ void JBSurface::BuildVisuals()
     VisualItemSetList fogs;
     items.FindSetsContaining(fogs, "ef_cloudfog");
     SetSetListEnabled(fogs, false);
-    if ((m_specialFeatures & kFeatureFire) != 0)
+    if ((m_rules.specialFeatures & kFeatureFire) != 0)
         for (size_t i = 0; i < m_torches.size(); ++i)
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
                 LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog", GetName(),
@@ -554,7 +557,7 @@ void JBSurface::BuildVisuals()
     Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
               m_coinTimer->Finished);
     ComputeBoardRect();
-    if ((m_specialFeatures & kFeatureMoondust) != 0)
+    if ((m_rules.specialFeatures & kFeatureMoondust) != 0)
         for (uint32_t i = 1; i <= kMoonPhases; ++i)
             items.GetSet(Format("%s_ef_moonphase%i", GetName(), int(i)), false)->SetEnabled(false);
 }
@@ -662,6 +665,10 @@ void JBSurface::AddNewJewels(bool)
 void JBSurface::CheckForResults()
 {
     NotYetPlayable("CheckForResults");
+    // Until the cascade exists, what came to rest is examined and let go.
+    if (m_state != BoardState::kIdle && m_state != BoardState::kStarting && m_state != BoardState::kEnding &&
+        m_state != BoardState::kSolved)
+        m_jewels.ClearAll();
 }
 
 void JBSurface::JewelsFallenSound(bool silent)

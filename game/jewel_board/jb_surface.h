@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/jewel_board/board_cell.h"
+#include "game/jewel_board/board_rules.h"
 #include "game/jewel_board/jewel_manager.h"
 
 #include "game/dialogs/jewel_board_questions.h"
@@ -22,37 +23,14 @@ class TLuaTable;
 
 namespace zandor_interactive {
 
+class DialogueSurface;
 class DialogueSurfaceContent;
 class ExtendedSoundInstance;
 class KeyedAnimation;
 class Sequencer;
 class SurfaceContainer;
+class TransitionBase;
 class VisualItemManager;
-
-// One jewel or cover kind of the level.
-struct JewelType
-{
-    JewelType();
-    ~JewelType();
-
-    // Whether the item's name contains the name of the kind's visual set.
-    bool NameContainedIn(const VisualItem* item) const;
-    // The kind's "_shine" animation on a paused sequencer of its own,
-    // attached to no set; none without a "_shine" entry.
-    std::shared_ptr<KeyedAnimation> CreateShineAnimation() const;
-
-    QL50::str name;
-    float weight = -1.0f;
-    VisualItemSet* set = nullptr;
-    int32_t specialPower = 0;
-    std::unique_ptr<QL50::TLuaTable> shine;
-    std::unique_ptr<QL50::TLuaTable> special;
-    std::unique_ptr<QL50::TLuaTable> explode;
-    std::unique_ptr<QL50::TLuaTable> move;
-    uint32_t onBoardCount = 0;
-    int32_t limit = 10000;
-    int32_t bonus = 0;
-};
 
 // Where a board's state stands.
 namespace BoardState {
@@ -126,6 +104,48 @@ public:
     void ShowUpgradesWindow();
     void StormObscurers();
 
+    // Presses, selection and swaps.
+    void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseLeave() override;
+    // (-1, -1) selects nothing.
+    void SetSelection(int32_t x, int32_t y);
+    void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
+    // May select b when the two are not neighbours.
+    bool IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b);
+    bool WillRefillCell(int32_t x, int32_t y) const { return m_rules.WillRefillCell(x, y); }
+    void SwapJewelData(const CellPos& a, const CellPos& b) { m_rules.SwapJewelData(a, b); }
+    void StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b);
+    void BumpJewel(const CellPos& cell, const CellPos& other);
+    void SwapBack(const CellPos& cell, const CellPos& partner);
+    bool TestSwapMatch(const CellPos& a, const CellPos& b) { return m_rules.TestSwapMatch(a, b); }
+    // A cell is selected and holds a jewel or is not a free cell.
+    bool IsSelectedCellBlocked() const;
+    // The cell's tile set by its name; null (and quiet) when it has none.
+    VisualItemSet* GetCellSet(int32_t x, int32_t y) const;
+    GameSet* GetJewelAt(int32_t x, int32_t y) { return m_rules.GetJewelAt(x, y); }
+    const CellPos& GetSelectedCell() const { return m_selectedCell; }
+    const CellPos& GetTargetCell() const { return m_targetCell; }
+    bool IsMouseHeld() const { return m_mouseHeld; }
+    int32_t GetChainLevel() const { return m_chainLevel; }
+    void SetFreeSwapPending(int32_t pending) { m_freeSwapPending = pending; }
+    int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
+    BoardRules& GetRules() { return m_rules; }
+    unsigned GetSelectedBonus() const;
+
+    // Hints and the end of moves.
+    void StartHintTimer(bool shortDelay);
+    void OnHintTimer(std::shared_ptr<Sequencer> sequencer);
+    void OnNoMoves();
+    // The lost-board question has closed.
+    void OnDialogClosed();
+    BoardMove FindRandomMove() { return m_rules.FindRandomMove(GetSelectedBonus()); }
+    const std::shared_ptr<Sequencer>& GetHintTimer() const { return m_hintTimer; }
+    const BoardMove& GetLastHint() const { return m_lastHint; }
+    bool IsHintDotShown() const { return m_hintDotShown; }
+    // The bonus sequencer that pulses an advertised HUD button.
+    const std::shared_ptr<Sequencer>& GetBonusPulse() const { return m_bonusPulse; }
+
     // Board queries.
     bool IsInsideBoard(int32_t x, int32_t y) const;
     bool IsInBoardRect(float px, float py) const;
@@ -151,7 +171,8 @@ public:
     void TurnGold(BoardCell& cell);
     void RestoreBaseTile(BoardCell& cell);
     void FadeInContents(BoardCell& cell);
-    // A new jewel's set for the cell, of the next plain kind in turn.
+    // A new jewel's set for the cell: a plain kind that completes no line
+    // during the first fill, a weighted pick afterwards.
     VisualItemSet* CreateJewelSet(BoardCell& cell, uint32_t& typeIndex);
     // kind 10000 takes the kind from the cell's jewel.
     void SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover);
@@ -189,13 +210,13 @@ public:
     JewelManager& GetJewelManager() { return m_jewels; }
     const std::vector<std::unique_ptr<JewelType>>& GetJewelTypes() const { return m_jewelTypes; }
     const std::vector<std::unique_ptr<JewelType>>& GetObscurerTypes() const { return m_obscurerTypes; }
-    const std::vector<uint32_t>& GetPlainTypes() const { return m_plainTypes; }
+    const std::vector<uint32_t>& GetPlainTypes() const { return m_rules.plainTypes; }
     const std::vector<Torch>& GetTorches() const { return m_torches; }
-    uint32_t GetSpecialFeatures() const { return m_specialFeatures; }
+    uint32_t GetSpecialFeatures() const { return m_rules.specialFeatures; }
     int32_t GetBoardTime() const { return m_boardTime; }
-    bool HasCovers() const { return m_coversPresent; }
+    bool HasCovers() const { return m_rules.coversPresent; }
     uint32_t GetStormedCount() const { return m_stormedCount; }
-    uint32_t GetIceRemaining() const { return m_iceRemaining; }
+    uint32_t GetIceRemaining() const { return m_rules.iceRemaining; }
     uint32_t GetGoldTilesNeeded() const { return m_goldTilesNeeded; }
     uint32_t GetLongestExplosion() const { return m_explosionDelay; }
     const QL50::TRect& GetBoardRect() const { return m_boardRect; }
@@ -225,6 +246,13 @@ private:
     void ComputeBoardRect();
     void DeleteDroppingJewels();
     void NotYetPlayable(const char* function) const;
+    // OnDialogClosed hears the dialogue surface's closing once for the
+    // board's life, whatever number of questions it asks.
+    void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
+    void StopListeningForDialogClose();
+    // The jewel on the cell and the way from its cell's centre to the
+    // other's; null without a jewel or either cell's set.
+    GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     uint32_t m_stormedCount = 0;
     std::vector<Torch> m_torches;
@@ -234,15 +262,12 @@ private:
     JewelManager m_jewels;
     bool m_finished = false;
     BoardGrid m_board;
-    bool m_coversPresent = false;
-    uint32_t m_iceRemaining = 0;
+    BoardRules m_rules;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
     uint32_t m_rows = 0;
     uint32_t m_columns = 0;
     uint32_t m_jewelSerial = 0;
     std::vector<std::vector<QL50::TVec2>> m_cellOffsets;
-    std::vector<uint32_t> m_plainTypes;
-    uint32_t m_nextPlainType = 0;
     std::list<VisualItemSet*> m_droppingJewels;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_goldTemplate = nullptr;
@@ -253,7 +278,6 @@ private:
     bool m_initialFill = true;
     uint32_t m_goldTilesNeeded = 0;
     bool m_paused = false;
-    uint32_t m_specialFeatures = 0;
     int32_t m_boardTime = 600;
     std::shared_ptr<DialogueSurfaceContent> m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
@@ -268,12 +292,25 @@ private:
     bool m_transparentTiles = false;
     int32_t m_moondustNeeded = 100;
     int32_t m_moondustStep = 10;
-    int32_t m_moondustRemaining = 100;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;
     std::function<void()> m_exitConfirm;
     int m_binding = 0;
     bool m_built = false;
     bool m_noRowsReported = false;
+    CellPos m_selectedCell;
+    CellPos m_targetCell;
+    bool m_mouseHeld = false;
+    int32_t m_freeSwapPending = 0;
+    int32_t m_chainLevel = 0;
+    std::shared_ptr<Sequencer> m_hintTimer;
+    BoardMove m_lastHint;
+    // A hint pointed at the swap tutorial's dot; also the swap tip's flag.
+    bool m_hintDotShown = false;
+    std::shared_ptr<Sequencer> m_bonusPulse;
+    // The dialogue surface whose closing the board hears, and the transition
+    // it heard it through; subscribed once for the board's life.
+    std::weak_ptr<DialogueSurface> m_closingDialog;
+    TransitionBase* m_closingTransition = nullptr;
 };
 
 // The board the scripts and dialogs reach: the one last built or activated

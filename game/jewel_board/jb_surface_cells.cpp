@@ -182,19 +182,29 @@ void JBSurface::PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeInd
     cell.jewel->y = int32_t(cell.y);
 }
 
-VisualItemSet* JBSurface::CreateJewelSet(BoardCell&, uint32_t& typeIndex)
+VisualItemSet* JBSurface::CreateJewelSet(BoardCell& cell, uint32_t& typeIndex)
 {
-    if (m_plainTypes.empty())
+    if (m_rules.plainTypes.empty())
         return nullptr;
-    // Plain kinds in turn, until the board chooses its kinds itself.
-    typeIndex = m_plainTypes[m_nextPlainType++ % m_plainTypes.size()];
+    ++m_jewelSerial;
+    const int32_t row = int32_t(cell.x);
+    const int32_t column = int32_t(cell.y);
+    typeIndex = m_initialFill ? m_rules.PickPlainType(row, column) : m_rules.PickWeightedType(row, column);
     JewelType& type = *m_jewelTypes[typeIndex];
-    VisualItemSet* set = GetItemManager()->CloneSet(type.set->GetName(), Format("_%u", ++m_jewelSerial), false);
+    ++type.onBoardCount;
+    m_rules.lastGeneratedType = int32_t(typeIndex);
+    VisualItemSet* set = GetItemManager()->CloneSet(type.set->GetName(), Format("_%u", m_jewelSerial), false);
     if (set == nullptr)
         return nullptr;
-    set->SetEnabled(true);
     set->SetTransparency(1.0f);
-    ++type.onBoardCount;
+    set->SetEnabled(true);
+    for (uint32_t i = 0; i < set->GetSlotCount(); ++i)
+        if (VisualItem* item = set->GetItem(i))
+            item->SetSelectable(true);
+    // The hint's shine.
+    set->RemoveAnimations(kShineAnimation);
+    if (std::shared_ptr<KeyedAnimation> shine = type.CreateShineAnimation())
+        set->AddAnimation(kShineAnimation, shine);
     return set;
 }
 
@@ -302,14 +312,14 @@ void JBSurface::MakeCoverSet(BoardCell& cell, uint32_t slot)
 
 void JBSurface::CreateStartCovers()
 {
-    m_iceRemaining = 0;
+    m_rules.iceRemaining = 0;
     for (BoardRow& row : m_board)
         for (BoardCell& cell : row) {
             cell.iced = cell.icedDefined;
             cell.buried = cell.buriedDefined;
             if (cell.iced) {
                 MakeCoverSet(cell, 0);
-                ++m_iceRemaining;
+                ++m_rules.iceRemaining;
             }
             if (cell.buried)
                 MakeCoverSet(cell, 1);
@@ -397,7 +407,7 @@ void JBSurface::StormObscurers()
         MakeCoverSet(cell, 1);
         cell.buried = true;
     }
-    m_coversPresent = true;
+    m_rules.coversPresent = true;
 }
 
 void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover)

@@ -11,6 +11,12 @@
 #include "game/core/fatal_test_support.h"
 #include "game/core/game_start.h"
 #include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/question_contents.h"
+#include "game/surfaces/transition_base.h"
+#include "game/core/sequencer.h"
+#include "game/core/basic_sequencer.h"
+#include "game/animation/ready_made_animations.h"
+#include "core/platform/format.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
 
@@ -56,7 +62,11 @@ constexpr const char* kBoardSounds = R"(
 return {
   music_lists = {},
   action_sounds = { dialog_in = { "sounds/in.ogg" }, puzzle_done = { "sounds/puzzle_done.ogg" },
-                    button_click3 = { "sounds/click3.ogg" }, jb_fall = { "sounds/fall.ogg" } },
+                    button_click3 = { "sounds/click3.ogg" }, jb_fall = { "sounds/fall.ogg" },
+                    jb_gemclick = { "sounds/gem.ogg" }, jb_mismatch = { "sounds/mismatch.ogg" },
+                    jb_iceclick = { "sounds/ice.ogg" }, jb_rockclick = { "sounds/rock.ogg" },
+                    jb_cloudclick = { "sounds/cloud.ogg" }, jb_hint = { "sounds/hint.ogg" },
+                    jb_zeroswaps = { "sounds/zero.ogg" }, jb_jwin = { "sounds/jwin.ogg" } },
 }
 )";
 
@@ -76,6 +86,16 @@ public:
     {
         queued.push_back(std::string(code.c_str()) + " @" + std::to_string(delay) + " on " + surface.c_str() + " " +
                          std::to_string(option));
+    }
+    int GetItemState(const QL50::str& name, bool) const override
+    {
+        const auto found = states.find(name.c_str());
+        return found != states.end() ? found->second : -1;
+    }
+    void SetItemState(const QL50::str& name, int state) override
+    {
+        states[name.c_str()] = state;
+        queued.push_back(std::string("state ") + name.c_str() + " " + std::to_string(state));
     }
     Strings queued;
 };
@@ -643,6 +663,428 @@ TEST_F(JBSurfaceTest, BoardScoreGoesToTheActTheHudAndTheGame)
     board->AddBoardScore(-20);
     EXPECT_EQ(board->GetBoardScore(), 100);
     EXPECT_EQ(Take(), (Strings{"hud score counter", "hud score counter"}));
+}
+
+
+// A board of nine playable cells whose jewels the test lays down, one
+// letter a cell ('r'ed, 'g'reen, 'b'lue, '.' none), rows split by '/'.
+class JBPlayTest : public JBSurfaceTest
+{
+protected:
+    std::shared_ptr<JBSurface> PlayBoard(const std::string& rows, const char* name = "jb")
+    {
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_definition = {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, "
+                "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
+                "board_time = 180000}}, jewel_table_animations = {}}");
+        // The board's sets carry its name.
+        std::string items = kItems;
+        for (size_t at = items.find("\"jb_"); at != std::string::npos; at = items.find("\"jb_", at + 1))
+            items.replace(at + 1, 2, name);
+        AddFile("jb/visual_item_surface.lua", items);
+        auto board = Board(name);
+        int x = 0;
+        int y = 0;
+        for (char c : rows) {
+            if (c == '/') {
+                ++x;
+                y = 0;
+                continue;
+            }
+            const size_t kind = std::string("rgb").find(c);
+            if (kind != std::string::npos)
+                Put(*board, x, y, uint32_t(kind));
+            ++y;
+        }
+        board->JewelStartGameplay();
+        board->UnlockInput();
+        return board;
+    }
+
+    static void Put(JBSurface& board, int x, int y, uint32_t kind)
+    {
+        const JewelType& type = *board.GetJewelTypes()[kind];
+        VisualItemSet* set =
+            board.GetItemManager()->CloneSet(type.set->GetName(), QL50::Format("_at%i%i", x, y), false);
+        set->SetEnabled(true);
+        set->SetPosition(board.GetCellSet(x, y)->GetCenter());
+        board.PlaceJewel(*board.GetCell(x, y), set, kind);
+    }
+
+    static std::string Grid(JBSurface& board)
+    {
+        std::string text;
+        for (uint32_t x = 0; x < board.GetRows(); ++x) {
+            if (x > 0)
+                text += '/';
+            for (uint32_t y = 0; y < board.GetColumns(); ++y) {
+                const uint32_t kind = board.GetCell(int32_t(x), int32_t(y))->GetJewelTypeIndex();
+                text += kind < 3 ? "rgb"[kind] : '.';
+            }
+        }
+        return text;
+    }
+
+    // A press and release on the centre of the cell.
+    static void Click(JBSurface& board, int x, int y)
+    {
+        ClickAt(board, 460 + 52 * y, 278 + 52 * x);
+    }
+    static void ClickAt(JBSurface& board, int px, int py)
+    {
+        bool handled = false;
+        board.OnMouseDown(QL50::TPoint{px, py}, handled);
+        handled = false;
+        board.OnMouseUp(QL50::TPoint{px, py}, handled);
+    }
+
+    // Time passes for the board's jewels.
+    void Pass(JBSurface& board, int ms)
+    {
+        for (int t = 0; t < ms; t += 10) {
+            Advance(10);
+            board.GetItemManager()->Update();
+        }
+    }
+
+    // Time passes for the hint timer.
+    void PassHint(JBSurface& board, int ms)
+    {
+        for (int t = 0; t < ms; t += 10) {
+            Advance(10);
+            if (board.GetHintTimer())
+                board.GetHintTimer()->Update();
+        }
+    }
+
+    static Strings HudLines(const Strings& lines)
+    {
+        Strings out;
+        for (const std::string& line : lines)
+            if (line.rfind("hud bonus", 0) == 0 || line.rfind("hud dot", 0) == 0 || line.rfind("hud reset", 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(JBPlayTest, ASwapThatMakesALineExchangesTheJewelsIn220Ms)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    TakeSounds();
+    Click(*board, 0, 1);
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/gem.ogg"});
+    EXPECT_TRUE(IsSameCell(board->GetSelectedCell(), CellPos{0, 1}));
+    Click(*board, 1, 1);
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/gem.ogg"});
+    EXPECT_EQ(Grid(*board), "rrr/ggb/bgb") << "exchanged at once in the grid";
+    EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
+    EXPECT_EQ(board->GetChainLevel(), 1);
+    EXPECT_EQ(board->GetSelectedCell().x, -1);
+    GameSet* moved = board->GetJewelAt(0, 1);
+    Pass(*board, 210);
+    EXPECT_EQ(moved->motion, GameSet::kMoving);
+    Pass(*board, 20);
+    EXPECT_EQ(moved->motion, GameSet::kSettled);
+    EXPECT_EQ(board->GetJewelAt(1, 1)->motion, GameSet::kSettled);
+    EXPECT_EQ(Grid(*board), "rrr/ggb/bgb");
+    EXPECT_TRUE(m_recording->queued.empty());
+}
+
+TEST_F(JBPlayTest, ARefusedSwapBumpsBothJewelsAndLeavesTheGrid)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    TakeSounds();
+    Click(*board, 0, 0);
+    Click(*board, 0, 1);
+    EXPECT_EQ(Grid(*board), "rgr/grb/bgb");
+    GameSet* left = board->GetJewelAt(0, 0);
+    GameSet* right = board->GetJewelAt(0, 1);
+    EXPECT_EQ(left->motion, GameSet::kMoving);
+    EXPECT_EQ(right->motion, GameSet::kMoving);
+    EXPECT_EQ(board->GetSelectedCell().x, -1);
+    EXPECT_EQ(m_recording->queued, Strings{"PlayActionSoundFull('jb_mismatch',1,false,0,0) @220 on hud 4"});
+    Pass(*board, 220);
+    EXPECT_NEAR(left->set->GetAnimatedOffset().x, 52.0f, 3.0f) << "at the other jewel halfway";
+    Pass(*board, 230);
+    EXPECT_EQ(left->motion, GameSet::kSettled);
+    EXPECT_EQ(right->motion, GameSet::kSettled);
+    EXPECT_NEAR(left->set->GetAnimatedOffset().x, 0.0f, 0.01f);
+    EXPECT_EQ(Grid(*board), "rgr/grb/bgb");
+}
+
+TEST_F(JBPlayTest, PressesSelectWithoutMovingWhereNoSwapCanBe)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    Click(*board, 0, 0);
+    Click(*board, 2, 2);
+    EXPECT_TRUE(IsSameCell(board->GetSelectedCell(), CellPos{2, 2})) << "a far jewel is selected instead";
+    EXPECT_EQ(board->GetJewelAt(0, 0)->motion, GameSet::kIdle);
+    Click(*board, 2, 2);
+    EXPECT_EQ(board->GetSelectedCell().x, -1) << "the selected jewel again";
+
+    Click(*board, 1, 1);
+    ClickAt(*board, 300, 100);
+    EXPECT_EQ(board->GetSelectedCell().x, -1) << "a press off the board";
+}
+
+TEST_F(JBPlayTest, CoveredCellsAnswerWithTheirSoundsOnly)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    board->GetCell(1, 1)->iced = true;
+    board->GetCell(2, 1)->iced = true;
+    board->GetCell(2, 1)->buried = true;
+    board->GetCell(0, 1)->clouded = true;
+    TakeSounds();
+    struct Case
+    {
+        int x, y;
+        Strings sounds;
+    } const cases[] = {
+        {1, 1, {"sounds/ice.ogg"}},
+        {2, 1, {"sounds/ice.ogg", "sounds/rock.ogg"}},
+        {0, 1, {"sounds/cloud.ogg"}},
+    };
+    for (const Case& c : cases) {
+        Click(*board, c.x, c.y);
+        EXPECT_EQ(TakeSounds(), c.sounds);
+        EXPECT_EQ(board->GetSelectedCell().x, -1);
+    }
+}
+
+TEST_F(JBPlayTest, AFallingJewelIgnoresPresses)
+{
+    auto board = PlayBoard("rgr/g.b/bgb");
+    board->AddSingleJewel(1, 1, false);
+    TakeSounds();
+    Click(*board, 1, 1);
+    EXPECT_TRUE(TakeSounds().empty());
+    EXPECT_EQ(board->GetSelectedCell().x, -1);
+}
+
+TEST_F(JBPlayTest, TheFreeSwapBonusSwapsFarApartJewelsAndIsUsedUp)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    Store().SelectedJbBonus->Get() = 3;
+    Take();
+    Click(*board, 0, 0);
+    Click(*board, 2, 2);
+    EXPECT_EQ(Grid(*board), "bgr/grb/bgr");
+    EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
+    Pass(*board, 230);
+    EXPECT_EQ(Grid(*board), "bgr/grb/bgr") << "the exchange stands without a line";
+    EXPECT_TRUE(board->GetJewelManager().Contains(board->GetJewelAt(0, 0)));
+    EXPECT_TRUE(board->GetJewelManager().Contains(board->GetJewelAt(2, 2)));
+}
+
+TEST_F(JBPlayTest, APressOffTheBoardReturnsTheSelectedBonus)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    Store().SelectedJbBonus->Get() = 2;
+    Take();
+    ClickAt(*board, 100, 700);
+    EXPECT_EQ(HudLines(Take()), Strings{"hud bonus refunded"});
+    Click(*board, 1, 1);
+    EXPECT_EQ(board->GetSelectedCell().x, -1) << "a bonus press is the bonus's, not a selection";
+}
+
+TEST_F(JBPlayTest, TheFirstBoardsFirstSwapClosesTheSwapTutorial)
+{
+    auto board = PlayBoard("rgr/grb/bgb", "jb_merchants_backroom");
+    Take();
+    Click(*board, 0, 1);
+    Click(*board, 1, 1);
+    EXPECT_EQ(HudLines(Take()), Strings{"hud dot JbSwapClose at 0,0"});
+    EXPECT_EQ(m_recording->states["jb_swap"], 5000);
+}
+
+TEST_F(JBPlayTest, TheHintShinesAPossibleMoveEverySevenSeconds)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    // The shine of the jewels' kind, as a level's animations give it.
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            auto sequencer = CreateBasicSequencer(300, true, true);
+            QL50::TVec3 values[] = {QL50::TVec3(1, 1, 1), QL50::TVec3(2, 2, 2)};
+            board->GetJewelAt(x, y)->set->AddAnimation(2, CreateMoveKeyAnimation(values[0], values[1], sequencer));
+        }
+    board->StartHintTimer(false);
+    TakeSounds();
+    PassHint(*board, 6990);
+    EXPECT_TRUE(TakeSounds().empty());
+    PassHint(*board, 10);
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/hint.ogg"});
+    const BoardMove hint = board->GetLastHint();
+    ASSERT_TRUE(hint.IsFound());
+    EXPECT_TRUE(board->GetJewelAt(hint.from.x, hint.from.y)->set->GetAnimationSequencer(2)->IsRunning());
+    EXPECT_TRUE(board->GetJewelAt(hint.to.x, hint.to.y)->set->GetAnimationSequencer(2)->IsRunning());
+    PassHint(*board, 7000);
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/hint.ogg"}) << "again while the player waits";
+}
+
+TEST_F(JBPlayTest, TheFirstBoardHintsSoonerRepeatsItsMoveAndShowsTheSwapDotOnce)
+{
+    struct Case
+    {
+        int goldState;
+        bool dotFlag;
+    } const cases[] = {{4001, true}, {5000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goldState);
+        auto board = PlayBoard("rgr/grb/bgb", "jb_merchants_backroom");
+        m_recording->states.clear();
+        m_recording->states["jb_gold"] = c.goldState;
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y) {
+                auto sequencer = CreateBasicSequencer(300, true, true);
+                board->GetJewelAt(x, y)->set->AddAnimation(
+                    2, CreateMoveKeyAnimation(QL50::TVec3(0, 0, 0), QL50::TVec3(1, 1, 1), sequencer));
+            }
+        board->StartHintTimer(true);
+        Take();
+        PassHint(*board, 4000);
+        const BoardMove first = board->GetLastHint();
+        ASSERT_TRUE(first.IsFound());
+        const Strings hud = HudLines(Take());
+        ASSERT_EQ(hud.size(), 2u);
+        EXPECT_EQ(hud[0], "hud reset hidden");
+        EXPECT_EQ(hud[1].rfind("hud dot JbSwap at ", 0), 0u);
+        EXPECT_EQ(board->IsHintDotShown(), c.dotFlag) << "only while the gold tip is still to come";
+        PassHint(*board, 7000);
+        EXPECT_TRUE(IsSameCell(board->GetLastHint().from, first.from));
+        EXPECT_TRUE(IsSameCell(board->GetLastHint().to, first.to));
+        EXPECT_TRUE(HudLines(Take()).empty()) << "the dot comes with the first hint only";
+    }
+}
+
+
+// Nine jewels with no move among them.
+constexpr const char* kNoMoveRows = "rgb/gbr/brg";
+
+TEST_F(JBPlayTest, WithoutAMoveAnOwnedBonusIsOfferedInstead)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    Store().JbBonusCounts->Get() = {0, 1, 0, 0};
+    m_hud->items.AddItem(new VisualItem("hud_pr_jbbonus2"));
+    VisualItemSet* button = m_hud->items.GetSet("hud_pr_jbbonus2", false);
+    board->StartHintTimer(false);
+    TakeSounds();
+    Particles();
+    PassHint(*board, 7000);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/jwin.ogg"}));
+    EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput) << "the player is to use the bonus";
+    ASSERT_TRUE(board->GetBonusPulse());
+    EXPECT_EQ(board->GetBonusPulse()->GetDuration(), 2500u);
+    EXPECT_TRUE(board->GetBonusPulse()->IsRunning());
+    EXPECT_EQ(button->CountAnimations(7), 1u) << "tint";
+    EXPECT_EQ(button->CountAnimations(6), 1u) << "transparency";
+    ASSERT_EQ(Particles().size(), 1u);
+    EXPECT_FALSE(board->GetLastHint().IsFound());
+}
+
+class JBLostBoardTest : public JBPlayTest
+{
+protected:
+    void SetUp() override
+    {
+        JBPlayTest::SetUp();
+        AddFile("dialog/kinds/common_exit/visual_item_content.lua",
+                test::ContentFile("dialog/kinds/common_exit/visual_item_content.lua"));
+        AddFile("dialog/kinds/common_exit/images/palette.png",
+                test::ContentFile("dialog/kinds/common_exit/images/palette.png"));
+        m_dialogue = Dialogue();
+    }
+
+    void TearDown() override
+    {
+        m_dialogue.reset();
+        JBPlayTest::TearDown();
+    }
+
+    std::shared_ptr<YesNoContent> Question() const
+    {
+        return std::dynamic_pointer_cast<YesNoContent>(m_dialogue->GetCurrentContent());
+    }
+
+    std::shared_ptr<DialogueSurface> m_dialogue;
+};
+
+TEST_F(JBLostBoardTest, WithoutAMoveOrABonusTheBoardIsLostAndAsks)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    m_recording->states["jb_attempt"] = 4000;
+    board->StartHintTimer(false);
+    TakeSounds();
+    PassHint(*board, 7000);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/in.ogg"})) << "one dialog_in";
+    EXPECT_EQ(board->GetBoardState(), BoardState::kFailed);
+    ASSERT_TRUE(Question());
+    EXPECT_EQ(Question()->GetTitle(), GetLocalizedText("chapter_tally@dlc@jewel_board"));
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@no_turn"));
+    EXPECT_EQ(m_recording->states["jb_attempt"], 4001);
+}
+
+TEST_F(JBLostBoardTest, TheFourthLostBoardIsTheLastAttemptAndNoSkipsIt)
+{
+    auto board = PlayBoard(kNoMoveRows);
+    m_recording->states["jb_attempt"] = 4000;
+    for (int lost = 1; lost <= 4; ++lost) {
+        board->SetBoardState(BoardState::kAwaitingInput);
+        board->OnNoMoves();
+    }
+    EXPECT_EQ(m_recording->states["jb_attempt"], 4003) << "not counted past the last attempt";
+    ASSERT_TRUE(Question());
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@last_attempt"));
+    Take();
+    Question()->OnNo(nullptr);
+    const Strings lines = Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "hud buttons reset"), lines.end()) << "skipped";
+
+    Store().SetGameCompleted(true);
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->OnNoMoves();
+    EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@no_turn")) << "a completed game";
+}
+
+TEST_F(JBLostBoardTest, TheBoardHearsTheQuestionCloseOnceAndNotAfterItsEnd)
+{
+    m_dialogue->SetDisappearTransition(new test::FakeTransition(&log, "closing"), false);
+    TransitionBase* closing = m_dialogue->GetDisappearTransition();
+    ASSERT_NE(closing, nullptr);
+    const size_t before = closing->Finished.size();
+    auto board = PlayBoard(kNoMoveRows);
+    for (int lost = 0; lost < 3; ++lost) {
+        board->SetBoardState(BoardState::kAwaitingInput);
+        board->OnNoMoves();
+    }
+    EXPECT_EQ(closing->Finished.size(), before + 1);
+    board.reset();
+    EXPECT_EQ(closing->Finished.size(), before);
+    FireSimple(closing->Finished);
+}
+
+
+TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
+{
+    struct Case
+    {
+        int state;
+        bool swaps;
+    } const cases[] = {
+        {BoardState::kBusy, true},
+        {BoardState::kAwaitingInput, true},
+        {BoardState::kStarting, false},
+        {BoardState::kSolved, false},
+        {BoardState::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto board = PlayBoard("rgr/grb/bgb");
+        board->SetBoardState(c.state);
+        Click(*board, 0, 1);
+        Click(*board, 1, 1);
+        EXPECT_EQ(Grid(*board), c.swaps ? "rrr/ggb/bgb" : "rgr/grb/bgb");
+        EXPECT_EQ(board->GetChainLevel(), c.swaps ? 1 : 0);
+    }
 }
 
 } // namespace

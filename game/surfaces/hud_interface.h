@@ -45,6 +45,11 @@ public:
     virtual void SetSkipButtonVisible(bool /*visible*/) {}
     // Fades the "back" button in or out.
     virtual void SetBackButtonVisible(bool /*visible*/) {}
+    // Takes back the selected jewel-board bonus; refund returns it to the
+    // player's stock.
+    virtual void CancelJbBonus(bool /*refund*/, bool /*snapCursor*/) {}
+    // The guide's tooltip dot at the point.
+    virtual void ShowTooltipDot(const QL50::str& /*guide*/, float /*x*/, float /*y*/) {}
     // The "skip", "reset" and "back" buttons lose their highlight.
     virtual void ResetMinigameButtons() {}
     // The second jewel value text ("hud_txt_jewel_value2"), which shows the

@@ -1,0 +1,512 @@
+#include "game/jewel_board/board_rules.h"
+
+#include "game/core/fatal_error.h"
+
+#include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+constexpr size_t kLeastPlainKinds = 3;
+// Lines this long are never held back by a beetle at their far end.
+constexpr size_t kLongLine = 6;
+
+bool IsNeighbour(const CellPos& a, const CellPos& b)
+{
+    return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1;
+}
+
+} // namespace
+
+BoardRules::BoardRules(BoardGrid& board, std::vector<std::unique_ptr<JewelType>>& types)
+    : m_board(board), m_types(types)
+{
+}
+
+bool BoardRules::IsOnBoard(int32_t row, int32_t column) const
+{
+    return row >= 0 && column >= 0 && size_t(row) < m_board.size() && size_t(column) < m_board[size_t(row)].size();
+}
+
+BoardCell* BoardRules::GetCell(int32_t row, int32_t column)
+{
+    return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
+}
+
+const BoardCell* BoardRules::GetCell(int32_t row, int32_t column) const
+{
+    return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
+}
+
+GameSet* BoardRules::GetJewelAt(int32_t row, int32_t column)
+{
+    BoardCell* cell = GetCell(row, column);
+    return cell != nullptr ? cell->jewel.get() : nullptr;
+}
+
+int32_t BoardRules::PowerOfType(uint32_t type) const
+{
+    return type < m_types.size() ? m_types[type]->specialPower : SpecialPower::kPlain;
+}
+
+int32_t BoardRules::GetPowerAt(int32_t row, int32_t column) const
+{
+    const BoardCell* cell = GetCell(row, column);
+    return cell != nullptr ? PowerOfType(cell->GetJewelTypeIndex()) : SpecialPower::kPlain;
+}
+
+void BoardRules::CollectPlainTypes()
+{
+    plainTypes.clear();
+    for (uint32_t i = 0; i < m_types.size(); ++i)
+        if (m_types[i]->specialPower == SpecialPower::kPlain)
+            plainTypes.push_back(i);
+    if (plainTypes.size() < kLeastPlainKinds)
+        FatalError("Not enough non special jewels to generate the board. Need at least 3 types");
+}
+
+bool BoardRules::Continues(int32_t row, int32_t column, uint32_t type) const
+{
+    const BoardCell* cell = GetCell(row, column);
+    if (cell == nullptr || cell->kind < CellKind::kPlayable || !cell->jewel)
+        return false;
+    const GameSet& jewel = *cell->jewel;
+    return jewel.typeIndex == type && (jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled);
+}
+
+void BoardRules::MarkForExplosion(int32_t row, int32_t column)
+{
+    const BoardCell* cell = GetCell(row, column);
+    if (cell != nullptr && cell->jewel && cell->jewel->typeIndex != kNoJewelType)
+        explosionList.push_back(CellPos{row, column});
+}
+
+bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
+{
+    const BoardCell* start = GetCell(row, column);
+    if (start == nullptr || start->kind == CellKind::kBlocked || !start->jewel)
+        return false;
+    const uint32_t type = start->jewel->typeIndex;
+    // A jewel without a kind of this board never lines up.
+    if (type >= m_types.size())
+        return false;
+    const int32_t power = m_types[type]->specialPower;
+
+    std::vector<CellPos> vertical{CellPos{row, column}};
+    for (int32_t r = row - 1; r >= 0 && Continues(r, column, type); --r)
+        vertical.push_back(CellPos{r, column});
+    for (int32_t r = row + 1; r < int32_t(GetRows()) && Continues(r, column, type); ++r)
+        vertical.push_back(CellPos{r, column});
+    std::vector<CellPos> horizontal{CellPos{row, column}};
+    for (int32_t c = column - 1; c >= 0 && Continues(row, c, type); --c)
+        horizontal.push_back(CellPos{row, c});
+    for (int32_t c = column + 1; c < int32_t(GetColumns()) && Continues(row, c, type); ++c)
+        horizontal.push_back(CellPos{row, c});
+    const size_t nV = vertical.size();
+    const size_t nH = horizontal.size();
+
+    if (nV < 3 && nH < 3) {
+        switch (power) {
+        case SpecialPower::kWhitePearl: {
+            if (hypothetical)
+                return false;
+            const BoardCell* below = GetCell(row + 1, column);
+            if (below != nullptr && below->kind == CellKind::kExit) {
+                MarkForExplosion(row, column);
+                return true;
+            }
+            return false;
+        }
+        case SpecialPower::kFire:
+            return CheckFireMatch(row, column, hypothetical);
+        case SpecialPower::kBeetle:
+            return !hypothetical && CheckBottomLanding(row, column);
+        case SpecialPower::kIgnite:
+            if (start->torchNumber > 0 || allTorchesLit) {
+                MarkForExplosion(row, column);
+                return true;
+            }
+            return false;
+        case SpecialPower::kMoondust:
+            // Marked without a match: the mark survives only when no later
+            // check empties the list.
+            if (moondustRemaining <= 1)
+                MarkForExplosion(row, column);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    const bool shortLines = nV < kLongLine && nH < kLongLine;
+    const int32_t farV = GetPowerAt(vertical.back().x, vertical.back().y);
+    const int32_t farH = GetPowerAt(horizontal.back().x, horizontal.back().y);
+    if (shortLines && power == SpecialPower::kBeetle && !hypothetical && CheckBottomLanding(row, column))
+        return true;
+    if (nV >= 3 && nH < 3 && nV < kLongLine && farV == SpecialPower::kBeetle)
+        return false;
+    if (nV < 3 && nH >= 3 && nH <= 5 && farH == SpecialPower::kBeetle)
+        return false;
+    if (shortLines && farH == SpecialPower::kBeetle)
+        return false;
+    MarkForExplosion(row, column);
+    if (nV >= 3 && !(nV < kLongLine && farV == SpecialPower::kBeetle))
+        for (size_t i = nV - 1; i >= 1; --i)
+            MarkForExplosion(vertical[i].x, vertical[i].y);
+    if (nH >= 3 && !(nH < kLongLine && farH == SpecialPower::kBeetle))
+        for (size_t i = nH - 1; i >= 1; --i)
+            MarkForExplosion(horizontal[i].x, horizontal[i].y);
+    return true;
+}
+
+bool BoardRules::CheckBottomLanding(int32_t row, int32_t column)
+{
+    const BoardCell* below = GetCell(row + 1, column);
+    if (row != int32_t(GetRows()) - 1 && (below == nullptr || below->kind >= CellKind::kPlayable))
+        return false;
+    MarkForExplosion(row, column);
+    beetleLanded = true;
+    return true;
+}
+
+bool BoardRules::CheckFireMatch(int32_t row, int32_t column, bool hypothetical)
+{
+    if (!coversPresent)
+        return false;
+    if (iceRemaining == 0) {
+        MarkForExplosion(row, column);
+        return true;
+    }
+    bool found = false;
+    const CellPos neighbours[] = {{row - 1, column}, {row, column - 1}, {row + 1, column}, {row, column + 1}};
+    for (const CellPos& n : neighbours) {
+        const BoardCell* cell = GetCell(n.x, n.y);
+        if (cell != nullptr && cell->iced) {
+            found = true;
+            MarkForExplosion(n.x, n.y);
+        }
+    }
+    if (found) {
+        MarkForExplosion(row, column);
+        return true;
+    }
+    const BoardCell* below = GetCell(row + 1, column);
+    if (row != int32_t(GetRows()) - 1 && below != nullptr && below->kind >= CellKind::kPlayable)
+        return false;
+    if (hypothetical)
+        return false;
+    MarkForExplosion(row, column);
+    return true;
+}
+
+bool BoardRules::IsAboveExit(int32_t row, int32_t column) const
+{
+    const int32_t last = int32_t(GetRows()) - 1;
+    if (row == last)
+        return true;
+    if (row > last)
+        return false;
+    const BoardCell* below = GetCell(row + 1, column);
+    return below != nullptr && below->kind == CellKind::kExit;
+}
+
+bool BoardRules::FindBestMatch(const std::vector<GameSet*>& moved)
+{
+    const GameSet* best = nullptr;
+    CellPos bestCell;
+    size_t bestCount = 0;
+    for (const GameSet* jewel : moved) {
+        explosionList.clear();
+        if (CheckMatchAt(false, jewel->x, jewel->y) && explosionList.size() > bestCount) {
+            best = jewel;
+            bestCell = CellPos{jewel->x, jewel->y};
+            bestCount = explosionList.size();
+        }
+    }
+    if (best != nullptr) {
+        explosionList.clear();
+        CheckMatchAt(false, bestCell.x, bestCell.y);
+    }
+    return MarkingExplodes();
+}
+
+bool BoardRules::TestSwapMatch(const CellPos& a, const CellPos& b)
+{
+    explosionList.clear();
+    const bool first = CheckMatchAt(true, a.x, a.y);
+    explosionList.clear();
+    const bool second = CheckMatchAt(true, b.x, b.y);
+    explosionList.clear();
+    return first || second;
+}
+
+bool BoardRules::MarkingExplodes()
+{
+    if (explosionList.empty())
+        return false;
+    const CellPos first = explosionList.front();
+    const BoardCell* firstCell = GetCell(first.x, first.y);
+    if (coversPresent && firstCell != nullptr && firstCell->iced) {
+        bool fire = false;
+        bool allClouded = true;
+        for (const CellPos& marked : explosionList) {
+            const BoardCell* cell = GetCell(marked.x, marked.y);
+            fire = fire || GetPowerAt(marked.x, marked.y) == SpecialPower::kFire;
+            allClouded = allClouded && cell != nullptr && cell->clouded;
+        }
+        if ((specialFeatures & kFireBoardFeature) != 0 && allClouded)
+            return false;
+        if (fire)
+            for (const CellPos& marked : explosionList) {
+                const BoardCell* cell = GetCell(marked.x, marked.y);
+                if (cell != nullptr && cell->iced && iceRemaining > 0)
+                    --iceRemaining;
+            }
+        return true;
+    }
+    switch (GetPowerAt(first.x, first.y)) {
+    case SpecialPower::kIgnite:
+    case SpecialPower::kFire:
+    case SpecialPower::kBeetle:
+    case SpecialPower::kMoondust:
+        return true;
+    case SpecialPower::kBlackPearl:
+    case SpecialPower::kWhitePearl:
+        // A pearl that has not reached the exit explodes only in a line.
+        if (IsAboveExit(first.x, first.y))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return explosionList.size() >= 3;
+}
+
+uint32_t BoardRules::PickAmong(const std::vector<uint32_t>& kinds) const
+{
+    std::unique_ptr<MersenneTwister> random = NewBoardRandom();
+    const size_t index = size_t(random->NextDouble53() * double(kinds.size()));
+    return kinds[std::min(index, kinds.size() - 1)];
+}
+
+uint32_t BoardRules::PickPlainType(int32_t row, int32_t column)
+{
+    std::vector<uint32_t> forbidden;
+    auto forbidPair = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+        const BoardCell* first = GetCell(r1, c1);
+        const BoardCell* second = GetCell(r2, c2);
+        if (first != nullptr && second != nullptr && first->GetJewelTypeIndex() == second->GetJewelTypeIndex())
+            forbidden.push_back(first->GetJewelTypeIndex());
+    };
+    forbidPair(row + 1, column, row + 2, column);
+    forbidPair(row, column + 1, row, column + 2);
+    forbidPair(row - 1, column, row - 2, column);
+    forbidPair(row, column - 1, row, column - 2);
+    forbidPair(row, column - 1, row, column + 1);
+    forbidPair(row - 1, column, row + 1, column);
+    std::vector<uint32_t> candidates;
+    for (uint32_t type : plainTypes)
+        if (std::find(forbidden.begin(), forbidden.end(), type) == forbidden.end())
+            candidates.push_back(type);
+    if (candidates.empty()) {
+        // Only possible with three plain kinds; the first result check
+        // resolves the line this leaves.
+        if (!m_plainFallbackReported) {
+            m_plainFallbackReported = true;
+            LogWarning("JEWELBOARD", Format("Every plain kind would complete a line at (%i, %i): one is picked anyway",
+                                            int(row), int(column)));
+        }
+        candidates = plainTypes;
+    }
+    if (candidates.empty())
+        FatalError("Not enough non special jewels to generate the board. Need at least 3 types");
+    return PickAmong(candidates);
+}
+
+uint32_t BoardRules::PickWeightedType(int32_t row, int32_t column)
+{
+    std::unique_ptr<MersenneTwister> random = NewBoardRandom();
+    std::vector<float> weights(m_types.size(), 0.0f);
+    float total = 0.0f;
+    auto holds = [this](int32_t r, int32_t c, uint32_t type) {
+        const BoardCell* cell = GetCell(r, c);
+        return cell != nullptr && cell->GetJewelTypeIndex() == type;
+    };
+    for (uint32_t i = 0; i < m_types.size(); ++i) {
+        if (int32_t(i) == lastGeneratedType)
+            continue;
+        const JewelType& type = *m_types[i];
+        if (random->NextDouble53() >= 0.5 &&
+            (holds(row + 1, column, i) || holds(row, column + 1, i) || holds(row, column - 1, i)))
+            continue;
+        if (int64_t(type.onBoardCount) >= int64_t(type.limit))
+            continue;
+        const int32_t power = type.specialPower;
+        if ((power == SpecialPower::kIgnite && allTorchesLit) || (power == SpecialPower::kFire && iceRemaining == 0) ||
+            (power == SpecialPower::kMoondust && (!allTorchesLit || moondustRemaining <= 0)))
+            continue;
+        if (power == SpecialPower::kBlackPearl) {
+            bool morePearls = false;
+            for (const std::unique_ptr<JewelType>& other : m_types)
+                morePearls = morePearls ||
+                             (other->specialPower == SpecialPower::kWhitePearl && other->onBoardCount > type.onBoardCount);
+            if (!morePearls)
+                continue;
+        }
+        // A negative weight (the default) never draws.
+        weights[i] = std::max(type.weight, 0.0f);
+        total += weights[i];
+    }
+    if (total <= 0.0f) {
+        std::vector<uint32_t> belowLimit;
+        for (uint32_t type : plainTypes)
+            if (int64_t(m_types[type]->onBoardCount) < int64_t(m_types[type]->limit))
+                belowLimit.push_back(type);
+        return PickAmong(belowLimit.empty() ? plainTypes : belowLimit);
+    }
+    const float r = float(random->Next()) * (1.0f / 4294967296.0f) * total;
+    float sum = 0.0f;
+    uint32_t lastDrawable = 0;
+    for (uint32_t i = 0; i < m_types.size(); ++i) {
+        if (weights[i] <= 0.0f)
+            continue;
+        lastDrawable = i;
+        sum += weights[i];
+        if (sum >= r)
+            return i;
+    }
+    return lastDrawable;
+}
+
+BoardMove BoardRules::FindMoveAt(int32_t row, int32_t column, unsigned bonus)
+{
+    const BoardCell* cell = GetCell(row, column);
+    if (cell == nullptr || cell->kind < CellKind::kPlayable || cell->kind == CellKind::kBlocked)
+        return BoardMove{};
+    const bool typedJewel = cell->jewel && cell->jewel->typeIndex < m_types.size();
+    if (!typedJewel && !cell->IsTorch())
+        return BoardMove{};
+    const CellPos from{row, column};
+    const CellPos partners[] = {{row + 1, column}, {row - 1, column}, {row, column + 1}, {row, column - 1}};
+    for (const CellPos& to : partners)
+        if (IsOnBoard(to.x, to.y) && TestSwap(false, from, to, bonus) == SwapVerdict::kAllowed)
+            return BoardMove{from, to};
+    if (typedJewel && !cell->IsCovered()) {
+        const CellPos free[] = {{row, column + 1}, {row, column - 1}, {row + 1, column}};
+        for (const CellPos& to : free) {
+            const BoardCell* target = GetCell(to.x, to.y);
+            if (target != nullptr && target->IsFreeForJewel())
+                return BoardMove{from, to};
+        }
+    }
+    return BoardMove{};
+}
+
+BoardMove BoardRules::FindMoveInOrder(unsigned order, unsigned bonus)
+{
+    const int32_t rows = int32_t(GetRows());
+    const int32_t columns = int32_t(GetColumns());
+    const bool rowsDown = order == 1 || order == 2;
+    const bool columnsDown = order == 2 || order == 3;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t row = rowsDown ? rows - 1 - i : i;
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t column = columnsDown ? columns - 1 - j : j;
+            const BoardMove move = FindMoveAt(row, column, bonus);
+            if (move.IsFound())
+                return move;
+        }
+    }
+    return BoardMove{};
+}
+
+BoardMove BoardRules::FindRandomMove(unsigned bonus)
+{
+    std::unique_ptr<MersenneTwister> random = NewBoardRandom();
+    const unsigned order = std::min(3u, unsigned(random->NextDouble53() * 4.0));
+    return FindMoveInOrder(order, bonus);
+}
+
+SwapVerdict BoardRules::TestSwap(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus)
+{
+    BoardCell* first = GetCell(a.x, a.y);
+    BoardCell* second = GetCell(b.x, b.y);
+    if (first == nullptr || second == nullptr || first->kind < CellKind::kPlayable ||
+        second->kind < CellKind::kPlayable || first->IsCovered() || second->IsCovered())
+        return SwapVerdict::kRefused;
+    if (bonus == kFreeSwapBonus)
+        return SwapVerdict::kAllowed;
+    if (!IsNeighbour(a, b))
+        return SwapVerdict::kNotNeighbours;
+    if (intoEmpty)
+        return SwapVerdict::kAllowed;
+    if ((first->jewel && first->jewel->motion != GameSet::kIdle) ||
+        (second->jewel && second->jewel->motion != GameSet::kIdle))
+        return SwapVerdict::kRefused;
+    auto lights = [this](const BoardCell& torch, const CellPos& other) {
+        const bool burning = isTorchBurning ? isTorchBurning(torch) : false;
+        return torch.IsTorch() && !burning && GetPowerAt(other.x, other.y) == SpecialPower::kIgnite;
+    };
+    if (lights(*first, b) || lights(*second, a))
+        return SwapVerdict::kAllowed;
+    SwapJewelData(a, b);
+    explosionList.clear();
+    const bool matchA = CheckMatchAt(true, a.x, a.y);
+    explosionList.clear();
+    const bool matchB = CheckMatchAt(true, b.x, b.y);
+    explosionList.clear();
+    SwapJewelData(b, a);
+    return matchA || matchB ? SwapVerdict::kAllowed : SwapVerdict::kRefused;
+}
+
+void BoardRules::SwapJewelData(const CellPos& a, const CellPos& b)
+{
+    BoardCell* first = GetCell(a.x, a.y);
+    BoardCell* second = GetCell(b.x, b.y);
+    if (first == nullptr || second == nullptr)
+        return;
+    std::swap(first->jewel, second->jewel);
+    for (BoardCell* cell : {first, second})
+        if (cell->jewel) {
+            cell->jewel->x = int32_t(cell->x);
+            cell->jewel->y = int32_t(cell->y);
+        }
+}
+
+bool BoardRules::WillRefillCell(int32_t row, int32_t column) const
+{
+    if (row <= 0 || !IsOnBoard(row, column))
+        return true;
+    auto playableAtOrAbove = [this, column](int32_t fromRow) {
+        for (int32_t r = fromRow; r >= 0; --r)
+            if (GetCell(r, column)->kind == CellKind::kPlayable)
+                return true;
+        return false;
+    };
+    auto jewelFalls = [](const BoardCell& cell) { return !cell.buried && !cell.IsTorch(); };
+    for (int32_t r = row - 1; r >= 1; --r) {
+        const BoardCell& cell = *GetCell(r, column);
+        if (cell.kind == CellKind::kPlayable && !cell.jewel)
+            continue;
+        if (cell.kind < CellKind::kPlayable || cell.kind == CellKind::kBlocked ||
+            (cell.kind == CellKind::kAccepting && !cell.jewel))
+            return !playableAtOrAbove(r);
+        return jewelFalls(cell);
+    }
+    const BoardCell& top = *GetCell(0, column);
+    if (top.kind < CellKind::kPlayable || top.kind == CellKind::kBlocked)
+        return false;
+    if (top.jewel || top.IsTorch())
+        return jewelFalls(top);
+    return top.kind == CellKind::kPlayable;
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "game/jewel_board/board_cell.h"
+#include "game/jewel_board/jewel_type.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace QL50 {
+class MersenneTwister;
+} // namespace QL50
+
+namespace zandor_interactive {
+
+// The special power of a jewel kind as the rules read it.
+namespace SpecialPower {
+constexpr int32_t kPlain = 0;
+constexpr int32_t kGoldCoin = 1;
+constexpr int32_t kClock = 2;
+constexpr int32_t kFire = 3;
+constexpr int32_t kBlackPearl = 4;
+constexpr int32_t kWhitePearl = 5;
+constexpr int32_t kBeetle = 6;
+constexpr int32_t kIgnite = 7;
+constexpr int32_t kMoondust = 8;
+} // namespace SpecialPower
+
+// The jewel-board bonus that lets any two playable, uncovered cells swap.
+constexpr unsigned kFreeSwapBonus = 3;
+// The level's feature bit of a board with fire and torches.
+constexpr uint32_t kFireBoardFeature = 4;
+
+// A possible move: the jewel on one cell goes to the other; from.x < 0 is
+// no move.
+struct BoardMove
+{
+    CellPos from;
+    CellPos to;
+    bool IsFound() const { return from.x >= 0; }
+};
+
+// The answer of the swap test.
+enum class SwapVerdict
+{
+    kRefused,
+    kAllowed,
+    // Two cells that are not neighbours: the second is to be selected.
+    kNotNeighbours,
+};
+
+// A fresh generator for one random decision, seeded from the platform (or
+// the test's source, see SetBoardSeedSourceForTests).
+std::unique_ptr<QL50::MersenneTwister> NewBoardRandom();
+
+// The board's rules over its plain grid: which cells a jewel's line or
+// power marks to explode, the kind of every new jewel, the search for a
+// possible move and the test of a swap. Nothing here draws, plays or waits;
+// the board surface turns the answers into pictures, sounds and timers.
+// Cells are (row, column): CellPos::x is the row.
+class BoardRules
+{
+public:
+    BoardRules(BoardGrid& board, std::vector<std::unique_ptr<JewelType>>& types);
+
+    uint32_t GetRows() const { return uint32_t(m_board.size()); }
+    uint32_t GetColumns() const { return m_board.empty() ? 0 : uint32_t(m_board.front().size()); }
+    bool IsOnBoard(int32_t row, int32_t column) const;
+    BoardCell* GetCell(int32_t row, int32_t column);
+    const BoardCell* GetCell(int32_t row, int32_t column) const;
+    GameSet* GetJewelAt(int32_t row, int32_t column);
+    // The power of the jewel on the cell; plain without one.
+    int32_t GetPowerAt(int32_t row, int32_t column) const;
+
+    // Plain kinds in kind order; fewer than three is fatal.
+    void CollectPlainTypes();
+
+    // Match detection. Each check appends to explosionList; callers empty it
+    // before a check they want to read alone.
+    bool CheckMatchAt(bool hypothetical, int32_t row, int32_t column);
+    void MarkForExplosion(int32_t row, int32_t column);
+    bool CheckBottomLanding(int32_t row, int32_t column);
+    bool CheckFireMatch(int32_t row, int32_t column, bool hypothetical);
+    bool IsAboveExit(int32_t row, int32_t column) const;
+    // The moved jewel whose line marks the most cells, left in the list.
+    bool FindBestMatch(const std::vector<GameSet*>& moved);
+    // Whether either cell would start a match; leaves the list empty.
+    bool TestSwapMatch(const CellPos& a, const CellPos& b);
+    // Whether the marked cells are a result that explodes.
+    bool MarkingExplodes();
+
+    // Kinds of new jewels.
+    uint32_t PickPlainType(int32_t row, int32_t column);
+    uint32_t PickWeightedType(int32_t row, int32_t column);
+
+    // Move search: every cell is an origin, in one of four scan orders.
+    BoardMove FindMoveAt(int32_t row, int32_t column, unsigned bonus);
+    BoardMove FindRandomMove(unsigned bonus);
+    BoardMove FindMoveInOrder(unsigned order, unsigned bonus);
+
+    // The swap test of the selected cell a and the pressed cell b.
+    SwapVerdict TestSwap(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus);
+    void SwapJewelData(const CellPos& a, const CellPos& b);
+    // Whether an empty cell fills from above anyway, so that no jewel may be
+    // moved into it.
+    bool WillRefillCell(int32_t row, int32_t column) const;
+
+    // The board's values the rules read and keep.
+    std::vector<CellPos> explosionList;
+    std::vector<uint32_t> plainTypes;
+    int32_t lastGeneratedType = -1;
+    bool coversPresent = false;
+    uint32_t iceRemaining = 0;
+    bool allTorchesLit = false;
+    int32_t moondustRemaining = 100;
+    uint32_t specialFeatures = 0;
+    bool beetleLanded = false;
+    // Whether a torch cell's fire burns; none does unless told.
+    std::function<bool(const BoardCell&)> isTorchBurning;
+
+private:
+    // Whether the cell's jewel continues a line of the kind.
+    bool Continues(int32_t row, int32_t column, uint32_t type) const;
+    int32_t PowerOfType(uint32_t type) const;
+    uint32_t PickAmong(const std::vector<uint32_t>& kinds) const;
+
+    BoardGrid& m_board;
+    std::vector<std::unique_ptr<JewelType>>& m_types;
+    bool m_plainFallbackReported = false;
+};
+
+} // namespace zandor_interactive
