@@ -2,7 +2,9 @@
 // piece counters) drawn frame after frame, against drawing the same 12 list
 // texts made and laid out anew every frame, in the same run on an offscreen
 // OpenGL context with the sample content's fonts; and the list alone, which
-// lays its texts out only when they change, against the same baseline.
+// lays its texts out only when they change and draws them from their
+// pictures, against the same baseline. The "GlyphPages" pair draws glyphs
+// from glyph pages, as the program does, rather than span by span.
 #include "game/hud/ho_container.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 
@@ -23,6 +25,7 @@
 
 #include "bench/offscreen_bench.h"
 #include "core/platform/settings.h"
+#include "core/text/vn_mini_vec_draw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,8 +185,29 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
         });
 }
 
+std::shared_ptr<TTexture> MakeGlyphPage(int width, int height)
+{
+    return TTexture::Create(width, height, true, 2);
+}
+
+void BM_ListTextsLaidOutEveryFrameBaselineGlyphPages(benchmark::State& state)
+{
+    SetGlyphPageFactory(&MakeGlyphPage);
+    BM_ListTextsLaidOutEveryFrameBaseline(state);
+    SetGlyphPageFactory(nullptr);
+}
+
+void BM_ListAndBarGlyphPages(benchmark::State& state)
+{
+    SetGlyphPageFactory(&MakeGlyphPage);
+    BM_ListAndBar(state);
+    SetGlyphPageFactory(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_ListTextsLaidOutEveryFrameBaseline)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListAndBar)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListOnly)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListTextsLaidOutEveryFrameBaselineGlyphPages)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListAndBarGlyphPages)->Unit(benchmark::kMicrosecond)->Iterations(1000);
