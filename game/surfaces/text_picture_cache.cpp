@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace zandor_interactive {
@@ -49,9 +48,11 @@ void LogRefusal()
 class Pixels
 {
 public:
-    Pixels(TTexture& texture, int mode)
-        : m_texture(texture), m_locked(texture.Lock(reinterpret_cast<void**>(&m_bits), &m_pitch, mode))
+    Pixels(TTexture& texture, int mode) : m_texture(texture)
     {
+        void* bits = nullptr;
+        m_locked = texture.Lock(&bits, &m_pitch, mode);
+        m_bits = static_cast<uint32_t*>(bits);
     }
     ~Pixels()
     {
@@ -68,7 +69,7 @@ private:
     TTexture& m_texture;
     uint32_t* m_bits = nullptr;
     int m_pitch = 0;
-    bool m_locked;
+    bool m_locked = false;
 };
 
 int Channel(uint32_t pixel, int shift)
