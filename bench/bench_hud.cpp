@@ -2,7 +2,11 @@
 // piece counters) drawn frame after frame, against drawing the same 12 list
 // texts made and laid out anew every frame, in the same run on an offscreen
 // OpenGL context with the sample content's fonts; and the list alone, which
-// lays its texts out only when they change, against the same baseline.
+// lays its texts out only when they change and draws them from their
+// pictures, against the same baseline. The "GlyphPages" pair draws glyphs
+// from glyph pages, as the program does, rather than span by span. The two
+// "Floor" figures are frames of one and of fifteen plain pictures: what the
+// device takes for drawing anything at all.
 #include "game/hud/ho_container.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 
@@ -23,6 +27,7 @@
 
 #include "bench/offscreen_bench.h"
 #include "core/platform/settings.h"
+#include "core/text/vn_mini_vec_draw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,8 +187,62 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
         });
 }
 
+// The floor under the list and bar on this device: frames of one picture,
+// and of fifteen pictures of text size, each its own texture as the texts'
+// pictures are.
+void DrawPictures(benchmark::State& state, int count)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    std::vector<std::shared_ptr<TTexture>> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.push_back(
+            hud.Picture("picture" + std::to_string(i), 100, 20, [](int, int) { return 0x80FFFFFFu; }));
+    for (auto _ : state)
+        hud.Frame([&] {
+            for (size_t i = 0; i < pictures.size(); ++i)
+                pictures[i]->Draw(TDrawParams(TVec2(100.0f, 100.0f + 30.0f * float(i)), 1.0f, 1.0f, 0));
+        });
+}
+
+void BM_OnePictureFloor(benchmark::State& state)
+{
+    DrawPictures(state, 1);
+}
+
+void BM_FifteenPicturesFloor(benchmark::State& state)
+{
+    DrawPictures(state, 15);
+}
+
+std::shared_ptr<TTexture> MakeGlyphPage(int width, int height)
+{
+    return TTexture::Create(width, height, true, 2);
+}
+
+void BM_ListTextsLaidOutEveryFrameBaselineGlyphPages(benchmark::State& state)
+{
+    SetGlyphPageFactory(&MakeGlyphPage);
+    BM_ListTextsLaidOutEveryFrameBaseline(state);
+    SetGlyphPageFactory(nullptr);
+}
+
+void BM_ListAndBarGlyphPages(benchmark::State& state)
+{
+    SetGlyphPageFactory(&MakeGlyphPage);
+    BM_ListAndBar(state);
+    SetGlyphPageFactory(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_ListTextsLaidOutEveryFrameBaseline)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListAndBar)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListOnly)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListTextsLaidOutEveryFrameBaselineGlyphPages)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListAndBarGlyphPages)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_OnePictureFloor)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_FifteenPicturesFloor)->Unit(benchmark::kMicrosecond)->Iterations(1000);

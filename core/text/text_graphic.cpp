@@ -171,6 +171,7 @@ bool TTextGraphic::HasGlyph(unsigned codePoint, bool allowDefault) const
 // glyph follows, so that a line ends at its last glyph's ink.
 void TTextGraphic::Layout()
 {
+    ++m_revision;
     std::fill(std::begin(m_extent), std::end(m_extent), 0);
     m_lines.clear();
     TTextMarkupState& markup = *m_markup;

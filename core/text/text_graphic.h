@@ -111,11 +111,11 @@ public:
     void SetColor(const TColor& colour);
     void SetRotation(float degrees, int centreX, int centreY);
     // Pixels below every line when drawing and hit testing; no new layout.
-    void SetLineSpacing(int spacing) { m_lineSpacing = spacing; }
-    void SetScroll(float firstLine) { m_scroll = firstLine; }
-    void SetCopyPixels(bool on) { m_copyPixels = on ? 1 : 0; }
-    void SetMergeAlpha(bool on) { m_mergeAlpha = on ? 1 : 0; }
-    void SetUnscaledY(bool on) { m_unscaledY = on ? 1 : 0; }
+    void SetLineSpacing(int spacing) { Change(m_lineSpacing, spacing); }
+    void SetScroll(float firstLine) { Change(m_scroll, firstLine); }
+    void SetCopyPixels(bool on) { Change(m_copyPixels, uint8_t(on ? 1 : 0)); }
+    void SetMergeAlpha(bool on) { Change(m_mergeAlpha, uint8_t(on ? 1 : 0)); }
+    void SetUnscaledY(bool on) { Change(m_unscaledY, uint8_t(on ? 1 : 0)); }
 
     // Draws the lines at position (pixels). Lines whose bottom lies beyond
     // the height limit are left out (-1: no limit). The caller has begun 2D
@@ -153,11 +153,26 @@ public:
     // Left, anchor y, right and total height, in pixels.
     const int32_t* GetExtent() const { return m_extent; }
     const std::vector<std::shared_ptr<TTextLine>>& GetLines() const { return m_lines; }
+    // How text drawn into a target is blended into its pixels.
+    bool GetCopyPixels() const { return m_copyPixels != 0; }
+    bool GetMergeAlpha() const { return m_mergeAlpha != 0; }
+    // Counts the changes to what Draw draws: every layout, and every setter
+    // or hotspot change that alters the drawing without one. Whoever keeps
+    // a picture of the text knows by it that the picture is still right.
+    uint32_t GetRevision() const { return m_revision; }
 
     void Layout();
 
 private:
     class TDrawContext;
+
+    template <class T> void Change(T& field, T value)
+    {
+        if (field != value) {
+            field = value;
+            ++m_revision;
+        }
+    }
 
     str m_text;
     std::unique_ptr<TTextMarkupState> m_markup;
@@ -180,6 +195,7 @@ private:
     str m_hotspot;
     int32_t m_flags = 0;
     uint8_t m_unscaledY = 1;
+    uint32_t m_revision = 0;
 };
 
 } // namespace QL50

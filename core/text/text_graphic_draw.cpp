@@ -302,6 +302,7 @@ bool TTextGraphic::UpdateHotspot(const TPoint* point)
         return false;
     }
     m_hotspot = id;
+    ++m_revision;
     return true;
 }
 

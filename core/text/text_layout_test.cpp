@@ -348,6 +348,40 @@ TEST_F(TextLayoutTest, SettersLayOutAgain)
     EXPECT_EQ(g->GetFont(), str(TTextGraphic::kDefaultFontName));
 }
 
+TEST_F(TextLayoutTest, TheRevisionCountsEveryChangeToTheDrawingAndNothingElse)
+{
+    static const TPoint kOverLink(5, 20);
+    struct Case
+    {
+        const char* what;
+        void (*change)(TTextGraphic&);
+        bool changes;
+    };
+    const Case cases[] = {
+        {"text", [](TTextGraphic& g) { g.SetText(str("AB")); }, true},
+        {"same text", [](TTextGraphic& g) { g.SetText(str("<a id=\"go\">AB</a> CD")); }, false},
+        {"colour", [](TTextGraphic& g) { g.SetColor(TColor(0, 0, 255, 255)); }, true},
+        {"same colour", [](TTextGraphic& g) { g.SetColor(TColor(0, 0, 0, 255)); }, false},
+        {"size", [](TTextGraphic& g) { g.SetSize(30, 200); }, true},
+        {"line spacing", [](TTextGraphic& g) { g.SetLineSpacing(3); }, true},
+        {"same line spacing", [](TTextGraphic& g) { g.SetLineSpacing(0); }, false},
+        {"scroll", [](TTextGraphic& g) { g.SetScroll(0.5f); }, true},
+        {"copy pixels", [](TTextGraphic& g) { g.SetCopyPixels(true); }, true},
+        {"merge alpha", [](TTextGraphic& g) { g.SetMergeAlpha(true); }, true},
+        {"unscaled y", [](TTextGraphic& g) { g.SetUnscaledY(false); }, true},
+        {"same unscaled y", [](TTextGraphic& g) { g.SetUnscaledY(true); }, false},
+        {"rotation", [](TTextGraphic& g) { g.SetRotation(10.0f, 0, 0); }, true},
+        {"hovered link", [](TTextGraphic& g) { g.UpdateHotspot(&kOverLink); }, true},
+        {"nothing hovered still", [](TTextGraphic& g) { g.UpdateHotspot(nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        auto g = Make("<a id=\"go\">AB</a> CD", 100);
+        const uint32_t before = g->GetRevision();
+        c.change(*g);
+        EXPECT_EQ(g->GetRevision() != before, c.changes) << c.what;
+    }
+}
+
 TEST_F(TextLayoutTest, TinyRotationsStayExactlyUnrotated)
 {
     auto g = Make("AB", 100);

@@ -228,7 +228,7 @@ void InventoryEntryDrawer::UpdateCounter()
         m_counter->SetText(text);
         return;
     }
-    m_counter = std::make_unique<TTextGraphic>(text, 30, 29, 0, str(), 10, &kBlack);
+    m_counter = std::make_unique<ZdTextGraphic>(text, 30, 29, 0, str(), 10, kBlack);
     m_counter->SetColor(kWhite);
     m_counter->SetFont(GetFontFamily("inventory_counter"));
     m_counter->SetFontSize(GetFontSize("inventory_counter"));

@@ -55,7 +55,7 @@ public:
     void OnHoverDelayEnded(std::shared_ptr<Sequencer> delay);
 
     ZdTextGraphic* GetTooltip() const { return m_tooltip.get(); }
-    QL50::TTextGraphic* GetCounterText() const { return m_counter.get(); }
+    ZdTextGraphic* GetCounterText() const { return m_counter.get(); }
     const std::shared_ptr<Sequencer>& GetHoverDelay() const { return m_hoverDelay; }
     const std::shared_ptr<Sequencer>& GetTooltipFade() const { return m_tooltipFade; }
     // The tooltip's opacity at the slot's transparency; 0 when it is not
@@ -72,7 +72,7 @@ private:
     bool m_placed = false;
     VisualItem* m_slotItem = nullptr;
     std::unique_ptr<ZdTextGraphic> m_tooltip;
-    std::unique_ptr<QL50::TTextGraphic> m_counter;
+    std::unique_ptr<ZdTextGraphic> m_counter;
     Image* m_counterBackground = nullptr;
     std::shared_ptr<Sequencer> m_hoverDelay;
     std::shared_ptr<Sequencer> m_tooltipFade;

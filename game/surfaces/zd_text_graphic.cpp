@@ -2,6 +2,8 @@
 
 #include "game/core/fatal_error.h"
 
+#include <cmath>
+
 namespace zandor_interactive {
 
 using namespace QL50;
@@ -29,6 +31,27 @@ void ZdTextGraphic::DrawText(const TVec2& position, int heightLimit, float scale
 
 void ZdTextGraphic::Draw(const TVec2& position, int heightLimit, float scale, float alpha,
                          const std::shared_ptr<TTexture>& target)
+{
+    if (target)
+        DrawLayers(position, heightLimit, scale, alpha, target);
+    else
+        m_picture.Draw(*this, position, heightLimit, scale, alpha);
+}
+
+float ZdTextGraphic::GetStyleReach() const
+{
+    switch (m_style) {
+    case kShadowed:
+        return 1.0f;
+    case kEngraved:
+        return std::fabs(m_reliefOffset);
+    default:
+        return 0.0f;
+    }
+}
+
+void ZdTextGraphic::DrawLayers(const TVec2& position, int heightLimit, float scale, float alpha,
+                               const std::shared_ptr<TTexture>& target)
 {
     const TColor own = GetColor();
     switch (m_style) {
