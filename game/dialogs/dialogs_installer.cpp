@@ -2,12 +2,14 @@
 
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
+#include "game/dialogs/debug_overlay_surface.h"
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
+#include "game/surfaces/surface_factory.h"
 
 #include <memory>
 
@@ -20,6 +22,12 @@ void RegisterDialogWindowClasses()
     RegisterGameWindowClass("GameWindow", &GameWindow::Create);
 }
 
+void RegisterDialogSurfaceTypes()
+{
+    RegisterSurfaceType("debug_overlay_surface",
+                        [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
+}
+
 void InstallGameDialogs()
 {
     static bool installed = false;
@@ -27,6 +35,7 @@ void InstallGameDialogs()
         return;
     installed = true;
     RegisterDialogWindowClasses();
+    RegisterDialogSurfaceTypes();
     static GameDialogs dialogs;
     SetDialogsInterface(&dialogs);
     SetGameWindowInterface(std::make_unique<GameWindowLink>());
