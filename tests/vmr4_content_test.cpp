@@ -2168,7 +2168,7 @@ struct BoardRun
     std::vector<Pixel> tiles;
     std::string jewel;
     int upgradesState = -1;
-    bool bound = false;
+    bool bound = false, shopShown = false;
 };
 
 bool IsGrey(const Pixel& p)
@@ -2238,6 +2238,10 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
             auto* board = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
             seen.upgradesState = board != nullptr ? board->GetBoardState() : -1;
             seen.bound = board != nullptr && board->IsBound();
+            std::shared_ptr<game::DialogueSurface> dialogue =
+                game::GetDialogueSurface(game::GameWindow::GetInstance()->GetSurfaceContainer());
+            seen.shopShown = dialogue != nullptr &&
+                             std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
         }
     };
     g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
@@ -2251,6 +2255,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     EXPECT_FALSE(IsGrey(seen.hole)) << "a hole shows no tile";
     ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
     EXPECT_EQ(seen.upgradesState, 1);
+    EXPECT_TRUE(seen.shopShown) << "the board opens the bonus shop";
     EXPECT_TRUE(seen.bound);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

@@ -2,6 +2,9 @@
 
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/upgrades_content.h"
+
 #include "game/surfaces/surface_factory.h"
 
 #include "game/core/lua_functions.h"
@@ -18,6 +21,12 @@ void InstallGameJewelBoard()
     installed = true;
     RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
+    SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
+                            [](DialogueSurfaceContent& content) {
+                                auto& upgrades = static_cast<UpgradesContent&>(content);
+                                upgrades.UpdatePurchaseButtons();
+                                upgrades.RefreshTexts();
+                            }});
 }
 
 } // namespace zandor_interactive
