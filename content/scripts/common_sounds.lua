@@ -8,6 +8,8 @@ return {
   music_lists = {
     -- Selected by the game's start-up: the tune, then half a second of rest.
     { name = "menu", music_periode = 500, music = { "music/menu.ogg" } },
+    -- The study: one held chord, then two seconds of rest.
+    { name = "study", music_periode = 2000, music = { "music/study.ogg" } },
   },
   action_sounds = {
     button_click = { S.click },
@@ -20,6 +22,9 @@ return {
     dialog_out = { S.chime },
     -- A bonus bought in the jewel board's shop.
     jb_upgrades_buy = { S.chime },
+    -- The jigsaw's turn and snap.
+    jigsaw_piece_rotate = { S.click },
+    jigsaw_piece_place = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },
