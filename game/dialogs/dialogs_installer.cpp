@@ -7,6 +7,7 @@
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
+#include "game/dialogs/premium_content.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
@@ -27,6 +28,10 @@ public:
                                                                  const QL50::str& text) override
     {
         return zandor_interactive::CreateTextualContent(caption, text);
+    }
+    std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent() override
+    {
+        return zandor_interactive::CreatePremiumContent();
     }
 };
 
