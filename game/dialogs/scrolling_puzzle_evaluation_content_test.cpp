@@ -100,12 +100,7 @@ protected:
                                             "Load = {SurfaceType = 'scrolling_puzzle', SurfaceRoot = 'ui_menu/'}}");
         AddFile("hud/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 2, Visible = true, "
                                         "Load = {SurfaceType = 'fake_hud', SurfaceRoot = 'hud/'}}");
-        AddFile("dialogue/surface_info.lua",
-                "SurfaceInfo = {ContainerSurfaceType = 10, Visible = false, "
-                "Load = {SurfaceType = 'dialogue_surface', SurfaceRoot = 'gui/dialogue/', "
-                "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300, "
-                "OverSurface = {SurfaceType = 'border_surface', SurfaceRoot = 'gui/border/', "
-                "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300}}}");
+        AddFile("dialogue/surface_info.lua", test::kSampleDialogueSurfaceInfo);
         AddFile("ui_empty_zoomin/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 3, Visible = true, "
                                                     "Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}}");
         AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'ui_menu', root = 'ui_menu/'}, "
