@@ -58,7 +58,9 @@ Image& TemplateImage(VisualItemSet& templateSet)
 
 } // namespace
 
-DebugOverlaySurface::DebugOverlaySurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root) {}
+DebugOverlaySurface::DebugOverlaySurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root)
+{
+}
 
 DebugOverlaySurface::~DebugOverlaySurface() = default;
 
@@ -111,17 +113,17 @@ void DebugOverlaySurface::RefreshRows()
     SetRowValue("currentvisit", episode != nullptr ? Format("%d visit", episode->GetVisit()) : str(kNone));
     SetRowValue("cmdline", session != nullptr ? session->GetStartSurfaceName() : str());
     SetRowValue("debugdraw", cheats && session->IsDebugDraw() ? "ENABLED" : "DISABLED");
-    SetRowValue("pausewindow", session != nullptr && session->IsPauseOnFocusLossSuppressed() ? "DISABLED"
-                                                                                             : "ENABLED");
-    SetRowValue("currentcharacter",
-                episode != nullptr
-                    ? Format("%s (Id=\"%d\")", episode->GetCharacterName(), episode->GetCharacter())
-                    : str(kNone));
-    SetRowValue("currentact", episode != nullptr ? Format("Act %d (%s)", episode->GetAct(), episode->GetName())
-                                                 : str(kNone));
-    SetRowValue("flowprogress", episode != nullptr ? Format("%d/%d", episode->GetIndex(),
-                                                            int(flow->GetEpisodeCount()))
-                                                   : str(kNone));
+    SetRowValue("pausewindow",
+                session != nullptr && session->IsPauseOnFocusLossSuppressed() ? "DISABLED" : "ENABLED");
+    SetRowValue("currentcharacter", episode != nullptr ? Format("%s (Id=\"%d\")", episode->GetCharacterName(),
+                                                                episode->GetCharacter())
+                                                       : str(kNone));
+    SetRowValue("currentact", episode != nullptr
+                                  ? Format("Act %d (%s)", episode->GetAct(), episode->GetName())
+                                  : str(kNone));
+    SetRowValue("flowprogress", episode != nullptr
+                                    ? Format("%d/%d", episode->GetIndex(), int(flow->GetEpisodeCount()))
+                                    : str(kNone));
     SetRowValue("currentjbcontroller", episode != nullptr ? episode->GetJewelboard() : str(kNone));
     // The current window is the game window while there is no pause window.
     SetRowValue("currentactivesurface", top ? top->GetName() : str(kNone));
@@ -129,7 +131,8 @@ void DebugOverlaySurface::RefreshRows()
                 top ? Format("%s (%s)", top->GetName(),
                              GetSceneLogicInterface().IsAreaEmpty(top->GetName()) ? "True" : "False")
                     : str(kNone));
-    SetRowValue("gameflowdebugtype", session != nullptr ? str(GetGameFlowDebugTypeName(*session)) : str(kNone));
+    SetRowValue("gameflowdebugtype",
+                session != nullptr ? str(GetGameFlowDebugTypeName(*session)) : str(kNone));
 }
 
 void DebugOverlaySurface::OnVisibleStatusChanged(ElementVisibility::Visibility status)
@@ -156,7 +159,8 @@ void DebugOverlaySurface::BuildGlobalCheatButtons()
         BuildCheatButtons("debug_overlay_pr_globalbuttontemplate", m_globalButtons, *m_globalCheats);
 }
 
-void DebugOverlaySurface::BuildCheatButtons(const str& templateName, ButtonList& buttons, const CheatSet& cheats)
+void DebugOverlaySurface::BuildCheatButtons(const str& templateName, ButtonList& buttons,
+                                            const CheatSet& cheats)
 {
     VisualItemManager& items = *GetItemManager();
     VisualItemSet* templateSet = items.GetSet(templateName, false);
@@ -171,8 +175,10 @@ void DebugOverlaySurface::BuildCheatButtons(const str& templateName, ButtonList&
         // container's names ignore case) or lose that set at the next
         // rebuild: the cheat gets no button.
         if (GetButtons().GetButton(name, false) || items.GetSet(name, true) != nullptr) {
-            LogWarning("DEBUG_OVERLAY",
-                       Format("The cheat '%s' is named like a button or set of the overlay: it gets no button", name));
+            LogWarning(
+                "DEBUG_OVERLAY",
+                Format("The cheat '%s' is named like a button or set of the overlay: it gets no button",
+                       name));
             continue;
         }
         buttons.push_back(CreateCheatButton(*templateSet, centre, name));
@@ -180,8 +186,8 @@ void DebugOverlaySurface::BuildCheatButtons(const str& templateName, ButtonList&
     }
 }
 
-std::shared_ptr<ItemButton> DebugOverlaySurface::CreateCheatButton(VisualItemSet& templateSet, const TVec2& centre,
-                                                                   const str& name)
+std::shared_ptr<ItemButton> DebugOverlaySurface::CreateCheatButton(VisualItemSet& templateSet,
+                                                                   const TVec2& centre, const str& name)
 {
     auto* item = new VisualItem(name);
     item->SetImage(new Image(RenderButtonTexture(templateSet, name)));
@@ -194,7 +200,8 @@ std::shared_ptr<ItemButton> DebugOverlaySurface::CreateCheatButton(VisualItemSet
                                   new ButtonHandler(this, &DebugOverlaySurface::OnCheatButton));
 }
 
-std::shared_ptr<TTexture> DebugOverlaySurface::RenderButtonTexture(VisualItemSet& templateSet, const str& label)
+std::shared_ptr<TTexture> DebugOverlaySurface::RenderButtonTexture(VisualItemSet& templateSet,
+                                                                   const str& label)
 {
     Image& image = TemplateImage(templateSet);
     const int width = int(image.GetSize().x);
@@ -204,7 +211,8 @@ std::shared_ptr<TTexture> DebugOverlaySurface::RenderButtonTexture(VisualItemSet
         texture->Clear();
     TRenderer* renderer = TRenderer::GetInstance();
     if (!texture || renderer == nullptr || !renderer->BeginRenderTarget(texture)) {
-        LogWarning("DEBUG_OVERLAY", Format("No face for the cheat button '%s': the render target was refused", label));
+        LogWarning("DEBUG_OVERLAY",
+                   Format("No face for the cheat button '%s': the render target was refused", label));
         return texture;
     }
     const TColor black(0.0f, 0.0f, 0.0f, 1.0f);

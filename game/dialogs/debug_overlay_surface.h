@@ -33,9 +33,9 @@ class DebugOverlaySurface : public ButtonSurfaceTemplate<VisualItemSurface>
 {
 public:
     static constexpr const char* kRowKeys[] = {
-        "currentvisit",         "cmdline",       "debugdraw",        "pausewindow",
-        "currentcharacter",     "currentact",    "flowprogress",     "currentjbcontroller",
-        "currentactivesurface", "sceneisempty",  "gameflowdebugtype"};
+        "currentvisit",         "cmdline",      "debugdraw",        "pausewindow",
+        "currentcharacter",     "currentact",   "flowprogress",     "currentjbcontroller",
+        "currentactivesurface", "sceneisempty", "gameflowdebugtype"};
     static constexpr const char* kGlobalCheatFile = "gui/debug_overlay/cheats.lua";
 
     explicit DebugOverlaySurface(const QL50::str& root);

@@ -62,11 +62,12 @@ protected:
         RegisterDialogSurfaceTypes();
         for (const char* name : {"ui_menu", "zoom", "ui_empty_zoomin"})
             AddFile(std::string(name) + "/surface_info.lua",
-                    std::string("SurfaceInfo = {ContainerSurfaceType = ") + (name[0] == 'u' && name[3] == 'm' ? "1" : "3") +
+                    std::string("SurfaceInfo = {ContainerSurfaceType = ") +
+                        (name[0] == 'u' && name[3] == 'm' ? "1" : "3") +
                         ", Visible = true, Load = {SurfaceType = 'basic_surface', SurfaceRoot = '" + name +
                         "/'}}");
         AddFile("ui_menu/cheats.lua", "return {{name = 'shake', callback = \"gCheat = 'menu shake'\"}, "
-                                    "{name = 'Both', callback = \"gCheat = 'menu both'\"}}");
+                                      "{name = 'Both', callback = \"gCheat = 'menu both'\"}}");
         AddFile("zoom/cheats.lua", "return {{name = 'peek', callback = \"gCheat = 'zoom peek'\"}}");
         AddFile("overlay/surface_info.lua",
                 "SurfaceInfo = {ContainerSurfaceType = 15, Visible = false, "
@@ -76,9 +77,10 @@ protected:
                 test::FixtureFile("dialogs/debug_overlay/visual_item_surface.lua"));
         AddFile("gui/debug_overlay/cheats.lua", test::FixtureFile("dialogs/debug_overlay/cheats.lua"));
         AddFile("gui/debug_overlay/images/palette.png", test::ContentFile("gui/border/images/palette.png"));
-        AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'ui_menu', root = 'ui_menu/'}, "
-                                        "{name = 'zoom', root = 'zoom/'}, {name = 'overlay', root = 'overlay/'}, "
-                                        "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
+        AddFile("scripts/surfaces.lua",
+                "Surfaces = {{name = 'ui_menu', root = 'ui_menu/'}, "
+                "{name = 'zoom', root = 'zoom/'}, {name = 'overlay', root = 'overlay/'}, "
+                "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
         CreateSurfaceFactory();
     }
 
@@ -98,9 +100,10 @@ protected:
     // The game window over the menu, a zoom-in and the hidden overlay.
     GameWindow* Open()
     {
-        GameWindow* window = Make(PushModal("scripts/window/game_window.lua"), new GameWindow(),
-                                  "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
-                                  "{'ui_menu', 'zoom', 'overlay'}, ActiveSurface = 1}}");
+        GameWindow* window =
+            Make(PushModal("scripts/window/game_window.lua"), new GameWindow(),
+                 "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
+                 "{'ui_menu', 'zoom', 'overlay'}, ActiveSurface = 1}}");
         overlay = std::dynamic_pointer_cast<DebugOverlaySurface>(
             window->GetSurfaceContainer().FindSurface("overlay"));
         return window;
@@ -118,7 +121,10 @@ protected:
             names += std::string(names.empty() ? "" : ",") + button->GetName().c_str();
         return names;
     }
-    std::shared_ptr<ItemButton> Button(const char* name) { return overlay->GetButtons().GetButton(name, true); }
+    std::shared_ptr<ItemButton> Button(const char* name)
+    {
+        return overlay->GetButtons().GetButton(name, true);
+    }
     void Click(const char* name)
     {
         const QL50::TRect rect = Button(name)->GetHitTestSet()->GetBounds();
@@ -142,7 +148,8 @@ TEST_F(DebugOverlayTest, TheRowsSayUndefinedUntilShownAndThenDescribeTheFlowAndT
     for (const char* key : DebugOverlaySurface::kRowKeys)
         EXPECT_EQ(Row(key), "Undefined") << key;
     EXPECT_EQ(Names(overlay->GetSurfaceCheatButtons()), "");
-    EXPECT_EQ(Names(overlay->GetGlobalCheatButtons()), "both,broken,unlock") << "built with the configuration";
+    EXPECT_EQ(Names(overlay->GetGlobalCheatButtons()), "both,broken,unlock")
+        << "built with the configuration";
 
     Show();
     const std::vector<std::pair<const char*, const char*>> rows = {

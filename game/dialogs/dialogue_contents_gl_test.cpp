@@ -93,7 +93,8 @@ TEST_F(DialogueContentsGlTest, TheOverlaysCheatButtonsShowTheirTemplateUnderThei
     for (const char* file : {"visual_item_surface.lua", "cheats.lua"}) {
         const std::filesystem::path target = Game(std::string("assets/gui/debug_overlay/") + file);
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::string(std::getenv("QL_TEST_FIXTURES")) + "/dialogs/debug_overlay/" + file,
+        std::filesystem::copy_file(std::string(std::getenv("QL_TEST_FIXTURES")) + "/dialogs/debug_overlay/" +
+                                       file,
                                    target, std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::create_directories(Game("assets/gui/debug_overlay/images"));

@@ -76,15 +76,16 @@ const ButtonRecord kButtons[] = {
      &PremiumContent::OnWallpapersTab},
     {"up", "premium_content_pr_upbutton", "premium_content_pr_upbuttoncl", "premium_content_pr_upbuttonmo",
      "premium_content_pr_upbuttonds", "", &PremiumContent::OnUp},
-    {"down", "premium_content_pr_downbutton", "premium_content_pr_downbuttoncl", "premium_content_pr_downbuttonmo",
-     "premium_content_pr_downbuttonds", "", &PremiumContent::OnDown},
+    {"down", "premium_content_pr_downbutton", "premium_content_pr_downbuttoncl",
+     "premium_content_pr_downbuttonmo", "premium_content_pr_downbuttonds", "", &PremiumContent::OnDown},
     {"install", "premium_content_pr_installbutton", "premium_content_pr_installbuttoncl",
      "premium_content_pr_installbuttonmo", "", "premium_content_txt_install", &PremiumContent::OnInstall},
 };
 
-const char* const kWallpapers[] = {"antiquities_shop", "baghdad_museum",      "curio_shop",   "curio_shop_two",
-                                   "farmers_outbuilding", "indus_valley",     "larkana_museum", "mesopotamia",
-                                   "ottoman_castle",   "secret",              "tibet",        "ur_dig_site"};
+const char* const kWallpapers[] = {
+    "antiquities_shop",    "baghdad_museum", "curio_shop",     "curio_shop_two",
+    "farmers_outbuilding", "indus_valley",   "larkana_museum", "mesopotamia",
+    "ottoman_castle",      "secret",         "tibet",          "ur_dig_site"};
 
 void PlayMenuSound(const char* name)
 {
@@ -109,7 +110,9 @@ bool IsDone(const str& entry)
 
 } // namespace
 
-PremiumContent::PremiumContent() : ButtonDialogueTemplate<VisualItemContent>(kRoot) {}
+PremiumContent::PremiumContent() : ButtonDialogueTemplate<VisualItemContent>(kRoot)
+{
+}
 
 PremiumContent::~PremiumContent() = default;
 

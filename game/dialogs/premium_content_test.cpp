@@ -86,8 +86,8 @@ protected:
     void SetUp() override
     {
         test::DialogueContentTest::SetUp();
-        for (const char* face : {"checkbox_pr_normal.png", "checkbox_pr_normalmo.png", "checkbox_pr_checked.png",
-                                 "checkbox_pr_checkedmo.png"}) {
+        for (const char* face : {"checkbox_pr_normal.png", "checkbox_pr_normalmo.png",
+                                 "checkbox_pr_checked.png", "checkbox_pr_checkedmo.png"}) {
             const std::string file = std::string("gui/controls/checkbox/images/") + face;
             AddFile(file, test::ContentFile(file));
         }
@@ -136,7 +136,10 @@ protected:
     {
         return menu->GetButtons().GetButton(name.c_str(), true);
     }
-    bool SetShown(const std::string& name) { return menu->GetItemManager().GetSet(name.c_str(), false)->IsEnabled(); }
+    bool SetShown(const std::string& name)
+    {
+        return menu->GetItemManager().GetSet(name.c_str(), false)->IsEnabled();
+    }
     // "1" for each line whose button shows, by line.
     std::string ShownLines()
     {
@@ -334,8 +337,8 @@ TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyA
         EXPECT_EQ(menu->GetHighResolutionBox()->checked, step.high);
         desktop->installed.clear();
         Click(kInstall);
-        EXPECT_EQ(desktop->installed,
-                  (std::vector<std::string>{std::string("public/wallpapers/") + step.folder + "/antiquities_shop.bmp"}));
+        EXPECT_EQ(desktop->installed, (std::vector<std::string>{std::string("public/wallpapers/") +
+                                                                step.folder + "/antiquities_shop.bmp"}));
     }
     Click(kDown);
     desktop->installed.clear();

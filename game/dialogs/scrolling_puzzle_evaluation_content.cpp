@@ -37,13 +37,17 @@ const char* const kAddJewels = "AddJewels";
 const char* const kCentralButton = "scrolling_puzzle_evaluation_rg_centralbutton";
 const char* const kDimensions = "scrolling_puzzle_evaluation_rg_dimensions";
 
-const char* const kHiddenAtBuild[] = {
-    "scrolling_puzzle_evaluation_rg_caption",   "scrolling_puzzle_evaluation_rg_text",
-    "scrolling_puzzle_evaluation_rg_bonustext", "scrolling_puzzle_evaluation_rg_totaltext",
-    kDimensions,                                kCentralButton,
-    "evaluation_bonus",                         "evaluation_bonus_count",
-    "evaluation_total",                         "evaluation_total_count",
-    "scrolling_puzzle_evaluation_pr_line"};
+const char* const kHiddenAtBuild[] = {"scrolling_puzzle_evaluation_rg_caption",
+                                      "scrolling_puzzle_evaluation_rg_text",
+                                      "scrolling_puzzle_evaluation_rg_bonustext",
+                                      "scrolling_puzzle_evaluation_rg_totaltext",
+                                      kDimensions,
+                                      kCentralButton,
+                                      "evaluation_bonus",
+                                      "evaluation_bonus_count",
+                                      "evaluation_total",
+                                      "evaluation_total_count",
+                                      "scrolling_puzzle_evaluation_pr_line"};
 const char* const kBillSets[] = {"evaluation_bonus", "evaluation_bonus_count", "evaluation_total",
                                  "evaluation_total_count", "scrolling_puzzle_evaluation_pr_line"};
 const FittedText kTexts[] = {
@@ -155,7 +159,8 @@ void ScrollingPuzzleEvaluationContent::SetText(const str& text)
 void ScrollingPuzzleEvaluationContent::SetResult(uint32_t result, bool bonusEarned)
 {
     if (m_buttonsUsed) {
-        LogWarning("DIALOGS", "The scrolling puzzle's evaluation has paid out already: the new result is ignored");
+        LogWarning("DIALOGS",
+                   "The scrolling puzzle's evaluation has paid out already: the new result is ignored");
         return;
     }
     m_result = result;
@@ -200,9 +205,9 @@ void ScrollingPuzzleEvaluationContent::PlaceContinueCentrally()
     VisualItemManager& items = GetItemManager();
     const Image& place = GetFirstPictureOfSet(items, kCentralButton);
     const TVec2 centre = place.GetPosition() + place.GetOffset();
-    for (const char* name : {"scrolling_puzzle_evaluation_pr_continuebutton",
-                             "scrolling_puzzle_evaluation_pr_continuebuttonmo",
-                             "scrolling_puzzle_evaluation_pr_continuebuttoncl"})
+    for (const char* name :
+         {"scrolling_puzzle_evaluation_pr_continuebutton", "scrolling_puzzle_evaluation_pr_continuebuttonmo",
+          "scrolling_puzzle_evaluation_pr_continuebuttoncl"})
         if (VisualItem* item = GetFirstItemOfSet(items, name))
             item->SetPosition(centre);
     if (VisualItem* caption = GetFirstItemOfSet(items, "evaluation_continue")) {

@@ -71,7 +71,10 @@ private:
 class FakePuzzle : public ScrollingPuzzleInterface
 {
 public:
-    void Leave(const std::shared_ptr<BasicSurface>& surface) override { left.push_back(surface->GetName().c_str()); }
+    void Leave(const std::shared_ptr<BasicSurface>& surface) override
+    {
+        left.push_back(surface->GetName().c_str());
+    }
     std::vector<std::string> left;
 };
 
@@ -94,18 +97,23 @@ protected:
         AddFile("scripts/global_lo_script.lua",
                 "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}}}}");
         RegisterGameSurfaceTypes();
-        RegisterSurfaceType("scrolling_puzzle", [](const str& root) { return std::make_shared<PuzzleSurface>(root); });
-        RegisterSurfaceType("fake_hud", [this](const str& root) { return std::make_shared<FakeHud>(root, &hudUpdates); });
-        AddFile("ui_menu/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Visible = true, "
-                                            "Load = {SurfaceType = 'scrolling_puzzle', SurfaceRoot = 'ui_menu/'}}");
+        RegisterSurfaceType("scrolling_puzzle",
+                            [](const str& root) { return std::make_shared<PuzzleSurface>(root); });
+        RegisterSurfaceType("fake_hud",
+                            [this](const str& root) { return std::make_shared<FakeHud>(root, &hudUpdates); });
+        AddFile("ui_menu/surface_info.lua",
+                "SurfaceInfo = {ContainerSurfaceType = 1, Visible = true, "
+                "Load = {SurfaceType = 'scrolling_puzzle', SurfaceRoot = 'ui_menu/'}}");
         AddFile("hud/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 2, Visible = true, "
                                         "Load = {SurfaceType = 'fake_hud', SurfaceRoot = 'hud/'}}");
         AddFile("dialogue/surface_info.lua", test::kSampleDialogueSurfaceInfo);
-        AddFile("ui_empty_zoomin/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 3, Visible = true, "
-                                                    "Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}}");
-        AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'ui_menu', root = 'ui_menu/'}, "
-                                        "{name = 'hud', root = 'hud/'}, {name = 'dialogue', root = 'dialogue/'}, "
-                                        "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
+        AddFile("ui_empty_zoomin/surface_info.lua",
+                "SurfaceInfo = {ContainerSurfaceType = 3, Visible = true, "
+                "Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}}");
+        AddFile("scripts/surfaces.lua",
+                "Surfaces = {{name = 'ui_menu', root = 'ui_menu/'}, "
+                "{name = 'hud', root = 'hud/'}, {name = 'dialogue', root = 'dialogue/'}, "
+                "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
         CreateSurfaceFactory();
         window = Make(PushModal("scripts/window/game_window.lua"), new GameWindow(),
                       "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
@@ -154,7 +162,10 @@ protected:
         return GetFirstItemOfSet(evaluation->GetItemManager(), set)->GetText().c_str();
     }
     bool Shown(const char* set) { return evaluation->GetItemManager().GetSet(set, false)->IsEnabled(); }
-    bool BillShown() { return Shown("evaluation_total_count") && Shown("scrolling_puzzle_evaluation_pr_line"); }
+    bool BillShown()
+    {
+        return Shown("evaluation_total_count") && Shown("scrolling_puzzle_evaluation_pr_line");
+    }
     size_t Played(const std::string& file)
     {
         size_t count = 0;
@@ -169,9 +180,15 @@ protected:
         evaluation->OnMouseDown(at);
         evaluation->OnMouseUp(at);
     }
-    std::shared_ptr<ItemButton> Button(const char* name) { return evaluation->GetButtons().GetButton(name, true); }
+    std::shared_ptr<ItemButton> Button(const char* name)
+    {
+        return evaluation->GetButtons().GetButton(name, true);
+    }
     unsigned Jewels() { return GetGameStateStore()->Jewels->Peek(); }
-    std::shared_ptr<KeyedAnimation> Animation(const char* name) { return GetAnimationManager()->GetAnimation(name, false); }
+    std::shared_ptr<KeyedAnimation> Animation(const char* name)
+    {
+        return GetAnimationManager()->GetAnimation(name, false);
+    }
     // Lets "AddJewels" run to its end.
     void FinishPaymentAnimation() { RunOut(Animation("AddJewels")); }
     static void RunOut(const std::shared_ptr<KeyedAnimation>& animation)
@@ -189,7 +206,6 @@ protected:
     FakePuzzle puzzle;
     int hudUpdates = 0;
 };
-
 
 // The fixture's 400 x 300 dialog centred on the screen: Continue on the
 // left, Restart on the right, the central place between them.
