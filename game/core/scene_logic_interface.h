@@ -45,6 +45,7 @@ public:
     virtual void ScatterCollectibles(const QL50::str& /*scene*/) {}
 
     virtual void EnterArea(const QL50::str& /*scene*/) {}
+    // The game window switches to the surface of the name.
     virtual void PrecacheAndSwitchTo(const QL50::str& /*scene*/) {}
     virtual void CloseZoomin() {}
     // Runs the Lua text after the delay on the named surface's motion queue.
@@ -58,6 +59,9 @@ public:
 
     // Whether the current block has a logical area item of the name.
     virtual bool HasArea(const QL50::str& /*area*/) const { return false; }
+    // Whether the area of the name has nothing left to find ("HoSceneEmpty");
+    // false without the area.
+    virtual bool IsAreaEmpty(const QL50::str& /*area*/) const { return false; }
     // Runs the area's Lua text under the key ("lua_callback_on_enter",
     // "lua_callback_on_first_render") as the area's own callback. Nothing
     // without the area or with an empty text; an error is logged and play

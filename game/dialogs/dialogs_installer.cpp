@@ -2,14 +2,17 @@
 
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
+#include "game/dialogs/debug_overlay_surface.h"
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
+#include "game/dialogs/premium_content.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
 #include "game/scene_logic/dialogue_content_interface.h"
+#include "game/surfaces/surface_factory.h"
 
 #include <memory>
 
@@ -26,6 +29,10 @@ public:
     {
         return zandor_interactive::CreateTextualContent(caption, text);
     }
+    std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent() override
+    {
+        return zandor_interactive::CreatePremiumContent();
+    }
 };
 
 } // namespace
@@ -37,6 +44,12 @@ void RegisterDialogWindowClasses()
     RegisterGameWindowClass("GameWindow", &GameWindow::Create);
 }
 
+void RegisterDialogSurfaceTypes()
+{
+    RegisterSurfaceType("debug_overlay_surface",
+                        [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
+}
+
 void InstallGameDialogs()
 {
     static bool installed = false;
@@ -44,6 +57,7 @@ void InstallGameDialogs()
         return;
     installed = true;
     RegisterDialogWindowClasses();
+    RegisterDialogSurfaceTypes();
     static GameDialogs dialogs;
     SetDialogsInterface(&dialogs);
     SetGameWindowInterface(std::make_unique<GameWindowLink>());

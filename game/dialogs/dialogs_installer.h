@@ -7,6 +7,10 @@ namespace zandor_interactive {
 // call more than once.
 void InstallGameDialogs();
 
+// Registers the surface type "debug_overlay_surface"; a second call is
+// fatal, as for any type registered twice.
+void RegisterDialogSurfaceTypes();
+
 // Registers the window classes "BasicWindow", "AnimatedWindow" and
 // "GameWindow"; a second
 // call is fatal, as for any class registered twice.

@@ -1,12 +1,19 @@
 // The sample's dialogs drawn on the offscreen context inside the sample
 // dialogue and border: where the exit question and the credits stand, their
-// screen-ID swatches, the question's buttons and the border's Close button.
+// screen-ID swatches, the question's buttons and the border's Close button;
+// and the developer overlay's cheat buttons, whose faces it draws itself.
 #include "game/dialogs/credits_content.h"
+#include "game/dialogs/debug_overlay_surface.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/visual_item_content.h"
 
 #include "game/surfaces/content_gl_test_support.h"
+#include "game/surfaces/item_button.h"
 #include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,7 @@ constexpr uint32_t kDark = 0x404040u;
 constexpr uint32_t kBrown = 0x8B4513u;
 constexpr uint32_t kGreen = 0x28B43Cu;
 constexpr uint32_t kNavy = 0x141E5Au;
+constexpr uint32_t kYellow = 0xF0D228u;
 constexpr uint32_t kClear = 0xC8C8C8u;
 
 class DialogueContentsGlTest : public test::ContentGlTest
@@ -77,6 +85,36 @@ TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBorder
     EXPECT_EQ(Pixel(280, 212), kBlue);
     EXPECT_EQ(Pixel(300, 545), kDark) << "the panel, left of the last names";
     EXPECT_EQ(Pixel(512, 567), kGreen) << "Close";
+}
+
+// The test overlay, its cheat faces drawn into textures when it is shown.
+TEST_F(DialogueContentsGlTest, TheOverlaysCheatButtonsShowTheirTemplateUnderTheirLabels)
+{
+    for (const char* file : {"visual_item_surface.lua", "cheats.lua"}) {
+        const std::filesystem::path target = Game(std::string("assets/gui/debug_overlay/") + file);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::string(std::getenv("QL_TEST_FIXTURES")) + "/dialogs/debug_overlay/" +
+                                       file,
+                                   target, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::create_directories(Game("assets/gui/debug_overlay/images"));
+    std::filesystem::copy_file(std::string(VMR4_CONTENT_DIR) + "/gui/border/images/palette.png",
+                               Game("assets/gui/debug_overlay/images/palette.png"));
+    QL50::BuildFileIndex();
+    auto overlay = std::make_shared<DebugOverlaySurface>("gui/debug_overlay/");
+    overlay->SetRect(QL50::TRect(0, 0, 1024, 768));
+    ASSERT_TRUE(LoadReady(overlay));
+    overlay->SetVisibleStatus(ElementVisibility::kShown);
+    ASSERT_EQ(overlay->GetGlobalCheatButtons().size(), 3u);
+    Frame(kClear, [&] { overlay->Render(RenderType::kAll); });
+    // "both", "broken" and "unlock" under the yellow template's place, the
+    // template itself hidden.
+    EXPECT_EQ(Pixel(222, 302), kYellow) << "the first face";
+    EXPECT_EQ(Pixel(222, 328), kYellow) << "the second, 2 pixels below";
+    EXPECT_EQ(Pixel(222, 325), kClear) << "the gap";
+    EXPECT_EQ(Pixel(378, 354), kYellow) << "the third";
+    EXPECT_EQ(Pixel(222, 380), kClear) << "nothing further";
+    EXPECT_EQ(Pixel(22, 302), kClear) << "no surface column without a game window";
 }
 
 } // namespace

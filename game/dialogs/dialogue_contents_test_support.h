@@ -35,6 +35,15 @@ return {
 }
 )";
 
+// The description of the sample's dialogue and border as the game window's
+// dialogue slot, without the fades.
+constexpr const char* kSampleDialogueSurfaceInfo =
+    "SurfaceInfo = {ContainerSurfaceType = 10, Visible = false, "
+    "Load = {SurfaceType = 'dialogue_surface', SurfaceRoot = 'gui/dialogue/', "
+    "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300, "
+    "OverSurface = {SurfaceType = 'border_surface', SurfaceRoot = 'gui/border/', "
+    "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300}}}";
+
 // A file of tests/fixtures/.
 inline std::string FixtureFile(const std::string& file)
 {

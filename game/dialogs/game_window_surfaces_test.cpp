@@ -55,13 +55,7 @@ protected:
                         ", Visible = true, Load = {SurfaceType = '" + type + "', SurfaceRoot = '" + name +
                         "/'}}");
         AddFile("movie/basic_surface.lua", "return {config = {flash_movie = 'movies/intro.swf'}}");
-        // The sample's dialogue and border, without the fades.
-        AddFile("dialogue/surface_info.lua",
-                "SurfaceInfo = {ContainerSurfaceType = 10, Visible = false, "
-                "Load = {SurfaceType = 'dialogue_surface', SurfaceRoot = 'gui/dialogue/', "
-                "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300, "
-                "OverSurface = {SurfaceType = 'border_surface', SurfaceRoot = 'gui/border/', "
-                "TopLeftX = 312, TopLeftY = 234, Width = 400, Height = 300}}}");
+        AddFile("dialogue/surface_info.lua", test::kSampleDialogueSurfaceInfo);
         AddFile("scripts/surfaces.lua",
                 "Surfaces = {{name = 'scene', root = 'scene/'}, "
                 "{name = 'movie', root = 'movie/'}, {name = 'ui_menu', root = 'ui_menu/'}, "

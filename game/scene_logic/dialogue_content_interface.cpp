@@ -23,6 +23,12 @@ std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateTextualC
     return nullptr;
 }
 
+std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreatePremiumContent()
+{
+    LogWarning("DIALOGS", "The bonus menu is missing: no menu is shown");
+    return nullptr;
+}
+
 DialogueContentInterface& GetDialogueContentInterface()
 {
     static DialogueContentInterface none;

@@ -20,6 +20,9 @@ public:
     // the dialogue surface to show; empty when there is none.
     virtual std::shared_ptr<DialogueSurfaceContent> CreateTextualContent(const QL50::str& caption,
                                                                          const QL50::str& text);
+    // The bonus menu, built, for the dialogue surface to show; empty when
+    // there is none.
+    virtual std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent();
 };
 
 // The installed interface, or the null one; never null.

@@ -79,6 +79,19 @@ bool SequenceSceneLogic::HasArea(const QL50::str& area) const
     return FindArea(area) != nullptr;
 }
 
+bool SequenceSceneLogic::IsAreaEmpty(const QL50::str& area) const
+{
+    LogicalAreaItem* item = FindArea(area);
+    return item != nullptr && item->IsEmpty();
+}
+
+void SequenceSceneLogic::PrecacheAndSwitchTo(const QL50::str& scene)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr)
+        helper->PrecacheAndSwitchTo(scene);
+}
+
 void SequenceSceneLogic::RunAreaCallback(const QL50::str& area, const QL50::str& key)
 {
     if (PuzzleLogicalSequence* sequence = GetCurrentSequence())

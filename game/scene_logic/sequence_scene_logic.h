@@ -20,6 +20,9 @@ public:
     // that is no area of the current block.
     void ScatterCollectibles(const QL50::str& scene) override;
     bool HasArea(const QL50::str& area) const override;
+    bool IsAreaEmpty(const QL50::str& area) const override;
+    // Through the current sequence's scene functions; nothing without one.
+    void PrecacheAndSwitchTo(const QL50::str& scene) override;
     // "lua_callback_on_enter" and "lua_callback_on_first_render"; other keys
     // name no callback.
     void RunAreaCallback(const QL50::str& area, const QL50::str& key) override;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/platform/str.h"
+
+#include <memory>
+
+// What the game asks of the player's desktop. The platform layer installs
+// the real one where the desktop can be changed; the standing one changes
+// nothing and says so.
+namespace zandor_interactive {
+
+class DesktopInterface
+{
+public:
+    virtual ~DesktopInterface() = default;
+
+    // Whether SetDesktopWallpaper can change the wallpaper at all.
+    virtual bool CanSetWallpaper() const { return false; }
+    // Makes the bitmap (a path under the assets, "/" between folders) the
+    // desktop wallpaper; false when it was not set.
+    virtual bool SetDesktopWallpaper(const QL50::str& path)
+    {
+        (void)path;
+        return false;
+    }
+};
+
+DesktopInterface& GetDesktopInterface();
+// Installs the real one; null puts the standing one back.
+void SetDesktopInterface(std::unique_ptr<DesktopInterface> desktop);
+
+} // namespace zandor_interactive
