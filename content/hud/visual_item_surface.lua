@@ -65,9 +65,9 @@ items[#items + 1] = K.Box("hud_pr_charactersbg", "dark", 848, 608, 160, 56)
 for i, name in ipairs({ "roland", "edith", "silas" }) do
   items[#items + 1] = K.Box("hud_pr_character" .. name, "pink", 800 + 52 * i, 612, 48, 48)
 end
-items[#items + 1] = K.Box("hud_ef_charactermaskdisabled", "black", 0, 0, 48, 48)
-items[#items + 1] = K.Box("hud_ef_charactermaskhovered", "white", 0, 0, 48, 48)
-items[#items + 1] = K.Box("hud_ef_charactermaskclicked", "dark", 0, 0, 48, 48)
+items[#items + 1] = K.Box("hud_ef_charactermaskdisabled", "black", 852, 612, 48, 48)
+items[#items + 1] = K.Box("hud_ef_charactermaskhovered", "white", 852, 612, 48, 48)
+items[#items + 1] = K.Box("hud_ef_charactermaskclicked", "dark", 852, 612, 48, 48)
 
 for n = 1, 4 do
   local x = 784 + 60 * (n - 1)
@@ -81,13 +81,14 @@ end
 items[#items + 1] = K.Region("hud_rg_hubregionedith", 1016, 760, 4, 4)
 items[#items + 1] = K.Region("hud_rg_hubregionroland", 1016, 760, 4, 4)
 items[#items + 1] = K.Region("hud_rg_hubregionsilas", 1016, 760, 4, 4)
-items[#items + 1] = K.Box("hud_pr_tooltipdot", "yellow", 0, 0, 16, 16)
+-- Off screen until a tip moves it.
+items[#items + 1] = K.Box("hud_pr_tooltipdot", "yellow", -32, -32, 16, 16)
 
 -- Holders of the animations that show nothing of their own.
 for _, name in ipairs({ "hud_ef_badclick", "hud_ef_journalfx", "hud_ef_journalglow", "hud_ef_inventoryframe",
                         "hud_ef_journalframe", "hud_ef_inventoryshift", "hud_ef_premiumframe",
                         "hud_ef_jewelicon" }) do
-  items[#items + 1] = K.Box(name, "grey", 0, 0, 4, 4)
+  items[#items + 1] = K.Box(name, "grey", 1016, 100, 4, 4)
 end
 
 local white = { 1, 1, 1, 1 }
