@@ -354,6 +354,7 @@ void HudSurface::LoadConfig()
                   session->TexturesRestoredEvent);
         m_listensToSession = true;
     }
+    DropBadSelectedBonus();
     UpdateJbBonusButtons(false);
     SubscribeAnimations();
     OnTexturesRestored();
@@ -453,6 +454,7 @@ void HudSurface::OnTexturesRestored()
 
 void HudSurface::OnProfileSwitched()
 {
+    DropBadSelectedBonus();
     RefreshJournalButton();
 }
 

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zandor_interactive {
@@ -20,6 +21,7 @@ namespace zandor_interactive {
 class ExtendedSoundInstance;
 class HoContainer;
 class InventoryContainerHudDrawer;
+class InventoryEntry;
 class ItemButton;
 class LogicalItem;
 class Sequencer;
@@ -123,6 +125,14 @@ public:
     static constexpr int kPickJournalPage = 5;
     static constexpr int kPickShard = 6;
     bool StartPickAnimation(int kind, VisualItemSet* set);
+    // Where an item flies into the bar for the entry: above the entry's
+    // place, or nothing when the bar has no drawer for it or shows it off
+    // the bar. An entry with nothing collected yet is hidden until the
+    // flight's end shows it.
+    static std::optional<QL50::TVec2> InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
+                                                            const std::shared_ptr<InventoryEntry>& entry);
+    // A saved selected bonus that is no bonus one to three is dropped.
+    static void DropBadSelectedBonus();
     void SetInventoryShown(bool shown);
     void SetInventoryHideDelay(unsigned ms);
 

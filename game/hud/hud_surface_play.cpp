@@ -633,29 +633,46 @@ void HudSurface::FlyItemToInventory(LogicalItem* item)
     if (set == nullptr)
         return;
     auto* hudItem = dynamic_cast<LogicalHudItem*>(item);
-    std::shared_ptr<InventoryEntry> entry = hudItem != nullptr ? hudItem->GetEntry() : nullptr;
-    // Only an entry the bar draws has a place to fly to; the display state
-    // is left alone otherwise.
-    InventoryEntryDrawer* drawer = entry && inventoryDrawer ? inventoryDrawer->FindDrawer(entry) : nullptr;
-    if (drawer == nullptr) {
+    const std::optional<TVec2> target =
+        InventoryFlightTarget(inventoryDrawer.get(), hudItem != nullptr ? hudItem->GetEntry() : nullptr);
+    if (!target) {
         pendingFlightItem = nullptr;
         return;
     }
-    const TVec2 pivot = inventoryDrawer->GetEntryPivot(entry);
-    if (pivot.x < 0) {
-        pendingFlightItem = nullptr;
-        return;
-    }
-    if (entry->GetCollectedCount() == 0)
-        entry->SetDisplayState(InventoryEntry::kHidden);
-    auto pick =
-        std::make_shared<SimplePick>(*set, 1000, 1000, str(), false, int(pivot.x), int(pivot.y - 170));
+    auto pick = std::make_shared<SimplePick>(*set, 1000, 1000, str(), false, int(target->x), int(target->y));
     pick->SetTag(pendingFlightItem->GetName());
     GetEffectList()->AddEffectFront(pick);
     inventoryDrawer->Show();
     inventoryHideSequencer->Restart();
     QueueHudCall(FormatShowHudEntryCall(item->GetName()), 2000, 0);
     pendingFlightItem = nullptr;
+}
+
+std::optional<TVec2> HudSurface::InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
+                                                       const std::shared_ptr<InventoryEntry>& entry)
+{
+    // Only an entry the bar draws has a place to fly to; asking the bar for
+    // the place of another would end the game.
+    if (bar == nullptr || !entry || bar->FindDrawer(entry) == nullptr)
+        return std::nullopt;
+    const TVec2 pivot = bar->GetEntryPivot(entry);
+    if (pivot.x < 0)
+        return std::nullopt;
+    if (entry->GetCollectedCount() == 0)
+        entry->SetDisplayState(InventoryEntry::kHidden);
+    return TVec2(pivot.x, pivot.y - 170);
+}
+
+void HudSurface::DropBadSelectedBonus()
+{
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr)
+        return;
+    const unsigned selected = state->SelectedJbBonus->Peek();
+    if (selected == 0 || (selected >= 1 && selected <= 3))
+        return;
+    LogWarning("HUD", Format("The saved selected jewel board bonus %u is none of 1 to 3; it is dropped", selected));
+    state->SelectedJbBonus->Get() = 0;
 }
 
 void HudSurface::SetInventoryShown(bool shown)

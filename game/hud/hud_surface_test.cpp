@@ -5,6 +5,9 @@
 
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_test_support.h"
+#include "game/hud/inventory_container_hud_drawer.h"
+
+#include "game/inventory/inventory_entry.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
@@ -414,12 +417,51 @@ TEST_F(HudSurfaceTest, ACopyOfAFunctionAndTheAnimationsReachNothingOnceTheHudIsG
     lua_pop(L, 1);
 }
 
-TEST_F(HudSurfaceTest, WithoutADrawerAnItemDoesNotFlyAndKeepsItsLook)
+TEST_F(HudSurfaceTest, AnItemFliesOnlyToAnEntryTheBarDraws)
 {
-    HudSurface& loaded = Load();
-    // No item waits: nothing happens at all.
-    loaded.FlyItemToInventory(nullptr);
-    EXPECT_EQ(loaded.GetEffectList()->GetCount(), 0u);
+    InventoryContainerHudDrawer& bar = *Load().GetInventoryDrawer();
+    bar.AttachToCharacter(Character::Edith);
+    test::EntryPtr shown = Add(Character::Edith, "inv_key");
+    test::EntryPtr elsewhere = Add(Character::Roland, "inv_map");
+    const std::optional<QL50::TVec2> target = HudSurface::InventoryFlightTarget(&bar, shown);
+    ASSERT_TRUE(target);
+    const QL50::TVec2 pivot = bar.GetEntryPivot(shown);
+    EXPECT_FLOAT_EQ(target->x, pivot.x);
+    EXPECT_FLOAT_EQ(target->y, pivot.y - 170);
+    EXPECT_EQ(shown->GetDisplayState(), InventoryEntry::kHidden) << "nothing collected: shown when it lands";
+    // No drawer: no flight, and the entry keeps its look.
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, elsewhere));
+    EXPECT_EQ(elsewhere->GetDisplayState(), InventoryEntry::kShown);
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(nullptr, shown));
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, nullptr));
+}
+
+TEST_F(HudSurfaceTest, ASavedSelectedBonusThatIsNoneOfTheThreeIsDroppedWithoutRefund)
+{
+    const struct
+    {
+        unsigned saved, kept;
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {77, 0}};
+    for (const auto& c : cases) {
+        State().SelectedJbBonus->Get() = c.saved;
+        State().JbBonusCounts->Get() = {1, 1, 1, 1};
+        HudSurface::DropBadSelectedBonus();
+        EXPECT_EQ(State().SelectedJbBonus->Peek(), c.kept) << c.saved;
+        EXPECT_EQ(State().JbBonusCounts->Peek(), (std::vector<int>{1, 1, 1, 1})) << c.saved;
+    }
+}
+
+TEST_F(HudSurfaceTest, AHudDestroyedAfterTheSessionAndAnimationsTouchesNothingOfTheirs)
+{
+    Load();
+    TearDownSession();
+    DestroySession();
+    DestroyAnimationManager();
+    DestroyGameStateStore();
+    hud.reset();
+    // The fixture's tear-down finds nothing left to undo.
+    CreateAnimationManager();
+    CreateGameStateStore();
 }
 
 } // namespace
