@@ -1,7 +1,7 @@
 // The sample HUD's update and draw per frame, with the jewel board's
-// countdown running, against a plain visual-item surface over the very same
-// sets and animations of the same description, in the same run on an
-// offscreen OpenGL context.
+// countdown running, against a plain visual-item surface loaded from the
+// same description that shows the same sets the HUD shows (its own and
+// its buttons' looks), in the same run on an offscreen OpenGL context.
 #include "game/hud/hud_surface.h"
 
 #include "game/inventory/inventory_installer.h"
@@ -13,6 +13,10 @@
 #include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
 #include "game/core/session.h"
+#include "game/surfaces/item_button.h"
+#include "game/surfaces/item_button_container.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "bench/offscreen_bench.h"
@@ -65,6 +69,24 @@ struct HudScreen : bench::OffscreenBench
         game::GetGameStateStore()->JbTimerValue->Get() = 180000;
         hud->OnTimerModeChanged(game::kTimerJewelBoard);
         hud->ResumeTimeCounter();
+        // The plain surface shows what the HUD shows: its regions, hidden
+        // looks and hidden counters stay out of both draws.
+        for (int i = 0; i < 60; ++i)
+            Frame(*hud);
+        for (const auto& [name, set] : hud->GetItemManager()->GetSets())
+            if (game::VisualItemSet* mirror = plain->GetItemManager()->GetSet(name, true))
+                mirror->SetEnabled(set->IsEnabled());
+        // The HUD's buttons draw their looks themselves; the plain surface
+        // shows the same sets as items.
+        for (const game::ItemButtonContainer* buttons : {&hud->GetButtons(), &hud->GetCharacterButtons()})
+            for (const std::shared_ptr<game::ItemButton>& button : buttons->GetButtons()) {
+                if (button->GetVisibility() == game::ItemButton::kHidden)
+                    continue;
+                for (int look : {game::ItemButton::kLookNormal, game::ItemButton::kLookSpare})
+                    for (game::VisualItemSet* set : button->GetLook(look))
+                        if (game::VisualItemSet* mirror = plain->GetItemManager()->GetSet(set->GetName(), true))
+                            mirror->SetEnabled(true);
+            }
     }
 
     ~HudScreen()

@@ -142,8 +142,11 @@ VisualItemSet* HudSurface::Set(const str& name) const
 
 void HudSurface::SetText(VisualItemSet* set, const str& text)
 {
-    if (set != nullptr && set->GetItem(0) != nullptr)
-        set->GetItem(0)->SetText(text);
+    // The counters are written every frame; a text lays itself out anew
+    // when set, so only a change is written.
+    VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
+    if (item != nullptr && item->GetText() != text)
+        item->SetText(text);
 }
 
 str HudSurface::GetSetText(const str& setName) const
@@ -211,6 +214,8 @@ void HudSurface::AddJournalPicker(int index)
             this, &HudSurface::OnJournalPickerClicked),
         str());
     button->SetEnabled(false);
+    // The pickers show with the balloon only.
+    button->SetVisibilityImmediately(false);
 }
 
 void HudSurface::AddHubRegion(const str& name, Character::Type character)

@@ -144,6 +144,8 @@ public:
     // Journal.
     void OnJournalButtonClicked(const std::shared_ptr<ItemButton>& button);
     void OpenJournal();
+    // The balloon over the journal button with its three pickers.
+    void SetJournalBalloonShown(bool shown);
     void UpdateJournalPickers();
     void OnJournalPickerClicked(const std::shared_ptr<ItemButton>& button);
     void UpdateJournalClosedButton();

@@ -788,9 +788,16 @@ void HudSurface::OnJournalButtonClicked(const std::shared_ptr<ItemButton>&)
                  main->GetVisibleStatus() == ElementVisibility::kDisappearing))
         return;
     if (main && main->IsOfKind(kActHubKind))
-        ShowHalf("HudJournalBalloon", true);
+        SetJournalBalloonShown(true);
     else
         OpenJournal();
+}
+
+void HudSurface::SetJournalBalloonShown(bool shown)
+{
+    ShowHalf("HudJournalBalloon", shown);
+    for (int n = 0; n < 3; ++n)
+        Button(Format("journalpicker%d", n))->SetVisibility(shown);
 }
 
 void HudSurface::OpenJournal()
@@ -1195,7 +1202,7 @@ void HudSurface::OnMouseUp(const TPoint& point, bool& handled)
     }
     ButtonSurfaceTemplate<VisualItemSurface>::OnMouseUp(point, handled);
     if (MainSurfaceIs(kActHubKind) && HalfShown("HudJournalBalloon")) {
-        ShowHalf("HudJournalBalloon", false);
+        SetJournalBalloonShown(false);
         handled = true;
         return;
     }
