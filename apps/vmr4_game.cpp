@@ -8,6 +8,7 @@
 #include "game/hud/hud_installer.h"
 #include "game/inventory/inventory_installer.h"
 #include "game/jewel_board/jewel_board_installer.h"
+#include "game/minigames_placement/minigames_placement_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
 #include "game/surfaces/surfaces_installer.h"
 
@@ -25,6 +26,7 @@ void InstallGame()
     InstallGameHud();
     InstallGameDialogs();
     InstallGameJewelBoard();
+    InstallGameMinigamesPlacement();
 }
 
 } // namespace zandor_interactive

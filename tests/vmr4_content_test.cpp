@@ -9,9 +9,11 @@
 // callback as the platform would deliver them.
 #include "apps/vmr4_game.h"
 #include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
 #include "game/animation/game_motion_manager.h"
 #include "game/animation/motion.h"
 #include "game/animation/motion_manager.h"
+#include "game/animation/particles_effect.h"
 #include "game/controls/check_box.h"
 #include "game/controls/cursor.h"
 #include "game/controls/slider.h"
@@ -46,6 +48,7 @@
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -1683,6 +1686,7 @@ public:
     bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind); }
     void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
     std::shared_ptr<HoList> GetHoList() override { return list; }
+    void SetInventoryHideDelay(uint32_t milliseconds) override { hideDelays.push_back(milliseconds); }
     game::Event* GetInventoryEntryClicked() override { return &entryClicked; }
     void StartItemPick(game::VisualItemSet* set) override { itemPicks.emplace_back(set->GetName().c_str()); }
     void SetItemFlyingToInventory(game::LogicalItem* item) override
@@ -1706,6 +1710,7 @@ public:
     // the items that flew into the bar, in order.
     std::vector<std::string> itemPicks;
     std::vector<std::string> inventoryFlights;
+    std::vector<uint32_t> hideDelays;
 };
 
 // The stand-in takes the HUD's type name, also after a run that installed
@@ -2161,7 +2166,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     EXPECT_FLOAT_EQ(two.humZoomin, 0.15f);
     EXPECT_EQ(two.gateBox, 3001u);
     EXPECT_FLOAT_EQ(two.humBack, 0.6f);
-    EXPECT_TRUE(two.empty) << "nothing left to do in the study";
+    EXPECT_FALSE(two.empty) << "the jigsaw is left to do in the study";
     log = Log();
     EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
     EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
@@ -2178,7 +2183,7 @@ struct BoardRun
     std::vector<Pixel> tiles;
     std::string jewel;
     int upgradesState = -1;
-    bool bound = false;
+    bool bound = false, shopShown = false;
 };
 
 bool IsGrey(const Pixel& p)
@@ -2248,6 +2253,10 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
             auto* board = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
             seen.upgradesState = board != nullptr ? board->GetBoardState() : -1;
             seen.bound = board != nullptr && board->IsBound();
+            std::shared_ptr<game::DialogueSurface> dialogue =
+                game::GetDialogueSurface(game::GameWindow::GetInstance()->GetSurfaceContainer());
+            seen.shopShown = dialogue != nullptr &&
+                             std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
         }
     };
     g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
@@ -2261,6 +2270,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     EXPECT_FALSE(IsGrey(seen.hole)) << "a hole shows no tile";
     ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
     EXPECT_EQ(seen.upgradesState, 1);
+    EXPECT_TRUE(seen.shopShown) << "the board opens the bonus shop";
     EXPECT_TRUE(seen.bound);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -2357,6 +2367,129 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
     EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
                                                              saved("study_intro") + number(1) + saved(""));
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShinesInItsTurn)
+{
+    constexpr int kFrames = 260;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int readyFrame = -1, shineFrame = -1;
+        // The countdown of the open ways' shine: 150 updates of the ready
+        // scene, then 75 again.
+        uint32_t readyCountdown = 0, shineCountdown = 0;
+        std::string music;
+        std::vector<uint32_t> hideDelays;
+        uint32_t gate = 0;
+        QL50::TVec2 shineAt, boxCentre;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.shineFrame > 0)
+            return;
+        if (seen.readyFrame < 0) {
+            if (std::string(sequence->GetShownAreaName().c_str()) != "ho_study" || !sequence->IsSceneReady())
+                return;
+            seen.readyFrame = frame;
+            seen.readyCountdown = sequence->GetInterestCounters()[2];
+            if (game::ExtendedSoundManager* sounds = game::GetExtendedSoundManager())
+                seen.music = sounds->GetCurrentMusicPackage().c_str();
+            if (auto* hud = dynamic_cast<TestHud*>(game::FindCurrentSceneHud()))
+                seen.hideDelays = hud->hideDelays;
+            // The lock done, as the key would do it: the box opens its way in.
+            game::GetGameScript()->DoLuaString("SetLOState('study_lock', 2)");
+            seen.gate = sequence->GetCurrentBlock()->FindItem("gate_box")->GetState();
+            return;
+        }
+        auto* scene = dynamic_cast<game::VisualItemSurface*>(
+            sequence->GetContainer()->GetSurfaceByType(game::ContainerSlot::kMain, false).get());
+        if (scene == nullptr)
+            return;
+        for (const auto& effect : scene->GetEffectList()->GetEffects()) {
+            auto* particles = dynamic_cast<game::ParticlesEffect*>(effect.get());
+            if (particles == nullptr ||
+                std::string(particles->GetScriptName().c_str()) != "particles/interesting_zoomin.lua")
+                continue;
+            seen.shineFrame = frame;
+            seen.shineCountdown = sequence->GetInterestCounters()[2];
+            seen.shineAt = particles->GetSourcePosition();
+            seen.boxCentre = scene->GetItemManager()->GetSet("ho_study_pr_box", false)->GetCenter();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.readyFrame, 0) << Log();
+    const std::string log = Log();
+    const std::string entry =
+        "WARNING (#LO): Callback[ho_study, 3500]: SetMusicPackage('study'); SetAdvHudStayDuration(600000)";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
+    EXPECT_EQ(log.find(entry), log.rfind(entry)) << "once, on entry";
+    EXPECT_EQ(seen.music, "study");
+    EXPECT_EQ(seen.hideDelays, (std::vector<uint32_t>{600000u})) << "the bar stays out ten minutes";
+    EXPECT_EQ(seen.gate, 3000u) << "the box gate is open";
+    ASSERT_GT(seen.shineFrame, 0) << "the open way in shines";
+    EXPECT_GE(seen.readyCountdown, 140u) << "the countdown runs with the ready scene";
+    EXPECT_LE(seen.shineCountdown, 75u) << "first seen right after its 150th update";
+    EXPECT_GE(seen.shineCountdown, 65u);
+    EXPECT_EQ(seen.shineAt, seen.boxCentre);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheGemInTheBoxCountsAHundredJewels)
+{
+    constexpr int kGemX = 512, kGemY = 334;
+    constexpr int kFrames = 300;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int readyFrame = -1, zoominFrame = -1, clickFrame = -1, foundFrame = -1;
+        std::string gemColour;
+        unsigned jewels = 0;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.foundFrame > 0)
+            return;
+        if (seen.readyFrame < 0) {
+            if (std::string(sequence->GetShownAreaName().c_str()) == "ho_study" && sequence->IsSceneReady()) {
+                seen.readyFrame = frame;
+                game::GetGameScript()->DoLuaString("EnterZoomin('ag_study_box_zoomin')");
+            }
+            return;
+        }
+        if (seen.zoominFrame < 0) {
+            if (PaletteName(PixelNow(270, 142)) == "pink" && sequence->IsSceneReady())
+                seen.zoominFrame = frame;
+            return;
+        }
+        if (seen.clickFrame < 0 && frame >= seen.zoominFrame + 2) {
+            seen.gemColour = PaletteName(PixelNow(kGemX, kGemY));
+            Click(kGemX, kGemY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.clickFrame = frame;
+            return;
+        }
+        game::LogicalItem* gem = sequence->GetCurrentBlock()->FindItem("gem");
+        if (seen.clickFrame > 0 && gem != nullptr && gem->GetState() == 3) {
+            seen.foundFrame = frame;
+            seen.jewels = game::GetGameStateStore()->Jewels->Peek();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.zoominFrame, 0) << Log();
+    EXPECT_EQ(seen.gemColour, "cyan");
+    ASSERT_GT(seen.foundFrame, 0) << Log();
+    EXPECT_EQ(seen.jewels, 100u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Callback[gem, 3]: SetLOState('gate_box', 3001)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -2760,4 +2893,85 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::string store = ReadFile(UserData() + "default_2.dat");
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
+}
+
+// The jigsaw, opened from its gate in the study: the part scattered bluish,
+// a skip shows the finished picture, and the next click ends the puzzle,
+// which sets its gate done and returns to the study.
+TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack)
+{
+    constexpr int kFrames = 500;
+    constexpr int kGateX = 120, kGateY = 165;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int sceneFrame = -1, gateFrame = -1, jigsawFrame = -1, skipFrame = -1, clickFrame = -1, backFrame = -1;
+        Pixel swatch{}, part{};
+        float partX = 0, partY = 0;
+        int phaseAfterSkip = 0;
+        uint32_t gateState = 0;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        const auto is = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && is(PixelNow(8, 8), 240, 140, 20))
+                seen.sceneFrame = frame;
+            return;
+        }
+        if (seen.gateFrame < 0 && frame >= seen.sceneFrame + 2) {
+            Click(kGateX, kGateY);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.gateFrame = frame;
+            return;
+        }
+        auto jigsaw = std::dynamic_pointer_cast<game::PuzzleSurface>(game::GetMainSurface());
+        if (seen.gateFrame > 0 && seen.jigsawFrame < 0) {
+            if (shown == "mg_jigsaw" && jigsaw && PaletteName(PixelNow(8, 8)) == "teal") {
+                seen.jigsawFrame = frame;
+                seen.swatch = PixelNow(8, 8);
+                const QL50::TVec2 p = jigsaw->GetModel().GetParts()[0].GetDisplayPosition();
+                seen.partX = p.x;
+                seen.partY = p.y;
+            }
+            return;
+        }
+        if (seen.jigsawFrame > 0 && seen.skipFrame < 0 && frame >= seen.jigsawFrame + 40 && jigsaw) {
+            // Faded in by now: the part's middle is its red under the free parts' tint.
+            seen.part = PixelNow(int(seen.partX), int(seen.partY));
+            jigsaw->Skip();
+            seen.phaseAfterSkip = jigsaw->GetPhase();
+            seen.skipFrame = frame;
+            return;
+        }
+        if (seen.skipFrame > 0 && seen.clickFrame < 0 && frame >= seen.skipFrame + 5) {
+            Click(512, 600);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.clickFrame = frame;
+            return;
+        }
+        if (seen.clickFrame > 0 && seen.backFrame < 0 && shown == "ho_study") {
+            seen.backFrame = frame;
+            if (game::LogicalItem* gate = sequence->GetCurrentBlock()->FindItem("gate_jigsaw"))
+                seen.gateState = gate->GetState();
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    ASSERT_GT(seen.jigsawFrame, 0) << Log();
+    EXPECT_TRUE(seen.partX >= 100 && seen.partX <= 924 && seen.partY >= 100 && seen.partY <= 514)
+        << seen.partX << "," << seen.partY;
+    // The free part's tint (0.6, 0.6, 1.0) scales red's channels.
+    EXPECT_TRUE(IsNear(seen.part, 132, 24, 40)) << seen.part.r << "," << seen.part.g << "," << seen.part.b;
+    ASSERT_GT(seen.skipFrame, 0);
+    EXPECT_EQ(seen.phaseAfterSkip, game::PuzzleSurface::kSolved);
+    ASSERT_GT(seen.backFrame, 0) << Log();
+    EXPECT_EQ(seen.gateState, 3001u);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

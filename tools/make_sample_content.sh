@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the sample content's pictures and sounds under content/ (images/,
-# anims/spinner.png, particles/spark.png and star2.png, sounds/, music/,
+# anims/spinner.png, particles/spark.png and star2.png and the particle
+# scripts beside spark.lua, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
 # gui/cursor/images/, gui/border/images/, gui/dialogue/images/,
 # icons/images/, gui/auxilary/images/, gui/journal_images/images/,

@@ -8,6 +8,8 @@ return {
   music_lists = {
     -- Selected by the game's start-up: the tune, then half a second of rest.
     { name = "menu", music_periode = 500, music = { "music/menu.ogg" } },
+    -- The study: one held chord, then two seconds of rest.
+    { name = "study", music_periode = 2000, music = { "music/study.ogg" } },
   },
   action_sounds = {
     button_click = { S.click },
@@ -32,6 +34,9 @@ return {
     jb_upgrades_loop = { S.hum },
     menu_mouse_over = { S.click },
     requester_appear = { S.chime },
+    -- The jigsaw's turn and snap.
+    jigsaw_piece_rotate = { S.click },
+    jigsaw_piece_place = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

@@ -10,6 +10,14 @@ local function pic(state, asset, more)
   return t
 end
 
+-- The jigsaw's gate and screen; the study's version-1 empty callback ends the
+-- first visit.
+local J = "mg_jigsaw"
+
+-- Area callback texts call global functions; the journal page brings the
+-- news effect on the HUD journal button.
+function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
+
 return {
   {
     LogicalItems = {
@@ -25,8 +33,12 @@ return {
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
                   "study_lock", "study_lamp", "gate_box",
-                  "gate_board" },
+                  "gate_board", "gate_jigsaw" },
+        lua_callback_on_empty_v1 = "Sample_EndVisit1()",
         states = { { state = 3500 } },
+        -- On every entry: the study's music, and the inventory bar stays
+        -- out for ten minutes.
+        lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
       },
       -- Counts the visits of the study; the flow completes it. Three records,
       -- two visits.
@@ -74,6 +86,12 @@ return {
           { state = 3, on_set_state_callback = "SetLOState('gate_box', 3001)" },
           { state = 6 } } },
 
+      -- The gate to the jigsaw, open from the start; the jigsaw's end script
+      -- sets it to 3001, which lets the study count as empty.
+      { item = "gate_jigsaw", states = { pic(3000, "ho_study_pr_jigsaw"), pic(3001, "ho_study_pr_jigsaw_done"),
+                                         { state = 6 }, { state = 3 } } },
+      { item = J, states = { { state = 3500 } } },
+
       -- A lamp that hums while lit.
       {
         item = "study_lamp",
@@ -96,6 +114,7 @@ return {
     SceneConnections = {
       { from = "gate_box", to = Z },
       { from = "gate_board", to = "jb_study" },
+      { from = "gate_jigsaw", to = J },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {

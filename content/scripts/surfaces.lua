@@ -12,4 +12,6 @@ Surfaces = {
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },
   -- The jewel board.
   { name = "jb_study", root = "minigames/jewelboard/" },
+  -- The placement puzzles.
+  { name = "mg_jigsaw", root = "minigames/jigsaw/" },
 }

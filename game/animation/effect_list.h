@@ -35,6 +35,8 @@ public:
     size_t GetCount() const { return m_effects.size(); }
     bool IsEmpty() const { return m_effects.empty(); }
     bool Contains(const ZdEffect* effect) const;
+    // In drawing order.
+    const std::list<std::shared_ptr<ZdEffect>>& GetEffects() const { return m_effects; }
 
 private:
     void Add(const std::shared_ptr<ZdEffect>& effect, bool front);

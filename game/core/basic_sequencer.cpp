@@ -21,7 +21,8 @@ constexpr double kLongestTime = 4294967295.0;
 
 BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped,
                                std::shared_ptr<TClock> clock)
-    : m_stopped(startStopped), m_oneShot(oneShot), m_duration(durationMs), m_clock(std::move(clock))
+    : m_stopped(startStopped), m_oneShot(oneShot), m_paused(startStopped), m_duration(durationMs),
+      m_clock(std::move(clock))
 {
     m_lastReading = m_clock->GetTime();
 }
@@ -33,6 +34,7 @@ BasicSequencer::~BasicSequencer()
 
 void BasicSequencer::Resume()
 {
+    m_paused = false;
     if (!m_stopped)
         return;
     m_lastReading = m_clock->GetTime();
@@ -66,6 +68,7 @@ void BasicSequencer::Restart()
     m_lastReading = m_clock->GetTime();
     m_loopCount = 0;
     m_stopped = false;
+    m_paused = false;
     m_speed = 1.0f;
     Update();
 }

@@ -17,9 +17,14 @@ public:
     ~BasicSequencer() override;
 
     void SetSpeed(float speed) override { m_speed = speed; }
-    void Pause() override { m_stopped = true; }
+    void Pause() override
+    {
+        m_stopped = true;
+        m_paused = true;
+    }
     void Resume() override;
     bool IsStopped() const override { return m_stopped; }
+    bool IsPaused() const override { return m_paused; }
     void SkipToEnd() override;
     void Seek(float fraction) override;
     void Restart() override;
@@ -46,6 +51,7 @@ private:
     bool m_stopped;
     bool m_oneShot;
     bool m_rewind = false;
+    bool m_paused = false;
     uint32_t m_duration;
     uint32_t m_lastReading = 0;
     float m_speed = 1.0f;

@@ -57,6 +57,9 @@ public:
     // 0 loops for ever; N plays N + 1 passes and then ends as a one-shot run.
     virtual void SetLoopLimit(uint32_t) {}
     virtual bool IsRunning() const { return !IsStopped() && !IsAtEnd(); }
+    // Stopped by Pause and not resumed or restarted since; a run that came
+    // to its own end is stopped but not paused.
+    virtual bool IsPaused() const { return IsStopped() && !IsAtEnd(); }
     virtual uint32_t GetDuration() const { return 0; }
 
     // Fired with the sequencer (a shared_ptr<Sequencer>) in the update that

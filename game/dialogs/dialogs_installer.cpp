@@ -5,13 +5,30 @@
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
+#include "game/dialogs/info_content.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
+#include "game/scene_logic/dialogue_content_interface.h"
 
 #include <memory>
 
 namespace zandor_interactive {
+
+namespace {
+
+// The pages the scene scripts open.
+class SceneDialogueContents : public DialogueContentInterface
+{
+public:
+    std::shared_ptr<DialogueSurfaceContent> CreateTextualContent(const QL50::str& caption,
+                                                                 const QL50::str& text) override
+    {
+        return zandor_interactive::CreateTextualContent(caption, text);
+    }
+};
+
+} // namespace
 
 void RegisterDialogWindowClasses()
 {
@@ -30,6 +47,8 @@ void InstallGameDialogs()
     static GameDialogs dialogs;
     SetDialogsInterface(&dialogs);
     SetGameWindowInterface(std::make_unique<GameWindowLink>());
+    static SceneDialogueContents contents;
+    SetDialogueContentInterface(&contents);
 }
 
 } // namespace zandor_interactive

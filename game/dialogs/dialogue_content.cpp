@@ -44,6 +44,10 @@ void ShowDialogueContent(DialogueContent& content, SurfaceContainer& container)
                    Format("No dialogue surface to show the content %s on", content.GetContentRoot()));
         return;
     }
+    // A closed dialog keeps its stack until it is shown again: then the
+    // content starts a new one instead of landing above the old contents.
+    if (!surface->IsActive())
+        surface->ClearContents();
     surface->PushContent(std::move(shared));
     PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, kDialogInFadeMs);
     container.ActivateSurface(surface);

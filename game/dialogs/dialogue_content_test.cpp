@@ -105,6 +105,20 @@ TEST_F(ContentFrameworkTest, TwoShownContentsStackOnlyTheTopIsFedAndOneCloseHide
     EXPECT_EQ(dialogue->GetContents().size(), 2u);
 }
 
+TEST_F(ContentFrameworkTest, AContentShownAfterTheDialogClosedStartsAFreshStack)
+{
+    const auto first = Recording("first");
+    const auto second = Recording("second");
+    ShowDialogueContent(*first, container);
+    first->Close();
+    ShowDialogueContent(*second, container);
+
+    EXPECT_EQ(Played("sounds/in.ogg"), 2);
+    ASSERT_EQ(dialogue->GetContents().size(), 1u) << "the closed dialog's contents are gone";
+    EXPECT_EQ(dialogue->GetCurrentContent(), second);
+    EXPECT_EQ(first->GetSurface(), nullptr);
+}
+
 TEST_F(ContentFrameworkTest, ShowingAContentNoSharedPointerOwnsIsFatalNamingItsRoot)
 {
     RecordingContent loose("loose", &log, "dialog/loose/");

@@ -237,4 +237,13 @@ void TextualContent::AdjustLayout()
     m_bounds = TRect(background.left, background.top, background.right, background.top + height);
 }
 
+std::shared_ptr<TextualContent> CreateTextualContent(const str& caption, const str& text)
+{
+    std::shared_ptr<TextualContent> content = MakeDialogueContent<TextualContent>();
+    content->SetCaption(caption);
+    content->SetText(text);
+    content->AdjustLayout();
+    return content;
+}
+
 } // namespace zandor_interactive

@@ -97,4 +97,7 @@ private:
     VisualItemSet* m_textSet = nullptr;
 };
 
+// A built text page with the caption and the text, laid out.
+std::shared_ptr<TextualContent> CreateTextualContent(const QL50::str& caption, const QL50::str& text);
+
 } // namespace zandor_interactive

@@ -60,6 +60,8 @@ public:
     bool IsSecondLegStarted() const { return m_secondLegStarted; }
     float GetScaleFactor() const { return m_k; }
     const QL50::TVec2& GetStartPoint() const { return m_start; }
+    int GetTargetX() const { return m_targetX; }
+    int GetTargetY() const { return m_targetY; }
 
 private:
     void BuildFlight(bool useImageBase);

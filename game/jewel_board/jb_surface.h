@@ -287,7 +287,8 @@ SurfaceContainer* GetBoardGameContainer();
 void SetBoardContainersForTests(SurfaceContainer* current, SurfaceContainer* game);
 
 // The upgrades shop the board shows before a game and what refreshes it;
-// the dialogs library provides it. Without one the board says so once.
+// the installer puts the dialogs' shop in place, tests their own. Without
+// one the board says so once.
 struct UpgradesWindowMaker
 {
     std::function<std::shared_ptr<DialogueSurfaceContent>()> create;

@@ -2,6 +2,8 @@
 
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/upgrades_content.h"
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_surface.h"
 #include "game/surfaces/dialogs_interface.h"
@@ -68,6 +70,12 @@ void InstallGameJewelBoard()
                         [](const str& root) { return std::make_shared<JBSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
     SetHudBoardFace(&g_face);
+    SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
+                            [](DialogueSurfaceContent& content) {
+                                auto& upgrades = static_cast<UpgradesContent&>(content);
+                                upgrades.UpdatePurchaseButtons();
+                                upgrades.RefreshTexts();
+                            }});
 }
 
 } // namespace zandor_interactive

@@ -39,6 +39,14 @@ protected:
         block->WireConnections();
     }
     bool ClickGate(LogicalItem& gate) { return gate.Click(Set("shelf"), false); }
+    // The room is on screen: guides may show.
+    void ShowRoom()
+    {
+        sequence->SetSceneWindow(&window);
+        sequence->SetSceneReady(true);
+    }
+
+    test::GuideRecordingWindow window;
 };
 
 TEST_F(GateTest, AGateOpensWhenItsItemsAreDoneAndPrecachesItsTarget)
@@ -91,11 +99,11 @@ TEST_F(GateTest, UnfinishedInventoryShowsTheFirstClickGuideOnce)
     Make("{item = 'inv_key', states = {{state = 1002}}}");
     auto& gate = Gate("ag_study_box_zoomin", 3501, "firstclick_tooltip = true,", "'inv_key'");
     Wire();
+    ShowRoom();
     ASSERT_EQ(gate.GetState(), kStateAccessController) << "inventory items are never pending";
     EXPECT_TRUE(ClickGate(gate));
     EXPECT_TRUE(ClickGate(gate));
-    EXPECT_EQ(LogCount("Guide gate_inventory_firstclick asked for"), 1);
-    EXPECT_EQ(LogCount("Guide gate_inventory asked for"), 1);
+    EXPECT_EQ(window.guides, (std::vector<std::string>{"gate_inventory_firstclick", "gate_inventory"}));
     EXPECT_EQ(Played("blocked.ogg"), 2u);
 }
 
@@ -106,7 +114,7 @@ TEST_F(GateTest, BlockedByChainsThroughTheCompletionOfTheNamedItem)
     Make("{item = 'ho_gate_b_only', blocked_by = 'nothing_of_that_name', states = {{state = 3500}}}");
     Wire();
     EXPECT_TRUE(ClickGate(gate));
-    EXPECT_EQ(LogCount("Controller blocked dialog asked for"), 1);
+    EXPECT_EQ(LogCount("The textual dialogue content is missing"), 1) << "the page asked for";
     EXPECT_EQ(Played("blocked.ogg"), 1u);
     other.Complete(true);
     EXPECT_TRUE(ClickGate(gate));

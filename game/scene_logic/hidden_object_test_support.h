@@ -6,6 +6,7 @@
 // recorded as text.
 #include "game/scene_logic/scene_hud_calls.h"
 #include "game/scene_logic/scene_logic_test_support.h"
+#include "game/scene_logic/scene_window.h"
 
 #include "game/core/game_flow_manager.h"
 #include "game/core/game_state_store.h"
@@ -14,6 +15,7 @@
 #include "game/inventory/character_inventories.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/inventory/inventory_installer.h"
+#include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include <string>
@@ -65,6 +67,18 @@ struct RecordedHudCalls : SceneHudCalls
     }
 
     std::vector<std::string>& log;
+};
+
+// A game window of a surface container that writes down the guides it is
+// asked to show.
+class GuideRecordingWindow : public SceneWindow
+{
+public:
+    SurfaceContainer* GetSceneContainer() override { return &container; }
+    void TriggerGuidesByName(const QL50::str& name) override { guides.emplace_back(name.c_str()); }
+
+    SurfaceContainer container;
+    std::vector<std::string> guides;
 };
 
 class HiddenObjectTest : public SceneLogicTest

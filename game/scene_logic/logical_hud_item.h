@@ -95,10 +95,11 @@ public:
     bool IsShownInInventory() const { return m_shownInInventory; }
     unsigned CountCollectedPieces() const;
     unsigned CountAllPieces() const;
+    // Shows the collected and total counts on the entry.
+    void UpdateEntryCounter();
 
 private:
     void CreateEntry();
-    void UpdateEntryCounter();
     void CreateOrUpdateEntry();
     // The container of the character owning the item. Without an owner the
     // item goes to the current episode's character, who owns it from then

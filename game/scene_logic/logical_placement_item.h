@@ -65,6 +65,8 @@ public:
     bool MouseEnter(VisualItemSet* set) override;
 
     const std::map<int, QL50::TVec2>& GetElements() const { return m_elements; }
+    bool IsPlacable() const { return m_placable; }
+    void SetPlacable(bool placable) { m_placable = placable; }
 
 private:
     static bool IsElementState(uint32_t state) { return state >= 900 && state <= 999; }

@@ -5,6 +5,7 @@
 #include "game/scene_logic/logical_clickable_item.h"
 #include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
@@ -401,6 +402,17 @@ bool PuzzleLogicalBlock::IsCompleted() const
 {
     return std::all_of(m_items.begin(), m_items.end(),
                        [](const std::unique_ptr<LogicalItem>& item) { return item->IsCompleted(0); });
+}
+
+void PuzzleLogicalBlock::HighlightFindableItems(bool highlight, const QL50::TColor& tint)
+{
+    for (const auto& item : m_items) {
+        auto* object = item->IsOfKind(kStateMisplaced) ? dynamic_cast<LogicalMisplacedItem*>(item.get()) : nullptr;
+        if (object == nullptr || !object->IsPickable())
+            continue;
+        if (LogicalItemComponent* record = object->FindState(object->GetState()))
+            record->Highlight(highlight, tint);
+    }
 }
 
 void PuzzleLogicalBlock::GiveInventoryItems()

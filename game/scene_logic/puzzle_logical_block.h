@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/color.h"
 #include "core/platform/str.h"
 
 #include <string>
@@ -72,6 +73,9 @@ public:
     bool IsCompleted() const;
     // Hands the held-back inventory items of the open scene and zoom-in out.
     void GiveInventoryItems();
+    // Tints the records of the hidden objects that take clicks (or gives
+    // them their plain colour back).
+    void HighlightFindableItems(bool highlight, const QL50::TColor& tint);
     // The open gate of the open scene that leads to where the hint item's
     // missing piece lies: the last piece noted among the hint item's
     // uncollected inventory children. Null when there is none.

@@ -153,6 +153,36 @@ void PuzzleLogicalSequence::Start()
         OnSurfaceShown(top);
         SoundAreaTable::Instance().EnterSoundArea(GetShownAreaName());
     }
+    std::vector<std::pair<QL50::str, QL50::str>> deferred;
+    deferred.swap(m_deferredAreaCallbacks);
+    for (const auto& [area, key] : deferred)
+        RunAreaCallback(area, key);
+}
+
+void PuzzleLogicalSequence::ToggleItemHighlight(const QL50::TColor& tint)
+{
+    highlightItems = !highlightItems;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock())
+        block->HighlightFindableItems(highlightItems, tint);
+}
+
+void PuzzleLogicalSequence::RunAreaCallback(const QL50::str& area, const QL50::str& key)
+{
+    if (!m_started) {
+        m_deferredAreaCallbacks.emplace_back(area, key);
+        return;
+    }
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    LogicalAreaItem* item = block != nullptr ? block->FindArea(area) : nullptr;
+    if (item == nullptr)
+        return;
+    QL50::str code;
+    if (key == "lua_callback_on_enter")
+        code = item->GetEnterCallback();
+    else if (key == "lua_callback_on_first_render")
+        code = item->GetFirstRenderCallback();
+    if (code.IsNotEmpty())
+        item->RunCallback(code);
 }
 
 void PuzzleLogicalSequence::Reinitialise(PuzzleLogicalBlock& block)

@@ -5,6 +5,7 @@
 #include "game/core/persistent_var.h"
 #include "game/core/storage.h"
 
+#include "core/platform/color.h"
 #include "core/platform/platform.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
@@ -135,6 +136,14 @@ public:
     // The area of the surface on screen: the zoom-in's, else the scene's;
     // "" when neither shows.
     QL50::str GetShownAreaName() const;
+    // Every findable object of the current block tinted, or plain again.
+    void ToggleItemHighlight(const QL50::TColor& tint);
+    // Runs the area's callback of the key ("lua_callback_on_enter" or
+    // "lua_callback_on_first_render"). A window that opens straight on a
+    // screen enters it before the sequence has started: the callback then
+    // waits for the end of Start, when its area has its state and the scene
+    // functions exist.
+    void RunAreaCallback(const QL50::str& area, const QL50::str& key);
 
     const StateLog& GetStateLog() const { return m_stateLog->Peek(); }
     const QL50::str& GetCurrentScene() const { return m_currentScene->Peek(); }
@@ -196,6 +205,8 @@ private:
     // The session whose inventory the store's loads empty.
     Session* m_session = nullptr;
     bool m_started = false;
+    // (area, key) of the callbacks asked for before Start.
+    std::vector<std::pair<QL50::str, QL50::str>> m_deferredAreaCallbacks;
     // Where SubscribeToGameWindow subscribed, for the destructor.
     SurfaceContainer* m_subscribedContainer = nullptr;
     SceneHud* m_subscribedHud = nullptr;

@@ -211,6 +211,21 @@ TEST_F(SequenceTest, ALaterBlocksSoundDistancesReplaceAnEarlierOnes)
     EXPECT_EQ(areas.begin()->first, "attic");
 }
 
+TEST_F(SequenceTest, AnAreaEnteredBeforeTheStartRunsItsCallbackOnceTheFunctionsExist)
+{
+    Load(R"lua(return {{LogicalItems = {
+        {item = 'ui_menu', states = {{state = 3500}}},
+        {item = 'hall', lua_callback_on_enter = "entered = GetLOState('hall')", states = {{state = 3500}}}}}})lua");
+    sequence->RunAreaCallback("hall", "lua_callback_on_enter");
+    EXPECT_EQ(LuaString("entered"), "nil") << "the window opened straight on the hall";
+    sequence->Start();
+    EXPECT_EQ(LuaString("entered"), "3500");
+    EXPECT_EQ(LogCount("Callback[hall, 3500]: entered = GetLOState('hall')"), 1);
+    sequence->RunAreaCallback("hall", "lua_callback_on_enter");
+    EXPECT_EQ(LogCount("Callback[hall, 3500]"), 2) << "once started, at once";
+    EXPECT_EQ(LogCount("Lua error"), 0);
+}
+
 TEST_F(SequenceTest, InterestCountersRunOutAfter150And50And150FramesThen550And50And75)
 {
     Load(kStudyScript);
@@ -244,7 +259,8 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     // The pictures the content's items show, as hit regions.
     std::string sets;
     for (const char* name : {"cup", "quill", "book", "candle", "key_a", "key_b", "lock", "lock_open", "box",
-                             "box_open", "lamp_off", "lamp_on", "board", "board_done", "board_locked"})
+                             "box_open", "lamp_off", "lamp_on", "board", "board_done", "board_locked", "jigsaw",
+                             "jigsaw_done"})
         sets += std::string("{name = 'ho_study_pr_") + name + "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {surface_items = {Items = {" + sets + "}}}");

@@ -4,6 +4,9 @@
 
 #include "core/platform/color.h"
 #include "core/platform/str.h"
+#include "core/platform/vec.h"
+
+#include <cstdint>
 
 #include <memory>
 
@@ -71,6 +74,25 @@ public:
     // The found fragment the next flight into the inventory shows.
     virtual void SetItemFlyingToInventory(LogicalItem* item) { (void)item; }
     virtual void FlyItemToInventory(LogicalItem* item) { (void)item; }
+
+    // The counters the scene scripts award to.
+    virtual void UpdateCoinsCounter() {}
+    virtual void UpdateJewelCounter() {}
+    virtual void UpdateJbBonusButtons(bool refresh) { (void)refresh; }
+    // Centres the tooltip dot on the point and shows the guide.
+    virtual void ShowTooltipDot(const QL50::TPoint& point, const QL50::str& guide)
+    {
+        (void)point;
+        (void)guide;
+    }
+    // The inventory bar hides that many milliseconds after it showed,
+    // unless the mouse is over it.
+    virtual void SetInventoryHideDelay(uint32_t milliseconds) { (void)milliseconds; }
+    // The time counter: while paused it does not count; the reset starts it
+    // again from the HUD clock's time now.
+    virtual bool IsTimeCounterPaused() const { return false; }
+    virtual void SetTimeCounterPaused(bool paused) { (void)paused; }
+    virtual void ResetTimeCounter() {}
 };
 
 // The HUD of the container's HUD slot. A missing slot is fatal "Can not

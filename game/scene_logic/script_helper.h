@@ -1,15 +1,22 @@
 #pragma once
 
 #include "core/platform/str.h"
+#include "core/platform/vec.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zandor_interactive {
 
+class BasicSurface;
 class LogicalItem;
 class LogicalItemComponent;
+class ParticlesEffect;
 class PuzzleLogicalSequence;
+class SceneHud;
+class VisualItemSet;
+class VisualItemSurface;
 struct DelayedCallPlace;
 
 // The scene Lua functions. Every function of the table is published as a
@@ -84,9 +91,10 @@ public:
                                            QL50::str surface);
     void DelayedNotify(QL50::str name);
     void DelayShowGuide(QL50::str name, unsigned delay, QL50::str surface);
-    // The gates' guide texts and blocked dialogue. Guides are not part of
-    // the game yet: the request is logged.
-    void ShowGuide(const QL50::str& name);
+    // Guides and tooltips: only once the screen the player is on has been
+    // switched in.
+    void ShowGuide(QL50::str name);
+    void ShowTooltipAt(float x, float y, QL50::str guide);
     // The named hidden object takes clicks or not.
     void SetPickable(QL50::str name, bool pickable);
     // While set, every click on a hidden object is refused.
@@ -95,12 +103,126 @@ public:
     void GimmeInventory();
     // The area's next visit deals a new object list.
     void RoundEnded(QL50::str area);
+    // The "cannot continue" page on the dialogue surface.
     void ControllerBlockedDialog();
     void DelayHandleAnimation(QL50::str name, QL50::str command, unsigned delay);
     void DelaySetLOState(QL50::str name, unsigned state, unsigned delay);
 
-    // The periodic highlight of interesting places; nothing to show until
-    // the areas' searches exist.
+    // Items notified, clicked and flagged by name; unknown names do nothing.
+    void Notify(QL50::str name);
+    void ClickOnLo(QL50::str name);
+    void SetInteresting(QL50::str name, bool interesting);
+    void SetTutorial(QL50::str name, bool tutorial);
+    void SetPlacable(QL50::str name, bool placable);
+    // A dummy item steps through its ten states.
+    void RotateState(QL50::str name);
+    // Debugging: the findable objects tinted green, or plain again.
+    void ToggleActiveItems();
+
+    // The HUD; without one, nothing happens and the answers are false.
+    void ShowHudEntry(QL50::str name);
+    bool GetHudVisibility();
+    void SetHudVisibility(bool visible);
+    void SetAdvHudStayDuration(int duration);
+    void PauseCounter(bool paused);
+
+    // Sets looked up by surface slot (1 scene, 2 HUD, 3 zoom-in), by surface
+    // name, or on the top surface; null, after a warning, when missing.
+    VisualItemSet* FindSet(unsigned surfaceType, const QL50::str& name) const;
+    VisualItemSet* FindTopSurfaceSet(const QL50::str& name) const;
+    VisualItemSet* FindSetOnSurface(const QL50::str& name, const QL50::str& surface) const;
+    // Where the set's picture or text shows; the screen's centre otherwise.
+    QL50::TVec2 GetSetCenter(unsigned surfaceType, const QL50::str& name) const;
+    // The top surface's set stops moving where it is; null when it has no
+    // first item with a picture or text.
+    VisualItemSet* FreezeSetMovement(const QL50::str& name);
+
+    void SetVSEnabled(QL50::str set, unsigned surfaceType, unsigned enabled);
+    unsigned GetVSState(QL50::str set, unsigned surfaceType);
+    void SetVisualItemSetEnabled(QL50::str set, QL50::str surface, unsigned enabled);
+    bool IsVisualItemSetEnabled(QL50::str set, QL50::str surface);
+    void DelaySetVisualItemSetEnabled(QL50::str set, QL50::str surface, unsigned enabled, unsigned delay);
+    void DelayedEnableIfNotEnabled(QL50::str set, QL50::str surface, unsigned enabled, unsigned delay);
+    void ShiftVS(QL50::str set, unsigned surfaceType, int dx, int dy);
+    void ChangeXYPosition(QL50::str set, int x, int y, unsigned surfaceType);
+    void SetVSScale(QL50::str set, unsigned surfaceType, float sx, float sy);
+    void SetClippingRectangle(QL50::str set, unsigned surfaceType, unsigned left, unsigned top, unsigned right,
+                              unsigned bottom);
+    bool IsPointOnItem(QL50::str set, unsigned surfaceType, unsigned x, unsigned y);
+    bool IsItemOverItem(QL50::str set, QL50::str other);
+    unsigned GetCenterX(QL50::str set, unsigned surfaceType);
+    unsigned GetCenterY(QL50::str set, unsigned surfaceType);
+    bool OnActiveSurface(QL50::str set);
+    void SyncVS(QL50::str set, QL50::str target, unsigned surfaceType);
+    void CreateUniqueMovementTo(QL50::str set, unsigned x, unsigned y, unsigned duration);
+    void SetVSTintColor(QL50::str set, unsigned surfaceType, float r, float g, float b, float a);
+    void SetVSText(QL50::str set, unsigned surfaceType, QL50::str text);
+    void StartParticleGeneration(QL50::str set, unsigned surfaceType);
+    void StopParticleGeneration(QL50::str set, unsigned surfaceType);
+
+    // The mouse.
+    bool IsMouseHeld();
+    unsigned GetMousePositionX();
+    unsigned GetMousePositionY();
+    unsigned GetMouseHoldingTime();
+    void ChangeCursor(QL50::str name);
+    QL50::str CurrentCursor();
+
+    // Particles on a surface slot's effect list, made only while the screen
+    // is ready; empty when none was made.
+    std::shared_ptr<ParticlesEffect> SpawnParticlesEffect(float x, float y, unsigned surfaceType,
+                                                          const QL50::str& script, unsigned duration,
+                                                          unsigned stay, bool front);
+    void SpawnParticles(float x, float y, unsigned surfaceType, QL50::str script, unsigned duration,
+                        unsigned stay);
+    // The effect at (512, 307) of the scene slot after the delay.
+    void DelaySpawnParticles(const QL50::str& script, unsigned duration, unsigned stay, unsigned delay,
+                             const QL50::str& surface);
+    void SpawnParticlesOn(QL50::str set, unsigned surfaceType, QL50::str script, unsigned duration,
+                          unsigned stay);
+    void TransferParticles(QL50::str set, unsigned duration, unsigned flightTime, unsigned surfaceType,
+                           QL50::str target, unsigned targetSurfaceType);
+    void FlashBang(unsigned duration);
+    void DebrisShake();
+
+    // Named animations of the animation manager.
+    void HandleAnimation(QL50::str name, QL50::str command);
+    void HandleAnimationSeek(QL50::str name, QL50::str key);
+    // 3 paused, 1 running, 2 finished, else 0.
+    unsigned GetAnimState(QL50::str name);
+    void SetAnimationSpeed(QL50::str name, float speed);
+    void PatternHalfAnimShow(QL50::str name);
+    void PatternHalfAnimHide(QL50::str name);
+
+    // Sound and music.
+    void StopAmbientMusic();
+    void MuteLoopedSound(QL50::str name);
+    void SetMusicPackage(QL50::str name);
+
+    // Counters of the game state; the HUD shows them when there is one.
+    void CoinAdded();
+    void JewelAdded();
+    void SpecialAdded();
+    void AddToJewels(unsigned count);
+
+    // Utilities.
+    QL50::str Localize(QL50::str key, QL50::str a, QL50::str b, QL50::str c);
+    bool IsCheating();
+    int GetRandomIntFromRange(int low, int high);
+    void ShowMinigameDescribtion(QL50::str name);
+    unsigned GetActualTime();
+    void SwitchToAdvZoomin(QL50::str name);
+    void StartScrollingPuzzle();
+    void ResetParalax();
+    void ShowGoParticle();
+    void ToogleDebugDraw();
+    void ToogleIgnorePauseWindow();
+
+    // A click on a row of the museum box's index cards.
+    void IndexCardClicked(QL50::str row);
+
+    // The periodic highlight of interesting places on the shown gameplay
+    // surface.
     void ShowInterestingPlaces(uint32_t mode);
 
     PuzzleLogicalSequence* GetSequence() const { return m_sequence; }
@@ -113,6 +235,13 @@ private:
     DelayedCallPlace GetDelayedCallPlace() const;
     LogicalItemComponent* FindRegistrationRecord(const QL50::str& name) const;
     LogicalItem* FindAreaToEnter(const QL50::str& name) const;
+    // The surface of the container slot as visual-item surface; a container
+    // without the slot is fatal.
+    VisualItemSurface* GetSlotSurface(unsigned surfaceType) const;
+    // The HUD of the window; null without one.
+    SceneHud* FindHud() const;
+    // The scene slot's surface when it is the scrolling puzzle.
+    std::shared_ptr<BasicSurface> FindScrollingPuzzle() const;
 
     PuzzleLogicalSequence* m_sequence;
     bool m_sceneFunctionsPublished = false;

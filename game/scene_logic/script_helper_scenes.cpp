@@ -263,16 +263,6 @@ void ScriptHelper::DelayedNotify(str name)
     QueueDelayedLuaCall(FormatNotifyCall(name), kNotifyDelay, str(), kDelayedCallPriority, str());
 }
 
-void ScriptHelper::ShowGuide(const str& name)
-{
-    QL50::LogLine(QL50::Format("Guide %s asked for", name));
-}
-
-void ScriptHelper::ControllerBlockedDialog()
-{
-    QL50::LogLine("Controller blocked dialog asked for");
-}
-
 void ScriptHelper::DelayShowGuide(str name, unsigned delay, str surface)
 {
     QueueDelayedLuaCall(FormatShowGuideCall(name), delay, surface, kDelayedCallPriority, str());

@@ -128,13 +128,12 @@ TEST_F(ScriptHelperTest, LuaValuesBecomeArgumentsByTheConversionRules)
 TEST_F(ScriptHelperTest, FunctionsNotAvailableYetSaySoOnceAndAnswerNeutrally)
 {
     StartLamp();
-    ASSERT_TRUE(Lua("a = HoSceneEmpty('ui_menu') b = CurrentCursor() c = GetRandomIntFromRange(1, 5) d = ShowGuide('x') "
-                    "ShowGuide('y')"));
+    ASSERT_TRUE(Lua("a = HoSceneEmpty('ui_menu') c = Modulo(7, 5) d = DoClearMovements('x') "
+                    "DoClearMovements('y')"));
     EXPECT_EQ(Global("a"), "false");
-    EXPECT_EQ(Global("b"), "");
     EXPECT_EQ(Global("c"), "0");
     EXPECT_EQ(Global("d"), "nil");
-    EXPECT_EQ(LogCount("Scene function ShowGuide is not available"), 1);
+    EXPECT_EQ(LogCount("Scene function DoClearMovements is not available"), 1);
 }
 
 TEST_F(ScriptHelperTest, AfterTeardownEveryNameIsNilAndKeptCopiesDoNothing)

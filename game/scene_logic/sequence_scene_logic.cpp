@@ -81,16 +81,8 @@ bool SequenceSceneLogic::HasArea(const QL50::str& area) const
 
 void SequenceSceneLogic::RunAreaCallback(const QL50::str& area, const QL50::str& key)
 {
-    LogicalAreaItem* item = FindArea(area);
-    if (item == nullptr)
-        return;
-    QL50::str code;
-    if (key == "lua_callback_on_enter")
-        code = item->GetEnterCallback();
-    else if (key == "lua_callback_on_first_render")
-        code = item->GetFirstRenderCallback();
-    if (code.IsNotEmpty())
-        item->RunCallback(code);
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->RunAreaCallback(area, key);
 }
 
 void SequenceSceneLogic::ResetAreaGoverningItem(const QL50::str& area)

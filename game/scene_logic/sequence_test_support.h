@@ -70,7 +70,7 @@ protected:
         });
         std::string list;
         for (const std::string name : {"ui_menu", "ui_journal", "ui_empty_zoomin", "ag_room", "ag_room_zoomin",
-                                       "hall", "box_zoomin", "ho_study", "ag_study_box_zoomin", "s"}) {
+                                       "hall", "box_zoomin", "ho_study", "ag_study_box_zoomin", "mg_jigsaw", "s"}) {
             const int slot = name.find("zoomin") != std::string::npos ? 3 : 1;
             const bool visual = name == "ho_study" || name == "ag_study_box_zoomin";
             list += "{name = '" + name + "', root = '" + name + "/'},";

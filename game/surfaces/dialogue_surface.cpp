@@ -162,6 +162,14 @@ void DialogueSurface::SetContent(ContentPtr content)
         border->GetItemManager()->SetAnimationClock(GetClockId());
 }
 
+void DialogueSurface::ClearContents()
+{
+    std::list<ContentPtr> dropped;
+    dropped.swap(m_contents);
+    for (const ContentPtr& old : dropped)
+        Drop(*old);
+}
+
 void DialogueSurface::PushContent(ContentPtr content)
 {
     if (!content)

@@ -58,6 +58,8 @@ public:
     // playing "dialog_in", and hands it and the border's animations the
     // surface's clock.
     void SetContent(std::shared_ptr<DialogueSurfaceContent> content);
+    // Lets every content go, quietly.
+    void ClearContents();
     // Shows the content above the current one (empty: nothing): activates
     // it, gives the border its title, centres the surface on the screen at
     // the content's size, places the content on it, shows or hides Close,

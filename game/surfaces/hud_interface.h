@@ -41,6 +41,8 @@ public:
     virtual void UpdateScoreCounter() {}
     virtual void SetResetButtonVisible(bool /*visible*/) {}
     virtual void SetSkipButtonVisible(bool /*visible*/) {}
+    // Fades the "back" button in or out.
+    virtual void SetBackButtonVisible(bool /*visible*/) {}
     // The "skip", "reset" and "back" buttons lose their highlight.
     virtual void ResetMinigameButtons() {}
     // The second jewel value text ("hud_txt_jewel_value2"), which shows the

@@ -217,6 +217,16 @@ Picture CounterPlate()
     return picture;
 }
 
+// The jigsaw's one part: red, with a yellow 32 x 32 notch in its top-left
+// corner that shows how it is turned.
+Picture JigsawPart()
+{
+    Picture picture(128, 128);
+    picture.Fill([](double, double) { return true; },
+                 [](double x, double y) { return x < 32 && y < 32 ? Rgb(240, 210, 40) : Rgb(220, 40, 40); });
+    return picture;
+}
+
 Picture SpinnerSheet()
 {
     Picture picture(8 * 64, 64);
@@ -541,6 +551,65 @@ std::vector<float> HumLoop()
     return samples;
 }
 
+// Four seconds of one sustained A minor chord, swelling in and out so that
+// the package's tracks meet without a click.
+std::vector<float> StudyChord()
+{
+    constexpr int kRate = 22050;
+    constexpr double kLength = 4.0;
+    std::vector<float> samples(size_t(kRate * kLength), 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double envelope = std::sin(kPi * t / kLength);
+        double tone = 0.0;
+        for (const int midi : {57, 60, 64, 69})
+            tone += std::sin(2 * kPi * NoteFrequency(midi) * t);
+        samples[i] = float(0.12 * envelope * tone);
+    }
+    return samples;
+}
+
+// The particle scripts that mark the places worth a look: sparks in the form
+// of particles/spark.lua, each kind in a texture and pace of its own.
+std::string InterestingParticles(const char* what, const char* texture, int spread, double life)
+{
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "pPosition:Init(dPos + f2dRadius(%d))\n"
+                  "pVelocity:Init(Vec2(fRange(-30, 30), fRange(-40, 10)))\n"
+                  "pColor:Init(dColor * 1)\n",
+                  spread);
+    char lifeLine[80];
+    std::snprintf(lifeLine, sizeof lifeLine, "pLife:Init(fRange(%.1f, %.1f))\n", life * 0.8, life * 1.2);
+    return std::string("-- ") + what +
+           ": sparks rising from the effect's source point (\"dPos\") in its\n"
+           "-- colour (\"dColor\") and size (\"dScale\"), fading as they go. They come\n"
+           "-- only while the effect generates (\"gActive\" not false), \"particles\" of\n"
+           "-- them a second. Written by tools/make_sample_content.\n"
+           "RequireVelocity()\n"
+           "pLife = Allocate(1)\n"
+           "SetNumParticles(200)\n"
+           "SetTexture(\"" +
+           texture +
+           "\")\n"
+           "SetBlendMode(kBlendAdditiveAlpha)\n"
+           "\n" +
+           numbers + "pScale:Init(dScale * fRange(0.7, 1.3))\n" + lifeLine +
+           "\n"
+           "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+           "pLife:Anim(pLife - fTimeScale(1))\n"
+           "pColor:Anim(fAlpha(pColor, pLife * 2))\n"
+           "Anim(fExpire(fLess(pLife, 0)))\n"
+           "\n"
+           "local emit = NewParticleGenerator()\n"
+           "\n"
+           "function Update(seconds)\n"
+           "    if gActive ~= false then\n"
+           "        CreateParticles(emit(math.max(particles or 25, 1), seconds * 1000))\n"
+           "    end\n"
+           "end\n";
+}
+
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     if (bytes.empty())
@@ -593,6 +662,13 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/hum_loop.ogg", EncodeOgg(22050, HumLoop(), 0.1f)) && ok;
+    ok = WriteBytes(root / "music/study.ogg", EncodeOgg(22050, StudyChord(), 0.1f)) && ok;
+    ok = WriteBytes(root / "particles/interesting_zoomin.lua",
+                    InterestingParticles("An open way into a close-up", "star2.png", 12, 0.8)) && ok;
+    ok = WriteBytes(root / "particles/interesting_place.lua",
+                    InterestingParticles("A place worth a look", "spark.png", 8, 0.6)) && ok;
+    ok = WriteBytes(root / "particles/tutorial_particle.lua",
+                    InterestingParticles("What the tutorial points at", "star2.png", 4, 0.5)) && ok;
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
@@ -610,6 +686,10 @@ int main(int argc, char** argv)
     }
     // The study's picture in the journal.
     ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
+    // The jigsaw's palette, part and finished picture.
+    ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
+    ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
+    ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;

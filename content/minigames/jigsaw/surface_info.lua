@@ -1,0 +1,8 @@
+-- The jigsaw: a placement puzzle over the whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "puzzle_surface", SurfaceRoot = "minigames/jigsaw/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

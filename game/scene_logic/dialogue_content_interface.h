@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/platform/str.h"
+
+#include <memory>
+
+namespace zandor_interactive {
+
+class DialogueSurfaceContent;
+
+// The dialogue contents the scene scripts open, which live in the dialogs
+// library above. Its installer puts the real maker in place; until then the
+// null one logs that the content is missing and makes none.
+class DialogueContentInterface
+{
+public:
+    virtual ~DialogueContentInterface() = default;
+
+    // A text page with the caption over the text, built and laid out, for
+    // the dialogue surface to show; empty when there is none.
+    virtual std::shared_ptr<DialogueSurfaceContent> CreateTextualContent(const QL50::str& caption,
+                                                                         const QL50::str& text);
+};
+
+// The installed interface, or the null one; never null.
+DialogueContentInterface& GetDialogueContentInterface();
+// The caller keeps ownership; null puts the null one back.
+void SetDialogueContentInterface(DialogueContentInterface* contents);
+
+} // namespace zandor_interactive

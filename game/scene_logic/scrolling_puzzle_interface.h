@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+namespace zandor_interactive {
+
+class BasicSurface;
+
+// What the scene scripts ask of the scrolling puzzle, a mini-game of a
+// library above. Its installer puts the real one in place; until then the
+// null one asks nothing of anybody.
+class ScrollingPuzzleInterface
+{
+public:
+    // The surface kind of the scrolling puzzle.
+    static constexpr int kSurfaceKind = 19;
+
+    virtual ~ScrollingPuzzleInterface() = default;
+
+    // The puzzle starts at its surface's next update.
+    virtual void RequestStart() {}
+    // The surface answers the puzzle's kind; the puzzle ends and is left.
+    virtual void Leave(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
+    // The surface answers the puzzle's kind; its "go" effect plays.
+    virtual void ShowGoParticle(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
+};
+
+// The installed interface, or the null one; never null.
+ScrollingPuzzleInterface& GetScrollingPuzzleInterface();
+// The caller keeps ownership; null puts the null one back.
+void SetScrollingPuzzleInterface(ScrollingPuzzleInterface* puzzle);
+
+} // namespace zandor_interactive
