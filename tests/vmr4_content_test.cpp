@@ -2809,6 +2809,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         uint32_t keyCollected = 0, keyRequired = 0;
         bool keyHeld = false, keyAfter = true;
         int hintsAtEnd = -1;
+        unsigned jewelsAtEnd = 0;
     } seen;
     PlayThrough play;
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -2871,6 +2872,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
             return false;
         seen.hintsAtEnd = game::GetGameStateStore()->Hints->Peek();
+        seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
@@ -2889,7 +2891,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_TRUE(seen.keyHeld) << "slot 1's key hangs on the mouse";
     EXPECT_FALSE(seen.keyAfter) << "the lock used the key up";
     EXPECT_EQ(seen.hintsAtEnd, 2);
-    EXPECT_NE(Log().find("Callback[gem, 1]: AddToJewels(100)"), std::string::npos) << "the gem pays";
+    EXPECT_EQ(seen.jewelsAtEnd, 100u) << "the gem pays";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::string store = ReadFile(UserData() + "default_2.dat");
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";

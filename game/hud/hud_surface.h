@@ -90,6 +90,10 @@ public:
     void RefreshScore() override { UpdateScoreCounter(); }
     void SetItemFlyingToInventory(LogicalItem* item) override { pendingFlightItem = item; }
     void FlyItemToInventory(LogicalItem* item) override;
+    void UpdateCoinsCounter() override { UpdateHudCoinsCounter(true, false, false); }
+    void ShowTooltipDot(const QL50::TPoint& point, const QL50::str& guide) override;
+    bool IsTimeCounterPaused() const override { return timeCounterStopped; }
+    void SetTimeCounterPaused(bool paused) override { timeCounterStopped = paused; }
 
     // Status line.
     void ShowStatusMessage(const QL50::str& text, bool keep);
@@ -107,13 +111,13 @@ public:
     void UpdateHintRecharge();
 
     // Counters.
-    void UpdateJewelCounter();
+    void UpdateJewelCounter() override;
     void UpdateHudJewelCounter2();
     void UpdateJbShardCounter();
     void SetScoreCounterVisible(bool visible);
     void SetTimeCounterVisible(bool visible);
     void OnTimerModeChanged(unsigned mode);
-    void ResetTimeCounter();
+    void ResetTimeCounter() override;
     void ResumeTimeCounter();
     void UpdateCountdown();
     void UpdateTimeCounter(unsigned ms);
@@ -134,10 +138,10 @@ public:
     // A saved selected bonus that is no bonus one to three is dropped.
     static void DropBadSelectedBonus();
     void SetInventoryShown(bool shown);
-    void SetInventoryHideDelay(unsigned ms);
+    void SetInventoryHideDelay(uint32_t ms) override;
 
     // Jewel-board bonuses.
-    void UpdateJbBonusButtons(bool visible);
+    void UpdateJbBonusButtons(bool visible) override;
     void OnJbBonusButtonClicked(const std::shared_ptr<ItemButton>& button);
     void CancelJbBonus(bool refund, bool snapCursor);
 
@@ -154,7 +158,7 @@ public:
     void SetJournalVisible(bool visible);
 
     // Buttons and states.
-    void SetBackButtonVisible(bool visible);
+    void SetBackButtonVisible(bool visible) override;
     void SetCharacterButtonsVisible(bool visible);
     void OnCharacterChosen(Character::Type character);
     void OnMenuButtonClicked(const std::shared_ptr<ItemButton>& button);

@@ -688,7 +688,7 @@ void HudSurface::SetInventoryShown(bool shown)
     }
 }
 
-void HudSurface::SetInventoryHideDelay(unsigned ms)
+void HudSurface::SetInventoryHideDelay(uint32_t ms)
 {
     inventoryHideSequencer = CreateBasicSequencer(ms, true, true);
     Subscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
@@ -1018,6 +1018,16 @@ void HudSurface::GoToMainMenu()
 {
     if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
         sequence->SwitchToScreen("ui_menu", false, str());
+}
+
+void HudSurface::ShowTooltipDot(const TPoint& point, const str& guide)
+{
+    // Without its dot the guide still shows.
+    if (VisualItemSet* dot = GetItemManager()->GetSet("hud_pr_tooltipdot", true))
+        dot->SetPosition(TVec2(float(point.x), float(point.y)));
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
+        sequence->GetScriptHelper()->ShowGuide(guide);
 }
 
 bool HudSurface::IsAdvHudVisible() const
