@@ -124,6 +124,14 @@ protected:
     }
 
     GameStateStore& State() { return *GetGameStateStore(); }
+    // Frames of 16 ms of the HUD's own update.
+    static void Frames(HudSurface& surface, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Wait(16);
+            surface.Update();
+        }
+    }
     std::shared_ptr<ItemButton> Button(const char* name) { return hud->GetButtons().GetButton(name, true); }
 
     HudTestDialogs dialogs;
@@ -202,18 +210,12 @@ TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first");
     EXPECT_FALSE(loaded.GetStatusMessageTimer()) << "a kept line has no timer";
     // The shown half comes to rest at its middle.
-    for (int i = 0; i < 30; ++i) {
-        Wait(16);
-        loaded.Update();
-    }
+    Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("StatusMessageAnimation"));
     loaded.ShowStatusMessage("second", true);
     loaded.ShowStatusMessage("third", true);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first") << "the line hides first";
-    for (int i = 0; i < 30; ++i) {
-        Wait(16);
-        loaded.Update();
-    }
+    Frames(loaded, 30);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "third")
         << "the newest waiting text replaced the other";
     EXPECT_TRUE(loaded.GetStatusMessageTimer()) << "shown after a wait, it has a timer whatever keep said";
@@ -249,18 +251,12 @@ TEST_F(HudSurfaceTest, ACountdownOnAPlayingSurfaceTimesOutOnceUntilResumed)
     loaded.OnTimerModeChanged(kTimerJewelBoard);
     EXPECT_EQ(loaded.GetRemainingMs(), 1000u);
     loaded.ResumeTimeCounter();
-    for (int i = 0; i < 100; ++i) {
-        Wait(16);
-        loaded.Update();
-    }
+    Frames(loaded, 100);
     EXPECT_EQ(timed->timeUps, 1);
     EXPECT_TRUE(loaded.IsTimeCounterStopped());
     loaded.SetRemainingMs(100);
     loaded.ResumeTimeCounter();
-    for (int i = 0; i < 20; ++i) {
-        Wait(16);
-        loaded.Update();
-    }
+    Frames(loaded, 20);
     EXPECT_EQ(timed->timeUps, 2) << "a second time-up needs a resume";
 }
 
@@ -341,10 +337,7 @@ TEST_F(HudSurfaceTest, SwitchingBackWhileTheControlHidesShowsItAgain)
     std::shared_ptr<IControl> list = loaded.CreateHoContainer();
     loaded.SwitchControl(list);
     EXPECT_EQ(loaded.GetActiveControl(), list);
-    for (int i = 0; i < 30; ++i) {
-        Wait(16);
-        loaded.Update();
-    }
+    Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("HoHud"));
     std::shared_ptr<IControl> other = loaded.CreateHoContainer();
     loaded.SwitchControl(other);
