@@ -18,6 +18,7 @@
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item.h"
@@ -25,6 +26,8 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
+#include "core/renderer/renderer.h"
+#include "core/renderer/texture.h"
 
 #include <lua.hpp>
 
@@ -185,17 +188,83 @@ std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonH
     return button;
 }
 
+std::shared_ptr<TTexture> HudSurface::ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask)
+{
+    Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
+    Image* cover = mask->GetItem(0) != nullptr ? mask->GetItem(0)->GetImage() : nullptr;
+    if (portrait == nullptr || cover == nullptr)
+        FatalError(Format("The character picture %s or its mask %s has no picture", picture->GetName(),
+                          mask->GetName()));
+    const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
+    const int width = std::max(a.right - a.left, b.right - b.left);
+    const int height = std::max(a.bottom - a.top, b.bottom - b.top);
+    std::shared_ptr<TTexture> canvas = TTexture::Create(std::max(width, 1), std::max(height, 1), true, 1);
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!canvas)
+        return nullptr;
+    canvas->Clear();
+    if (renderer == nullptr || !renderer->BeginRenderTarget(canvas)) {
+        // The look stays transparent; the portrait's own look is unharmed.
+        LogWarning("HUD", Format("The %s look of %s could not be drawn", mask->GetName(), picture->GetName()));
+        return canvas;
+    }
+    if (renderer->Begin2d()) {
+        const TVec2 centre(float(width) / 2.0f, float(height) / 2.0f);
+        portrait->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        cover->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        renderer->End2d();
+    }
+    renderer->EndRenderTarget();
+    return canvas;
+}
+
+VisualItemSet* HudSurface::CreateMaskedSet(const str& name, VisualItemSet* picture, VisualItemSet* mask)
+{
+    auto* item = new VisualItem(name);
+    if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, mask))
+        item->SetImage(new Image(texture));
+    auto* set = new VisualItemSet(name);
+    set->AddItem(item);
+    const Image* portrait = picture->GetItem(0)->GetImage();
+    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
+                           portrait->GetPosition().y + portrait->GetOffset().y));
+    return GetItemManager()->AddSet(set, picture);
+}
+
 std::shared_ptr<ItemButton> HudSurface::CreateCharacterButton(const str& name, ButtonHandler handler)
 {
     // The state masks only serve as sources of the composed looks.
-    VisualItemSet* masks[] = {Set("hud_ef_charactermaskhovered"), Set("hud_ef_charactermaskclicked"),
-                              Set("hud_ef_charactermaskdisabled")};
-    for (VisualItemSet* mask : masks)
+    VisualItemSet* hovered = Set("hud_ef_charactermaskhovered");
+    VisualItemSet* clicked = Set("hud_ef_charactermaskclicked");
+    VisualItemSet* disabled = Set("hud_ef_charactermaskdisabled");
+    for (VisualItemSet* mask : {hovered, clicked, disabled})
         mask->SetEnabled(false);
     VisualItemSet* picture = Set(Format("hud_pr_character%s", name.c_str()));
+    VisualItemSet* hover = CreateMaskedSet(Format("%s_mo", name.c_str()), picture, hovered);
+    VisualItemSet* pressed = CreateMaskedSet(Format("%s_cl", name.c_str()), picture, clicked);
+    VisualItemSet* off = CreateMaskedSet(Format("%s_disabled", name.c_str()), picture, disabled);
     return characterButtons.AddButton(
-        name, true, {picture}, {picture}, {picture}, {picture}, {}, picture, str(),
+        name, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
         new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, handler));
+}
+
+void HudSurface::RefreshCharacterButtons()
+{
+    const std::pair<int, const char*> looks[] = {{ItemButton::kLookHover, "hud_ef_charactermaskhovered"},
+                                                 {ItemButton::kLookPressed, "hud_ef_charactermaskclicked"},
+                                                 {ItemButton::kLookDisabled, "hud_ef_charactermaskdisabled"}};
+    for (const char* name : {"edith", "roland", "silas"}) {
+        VisualItemSet* picture = Set(Format("hud_pr_character%s", name));
+        std::shared_ptr<ItemButton> button = characterButtons.GetButton(name, true);
+        for (const auto& [look, mask] : looks) {
+            VisualItemSetList& sets = button->GetLook(look);
+            VisualItem* item = sets.empty() ? nullptr : sets.front()->GetItem(0);
+            if (item == nullptr)
+                continue;
+            if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, Set(mask)))
+                item->SetImage(new Image(texture));
+        }
+    }
 }
 
 void HudSurface::AddJournalPicker(int index)
@@ -362,7 +431,6 @@ void HudSurface::LoadConfig()
     DropBadSelectedBonus();
     UpdateJbBonusButtons(false);
     SubscribeAnimations();
-    OnTexturesRestored();
     ResetToBaseState();
 
     AnimationManager* animations = GetAnimationManager();
@@ -453,8 +521,10 @@ void HudSurface::ReleaseLuaFunctions()
 
 void HudSurface::OnTexturesRestored()
 {
-    // The character buttons' looks are the portraits themselves; nothing of
-    // theirs lives in a render target to lose.
+    // The composed looks lived in render targets, which a device reset
+    // empties.
+    if (m_loaded)
+        RefreshCharacterButtons();
 }
 
 void HudSurface::OnProfileSwitched()

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace QL50 {
+class TTexture;
+}
+
 namespace zandor_interactive {
 
 class ExtendedSoundInstance;
@@ -167,6 +171,11 @@ public:
     void GoToMainMenu();
     bool IsAdvHudVisible() const;
     std::shared_ptr<IControl> CreateHoContainer();
+    // The character buttons' hover, pressed and disabled looks: the portrait
+    // with its mask over it, drawn into a texture of their larger size.
+    std::shared_ptr<QL50::TTexture> ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask);
+    VisualItemSet* CreateMaskedSet(const QL50::str& name, VisualItemSet* picture, VisualItemSet* mask);
+    void RefreshCharacterButtons();
     void AddHubRegion(const QL50::str& name, Character::Type character);
 
     std::shared_ptr<IControl> GetActiveControl() const { return activeControl; }
