@@ -2384,7 +2384,8 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
         std::string music;
         std::vector<uint32_t> hideDelays;
         uint32_t gate = 0;
-        QL50::TVec2 shineAt, boxCentre;
+        std::vector<QL50::TVec2> shineAt;
+        QL50::TVec2 boxCentre;
     } seen;
     g_run.afterFrame = [&](int frame) {
         game::GameWindow* window = game::GameWindow::GetInstance();
@@ -2416,12 +2417,11 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
                 continue;
             seen.shineFrame = frame;
             seen.shineCountdown = sequence->GetInterestCounters()[2];
-            seen.shineAt = particles->GetSourcePosition();
+            seen.shineAt.push_back(particles->GetSourcePosition());
             seen.boxCentre = scene->GetItemManager()->GetSet("ho_study_pr_box", false)->GetCenter();
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.readyFrame, 0) << Log();
     const std::string log = Log();
     const std::string entry =
@@ -2435,7 +2435,8 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
     EXPECT_GE(seen.readyCountdown, 140u) << "the countdown runs with the ready scene";
     EXPECT_LE(seen.shineCountdown, 75u) << "first seen right after its 150th update";
     EXPECT_GE(seen.shineCountdown, 65u);
-    EXPECT_EQ(seen.shineAt, seen.boxCentre);
+    EXPECT_NE(std::find(seen.shineAt.begin(), seen.shineAt.end(), seen.boxCentre), seen.shineAt.end())
+        << "the box shines among the open ways";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
