@@ -84,7 +84,8 @@ struct HudScreen : bench::OffscreenBench
                     continue;
                 for (int look : {game::ItemButton::kLookNormal, game::ItemButton::kLookSpare})
                     for (game::VisualItemSet* set : button->GetLook(look))
-                        if (game::VisualItemSet* mirror = plain->GetItemManager()->GetSet(set->GetName(), true))
+                        if (game::VisualItemSet* mirror =
+                                plain->GetItemManager()->GetSet(set->GetName(), true))
                             mirror->SetEnabled(true);
             }
     }

@@ -205,7 +205,8 @@ std::shared_ptr<TTexture> HudSurface::ComposeStateTexture(VisualItemSet* picture
     canvas->Clear();
     if (renderer == nullptr || !renderer->BeginRenderTarget(canvas)) {
         // The look stays transparent; the portrait's own look is unharmed.
-        LogWarning("HUD", Format("The %s look of %s could not be drawn", mask->GetName(), picture->GetName()));
+        LogWarning("HUD",
+                   Format("The %s look of %s could not be drawn", mask->GetName(), picture->GetName()));
         return canvas;
     }
     if (renderer->Begin2d()) {
@@ -545,8 +546,11 @@ void HudSurface::OnInventoryRegionRender()
         inventoryDrawer->Draw();
 }
 
-void HudSurface::OnItemHook0(std::shared_ptr<BasicSurface>, VisualItemSet*)
+void HudSurface::OnItemHook0(std::shared_ptr<BasicSurface>, VisualItemSet* set)
 {
+    // A press on what the hint pointed at ends the hint's aim.
+    if (set != nullptr && set == hintTargetSet)
+        ShowStarHints(nullptr);
 }
 
 Event* HudSurface::GetInventoryEntryClicked()

@@ -32,7 +32,8 @@ protected:
         CreateSession();
         CreateGameStateStore();
         CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                     "scripts/surfaces/basic_surface.lua", "hud/visual_item_surface.lua", "hud/images/palette.png"});
+                     "scripts/surfaces/basic_surface.lua", "hud/visual_item_surface.lua",
+                     "hud/images/palette.png"});
     }
 
     void TearDown() override
@@ -51,14 +52,16 @@ protected:
         Image* image = Look(button, look);
         if (image == nullptr)
             return 0xFFFFFFFFu;
-        Frame(kClear, [&] { image->DrawAt(QL50::TVec2(1.0f, 1.0f), QL50::TVec2(200.0f, 200.0f), 1.0f, 0.0f, 0); });
+        Frame(kClear,
+              [&] { image->DrawAt(QL50::TVec2(1.0f, 1.0f), QL50::TVec2(200.0f, 200.0f), 1.0f, 0.0f, 0); });
         return Pixel(200, 200);
     }
 
     Image* Look(const char* button, int look)
     {
         VisualItemSetList& sets = hud->GetCharacterButtons().GetButton(button, true)->GetLook(look);
-        return sets.empty() || sets.front()->GetItem(0) == nullptr ? nullptr : sets.front()->GetItem(0)->GetImage();
+        return sets.empty() || sets.front()->GetItem(0) == nullptr ? nullptr
+                                                                   : sets.front()->GetItem(0)->GetImage();
     }
 
     std::shared_ptr<HudSurface> hud;
@@ -74,7 +77,8 @@ TEST_F(HudLooksGlTest, EachStateShowsThePortraitUnderItsMaskAlsoAfterTheTextures
     {
         int look;
         uint32_t colour;
-    } looks[] = {{ItemButton::kLookHover, 0xFFFFFF}, {ItemButton::kLookPressed, 0x404040},
+    } looks[] = {{ItemButton::kLookHover, 0xFFFFFF},
+                 {ItemButton::kLookPressed, 0x404040},
                  {ItemButton::kLookDisabled, 0x000000}};
     for (const auto& l : looks)
         EXPECT_EQ(Drawn("edith", l.look), l.colour) << l.look;

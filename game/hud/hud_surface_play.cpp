@@ -126,7 +126,8 @@ int CountOfBonus(int n)
 bool StatusLineHiding()
 {
     AnimationManager* animations = Animations();
-    std::shared_ptr<KeyedAnimation> line = animations != nullptr ? animations->GetAnimation("StatusMessageAnimation", true) : nullptr;
+    std::shared_ptr<KeyedAnimation> line =
+        animations != nullptr ? animations->GetAnimation("StatusMessageAnimation", true) : nullptr;
     return line && !line->GetSequencer()->IsStopped() && line->GetSequencer()->GetProgress() >= 0.5;
 }
 
@@ -671,7 +672,8 @@ void HudSurface::DropBadSelectedBonus()
     const unsigned selected = state->SelectedJbBonus->Peek();
     if (selected == 0 || (selected >= 1 && selected <= 3))
         return;
-    LogWarning("HUD", Format("The saved selected jewel board bonus %u is none of 1 to 3; it is dropped", selected));
+    LogWarning("HUD",
+               Format("The saved selected jewel board bonus %u is none of 1 to 3; it is dropped", selected));
     state->SelectedJbBonus->Get() = 0;
 }
 

@@ -370,6 +370,20 @@ TEST_F(HudSurfaceTest, CharacterButtonsAreLockedOutsideTheActHub)
     EXPECT_TRUE(loaded.GetCharacterButtons().locked);
 }
 
+TEST_F(HudSurfaceTest, APressOnTheHintsTargetEndsItsAimOnly)
+{
+    HudSurface& loaded = Load();
+    VisualItemSet* target = loaded.GetItemManager()->GetSet("hud_pr_pause", false);
+    VisualItemSet* other = loaded.GetItemManager()->GetSet("hud_pr_menu", false);
+    loaded.ShowStarHints(target);
+    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints));
+    loaded.OnItemHook0(hud, other);
+    EXPECT_EQ(loaded.GetHintTarget(), target);
+    loaded.OnItemHook0(hud, target);
+    EXPECT_EQ(loaded.GetHintTarget(), nullptr);
+    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints)) << "the stars play on";
+}
+
 TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)
 {
     HudSurface& loaded = Load();
