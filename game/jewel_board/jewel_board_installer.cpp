@@ -6,12 +6,13 @@
 #include "game/dialogs/upgrades_content.h"
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_surface.h"
+
+#include "game/animation/animation_manager.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
-#include "game/animation/animation_manager.h"
 
 #include "game/surfaces/surface_factory.h"
 
@@ -66,8 +67,7 @@ void InstallGameJewelBoard()
     if (installed)
         return;
     installed = true;
-    RegisterSurfaceType("jewelboard_surface",
-                        [](const str& root) { return std::make_shared<JBSurface>(root); });
+    RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
     SetHudBoardFace(&g_face);
     SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
