@@ -141,26 +141,25 @@ HudScreen& Screen()
     return screen;
 }
 
-void BM_PlainSurfaceOverTheHudsSetsBaseline(benchmark::State& state)
+// Frames of the surface, which the set-up made unless there is no context.
+void Measure(benchmark::State& state, game::VisualItemSurface* surface)
 {
-    HudScreen& screen = Screen();
-    if (!screen.plain) {
+    if (surface == nullptr) {
         state.SkipWithError("no offscreen context");
         return;
     }
     for (auto _ : state)
-        screen.Frame(*screen.plain);
+        Screen().Frame(*surface);
+}
+
+void BM_PlainSurfaceOverTheHudsSetsBaseline(benchmark::State& state)
+{
+    Measure(state, Screen().plain.get());
 }
 
 void BM_HudWithCountdown(benchmark::State& state)
 {
-    HudScreen& screen = Screen();
-    if (!screen.hud) {
-        state.SkipWithError("no offscreen context");
-        return;
-    }
-    for (auto _ : state)
-        screen.Frame(*screen.hud);
+    Measure(state, Screen().hud.get());
 }
 
 } // namespace
