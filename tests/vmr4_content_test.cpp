@@ -41,6 +41,7 @@
 #include "game/dialogs/rules_content.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
+#include "game/hud/hud_surface.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
 #include "game/inventory/character_inventories.h"
@@ -1713,10 +1714,19 @@ public:
     std::vector<uint32_t> hideDelays;
 };
 
+// The stand-in takes the HUD's type name, also after a run that installed
+// the real HUD.
 void RegisterTestHud()
 {
-    if (!game::IsSurfaceTypeRegistered("hud_surface"))
-        game::RegisterSurfaceType("hud_surface", [](const QL50::str& root) { return std::make_shared<TestHud>(root); });
+    game::UnregisterSurfaceType("hud_surface");
+    game::RegisterSurfaceType("hud_surface", [](const QL50::str& root) { return std::make_shared<TestHud>(root); });
+}
+
+// The real HUD takes its type name back from a stand-in.
+void RegisterRealHud()
+{
+    game::UnregisterSurfaceType("hud_surface");
+    game::InstallHudSurface();
 }
 
 // The volume of the study lamp's hum, or -1 while it has none.
@@ -2890,6 +2900,139 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
     EXPECT_TRUE(fullScreen);
     EXPECT_TRUE(checked) << "the box shows the display";
     EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
+}
+
+namespace {
+
+// The study on screen, ready, whichever HUD lies over it.
+bool StudyShownWithAnyHud(game::PuzzleLogicalSequence& sequence)
+{
+    const Pixel p = PixelNow(8, 8);
+    return std::string(sequence.GetShownAreaName().c_str()) == "ho_study" && sequence.IsSceneReady() &&
+           p.r == 240 && p.g == 140 && p.b == 20;
+}
+
+// The real HUD of the game window, or null.
+game::HudSurface* CurrentHud()
+{
+    return dynamic_cast<game::HudSurface*>(game::FindCurrentSceneHud());
+}
+
+// The line's status on the real HUD's list, or -1.
+int ListStatus(const char* name)
+{
+    game::HudSurface* hud = CurrentHud();
+    std::shared_ptr<game::SceneHud::HoList> list = hud != nullptr ? hud->GetHoList() : nullptr;
+    game::SceneHud::HoListEntry* entry = list ? list->FindEntry(name) : nullptr;
+    return entry != nullptr ? entry->GetStatus() : -1;
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournalButton)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::vector<std::string> listed;
+        Pixel hudBand{}, hintButton{};
+        int cupStatus = -1;
+        std::string score;
+        size_t stars = 0;
+        int hintsAfterHint = -1;
+        std::string hintTarget;
+        bool keyOnBar = false;
+        uint32_t keyCollected = 0, keyRequired = 0;
+        bool keyHeld = false, keyAfter = true;
+        int hintsAtEnd = -1;
+        unsigned jewelsAtEnd = 0;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        if (std::string(s.GetShownAreaName().c_str()) != "ho_study" || !s.IsSceneReady() || CurrentHud() == nullptr ||
+            !exactly(PixelNow(8, 8), 240, 140, 20))
+            return false;
+        std::shared_ptr<game::SceneHud::HoList> list = CurrentHud()->GetHoList();
+        for (const char* name : {"list_cup", "list_quill"})
+            if (list && list->FindEntry(name) != nullptr)
+                seen.listed.emplace_back(name);
+        seen.hudBand = PixelNow(820, 700);
+        return true;
+    });
+    play.Click("cup", 232, 332, "cup", 3, [&](game::PuzzleLogicalSequence&) {
+        seen.cupStatus = ListStatus("list_cup");
+        seen.score = CurrentHud()->GetSetText("hud_txt_score_value").c_str();
+    });
+    play.Add("hint", [](auto&) { ClickAndMoveAway(972, 720); }, [&](game::PuzzleLogicalSequence&) {
+        game::HudSurface* hud = CurrentHud();
+        if (hud == nullptr || hud->GetHintEffects().empty())
+            return false;
+        seen.stars = hud->GetHintEffects().size();
+        seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
+        seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
+        return true;
+    });
+    play.Click("quill", 632, 452, "list_quill", 1000);
+    play.Click("key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence&) {
+        if (auto entry = EdithsEntry("inv_key")) {
+            seen.keyOnBar = CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.keyCollected = entry->GetCollectedCount();
+            seen.keyRequired = entry->GetRequiredCount();
+        }
+    });
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    // The bar hides after its delay once the mouse went away; the mouse over
+    // its place brings it back.
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Click("the key in slot 1", 568, 720, "inv_key", 1003, [&](game::PuzzleLogicalSequence&) {
+        const auto entry = EdithsEntry("inv_key");
+        seen.keyHeld = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
+    });
+    play.Click("lock", 510, 260, "study_lock", 2,
+               [&](game::PuzzleLogicalSequence&) { seen.keyAfter = EdithsEntry("inv_key") != nullptr; });
+    play.Add("journal", [](auto&) { ClickAndMoveAway(884, 720); }, [](game::PuzzleLogicalSequence& s) {
+        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
+               exactly(PixelNow(8, 8), 220, 40, 40);
+    });
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
+    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
+        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && exactly(PixelNow(270, 142), 240, 120, 180) &&
+               exactly(PixelNow(512, 334), 60, 200, 230);
+    });
+    play.Click("gem", 512, 334, "gem", 3);
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
+            return false;
+        seen.hintsAtEnd = game::GetGameStateStore()->Hints->Peek();
+        seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.listed, (std::vector<std::string>{"list_cup", "list_quill"}));
+    EXPECT_TRUE(IsNear(seen.hudBand, 139, 69, 19)) << "the HUD's brown band is drawn";
+    EXPECT_EQ(seen.cupStatus, 1) << "the cup's line shows as found";
+    EXPECT_EQ(seen.score, "Score: 500");
+    EXPECT_EQ(seen.stars, 12u);
+    EXPECT_EQ(seen.hintsAfterHint, 2);
+    EXPECT_EQ(seen.hintTarget, "ho_study_pr_quill") << "the first listed object still to find";
+    EXPECT_TRUE(seen.keyOnBar) << "half a key lies on the bar";
+    EXPECT_EQ(seen.keyCollected, 1u);
+    EXPECT_EQ(seen.keyRequired, 2u);
+    EXPECT_TRUE(seen.keyHeld) << "slot 1's key hangs on the mouse";
+    EXPECT_FALSE(seen.keyAfter) << "the lock used the key up";
+    EXPECT_EQ(seen.hintsAtEnd, 2);
+    EXPECT_EQ(seen.jewelsAtEnd, 100u) << "the gem pays";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    const std::string store = ReadFile(UserData() + "default_2.dat");
+    EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
 }
 
 // The jigsaw, opened from its gate in the study: the part scattered bluish,

@@ -22,6 +22,18 @@ return {
     dialog_out = { S.chime },
     -- A bonus bought in the jewel board's shop.
     jb_upgrades_buy = { S.chime },
+    -- The HUD's: pause, hints and their recharge, coins, the countdown's
+    -- tick, the inventory bar going, the journal button, bonuses, skip.
+    button_click1 = { S.click },
+    hint_used = { S.chime },
+    hint_charged = { S.chime },
+    coins_converted = { S.chime },
+    time_tock = { S.click },
+    inv_out = { S.click },
+    diary_click = { S.click },
+    jb_upgrades_loop = { S.hum },
+    menu_mouse_over = { S.click },
+    requester_appear = { S.chime },
     -- The jigsaw's turn and snap.
     jigsaw_piece_rotate = { S.click },
     jigsaw_piece_place = { S.chime },

@@ -2,8 +2,11 @@
 
 #include "game/controls/cursor.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/question_contents.h"
 #include "game/scene_logic/guide_manager_interface.h"
+#include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/surface_container.h"
 
 namespace zandor_interactive {
 
@@ -41,6 +44,41 @@ void GameDialogs::FinishGuideEntries(int type)
     GameWindow* window = GameWindow::GetInstance();
     if (window != nullptr && window->GetGuideManager() != nullptr)
         window->GetGuideManager()->FinishEntries(type);
+}
+
+namespace {
+
+// The question's "Yes": the caller's action, once.
+class ExitAction : public SimpleSubscriber
+{
+public:
+    explicit ExitAction(std::function<void()> confirm) : m_confirm(std::move(confirm)) {}
+    void Invoke() override
+    {
+        std::function<void()> confirm = std::move(m_confirm);
+        m_confirm = nullptr;
+        if (confirm)
+            confirm();
+    }
+
+private:
+    std::function<void()> m_confirm;
+};
+
+} // namespace
+
+bool GameDialogs::ShowExitQuestion(std::function<void()> confirm)
+{
+    if (GameWindow::GetInstance() == nullptr)
+        return false;
+    SurfaceContainer& container = GetCurrentWindow().GetSurfaceContainer();
+    std::shared_ptr<CommonExitContent> content = MakeDialogueContent<CommonExitContent>();
+    content->SetYesAction(std::make_shared<ExitAction>(std::move(confirm)));
+    std::shared_ptr<DialogueSurface> surface = GetDialogueSurface(container);
+    surface->SetContent(content);
+    surface->SetCloseButtonVisible(false);
+    container.ActivateSurface(surface);
+    return true;
 }
 
 } // namespace zandor_interactive

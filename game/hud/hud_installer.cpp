@@ -1,6 +1,7 @@
 #include "game/hud/hud_installer.h"
 
 #include "game/core/session_hooks.h"
+#include "game/hud/hud_surface.h"
 #include "game/hud/journal_installer.h"
 #include "game/inventory/icon_table.h"
 
@@ -13,6 +14,7 @@ void InstallGameHud()
     if (!IsSessionStepRegistered(kStepIconTable))
         RegisterSessionHook(kStepIconTable, {"icon table", &IconTable::Create, &IconTable::Destroy});
     InstallGameJournal();
+    InstallHudSurface();
 }
 
 } // namespace zandor_interactive

@@ -4,6 +4,15 @@
 
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/upgrades_content.h"
+#include "game/hud/hud_board_face.h"
+#include "game/hud/hud_surface.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "core/platform/format.h"
 
 #include "game/surfaces/surface_factory.h"
 
@@ -13,6 +22,45 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
+namespace {
+
+// The board as the HUD sees it.
+class BoardFace : public HudBoardFace
+{
+public:
+    bool IsBoard(const std::shared_ptr<BasicSurface>& surface) const override
+    {
+        return std::dynamic_pointer_cast<JBSurface>(surface) != nullptr;
+    }
+    void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override
+    {
+        // The board's time is the HUD's countdown; a finished one stays so.
+        auto hud = std::dynamic_pointer_cast<HudSurface>(GetDialogsInterface().GetHud(true));
+        if (hud && hud->GetRemainingMs() != 0)
+            hud->SetRemainingMs(hud->GetRemainingMs() + ms);
+        if (AnimationManager* animations = GetAnimationManager())
+            animations->RestartAnimation("FlashTimer");
+    }
+    void HideBonusOverlays(const std::shared_ptr<BasicSurface>& surface) override
+    {
+        auto board = std::dynamic_pointer_cast<JBSurface>(surface);
+        if (!board || board->GetItemManager() == nullptr)
+            return;
+        for (int n = 1; n <= 3; ++n)
+            if (VisualItemSet* set =
+                    board->GetItemManager()->GetSet(Format("%s_ef_bonus%d", board->GetName(), n), true))
+                set->SetEnabled(false);
+    }
+    void ShowExitPrompt(const std::shared_ptr<BasicSurface>& surface, std::function<void()> confirm) override
+    {
+        ShowJewelExitDialog(std::dynamic_pointer_cast<JBSurface>(surface), std::move(confirm));
+    }
+};
+
+BoardFace g_face;
+
+} // namespace
+
 void InstallGameJewelBoard()
 {
     static bool installed = false;
@@ -21,6 +69,7 @@ void InstallGameJewelBoard()
     installed = true;
     RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
+    SetHudBoardFace(&g_face);
     SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
                             [](DialogueSurfaceContent& content) {
                                 auto& upgrades = static_cast<UpgradesContent&>(content);

@@ -2,6 +2,7 @@
 
 #include "core/platform/str.h"
 
+#include <functional>
 #include <memory>
 
 namespace zandor_interactive {
@@ -40,6 +41,14 @@ public:
     // Finishes the active guide entries of the type (0: every type) of the
     // game window's guide manager.
     virtual void FinishGuideEntries(int type) { (void)type; }
+
+    // The exit question in the current window's dialogue, without its Close
+    // button; "Yes" runs confirm. False when there is no window to ask in.
+    virtual bool ShowExitQuestion(std::function<void()> confirm)
+    {
+        (void)confirm;
+        return false;
+    }
 
     // The player clicked the balloon away: the game window's guide manager
     // finishes the guide entries that show it.

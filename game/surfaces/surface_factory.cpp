@@ -78,6 +78,11 @@ bool IsSurfaceTypeRegistered(const str& typeName)
     return SurfaceTypes().count(typeName) != 0;
 }
 
+void UnregisterSurfaceType(const str& typeName)
+{
+    SurfaceTypes().erase(typeName);
+}
+
 void ClearSurfaceTypes()
 {
     SurfaceTypes().clear();

@@ -24,6 +24,8 @@ using SurfaceCreator = std::function<std::shared_ptr<BasicSurface>(const QL50::s
 // a creator per type name. Registering a name twice is fatal, naming it.
 void RegisterSurfaceType(const QL50::str& typeName, SurfaceCreator creator);
 bool IsSurfaceTypeRegistered(const QL50::str& typeName);
+// Forgets the one type, for tests that put a stand-in in its place.
+void UnregisterSurfaceType(const QL50::str& typeName);
 // Empties the registry, for tests.
 void ClearSurfaceTypes();
 

@@ -673,7 +673,7 @@ int main(int argc, char** argv)
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
                                 "dialog/kinds/rules", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff"})
+                                "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     // One flat colour per jewel kind, told apart by a probe.

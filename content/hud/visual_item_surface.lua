@@ -1,0 +1,164 @@
+-- The HUD: a brown band along the bottom with the pause and menu buttons,
+-- the hidden-object list, the inventory bar's slots and arrows, the journal
+-- and hint buttons; the counters along the top; the mini-game buttons top
+-- left; the character buttons over the band's right end; the bonus buttons
+-- top right. Every picture is cut from the palette (normal grey, pressed
+-- dark, hover light, disabled black). Small unseen holders carry the
+-- animations that drive no picture of their own.
+local K = SampleKit
+
+local items = {
+  K.Box("hud_ef_band", "brown", 0, 668, 1024, 100),
+}
+
+-- A button's four looks at one place.
+local function Looks(base, x, y, w, h, disabled)
+  items[#items + 1] = K.Box(base, "grey", x, y, w, h)
+  items[#items + 1] = K.Box(base .. "cl", "dark", x, y, w, h)
+  items[#items + 1] = K.Box(base .. "mo", "light", x, y, w, h)
+  if disabled then items[#items + 1] = K.Box(base .. disabled, "black", x, y, w, h) end
+end
+
+for _, b in ipairs({ { "pause", 16, 684 }, { "menu", 16, 724 }, { "reset", 16, 16 }, { "skip", 96, 16 },
+                     { "back", 176, 16 } }) do
+  Looks("hud_pr_" .. b[1], b[2], b[3], 72, 32)
+end
+
+items[#items + 1] = K.Region("hud_rg_hocontainer", 100, 676, 400, 84)
+for i = 1, 3 do
+  items[#items + 1] = K.Region("hud_rg_caseslot" .. i, 452 + 80 * i, 684, 72, 72)
+end
+items[#items + 1] = K.Region("hud_rg_inventoryshowregion", 528, 676, 240, 84)
+items[#items + 1] = K.Region("hud_rg_inventoryhideregion", 504, 668, 292, 100)
+Looks("hud_pr_inventoryarrowleft", 508, 700, 20, 40, "disabled")
+items[#items + 1] = K.Box("hud_ef_inventoryarrowleftbg", "dark", 506, 698, 24, 44)
+Looks("hud_pr_inventoryarrowright", 772, 700, 20, 40, "disabled")
+items[#items + 1] = K.Box("hud_ef_inventoryarrowrightbg", "dark", 770, 698, 24, 44)
+
+items[#items + 1] = K.Box("hud_pr_journalclosedna", "teal", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalclosedcl", "dark", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalclosedmo", "light", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalcloseddisabled", "black", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalopenedna", "cyan", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalopenedcl", "dark", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalopenedmo", "light", 848, 684, 72, 72)
+items[#items + 1] = K.Box("hud_pr_journalanim", "white", 874, 662, 4, 4)
+
+items[#items + 1] = K.Box("hud_pr_hintbg", "navy", 932, 680, 80, 80)
+items[#items + 1] = K.Box("hud_pr_hintbgshade", "dark", 934, 682, 76, 76)
+Looks("hud_pr_hint", 936, 684, 72, 72, "disabled")
+items[#items + 1] = K.Box("hud_ef_hintmask", "blue", 936, 684, 72, 72)
+
+items[#items + 1] = K.Region("hud_rg_txtscorevalue", 412, 8, 200, 28)
+items[#items + 1] = K.Region("hud_rg_txttimevalue", 412, 38, 200, 24)
+items[#items + 1] = K.Region("hud_rg_txtjewelvalue", 640, 8, 96, 28)
+items[#items + 1] = K.Region("hud_rg_txtshardvalue", 300, 8, 96, 28)
+items[#items + 1] = K.Region("hud_rg_txtstatusmessage", 212, 620, 600, 40)
+items[#items + 1] = K.Region("hud_rg_txtinventoryvalue", 528, 652, 240, 16)
+
+for i = 1, 3 do
+  items[#items + 1] = K.Box("hud_pr_coins" .. i, "dark", 740 + 20 * i, 40, 16, 16)
+  items[#items + 1] = K.Box("hud_pr_gcoin" .. i, "yellow", 740 + 20 * i, 40, 16, 16)
+end
+
+items[#items + 1] = K.Box("hud_pr_charactersbg", "dark", 848, 608, 160, 56)
+for i, name in ipairs({ "roland", "edith", "silas" }) do
+  items[#items + 1] = K.Box("hud_pr_character" .. name, "pink", 800 + 52 * i, 612, 48, 48)
+end
+items[#items + 1] = K.Box("hud_ef_charactermaskdisabled", "black", 852, 612, 48, 48)
+items[#items + 1] = K.Box("hud_ef_charactermaskhovered", "white", 852, 612, 48, 48)
+items[#items + 1] = K.Box("hud_ef_charactermaskclicked", "dark", 852, 612, 48, 48)
+
+for n = 1, 4 do
+  local x = 784 + 60 * (n - 1)
+  Looks("hud_pr_jbbonus" .. n, x, 8, 56, 56)
+  items[#items + 1] = K.Box("hud_pr_jbbonus" .. n .. "grayed", "black", x, 8, 56, 56)
+end
+
+for i = 0, 2 do
+  items[#items + 1] = K.Region("hud_rg_journalballoonuser" .. i, 820, 480 + 40 * i, 160, 36)
+end
+items[#items + 1] = K.Region("hud_rg_hubregionedith", 1016, 760, 4, 4)
+items[#items + 1] = K.Region("hud_rg_hubregionroland", 1016, 760, 4, 4)
+items[#items + 1] = K.Region("hud_rg_hubregionsilas", 1016, 760, 4, 4)
+-- Off screen until a tip moves it.
+items[#items + 1] = K.Box("hud_pr_tooltipdot", "yellow", -32, -32, 16, 16)
+
+-- Holders of the animations that show nothing of their own.
+for _, name in ipairs({ "hud_ef_badclick", "hud_ef_journalfx", "hud_ef_journalglow", "hud_ef_inventoryframe",
+                        "hud_ef_journalframe", "hud_ef_inventoryshift", "hud_ef_premiumframe",
+                        "hud_ef_jewelicon" }) do
+  items[#items + 1] = K.Box(name, "grey", 1016, 100, 4, 4)
+end
+
+local white = { 1, 1, 1, 1 }
+local texts = {
+  K.Text("hud_txt_pause", "sample@hud@pause", 16, 684, 72, 32),
+  K.Text("hud_txt_menu", "sample@hud@menu", 16, 724, 72, 32),
+  K.Text("hud_txt_reset", "sample@hud@reset", 16, 16, 72, 32),
+  K.Text("hud_txt_skip", "sample@hud@skip", 96, 16, 72, 32),
+  K.Text("hud_txt_back", "sample@hud@back", 176, 16, 72, 32),
+  K.Text("hud_txt_inventory", "", 528, 652, 240, 16, white, 12),
+  K.Text("hud_txt_score_value", "", 412, 8, 200, 28),
+  K.Text("hud_txt_time_value", "", 412, 38, 200, 24),
+  K.Text("hud_txt_location_value", "", 412, 38, 200, 24),
+  K.Text("hud_txt_jewel_value", "", 640, 8, 96, 28),
+  K.Text("hud_txt_jewel_value2", "", 640, 8, 96, 28),
+  K.Text("hud_txt_jbshard_value", "", 300, 8, 96, 28),
+  K.Text("hud_txt_status_message", "", 212, 620, 600, 40),
+  K.Text("hud_txt_hint", "", 936, 684, 72, 72),
+}
+for n = 1, 4 do
+  texts[#texts + 1] = K.Text("txt_hud_jbbonus" .. n, "", 784 + 60 * (n - 1), 8, 56, 56)
+end
+local characters = { [0] = "roland", [1] = "edith", [2] = "silas" }
+for i = 0, 2 do
+  for _, state in ipairs({ "na", "mo", "down", "disabled" }) do
+    texts[#texts + 1] = K.Text("txt_hud_journalpicker" .. i .. state, "sample@hud@picker_" .. characters[i],
+                               820, 480 + 40 * i, 160, 36)
+  end
+end
+
+-- A timeline that shows nothing of its own.
+local function Timeline(holder, name, ms, keys, extra)
+  local t = { name = holder, type = "transparency", animation_name = name, animation_duration = ms,
+              one_shot = true, paused = true }
+  for _, key in ipairs(keys) do t[#t + 1] = key end
+  for k, v in pairs(extra or {}) do t[k] = v end
+  return t
+end
+
+local slots = { "hud_rg_caseslot1", "hud_rg_caseslot2", "hud_rg_caseslot3" }
+local pickers = { "hud_rg_journalballoonuser0", "hud_rg_journalballoonuser1", "hud_rg_journalballoonuser2" }
+
+return {
+  surface_items = K.Items(items),
+  surface_texts = { Items = texts },
+  surface_items_animations = {
+    Timeline("hud_ef_badclick", "BadClickEffect", 600, { { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 600, x = 0 } }),
+    K.HalfPattern("StatusMessageAnimation", { "hud_txt_status_message" }),
+    Timeline("hud_ef_journalfx", "JournalProgress", 1500,
+             { { time = 0, x = 0, name = "journal_closed_begin_appear" }, { time = 750, x = 0, name = "journal_opened" },
+               { time = 1500, x = 0, name = "journal_closed" } }),
+    Timeline("hud_ef_journalglow", "JournalOpenedGlow", 1000, { { time = 0, x = 0 }, { time = 1000, x = 0 } },
+             { one_shot = false }),
+    K.HalfPattern("AdvHud", slots),
+    K.HalfPattern("HoHud", { "hud_rg_hocontainer" }),
+    Timeline("hud_ef_inventoryshift", "InventoryItemsShift", 400,
+             { { time = 0, x = 0 }, { time = 200, x = 0, name = "Invisible" }, { time = 400, x = 0 } }),
+    K.HalfPattern("TimeCounterVisibility", { "hud_txt_time_value" }),
+    K.HalfPattern("LocationNameVisibility", { "hud_txt_location_value" }),
+    K.HalfPattern("ScoreCounterVisibility", { "hud_txt_score_value" }),
+    K.HalfPattern("JewelCounterVisibility", { "hud_txt_jewel_value", "hud_ef_jewelicon" }),
+    K.HalfPattern("JBShardCounterVisibility", { "hud_txt_jbshard_value" }),
+    K.HalfPattern("InventoryVisible", { "hud_ef_inventoryframe" }),
+    K.HalfPattern("JournalVisible", { "hud_ef_journalframe" }),
+    K.HalfPattern("HudJournalBalloon", pickers),
+    K.HalfPattern("HudStatePremiumGridDifference", { "hud_ef_premiumframe" }),
+    K.HalfPattern("HudStatePremiumTangram", { "hud_ef_premiumframe" }),
+    K.HalfPattern("HudStatePremiumJewelboard", { "hud_ef_premiumframe" }),
+    Timeline("hud_txt_jewel_value2", "JewelRewardEffect", 500, { { time = 0, x = 1 }, { time = 500, x = 1 } }),
+    Timeline("hud_txt_hint", "HintGained", 500, { { time = 0, x = 1 }, { time = 500, x = 1 } }),
+    Timeline("hud_txt_time_value", "FlashTimer", 500, { { time = 0, x = 1 }, { time = 500, x = 1 } }),
+  },
+}

@@ -1,0 +1,284 @@
+#pragma once
+
+#include "game/hud/i_control.h"
+
+#include "game/core/character.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/button_surface_template.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/visual_item_surface.h"
+
+#include "core/platform/str.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace QL50 {
+class TTexture;
+}
+
+namespace zandor_interactive {
+
+class ExtendedSoundInstance;
+class HoContainer;
+class InventoryContainerHudDrawer;
+class InventoryEntry;
+class ItemButton;
+class LogicalItem;
+class Sequencer;
+class ZdEffect;
+struct KeyedAnimationEventArg;
+
+// The HUD over every scene, zoom-in, board and puzzle: the inventory bar and
+// the hidden-object list, the counters, the status line, the hint button,
+// the journal, character, bonus and mini-game buttons. Its whole set-up is
+// the named sets of its surface script; LoadConfig finds each by name.
+class HudSurface : public ButtonSurfaceTemplate<VisualItemSurface>, public HudInterface, public SceneHud
+{
+public:
+    static constexpr const char* kTypeName = "hud_surface";
+    static constexpr unsigned kInventoryHideDelayMs = 2000;
+    static constexpr unsigned kFlightMs = 1200;
+    static constexpr unsigned kHintRechargeMs = 15000;
+    static constexpr unsigned kLastHintRechargeMs = 45000;
+    static constexpr unsigned kTimeBonusMs = 30000;
+    static constexpr int kStarHints = 12;
+
+    explicit HudSurface(const QL50::str& root);
+    ~HudSurface() override;
+
+    bool IsOfKind(int kind) const override;
+    void LoadConfig() override;
+    void Update() override;
+    void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
+    bool ItemAnimationFlag() const override { return false; }
+    void OnSetPressed(VisualItemSet* set) override;
+    void OnSetMovedOver(VisualItemSet* set) override;
+    void OnSetEntered(VisualItemSet* set) override;
+    void OnSetLeft(VisualItemSet* set) override;
+
+    // HudInterface.
+    void OnItemHook0(std::shared_ptr<BasicSurface> surface, VisualItemSet* set) override;
+    void ResetToBaseState() override;
+    void ClearHintTarget() override { ShowStarHints(nullptr); }
+    void UpdateScoreCounter() override;
+    void SetResetButtonVisible(bool visible) override;
+    void SetSkipButtonVisible(bool visible) override;
+    void ResetMinigameButtons() override;
+    void SetSecondJewelValue(unsigned jewels) override;
+    void SetAdventureFlag(bool on) override { hintRechargeRunning = on; }
+    void SetSceneInteractionFlag(bool on) override { inventoryAutoShow = on; }
+    void SetJewelCounterVisible(bool visible) override;
+    void UpdateHudCoinsCounter(bool show, bool convert, bool immediately) override;
+    void UpdateHintButton(bool visible) override;
+    void SwitchControl(std::shared_ptr<IControl> control) override;
+    void HideAdventureHud() override;
+    void RefreshJournalPickers() override { UpdateJournalPickers(); }
+    void HideJournalButtons() override;
+    VisualItemManager* GetHudItems() override { return GetItemManager(); }
+    ItemButtonContainer* GetHudButtons() override { return &GetButtons(); }
+
+    // SceneHud.
+    void ClearEffects() override { ClearHintEffects(); }
+    Event* GetInventoryEntryClicked() override;
+    bool HasInventoryDrawer(const void* entry) const override;
+    std::shared_ptr<HoList> GetHoList() override;
+    void StartPick(int kind, VisualItemSet* set) override { StartPickAnimation(kind, set); }
+    void StartItemPick(VisualItemSet* set) override;
+    void StartShardFlight(VisualItemSet* set) override { StartPickAnimation(kPickShard, set); }
+    void RefreshScore() override { UpdateScoreCounter(); }
+    void SetItemFlyingToInventory(LogicalItem* item) override { pendingFlightItem = item; }
+    void FlyItemToInventory(LogicalItem* item) override;
+    void UpdateCoinsCounter() override { UpdateHudCoinsCounter(true, false, false); }
+    void ShowTooltipDot(const QL50::TPoint& point, const QL50::str& guide) override;
+    bool IsTimeCounterPaused() const override { return timeCounterStopped; }
+    void SetTimeCounterPaused(bool paused) override { timeCounterStopped = paused; }
+
+    // Status line.
+    void ShowStatusMessage(const QL50::str& text, bool keep);
+    void ShowPendingStatusMessage(bool keep);
+    void SetStatusMessageFontSize(int size);
+    // The display time of a message of the text, in milliseconds.
+    static unsigned StatusMessageDuration(const QL50::str& text);
+
+    // Hints.
+    void OnHintClicked(const std::shared_ptr<ItemButton>& button);
+    void ShowStarHints(VisualItemSet* target);
+    void ClearHintEffects();
+    void AddHint();
+    void UpdateHintCount();
+    void UpdateHintRecharge();
+
+    // Counters.
+    void UpdateJewelCounter() override;
+    void UpdateHudJewelCounter2();
+    void UpdateJbShardCounter();
+    void SetScoreCounterVisible(bool visible);
+    void SetTimeCounterVisible(bool visible);
+    void OnTimerModeChanged(unsigned mode);
+    void ResetTimeCounter() override;
+    void ResumeTimeCounter();
+    void UpdateCountdown();
+    void UpdateTimeCounter(unsigned ms);
+    // "%i:%s%i" minutes, filler and seconds of the time.
+    static QL50::str FormatTime(unsigned ms);
+
+    // Flights.
+    static constexpr int kPickCoin = 1;
+    static constexpr int kPickJournalPage = 5;
+    static constexpr int kPickShard = 6;
+    bool StartPickAnimation(int kind, VisualItemSet* set);
+    // Where an item flies into the bar for the entry: above the entry's
+    // place, or nothing when the bar has no drawer for it or shows it off
+    // the bar. An entry with nothing collected yet is hidden until the
+    // flight's end shows it.
+    static std::optional<QL50::TVec2> InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
+                                                            const std::shared_ptr<InventoryEntry>& entry);
+    // A saved selected bonus that is no bonus one to three is dropped.
+    static void DropBadSelectedBonus();
+    void SetInventoryShown(bool shown);
+    void SetInventoryHideDelay(uint32_t ms) override;
+
+    // Jewel-board bonuses.
+    void UpdateJbBonusButtons(bool visible) override;
+    void OnJbBonusButtonClicked(const std::shared_ptr<ItemButton>& button);
+    void CancelJbBonus(bool refund, bool snapCursor);
+
+    // Journal.
+    void OnJournalButtonClicked(const std::shared_ptr<ItemButton>& button);
+    void OpenJournal();
+    // The balloon over the journal button with its three pickers.
+    void SetJournalBalloonShown(bool shown);
+    void UpdateJournalPickers();
+    void OnJournalPickerClicked(const std::shared_ptr<ItemButton>& button);
+    void UpdateJournalClosedButton();
+    void OnJournalProgressKey(const KeyedAnimationEventArg& arg);
+    void RefreshJournalButton();
+    void SetJournalVisible(bool visible);
+
+    // Buttons and states.
+    void SetBackButtonVisible(bool visible) override;
+    void SetCharacterButtonsVisible(bool visible);
+    void OnCharacterChosen(Character::Type character);
+    void OnMenuButtonClicked(const std::shared_ptr<ItemButton>& button);
+    // False when nothing was shown (the main menu is the main surface).
+    bool ShowExitConfirmation(std::function<void()> confirm);
+    void GoToMainMenu();
+    bool IsAdvHudVisible() const;
+    std::shared_ptr<IControl> CreateHoContainer();
+    // The character buttons' hover, pressed and disabled looks: the portrait
+    // with its mask over it, drawn into a texture of their larger size.
+    std::shared_ptr<QL50::TTexture> ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask);
+    VisualItemSet* CreateMaskedSet(const QL50::str& name, VisualItemSet* picture, VisualItemSet* mask);
+    void RefreshCharacterButtons();
+    void AddHubRegion(const QL50::str& name, Character::Type character);
+
+    std::shared_ptr<IControl> GetActiveControl() const { return activeControl; }
+    std::shared_ptr<IControl> GetPendingControl() const { return pendingControl; }
+    std::shared_ptr<InventoryContainerHudDrawer> GetInventoryDrawer() const { return inventoryDrawer; }
+    ItemButtonContainer& GetCharacterButtons() { return characterButtons; }
+    VisualItemSet* GetHintTarget() const { return hintTargetSet; }
+    const std::list<std::shared_ptr<ZdEffect>>& GetHintEffects() const { return hintEffects; }
+    const std::shared_ptr<Sequencer>& GetHintRecharge() const { return hintRechargeSequencer; }
+    const std::shared_ptr<Sequencer>& GetStatusMessageTimer() const { return statusMessageTimer; }
+    const QL50::str& GetPendingStatusMessage() const { return pendingStatusMessage; }
+    unsigned GetRemainingMs() const { return remainingMs; }
+    unsigned GetTimerMode() const { return timerMode; }
+    bool IsTimeCounterStopped() const { return timeCounterStopped; }
+    void SetRemainingMs(unsigned ms) { remainingMs = ms; }
+    // The first item's text of the set, "" when the set has none.
+    QL50::str GetSetText(const QL50::str& setName) const;
+
+    bool moveTaken = false;
+    bool pressTaken = false;
+    bool releaseTaken = false;
+
+private:
+    using ButtonHandler = void (HudSurface::*)(const std::shared_ptr<ItemButton>&);
+
+    VisualItemSet* Set(const QL50::str& name) const;
+    void SetText(VisualItemSet* set, const QL50::str& text);
+    std::shared_ptr<ItemButton> Button(const QL50::str& name) const;
+    std::shared_ptr<ItemButton> CreateHudButton(const QL50::str& name, ButtonHandler handler);
+    std::shared_ptr<ItemButton> CreateCharacterButton(const QL50::str& name, ButtonHandler handler);
+    void AddJournalPicker(int index);
+    void SubscribeAnimations();
+    void UnsubscribeAnimations();
+    void RegisterLuaFunctions();
+    void ReleaseLuaFunctions();
+    std::shared_ptr<BasicSurface> MainSurface() const;
+    bool MainSurfaceIs(int kind) const;
+
+    void OnStatusMessageTimeout(std::shared_ptr<Sequencer> sequencer);
+    void OnStatusMessageAnimationEnded(std::shared_ptr<Sequencer> sequencer);
+    void OnBadClickEffectEnded(std::shared_ptr<Sequencer> sequencer);
+    void OnInventoryHideTimer(std::shared_ptr<Sequencer> sequencer);
+    void OnControlHidden(const std::shared_ptr<IControl>& control);
+    void OnControlRegionRender();
+    void OnInventoryRegionRender();
+    void OnProfileSwitched();
+    void OnTexturesRestored();
+    void OnPauseClicked(const std::shared_ptr<ItemButton>& button);
+    void OnResetClicked(const std::shared_ptr<ItemButton>& button);
+    void OnSkipClicked(const std::shared_ptr<ItemButton>& button);
+    void OnBackClicked(const std::shared_ptr<ItemButton>& button);
+    void OnRolandButtonClicked(const std::shared_ptr<ItemButton>&) { OnCharacterChosen(Character::Roland); }
+    void OnEdithButtonClicked(const std::shared_ptr<ItemButton>&) { OnCharacterChosen(Character::Edith); }
+    void OnSilasButtonClicked(const std::shared_ptr<ItemButton>&) { OnCharacterChosen(Character::Silas); }
+    void OnInventoryArrowLeft(const std::shared_ptr<ItemButton>& button);
+    void OnInventoryArrowRight(const std::shared_ptr<ItemButton>& button);
+
+    ItemButtonContainer characterButtons;
+    VisualItemSet* hintTargetSet = nullptr;
+    VisualItemSet* inventoryShowRegion = nullptr;
+    VisualItemSet* inventoryHideRegion = nullptr;
+    std::shared_ptr<IControl> activeControl;
+    std::shared_ptr<IControl> pendingControl;
+    std::shared_ptr<InventoryContainerHudDrawer> inventoryDrawer;
+    VisualItemSet* hintMask = nullptr;
+    VisualItemSet* scoreText = nullptr;
+    VisualItemSet* jewelText = nullptr;
+    VisualItemSet* shardText = nullptr;
+    VisualItemSet* timeText = nullptr;
+    VisualItemSet* locationText = nullptr;
+    VisualItemSet* hintText = nullptr;
+    VisualItemSet* coinIcons[3] = {};
+    VisualItemSet* goldCoinIcons[3] = {};
+    VisualItemSet* hintBackground = nullptr;
+    std::map<VisualItemSet*, Character::Type> hubRegions;
+    std::shared_ptr<Sequencer> hintRechargeSequencer;
+    std::shared_ptr<Sequencer> inventoryHideSequencer;
+    LogicalItem* pendingFlightItem = nullptr;
+    std::shared_ptr<ExtendedSoundInstance> bonusLoopSound;
+    unsigned timerMode = 0;
+    bool timeCounterStopped = true;
+    bool hintRechargeRunning = false;
+    bool inventoryAutoShow = false;
+    unsigned remainingMs = 0;
+    unsigned lastClockTime = 0;
+    unsigned badClickPenaltySeconds = 30;
+    unsigned lastShownSeconds = 0;
+    unsigned lastShownHalfSeconds = 0;
+    std::list<std::shared_ptr<ZdEffect>> hintEffects;
+    QL50::str pendingStatusMessage;
+    std::shared_ptr<Sequencer> statusMessageTimer;
+
+    // What the destructor must leave: the sequencers of game-wide animations
+    // it listens to, and the Lua bindings in force.
+    std::vector<std::weak_ptr<Sequencer>> m_animationSequencers;
+    std::weak_ptr<class KeyedAnimation> m_journalProgress;
+    std::vector<int> m_luaBindings;
+    bool m_listensToSession = false;
+    bool m_listensToProfiles = false;
+    bool m_loaded = false;
+};
+
+// Registers "hud_surface" and installs the HUD as the window's HUD face.
+void InstallHudSurface();
+
+} // namespace zandor_interactive

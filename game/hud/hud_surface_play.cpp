@@ -1,0 +1,1242 @@
+// The HUD at play: status line, hints, counters, flights, bonuses, journal
+// button, states, mouse and the per-frame step.
+#include "game/hud/hud_surface.h"
+
+#include "game/hud/hud_board_face.h"
+#include "game/hud/inventory_container_hud_drawer.h"
+#include "game/hud/inventory_entry_drawer.h"
+#include "game/hud/journal_manager.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
+#include "game/animation/keyed_animation.h"
+#include "game/controls/cursor.h"
+#include "game/core/episode.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/game_flow_manager.h"
+#include "game/core/game_state_store.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
+#include "game/core/session.h"
+#include "game/core/statistics_manager.h"
+#include "game/core/table_readers.h"
+#include "game/effects/item_picks.h"
+#include "game/effects/star_hint.h"
+#include "game/inventory/inventory_entry.h"
+#include "game/scene_logic/delayed_lua_calls.h"
+#include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_hud_item.h"
+#include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/logical_item_component.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_window.h"
+#include "game/scene_logic/script_helper.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/image.h"
+#include "game/surfaces/item_button.h"
+#include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/zd_text_graphic.h"
+
+#include "core/platform/format.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zandor_interactive {
+
+using namespace QL50;
+
+namespace {
+
+constexpr int kGameplayKind = 2;
+constexpr int kMainMenuKind = 6;
+constexpr int kMiniGameKind = 21;
+constexpr int kHiddenObjectSceneKind = 25;
+constexpr int kMechanicalPuzzleKind = 29;
+constexpr int kActHubKind = 37;
+constexpr int kViperPitKind = 38;
+constexpr int kAccessControllerKind = 3000;
+
+AnimationManager* Animations()
+{
+    return GetAnimationManager();
+}
+
+void ShowHalf(const char* name, bool shown)
+{
+    if (AnimationManager* animations = Animations()) {
+        if (shown)
+            animations->PatternHalfAnimShow(name);
+        else
+            animations->PatternHalfAnimHide(name);
+    }
+}
+
+bool HalfShown(const char* name)
+{
+    AnimationManager* animations = Animations();
+    return animations != nullptr && animations->PatternHalfAnimVisible(name);
+}
+
+void Play(const char* name)
+{
+    PlaySoundFromDatabase(name, 1.0f, false, 0, 0);
+}
+
+void TriggerGuides(const str& name)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetSceneWindow() != nullptr)
+        sequence->GetSceneWindow()->TriggerGuidesByName(name);
+}
+
+// The number of characters of the UTF-8 text.
+unsigned CountCharacters(const str& text)
+{
+    unsigned count = 0;
+    for (const char* c = text.c_str(); *c != '\0'; ++c)
+        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+bool EqualsIgnoringCase(const str& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+int CountOfBonus(int n)
+{
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr)
+        return 0;
+    const std::vector<int>& counts = state->JbBonusCounts->Peek();
+    return n >= 1 && size_t(n) <= counts.size() ? counts[size_t(n - 1)] : 0;
+}
+
+// The status line's hidden half is under way.
+bool StatusLineHiding()
+{
+    AnimationManager* animations = Animations();
+    std::shared_ptr<KeyedAnimation> line =
+        animations != nullptr ? animations->GetAnimation("StatusMessageAnimation", true) : nullptr;
+    return line && !line->GetSequencer()->IsStopped() && line->GetSequencer()->GetProgress() >= 0.5;
+}
+
+// Lua to run later on the HUD's own motions.
+void QueueHudCall(const str& code, unsigned delay, unsigned priority)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
+        sequence->GetScriptHelper()->QueueDelayedLuaCall(code, delay, "hud", priority, str());
+}
+
+} // namespace
+
+// Status line.
+
+unsigned HudSurface::StatusMessageDuration(const str& text)
+{
+    return std::max(130u * CountCharacters(text), 2000u);
+}
+
+void HudSurface::ShowStatusMessage(const str& text, bool keep)
+{
+    pendingStatusMessage = text;
+    if (HalfShown("StatusMessageAnimation")) {
+        // The text waits for the hidden half's end and then has a timer.
+        ShowHalf("StatusMessageAnimation", false);
+        return;
+    }
+    // A line still hiding is not shown either: the newest text waits for
+    // the end of that half, as one sent a moment earlier does.
+    if (StatusLineHiding())
+        return;
+    ShowPendingStatusMessage(keep);
+}
+
+void HudSurface::ShowPendingStatusMessage(bool keep)
+{
+    if (pendingStatusMessage.IsEmpty())
+        return;
+    SetText(Set("hud_txt_status_message"), pendingStatusMessage);
+    statusMessageTimer.reset();
+    if (!keep) {
+        statusMessageTimer = CreateBasicSequencer(StatusMessageDuration(pendingStatusMessage), true, false);
+        Subscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
+                      this, &HudSurface::OnStatusMessageTimeout),
+                  statusMessageTimer->Finished);
+    }
+    pendingStatusMessage = str();
+    ShowHalf("StatusMessageAnimation", true);
+}
+
+void HudSurface::OnStatusMessageTimeout(std::shared_ptr<Sequencer>)
+{
+    ShowHalf("StatusMessageAnimation", false);
+}
+
+void HudSurface::OnStatusMessageAnimationEnded(std::shared_ptr<Sequencer>)
+{
+    // The sequencer also ends its run at the shown half's pause only when it
+    // is at its end: a pending text waits for the hidden half.
+    ShowPendingStatusMessage(false);
+}
+
+void HudSurface::SetStatusMessageFontSize(int size)
+{
+    VisualItemSet* set = Set("hud_txt_status_message");
+    if (set->GetItem(0) != nullptr && set->GetItem(0)->GetTextGraphic() != nullptr)
+        set->GetItem(0)->GetTextGraphic()->SetFontSize(size);
+}
+
+// Hints.
+
+void HudSurface::OnHintClicked(const std::shared_ptr<ItemButton>&)
+{
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr || state->Hints->Peek() < 1)
+        return;
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (main && (main->GetVisibleStatus() == ElementVisibility::kAppearing ||
+                 main->GetVisibleStatus() == ElementVisibility::kDisappearing))
+        return;
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    auto* area = block != nullptr
+                     ? dynamic_cast<LogicalAreaItem*>(block->FindItem(sequence->GetCurrentScene()))
+                     : nullptr;
+    if (sequence != nullptr)
+        sequence->hintItem = nullptr;
+    VisualItemSet* target = area != nullptr ? area->FindHintTarget(false) : nullptr;
+    if (target == nullptr) {
+        TriggerGuides("NoHintTooltip");
+        return;
+    }
+    // A passage to elsewhere is free; anything in this scene costs one, and
+    // so does a hint the search found no subject for.
+    bool charge = true;
+    LogicalItem* subject = sequence->hintItem;
+    if (subject != nullptr && subject->IsOfKind(kAccessControllerKind)) {
+        auto* gate = dynamic_cast<LogicalAccessControllerItem*>(subject);
+        LogicalItem* to = gate != nullptr ? gate->GetTarget() : nullptr;
+        charge = to != nullptr && std::strstr(to->GetName().c_str(), "zoomin") != nullptr;
+    }
+    ShowStarHints(target);
+    if (charge) {
+        state->Hints->Get() = std::max(0, state->Hints->Get() - 1);
+    }
+    UpdateHintCount();
+    Play("hint_used");
+    if (state->Hints->Peek() < 1) {
+        hintRechargeSequencer = CreateBasicSequencer(kLastHintRechargeMs, true, false);
+        UpdateHintButton(true);
+    }
+}
+
+void HudSurface::ShowStarHints(VisualItemSet* target)
+{
+    hintTargetSet = target;
+    if (target == nullptr)
+        return;
+    hintEffects.clear();
+    const TVec2 centre = target->GetCenter();
+    for (int i = 1; i <= kStarHints; ++i) {
+        auto star =
+            std::make_shared<StarHint>(str(), uint32_t(i), 40.0f, TVec2(centre.x - 20, centre.y - 20));
+        hintEffects.push_back(star);
+        GetEffectList()->AddEffectFront(star);
+    }
+}
+
+void HudSurface::ClearHintEffects()
+{
+    for (const std::shared_ptr<ZdEffect>& effect : hintEffects)
+        effect->Finish();
+    hintEffects.clear();
+}
+
+void HudSurface::AddHint()
+{
+    if (GameStateStore* state = GetGameStateStore())
+        state->Hints->Get() = std::max(0, state->Hints->Get() + 1);
+    UpdateHintCount();
+}
+
+void HudSurface::UpdateHintCount()
+{
+    GameStateStore* state = GetGameStateStore();
+    SetText(hintText,
+            GetLocalizedText("hud_dlc_hint", Format("%d", state != nullptr ? state->Hints->Peek() : 0)));
+}
+
+void HudSurface::UpdateHintButton(bool visible)
+{
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (main && (main->IsOfKind(kActHubKind) || GetHudBoardFace().IsBoard(main) ||
+                 (main->IsOfKind(kMiniGameKind) && !main->IsOfKind(kViperPitKind) &&
+                  !main->IsOfKind(kMechanicalPuzzleKind))))
+        return;
+    UpdateHintCount();
+    std::shared_ptr<ItemButton> hint = Button("hint");
+    GameStateStore* state = GetGameStateStore();
+    const int hints = state != nullptr ? state->Hints->Peek() : 0;
+    if (visible) {
+        hint->SetVisibility(true);
+        hintText->FadeIn(50);
+        if (hints > 0) {
+            hint->SetEnabled(true);
+            hintText->SetEnabled(true);
+            hintMask->SetEnabled(false);
+        } else {
+            hint->SetEnabled(false);
+            hintText->SetEnabled(false);
+            hintMask->SetEnabled(true);
+            if (!hintRechargeSequencer)
+                hintRechargeSequencer = CreateBasicSequencer(kHintRechargeMs, true, false);
+            else
+                hintRechargeSequencer->Resume();
+        }
+    } else {
+        hint->SetVisibility(false);
+        hintText->FadeOut(20);
+        if (hintRechargeSequencer)
+            hintRechargeSequencer->Pause();
+        hintMask->SetEnabled(false);
+    }
+}
+
+void HudSurface::UpdateHintRecharge()
+{
+    if (!hintRechargeSequencer || (hintRechargeSequencer->IsStopped() && !hintRechargeSequencer->IsAtEnd())) {
+        hintMask->SetEnabled(false);
+        return;
+    }
+    hintMask->SetEnabled(true);
+    if (VisualItem* item = hintMask->GetItem(0)) {
+        if (Image* image = item->GetImage()) {
+            const TRect r = image->GetScreenRect();
+            const double progress = hintRechargeSequencer->GetProgress();
+            item->SetClippingRectangle(
+                TRect(r.left, r.top, r.left + int((r.right - r.left) * progress), r.bottom));
+        }
+    }
+    if (hintRechargeSequencer->IsAtEnd()) {
+        AddHint();
+        hintRechargeSequencer.reset();
+        UpdateHintButton(true);
+        PlaySoundFromDatabase("hint_charged", 1.0f, false, 100, 0);
+    }
+}
+
+// Counters.
+
+void HudSurface::UpdateScoreCounter()
+{
+    StatisticsManager* statistics = GetStatisticsManager();
+    const int score = statistics != nullptr ? statistics->GetTotalScore() : 0;
+    SetText(scoreText,
+            GetLocalizedText("hud_dlc_score", FormatNumberWithDivisor(unsigned(std::max(0, score)))));
+}
+
+void HudSurface::UpdateJewelCounter()
+{
+    GameStateStore* state = GetGameStateStore();
+    SetText(jewelText, Format("<b>%i</b>", int(state != nullptr ? state->Jewels->Peek() : 0)));
+}
+
+void HudSurface::UpdateHudJewelCounter2()
+{
+    GameStateStore* state = GetGameStateStore();
+    SetSecondJewelValue(state != nullptr ? state->Jewels->Peek() : 0);
+}
+
+void HudSurface::SetSecondJewelValue(unsigned jewels)
+{
+    SetText(GetItemManager()->GetSet("hud_txt_jewel_value2", true), Format("<b>%i</b>", int(jewels)));
+}
+
+void HudSurface::UpdateJbShardCounter()
+{
+    // The story names no board shards yet: nothing of none collected.
+    unsigned collected = 0, total = 0;
+    SetText(shardText, Format("%d/%d", int(collected), int(total)));
+}
+
+void HudSurface::SetScoreCounterVisible(bool visible)
+{
+    if (visible)
+        UpdateScoreCounter();
+    ShowHalf("ScoreCounterVisibility", visible);
+}
+
+void HudSurface::SetJewelCounterVisible(bool visible)
+{
+    if (visible)
+        UpdateJewelCounter();
+    ShowHalf("JewelCounterVisibility", visible);
+}
+
+void HudSurface::SetTimeCounterVisible(bool visible)
+{
+    ShowHalf("TimeCounterVisibility", visible);
+    ShowHalf("LocationNameVisibility", !visible);
+}
+
+void HudSurface::UpdateHudCoinsCounter(bool show, bool convert, bool immediately)
+{
+    GameStateStore* state = GetGameStateStore();
+    if (convert) {
+        hintRechargeSequencer.reset();
+        hintMask->SetEnabled(false);
+        TriggerGuides("HintIncremented");
+        PuzzleLogicalSequence* sequence = GetCurrentSequence();
+        if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
+            sequence->GetScriptHelper()->SetLOState("island_museum_coin", 5000);
+        if (state != nullptr)
+            state->Hints->Get() = std::max(0, state->Hints->Get() + 1);
+        if (AnimationManager* animations = Animations())
+            animations->SeekAnimation("HintGained", 0.0f);
+        const unsigned coins = state != nullptr ? state->Coins->Peek() : 0;
+        for (VisualItemSet* coin : goldCoinIcons)
+            coin->SetEnabled(false);
+        const unsigned left = coins % 3;
+        if (left >= 1)
+            goldCoinIcons[0]->SetEnabled(true);
+        if (left == 2)
+            goldCoinIcons[1]->SetEnabled(true);
+        if (state != nullptr)
+            state->Coins->Get() = left;
+        Play("coins_converted");
+        UpdateHintButton(true);
+        UpdateHintRecharge();
+        UpdateHintCount();
+        return;
+    }
+    auto show1 = [immediately](VisualItemSet* set) {
+        set->SetEnabled(true);
+        if (!immediately)
+            set->FadeIn(60);
+    };
+    if (show) {
+        if (!hintBackground->IsEnabled()) {
+            hintBackground->SetEnabled(true);
+            hintBackground->FadeIn(60);
+        }
+        const unsigned coins = state != nullptr ? state->Coins->Peek() : 0;
+        if (coins == 1) {
+            show1(goldCoinIcons[0]);
+        } else if (coins == 2) {
+            show1(goldCoinIcons[1]);
+            if (!goldCoinIcons[0]->IsEnabled())
+                show1(goldCoinIcons[0]);
+        } else if (coins == 3) {
+            show1(goldCoinIcons[2]);
+            if (AnimationManager* animations = Animations())
+                animations->RestartAnimation("HintGained");
+        }
+        return;
+    }
+    for (VisualItemSet* coin : goldCoinIcons) {
+        if (immediately)
+            coin->SetEnabled(false);
+        else
+            coin->FadeOut(20);
+    }
+    hintBackground->FadeOut(20);
+}
+
+void HudSurface::OnTimerModeChanged(unsigned mode)
+{
+    GameStateStore* state = GetGameStateStore();
+    auto stored = [state](unsigned m) -> unsigned {
+        if (state == nullptr)
+            return 0;
+        if (m == kTimerJewelBoard)
+            return state->JbTimerValue->Peek();
+        if (m == kTimerScrolling)
+            return state->ScrollingTimerValue->Peek();
+        return 0;
+    };
+    if (mode == timerMode) {
+        if (mode != kTimerNone)
+            remainingMs = stored(mode);
+        return;
+    }
+    if (timerMode != kTimerNone && remainingMs > 0 && state != nullptr) {
+        if (timerMode == kTimerJewelBoard)
+            state->JbTimerValue->Get() = remainingMs;
+        else if (timerMode == kTimerScrolling)
+            state->ScrollingTimerValue->Get() = remainingMs;
+    }
+    if (mode == kTimerNone) {
+        remainingMs = 0;
+        SetTimeCounterVisible(false);
+    } else {
+        // Mode 1, the bad-click penalty, counts its seconds down.
+        remainingMs = mode == kTimerPlain ? badClickPenaltySeconds * 1000 : stored(mode);
+        if (timerMode == kTimerNone)
+            SetTimeCounterVisible(true);
+        lastClockTime = GetClock() ? GetClock()->GetTime() : 0;
+    }
+    timerMode = mode;
+}
+
+void HudSurface::ResetTimeCounter()
+{
+    lastClockTime = GetClock() ? GetClock()->GetTime() : 0;
+}
+
+void HudSurface::ResumeTimeCounter()
+{
+    if (timeCounterStopped) {
+        ResetTimeCounter();
+        timeCounterStopped = false;
+    }
+}
+
+void HudSurface::UpdateCountdown()
+{
+    if (timerMode == kTimerNone || timeCounterStopped)
+        return;
+    if (remainingMs == 0) {
+        UpdateTimeCounter(0);
+        return;
+    }
+    const unsigned now = GetClock() ? GetClock()->GetTime() : 0;
+    if (lastClockTime == 0 || lastClockTime > now)
+        lastClockTime = now;
+    const unsigned elapsed = now - lastClockTime;
+    lastClockTime = now;
+    if (remainingMs > elapsed) {
+        remainingMs -= elapsed;
+    } else if (timerMode == kTimerPlain) {
+        // The penalty has run out: back to no timer, nothing is timed out.
+        remainingMs = 0;
+        OnTimerModeChanged(kTimerNone);
+        return;
+    } else {
+        std::shared_ptr<BasicSurface> main = MainSurface();
+        if (main && main->IsOfKind(kGameplayKind)) {
+            remainingMs = 0;
+            timeCounterStopped = true;
+            if (auto* gameplay = dynamic_cast<GameplaySurface*>(main.get()))
+                gameplay->OnTimeUp();
+        }
+    }
+    UpdateTimeCounter(remainingMs);
+}
+
+str HudSurface::FormatTime(unsigned ms)
+{
+    const unsigned s = ms / 1000;
+    return Format("%i:%s%i", int(s / 60), s % 60 < 10 ? "0" : "", int(s % 60));
+}
+
+void HudSurface::UpdateTimeCounter(unsigned ms)
+{
+    const unsigned s = ms / 1000, h = ms / 500;
+    if (lastShownSeconds > 0 && lastShownSeconds > s && lastShownSeconds - s < 2) {
+        if (s <= 15)
+            Play("time_tock");
+    } else if (lastShownHalfSeconds > 0 && lastShownHalfSeconds > h && lastShownHalfSeconds - h < 2 &&
+               h <= 10) {
+        Play("time_tock");
+    }
+    lastShownSeconds = s;
+    lastShownHalfSeconds = h;
+    SetText(timeText, GetLocalizedText("hud_dlc_time", FormatTime(ms)));
+}
+
+void HudSurface::OnBadClickEffectEnded(std::shared_ptr<Sequencer>)
+{
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (main && main->IsOfKind(kHiddenObjectSceneKind))
+        OnTimerModeChanged(kTimerPlain);
+}
+
+// Flights.
+
+bool HudSurface::StartPickAnimation(int kind, VisualItemSet* set)
+{
+    if (set == nullptr)
+        return true;
+    GameStateStore* state = GetGameStateStore();
+    TVec2 target(-1, -1);
+    unsigned ms = 250;
+    str call;
+    unsigned delay = 0;
+    if (kind == kPickCoin) {
+        const unsigned coins = state != nullptr ? state->Coins->Peek() : 0;
+        target = (coins == 1 ? coinIcons[1] : coins == 2 ? coinIcons[0] : coinIcons[2])->GetCenter();
+        ms = kFlightMs;
+        if (set->GetItem(0) != nullptr && goldCoinIcons[2]->GetItem(0) != nullptr &&
+            goldCoinIcons[2]->GetItem(0)->GetImage() != nullptr)
+            set->GetItem(0)->SetImage(Image::Clone(goldCoinIcons[2]->GetItem(0)->GetImage()).release());
+        call = "CoinAdded()";
+        delay = 2450;
+    } else if (kind == kPickJournalPage) {
+        // Without its target set a page does not fly.
+        VisualItemSet* page = GetItemManager()->GetSet("hud_pr_journalanim", true);
+        if (page == nullptr)
+            return true;
+        target = page->GetCenter();
+        ms = kFlightMs;
+    } else if (kind == kPickShard) {
+        target = shardText->GetCenter();
+        ms = kFlightMs;
+        UpdateJbShardCounter();
+    } else if (kind >= 101 && kind <= 108) {
+        target = jewelText->GetCenter();
+        ms = kFlightMs;
+        if (set->GetItem(0) != nullptr)
+            set->GetItem(0)->SetImage(
+                new Image(Format("images/basejewel/images/basejewel_pr_%i.png", kind - 100), str()));
+        call = "JewelAdded()";
+        delay = 1750;
+    }
+    if (!call.IsEmpty()) {
+        QueueHudCall(call, delay, kDelayedCallPriority);
+    }
+    auto pick = std::make_shared<SimplePick>(*set, ms, ms, str(), true, int(target.x), int(target.y));
+    pick->SetTag(set->GetName());
+    GetEffectList()->AddEffectFront(pick);
+    return true;
+}
+
+void HudSurface::StartItemPick(VisualItemSet* set)
+{
+    if (set == nullptr)
+        return;
+    auto pick = std::make_shared<LogicalItemPick>(*set, str());
+    pick->SetTag(set->GetName());
+    GetEffectList()->AddEffectFront(pick);
+}
+
+void HudSurface::FlyItemToInventory(LogicalItem* item)
+{
+    if (pendingFlightItem == nullptr)
+        return;
+    if (item == nullptr) {
+        pendingFlightItem = nullptr;
+        return;
+    }
+    const LogicalItemComponent* record = pendingFlightItem->FindState(1);
+    VisualItemSet* set = record != nullptr ? record->FindFirstSetEntry(true) : nullptr;
+    if (set == nullptr)
+        return;
+    auto* hudItem = dynamic_cast<LogicalHudItem*>(item);
+    const std::optional<TVec2> target =
+        InventoryFlightTarget(inventoryDrawer.get(), hudItem != nullptr ? hudItem->GetEntry() : nullptr);
+    if (!target) {
+        pendingFlightItem = nullptr;
+        return;
+    }
+    auto pick = std::make_shared<SimplePick>(*set, 1000, 1000, str(), false, int(target->x), int(target->y));
+    pick->SetTag(pendingFlightItem->GetName());
+    GetEffectList()->AddEffectFront(pick);
+    inventoryDrawer->Show();
+    inventoryHideSequencer->Restart();
+    QueueHudCall(FormatShowHudEntryCall(item->GetName()), 2000, 0);
+    pendingFlightItem = nullptr;
+}
+
+std::optional<TVec2> HudSurface::InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
+                                                       const std::shared_ptr<InventoryEntry>& entry)
+{
+    // Only an entry the bar draws has a place to fly to; asking the bar for
+    // the place of another would end the game.
+    if (bar == nullptr || !entry || bar->FindDrawer(entry) == nullptr)
+        return std::nullopt;
+    const TVec2 pivot = bar->GetEntryPivot(entry);
+    if (pivot.x < 0)
+        return std::nullopt;
+    if (entry->GetCollectedCount() == 0)
+        entry->SetDisplayState(InventoryEntry::kHidden);
+    return TVec2(pivot.x, pivot.y - 170);
+}
+
+void HudSurface::DropBadSelectedBonus()
+{
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr)
+        return;
+    const unsigned selected = state->SelectedJbBonus->Peek();
+    if (selected == 0 || (selected >= 1 && selected <= 3))
+        return;
+    LogWarning("HUD",
+               Format("The saved selected jewel board bonus %u is none of 1 to 3; it is dropped", selected));
+    state->SelectedJbBonus->Get() = 0;
+}
+
+void HudSurface::SetInventoryShown(bool shown)
+{
+    if (!inventoryDrawer)
+        return;
+    if (shown) {
+        inventoryDrawer->Show();
+        inventoryHideSequencer->Restart();
+    } else {
+        inventoryDrawer->Hide();
+        Play("inv_out");
+    }
+}
+
+void HudSurface::SetInventoryHideDelay(uint32_t ms)
+{
+    inventoryHideSequencer = CreateBasicSequencer(ms, true, true);
+    Subscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
+                  this, &HudSurface::OnInventoryHideTimer),
+              inventoryHideSequencer->Finished);
+}
+
+void HudSurface::OnInventoryHideTimer(std::shared_ptr<Sequencer>)
+{
+    // The window's last mouse position is the cursor's.
+    const TPoint mouse =
+        Cursor::GetInstance() != nullptr ? Cursor::GetInstance()->GetPoint() : TPoint(-1, -1);
+    if (inventoryHideRegion != nullptr && inventoryHideRegion->HitTest(mouse, 6)) {
+        inventoryHideSequencer->Restart();
+        return;
+    }
+    SetInventoryShown(false);
+}
+
+// Jewel-board bonuses.
+
+void HudSurface::UpdateJbBonusButtons(bool visible)
+{
+    for (int n = 1; n <= 4; ++n) {
+        std::shared_ptr<ItemButton> button = Button(Format("jbbonus%i", n));
+        button->SetVisibilityImmediately(visible);
+        VisualItemSet* grey = Set(Format("hud_pr_%sgrayed", button->GetName().c_str()));
+        grey->SetEnabled(false);
+        if (!visible)
+            continue;
+        const int count = CountOfBonus(n);
+        if (count <= 0) {
+            button->SetVisibilityImmediately(false);
+            grey->SetEnabled(true);
+        } else {
+            SetText(GetItemManager()->GetSet(Format("txt_hud_jbbonus%i", n), true), Format("%i", count));
+        }
+    }
+}
+
+void HudSurface::OnJbBonusButtonClicked(const std::shared_ptr<ItemButton>& button)
+{
+    const int n = std::atoi(button->GetName().c_str() + 7);
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr)
+        return;
+    TriggerGuides("JbUpgradesClose");
+    const unsigned selected = state->SelectedJbBonus->Peek();
+    if (selected != 0) {
+        CancelJbBonus(true, false);
+        if (selected == unsigned(n))
+            return;
+    }
+    bonusLoopSound = PlaySoundFromDatabase("jb_upgrades_loop", 1.0f, false, 0, 0);
+    state->ChangeBonusCount(n - 1, -1);
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    const bool onBoard = GetHudBoardFace().IsBoard(main);
+    if (n == 4) {
+        if (onBoard)
+            GetHudBoardFace().AddTime(main, kTimeBonusMs);
+    } else {
+        Cursor::SetSecondaryCursor(button->GetName(), false);
+        state->SelectedJbBonus->Get() = unsigned(n);
+        if (n == 2 && onBoard)
+            GetHudBoardFace().AdvanceBonusShape(main);
+    }
+    UpdateJbBonusButtons(true);
+    if (n == 1 && onBoard)
+        GetHudBoardFace().ShowRiverTip(main);
+}
+
+void HudSurface::CancelJbBonus(bool refund, bool snapCursor)
+{
+    GameStateStore* state = GetGameStateStore();
+    if (state == nullptr || state->SelectedJbBonus->Peek() == 0)
+        return;
+    if (refund)
+        state->ChangeBonusCount(int(state->SelectedJbBonus->Peek()) - 1, 1);
+    if (bonusLoopSound) {
+        bonusLoopSound->FadeOut(300);
+        bonusLoopSound.reset();
+    }
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (GetHudBoardFace().IsBoard(main))
+        GetHudBoardFace().HideBonusOverlays(main);
+    Cursor::SetSecondaryCursor(str(), snapCursor);
+    state->SelectedJbBonus->Get() = 0;
+    UpdateJbBonusButtons(true);
+}
+
+// Journal.
+
+void HudSurface::OnJournalButtonClicked(const std::shared_ptr<ItemButton>&)
+{
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (main && (main->GetVisibleStatus() == ElementVisibility::kAppearing ||
+                 main->GetVisibleStatus() == ElementVisibility::kDisappearing))
+        return;
+    if (main && main->IsOfKind(kActHubKind))
+        SetJournalBalloonShown(true);
+    else
+        OpenJournal();
+}
+
+void HudSurface::SetJournalBalloonShown(bool shown)
+{
+    ShowHalf("HudJournalBalloon", shown);
+    for (int n = 0; n < 3; ++n)
+        Button(Format("journalpicker%d", n))->SetVisibility(shown);
+}
+
+void HudSurface::OpenJournal()
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence == nullptr || !sequence->IsSceneReady() || sequence->DuringInit() ||
+        sequence->GetCurrentScene() == "ui_journal")
+        return;
+    sequence->SwitchToScreen("ui_journal", false, str());
+    sequence->CloseZoomin();
+    Play("diary_click");
+}
+
+void HudSurface::UpdateJournalPickers()
+{
+    JournalManager* journal = GetJournalManager();
+    for (int n = 0; n < 3; ++n)
+        Button(Format("journalpicker%d", n))
+            ->SetEnabled(journal != nullptr && journal->HasAvailableArticle(n));
+}
+
+void HudSurface::OnJournalPickerClicked(const std::shared_ptr<ItemButton>& button)
+{
+    for (int n = 0; n < 3; ++n) {
+        if (button->GetName() == Format("journalpicker%d", n)) {
+            if (JournalManager* journal = GetJournalManager())
+                journal->SetTargetCharacter(Character::Type(n));
+            OpenJournal();
+            return;
+        }
+    }
+    FatalError(Format("Can not find character which own button with name %s", button->GetName().c_str()));
+}
+
+void HudSurface::HideJournalButtons()
+{
+    for (const char* name : {"journal_opened", "journal_closed"}) {
+        std::shared_ptr<ItemButton> button = Button(name);
+        if (button->GetVisibility() != ItemButton::kHidden)
+            button->SetVisibilityImmediately(false);
+    }
+}
+
+void HudSurface::UpdateJournalClosedButton()
+{
+    JournalManager* journal = GetJournalManager();
+    const bool enabled =
+        journal != nullptr && (journal->HasAvailableArticle(1) || journal->HasAvailableArticle(0) ||
+                               journal->HasAvailableArticle(2));
+    std::shared_ptr<ItemButton> button = Button("journal_closed");
+    if (button->IsEnabled() != enabled) {
+        button->SetEnabled(enabled);
+        button->SetState(ItemButton::kNormal);
+    }
+}
+
+void HudSurface::OnJournalProgressKey(const KeyedAnimationEventArg& arg)
+{
+    GameStateStore* state = GetGameStateStore();
+    if (EqualsIgnoringCase(arg.keyName, "journal_opened")) {
+        std::shared_ptr<ItemButton> button = Button("journal_opened");
+        if (button->GetVisibility() != ItemButton::kVisible)
+            button->SetVisibilityImmediately(true);
+        if (state != nullptr)
+            state->JournalHudFxActive->Get() = true;
+    } else if (EqualsIgnoringCase(arg.keyName, "journal_closed")) {
+        std::shared_ptr<ItemButton> button = Button("journal_closed");
+        if (button->GetVisibility() != ItemButton::kVisible)
+            button->SetVisibilityImmediately(true);
+        UpdateJournalClosedButton();
+        if (state != nullptr)
+            state->JournalHudFxActive->Get() = false;
+    }
+}
+
+void HudSurface::RefreshJournalButton()
+{
+    pendingFlightItem = nullptr;
+    AnimationManager* animations = Animations();
+    if (animations != nullptr) {
+        animations->SeekAnimationToKey("JournalProgress", "journal_closed_begin_appear");
+        if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation("JournalOpenedGlow", true)) {
+            glow->GetSequencer()->Seek(0.0f);
+            glow->GetSequencer()->Pause();
+        }
+    }
+    GameStateStore* state = GetGameStateStore();
+    if (state != nullptr && state->JournalHudFxActive->Peek()) {
+        Button("journal_opened")->SetVisibilityImmediately(true);
+        Button("journal_closed")->SetVisibilityImmediately(false);
+        if (animations != nullptr)
+            if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation("JournalOpenedGlow", true))
+                glow->GetSequencer()->Resume();
+    } else {
+        Button("journal_opened")->SetVisibilityImmediately(false);
+        UpdateJournalClosedButton();
+        Button("journal_closed")->SetVisibilityImmediately(true);
+    }
+}
+
+void HudSurface::SetJournalVisible(bool visible)
+{
+    ShowHalf("JournalVisible", visible);
+    Button("journal_closed")->SetEnabled(visible);
+    Button("journal_opened")->SetEnabled(visible);
+}
+
+// Buttons.
+
+void HudSurface::OnPauseClicked(const std::shared_ptr<ItemButton>&)
+{
+    CancelJbBonus(true, true);
+    OpenPauseWindow(true);
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->CloseZoomin();
+    if (Session* session = GetSession())
+        FireSimple(session->PauseEvent);
+    Play("button_click1");
+}
+
+void HudSurface::OnResetClicked(const std::shared_ptr<ItemButton>&)
+{
+    std::shared_ptr<BasicSurface> top = MainSurface();
+    auto* game = dynamic_cast<MiniGameSurface*>(top.get());
+    if (game == nullptr || !top->IsOfKind(kMiniGameKind)) {
+        LogError("SURFACE", Format("The reset button has no mini-game to restart on %s",
+                                   top ? top->GetName().c_str() : "no surface"));
+        return;
+    }
+    game->Restart();
+}
+
+void HudSurface::OnSkipClicked(const std::shared_ptr<ItemButton>&)
+{
+    if (HalfShown("AdvHud"))
+        return;
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->CloseZoomin();
+    PlaySoundFromDatabase("requester_appear", 1.0f, false, 100, 0);
+    CallScriptFunction("really_skip", "scripts/really_skip_minigame.lua", str(), str());
+}
+
+void HudSurface::OnBackClicked(const std::shared_ptr<ItemButton>&)
+{
+    ResetMinigameButtons();
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->GoBack();
+}
+
+void HudSurface::OnInventoryArrowLeft(const std::shared_ptr<ItemButton>&)
+{
+    if (inventoryDrawer)
+        inventoryDrawer->ScrollLeft();
+}
+
+void HudSurface::OnInventoryArrowRight(const std::shared_ptr<ItemButton>&)
+{
+    if (inventoryDrawer)
+        inventoryDrawer->ScrollRight();
+}
+
+void HudSurface::ResetMinigameButtons()
+{
+    for (const char* name : {"skip", "reset", "back"})
+        Button(name)->SetEnabled(false);
+}
+
+void HudSurface::SetSkipButtonVisible(bool visible)
+{
+    Button("skip")->SetVisibility(visible);
+}
+
+void HudSurface::SetResetButtonVisible(bool visible)
+{
+    Button("reset")->SetVisibility(visible);
+}
+
+void HudSurface::SetBackButtonVisible(bool visible)
+{
+    Button("back")->SetVisibility(visible);
+}
+
+void HudSurface::SetCharacterButtonsVisible(bool visible)
+{
+    for (const std::shared_ptr<ItemButton>& button : characterButtons.GetButtons())
+        button->SetVisibility(visible);
+    Set("hud_pr_charactersbg")->SetEnabled(visible);
+}
+
+void HudSurface::OnCharacterChosen(Character::Type character)
+{
+    if (character == Character::Roland && IsAdvHudVisible())
+        return;
+    TriggerGuides("HudCharacterHide");
+    if (GameFlowManager* flow = GetGameFlowManager())
+        flow->GetCurrentEpisode().SwitchToFirstScene();
+}
+
+void HudSurface::OnMenuButtonClicked(const std::shared_ptr<ItemButton>&)
+{
+    if (!ShowExitConfirmation([this] { GoToMainMenu(); }))
+        GoToMainMenu();
+}
+
+bool HudSurface::ShowExitConfirmation(std::function<void()> confirm)
+{
+    std::shared_ptr<BasicSurface> main = MainSurface();
+    if (!main || main->IsOfKind(kMainMenuKind))
+        return false;
+    if (GetHudBoardFace().IsBoard(main)) {
+        GetHudBoardFace().ShowExitPrompt(main, std::move(confirm));
+        return true;
+    }
+    return GetDialogsInterface().ShowExitQuestion(std::move(confirm));
+}
+
+void HudSurface::GoToMainMenu()
+{
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->SwitchToScreen("ui_menu", false, str());
+}
+
+void HudSurface::ShowTooltipDot(const TPoint& point, const str& guide)
+{
+    // Without its dot the guide still shows.
+    if (VisualItemSet* dot = GetItemManager()->GetSet("hud_pr_tooltipdot", true))
+        dot->SetPosition(TVec2(float(point.x), float(point.y)));
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence != nullptr && sequence->GetScriptHelper() != nullptr)
+        sequence->GetScriptHelper()->ShowGuide(guide);
+}
+
+bool HudSurface::IsAdvHudVisible() const
+{
+    return HalfShown("AdvHud");
+}
+
+// States.
+
+void HudSurface::ResetToBaseState()
+{
+    for (const char* name : {"skip", "reset", "back"})
+        Button(name)->SetEnabled(true);
+    for (const char* name : {"hint", "skip", "reset", "menu", "back"})
+        Button(name)->SetVisibility(false);
+    characterButtons.locked = true;
+    const int character = GetCurrentEpisodeCharacter();
+    for (const auto& [name, who] : {std::pair<const char*, int>{"roland", 0}, {"edith", 1}, {"silas", 2}})
+        characterButtons.GetButton(name, true)->SetEnabled(character == who);
+    for (const char* name : {"JewelCounterVisibility", "ScoreCounterVisibility", "JBShardCounterVisibility"})
+        ShowHalf(name, false);
+    UpdateHintButton(false);
+    for (VisualItemSet* coin : coinIcons)
+        coin->SetEnabled(false);
+    hintBackground->SetEnabled(false);
+    UpdateHudCoinsCounter(false, false, true);
+    hintRechargeRunning = false;
+    inventoryAutoShow = false;
+    SetInventoryShown(false);
+    UpdateJbBonusButtons(false);
+    SetCharacterButtonsVisible(true);
+    SetJournalVisible(true);
+    ShowHalf("InventoryVisible", true);
+    SwitchControl(nullptr);
+    UpdateJbShardCounter();
+    GameFlowManager* flow = GetGameFlowManager();
+    const int act = flow != nullptr && GetCurrentEpisodeCharacter() != Character::None
+                        ? flow->GetCurrentEpisode().GetAct()
+                        : 0;
+    if (act >= 1 && act <= 3)
+        SetText(locationText, GetActTitle(act));
+    for (const char* name :
+         {"HudStatePremiumGridDifference", "HudStatePremiumTangram", "HudStatePremiumJewelboard"})
+        ShowHalf(name, false);
+}
+
+void HudSurface::HideAdventureHud()
+{
+    SetSkipButtonVisible(false);
+    SetCharacterButtonsVisible(false);
+    SetJournalVisible(false);
+    ShowHalf("InventoryVisible", false);
+}
+
+void HudSurface::SwitchControl(std::shared_ptr<IControl> control)
+{
+    if (control == activeControl) {
+        pendingControl.reset();
+        if (activeControl) {
+            Unsubscribe(new ParametricHandler<HudSurface, const std::shared_ptr<IControl>&>(
+                            this, &HudSurface::OnControlHidden),
+                        activeControl->Hidden);
+            activeControl->Show();
+        }
+        return;
+    }
+    pendingControl = control;
+    if (activeControl) {
+        Unsubscribe(new ParametricHandler<HudSurface, const std::shared_ptr<IControl>&>(
+                        this, &HudSurface::OnControlHidden),
+                    activeControl->Hidden);
+        Subscribe(new ParametricHandler<HudSurface, const std::shared_ptr<IControl>&>(
+                      this, &HudSurface::OnControlHidden),
+                  activeControl->Hidden);
+        activeControl->Hide();
+    } else {
+        OnControlHidden(nullptr);
+    }
+}
+
+void HudSurface::OnControlHidden(const std::shared_ptr<IControl>&)
+{
+    if (activeControl) {
+        Unsubscribe(new ParametricHandler<HudSurface, const std::shared_ptr<IControl>&>(
+                        this, &HudSurface::OnControlHidden),
+                    activeControl->Hidden);
+    }
+    activeControl = pendingControl;
+    pendingControl.reset();
+    if (activeControl && activeControl->GetType() != IControl::kInventoryBar)
+        activeControl->Show();
+}
+
+// Input and update.
+
+void HudSurface::OnSetPressed(VisualItemSet* set)
+{
+    pressTaken = true;
+    ButtonSurfaceTemplate<VisualItemSurface>::OnSetPressed(set);
+}
+
+void HudSurface::OnSetMovedOver(VisualItemSet* set)
+{
+    moveTaken = true;
+    ButtonSurfaceTemplate<VisualItemSurface>::OnSetMovedOver(set);
+}
+
+void HudSurface::OnSetEntered(VisualItemSet* set)
+{
+    if (inventoryAutoShow && set == inventoryShowRegion && inventoryDrawer) {
+        inventoryDrawer->Show();
+        inventoryHideSequencer->Restart();
+    }
+    ButtonSurfaceTemplate<VisualItemSurface>::OnSetEntered(set);
+}
+
+void HudSurface::OnSetLeft(VisualItemSet* set)
+{
+    ButtonSurfaceTemplate<VisualItemSurface>::OnSetLeft(set);
+}
+
+void HudSurface::OnMouseMove(const TPoint& point, bool& handled)
+{
+    moveTaken = false;
+    if (handled) {
+        moveTaken = true;
+        return;
+    }
+    handled = inventoryDrawer && inventoryDrawer->OnMouseMove(point);
+    if (!handled) {
+        std::shared_ptr<BasicSurface> main = MainSurface();
+        if (GetHudBoardFace().IsBoard(main)) {
+            for (int n = 1; n <= 4 && !handled; ++n) {
+                if (CountOfBonus(n) > 0 && Set(Format("hud_pr_jbbonus%u", unsigned(n)))->HitTest(point, 7)) {
+                    TriggerGuides(Format("ShowUpgrade%i", n));
+                    handled = true;
+                }
+            }
+        }
+    }
+    if (!handled)
+        ButtonSurfaceTemplate<VisualItemSurface>::OnMouseMove(point, handled);
+    if (!handled)
+        characterButtons.OnMouseMove(point);
+}
+
+void HudSurface::OnMouseDown(const TPoint& point, bool& handled)
+{
+    pressTaken = false;
+    if (handled) {
+        pressTaken = true;
+        return;
+    }
+    if (IsAdvHudVisible() && inventoryDrawer)
+        handled = inventoryDrawer->OnMouseDown(point);
+    if (!handled && activeControl)
+        handled = activeControl->OnMouseDown(point);
+    if (!handled)
+        ButtonSurfaceTemplate<VisualItemSurface>::OnMouseDown(point, handled);
+    if (!handled) {
+        if (characterButtons.OnMouseDown(point))
+            handled = true;
+        GameStateStore* state = GetGameStateStore();
+        if (!handled && state != nullptr && state->SelectedJbBonus->Peek() != 0) {
+            VisualItem* item = GetItemManager()->GetItemAt(point, 0);
+            VisualItemSet* set = item != nullptr ? GetItemManager()->FindSetOfItem(item) : nullptr;
+            if (set != nullptr && std::strstr(set->GetName().c_str(), "grayed") != nullptr) {
+                CancelJbBonus(true, true);
+                handled = true;
+            }
+        }
+    }
+    handled = handled || pressTaken;
+}
+
+void HudSurface::OnMouseUp(const TPoint& point, bool& handled)
+{
+    releaseTaken = false;
+    if (handled) {
+        releaseTaken = true;
+        return;
+    }
+    ButtonSurfaceTemplate<VisualItemSurface>::OnMouseUp(point, handled);
+    if (MainSurfaceIs(kActHubKind) && HalfShown("HudJournalBalloon")) {
+        SetJournalBalloonShown(false);
+        handled = true;
+        return;
+    }
+    if (!handled && characterButtons.OnMouseUp(point))
+        handled = true;
+}
+
+void HudSurface::Update()
+{
+    ButtonSurfaceTemplate<VisualItemSurface>::Update();
+    inventoryHideSequencer->Update();
+    if (statusMessageTimer)
+        statusMessageTimer->Update();
+    if (hintRechargeRunning && hintRechargeSequencer) {
+        hintRechargeSequencer->Update();
+        UpdateHintRecharge();
+    }
+    if (inventoryDrawer)
+        inventoryDrawer->Update();
+    if (activeControl && activeControl != inventoryDrawer)
+        activeControl->Update();
+    UpdateCountdown();
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,475 @@
+// The HUD loaded from the sample content's description, with a session, the
+// game's state store and animation manager, and a window stand-in that
+// names the main surface.
+#include "game/hud/hud_surface.h"
+
+#include "game/hud/hud_board_face.h"
+#include "game/hud/hud_test_support.h"
+#include "game/hud/inventory_container_hud_drawer.h"
+
+#include "game/inventory/inventory_entry.h"
+
+#include "game/animation/animation_manager.h"
+#include "game/animation/effect_list.h"
+#include "game/animation/keyed_animation.h"
+#include "game/core/fatal_error.h"
+#include "game/core/fatal_test_support.h"
+#include "game/core/game_start.h"
+#include "game/core/game_state_store.h"
+#include "game/core/lua_functions.h"
+#include "game/core/sequencer.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/item_button.h"
+#include "game/surfaces/surface_test_support.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "core/platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+namespace zandor_interactive {
+namespace {
+
+using QL50::TPoint;
+using QL50::TRect;
+
+// The window as the HUD sees it: a main surface, or none.
+class HudTestDialogs : public DialogsInterface
+{
+public:
+    std::shared_ptr<BasicSurface> GetMainSurface() override { return main; }
+    bool ShowExitQuestion(std::function<void()> confirm) override
+    {
+        ++questions;
+        lastConfirm = std::move(confirm);
+        return true;
+    }
+    std::shared_ptr<BasicSurface> main;
+    int questions = 0;
+    std::function<void()> lastConfirm;
+};
+
+// A board stand-in: answers for the surface it is given.
+class FakeBoardFace : public HudBoardFace
+{
+public:
+    bool IsBoard(const std::shared_ptr<BasicSurface>& surface) const override
+    {
+        return surface && surface == board;
+    }
+    void ShowExitPrompt(const std::shared_ptr<BasicSurface>&, std::function<void()> confirm) override
+    {
+        ++prompts;
+        this->confirm = std::move(confirm);
+    }
+    void AdvanceBonusShape(const std::shared_ptr<BasicSurface>&) override { ++shapes; }
+    std::shared_ptr<BasicSurface> board;
+    int prompts = 0;
+    int shapes = 0;
+    std::function<void()> confirm;
+};
+
+// A playing surface that counts its time-ups.
+class TimedSurface : public GameplaySurface
+{
+public:
+    TimedSurface() : GameplaySurface("timed/") {}
+    void OnTimeUp() override { ++timeUps; }
+    int timeUps = 0;
+};
+
+class HudSurfaceTest : public test::HudTest
+{
+protected:
+    void SetUp() override
+    {
+        test::HudTest::SetUp();
+        // The content brings its own shift animation.
+        shift.reset();
+        animations.clear();
+        RegisterGameGlobals();
+        for (const char* file :
+             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+              "scripts/surfaces/basic_surface.lua", "hud/visual_item_surface.lua"})
+            AddFile(file, test::ContentFile(file));
+        SetDialogsInterface(&dialogs);
+        SetHudBoardFace(&board);
+        CreateGameStateStore();
+    }
+
+    void TearDown() override
+    {
+        hud.reset();
+        dialogs.main.reset();
+        board.board.reset();
+        DestroyGameStateStore();
+        SetHudBoardFace(nullptr);
+        SetDialogsInterface(nullptr);
+        ForgetLuaFunctions();
+        test::HudTest::TearDown();
+    }
+
+    HudSurface& Load()
+    {
+        hud = std::make_shared<HudSurface>("hud/");
+        hud->SetName("hud");
+        hud->SetRect(TRect(0, 0, 1024, 768));
+        hud->Load();
+        return *hud;
+    }
+
+    GameStateStore& State() { return *GetGameStateStore(); }
+    // Frames of 16 ms of the HUD's own update.
+    static void Frames(HudSurface& surface, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Wait(16);
+            surface.Update();
+        }
+    }
+    std::shared_ptr<ItemButton> Button(const char* name) { return hud->GetButtons().GetButton(name, true); }
+
+    HudTestDialogs dialogs;
+    FakeBoardFace board;
+    std::shared_ptr<HudSurface> hud;
+};
+
+TEST_F(HudSurfaceTest, TheSampleHudLoadsWithItsAnimationsAndTheLocationShown)
+{
+    HudSurface& loaded = Load();
+    AnimationManager& animations = *GetAnimationManager();
+    for (const char* name :
+         {"BadClickEffect", "StatusMessageAnimation", "JournalProgress", "JournalOpenedGlow", "AdvHud",
+          "HoHud", "TimeCounterVisibility", "LocationNameVisibility", "ScoreCounterVisibility",
+          "JewelCounterVisibility", "JBShardCounterVisibility", "InventoryVisible", "JournalVisible",
+          "HudJournalBalloon", "HintGained", "FlashTimer", "JewelRewardEffect", "HudStatePremiumJewelboard"})
+        EXPECT_TRUE(animations.GetAnimation(name, true)) << name;
+    ASSERT_TRUE(loaded.GetInventoryDrawer());
+    EXPECT_EQ(loaded.GetActiveControl(), nullptr);
+    // With the journal-opened flag clear only the closed look shows.
+    EXPECT_EQ(Button("journal_closed")->GetVisibility(), ItemButton::kVisible);
+    EXPECT_EQ(Button("journal_opened")->GetVisibility(), ItemButton::kHidden);
+    EXPECT_TRUE(loaded.GetCharacterButtons().locked);
+    EXPECT_FALSE(loaded.GetItemManager()->GetSet("hud_pr_gcoin1", false)->IsEnabled());
+}
+
+TEST_F(HudSurfaceTest, AStoredJournalOpenedFlagShowsTheOpenedLook)
+{
+    State().JournalHudFxActive->Get() = true;
+    Load();
+    EXPECT_EQ(Button("journal_opened")->GetVisibility(), ItemButton::kVisible);
+    EXPECT_EQ(Button("journal_closed")->GetVisibility(), ItemButton::kHidden);
+}
+
+TEST_F(HudSurfaceTest, AMissingLoadTimeAnimationIsFatalNamingIt)
+{
+    AddFile("hud/visual_item_surface.lua",
+            std::string(
+                "local t = dofile('hud/real.lua') for i, a in ipairs(t.surface_items_animations) do "
+                "if a.animation_name == 'JournalOpenedGlow' then table.remove(t.surface_items_animations, i) "
+                "break end end return t"));
+    AddFile("hud/real.lua", test::ContentFile("hud/visual_item_surface.lua"));
+    try {
+        Load();
+        FAIL() << "loaded without the glow";
+    } catch (const test::FatalErrorRaised& raised) {
+        EXPECT_EQ(raised.message, "Can not locate animation with name JournalOpenedGlow");
+    }
+}
+
+TEST_F(HudSurfaceTest, StatusMessagesStayByTheirLengthInCharacters)
+{
+    const struct
+    {
+        const char* text;
+        unsigned ms;
+    } cases[] = {
+        {"0123456789", 2000},
+        {"0123456789abcde", 2000},
+        {"0123456789abcdef", 2080},
+        {"0123456789abcdefghij", 2600},
+        // Sixteen two-byte characters are sixteen, not thirty-two.
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9",
+         2080},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HudSurface::StatusMessageDuration(c.text), c.ms) << c.text;
+}
+
+TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
+{
+    HudSurface& loaded = Load();
+    loaded.ShowStatusMessage("first", true);
+    EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first");
+    EXPECT_FALSE(loaded.GetStatusMessageTimer()) << "a kept line has no timer";
+    // The shown half comes to rest at its middle.
+    Frames(loaded, 30);
+    ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("StatusMessageAnimation"));
+    loaded.ShowStatusMessage("second", true);
+    loaded.ShowStatusMessage("third", true);
+    EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first") << "the line hides first";
+    Frames(loaded, 30);
+    EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "third")
+        << "the newest waiting text replaced the other";
+    EXPECT_TRUE(loaded.GetStatusMessageTimer()) << "shown after a wait, it has a timer whatever keep said";
+}
+
+TEST_F(HudSurfaceTest, AnEmptyMessageNeverStartsTheLine)
+{
+    HudSurface& loaded = Load();
+    loaded.ShowStatusMessage("", false);
+    EXPECT_FALSE(loaded.GetStatusMessageTimer());
+    EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "");
+}
+
+TEST_F(HudSurfaceTest, TimeShowsMinutesAndPaddedSeconds)
+{
+    const struct
+    {
+        unsigned ms;
+        const char* text;
+    } cases[] = {{75000, "1:15"}, {9000, "0:09"}, {10999, "0:10"}, {0, "0:00"}, {600000, "10:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HudSurface::FormatTime(c.ms), c.text) << c.ms;
+}
+
+TEST_F(HudSurfaceTest, ACountdownOnAPlayingSurfaceTimesOutOnceUntilResumed)
+{
+    auto timed = std::make_shared<TimedSurface>();
+    dialogs.main = timed;
+    HudSurface& loaded = Load();
+    // The HUD's clock runs while it is active.
+    loaded.Activate();
+    State().JbTimerValue->Get() = 1000;
+    loaded.OnTimerModeChanged(kTimerJewelBoard);
+    EXPECT_EQ(loaded.GetRemainingMs(), 1000u);
+    loaded.ResumeTimeCounter();
+    Frames(loaded, 100);
+    EXPECT_EQ(timed->timeUps, 1);
+    EXPECT_TRUE(loaded.IsTimeCounterStopped());
+    loaded.SetRemainingMs(100);
+    loaded.ResumeTimeCounter();
+    Frames(loaded, 20);
+    EXPECT_EQ(timed->timeUps, 2) << "a second time-up needs a resume";
+}
+
+TEST_F(HudSurfaceTest, TimerModesKeepTheBoardsTimeInTheStore)
+{
+    HudSurface& loaded = Load();
+    State().JbTimerValue->Get() = 5000;
+    loaded.OnTimerModeChanged(kTimerJewelBoard);
+    loaded.SetRemainingMs(4200);
+    loaded.OnTimerModeChanged(kTimerJewelBoard);
+    EXPECT_EQ(loaded.GetRemainingMs(), 5000u) << "the same mode reloads from the store";
+    loaded.SetRemainingMs(4200);
+    loaded.OnTimerModeChanged(kTimerNone);
+    EXPECT_EQ(State().JbTimerValue->Peek(), 4200u);
+    EXPECT_EQ(loaded.GetRemainingMs(), 0u);
+    // A bad click's penalty counts down, then the timer is off again.
+    loaded.OnTimerModeChanged(kTimerPlain);
+    EXPECT_EQ(loaded.GetRemainingMs(), 30000u);
+}
+
+TEST_F(HudSurfaceTest, BonusesAreSpentPutBackAndSwapped)
+{
+    State().JbBonusCounts->Get() = {2, 3, 1, 0};
+    auto boardSurface = std::make_shared<BasicSurface>("board/");
+    board.board = boardSurface;
+    dialogs.main = boardSurface;
+    HudSurface& loaded = Load();
+    const struct
+    {
+        const char* clicks;
+        std::vector<int> counts;
+        unsigned selected;
+        int shapes;
+    } cases[] = {
+        {"2", {2, 2, 1, 0}, 2, 1},
+        {"22", {2, 3, 1, 0}, 0, 1},
+        {"31", {1, 3, 1, 0}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        State().JbBonusCounts->Get() = {2, 3, 1, 0};
+        State().SelectedJbBonus->Get() = 0;
+        board.shapes = 0;
+        for (const char* n = c.clicks; *n != '\0'; ++n)
+            loaded.OnJbBonusButtonClicked(Button((std::string("jbbonus") + *n).c_str()));
+        EXPECT_EQ(State().JbBonusCounts->Peek(), c.counts) << c.clicks;
+        EXPECT_EQ(State().SelectedJbBonus->Peek(), c.selected) << c.clicks;
+        EXPECT_EQ(board.shapes, c.shapes) << c.clicks;
+    }
+    // An owned-none bonus shows its greyed picture in place of the button.
+    loaded.UpdateJbBonusButtons(true);
+    EXPECT_EQ(Button("jbbonus4")->GetVisibility(), ItemButton::kHidden);
+    EXPECT_TRUE(loaded.GetItemManager()->GetSet("hud_pr_jbbonus4grayed", false)->IsEnabled());
+}
+
+TEST_F(HudSurfaceTest, TheMenuOnTheBoardHandsTheConfirmToTheBoardsPrompt)
+{
+    auto boardSurface = std::make_shared<BasicSurface>("board/");
+    board.board = boardSurface;
+    dialogs.main = boardSurface;
+    HudSurface& loaded = Load();
+    int confirmed = 0;
+    EXPECT_TRUE(loaded.ShowExitConfirmation([&confirmed] { ++confirmed; }));
+    EXPECT_EQ(board.prompts, 1);
+    EXPECT_EQ(dialogs.questions, 0) << "the common question is not asked over the board";
+    board.confirm();
+    EXPECT_EQ(confirmed, 1);
+    dialogs.main = std::make_shared<BasicSurface>("scene/");
+    EXPECT_TRUE(loaded.ShowExitConfirmation([] {}));
+    EXPECT_EQ(dialogs.questions, 1);
+    dialogs.main.reset();
+    EXPECT_FALSE(loaded.ShowExitConfirmation([] {}))
+        << "no main surface: the caller goes to the menu at once";
+}
+
+TEST_F(HudSurfaceTest, SwitchingBackWhileTheControlHidesShowsItAgain)
+{
+    HudSurface& loaded = Load();
+    std::shared_ptr<IControl> list = loaded.CreateHoContainer();
+    loaded.SwitchControl(list);
+    EXPECT_EQ(loaded.GetActiveControl(), list);
+    Frames(loaded, 30);
+    ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("HoHud"));
+    std::shared_ptr<IControl> other = loaded.CreateHoContainer();
+    loaded.SwitchControl(other);
+    EXPECT_EQ(loaded.GetPendingControl(), other) << "the list hides first";
+    EXPECT_EQ(loaded.GetHoList(), std::dynamic_pointer_cast<HoContainer>(list)) << "active before pending";
+    loaded.SwitchControl(list);
+    EXPECT_EQ(loaded.GetPendingControl(), nullptr);
+    EXPECT_EQ(loaded.GetActiveControl(), list);
+    // The list's hidden event no longer switches anything.
+    FireParametric<const std::shared_ptr<IControl>&>(list->Hidden, list);
+    EXPECT_EQ(loaded.GetActiveControl(), list);
+}
+
+TEST_F(HudSurfaceTest, TheBarIsNeverTheHiddenObjectList)
+{
+    HudSurface& loaded = Load();
+    loaded.SwitchControl(loaded.GetInventoryDrawer());
+    std::shared_ptr<SceneHud::HoList> list = loaded.GetHoList();
+    ASSERT_TRUE(list);
+    EXPECT_NE(static_cast<void*>(list.get()), static_cast<void*>(loaded.GetInventoryDrawer().get()));
+}
+
+TEST_F(HudSurfaceTest, CharacterButtonsAreLockedOutsideTheActHub)
+{
+    HudSurface& loaded = Load();
+    const TRect r = loaded.GetItemManager()->GetSet("hud_pr_characteredith", false)->GetBounds();
+    bool handled = false;
+    loaded.OnMouseDown(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(loaded.GetCharacterButtons().locked);
+}
+
+TEST_F(HudSurfaceTest, APressOnTheHintsTargetEndsItsAimOnly)
+{
+    HudSurface& loaded = Load();
+    VisualItemSet* target = loaded.GetItemManager()->GetSet("hud_pr_pause", false);
+    VisualItemSet* other = loaded.GetItemManager()->GetSet("hud_pr_menu", false);
+    loaded.ShowStarHints(target);
+    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints));
+    loaded.OnItemHook0(hud, other);
+    EXPECT_EQ(loaded.GetHintTarget(), target);
+    loaded.OnItemHook0(hud, target);
+    EXPECT_EQ(loaded.GetHintTarget(), nullptr);
+    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints)) << "the stars play on";
+}
+
+TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)
+{
+    HudSurface& loaded = Load();
+    bool handled = true;
+    loaded.OnMouseDown(TPoint(52, 700), handled);
+    EXPECT_TRUE(loaded.pressTaken);
+    handled = true;
+    loaded.OnMouseMove(TPoint(52, 700), handled);
+    EXPECT_TRUE(loaded.moveTaken);
+    handled = true;
+    loaded.OnMouseUp(TPoint(52, 700), handled);
+    EXPECT_TRUE(loaded.releaseTaken);
+}
+
+TEST_F(HudSurfaceTest, ACopyOfAFunctionAndTheAnimationsReachNothingOnceTheHudIsGone)
+{
+    Load();
+    lua_State* L = GetGameLuaState();
+    lua_getglobal(L, "SetJewelCounterVisible");
+    ASSERT_TRUE(lua_isfunction(L, -1));
+    const int kept = luaL_ref(L, LUA_REGISTRYINDEX);
+    std::shared_ptr<Sequencer> status =
+        GetAnimationManager()->GetAnimation("StatusMessageAnimation", false)->GetSequencer();
+    std::shared_ptr<Sequencer> badClick =
+        GetAnimationManager()->GetAnimation("BadClickEffect", false)->GetSequencer();
+    const size_t statusHandlers = status->Finished.size();
+    hud.reset();
+    EXPECT_EQ(status->Finished.size(), statusHandlers - 1);
+    // Under the sanitizer a call into a freed HUD would be caught here.
+    FireParametric<std::shared_ptr<Sequencer>>(status->Finished, status);
+    FireParametric<std::shared_ptr<Sequencer>>(badClick->Finished, badClick);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kept);
+    lua_pushboolean(L, 1);
+    EXPECT_EQ(lua_pcall(L, 1, 0, 0), 0);
+    luaL_unref(L, LUA_REGISTRYINDEX, kept);
+    lua_getglobal(L, "SetJewelCounterVisible");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(HudSurfaceTest, AnItemFliesOnlyToAnEntryTheBarDraws)
+{
+    InventoryContainerHudDrawer& bar = *Load().GetInventoryDrawer();
+    bar.AttachToCharacter(Character::Edith);
+    test::EntryPtr shown = Add(Character::Edith, "inv_key");
+    test::EntryPtr elsewhere = Add(Character::Roland, "inv_map");
+    const std::optional<QL50::TVec2> target = HudSurface::InventoryFlightTarget(&bar, shown);
+    ASSERT_TRUE(target);
+    const QL50::TVec2 pivot = bar.GetEntryPivot(shown);
+    EXPECT_FLOAT_EQ(target->x, pivot.x);
+    EXPECT_FLOAT_EQ(target->y, pivot.y - 170);
+    EXPECT_EQ(shown->GetDisplayState(), InventoryEntry::kHidden) << "nothing collected: shown when it lands";
+    // No drawer: no flight, and the entry keeps its look.
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, elsewhere));
+    EXPECT_EQ(elsewhere->GetDisplayState(), InventoryEntry::kShown);
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(nullptr, shown));
+    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, nullptr));
+}
+
+TEST_F(HudSurfaceTest, ASavedSelectedBonusThatIsNoneOfTheThreeIsDroppedWithoutRefund)
+{
+    const struct
+    {
+        unsigned saved, kept;
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {77, 0}};
+    for (const auto& c : cases) {
+        State().SelectedJbBonus->Get() = c.saved;
+        State().JbBonusCounts->Get() = {1, 1, 1, 1};
+        HudSurface::DropBadSelectedBonus();
+        EXPECT_EQ(State().SelectedJbBonus->Peek(), c.kept) << c.saved;
+        EXPECT_EQ(State().JbBonusCounts->Peek(), (std::vector<int>{1, 1, 1, 1})) << c.saved;
+    }
+}
+
+TEST_F(HudSurfaceTest, AHudDestroyedAfterTheSessionAndAnimationsTouchesNothingOfTheirs)
+{
+    Load();
+    TearDownSession();
+    DestroySession();
+    DestroyAnimationManager();
+    DestroyGameStateStore();
+    hud.reset();
+    // The fixture's tear-down finds nothing left to undo.
+    CreateAnimationManager();
+    CreateGameStateStore();
+}
+
+} // namespace
+} // namespace zandor_interactive
