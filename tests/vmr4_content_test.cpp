@@ -38,6 +38,7 @@
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/options_content.h"
+#include "game/dialogs/question_contents.h"
 #include "game/dialogs/rules_content.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
@@ -3033,6 +3034,135 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::string store = ReadFile(UserData() + "default_2.dat");
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
+}
+
+namespace {
+
+// What the game window's dialogue shows: its top content's kind, its
+// title, whether its Close button shows, and a pixel.
+struct DialogueView
+{
+    bool exitQuestion = false, credits = false;
+    std::string title;
+    bool closeShown = true;
+    Pixel probe{};
+};
+
+DialogueView ViewGameDialogue(int probeX, int probeY)
+{
+    DialogueView view;
+    const auto dialogue = GameDialogue();
+    if (!dialogue)
+        return view;
+    view.exitQuestion = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+    view.credits = bool(std::dynamic_pointer_cast<game::CreditsContent>(dialogue->GetCurrentContent()));
+    if (auto* border = dynamic_cast<game::BorderSurface*>(dialogue->GetOverSurface().get())) {
+        if (game::VisualItem* title = game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle"))
+            view.title = title->GetText().c_str();
+        view.closeShown = border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
+    }
+    view.probe = PixelNow(probeX, probeY);
+    return view;
+}
+
+bool ExitQuestionShown(game::PuzzleLogicalSequence&)
+{
+    const auto dialogue = GameDialogue();
+    return GameDialogueShown() && std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
+}
+
+bool DialogueHiddenInTheStudy(game::PuzzleLogicalSequence& sequence)
+{
+    return GameDialogueHidden() && StudyShownWithAnyHud(sequence);
+}
+
+int PlayingSounds()
+{
+    return int(game::GetExtendedSoundManager()->GetPlayingCount());
+}
+
+} // namespace
+
+// The HUD's menu button asks whether to leave: No and Escape keep the study,
+// Yes goes to the main menu. The credits open on the same dialogue and only
+// their Close answers.
+TEST_F(SampleContent, TheHudMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirButton)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        DialogueView question, credits;
+        bool creditsAfterPresses = false;
+        int creditsClose = -1, yesClick = -1;
+        int playing = 0;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
+    });
+    // The HUD's base state hides its menu button and nothing in the study
+    // shows it yet, so the test does before each click.
+    const auto menu = [](auto&) {
+        CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
+        ClickAndMoveAway(52, 740);
+    };
+    play.Add("the HUD's menu", menu, [&](game::PuzzleLogicalSequence& s) {
+        if (!ExitQuestionShown(s))
+            return false;
+        seen.question = ViewGameDialogue(320, 292);
+        return true;
+    });
+    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, DialogueHiddenInTheStudy);
+    play.Add("the menu again", menu, ExitQuestionShown);
+    play.Add("Escape", [](auto&) {
+        Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+        Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+    }, DialogueHiddenInTheStudy);
+    play.Add("the credits", [](auto&) { game::OpenCreditsDialogue(); }, [&](game::PuzzleLogicalSequence&) {
+        if (!GameDialogueShown())
+            return false;
+        seen.credits = ViewGameDialogue(280, 212);
+        return true;
+    });
+    play.Add("presses on the credits", [](auto&) {
+        ClickAndMoveAway(512, 300);
+        ClickAndMoveAway(300, 212);
+    }, [&](game::PuzzleLogicalSequence&) {
+        seen.creditsAfterPresses = GameDialogueShown() && ViewGameDialogue(0, 0).credits;
+        return true;
+    });
+    play.Add("the credits' Close", [&](auto&) {
+        seen.playing = PlayingSounds();
+        ClickAndMoveAway(512, 567);
+        seen.creditsClose = PlayingSounds() - seen.playing;
+    }, DialogueHiddenInTheStudy);
+    play.Add("the menu a third time", menu, ExitQuestionShown);
+    play.Add("Yes", [&](auto&) {
+        seen.playing = PlayingSounds();
+        ClickAndMoveAway(432, 429);
+        seen.yesClick = PlayingSounds() - seen.playing;
+    }, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() && GameDialogueHidden();
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    // The exit question: its white swatch, the title, no Close.
+    EXPECT_TRUE(seen.question.exitQuestion);
+    EXPECT_TRUE(IsNear(seen.question.probe, 255, 255, 255)) << "the question's white swatch";
+    EXPECT_EQ(seen.question.title, "Leave the game?") << "\"jb@dlg@title\"";
+    EXPECT_FALSE(seen.question.closeShown);
+    // The credits: the blue swatch, the title, Close the only control.
+    EXPECT_TRUE(seen.credits.credits);
+    EXPECT_TRUE(IsNear(seen.credits.probe, 40, 80, 220)) << "the credits' blue swatch";
+    EXPECT_EQ(seen.credits.title, "Credits") << "\"credits@dlt@title\"";
+    EXPECT_TRUE(seen.credits.closeShown);
+    EXPECT_TRUE(seen.creditsAfterPresses) << "presses on the credits change nothing";
+    EXPECT_GE(seen.creditsClose, 1) << "\"dialog_out\"";
+    EXPECT_GE(seen.yesClick, 1) << "\"button_click2\"";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 // The jigsaw, opened from its gate in the study: the part scattered bluish,

@@ -29,6 +29,12 @@ public:
     {
         return zandor_interactive::CreateTextualContent(caption, text);
     }
+    std::shared_ptr<DialogueSurfaceContent> CreateMessageBox(const QL50::str& caption, const QL50::str& text,
+                                                             const QL50::str& icon,
+                                                             const QL50::str& voiceover) override
+    {
+        return zandor_interactive::CreateMessageBox(caption, text, icon, voiceover);
+    }
     std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent() override
     {
         return zandor_interactive::CreatePremiumContent();

@@ -237,6 +237,18 @@ void TextualContent::AdjustLayout()
     m_bounds = TRect(background.left, background.top, background.right, background.top + height);
 }
 
+std::shared_ptr<InfoContent> CreateMessageBox(const str& caption, const str& text, const str& icon,
+                                              const str& voiceover)
+{
+    std::shared_ptr<InfoContent> content = MakeDialogueContent<InfoContent>();
+    content->SetCaption(caption);
+    content->SetIcon(icon);
+    content->SetText(text);
+    content->SetVoiceover(voiceover);
+    content->AdjustLayout();
+    return content;
+}
+
 std::shared_ptr<TextualContent> CreateTextualContent(const str& caption, const str& text)
 {
     std::shared_ptr<TextualContent> content = MakeDialogueContent<TextualContent>();

@@ -97,6 +97,11 @@ private:
     VisualItemSet* m_textSet = nullptr;
 };
 
+// A built message box filled in the order caption, icon, text, voice-over
+// (empty icon or voice-over names: none), laid out.
+std::shared_ptr<InfoContent> CreateMessageBox(const QL50::str& caption, const QL50::str& text,
+                                              const QL50::str& icon, const QL50::str& voiceover);
+
 // A built text page with the caption and the text, laid out.
 std::shared_ptr<TextualContent> CreateTextualContent(const QL50::str& caption, const QL50::str& text);
 

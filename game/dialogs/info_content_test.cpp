@@ -2,7 +2,11 @@
 // text and icon, the icon's place, and when the message box's voice-over
 // plays.
 #include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/info_content.h"
+
+#include "game/scene_logic/dialogue_content_interface.h"
+#include "game/surfaces/dialogs_interface.h"
 
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -172,6 +176,32 @@ TEST_F(InfoContentTest, AVoiceoverNamedAfterTheFirstActivationNeverPlays)
     info->SetVoiceover("hello");
     Appear(*dialogue);
     EXPECT_EQ(Voices(), 0);
+}
+
+// The scene scripts reach the message box and the text page through the
+// interface the dialogs' installer puts in place (once a process).
+TEST_F(InfoContentTest, TheInstalledInterfaceMakesTheMessageBoxAndTheTextPage)
+{
+    InstallGameDialogs();
+
+    const auto box = std::dynamic_pointer_cast<InfoContent>(
+        GetDialogueContentInterface().CreateMessageBox("caption", "text", "small", "hello"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(std::string(GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str()), "caption");
+    EXPECT_EQ(std::string(Text(*box).GetText().c_str()), "text");
+    EXPECT_NE(box->GetIcon(), nullptr);
+    EXPECT_EQ(Text(*box).GetTextRect().left, 82) << "laid out right of the icon";
+    ASSERT_EQ(dialogue->GetVisibleStatus(), ElementVisibility::kShown);
+    dialogue->SetContent(box);
+    EXPECT_EQ(Voices(), 1);
+
+    const auto page = std::dynamic_pointer_cast<TextualContent>(
+        GetDialogueContentInterface().CreateTextualContent("caption", "text"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(std::string(Text(*page).GetText().c_str()), "text");
+
+    dialogue->SetContent(nullptr);
+    SetDialogsInterface(nullptr);
 }
 
 // The fixture's text area starts 60 pixels below the background's top.

@@ -23,6 +23,15 @@ std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateTextualC
     return nullptr;
 }
 
+std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateMessageBox(const QL50::str&,
+                                                                                   const QL50::str&,
+                                                                                   const QL50::str&,
+                                                                                   const QL50::str&)
+{
+    LogWarning("DIALOGS", "The message box is missing: no message is shown");
+    return nullptr;
+}
+
 std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreatePremiumContent()
 {
     LogWarning("DIALOGS", "The bonus menu is missing: no menu is shown");

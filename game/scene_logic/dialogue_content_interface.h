@@ -20,6 +20,14 @@ public:
     // the dialogue surface to show; empty when there is none.
     virtual std::shared_ptr<DialogueSurfaceContent> CreateTextualContent(const QL50::str& caption,
                                                                          const QL50::str& text);
+    // A message box with the caption, the text, the icon of the name (none
+    // for an empty name) and the voice-over of the name (none for an empty
+    // name), built and laid out, for the dialogue surface to show; empty
+    // when there is none.
+    virtual std::shared_ptr<DialogueSurfaceContent> CreateMessageBox(const QL50::str& caption,
+                                                                     const QL50::str& text,
+                                                                     const QL50::str& icon,
+                                                                     const QL50::str& voiceover);
     // The bonus menu, built, for the dialogue surface to show; empty when
     // there is none.
     virtual std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent();
