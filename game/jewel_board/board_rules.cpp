@@ -232,6 +232,8 @@ bool BoardRules::FindBestMatch(const std::vector<GameSet*>& moved)
         }
     }
     if (best != nullptr) {
+        // Only the chosen marking may say that a beetle landed.
+        beetleLanded = false;
         explosionList.clear();
         CheckMatchAt(false, bestCell.x, bestCell.y);
     }

@@ -523,6 +523,18 @@ TEST_F(BoardRulesTest, AMarkingChangesTheBoardOnlyWhereSomethingCanGo)
     }
 }
 
+TEST_F(BoardRulesTest, OnlyTheChosenMarkingSaysThatABeetleLanded)
+{
+    Draw({"aaaa", "bcEd"});
+    EXPECT_TRUE(m_rules.FindBestMatch({m_board[1][2].jewel.get(), m_board[0][0].jewel.get()}));
+    EXPECT_EQ(m_rules.explosionList.size(), 4u);
+    EXPECT_FALSE(m_rules.beetleLanded) << "the line was chosen, not the beetle";
+
+    Draw({"abab", "bcEd"});
+    EXPECT_TRUE(m_rules.FindBestMatch({m_board[1][2].jewel.get()}));
+    EXPECT_TRUE(m_rules.beetleLanded);
+}
+
 TEST_F(BoardRulesTest, IcedCellsAreCountedFromTheBoard)
 {
     Draw({"abc", "abc"}, {"i c", " Ci"});

@@ -1271,6 +1271,61 @@ TEST_F(JBCourseTest, AMarkingThatCannotChangeTheBoardEndsTheSearchWithoutScoring
     }
 }
 
+TEST_F(JBCourseTest, EveryJewelFallsAsFarAsItCanInOneStep)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(JBSurface&);
+        const char* grid;
+    } const cases[] = {
+        {"two jewels over an empty cell", [](JBSurface&) {}, ".gb/rgb/gbr"},
+        {"a buried jewel holds those above", [](JBSurface& b) { b.GetCell(1, 0)->buried = true; }, "rgb/ggb/.br"},
+        {"a jewel at rest waits for the next check",
+         [](JBSurface& b) { b.GetJewelAt(1, 0)->motion = GameSet::kSettled; }, "rgb/ggb/.br"},
+        {"a blocked cell is passed",
+         [](JBSurface& b) {
+             b.GetCell(1, 0)->jewel.reset();
+             b.GetCell(1, 0)->kind = CellKind::kBlocked;
+         },
+         ".gb/.gb/rbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rgb/ggb/.br");
+        c.change(*board);
+        board->SetBoardState(BoardState::kBusy);
+        EXPECT_EQ(board->FallStep(true), c.grid != std::string("rgb/ggb/.br"));
+        EXPECT_EQ(Grid(*board), "rgb/ggb/.br") << "the test moves nothing";
+        m_recording->queued.clear();
+        board->DoFall();
+        EXPECT_EQ(Grid(*board), c.grid);
+    }
+}
+
+TEST_F(JBCourseTest, TheLowestJewelOfAColumnRaisesDustWhereItLands)
+{
+    auto board = PlayBoard("rgb/ggb/.br");
+    board->SetBoardState(BoardState::kBusy);
+    m_recording->queued.clear();
+    board->DoFall();
+    const Strings dust = Matching(m_recording->queued, "jewel_dust");
+    ASSERT_FALSE(dust.empty());
+    EXPECT_EQ(dust.front(), "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @336 on jb 4")
+        << "330 ms and 6 more for the one cell";
+}
+
+TEST_F(JBCourseTest, RemoveGoldenTileOffTheBoardOrWithoutATileOnlyWarns)
+{
+    auto board = PlayBoard("rgb/ggb/gbr");
+    board->RemoveGoldenTile(-1, 0);
+    board->RemoveGoldenTile(3, 0);
+    board->RemoveGoldenTile(0, 7);
+    EXPECT_EQ(LogCount("RemoveGoldenTile("), 3);
+    board->RemoveGoldenTile(0, 0);
+    EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kExit);
+}
+
 TEST_F(JBCourseTest, APauseEndsWithTheGameThatHadIt)
 {
     auto board = PlayBoard("rgb/gbr/brg");
