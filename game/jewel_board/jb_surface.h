@@ -72,8 +72,6 @@ public:
     void Deactivate() override;
     bool OnSolved(bool skipped) override;
     void Restart() override;
-    // The first start: "ready", "go" and the upgrades window.
-    void OnStart() override;
     void Skip() override;
     void ReadConfiguration() override;
     void ReadLevel() override;

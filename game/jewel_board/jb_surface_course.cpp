@@ -43,17 +43,6 @@ void JBSurface::QueueStartSequence(const StartTimes& times)
     later("StartPlayerInput();", times.go);
 }
 
-void JBSurface::OnStart()
-{
-    GameplaySurface::OnStart();
-    if (m_state != BoardState::kIdle)
-        return;
-    QueueStartSequence({2000, 3000, 2200, 5000, 1000});
-    ShowUpgradesWindow();
-    if (GameStateStore* store = GetGameStateStore())
-        store->SetTimerMode(kTimerJewelBoard);
-}
-
 uint32_t JBSurface::FillColumn(uint32_t column, bool first)
 {
     uint32_t delay = first ? 0 : kRefillBaseDelay;

@@ -1117,6 +1117,17 @@ protected:
             if (!board.GetCell(x, y)->jewel)
                 Put(board, x, y, uint32_t(std::string("rgb").find(kinds[y])));
     }
+    // The first result check after a swap, with the top row's jewels moved;
+    // what was queued and played before is forgotten.
+    void CheckTopRowAfterASwap(JBSurface& board)
+    {
+        board.SetBoardState(BoardState::kBusy);
+        board.SetChainLevel(1);
+        Queue(board, {{0, 0}, {0, 1}, {0, 2}});
+        m_recording->queued.clear();
+        TakeSounds();
+        board.CheckForResults();
+    }
     void Queue(JBSurface& board, std::initializer_list<CellPos> cells)
     {
         for (const CellPos& at : cells)
@@ -1199,12 +1210,7 @@ TEST_F(JBCourseTest, TheFirstFillFallsInFortyMillisecondsApartWithItsSoundSpread
 TEST_F(JBCourseTest, ALineOfThreeScoresGoldsAndQueuesItsSteps)
 {
     auto board = PlayBoard("rrr/gbg/bgb");
-    board->SetBoardState(BoardState::kBusy);
-    board->SetChainLevel(1);
-    Queue(*board, {{0, 0}, {0, 1}, {0, 2}});
-    m_recording->queued.clear();
-    TakeSounds();
-    board->CheckForResults();
+    CheckTopRowAfterASwap(*board);
     EXPECT_EQ(Grid(*board), ".../gbg/bgb");
     EXPECT_EQ(board->GetBoardScore(), 3 * (50 + 1));
     EXPECT_EQ(board->GetChainLevel(), 2);
@@ -1253,12 +1259,7 @@ TEST_F(JBCourseTest, AMarkingThatCannotChangeTheBoardEndsTheSearchWithoutScoring
         for (int y = 0; y < 3; ++y)
             board->GetCell(0, y)->iced = c.ice[y] == 'i';
         board->GetRules().iceRemaining = 7;
-        board->SetBoardState(BoardState::kBusy);
-        board->SetChainLevel(1);
-        Queue(*board, {{0, 0}, {0, 1}, {0, 2}});
-        m_recording->queued.clear();
-        TakeSounds();
-        board->CheckForResults();
+        CheckTopRowAfterASwap(*board);
         EXPECT_EQ(Grid(*board), c.grid);
         EXPECT_EQ(board->GetBoardScore(), c.score);
         if (c.score == 0) {
@@ -1295,24 +1296,26 @@ TEST_F(JBCourseTest, EveryJewelFallsAsFarAsItCanInOneStep)
         auto board = PlayBoard("rgb/ggb/.br");
         c.change(*board);
         board->SetBoardState(BoardState::kBusy);
-        EXPECT_EQ(board->FallStep(true), c.grid != std::string("rgb/ggb/.br"));
-        EXPECT_EQ(Grid(*board), "rgb/ggb/.br") << "the test moves nothing";
+        const std::string before = Grid(*board);
+        EXPECT_EQ(board->FallStep(true), c.grid != before);
+        EXPECT_EQ(Grid(*board), before) << "the test moves nothing";
         m_recording->queued.clear();
         board->DoFall();
         EXPECT_EQ(Grid(*board), c.grid);
     }
 }
 
-TEST_F(JBCourseTest, TheLowestJewelOfAColumnRaisesDustWhereItLands)
+TEST_F(JBCourseTest, AJewelFallingTwoCellsRaisesDustWhereItLands)
 {
-    auto board = PlayBoard("rgb/ggb/.br");
+    auto board = PlayBoard("rgb/.gb/.br");
     board->SetBoardState(BoardState::kBusy);
     m_recording->queued.clear();
     board->DoFall();
+    EXPECT_EQ(Grid(*board), ".gb/.gb/rbr");
     const Strings dust = Matching(m_recording->queued, "jewel_dust");
     ASSERT_FALSE(dust.empty());
-    EXPECT_EQ(dust.front(), "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @336 on jb 4")
-        << "330 ms and 6 more for the one cell";
+    EXPECT_EQ(dust.front(), "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @342 on jb 4")
+        << "330 ms and 6 more for each of the two cells";
 }
 
 TEST_F(JBCourseTest, RemoveGoldenTileOffTheBoardOrWithoutATileOnlyWarns)
