@@ -2314,6 +2314,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
         bool markerShown = false, valid = false, bothMoving = false;
         std::string before, after;
         size_t clickLogs = 0, mismatchLogs = 0;
+        int scoreBefore = 0, scoreAfter = 0;
     } hand;
     const auto board = [] { return dynamic_cast<game::JBSurface*>(game::GetMainSurface().get()); };
     const auto kinds = [&] {
@@ -2359,6 +2360,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
         if (hand.swapFrame < 0) {
             hand.valid = board()->GetRules().TestSwap(false, {1, 1}, {1, 2}, 0) == game::SwapVerdict::kAllowed;
             hand.before = kinds();
+            hand.scoreBefore = board()->GetBoardScore();
             Click(564, 330);
             hand.swapFrame = frame;
             hand.bothMoving = board()->GetJewelAt(1, 1)->motion == game::GameSet::kMoving &&
@@ -2370,6 +2372,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
                 return;
             hand.settledFrame = frame;
             hand.after = kinds();
+            hand.scoreAfter = board()->GetBoardScore();
             hand.mismatchLogs = CountOf(Log(), "Unable to find sound 'jb_mismatch'");
             Click(512, 330);
             return;
@@ -2391,16 +2394,8 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     EXPECT_EQ(hand.clickLogs, 1u) << "jb_gemclick";
     ASSERT_GT(hand.settledFrame, 0) << "the jewels rest again\n" << Log();
     if (hand.valid) {
-        std::string swapped = hand.before;
-        // The kinds of the centre and of its right neighbour change places.
-        std::vector<std::string> parts;
-        for (size_t at = 0, end; (end = swapped.find(' ', at)) != std::string::npos; at = end + 1)
-            parts.push_back(swapped.substr(at, end - at));
-        std::swap(parts[2], parts[3]);
-        std::string expected;
-        for (const std::string& part : parts)
-            expected += part + " ";
-        EXPECT_EQ(hand.after, expected);
+        // The line the swap made explodes, scores, and the board refills.
+        EXPECT_GT(hand.scoreAfter, hand.scoreBefore);
         EXPECT_EQ(hand.mismatchLogs, 0u);
     } else {
         EXPECT_EQ(hand.after, hand.before) << "the grid is unchanged";

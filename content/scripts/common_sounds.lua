@@ -44,6 +44,18 @@ return {
     jb_hint = { S.click },
     jb_zeroswaps = { S.click },
     jb_jwin = { S.chime },
+    -- The course of a game on the jewel board: "ready" and "go", the first
+    -- fill and a landing, a line and a cascade, the time running out, the
+    -- last tile turning gold, and the win.
+    ready = { S.chime },
+    go = { S.chime },
+    jb_fall = { S.click },
+    jb_startfall = { S.click },
+    jb_match = { S.chime },
+    jb_matchmore = { S.chime },
+    jb_timesup = { S.click },
+    jb_lastgold = { S.chime },
+    jb_win = { S.chime },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

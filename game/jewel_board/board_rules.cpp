@@ -232,6 +232,8 @@ bool BoardRules::FindBestMatch(const std::vector<GameSet*>& moved)
         }
     }
     if (best != nullptr) {
+        // Only the chosen marking may say that a beetle landed.
+        beetleLanded = false;
         explosionList.clear();
         CheckMatchAt(false, bestCell.x, bestCell.y);
     }
@@ -246,6 +248,30 @@ bool BoardRules::TestSwapMatch(const CellPos& a, const CellPos& b)
     const bool second = CheckMatchAt(true, b.x, b.y);
     explosionList.clear();
     return first || second;
+}
+
+bool BoardRules::MarkingChangesBoard() const
+{
+    bool fire = false;
+    for (const CellPos& marked : explosionList)
+        fire = fire || GetPowerAt(marked.x, marked.y) == SpecialPower::kFire;
+    for (const CellPos& marked : explosionList) {
+        const BoardCell* cell = GetCell(marked.x, marked.y);
+        if (cell == nullptr || cell->clouded)
+            continue;
+        if (cell->iced ? fire : (cell->buried || cell->jewel))
+            return true;
+    }
+    return false;
+}
+
+uint32_t BoardRules::CountIcedCells() const
+{
+    uint32_t count = 0;
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row)
+            count += cell.iced ? 1 : 0;
+    return count;
 }
 
 bool BoardRules::MarkingExplodes()

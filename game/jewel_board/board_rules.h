@@ -89,6 +89,11 @@ public:
     bool TestSwapMatch(const CellPos& a, const CellPos& b);
     // Whether the marked cells are a result that explodes.
     bool MarkingExplodes();
+    // Whether exploding the marked cells changes the board: an uncovered
+    // jewel, a buried cell, or ice with a fire jewel among them.
+    bool MarkingChangesBoard() const;
+    // The iced cells on the board, counted afresh.
+    uint32_t CountIcedCells() const;
 
     // Kinds of new jewels.
     uint32_t PickPlainType(int32_t row, int32_t column);

@@ -493,5 +493,56 @@ TEST_F(BoardRulesTest, AnEmptyCellThatFillsFromAboveTakesNoJewel)
     }
 }
 
+TEST_F(BoardRulesTest, AMarkingChangesTheBoardOnlyWhereSomethingCanGo)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> rows;
+        std::vector<std::string> marks;
+        Cells marked;
+        bool changes;
+    } const cases[] = {
+        {"nothing marked", {"a"}, {}, {}, false},
+        {"a plain jewel", {"ab"}, {}, {{0, 0}}, true},
+        {"an iced jewel without fire", {"ab"}, {"i"}, {{0, 0}}, false},
+        {"iced jewels without fire", {"aab"}, {"ii"}, {{0, 0}, {0, 1}}, false},
+        {"an iced jewel with fire beside", {"aF"}, {"ii"}, {{0, 0}, {0, 1}}, true},
+        {"a buried jewel", {"ab"}, {"r"}, {{0, 0}}, true},
+        {"clouded cells only", {"aab"}, {"cc"}, {{0, 0}, {0, 1}}, false},
+        {"iced and clouded with fire", {"aF"}, {"CC"}, {{0, 0}, {0, 1}}, false},
+        {"iced first, a free jewel later", {"aab"}, {"i"}, {{0, 0}, {0, 1}}, true},
+        {"an empty cell", {"."}, {}, {{0, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Draw(c.rows, c.marks);
+        m_rules.explosionList = c.marked;
+        EXPECT_EQ(m_rules.MarkingChangesBoard(), c.changes);
+        EXPECT_EQ(Describe(m_rules.explosionList), Describe(c.marked)) << "the marking is left as it was";
+    }
+}
+
+TEST_F(BoardRulesTest, OnlyTheChosenMarkingSaysThatABeetleLanded)
+{
+    Draw({"aaaa", "bcEd"});
+    EXPECT_TRUE(m_rules.FindBestMatch({m_board[1][2].jewel.get(), m_board[0][0].jewel.get()}));
+    EXPECT_EQ(m_rules.explosionList.size(), 4u);
+    EXPECT_FALSE(m_rules.beetleLanded) << "the line was chosen, not the beetle";
+
+    Draw({"abab", "bcEd"});
+    EXPECT_TRUE(m_rules.FindBestMatch({m_board[1][2].jewel.get()}));
+    EXPECT_TRUE(m_rules.beetleLanded);
+}
+
+TEST_F(BoardRulesTest, IcedCellsAreCountedFromTheBoard)
+{
+    Draw({"abc", "abc"}, {"i c", " Ci"});
+    m_rules.iceRemaining = 9;
+    EXPECT_EQ(m_rules.CountIcedCells(), 3u);
+    m_board[0][0].iced = false;
+    EXPECT_EQ(m_rules.CountIcedCells(), 2u);
+}
+
 } // namespace
 } // namespace zandor_interactive

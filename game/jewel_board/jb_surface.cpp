@@ -154,6 +154,7 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, 
 
 JBSurface::~JBSurface()
 {
+    m_jewelsClearPending = false;
     ClearJewels();
     DeleteDroppingJewels();
     m_board.clear();
@@ -269,11 +270,6 @@ void JBSurface::Deactivate()
         store->SetTimerMode(kTimerNone);
 }
 
-bool JBSurface::OnSolved(bool)
-{
-    NotYetPlayable("OnSolved");
-    return true;
-}
 
 void JBSurface::Skip()
 {
@@ -281,10 +277,6 @@ void JBSurface::Skip()
     OnSolved(true);
 }
 
-void JBSurface::AbandonGame()
-{
-    NotYetPlayable("AbandonGame");
-}
 
 void JBSurface::ResetGoldTiles()
 {
@@ -302,10 +294,6 @@ void JBSurface::StartAfterUpgrades()
                 cell.jewel->set->SetEnabled(true);
 }
 
-void JBSurface::OnTimeUp()
-{
-    NotYetPlayable("OnTimeUp");
-}
 
 void JBSurface::NotYetPlayable(const char* function) const
 {
@@ -610,30 +598,14 @@ void JBSurface::JewelStartGameplay()
     m_state = BoardState::kAwaitingInput;
 }
 
-void JBSurface::StartPlayerInput()
-{
-    NotYetPlayable("StartPlayerInput");
-}
 
-void JBSurface::StartJewelBoard()
-{
-    NotYetPlayable("StartJewelBoard");
-}
 
-void JBSurface::RemoveGoldenTile(int32_t, int32_t)
-{
-    NotYetPlayable("RemoveGoldenTile");
-}
 
 void JBSurface::ClearScorePopups()
 {
     NotYetPlayable("ClearScorePopups");
 }
 
-void JBSurface::ClearBoard()
-{
-    NotYetPlayable("ClearBoard");
-}
 
 void JBSurface::ClearExplosions()
 {
@@ -657,19 +629,7 @@ void JBSurface::DeleteDroppingJewels()
     m_droppingJewels.clear();
 }
 
-void JBSurface::AddNewJewels(bool)
-{
-    NotYetPlayable("AddNewJewels");
-}
 
-void JBSurface::CheckForResults()
-{
-    NotYetPlayable("CheckForResults");
-    // Until the cascade exists, what came to rest is examined and let go.
-    if (m_state != BoardState::kIdle && m_state != BoardState::kStarting && m_state != BoardState::kEnding &&
-        m_state != BoardState::kSolved)
-        m_jewels.ClearAll();
-}
 
 void JBSurface::JewelsFallenSound(bool silent)
 {
@@ -693,12 +653,16 @@ void JBSurface::ClearJewels()
             if (items != nullptr)
                 items->DeleteSet(set);
         }
+    for (const std::unique_ptr<JewelType>& type : m_jewelTypes)
+        type->onBoardCount = 0;
+    UnlockInput();
+    // What the exit question confirmed waited for the abandoned game's
+    // jewels to go.
+    if (m_jewelsClearPending) {
+        m_jewelsClearPending = false;
+        OnExitConfirmed();
+    }
 }
 
-bool JBSurface::DoFall()
-{
-    NotYetPlayable("DoFall");
-    return false;
-}
 
 } // namespace zandor_interactive

@@ -71,6 +71,7 @@ public:
     void Activate() override;
     void Deactivate() override;
     bool OnSolved(bool skipped) override;
+    void Restart() override;
     void Skip() override;
     void ReadConfiguration() override;
     void ReadLevel() override;
@@ -100,7 +101,13 @@ public:
     void JewelsFallenSound(bool silent);
     void RemoveSingleJewel(int32_t x, int32_t y, bool ignored);
     void ClearJewels();
-    bool DoFall();
+    // Lets the jewels fall; whether one can.
+    bool DoFall() { return FallStep(false); }
+    // Test mode only asks whether a jewel can fall.
+    bool FallStep(bool testMode);
+    void FallJewel(bool first, const CellPos& from, const CellPos& to);
+    void DropSpecialsAtExits();
+    void DropJewelOffBoard(int32_t x, int32_t y);
     void ShowUpgradesWindow();
     void StormObscurers();
 
@@ -158,6 +165,13 @@ public:
     void AddBoardScore(int32_t points);
     int32_t GetBoardScore() const { return m_boardScore; }
     CellPos FindEntryCell(uint32_t column, bool flag) const;
+    // Queues a jewel for every cell of the column that needs one; the delay
+    // of the last, 0 when none.
+    uint32_t FillColumn(uint32_t column, bool first);
+    // The cells waiting for a queued jewel.
+    const std::vector<CellPos>& GetAwaitedCells() const { return m_awaitedCells; }
+    bool IsPaused() const { return m_paused; }
+    void PauseForTests() { m_paused = true; }
 
     // Cells, jewels and covers.
     void DropJewelInto(BoardCell& cell, bool dust);
@@ -176,6 +190,18 @@ public:
     VisualItemSet* CreateJewelSet(BoardCell& cell, uint32_t& typeIndex);
     // kind 10000 takes the kind from the cell's jewel.
     void SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover);
+
+    // The cascade: explosions of the marked cells, their sound and score.
+    // Leaves the marking untouched and returns false when exploding it
+    // would change nothing on the board.
+    bool ExplodeMarked(bool bonus);
+    void PlayExplosionSound(bool first);
+    void ScoreExplodedCells();
+    bool MakeGoldTile(int32_t x, int32_t y);
+    void RestoreGapAt(int32_t x, int32_t y);
+    uint32_t GetGoldTilesMade() const { return m_goldTilesMade; }
+    int32_t GetPendingExplosionSound() const { return m_pendingExplosionSound; }
+    void SetChainLevel(int32_t level) { m_chainLevel = level; }
 
     // Coins, leaving and the score pop-up template.
     void CollectCoins(const std::vector<QL50::TVec2>& positions);
@@ -246,6 +272,23 @@ private:
     void ComputeBoardRect();
     void DeleteDroppingJewels();
     void NotYetPlayable(const char* function) const;
+    // Awaited cells whose jewel never came take their level kind back.
+    void ReleaseAwaitedCells();
+    // Every cell gold and every feature's goal reached.
+    bool IsBoardSolved() const;
+    // "StartJewelBoard", "ready" a second later, then "go" and the player's
+    // turn, all queued on no surface.
+    struct StartTimes
+    {
+        uint32_t start;
+        uint32_t ready;
+        uint32_t readyMs;
+        uint32_t go;
+        uint32_t goMs;
+    };
+    void QueueStartSequence(const StartTimes& times);
+    // The exploded jewel leaves the board and the queue of moved jewels.
+    void RemoveJewelFrom(BoardCell& cell);
     // OnDialogClosed hears the dialogue surface's closing once for the
     // board's life, whatever number of questions it asks.
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
@@ -278,6 +321,15 @@ private:
     bool m_initialFill = true;
     uint32_t m_goldTilesNeeded = 0;
     bool m_paused = false;
+    bool m_timeUpPending = false;
+    bool m_shapeRestoreNeeded = false;
+    std::vector<CellPos> m_awaitedCells;
+    bool m_resultsBusy = false;
+    // An abandon has queued "ClearJewels();" that has not run yet.
+    bool m_jewelsClearPending = false;
+    std::vector<CellPos> m_explodedCells;
+    int32_t m_pendingExplosionSound = 0;
+    uint32_t m_goldTilesMade = 0;
     int32_t m_boardTime = 600;
     std::shared_ptr<DialogueSurfaceContent> m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;

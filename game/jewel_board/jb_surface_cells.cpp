@@ -177,7 +177,12 @@ int32_t JBSurface::CellGoldBonus(int32_t x, int32_t y) const
 void JBSurface::PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex)
 {
     cell.jewel = std::make_unique<GameSet>(set, typeIndex, this);
-    cell.initialKind = DecodeCellCode(cell, CellKind::kPlayable);
+    // The awaited cell is playable again; its level kind never changed.
+    cell.kind = CellKind::kPlayable;
+    const CellPos at{int32_t(cell.x), int32_t(cell.y)};
+    m_awaitedCells.erase(std::remove_if(m_awaitedCells.begin(), m_awaitedCells.end(),
+                                        [&](const CellPos& p) { return p.x == at.x && p.y == at.y; }),
+                         m_awaitedCells.end());
     cell.jewel->x = int32_t(cell.x);
     cell.jewel->y = int32_t(cell.y);
 }
@@ -485,7 +490,8 @@ void JBSurface::SpawnParticles(float x, float y, int count, const str& script, i
 
 void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
 {
-    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(delay), GetName(), 4, str());
+    // The queue takes nothing that is due at once: a step always waits 1 ms.
+    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4, str());
 }
 
 } // namespace zandor_interactive

@@ -130,6 +130,9 @@ void ShowJewelSkipDialog()
 
 void JBSurface::OnExitConfirmed()
 {
+    // An abandoned game's jewels go first: ClearJewels runs it then.
+    if (m_jewelsClearPending)
+        return;
     // Runs once; the question's answer has ended the board's game.
     std::function<void()> confirm = std::move(m_exitConfirm);
     m_exitConfirm = nullptr;

@@ -66,7 +66,11 @@ return {
                     jb_gemclick = { "sounds/gem.ogg" }, jb_mismatch = { "sounds/mismatch.ogg" },
                     jb_iceclick = { "sounds/ice.ogg" }, jb_rockclick = { "sounds/rock.ogg" },
                     jb_cloudclick = { "sounds/cloud.ogg" }, jb_hint = { "sounds/hint.ogg" },
-                    jb_zeroswaps = { "sounds/zero.ogg" }, jb_jwin = { "sounds/jwin.ogg" } },
+                    jb_zeroswaps = { "sounds/zero.ogg" }, jb_jwin = { "sounds/jwin.ogg" },
+                    jb_match = { "sounds/match.ogg" }, jb_matchmore = { "sounds/matchmore.ogg" },
+                    jb_icemelt = { "sounds/icemelt.ogg" }, jb_unburry = { "sounds/unburry.ogg" },
+                    jb_startfall = { "sounds/startfall.ogg" }, jb_win = { "sounds/win.ogg" },
+                    jb_timesup = { "sounds/timesup.ogg" } },
 }
 )";
 
@@ -619,6 +623,8 @@ TEST_F(JBSurfaceTest, TheExitAndSkipQuestionsOpenOnTheCurrentWindowWithoutClose)
     EXPECT_FALSE(ShowsClose(*dialogue));
     EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
     exit->OnYes(nullptr);
+    EXPECT_EQ(confirmed, 0) << "the abandoned game's jewels go first";
+    board->ClearJewels();
     EXPECT_EQ(confirmed, 1) << "the board ran what the asker confirmed";
     exit->OnYes(nullptr);
     EXPECT_EQ(confirmed, 1) << "once";
@@ -1084,6 +1090,316 @@ TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
         Click(*board, 1, 1);
         EXPECT_EQ(Grid(*board), c.swaps ? "rrr/ggb/bgb" : "rgr/grb/bgb");
         EXPECT_EQ(board->GetChainLevel(), c.swaps ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace zandor_interactive
+
+namespace zandor_interactive {
+namespace {
+
+class JBCourseTest : public JBPlayTest
+{
+protected:
+    static Strings Matching(const Strings& lines, const std::string& part)
+    {
+        Strings out;
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    // Jewels of the letters laid on the row's empty cells.
+    static void PlaceRow(JBSurface& board, int x, const char* kinds)
+    {
+        for (int y = 0; kinds[y] != 0; ++y)
+            if (!board.GetCell(x, y)->jewel)
+                Put(board, x, y, uint32_t(std::string("rgb").find(kinds[y])));
+    }
+    // The first result check after a swap, with the top row's jewels moved;
+    // what was queued and played before is forgotten.
+    void CheckTopRowAfterASwap(JBSurface& board)
+    {
+        board.SetBoardState(BoardState::kBusy);
+        board.SetChainLevel(1);
+        Queue(board, {{0, 0}, {0, 1}, {0, 2}});
+        m_recording->queued.clear();
+        TakeSounds();
+        board.CheckForResults();
+    }
+    void Queue(JBSurface& board, std::initializer_list<CellPos> cells)
+    {
+        for (const CellPos& at : cells)
+            board.GetJewelManager().Add(board.GetJewelAt(at.x, at.y));
+    }
+};
+
+TEST_F(JBCourseTest, TheRefillQueuesAJewelForEveryEmptyCellFromTheTopAndTheCellsWait)
+{
+    auto board = PlayBoard("r../g.b/brg");
+    m_recording->queued.clear();
+    board->SetBoardState(BoardState::kBusy);
+    board->AddNewJewels(false);
+    EXPECT_EQ(m_recording->queued,
+              (Strings{"AddSingleJewel(0,2,true) @60 on jb 4", "AddSingleJewel(1,1,true) @60 on jb 4",
+                       "AddSingleJewel(0,1,false) @100 on jb 4", "CheckForResults() @800 on jb 4",
+                       "JewelsFallenSound(false) @700 on jb 4"}));
+    for (const CellPos& at : {CellPos{0, 1}, CellPos{1, 1}, CellPos{0, 2}}) {
+        EXPECT_EQ(board->GetCell(at.x, at.y)->kind, CellKind::kBlocked);
+        EXPECT_EQ(board->GetCell(at.x, at.y)->initialKind, CellKind::kPlayable) << "the level kind stays";
+    }
+    board->AddSingleJewel(1, 1, true);
+    EXPECT_EQ(board->GetCell(1, 1)->kind, CellKind::kPlayable) << "the jewel came";
+    EXPECT_EQ(board->GetAwaitedCells().size(), 2u);
+}
+
+TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedForGood)
+{
+    auto board = PlayBoard("r../g.b/brg");
+    board->SetBoardState(BoardState::kBusy);
+    board->AddNewJewels(false);
+    // The time ran out during the turn and the skip question waits.
+    board->SetBoardState(BoardState::kEnding);
+    board->AddSingleJewel(1, 1, true);
+    EXPECT_EQ(board->GetCell(1, 1)->kind, CellKind::kBlocked) << "no jewel falls while the board ends";
+    m_recording->queued.clear();
+    // The question's No.
+    board->SetTimeUpCount(1);
+    board->OnTimeUp();
+    for (const CellPos& at : {CellPos{0, 1}, CellPos{1, 1}, CellPos{0, 2}})
+        EXPECT_EQ(board->GetCell(at.x, at.y)->kind, CellKind::kPlayable);
+    EXPECT_TRUE(board->GetAwaitedCells().empty());
+    EXPECT_EQ(board->GetBoardState(), BoardState::kIdle);
+    EXPECT_EQ(Store().JbTimerValue->Get(), 180000u + 120000u) << "two extra minutes";
+    EXPECT_EQ(m_recording->queued,
+              (Strings{"ClearBoard(); @200 on jb 4", "ClearJewels(); @2200 on jb 4",
+                       "ShowUpgradesWindow(); @3100 on  4", "StartJewelBoard(); @4000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',1000,1000) @4000 on  4",
+                       "PlayActionSound('ready',1); @4000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @6000 on  4",
+                       "PlayActionSound('go',1); @6000 on  4", "StartPlayerInput(); @6000 on  4"}));
+    EXPECT_EQ(Particles(), Strings{"512,307 particles/message_time.lua"});
+
+    // The next game fills the released cells again.
+    board->ClearJewels();
+    m_recording->queued.clear();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(Matching(m_recording->queued, "AddSingleJewel").size(), 9u);
+    EXPECT_EQ(board->GetBoardState(), BoardState::kStarting);
+}
+
+TEST_F(JBCourseTest, TheFirstFillFallsInFortyMillisecondsApartWithItsSoundSpreadOverTheRows)
+{
+    auto board = PlayBoard("");
+    m_recording->queued.clear();
+    TakeSounds();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(Matching(m_recording->queued, "(2,0,"),
+              (Strings{"AddSingleJewel(2,0,true) @40 on jb 4"}));
+    EXPECT_EQ(Matching(m_recording->queued, "(0,0,"), (Strings{"AddSingleJewel(0,0,false) @120 on jb 4"}));
+    EXPECT_EQ(Matching(m_recording->queued, "startfall"),
+              (Strings{"PlayActionSound('jb_startfall',1) @40 on hud 4",
+                       "PlayActionSound('jb_startfall',1) @80 on hud 4"}));
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/startfall.ogg"}) << "the first at once";
+    EXPECT_EQ(Matching(m_recording->queued, "Gameplay"), Strings{"JewelStartGameplay() @720 on jb 4"});
+}
+
+TEST_F(JBCourseTest, ALineOfThreeScoresGoldsAndQueuesItsSteps)
+{
+    auto board = PlayBoard("rrr/gbg/bgb");
+    CheckTopRowAfterASwap(*board);
+    EXPECT_EQ(Grid(*board), ".../gbg/bgb");
+    EXPECT_EQ(board->GetBoardScore(), 3 * (50 + 1));
+    EXPECT_EQ(board->GetChainLevel(), 2);
+    EXPECT_EQ(board->GetGoldTilesMade(), 3u);
+    EXPECT_TRUE(board->GetCell(0, 1)->goldTile);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"}));
+    EXPECT_EQ(m_recording->queued,
+              (Strings{"ClearExplosions(); @272 on jb 4", "DoFall(); @172 on jb 4", "ClearScorePopups(); @600 on  4",
+                       "ClearScorePopups(); @800 on  4"}))
+        << "the jewels above fall a little before the longest explosion ends";
+    EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty());
+
+    // The next step of the cascade on cells that are gold already.
+    PlaceRow(*board, 0, "ggg");
+    Queue(*board, {{0, 0}});
+    board->CheckForResults();
+    EXPECT_EQ(board->GetBoardScore(), 153 + 3 * 2) << "gold cells score only their share";
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/matchmore.ogg", "sounds/jwin.ogg"}));
+}
+
+TEST_F(JBCourseTest, ABoardStepDueAtOnceWaitsOneMillisecond)
+{
+    auto board = Board();
+    board->QueueBoardCall("ClearExplosions();", 0);
+    board->QueueBoardCall("DoFall();", 70);
+    EXPECT_EQ(m_recording->queued, (Strings{"ClearExplosions(); @1 on jb 4", "DoFall(); @70 on jb 4"}));
+}
+
+TEST_F(JBCourseTest, AMarkingThatCannotChangeTheBoardEndsTheSearchWithoutScoring)
+{
+    struct Case
+    {
+        const char* label;
+        const char* ice;
+        const char* grid;
+        uint32_t iceAfter;
+        int32_t score;
+    } const cases[] = {
+        {"a line all under ice", "iii", "rrr/gbg/bgb", 3, 0},
+        {"ice under the first cell only", "i..", "r../gbg/bgb", 1, 2 * 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rrr/gbg/bgb");
+        board->GetRules().coversPresent = true;
+        for (int y = 0; y < 3; ++y)
+            board->GetCell(0, y)->iced = c.ice[y] == 'i';
+        board->GetRules().iceRemaining = 7;
+        CheckTopRowAfterASwap(*board);
+        EXPECT_EQ(Grid(*board), c.grid);
+        EXPECT_EQ(board->GetBoardScore(), c.score);
+        if (c.score == 0) {
+            EXPECT_TRUE(TakeSounds().empty()) << "no match sound";
+            EXPECT_TRUE(Matching(m_recording->queued, "DoFall").empty());
+            EXPECT_EQ(board->GetIceRemaining(), 7u) << "nothing resolved, nothing counted";
+        } else {
+            EXPECT_EQ(board->GetIceRemaining(), c.iceAfter) << "counted from the board";
+        }
+    }
+}
+
+TEST_F(JBCourseTest, EveryJewelFallsAsFarAsItCanInOneStep)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(JBSurface&);
+        const char* grid;
+    } const cases[] = {
+        {"two jewels over an empty cell", [](JBSurface&) {}, ".gb/rgb/gbr"},
+        {"a buried jewel holds those above", [](JBSurface& b) { b.GetCell(1, 0)->buried = true; }, "rgb/ggb/.br"},
+        {"a jewel at rest waits for the next check",
+         [](JBSurface& b) { b.GetJewelAt(1, 0)->motion = GameSet::kSettled; }, "rgb/ggb/.br"},
+        {"a blocked cell is passed",
+         [](JBSurface& b) {
+             b.GetCell(1, 0)->jewel.reset();
+             b.GetCell(1, 0)->kind = CellKind::kBlocked;
+         },
+         ".gb/.gb/rbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rgb/ggb/.br");
+        c.change(*board);
+        board->SetBoardState(BoardState::kBusy);
+        const std::string before = Grid(*board);
+        EXPECT_EQ(board->FallStep(true), c.grid != before);
+        EXPECT_EQ(Grid(*board), before) << "the test moves nothing";
+        m_recording->queued.clear();
+        board->DoFall();
+        EXPECT_EQ(Grid(*board), c.grid);
+    }
+}
+
+TEST_F(JBCourseTest, AJewelFallingTwoCellsRaisesDustWhereItLands)
+{
+    auto board = PlayBoard("rgb/.gb/.br");
+    board->SetBoardState(BoardState::kBusy);
+    m_recording->queued.clear();
+    board->DoFall();
+    EXPECT_EQ(Grid(*board), ".gb/.gb/rbr");
+    const Strings dust = Matching(m_recording->queued, "jewel_dust");
+    ASSERT_FALSE(dust.empty());
+    EXPECT_EQ(dust.front(), "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @342 on jb 4")
+        << "330 ms and 6 more for each of the two cells";
+}
+
+TEST_F(JBCourseTest, RemoveGoldenTileOffTheBoardOrWithoutATileOnlyWarns)
+{
+    auto board = PlayBoard("rgb/ggb/gbr");
+    board->RemoveGoldenTile(-1, 0);
+    board->RemoveGoldenTile(3, 0);
+    board->RemoveGoldenTile(0, 7);
+    EXPECT_EQ(LogCount("RemoveGoldenTile("), 3);
+    board->RemoveGoldenTile(0, 0);
+    EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kExit);
+}
+
+TEST_F(JBCourseTest, APauseEndsWithTheGameThatHadIt)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->PauseForTests();
+    board->AbandonGame();
+    EXPECT_FALSE(board->IsPaused());
+    EXPECT_EQ(board->GetBoardState(), BoardState::kIdle);
+
+    board->SetBoardState(BoardState::kUpgrades);
+    board->PauseForTests();
+    board->StartJewelBoard();
+    EXPECT_FALSE(board->IsPaused());
+}
+
+TEST_F(JBCourseTest, OnASolvedBoardTheExitRunsAtOnceWithoutAnAbandon)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->SetBoardState(BoardState::kSolved);
+    board->AddBoardScore(300);
+    board->GetCell(0, 0)->goldTile = true;
+    int confirmed = 0;
+    board->SetExitConfirmation([&] { ++confirmed; });
+    board->OnExitConfirmed();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(board->GetBoardScore(), 300);
+    EXPECT_TRUE(board->GetCell(0, 0)->goldTile);
+}
+
+TEST_F(JBCourseTest, AnAbandonedGameTakesItsPointsBack)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->AddBoardScore(240);
+    board->AbandonGame();
+    EXPECT_EQ(board->GetBoardScore(), 0);
+}
+
+TEST_F(JBCourseTest, TheBoardIsWonWhenEveryCellIsGold)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(JBSurface&);
+        bool won;
+    } const cases[] = {
+        {"every cell gold", [](JBSurface&) {}, true},
+        {"one playable cell plain", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; }, false},
+        {"a plain torch cell", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->torchNumber = 5; },
+         true},
+        {"a plain blocked cell", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->kind = CellKind::kBlocked; },
+         false},
+        {"a plain hole", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->kind = CellKind::kNone; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rgb/gbr/brg");
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+                board->GetCell(x, y)->goldTile = true;
+        c.change(*board);
+        Store().JbTimerValue->Get() = 42500;
+        m_recording->queued.clear();
+        EXPECT_EQ(board->OnSolved(false), c.won);
+        if (!c.won)
+            continue;
+        EXPECT_EQ(board->GetBoardState(), BoardState::kSolved);
+        EXPECT_EQ(board->GetBoardScore(), 1000 + 42);
+        EXPECT_EQ(m_recording->queued,
+                  (Strings{"ClearBoard(); @2200 on jb 4", "ClearJewels(); @4200 on jb 4", "state jb_minigame 5000",
+                           "LeaveBackFrom('jb'); @5300 on hud 4"}));
+        EXPECT_FALSE(board->OnSolved(true)) << "once only";
     }
 }
 

@@ -1,0 +1,292 @@
+// The course of one game on the board: its start and first fill, the refill
+// at the end of each cascade, handing the board to the player, and
+// abandoning a game.
+#include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/game_state_store.h"
+#include "game/core/scene_logic_interface.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
+#include "core/platform/format.h"
+
+#include <algorithm>
+
+using namespace QL50;
+
+namespace zandor_interactive {
+
+namespace {
+
+// Every new jewel after the first fill waits a little longer.
+constexpr uint32_t kRefillBaseDelay = 20;
+constexpr uint32_t kJewelSpacing = 40;
+constexpr uint32_t kMoondustFeature = 8;
+
+} // namespace
+
+void JBSurface::QueueStartSequence(const StartTimes& times)
+{
+    SceneLogicInterface& logic = GetSceneLogicInterface();
+    const auto later = [&](const str& code, uint32_t delay) { logic.QueueDelayedLuaCall(code, int(delay), str(), 4, str()); };
+    const auto particles = [&](const char* script, uint32_t duration, uint32_t delay) {
+        later(Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, script, int(duration), int(duration)),
+              delay);
+    };
+    later("StartJewelBoard();", times.start);
+    particles("particles/message_ready.lua", times.readyMs, times.ready);
+    later("PlayActionSound('ready',1);", times.ready);
+    particles("particles/message_go.lua", times.goMs, times.go);
+    later("PlayActionSound('go',1);", times.go);
+    later("StartPlayerInput();", times.go);
+}
+
+uint32_t JBSurface::FillColumn(uint32_t column, bool first)
+{
+    uint32_t delay = first ? 0 : kRefillBaseDelay;
+    uint32_t last = 0;
+    bool firstOfColumn = true;
+    for (;;) {
+        const CellPos entry = FindEntryCell(column, false);
+        BoardCell* cell = GetCell(entry.x, entry.y);
+        if (cell == nullptr)
+            break;
+        delay += kJewelSpacing;
+        QueueBoardCall(Format(firstOfColumn ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
+                              int(entry.x), int(entry.y)),
+                       delay);
+        firstOfColumn = false;
+        // Only the current kind: the next search passes over the cell, and a
+        // jewel that never comes leaves its level kind to go back to.
+        cell->kind = CellKind::kBlocked;
+        m_awaitedCells.push_back(entry);
+        last = delay;
+    }
+    return last;
+}
+
+void JBSurface::ReleaseAwaitedCells()
+{
+    for (const CellPos& at : m_awaitedCells)
+        if (BoardCell* cell = GetCell(at.x, at.y))
+            if (!cell->jewel && cell->kind == CellKind::kBlocked)
+                cell->kind = cell->initialKind;
+    m_awaitedCells.clear();
+}
+
+void JBSurface::AddNewJewels(bool first)
+{
+    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
+        return;
+    uint32_t longest = 0;
+    for (uint32_t column = m_columns; column-- > 0;)
+        longest = std::max(longest, FillColumn(column, first));
+    if (first && m_rows > 0) {
+        uint32_t sum = 0;
+        // The first is heard at once, the others spread over the fall.
+        PlaySoundFromDatabase("jb_startfall", 1.0f, false, 0, 0);
+        for (uint32_t i = 1; i < m_rows; ++i) {
+            sum += longest;
+            GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSound('jb_startfall',1)", int(sum / m_rows),
+                                                         "hud", 4, str());
+        }
+    }
+    if (longest != 0) {
+        if (first)
+            QueueBoardCall("JewelStartGameplay()", longest + 600);
+        QueueBoardCall("CheckForResults()", longest + 700);
+        QueueBoardCall("JewelsFallenSound(false)", longest + 600);
+        return;
+    }
+    if (m_state != BoardState::kStarting) {
+        if (OnSolved(false))
+            return;
+        if (m_timeUpPending) {
+            m_state = BoardState::kEnding;
+            OnTimeUp();
+            return;
+        }
+    }
+    if (!IsActive())
+        return;
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row)
+            StopJewelMotion(cell, false);
+    m_state = BoardState::kAwaitingInput;
+}
+
+void JBSurface::StartJewelBoard()
+{
+    if (m_state >= BoardState::kAwaitingInput || m_state == BoardState::kStarting)
+        return;
+    // A pause taken in the last game does not carry over.
+    m_paused = false;
+    m_initialFill = true;
+    DeleteDroppingJewels();
+    ReleaseAwaitedCells();
+    if (m_shapeRestoreNeeded) {
+        for (BoardRow& row : m_board)
+            for (BoardCell& cell : row)
+                cell.kind = cell.initialKind;
+        m_shapeRestoreNeeded = false;
+        UpdateBoardShape();
+    }
+    // The fill below falls in from high above.
+    m_state = BoardState::kStarting;
+    AddNewJewels(true);
+    if (m_rules.coversPresent)
+        CreateStartCovers();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
+    StartHintTimer(m_boardScore == 0 && GetName() == str("jb_merchants_backroom"));
+    m_state = BoardState::kStarting;
+}
+
+void JBSurface::StartPlayerInput()
+{
+    m_state = BoardState::kAwaitingInput;
+    if (GameStateStore* store = GetGameStateStore())
+        store->SetTimerMode(kTimerJewelBoard);
+    UnlockInput();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+        hud->SetResetButtonVisible(true);
+        hud->SetBackButtonVisible(true);
+    }
+}
+
+void JBSurface::AbandonGame()
+{
+    if (m_state == BoardState::kEnding)
+        return;
+    m_state = BoardState::kEnding;
+    if (GameStateStore* store = GetGameStateStore())
+        store->SetTimerMode(kTimerNone);
+    LockInput();
+    const bool anyPiece = std::any_of(m_board.begin(), m_board.end(), [](const BoardRow& row) {
+        return std::any_of(row.begin(), row.end(), [](const BoardCell& cell) { return cell.jewel || cell.IsTorch(); });
+    });
+    if (anyPiece)
+        QueueBoardCall("ClearBoard();", 200);
+    QueueBoardCall("ClearJewels();", 2200);
+    m_jewelsClearPending = true;
+    if (m_rules.coversPresent)
+        RemoveCoverSets();
+    if (m_fireSound) {
+        m_fireSound->Stop();
+        m_fireSound.reset();
+        PlaySoundFromDatabase("jb_torch_end", 1.0f, false, 0, 0);
+    }
+    m_stormedCount = 0;
+    m_rules.moondustRemaining = m_moondustNeeded;
+    ReleaseAwaitedCells();
+    AddBoardScore(-m_boardScore);
+    m_shapeRestoreNeeded = true;
+    m_boardScore = 0;
+    SetSelection(-1, -1);
+    m_paused = false;
+    m_state = BoardState::kIdle;
+}
+
+bool JBSurface::IsBoardSolved() const
+{
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row) {
+            if (cell.kind == CellKind::kPlayable && !cell.goldTile && cell.torchNumber == 0)
+                return false;
+            if (cell.kind == CellKind::kBlocked && !cell.goldTile)
+                return false;
+        }
+    if ((m_rules.specialFeatures & kFireBoardFeature) != 0 && !m_rules.allTorchesLit)
+        return false;
+    if ((m_rules.specialFeatures & kMoondustFeature) != 0 && m_rules.moondustRemaining > 0)
+        return false;
+    return true;
+}
+
+bool JBSurface::OnSolved(bool skipped)
+{
+    if (m_finished || (!skipped && !IsBoardSolved()))
+        return false;
+    if (m_fireSound) {
+        m_fireSound->Stop();
+        m_fireSound.reset();
+    }
+    if (m_rules.coversPresent)
+        RemoveCoverSets();
+    PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);
+    m_state = BoardState::kSolved;
+    if (m_hintTimer)
+        m_hintTimer->Pause();
+    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    if (hud)
+        hud->SetResetButtonVisible(false);
+    m_finished = true;
+    int32_t secondsLeft = 0;
+    if (GameStateStore* store = GetGameStateStore()) {
+        secondsLeft = int32_t(store->JbTimerValue->Peek() / 1000);
+        store->SetTimerMode(kTimerNone);
+    }
+    AddBoardScore(1000 + secondsLeft);
+    LockInput();
+    SpawnParticles(512.0f, 307.0f, 1, "particles/message_jewelboardcompleted.lua", 12000, 12000);
+    QueueBoardCall("ClearBoard();", 2200);
+    QueueBoardCall("ClearJewels();", 4200);
+    GetSceneLogicInterface().SetItemState(Format("%s_minigame", GetName()), 5000);
+    Complete(skipped);
+    if (m_luaOnEnd.IsEmpty())
+        GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), 5300, "hud", 4,
+                                                     str());
+    return true;
+}
+
+void JBSurface::OnTimeUp()
+{
+    m_timeUpPending = true;
+    if (m_state == BoardState::kBusy)
+        return;
+    ++m_timeUpCount;
+    GameStateStore* store = GetGameStateStore();
+    if (m_timeUpCount > 2 && store != nullptr && !store->IsGameComplete()) {
+        ShowJewelSkipDialog();
+        return;
+    }
+    m_state = BoardState::kBusy;
+    Restart();
+    if (store != nullptr) {
+        store->JbTimerValue->Get() = unsigned(m_boardTime) + 60000u * m_timeUpCount;
+        store->SetTimerMode(kTimerNone);
+    }
+    SpawnParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
+    PlaySoundFromDatabase("jb_timesup", 1.0f, false, 0, 0);
+    m_timeUpPending = false;
+}
+
+void JBSurface::Restart()
+{
+    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
+        return;
+    m_hintDotShown = false;
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+        hud->SetResetButtonVisible(false);
+        hud->SetBackButtonVisible(false);
+    }
+    AbandonGame();
+    GetSceneLogicInterface().QueueDelayedLuaCall("ShowUpgradesWindow();", 3100, str(), 4, str());
+    QueueStartSequence({4000, 4000, 1000, 6000, 1000});
+    m_rules.allTorchesLit = false;
+    if (GameStateStore* store = GetGameStateStore())
+        store->JbTimerValue->Get() = unsigned(m_boardTime);
+    m_rules.lastGeneratedType = -1;
+    m_lastHint.from = CellPos{-1, -1};
+}
+
+void JBSurface::ClearBoard()
+{
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row)
+            RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
+}
+
+} // namespace zandor_interactive

@@ -1,0 +1,164 @@
+// Falling into emptied cells, special jewels dropping off the bottom edge,
+// and the board's shape: gaps opened by scripts and put back for a new game.
+#include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/animation/keyed_animation.h"
+#include "game/animation/ready_made_animations.h"
+#include "game/core/basic_sequencer.h"
+#include "game/core/sequencer.h"
+#include "game/core/extended_sound_manager.h"
+#include "core/platform/format.h"
+#include "game/core/fatal_error.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+using namespace QL50;
+
+namespace zandor_interactive {
+
+namespace {
+
+constexpr int kPositionAnimation = 3;
+constexpr uint32_t kFallStepMs = 6;
+constexpr uint32_t kFallBaseCells = 55;
+constexpr uint32_t kDropOffMs = 1000;
+constexpr float kDropOffDistance = 800.0f;
+constexpr int kTileFadeOutSteps = 50;
+
+} // namespace
+
+bool JBSurface::FallStep(bool testMode)
+{
+    DropSpecialsAtExits();
+    bool moved = false;
+    for (uint32_t c = m_columns; c-- > 0;) {
+        bool fell = false;
+        for (int32_t x = int32_t(m_rows) - 1; x >= 0; --x) {
+            BoardCell* target = GetCell(x, int32_t(c));
+            if (target == nullptr || target->jewel || target->IsCovered() || target->IsTorch() ||
+                (target->kind != CellKind::kPlayable && target->kind != CellKind::kAccepting))
+                continue;
+            for (int32_t up = x - 1; up >= 0; --up) {
+                BoardCell& cell = *GetCell(up, int32_t(c));
+                if (cell.kind < CellKind::kPlayable || cell.IsCovered() || cell.IsTorch())
+                    break;
+                if (!cell.jewel || cell.kind == CellKind::kBlocked)
+                    continue;
+                if (cell.jewel->motion != GameSet::kIdle)
+                    break;
+                if (!testMode)
+                    FallJewel(!fell, CellPos{up, int32_t(c)}, CellPos{x, int32_t(c)});
+                fell = true;
+                moved = true;
+                break;
+            }
+        }
+    }
+    if (!testMode)
+        AddNewJewels(false);
+    return moved;
+}
+
+void JBSurface::FallJewel(bool first, const CellPos& from, const CellPos& to)
+{
+    BoardCell* source = GetCell(from.x, from.y);
+    BoardCell* target = GetCell(to.x, to.y);
+    if (source == nullptr || target == nullptr)
+        return;
+    std::swap(source->jewel, target->jewel);
+    if (!target->jewel)
+        return;
+    target->jewel->x = to.x;
+    target->jewel->y = to.y;
+    StopJewelMotion(*target, false);
+    VisualItemSet* fromSet = GetCellSet(from.x, from.y);
+    VisualItemSet* toSet = GetCellSet(to.x, to.y);
+    const TVec2 way = fromSet != nullptr && toSet != nullptr ? toSet->GetCenter() - fromSet->GetCenter()
+                                                             : TVec2(0.0f, 52.0f * float(to.x - from.x));
+    const uint32_t distance = uint32_t(std::abs(to.x - from.x) + std::abs(to.y - from.y));
+    target->jewel->Move(kFallStepMs * (kFallBaseCells + distance), first, false, false, way);
+    target->jewel->partnerX = target->jewel->partnerY = -1;
+}
+
+void JBSurface::DropSpecialsAtExits()
+{
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row) {
+            if (cell.kind < CellKind::kPlayable || cell.kind == CellKind::kBlocked || !cell.jewel)
+                continue;
+            const int32_t x = int32_t(cell.x);
+            const int32_t y = int32_t(cell.y);
+            if (!m_rules.IsAboveExit(x, y) && !(GetCell(x + 1, y) != nullptr && GetCell(x + 1, y)->kind == CellKind::kNone))
+                continue;
+            const int32_t power = GetSpecialPower(x, y);
+            if (power == SpecialPower::kPlain || cell.jewel->set == nullptr || cell.jewel->motion != GameSet::kIdle ||
+                power == SpecialPower::kFire || power == SpecialPower::kBeetle)
+                continue;
+            const BoardCell* below = GetCell(x + 1, y);
+            if (power == SpecialPower::kWhitePearl && below != nullptr && below->kind == CellKind::kExit)
+                continue;
+            DropJewelOffBoard(x, y);
+        }
+}
+
+void JBSurface::DropJewelOffBoard(int32_t x, int32_t y)
+{
+    BoardCell* cell = GetCell(x, y);
+    if (cell == nullptr || !cell->jewel)
+        return;
+    const int32_t power = GetSpecialPower(x, y);
+    if (cell->jewel->set != nullptr) {
+        cell->jewel->Move(kDropOffMs, false, true, false, TVec2(0.0f, kDropOffDistance));
+        m_droppingJewels.push_back(cell->jewel->set);
+    }
+    const uint32_t type = cell->GetJewelTypeIndex();
+    if (type < m_jewelTypes.size() && m_jewelTypes[type]->onBoardCount > 0)
+        --m_jewelTypes[type]->onBoardCount;
+    m_jewels.Remove(x, y);
+    m_jewels.Forget(cell->jewel.get());
+    // The set now belongs to the dropping list.
+    cell->jewel->set = nullptr;
+    cell->jewel.reset();
+    const char* sound = nullptr;
+    switch (power) {
+    case SpecialPower::kGoldCoin:
+    case SpecialPower::kClock:
+    case SpecialPower::kMoondust:
+        sound = "jb_gold_fall";
+        break;
+    case SpecialPower::kFire:
+    case SpecialPower::kIgnite:
+        sound = "jb_fire_fall";
+        break;
+    case SpecialPower::kWhitePearl:
+        sound = "jb_wpearl_exploded";
+        break;
+    default:
+        break;
+    }
+    if (sound != nullptr)
+        PlaySoundFromDatabase(sound, 1.0f, false, 0, 0);
+}
+
+void JBSurface::RemoveGoldenTile(int32_t x, int32_t y)
+{
+    BoardCell* cell = GetCell(x, y);
+    VisualItemSet* set = GetCellSet(x, y);
+    if (cell == nullptr || set == nullptr) {
+        LogWarning("JEWELBOARD", Format("RemoveGoldenTile(%i, %i) has no tile on the board %s", int(x), int(y),
+                                        GetName()));
+        return;
+    }
+    cell->kind = CellKind::kExit;
+    if (cell->tileSet != nullptr)
+        cell->tileSet->FadeOut(kTileFadeOutSteps);
+    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(500, true, false);
+    set->AddAnimation(kPositionAnimation,
+                      CreateMoveKeyAnimation(TVec3(0.0f, 0.0f, 0.0f), TVec3(0.0f, -800.0f, 0.0f), sequencer));
+    sequencer->Restart();
+}
+
+} // namespace zandor_interactive
