@@ -54,15 +54,6 @@ int SetTangramPuzzleEnabled(lua_State* L)
     return 0;
 }
 
-str LowerAscii(const str& text)
-{
-    std::string lower(text.c_str());
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return str(lower.c_str());
-}
-
 } // namespace
 
 void TangramSurface::PublishLuaFunctions()
@@ -123,7 +114,7 @@ void TangramSurface::ReadConfiguration()
         if (figure.name.IsEmpty())
             FatalError("Can't read parameter 'name'");
         VisualItemSetList pictures;
-        GetItemManager()->FindSetsContaining(pictures, LowerAscii(str("_pr_") + figure.name));
+        GetItemManager()->FindSetsContaining(pictures, (str("_pr_") + figure.name).ToLower());
         VisualItemSetList& kept = m_pictures[figure.name];
         kept.insert(kept.end(), pictures.begin(), pictures.end());
         for (int j = 0; j < TangramModel::kPieces; ++j) {
@@ -344,8 +335,18 @@ void TangramSurface::OnRotationFinished(std::shared_ptr<Sequencer>)
 
 bool TangramSurface::OnSolved(bool force)
 {
-    if (force)
-        return true; // Skip lays and completes through the model.
+    if (force) {
+        // Completes once until a restart: a forced end after completion
+        // changes nothing.
+        if (m_model.HasCompleted())
+            return true;
+        const TangramModel::Judgement judgement = m_model.Skip();
+        for (int i = 0; i < TangramModel::kPieces; ++i)
+            ShowPiece(i);
+        ShowFigure(judgement.figure, true);
+        Complete(true);
+        return true;
+    }
     const TangramModel::Judgement judgement = m_model.Judge();
     if (judgement.figure == nullptr)
         return false;
@@ -362,11 +363,7 @@ void TangramSurface::Skip()
         return;
     MiniGameSurface::Skip();
     StopTurn();
-    const TangramModel::Judgement judgement = m_model.Skip();
-    for (int i = 0; i < TangramModel::kPieces; ++i)
-        ShowPiece(i);
-    ShowFigure(judgement.figure, true);
-    Complete(true);
+    OnSolved(true);
 }
 
 void TangramSurface::OnKeyDown(int key, int modifiers, bool& handled)

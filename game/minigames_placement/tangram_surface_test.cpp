@@ -216,6 +216,26 @@ TEST_F(TangramSurfaceTest, AFormedFigureCompletesOnceEvenWhenEnabledAgain)
     EXPECT_EQ(TakeSounds(), Strings{});
 }
 
+TEST_F(TangramSurfaceTest, SkipLaysTheFirstFigureAndCompletesOnceAsSkipped)
+{
+    auto tangram = Built();
+    const int piece = tangram->GetModel().GetDrawOrder().back();
+    Down(*tangram, At(*tangram, piece));
+    tangram->Skip();
+    EXPECT_EQ(tangram->GetModel().GetHeld(), -1);
+    EXPECT_EQ(tangram->GetModel().GetState(), State::Done);
+    EXPECT_TRUE(tangram->GetItemManager()->GetSet("mg_tangram_pr_house_done", false)->IsEnabled());
+    for (int p = 0; p < TangramModel::kPieces; ++p)
+        EXPECT_FLOAT_EQ(tangram->GetPieceSet(p)->GetCenter().y, 150.0f + 50.0f + 61.0f) << p;
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"});
+    tangram->Skip();
+    tangram->OnSolved(true);
+    EXPECT_EQ(TakeSounds(), Strings{});
+    tangram->Restart();
+    EXPECT_FALSE(tangram->GetItemManager()->GetSet("mg_tangram_pr_house_done", false)->IsEnabled());
+    EXPECT_EQ(tangram->GetModel().GetState(), State::Active);
+}
+
 TEST_F(TangramSurfaceTest, TheBeginScriptDisablesAndZeroEnables)
 {
     UseConfiguration("solutions = { " + Figure("ship", 100) + " }",
