@@ -2,6 +2,9 @@
 
 #include "game/minigames_placement/arrow_puzzle_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
+#include "game/minigames_placement/tangram_surface.h"
+
+#include "game/core/lua_functions.h"
 
 #include "game/surfaces/surface_factory.h"
 
@@ -16,6 +19,14 @@ void InstallGameMinigamesPlacement()
     RegisterSurfaceType("puzzle_surface", [](const QL50::str& root) { return std::make_shared<PuzzleSurface>(root); });
     RegisterSurfaceType("arrow_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ArrowPuzzleSurface>(root); });
+    RegisterSurfaceType("tangram_surface", [](const QL50::str& root) { return std::make_shared<TangramSurface>(root); });
+    RegisterSurfaceType("dig_site_tangram_surface",
+                        [](const QL50::str& root) { return std::make_shared<DigSiteTangramSurface>(root); });
+    RegisterSurfaceType("dunmore_cave_tangram_surface",
+                        [](const QL50::str& root) { return std::make_shared<DunmoreCaveTangramSurface>(root); });
+    RegisterSurfaceType("premium_tangram_surface",
+                        [](const QL50::str& root) { return std::make_shared<PremiumTangramSurface>(root); });
+    AddInstalledLuaGlobals(&TangramSurface::PublishLuaFunctions, &TangramSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
