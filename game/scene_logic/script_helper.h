@@ -289,7 +289,7 @@ private:
     std::shared_ptr<DialogueSurface> FindDialogueSurface() const;
     // The content on the dialogue surface, which becomes active; false when
     // there is no content or no surface.
-    bool ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content, bool withSound);
+    bool ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content);
     // The finish event of the dialogue surface's current disappear
     // transition; null without one.
     Event* FindDialogueClosedEvent() const;

@@ -6,7 +6,6 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "game/core/events.h"
-#include "game/core/extended_sound_manager.h"
 #include "game/core/game_preferences_store.h"
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
@@ -54,15 +53,14 @@ std::shared_ptr<DialogueSurface> ScriptHelper::FindDialogueSurface() const
     return std::dynamic_pointer_cast<DialogueSurface>(container->GetSurfaceByType(ContainerSlot::kDialogue, true));
 }
 
-bool ScriptHelper::ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content, bool withSound)
+bool ScriptHelper::ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content)
 {
     // A window without a dialogue surface has nowhere to show the page.
     const std::shared_ptr<DialogueSurface> dialogue = FindDialogueSurface();
     if (!content || !dialogue)
         return false;
+    // The surface plays "dialog_in" as it takes the content.
     dialogue->SetContent(std::move(content));
-    if (withSound)
-        PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, 100);
     m_sequence->GetContainer()->ActivateSurface(dialogue);
     return true;
 }
@@ -78,7 +76,7 @@ void ScriptHelper::ShowMessageBox(str caption, str text, str icon, str voiceOver
 {
     if (m_sequence->DuringInit())
         return;
-    ShowOnDialogueSurface(GetDialogueContentInterface().CreateInfoContent(caption, text, icon, voiceOver), true);
+    ShowOnDialogueSurface(GetDialogueContentInterface().CreateInfoContent(caption, text, icon, voiceOver));
 }
 
 void ScriptHelper::ShowDialogue(str name, str icon)
@@ -120,14 +118,14 @@ void ScriptHelper::OnDialogueClosed()
 
 void ScriptHelper::ShowChapterTallyDialogue()
 {
-    ShowOnDialogueSurface(GetDialogueContentInterface().CreateChapterTallyContent(), true);
+    ShowOnDialogueSurface(GetDialogueContentInterface().CreateChapterTallyContent());
 }
 
 void ScriptHelper::ShowPremiumMenu()
 {
     if (GamePreferencesStore* preferences = GetGamePreferencesStore())
         preferences->ReturnToPremiumMenu().Get() = false;
-    ShowOnDialogueSurface(GetDialogueContentInterface().CreatePremiumContent(), false);
+    ShowOnDialogueSurface(GetDialogueContentInterface().CreatePremiumContent());
 }
 
 } // namespace zandor_interactive

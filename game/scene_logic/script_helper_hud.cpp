@@ -181,7 +181,7 @@ void ScriptHelper::ControllerBlockedDialog()
         return;
     std::shared_ptr<DialogueSurfaceContent> content = GetDialogueContentInterface().CreateTextualContent(
         GetLocalizedText("puzzle_info@dtl@cant_continue"), GetLocalizedText("puzzle_info@dlc@cant_continue"));
-    ShowOnDialogueSurface(std::move(content), true);
+    ShowOnDialogueSurface(std::move(content));
 }
 
 void ScriptHelper::StartParticleGeneration(str set, unsigned surfaceType)
