@@ -3,6 +3,8 @@
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_gui_item.h"
+#include "game/scene_logic/logical_hotspot_item.h"
 #include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_item_component.h"
@@ -46,6 +48,9 @@ enum class Kind
     Placement,
     Repickable,
     AccessController,
+    Hotspot,
+    DummyScene,
+    Gui,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -73,10 +78,13 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
         return Kind::Placement;
     case kStateRepickable:
         return Kind::Repickable;
-    case kStateTravelling:
     case kStateDummyScene:
+        return Kind::DummyScene;
     case kStateGui:
+        return Kind::Gui;
     case kStateHotspot:
+        return Kind::Hotspot;
+    case kStateTravelling:
         return Kind::Refused;
     default:
         break;
@@ -154,6 +162,12 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalPlacementItem>(this);
     case Kind::Repickable:
         return std::make_unique<LogicalRepickableItem>(this);
+    case Kind::Hotspot:
+        return std::make_unique<LogicalHotspotItem>(this);
+    case Kind::DummyScene:
+        return std::make_unique<LogicalDummySceneItem>(this);
+    case Kind::Gui:
+        return std::make_unique<LogicalGuiItem>(this);
     case Kind::None:
     case Kind::Refused:
         break;
