@@ -11,6 +11,7 @@
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
+#include "game/scene_logic/logical_travelling_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
@@ -51,6 +52,7 @@ enum class Kind
     Hotspot,
     DummyScene,
     Gui,
+    Travelling,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -85,7 +87,7 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
     case kStateHotspot:
         return Kind::Hotspot;
     case kStateTravelling:
-        return Kind::Refused;
+        return Kind::Travelling;
     default:
         break;
     }
@@ -168,6 +170,8 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalDummySceneItem>(this);
     case Kind::Gui:
         return std::make_unique<LogicalGuiItem>(this);
+    case Kind::Travelling:
+        return std::make_unique<LogicalTravellingItem>(this);
     case Kind::None:
     case Kind::Refused:
         break;
