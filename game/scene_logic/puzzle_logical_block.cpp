@@ -14,6 +14,7 @@
 #include "game/scene_logic/logical_travelling_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
+#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "game/core/fatal_error.h"
@@ -31,12 +32,10 @@ using QL50::str;
 
 namespace {
 
-// What the kind code of the deciding "states" entry makes. Kinds whose
-// classes are not part of the game yet decide too, and refuse the item.
+// What the kind code of the deciding "states" entry makes.
 enum class Kind
 {
     None,
-    Refused,
     Clickable,
     Area,
     Minigame,
@@ -53,6 +52,7 @@ enum class Kind
     DummyScene,
     Gui,
     Travelling,
+    ParalaxArea,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -92,7 +92,7 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
         break;
     }
     if (state >= kStateScene && state <= kStateScene + 8)
-        return entry.GetBool("paralax", false) ? Kind::Refused : Kind::Area;
+        return entry.GetBool("paralax", false) ? Kind::ParalaxArea : Kind::Area;
     return Kind::None;
 }
 
@@ -172,8 +172,9 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalGuiItem>(this);
     case Kind::Travelling:
         return std::make_unique<LogicalTravellingItem>(this);
+    case Kind::ParalaxArea:
+        return std::make_unique<ParalaxAreaItem>(this);
     case Kind::None:
-    case Kind::Refused:
         break;
     }
     FatalError(QL50::Format("Item named %s has bad definition in lua.", name));
