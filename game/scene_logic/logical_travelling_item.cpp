@@ -5,6 +5,7 @@
 #include "game/scene_logic/scene_cursor.h"
 #include "game/scene_logic/script_helper.h"
 
+#include "game/controls/cursor.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 
@@ -97,6 +98,9 @@ bool LogicalTravellingItem::Click(VisualItemSet* set, bool forwarded)
         return false;
     if (m_state == kStateTravelling)
         PlayItemSound(m_name, "_Travelling", false);
+    // Without the game's cursor there is no pointer to follow.
+    if (Cursor::GetInstance() == nullptr)
+        return true;
     m_dragging = true;
     const TVec2 pointer = GetCursorPosition();
     const TVec2 position = GetPosition();
