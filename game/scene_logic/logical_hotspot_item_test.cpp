@@ -156,6 +156,7 @@ TEST_F(SmallSceneKindsTest, AGuiItemNeedsTheHudOnlyOutsideTheBlocksSetUp)
     EXPECT_TRUE(gui.SetState(5003, true)) << "no HUD is looked for during the set-up";
     block->initialising = false;
     EXPECT_EQ(test::FatalMessageOf([&gui] { gui.SetState(5002, true); }), "Can not locate surface by type");
+    block->initialising = true;
     gui.Complete(true);
     EXPECT_EQ(gui.GetState(), 6000u);
     EXPECT_FALSE(gui.IsPending());

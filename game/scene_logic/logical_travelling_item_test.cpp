@@ -180,7 +180,7 @@ TEST_F(TravellingItemTest, LockingTheItemDoesNotMoveIt)
     box.SetState(2502, true);
     ASSERT_FLOAT_EQ(box.GetPosition().x, 100.0f);
     box.SetState(6, true);
-    EXPECT_FLOAT_EQ(box.GetPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(Set("box")->GetCenter().x, 100.0f);
 }
 
 TEST_F(TravellingItemTest, WithoutAnAreaTheItemBarelyMoves)

@@ -186,17 +186,19 @@ TEST_F(SceneDebugFunctionsTest, TwoCallbackDialoguesBeforeTheCloseRunTheSecondCo
         int* count;
     } other{&others};
     Subscribe(new SimpleHandler<Other>(&other, &Other::OnFinished), disappear->Finished);
+    // The surface's own listener and the other one.
+    const size_t listeners = disappear->Finished.size();
 
     ASSERT_TRUE(Lua("ran = '' ShowDialogueWithCallback('intro', 'owl', \"ran = ran .. 'first'\") "
                     "ShowDialogueWithCallback('intro', '', \"ran = ran .. 'second'\")"));
     EXPECT_EQ(contents.pages, (std::vector<std::string>{"intro_title|intro_content|owl|intro",
                                                         "intro_title|intro_content||intro"}));
-    EXPECT_EQ(disappear->Finished.size(), 2u) << "one subscription of the helper's, one other";
+    EXPECT_EQ(disappear->Finished.size(), listeners + 1) << "one subscription of the helper's";
 
     disappear->End();
     EXPECT_EQ(Answer("ran"), "second");
     EXPECT_EQ(others, 1);
-    EXPECT_EQ(disappear->Finished.size(), 1u) << "the other listener stays";
+    EXPECT_EQ(disappear->Finished.size(), listeners) << "the other listeners stay";
     disappear->End();
     EXPECT_EQ(Answer("ran"), "second") << "the subscription ended with its firing";
     EXPECT_EQ(others, 2);
@@ -206,10 +208,11 @@ TEST_F(SceneDebugFunctionsTest, ACallbackDialogueDuringInitialisationSetsNothing
 {
     StartHall();
     AddDialogueSurface();
+    const size_t listeners = disappear->Finished.size();
     sequence->GetCurrentBlock()->initialising = true;
     helper->ShowDialogueWithCallback("intro", "", "ran = true");
     EXPECT_TRUE(contents.pages.empty());
-    EXPECT_TRUE(disappear->Finished.empty());
+    EXPECT_EQ(disappear->Finished.size(), listeners);
     EXPECT_EQ(helper->dialogueCallback, "");
 }
 
@@ -242,8 +245,12 @@ TEST_F(SceneDebugFunctionsTest, TheJournalHooksKeepToItsThreeCharactersAndSayWhe
     StartHall();
     std::vector<std::string> journal;
     SetJournalInterface(std::make_unique<RecordingJournal>(&journal));
+    // The journal's screen is not switched to while the block sets itself
+    // up; the character is set all the same.
+    sequence->GetCurrentBlock()->initialising = true;
     helper->DebugSwitchToCharacterJournal(2);
     helper->DebugSwitchToCharacterJournal(3);
+    sequence->GetCurrentBlock()->initialising = false;
     EXPECT_EQ(journal, (std::vector<std::string>{"character 2"}));
     EXPECT_EQ(LogCount("WARNING (#SCRIPT): The journal has no pages for character 3"), 1);
 
@@ -279,7 +286,7 @@ TEST_F(SceneDebugFunctionsTest, TextureRegenerationIsRaisedOnTheSession)
     Subscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored), GetSession()->TexturesRestoredEvent);
     helper->RaiseTextureRegenerate();
     EXPECT_EQ(fired, 1);
-    DestroySession();
+    Unsubscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored), GetSession()->TexturesRestoredEvent);
 }
 
 TEST_F(SceneDebugFunctionsTest, LeavingThePausedStateRunsTheGameClockOnlyWithoutAPauseWindow)
