@@ -6,6 +6,7 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/script_helper.h"
+#include "game/scene_logic/sized_texture_test_support.h"
 
 #include "game/controls/cursor_test_support.h"
 #include "game/surfaces/image.h"
@@ -13,7 +14,6 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_surface.h"
 
-#include "core/renderer/texture.h"
 #include "core/script/lua_table.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +23,6 @@ namespace {
 
 using QL50::str;
 using QL50::TVec2;
-
-// A texture of a size only: pictures that have bounds without drawing.
-class SizedTexture final : public QL50::TTexture
-{
-public:
-    int GetWidth() const override { return 40; }
-    int GetHeight() const override { return 20; }
-    str GetName() const override { return "sized"; }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool GetUVTransform(float[4], bool*) const override { return false; }
-};
 
 constexpr const char* kHorizontalSteps = R"lua(horizontal_movement = true,
     path = {{x = 0, y = 0}, {x = 100, y = 0}, {x = 200, y = 0}})lua";
@@ -112,7 +100,7 @@ protected:
     VisualItemSet* Set(const char* name) { return surface->GetItemManager()->GetSet(name, false); }
     void Hold(bool held) { sequence->GetScriptHelper()->mouseHeld = held; }
 
-    std::shared_ptr<QL50::TTexture> texture = std::make_shared<SizedTexture>();
+    std::shared_ptr<QL50::TTexture> texture = std::make_shared<test::SizedTexture>();
     std::unique_ptr<PuzzleLogicalSequence> sequence;
     PuzzleLogicalBlock* block = nullptr;
     std::shared_ptr<VisualItemSurface> surface;

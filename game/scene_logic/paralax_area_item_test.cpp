@@ -4,13 +4,13 @@
 #include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/scrolling_puzzle_interface.h"
 #include "game/scene_logic/sequence_test_support.h"
+#include "game/scene_logic/sized_texture_test_support.h"
 
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
-#include "core/renderer/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,6 @@ namespace zandor_interactive {
 namespace {
 
 using QL50::str;
-
-// A texture of a size only: pictures that have bounds without drawing.
-class SizedTexture final : public QL50::TTexture
-{
-public:
-    int GetWidth() const override { return 40; }
-    int GetHeight() const override { return 20; }
-    str GetName() const override { return "sized"; }
-    bool IsSlow() const override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool GetUVTransform(float[4], bool*) const override { return false; }
-};
 
 // A findable object of the puzzle.
 class PuzzleObject : public LogicalSceneItem
@@ -115,7 +103,7 @@ protected:
         return states;
     }
 
-    std::shared_ptr<QL50::TTexture> texture = std::make_shared<SizedTexture>();
+    std::shared_ptr<QL50::TTexture> texture = std::make_shared<test::SizedTexture>();
     std::vector<std::string> shown;
     int completions = 0;
 };
