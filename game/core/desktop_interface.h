@@ -23,6 +23,19 @@ public:
         (void)path;
         return false;
     }
+    // Makes the screensaver (a path under the assets) the desktop's one;
+    // false when it was not set.
+    virtual bool SetDesktopScreensaver(const QL50::str& path)
+    {
+        (void)path;
+        return false;
+    }
+    // Runs the screensaver full screen; false when it did not start.
+    virtual bool StartScreensaver(const QL50::str& path)
+    {
+        (void)path;
+        return false;
+    }
 };
 
 DesktopInterface& GetDesktopInterface();

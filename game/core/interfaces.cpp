@@ -3,6 +3,7 @@
 #include "game/core/game_window_interface.h"
 #include "game/core/inventory_containers.h"
 #include "game/core/journal_interface.h"
+#include "game/core/fatal_error.h"
 #include "game/core/scene_logic_interface.h"
 
 namespace zandor_interactive {
@@ -72,6 +73,11 @@ SurfaceCatalogue& GetSurfaceCatalogue()
 void SetSurfaceCatalogue(std::unique_ptr<SurfaceCatalogue> catalogue)
 {
     CatalogueSlot() = catalogue ? std::move(catalogue) : std::make_unique<SurfaceCatalogue>();
+}
+
+void JournalInterface::ReloadJournal()
+{
+    LogWarning("GENERAL", "There is no journal surface; the journal is not reloaded");
 }
 
 JournalInterface& GetJournalInterface()

@@ -20,6 +20,9 @@ public:
     virtual void SetBackButtonToActHub() {}
     // The character whose pages the journal opens at next.
     virtual void SetPagesCharacter(int) {}
+    // Builds the journal afresh and shows again the article the journal
+    // surface shows. Without a journal nothing happens, after a log line.
+    virtual void ReloadJournal();
 };
 
 JournalInterface& GetJournalInterface();

@@ -2,7 +2,9 @@
 
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
+#include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/debug_overlay_surface.h"
+#include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
@@ -38,6 +40,22 @@ public:
     std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent() override
     {
         return zandor_interactive::CreatePremiumContent();
+    }
+    std::shared_ptr<DialogueSurfaceContent> CreateInfoContent(const QL50::str& caption, const QL50::str& text,
+                                                              const QL50::str& icon,
+                                                              const QL50::str& voiceOver) override
+    {
+        std::shared_ptr<InfoContent> content = MakeDialogueContent<InfoContent>();
+        content->SetCaption(caption);
+        content->SetIcon(icon);
+        content->SetText(text);
+        content->SetVoiceover(voiceOver);
+        content->AdjustLayout();
+        return content;
+    }
+    std::shared_ptr<DialogueSurfaceContent> CreateChapterTallyContent() override
+    {
+        return MakeDialogueContent<ChapterTallyContent>();
     }
 };
 

@@ -38,6 +38,21 @@ std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreatePremiumC
     return nullptr;
 }
 
+std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateInfoContent(const QL50::str&,
+                                                                                    const QL50::str&,
+                                                                                    const QL50::str&,
+                                                                                    const QL50::str&)
+{
+    LogWarning("DIALOGS", "The info dialogue content is missing: no page is shown");
+    return nullptr;
+}
+
+std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateChapterTallyContent()
+{
+    LogWarning("DIALOGS", "The chapter tally content is missing: no page is shown");
+    return nullptr;
+}
+
 DialogueContentInterface& GetDialogueContentInterface()
 {
     static DialogueContentInterface none;

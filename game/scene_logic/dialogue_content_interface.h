@@ -31,6 +31,14 @@ public:
     // The bonus menu, built, for the dialogue surface to show; empty when
     // there is none.
     virtual std::shared_ptr<DialogueSurfaceContent> CreatePremiumContent();
+    // An info page: caption, text, the icon named (none when empty) and the
+    // voice-over it plays once shown (none when empty), laid out.
+    virtual std::shared_ptr<DialogueSurfaceContent> CreateInfoContent(const QL50::str& caption,
+                                                                      const QL50::str& text,
+                                                                      const QL50::str& icon,
+                                                                      const QL50::str& voiceOver);
+    // The tally of the chapter played so far.
+    virtual std::shared_ptr<DialogueSurfaceContent> CreateChapterTallyContent();
 };
 
 // The installed interface, or the null one; never null.

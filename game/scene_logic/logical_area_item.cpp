@@ -1,4 +1,5 @@
 #include "game/scene_logic/logical_area_item.h"
+#include "game/scene_logic/logical_travelling_item.h"
 
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_item_component.h"
@@ -83,6 +84,10 @@ void LogicalAreaItem::LoadDefinition(QL50::TLuaTable& definition)
 void LogicalAreaItem::AfterLoad()
 {
     LogicalItem::AfterLoad();
+    // The travelling items of the area keep out of each other's way.
+    for (LogicalItem* child : m_children)
+        if (auto* travelling = dynamic_cast<LogicalTravellingItem*>(child))
+            travelling->SetOwnerArea(this);
     m_versionSwitch = Find(m_name + "_v2");
     m_timekeeper = nullptr;
     const str timekeeperName = m_name + "_timekeeper";

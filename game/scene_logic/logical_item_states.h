@@ -37,6 +37,7 @@ enum LogicalItemStates : uint32_t
     kStateGui = 5002,
     kStateGuiDone = 6000,
     kStateHotspot = 6002,
+    kStateHotspotLast = 7000,
 };
 
 } // namespace zandor_interactive

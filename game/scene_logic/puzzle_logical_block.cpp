@@ -3,14 +3,18 @@
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_gui_item.h"
+#include "game/scene_logic/logical_hotspot_item.h"
 #include "game/scene_logic/logical_hud_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
+#include "game/scene_logic/logical_travelling_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
+#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "game/core/fatal_error.h"
@@ -28,12 +32,10 @@ using QL50::str;
 
 namespace {
 
-// What the kind code of the deciding "states" entry makes. Kinds whose
-// classes are not part of the game yet decide too, and refuse the item.
+// What the kind code of the deciding "states" entry makes.
 enum class Kind
 {
     None,
-    Refused,
     Clickable,
     Area,
     Minigame,
@@ -46,6 +48,11 @@ enum class Kind
     Placement,
     Repickable,
     AccessController,
+    Hotspot,
+    DummyScene,
+    Gui,
+    Travelling,
+    ParalaxArea,
 };
 
 Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
@@ -73,16 +80,19 @@ Kind KindOf(uint32_t state, QL50::TLuaTable& entry)
         return Kind::Placement;
     case kStateRepickable:
         return Kind::Repickable;
-    case kStateTravelling:
     case kStateDummyScene:
+        return Kind::DummyScene;
     case kStateGui:
+        return Kind::Gui;
     case kStateHotspot:
-        return Kind::Refused;
+        return Kind::Hotspot;
+    case kStateTravelling:
+        return Kind::Travelling;
     default:
         break;
     }
     if (state >= kStateScene && state <= kStateScene + 8)
-        return entry.GetBool("paralax", false) ? Kind::Refused : Kind::Area;
+        return entry.GetBool("paralax", false) ? Kind::ParalaxArea : Kind::Area;
     return Kind::None;
 }
 
@@ -154,8 +164,17 @@ std::unique_ptr<LogicalItem> PuzzleLogicalBlock::CreateItem(QL50::TLuaTable& def
         return std::make_unique<LogicalPlacementItem>(this);
     case Kind::Repickable:
         return std::make_unique<LogicalRepickableItem>(this);
+    case Kind::Hotspot:
+        return std::make_unique<LogicalHotspotItem>(this);
+    case Kind::DummyScene:
+        return std::make_unique<LogicalDummySceneItem>(this);
+    case Kind::Gui:
+        return std::make_unique<LogicalGuiItem>(this);
+    case Kind::Travelling:
+        return std::make_unique<LogicalTravellingItem>(this);
+    case Kind::ParalaxArea:
+        return std::make_unique<ParalaxAreaItem>(this);
     case Kind::None:
-    case Kind::Refused:
         break;
     }
     FatalError(QL50::Format("Item named %s has bad definition in lua.", name));

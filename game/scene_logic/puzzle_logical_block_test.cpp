@@ -52,9 +52,12 @@ TEST_F(BlockTest, BadDefinitionsEndTheGameWithTheirMessages)
         {"{{item = 'a'}}", "Can not load states for item a"},
         {"{{item = 'a', states = {7}}}", "Empty entry within table found"},
         {"{{item = 'a', states = {{state = 7}, {state = 3509}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 2501}, {state = 2000}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 5002}}}}", "Item named a has bad definition in lua."},
-        {"{{item = 'a', states = {{state = 3501, paralax = true}}}}", "Item named a has bad definition in lua."},
+        // The first kind code decides: a travelling item needs its path, a
+        // GUI item its elements.
+        {"{{item = 'a', states = {{state = 2501}, {state = 2000}}}}",
+         "The path table is required for this kind of an logical item"},
+        {"{{item = 'a', states = {{state = 5002}}}}", "Can not load gui_elements for item a"},
+        {"{{item = 'a', states = {{state = 3501, paralax = true}}}}", ""},
         {"{'a'}", "Empty entry within table found"},
     };
     for (const auto& c : cases)

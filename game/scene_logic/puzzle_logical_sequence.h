@@ -27,6 +27,7 @@ class BasicSurface;
 class InventoryEntry;
 class LogicalAccessControllerItem;
 class LogicalItem;
+class ParalaxAreaItem;
 class PuzzleLogicalBlock;
 class SceneHud;
 class SceneWindow;
@@ -102,6 +103,9 @@ public:
     LogicalAccessControllerItem* FindAccessController(const QL50::str& sceneName, const QL50::str& targetName) const;
     // Opens the area over the current scene.
     void EnterArea(LogicalItem* area);
+    // The current block's parallax area of the name with its window filled
+    // afresh; null when there is no such area.
+    ParalaxAreaItem* ResetParalax(const QL50::str& name);
     // Back to the screen the history names.
     void GoBack();
     // The name joins the precached surfaces (once); they are precached again.

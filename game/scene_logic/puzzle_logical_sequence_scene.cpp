@@ -4,6 +4,7 @@
 
 #include "game/scene_logic/delayed_lua_calls.h"
 #include "game/scene_logic/logical_access_controller_item.h"
+#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_item_component.h"
@@ -385,6 +386,15 @@ void PuzzleLogicalSequence::CloseZoomin()
     ReturnHeldItem();
     if (m_scriptHelper)
         m_scriptHelper->CloseZoomin();
+}
+
+ParalaxAreaItem* PuzzleLogicalSequence::ResetParalax(const str& name)
+{
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    auto* area = block != nullptr ? dynamic_cast<ParalaxAreaItem*>(block->FindArea(name)) : nullptr;
+    if (area != nullptr)
+        area->FillWindow();
+    return area;
 }
 
 } // namespace zandor_interactive

@@ -2,6 +2,7 @@
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_cursor.h"
+#include "game/scene_logic/logical_hotspot_item.h"
 
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -104,6 +105,31 @@ TEST_F(SceneCursorTest, EnteringAndLeavingAnItemSetTheCursorOfItsState)
         EXPECT_EQ(Shown(), c.entered);
         lamp.MouseLeave(LampSet());
         EXPECT_EQ(Shown(), "default||-");
+    }
+}
+
+TEST_F(SceneCursorTest, AFlavourSpotShowsItsCursorOnlyInItsActiveStates)
+{
+    if (Cursor::GetInstance() == nullptr)
+        GTEST_SKIP() << "no cursor";
+    m_script.DoLuaString(R"lua(__spot = {item = "painting", states = {
+        {state = 6002, want_mouse_over_tooltip = "Look", sets = {{asset = "lamp", screen = "room"}}},
+        {state = 6500, want_mouse_over_tooltip = "Look", sets = {{asset = "lamp", screen = "room"}}},
+        {state = 3, sets = {{asset = "lamp", screen = "room"}}}}})lua");
+    std::unique_ptr<QL50::TLuaTable> table = m_script.GetGlobalTable("__spot");
+    auto made = std::make_unique<LogicalHotspotItem>(block);
+    made->LoadCommon(*table);
+    auto& spot = static_cast<LogicalHotspotItem&>(*block->AddItem(std::move(made)));
+    spot.BindSurface("room", true, surface);
+    // The fixture's cursor table has no "flavourspot" picture, so only the
+    // tooltip that comes with it shows.
+    const std::pair<int, std::string> cases[] = {{6500, "default||Look"}, {3, "default||-"}, {6, "default||-"}};
+    for (const auto& [state, shown] : cases) {
+        SCOPED_TRACE(state);
+        spot.SetState(state, false);
+        EXPECT_FALSE(spot.MouseEnter(LampSet()));
+        EXPECT_EQ(Shown(), shown);
+        spot.MouseLeave(LampSet());
     }
 }
 

@@ -140,7 +140,7 @@ const SceneFunction kFunctions[] = {
     {"SetLOState", N, kScene, &HelperCall<&ScriptHelper::SetLOState>::Run},
     {"DelaySetLOState", N, kScene, &HelperCall<&ScriptHelper::DelaySetLOState>::Run},
     {"RotateState", N, kScene, &HelperCall<&ScriptHelper::RotateState>::Run},
-    {"LevelItem", N, kScene, nullptr},
+    {"LevelItem", N, kScene, &HelperCall<&ScriptHelper::LevelItem>::Run},
     {"SetItemInt", N, kScene, &HelperCall<&ScriptHelper::SetItemInt>::Run},
     {"SetItemFloat", N, kScene, &HelperCall<&ScriptHelper::SetItemFloat>::Run},
     {"GetItemInt", U, kScene, &HelperCall<&ScriptHelper::GetItemInt>::Run},
@@ -152,16 +152,16 @@ const SceneFunction kFunctions[] = {
     {"SetPickable", N, kScene, &HelperCall<&ScriptHelper::SetPickable>::Run},
     {"SetPlacable", N, kScene, &HelperCall<&ScriptHelper::SetPlacable>::Run},
     {"SetMisplacedBlocking", N, kScene, &HelperCall<&ScriptHelper::SetMisplacedBlocking>::Run},
-    {"SetSceneParameter", N, kScene, nullptr},
-    {"IsHOScreenCompleted", B, kScene, nullptr},
-    {"HoSceneEmpty", B, kScene, nullptr},
+    {"SetSceneParameter", N, kScene, &HelperCall<&ScriptHelper::SetSceneParameter>::Run},
+    {"IsHOScreenCompleted", B, kScene, &HelperCall<&ScriptHelper::IsHOScreenCompleted>::Run},
+    {"HoSceneEmpty", B, kScene, &HelperCall<&ScriptHelper::HoSceneEmpty>::Run},
     {"RegisterForClicks", N, kScene, &HelperCall<&ScriptHelper::RegisterForClicks>::Run},
     {"UnRegisterForClicks", N, kScene, &HelperCall<&ScriptHelper::UnRegisterForClicks>::Run},
     {"RegisterForMO", N, kScene, &HelperCall<&ScriptHelper::RegisterForMO>::Run},
     {"UnRegisterForMO", N, kScene, &HelperCall<&ScriptHelper::UnRegisterForMO>::Run},
-    {"IsAnythingAttachedOnMouse", B, kScene, nullptr},
-    {"MakeCurrentJBShardControllerEnabled", N, kScene, nullptr},
-    {"SpawnPlacementsParticles", N, kScene, nullptr},
+    {"IsAnythingAttachedOnMouse", B, kScene, &HelperCall<&ScriptHelper::IsAnythingAttachedOnMouse>::Run},
+    {"MakeCurrentJBShardControllerEnabled", N, kScene, &HelperCall<&ScriptHelper::MakeCurrentJBShardControllerEnabled>::Run},
+    {"SpawnPlacementsParticles", N, kScene, &HelperCall<&ScriptHelper::SpawnPlacementsParticles>::Run},
     {"GimmeInventory", N, kScene, &HelperCall<&ScriptHelper::GimmeInventory>::Run},
     {"ToggleActiveItems", N, kScene, &HelperCall<&ScriptHelper::ToggleActiveItems>::Run},
     // Scenes, zoom-ins and areas.
@@ -201,7 +201,7 @@ const SceneFunction kFunctions[] = {
     {"GetCenterY", U, kScene, &HelperCall<&ScriptHelper::GetCenterY>::Run},
     {"OnActiveSurface", B, kScene, &HelperCall<&ScriptHelper::OnActiveSurface>::Run},
     {"CreateUniqueMovementTo", N, kScene, &HelperCall<&ScriptHelper::CreateUniqueMovementTo>::Run},
-    {"DoClearMovements", N, kScene, nullptr},
+    {"DoClearMovements", N, kScene, &HelperCall<&ScriptHelper::DoClearMovements>::Run},
     {"SetVSTintColor", N, kScene, &HelperCall<&ScriptHelper::SetVSTintColor>::Run},
     {"SetVSText", N, kScene, &HelperCall<&ScriptHelper::SetVSText>::Run},
     // Animations, particles and effects.
@@ -234,11 +234,11 @@ const SceneFunction kFunctions[] = {
     {"ShowGuide", N, kScene, &HelperCall<&ScriptHelper::ShowGuide>::Run},
     {"DelayShowGuide", N, kScene, &HelperCall<&ScriptHelper::DelayShowGuide>::Run},
     {"ControllerBlockedDialog", N, kScene, &HelperCall<&ScriptHelper::ControllerBlockedDialog>::Run},
-    {"ShowMessageBox", N, kScene, nullptr},
-    {"ShowDialogue", N, kScene, nullptr},
-    {"ShowDialogueWithCallback", N, kScene, nullptr},
-    {"ShowChapterTallyDialogue", N, kScene, nullptr},
-    {"ShowPremiumMenu", N, kScene, nullptr},
+    {"ShowMessageBox", N, kScene, &HelperCall<&ScriptHelper::ShowMessageBox>::Run},
+    {"ShowDialogue", N, kScene, &HelperCall<&ScriptHelper::ShowDialogue>::Run},
+    {"ShowDialogueWithCallback", N, kScene, &HelperCall<&ScriptHelper::ShowDialogueWithCallback>::Run},
+    {"ShowChapterTallyDialogue", N, kScene, &HelperCall<&ScriptHelper::ShowChapterTallyDialogue>::Run},
+    {"ShowPremiumMenu", N, kScene, &HelperCall<&ScriptHelper::ShowPremiumMenu>::Run},
     {"ShowMinigameDescribtion", N, kScene, &HelperCall<&ScriptHelper::ShowMinigameDescribtion>::Run},
     {"CoinAdded", N, kScene, &HelperCall<&ScriptHelper::CoinAdded>::Run},
     {"JewelAdded", N, kScene, &HelperCall<&ScriptHelper::JewelAdded>::Run},
@@ -252,8 +252,8 @@ const SceneFunction kFunctions[] = {
     {"Localize", S, kScene, &HelperCall<&ScriptHelper::Localize>::Run},
     {"WriteRequest", N, kScene, &HelperCall<&ScriptHelper::WriteRequest>::Run},
     {"GetRandomIntFromRange", I, kScene, &HelperCall<&ScriptHelper::GetRandomIntFromRange>::Run},
-    {"Modulo", U, kScene, nullptr},
-    {"Condition", I, kScene, nullptr},
+    {"Modulo", U, kScene, &HelperCall<&ScriptHelper::Modulo>::Run},
+    {"Condition", I, kScene, &HelperCall<&ScriptHelper::Condition>::Run},
     {"IsCheating", B, kScene, &HelperCall<&ScriptHelper::IsCheating>::Run},
     {"DelayedLuaCall", N, kScene, &HelperCall<&ScriptHelper::DelayedLuaCall>::Run},
     {"PriorityDelayedLuaCall", N, kScene, &HelperCall<&ScriptHelper::PriorityDelayedLuaCall>::Run},
@@ -263,17 +263,17 @@ const SceneFunction kFunctions[] = {
     // Debugging and tools.
     {"ToogleDebugDraw", N, kScene, &HelperCall<&ScriptHelper::ToogleDebugDraw>::Run},
     {"ToogleIgnorePauseWindow", N, kScene, &HelperCall<&ScriptHelper::ToogleIgnorePauseWindow>::Run},
-    {"SaveMotionsOnActivatedSurface", N, kScene, nullptr},
-    {"LoadMotionsIntoActivatedSurface", N, kScene, nullptr},
-    {"RaiseTextureRegenerate", N, kScene, nullptr},
-    {"SetTestingWallpaper", N, kScene, nullptr},
-    {"SetTestingScreensaver", N, kScene, nullptr},
-    {"PreviewTestingScreensaver", N, kScene, nullptr},
-    {"ExitNoSwitchToRunningState", N, kScene, nullptr},
-    {"DumpJournalCurrentArticleName", N, kScene, nullptr},
-    {"DebugReloadJournal", N, kScene, nullptr},
-    {"DebugGameFinishedReset", N, kScene, nullptr},
-    {"DebugSwitchToCharacterJournal", N, kScene, nullptr},
+    {"SaveMotionsOnActivatedSurface", N, kScene, &HelperCall<&ScriptHelper::SaveMotionsOnActivatedSurface>::Run},
+    {"LoadMotionsIntoActivatedSurface", N, kScene, &HelperCall<&ScriptHelper::LoadMotionsIntoActivatedSurface>::Run},
+    {"RaiseTextureRegenerate", N, kScene, &HelperCall<&ScriptHelper::RaiseTextureRegenerate>::Run},
+    {"SetTestingWallpaper", N, kScene, &HelperCall<&ScriptHelper::SetTestingWallpaper>::Run},
+    {"SetTestingScreensaver", N, kScene, &HelperCall<&ScriptHelper::SetTestingScreensaver>::Run},
+    {"PreviewTestingScreensaver", N, kScene, &HelperCall<&ScriptHelper::PreviewTestingScreensaver>::Run},
+    {"ExitNoSwitchToRunningState", N, kScene, &HelperCall<&ScriptHelper::ExitNoSwitchToRunningState>::Run},
+    {"DumpJournalCurrentArticleName", N, kScene, &HelperCall<&ScriptHelper::DumpJournalCurrentArticleName>::Run},
+    {"DebugReloadJournal", N, kScene, &HelperCall<&ScriptHelper::DebugReloadJournal>::Run},
+    {"DebugGameFinishedReset", N, kScene, &HelperCall<&ScriptHelper::DebugGameFinishedReset>::Run},
+    {"DebugSwitchToCharacterJournal", N, kScene, &HelperCall<&ScriptHelper::DebugSwitchToCharacterJournal>::Run},
 };
 
 // The closure's upvalue: the table entry, which lives as long as the
@@ -299,6 +299,15 @@ std::vector<const char*> GetSceneFunctionNames()
     std::vector<const char*> names;
     for (const SceneFunction& function : kFunctions)
         names.push_back(function.name);
+    return names;
+}
+
+std::vector<const char*> GetUnavailableSceneFunctionNames()
+{
+    std::vector<const char*> names;
+    for (const SceneFunction& function : kFunctions)
+        if (function.call == nullptr)
+            names.push_back(function.name);
     return names;
 }
 

@@ -4,7 +4,9 @@
 #include "core/platform/vec.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zandor_interactive {
@@ -12,12 +14,17 @@ namespace zandor_interactive {
 class BasicSurface;
 class LogicalItem;
 class LogicalItemComponent;
+class DialogueSurface;
+class DialogueSurfaceContent;
+class MotionManager;
 class ParticlesEffect;
 class PuzzleLogicalSequence;
 class SceneHud;
 class VisualItemSet;
 class VisualItemSurface;
 struct DelayedCallPlace;
+class GeneralSubscriber;
+using Event = std::list<std::shared_ptr<GeneralSubscriber>>;
 
 // The scene Lua functions. Every function of the table is published as a
 // Lua global whose closure names its table entry; the entry reaches the
@@ -221,6 +228,51 @@ public:
     // A click on a row of the museum box's index cards.
     void IndexCardClicked(QL50::str row);
 
+    // Area queries; unknown names and items that are no areas answer false
+    // or are left alone.
+    bool IsHOScreenCompleted(QL50::str name);
+    bool HoSceneEmpty(QL50::str name);
+    void SetSceneParameter(QL50::str name, QL50::str value);
+    // The item takes its next recorded state.
+    void LevelItem(QL50::str name);
+    bool IsAnythingAttachedOnMouse();
+    void DoClearMovements(QL50::str set);
+    void SpawnPlacementsParticles();
+    // The top surface's motions, when it is a visual-item surface.
+    void SaveMotionsOnActivatedSurface();
+    void LoadMotionsIntoActivatedSurface();
+    // a mod b; 0, with a warning, for b = 0.
+    unsigned Modulo(unsigned a, unsigned b);
+    int Condition(bool flag);
+    // Debugging hooks.
+    void RaiseTextureRegenerate();
+    void SetTestingWallpaper();
+    void SetTestingScreensaver();
+    void PreviewTestingScreensaver();
+    void ExitNoSwitchToRunningState();
+    void DumpJournalCurrentArticleName();
+    // Characters 0 to 2; others are refused with a warning.
+    void DebugSwitchToCharacterJournal(unsigned character);
+    void DebugReloadJournal();
+    void DebugGameFinishedReset();
+    // Info dialogues on the window's dialogue surface; nothing while the
+    // block sets itself up.
+    void ShowMessageBox(QL50::str caption, QL50::str text, QL50::str icon, QL50::str voiceOver);
+    // The texts of the labels "<name>_title" and "<name>_content", with the
+    // name as the voice-over.
+    void ShowDialogue(QL50::str name, QL50::str icon);
+    // As ShowDialogue; the code runs once the dialogue has gone. Calls
+    // before the close replace the code and keep one subscription.
+    void ShowDialogueWithCallback(QL50::str name, QL50::str icon, QL50::str code);
+    void OnDialogueClosed();
+    void ShowChapterTallyDialogue();
+    void ShowPremiumMenu();
+    // (completed pieces, all pieces) of the current episode's jewel-board
+    // shard; (0, 0) without a controller or shard.
+    std::pair<unsigned, unsigned> GetJBShardCounts() const;
+    // Cheat: the shard enters the inventory as if all its pieces were found.
+    void MakeCurrentJBShardControllerEnabled();
+
     // The periodic highlight of interesting places on the shown gameplay
     // surface.
     void ShowInterestingPlaces(uint32_t mode);
@@ -233,6 +285,17 @@ public:
 
 private:
     DelayedCallPlace GetDelayedCallPlace() const;
+    // The window's dialogue surface; null without one.
+    std::shared_ptr<DialogueSurface> FindDialogueSurface() const;
+    // The content on the dialogue surface, which becomes active; false when
+    // there is no content or no surface.
+    bool ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content);
+    // The finish event of the dialogue surface's current disappear
+    // transition; null without one.
+    Event* FindDialogueClosedEvent() const;
+    // The top surface's motion manager; null, after a warning naming the
+    // function, when the top surface is missing or no visual-item surface.
+    MotionManager* FindTopSurfaceMotions(const char* function) const;
     LogicalItemComponent* FindRegistrationRecord(const QL50::str& name) const;
     LogicalItem* FindAreaToEnter(const QL50::str& name) const;
     // The surface of the container slot as visual-item surface; a container
@@ -245,6 +308,8 @@ private:
 
     PuzzleLogicalSequence* m_sequence;
     bool m_sceneFunctionsPublished = false;
+    // Lives as long as the helper; subscriptions that outlive it see it gone.
+    std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 
 // Which scene functions exist, in table order.
@@ -258,6 +323,8 @@ enum class SceneFunctionStage
 // The names of the table at the stage; all names when stage is not given.
 std::vector<const char*> GetSceneFunctionNames();
 std::vector<const char*> GetSceneFunctionNames(SceneFunctionStage stage);
+// The names of the table whose behaviour is missing, which answer neutrally.
+std::vector<const char*> GetUnavailableSceneFunctionNames();
 
 // Publishing and withdrawal of one stage's functions; the handle names the
 // sequence they act on (null: they do nothing).

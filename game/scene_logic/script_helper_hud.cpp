@@ -181,17 +181,7 @@ void ScriptHelper::ControllerBlockedDialog()
         return;
     std::shared_ptr<DialogueSurfaceContent> content = GetDialogueContentInterface().CreateTextualContent(
         GetLocalizedText("puzzle_info@dtl@cant_continue"), GetLocalizedText("puzzle_info@dlc@cant_continue"));
-    SurfaceContainer* container = m_sequence->GetContainer();
-    // A window without a dialogue surface has nowhere to show the page.
-    const std::shared_ptr<DialogueSurface> dialogue =
-        container != nullptr ? std::dynamic_pointer_cast<DialogueSurface>(
-                                   container->GetSurfaceByType(ContainerSlot::kDialogue, true))
-                             : nullptr;
-    if (!content || !dialogue)
-        return;
-    dialogue->SetContent(std::move(content));
-    PlaySoundFromDatabase("dialog_in", 1.0f, false, 0, 100);
-    container->ActivateSurface(dialogue);
+    ShowOnDialogueSurface(std::move(content));
 }
 
 void ScriptHelper::StartParticleGeneration(str set, unsigned surfaceType)

@@ -125,15 +125,15 @@ TEST_F(ScriptHelperTest, LuaValuesBecomeArgumentsByTheConversionRules)
     lua_settop(L(), table - 1);
 }
 
-TEST_F(ScriptHelperTest, FunctionsNotAvailableYetSaySoOnceAndAnswerNeutrally)
+TEST_F(ScriptHelperTest, EveryFunctionOfTheTableHasItsBehaviour)
 {
+    EXPECT_TRUE(GetUnavailableSceneFunctionNames().empty());
     StartLamp();
-    ASSERT_TRUE(Lua("a = HoSceneEmpty('ui_menu') c = Modulo(7, 5) d = DoClearMovements('x') "
-                    "DoClearMovements('y')"));
+    ASSERT_TRUE(Lua("a = HoSceneEmpty('lamp') c = Modulo(7, 5) d = DoClearMovements('x')"));
     EXPECT_EQ(Global("a"), "false");
-    EXPECT_EQ(Global("c"), "0");
+    EXPECT_EQ(Global("c"), "2");
     EXPECT_EQ(Global("d"), "nil");
-    EXPECT_EQ(LogCount("Scene function DoClearMovements is not available"), 1);
+    EXPECT_EQ(LogCount("is not available"), 0);
 }
 
 TEST_F(ScriptHelperTest, AfterTeardownEveryNameIsNilAndKeptCopiesDoNothing)

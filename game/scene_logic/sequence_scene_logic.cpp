@@ -2,6 +2,7 @@
 
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/script_helper.h"
@@ -77,6 +78,25 @@ void SequenceSceneLogic::ScatterCollectibles(const QL50::str& scene)
 bool SequenceSceneLogic::HasArea(const QL50::str& area) const
 {
     return FindArea(area) != nullptr;
+}
+
+Event* SequenceSceneLogic::GetParalaxAreaSetEvent(const QL50::str& area)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    ParalaxAreaItem* item = sequence != nullptr ? sequence->ResetParalax(area) : nullptr;
+    return item != nullptr ? &item->itemShownEvent : nullptr;
+}
+
+void SequenceSceneLogic::OnParalaxLayerWrapped(const QL50::str& area, const QL50::str& layer)
+{
+    if (auto* item = dynamic_cast<ParalaxAreaItem*>(FindArea(area)))
+        item->OnLayerScrolled(layer);
+}
+
+void SequenceSceneLogic::ClickParalaxArea(const QL50::str& area, VisualItemSet* set)
+{
+    if (auto* item = dynamic_cast<ParalaxAreaItem*>(FindArea(area)))
+        item->Click(set, false);
 }
 
 bool SequenceSceneLogic::IsAreaEmpty(const QL50::str& area) const

@@ -28,6 +28,10 @@ public:
     void RunAreaCallback(const QL50::str& area, const QL50::str& key) override;
     // The gate the area is entered by goes back to state 0.
     void ResetAreaGoverningItem(const QL50::str& area) override;
+    // The parallax area's shown-set event, its window filled afresh.
+    Event* GetParalaxAreaSetEvent(const QL50::str& area) override;
+    void OnParalaxLayerWrapped(const QL50::str& area, const QL50::str& layer) override;
+    void ClickParalaxArea(const QL50::str& area, VisualItemSet* set) override;
     // Through the sequence's script helper; nothing without a sequence.
     void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
                              const QL50::str& queue) override;
