@@ -102,7 +102,7 @@ void BaseGuideEntry::Show()
     m_voiceOver = PlayVoiceover(GetVoiceKey());
     m_voiceOverPlaying = m_voiceOver != nullptr;
     if (m_voiceOver)
-        Subscribe(new ParametricHandler<BaseGuideEntry, std::shared_ptr<ExtendedSoundInstance>>(
+        Subscribe(new ParametricHandler<BaseGuideEntry, const std::shared_ptr<ExtendedSoundInstance>&>(
                       this, &BaseGuideEntry::OnVoiceOverEnded),
                   m_voiceOver->Ended);
 }
@@ -116,7 +116,7 @@ void BaseGuideEntry::Finish()
             script->DoLuaString(m_finishCallback);
 }
 
-void BaseGuideEntry::OnVoiceOverEnded(std::shared_ptr<ExtendedSoundInstance> instance)
+void BaseGuideEntry::OnVoiceOverEnded(const std::shared_ptr<ExtendedSoundInstance>& instance)
 {
     if (instance)
         instance->Ended.clear();
@@ -132,18 +132,24 @@ str BaseGuideEntry::GetText()
     if (GameFlowManager* flow = GetGameFlowManager())
         name = flow->GetCurrentEpisode().GetCharacterName();
     QL50::TPlatform* platform = QL50::TPlatform::Instance();
-    QL50::MersenneTwister random;
-    random.Seed(platform != nullptr ? platform->Rand() : 0u);
-    const double r = random.NextDouble53();
-    const int count = name.Find("silas") >= 0 ? 7 : 4;
-    const int number = int(r * count) + 1;
-    m_generatedKey = str("vo_general_") + name + Format("_wrong_item%i", number);
+    m_generatedKey = MakeWrongItemKey(name, platform != nullptr ? platform->Rand() : 0u);
     return GetLocalizedText(m_generatedKey);
 }
 
 str BaseGuideEntry::GetVoiceKey() const
 {
     return m_generatedKey.IsEmpty() ? m_textKey : m_generatedKey;
+}
+
+str MakeWrongItemKey(const str& character, uint32_t seed)
+{
+    QL50::MersenneTwister random;
+    random.Seed(seed);
+    const double r = random.NextDouble53();
+    str name = character;
+    const int count = name.Find("silas") >= 0 ? 7 : 4;
+    const int number = int(r * count) + 1;
+    return str("vo_general_") + character + Format("_wrong_item%i", number);
 }
 
 void StatusGuideEntry::Show()

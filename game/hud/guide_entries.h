@@ -56,7 +56,7 @@ public:
     const QL50::str& GetTextKey() const { return m_textKey; }
     QL50::str GetText();
     QL50::str GetVoiceKey() const;
-    void OnVoiceOverEnded(std::shared_ptr<ExtendedSoundInstance> instance);
+    void OnVoiceOverEnded(const std::shared_ptr<ExtendedSoundInstance>& instance);
 
 protected:
     GuideManager* m_manager = nullptr;
@@ -116,5 +116,10 @@ private:
     QL50::str m_misplacedItem;
     bool m_imperishable = false;
 };
+
+// The key of a wrong-item line of the character: "vo_general_<name>
+// _wrong_item<N>", N drawn from 1 to 7 for silas and 1 to 4 for the others by
+// a generator seeded with the seed.
+QL50::str MakeWrongItemKey(const QL50::str& character, uint32_t seed);
 
 } // namespace zandor_interactive

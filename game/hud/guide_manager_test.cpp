@@ -1,6 +1,8 @@
 #include "game/hud/guide_manager.h"
 
 #include "game/core/clock_manager.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fake_engine_sound_layer.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"
 #include "game/core/pausable_clock.h"
@@ -10,6 +12,8 @@
 #include "core/script/script.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace zandor_interactive::test {
 namespace {
@@ -318,6 +322,87 @@ TEST_F(GuideManagerTest, BadScriptsEndTheGameOrGiveNoEntries)
     }
     ASSERT_NE(Guides().FindEntries("hud"), nullptr);
     EXPECT_EQ(Guides().FindEntries("hud")->size(), 1u) << "the stray elements are skipped";
+}
+
+} // namespace
+} // namespace zandor_interactive::test
+
+namespace zandor_interactive::test {
+namespace {
+
+TEST(GuideWrongItemKeyTest, SilasHasSevenLinesTheOthersFour)
+{
+    struct Case
+    {
+        const char* character;
+        int lines;
+    };
+    for (const Case& c : {Case{"silas", 7}, Case{"edith", 4}, Case{"roland", 4}}) {
+        std::set<std::string> keys;
+        for (uint32_t seed = 0; seed < 400; ++seed)
+            keys.insert(MakeWrongItemKey(c.character, seed).c_str());
+        std::set<std::string> expected;
+        for (int n = 1; n <= c.lines; ++n)
+            expected.insert("vo_general_" + std::string(c.character) + "_wrong_item" + std::to_string(n));
+        EXPECT_EQ(keys, expected) << c.character;
+    }
+    EXPECT_EQ(MakeWrongItemKey("edith", 7), MakeWrongItemKey("edith", 7)) << "the seed decides";
+}
+
+class GuideVoiceOverTest : public GuideManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GuideManagerTest::SetUp();
+        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
+        AddFile("scripts/common_sounds.lua", R"(return { music_lists = {}, action_sounds = {},
+            voiceovers = { tip = { "sounds/tip.ogg" } } })");
+        CreateExtendedSoundManager();
+    }
+
+    void TearDown() override
+    {
+        m_guides.reset();
+        DestroyExtendedSoundManager();
+        SetEngineSoundLayer(nullptr);
+        GuideManagerTest::TearDown();
+    }
+
+    std::vector<std::shared_ptr<FakePlaybackState>> Voices() { return engine->PlaybacksOf("sounds/tip.ogg?group=6"); }
+
+    std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
+};
+
+TEST_F(GuideVoiceOverTest, TheVoiceOverHoldsBackATimedFinishAndEndsTheEntryItself)
+{
+    Scripts(Status("tip", "{Type = 9, Name = 'Go'}", "{Type = 7, Name = 'Go', Duration = 100}") +
+                Status("mute", "{Type = 9, Name = 'Quiet'}"),
+            "");
+    Guides().LoadGuides("hud");
+    Guides().TriggerName("Go");
+    ASSERT_EQ(Voices().size(), 1u);
+    FakeNow() += 5000;
+    Guides().CheckTimeTriggers();
+    EXPECT_EQ(Active(), "tip") << "held while the voice-over speaks";
+    Voices()[0]->End();
+    EXPECT_EQ(Active(), "");
+    EXPECT_EQ(Marks(), "tip;");
+
+    // Shown twice in a row: the first voice-over stops, a second starts.
+    Guides().TriggerName("Go");
+    Guides().TriggerName("Go");
+    ASSERT_EQ(Voices().size(), 3u);
+    EXPECT_TRUE(Voices()[1]->Stopped());
+    EXPECT_FALSE(Voices()[2]->Stopped());
+    EXPECT_EQ(Marks(), "tip;");
+    // A name the voice-over list lacks plays nothing and waits.
+    Guides().TriggerName("Quiet");
+    EXPECT_TRUE(Voices()[2]->Stopped());
+    EXPECT_EQ(Active(), "mute");
+    FakeNow() += 100000;
+    Guides().CheckTimeTriggers();
+    EXPECT_EQ(Active(), "mute");
 }
 
 } // namespace
