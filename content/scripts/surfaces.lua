@@ -7,8 +7,6 @@ Surfaces = {
   { name = "ui_menu", root = "ui/menu/" },
   { name = "ui_journal", root = "ui/journal/" },
   { name = "hud", root = "hud/" },
-  -- The guides' balloons.
-  { name = "balloons", root = "gui/balloons/" },
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },

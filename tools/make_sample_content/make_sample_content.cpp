@@ -694,9 +694,6 @@ int main(int argc, char** argv)
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
-    // The guides' balloon parts.
-    std::filesystem::create_directories(root / "gui/balloons/images");
-    ok = Palette().SavePng(root / "gui/balloons/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
