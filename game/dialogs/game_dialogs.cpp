@@ -46,6 +46,13 @@ void GameDialogs::FinishGuideEntries(int type)
         window->GetGuideManager()->FinishEntries(type);
 }
 
+void GameDialogs::OnBalloonClosed(std::shared_ptr<Balloon> balloon)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (window != nullptr && window->GetGuideManager() != nullptr)
+        window->GetGuideManager()->OnBalloonClosed(std::move(balloon));
+}
+
 namespace {
 
 // The question's "Yes": the caller's action, once.

@@ -16,6 +16,7 @@ public:
     std::shared_ptr<BasicSurface> GetMainSurface() override;
     std::shared_ptr<InventoryEntry> GetHeldItem() override;
     void FinishGuideEntries(int type) override;
+    void OnBalloonClosed(std::shared_ptr<Balloon> balloon) override;
     bool ShowExitQuestion(std::function<void()> confirm) override;
 };
 

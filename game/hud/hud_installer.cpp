@@ -1,6 +1,7 @@
 #include "game/hud/hud_installer.h"
 
 #include "game/core/session_hooks.h"
+#include "game/hud/guide_manager.h"
 #include "game/hud/hud_surface.h"
 #include "game/hud/journal_installer.h"
 #include "game/inventory/icon_table.h"
@@ -15,6 +16,7 @@ void InstallGameHud()
         RegisterSessionHook(kStepIconTable, {"icon table", &IconTable::Create, &IconTable::Destroy});
     InstallGameJournal();
     InstallHudSurface();
+    InstallGuides();
 }
 
 } // namespace zandor_interactive

@@ -7,6 +7,7 @@
 
 namespace zandor_interactive {
 
+class Balloon;
 class LogicalItem;
 class SurfaceContainer;
 
@@ -32,6 +33,8 @@ public:
     virtual void FireTrigger(int kind) { (void)kind; }
     // Finishes the active entries of the type; 0 finishes all.
     virtual void FinishEntries(int type) { (void)type; }
+    // The player clicked the balloon away.
+    virtual void OnBalloonClosed(std::shared_ptr<Balloon> balloon) { (void)balloon; }
 
     // The scene sequence's events.
     virtual void OnMisplaced(LogicalItem* item, LogicalItem* target)
