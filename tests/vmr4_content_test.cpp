@@ -38,6 +38,8 @@
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/options_content.h"
+#include "game/dialogs/pause_surface.h"
+#include "game/dialogs/pause_window.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/rules_content.h"
 #include "game/dialogs/upgrades_content.h"
@@ -3336,4 +3338,59 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
     EXPECT_LE(seen.spawnedAt - seen.completedAt, 66);
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+bool GameClockStands()
+{
+    return game::GetClockManager()->FindClock(game::kGameClock)->IsPausedByManager();
+}
+
+// The pause menu of the pause window, when one is open.
+std::shared_ptr<game::PauseSurface> PauseMenu()
+{
+    if (game::PauseWindow::Instance == nullptr)
+        return nullptr;
+    return std::dynamic_pointer_cast<game::PauseSurface>(
+        game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+}
+
+// Escape pauses the game (the music runs on) behind the pause menu, whose
+// options open over it in the pause window's dialogue.
+TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInThePauseWindow)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        Pixel menu{};
+        bool pausedInMenu = false, musicInMenu = false;
+    } seen;
+    const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    play.Add("Escape", [](auto&) {
+        Send(kEventKeyDown, 27, 0, 0);
+        Send(kEventKeyUp, 27, 0, 0);
+    }, [&](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+            return false;
+        seen.menu = PixelNow(320, 192);
+        seen.pausedInMenu = GameClockStands();
+        seen.musicInMenu = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+        return true;
+    });
+    play.Add("Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
+        return game::PauseWindow::Instance != nullptr &&
+               game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
+                   game::ContainerSlot::kDialogue;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
+    EXPECT_TRUE(seen.pausedInMenu);
+    EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

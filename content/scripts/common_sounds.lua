@@ -12,6 +12,9 @@ return {
     { name = "study", music_periode = 2000, music = { "music/study.ogg" } },
   },
   action_sounds = {
+    -- The pause menu's buttons.
+    paused_window_mouse_over = { S.click },
+    button_click4 = { S.click },
     button_click = { S.click },
     -- The questions' answers.
     button_click2 = { S.click },

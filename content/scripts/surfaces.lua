@@ -6,6 +6,8 @@ Surfaces = {
   { name = "dialogue", root = "gui/dialogue/" },
   { name = "ui_menu", root = "ui/menu/" },
   { name = "ui_journal", root = "ui/journal/" },
+  -- The pause menu.
+  { name = "ui_pause", root = "ui/pause/" },
   { name = "hud", root = "hud/" },
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },

@@ -9,6 +9,9 @@
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
+#include "game/dialogs/pause_surface.h"
+#include "game/dialogs/pause_window.h"
+#include "game/dialogs/profiles_window.h"
 #include "game/dialogs/premium_content.h"
 
 #include "game/core/game_window_interface.h"
@@ -66,12 +69,17 @@ void RegisterDialogWindowClasses()
     RegisterGameWindowClass("BasicWindow", &BasicWindow::Create);
     RegisterGameWindowClass("AnimatedWindow", &AnimatedWindow::Create);
     RegisterGameWindowClass("GameWindow", &GameWindow::Create);
+    RegisterGameWindowClass("PauseWindow", &PauseWindow::Create);
+    RegisterGameWindowClass("ReallyExitWindow", &ReallyExitWindow::Create);
+    RegisterGameWindowClass("WrapperWindow", &WrapperWindow::Create);
+    RegisterGameWindowClass("ProfilesWindow", &ProfilesWindow::Create);
 }
 
 void RegisterDialogSurfaceTypes()
 {
     RegisterSurfaceType("debug_overlay_surface",
                         [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
+    RegisterPauseSurfaceType();
 }
 
 void InstallGameDialogs()

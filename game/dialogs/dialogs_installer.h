@@ -7,13 +7,13 @@ namespace zandor_interactive {
 // call more than once.
 void InstallGameDialogs();
 
-// Registers the surface type "debug_overlay_surface"; a second call is
-// fatal, as for any type registered twice.
+// Registers the surface types "debug_overlay_surface" and "pause_surface"; a
+// second call is fatal, as for any type registered twice.
 void RegisterDialogSurfaceTypes();
 
-// Registers the window classes "BasicWindow", "AnimatedWindow" and
-// "GameWindow"; a second
-// call is fatal, as for any class registered twice.
+// Registers the window classes "BasicWindow", "AnimatedWindow", "GameWindow",
+// "PauseWindow", "ReallyExitWindow", "WrapperWindow" and "ProfilesWindow"; a
+// second call is fatal, as for any class registered twice.
 void RegisterDialogWindowClasses();
 
 } // namespace zandor_interactive

@@ -1,4 +1,5 @@
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/pause_window.h"
 
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
@@ -327,6 +328,8 @@ void GameWindow::OnExitFadeFinished(std::shared_ptr<Sequencer>)
 
 BasicWindow& GetCurrentWindow()
 {
+    if (PauseWindow::Instance != nullptr)
+        return *PauseWindow::Instance;
     GameWindow* window = GameWindow::GetInstance();
     if (window == nullptr)
         FatalError("Strange - we don't have any window!");

@@ -110,8 +110,8 @@ private:
     bool m_listensForExit = false;
 };
 
-// The window dialogues open in: the game window (the pause window, once
-// there is one, comes first). Fatal "Strange - we don't have any window!"
+// The window dialogues open in: the pause window while there is one, else
+// the game window. Fatal "Strange - we don't have any window!"
 // when there is none.
 BasicWindow& GetCurrentWindow();
 // The container type of the container's top active surface; a container

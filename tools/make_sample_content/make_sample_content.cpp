@@ -673,7 +673,8 @@ int main(int argc, char** argv)
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
                                 "dialog/kinds/rules", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud"})
+                                "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud",
+                                "ui/pause"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     // One flat colour per jewel kind, told apart by a probe.
@@ -695,6 +696,24 @@ int main(int argc, char** argv)
     ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
+    // The really-exit question: its panel and the faces of Yes and No
+    // (normal, pressed, hover).
+    const std::filesystem::path reallyExit = root / "gui/really_exit/images";
+    std::filesystem::create_directories(reallyExit);
+    ok = Flat(300, 200, Rgb(50, 50, 70)).SavePng(reallyExit / "panel.png") && ok;
+    struct Face
+    {
+        const char* name;
+        Colour normal, pressed, hover;
+    };
+    const Face faces[] = {{"yes", Rgb(60, 150, 70), Rgb(30, 75, 35), Rgb(120, 210, 130)},
+                          {"no", Rgb(170, 60, 60), Rgb(85, 30, 30), Rgb(230, 120, 120)}};
+    for (const Face& face : faces) {
+        const std::string name = face.name;
+        ok = Flat(100, 50, face.normal).SavePng(reallyExit / (name + "_na.png")) && ok;
+        ok = Flat(100, 50, face.pressed).SavePng(reallyExit / (name + "_cl.png")) && ok;
+        ok = Flat(100, 50, face.hover).SavePng(reallyExit / (name + "_mo.png")) && ok;
+    }
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

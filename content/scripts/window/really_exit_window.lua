@@ -1,0 +1,17 @@
+-- The question whether to leave the game, opened as the dialog
+-- "really_exit" (found by that name). The animated window sits two levels
+-- below its modal window; Yes leaves the game, No closes the question.
+local function Face(name) local d = "gui/really_exit/images/" .. name
+  return { d .. "_na.png", d .. "_cl.png", d .. "_mo.png" } end
+MakeDialog {
+  Window { name = gDialogTable.name, x = 0, y = 0, w = 1024, h = 768,
+    ReallyExitWindow { name = "really_exit_panel", x = 362, y = 284, w = 300, h = 200,
+      Bitmap { name = "bg", x = 0, y = 0, w = 300, h = 200, image = "gui/really_exit/images/panel.png" },
+      Text { name = "question", x = 20, y = 20, w = 260, h = 70, label = "sample@txt@really_exit",
+             font = { "fonts/bold.mvec", 22, { 1, 1, 1, 1 } } },
+      Button { name = "yes", x = 30, y = 120, w = 100, h = 50, graphics = Face("yes"), command = function() ExitGame() end,
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes" } },
+      Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"),
+               command = function() RestoreCursor(); StartFadeout() end,
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No" } } } },
+}
