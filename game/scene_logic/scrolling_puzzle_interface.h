@@ -23,6 +23,13 @@ public:
     virtual void Leave(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
     // The surface answers the puzzle's kind; its "go" effect plays.
     virtual void ShowGoParticle(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
+    // Whether the surface answers the puzzle's kind and its run is on: the
+    // layers move and presses go to them.
+    virtual bool IsHeld(const std::shared_ptr<BasicSurface>& surface) const
+    {
+        (void)surface;
+        return false;
+    }
 };
 
 // The installed interface, or the null one; never null.
