@@ -125,11 +125,16 @@ TEST_F(CodeSurfaceTest, AButtonTakesItsPressBeforeTheCloseUpsItemsAndOneBesideRe
     EXPECT_TRUE(handled);
     EXPECT_EQ(lock->GetEntered(), "1");
 
-    handled = false;
-    lock->OnMouseDown(kBeside, handled);
-    EXPECT_FALSE(handled);
-    lock->OnMouseUp(kBeside, handled);
-    EXPECT_FALSE(handled);
+    // Beside the buttons the close-up's own items have the press, and
+    // the close-up keeps it; outside it nobody does.
+    for (const TPoint& at : {kBeside, TPoint(100, 100)}) {
+        handled = false;
+        lock->OnMouseDown(at, handled);
+        EXPECT_EQ(handled, at.x == kBeside.x);
+        handled = false;
+        lock->OnMouseUp(at, handled);
+        EXPECT_FALSE(handled);
+    }
     EXPECT_EQ(lock->GetEntered(), "1");
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/item_button.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
@@ -30,7 +31,7 @@ const TPoint kButton[3] = {{150, 150}, {250, 150}, {350, 150}};
 constexpr const char* kCubeItems = R"(
 local K = SampleKit
 local items = { K.Box("cube_ef_bg", "navy", 0, 0, 400, 400),
-                K.Box("cube_pr_opened", "yellow", 0, 300, 400, 100),
+                K.Box("cube_pr_opened", "yellow", 0, 300, 400, 100, { enabled = false }),
                 K.Box("cube_pr_stays_open", "green", 0, 300, 400, 100) }
 for i, face in ipairs({ "up", "left", "right" }) do
   local x = 100 * (i - 1) + 20
@@ -76,6 +77,8 @@ protected:
         frame->SetRect(kCube);
         cube->SetOverSurface(frame);
         cube->Load();
+        // As the content starts it: the box is shut.
+        cube->GetItemManager()->GetSet("cube_pr_opened", false)->SetEnabled(false);
         cube->ResetStart();
         return cube;
     }
@@ -84,7 +87,8 @@ protected:
 
     static bool Shown(MinigameCubeSurface& cube, const std::string& set)
     {
-        return cube.GetItemManager()->GetSet(set.c_str(), false)->IsEnabled();
+        const VisualItemSet* found = cube.GetItemManager()->GetSet(set.c_str(), false);
+        return found->IsEnabled() && found->GetCurrentItem()->IsEnabled();
     }
     static bool ButtonEnabled(MinigameCubeSurface& cube, int face)
     {

@@ -39,13 +39,19 @@ protected:
                     test::FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));
             AddFile(root + "images/palette.png", test::ContentFile("gui/border/images/palette.png"));
         }
+        // The scene's own items bring the content's kit, which the
+        // dialogues' items are made with.
+        AddFile("scene/visual_item_surface.lua",
+                "local K = SampleKit return { surface_items = K.Items({ K.Box('sp_cave_ef_bg', 'navy', 0, 0, 1024, "
+                "768) }) }");
         Settings("scene_timer = 45000, placing_item = 'inv_rope'");
         board->currentScene = "sp_cave";
         board->paralaxAreas["sp_cave"];
         board->states = {{"sp_cave_startplacement", 2}, {"inv_rope", 1000}};
         door = RegisterAnimation("DoorFadeOut");
         // A start request left by an earlier test goes with a reset.
-        Puzzle()->Leave();
+        const std::string fatal = test::FatalMessageOf([this] { Puzzle()->Leave(); });
+        ASSERT_EQ(fatal, "");
         board->states = {{"sp_cave_startplacement", 2}, {"inv_rope", 1000}};
         Take();
     }
@@ -74,8 +80,16 @@ protected:
     {
         ScrollingPuzzleSurface::RequestStart();
         puzzle.Update();
-        Step(70);
-        door->GetSequencer()->Update();
+        FadeDoor();
+    }
+
+    // Frame by frame until the door's second has passed.
+    void FadeDoor()
+    {
+        for (int frame = 0; frame < 70; ++frame) {
+            Step();
+            door->GetSequencer()->Update();
+        }
     }
 
     std::shared_ptr<KeyedAnimation> door;
@@ -101,14 +115,15 @@ TEST_F(ScrollingPuzzleTest, TheSettingsAndTheThreeContentsComeWithTheConfigurati
 
 TEST_F(ScrollingPuzzleTest, ThePlacementRunsOnTheFirstUpdateAndAtEveryResetUnlessAlreadyOpen)
 {
-    auto puzzle = Puzzle();
-    puzzle->Update();
+    // Loading runs the first update.
+    auto puzzle = Make<ScrollingPuzzleSurface>("sp_cave", kScreen);
     EXPECT_EQ(Take(), Strings{"sp_cave_startplacement = 5"});
+    board->states["sp_cave_startplacement"] = 2;
     puzzle->Update();
     EXPECT_TRUE(Take().empty());
 
     puzzle->Leave();
-    EXPECT_EQ(Take(), (Strings{"sp_cave back to its kind's state", "inv_rope = 1004"}));
+    EXPECT_EQ(Take(), (Strings{"sp_cave back to its kind's state", "sp_cave_startplacement = 5", "inv_rope = 1004"}));
     board->states["sp_cave_startplacement"] = 2;
     board->states["inv_rope"] = 1004;
     puzzle->Leave();
@@ -128,8 +143,7 @@ TEST_F(ScrollingPuzzleTest, AStartRequestFadesTheDoorAndTheRunBeginsWhenItHasFad
     EXPECT_FALSE(puzzle->IsRunning());
     EXPECT_EQ(Store().TimerMode->Peek(), kTimerNone);
 
-    Step(70);
-    door->GetSequencer()->Update();
+    FadeDoor();
     EXPECT_TRUE(puzzle->IsRunning());
     EXPECT_EQ(Store().TimerMode->Peek(), kTimerScrolling);
     EXPECT_EQ(Store().ScrollingTimerValue->Peek(), 45000u);
@@ -138,6 +152,7 @@ TEST_F(ScrollingPuzzleTest, AStartRequestFadesTheDoorAndTheRunBeginsWhenItHasFad
     EXPECT_TRUE(GetScrollingPuzzleInterface().IsHeld(surface));
 
     // The press waits for the layers; the playing surface never sees it.
+    Take();
     bool handled = false;
     puzzle->OnMouseDown(TPoint(300, 200), handled);
     EXPECT_FALSE(handled);
