@@ -8,6 +8,7 @@
 #include "game/hud/hud_installer.h"
 #include "game/inventory/inventory_installer.h"
 #include "game/jewel_board/jewel_board_installer.h"
+#include "game/minigames_board/minigames_board_installer.h"
 #include "game/minigames_difference/minigames_difference_installer.h"
 #include "game/minigames_placement/minigames_placement_installer.h"
 #include "game/scene_logic/scene_logic_installer.h"
@@ -28,6 +29,7 @@ void InstallGame()
     InstallGameDialogs();
     InstallGameJewelBoard();
     InstallGameMinigamesPlacement();
+    InstallGameMinigamesBoard();
     InstallGameMinigamesDifference();
 }
 

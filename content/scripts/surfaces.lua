@@ -18,4 +18,6 @@ Surfaces = {
   { name = "mg_jigsaw", root = "minigames/jigsaw/" },
   -- Spot the difference, behind the study's gate.
   { name = "mg_spotdiff", root = "minigames/spotdiff/" },
+  -- The code lock, behind the study's gate.
+  { name = "ag_codelock_zoomin", root = "minigames/codelock/" },
 }

@@ -80,6 +80,16 @@ public:
     virtual void OnParalaxLayerWrapped(const QL50::str& /*area*/, const QL50::str& /*layer*/) {}
     // A press on a moving picture of the area's surface.
     virtual void ClickParalaxArea(const QL50::str& /*area*/, VisualItemSet* /*set*/) {}
+
+    // The screen the player is on, as "LeaveBackFrom" compares it; "" with
+    // none.
+    virtual QL50::str GetCurrentScene() const { return QL50::str(); }
+    // The current block's click parameter, which the next area entered
+    // reads; nothing without a current block.
+    virtual void SetClickParam(const QL50::str& /*text*/) {}
+    // The area of the name goes back to the state its kind starts in;
+    // nothing without the area.
+    virtual void ResetAreaToKindState(const QL50::str& /*area*/) {}
 };
 
 SceneLogicInterface& GetSceneLogicInterface();

@@ -23,8 +23,8 @@ public:
     virtual void Leave(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
     // The surface answers the puzzle's kind; its "go" effect plays.
     virtual void ShowGoParticle(const std::shared_ptr<BasicSurface>& surface) { (void)surface; }
-    // The surface answers the puzzle's kind; whether the player holds the
-    // scrolling.
+    // Whether the surface answers the puzzle's kind and its run is on: the
+    // layers move and presses go to them.
     virtual bool IsHeld(const std::shared_ptr<BasicSurface>& surface) const
     {
         (void)surface;

@@ -133,4 +133,23 @@ void SequenceSceneLogic::QueueDelayedLuaCall(const QL50::str& code, int delayMs,
         sequence->GetScriptHelper()->QueueDelayedLuaCall(code, unsigned(delayMs), surface, unsigned(option), queue);
 }
 
+QL50::str SequenceSceneLogic::GetCurrentScene() const
+{
+    const PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    return sequence != nullptr ? sequence->GetCurrentScene() : QL50::str();
+}
+
+void SequenceSceneLogic::SetClickParam(const QL50::str& text)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr)
+        block->SetClickParam(text);
+}
+
+void SequenceSceneLogic::ResetAreaToKindState(const QL50::str& area)
+{
+    if (LogicalAreaItem* item = FindArea(area))
+        item->ResetToKindState();
+}
+
 } // namespace zandor_interactive

@@ -35,6 +35,9 @@ public:
     // Through the sequence's script helper; nothing without a sequence.
     void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
                              const QL50::str& queue) override;
+    QL50::str GetCurrentScene() const override;
+    void SetClickParam(const QL50::str& text) override;
+    void ResetAreaToKindState(const QL50::str& area) override;
 };
 
 } // namespace zandor_interactive

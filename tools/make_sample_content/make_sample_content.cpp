@@ -676,6 +676,8 @@ int main(int argc, char** argv)
                                 "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud",
                                 "ui/pause"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
+    // The code lock's palette.
+    ok = Palette().SavePng(root / "minigames/codelock/images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
     // One flat colour per jewel kind, told apart by a probe.
     const std::pair<const char*, Colour> jewels[] = {

@@ -1,0 +1,24 @@
+-- The code lock, relative to its corner: a navy plate with the yellow
+-- screen-ID swatch, the five star lamps along the top and the ten digit
+-- buttons (idle grey, hovered or pressed light) with their captions, 1 to 9
+-- in three rows and 0 below the middle column.
+local K = SampleKit
+local items = {
+  K.Box("codelock_ef_bg", "navy", 0, 0, 400, 460),
+  K.Box("codelock_ef_swatch", "yellow", 0, 0, 16, 16),
+}
+for i = 1, 5 do
+  items[#items + 1] = K.Box("codelock_pr_starletter" .. i, "yellow", 40 + 70 * (i - 1), 30, 40, 40)
+end
+for d = 0, 9 do
+  local x, y = 150, 386
+  if d > 0 then
+    local col = (d - 1) % 3
+    local row = (d - 1 - col) / 3
+    x, y = 50 + 100 * col, 116 + 90 * row
+  end
+  items[#items + 1] = K.Box("codelock_pr_button" .. d .. "na", "grey", x, y, 80, 70)
+  items[#items + 1] = K.Box("codelock_pr_button" .. d .. "mo", "light", x, y, 80, 70)
+  items[#items + 1] = K.Text("codelock_tx_digit" .. d, "sample@txt@digit" .. d, x, y, 80, 70)
+end
+return { surface_items = K.Items(items) }
