@@ -7,5 +7,5 @@
 -- kind 0 for both.
 return {
     { name = "inv_key", standard = 0, large = 0 },
-    { name = "fisuspectnamevic1", standard = 0, large = 0 },
+    { name = "finamecardvic1", standard = 0, large = 0 },
 }

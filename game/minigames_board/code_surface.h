@@ -28,7 +28,7 @@ class CodeSurface : public ButtonSurfaceTemplate<ZoominSurface>
 public:
     // The code, as text, and the item it gives out.
     static constexpr const char* kAnswer = "64127";
-    static constexpr const char* kRewardItem = "fisuspectnamevic1";
+    static constexpr const char* kRewardItem = "finamecardvic1";
     static constexpr const char* kOpenAnimation = "SecretContent";
 
     explicit CodeSurface(const QL50::str& root);

@@ -96,7 +96,7 @@ TEST_F(CodeSurfaceTest, TheCodeOpensAtItsFifthDigitAndNothingElseDoes)
         EXPECT_EQ(EnabledButtons(*lock), c.open ? 0 : 10);
         EXPECT_EQ(secret->GetSequencer()->IsRunning(), c.open);
         EXPECT_EQ(Reward(), c.open ? 1004 : 1002);
-        EXPECT_EQ(Take(), c.open ? std::vector<std::string>{"fisuspectnamevic1 = 1004"} : std::vector<std::string>{});
+        EXPECT_EQ(Take(), c.open ? std::vector<std::string>{"finamecardvic1 = 1004"} : std::vector<std::string>{});
     }
 }
 

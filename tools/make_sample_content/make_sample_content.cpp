@@ -192,8 +192,8 @@ Picture KeyIcon()
     return picture;
 }
 
-// A suspect's card, 64 x 64: a pale card with a head and shoulders.
-Picture SuspectIcon()
+// A name card, 64 x 64: a pale card with a head and shoulders.
+Picture NameCardIcon()
 {
     Picture picture(64, 64);
     picture.Fill([](double x, double y) { return InRoundedRect(x, y, 4, 4, 60, 60, 6); },
@@ -695,7 +695,7 @@ int main(int argc, char** argv)
     ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
-    ok = SuspectIcon().SavePng(root / "icons/images/icons_pr_fisuspectnamevic1.png") && ok;
+    ok = NameCardIcon().SavePng(root / "icons/images/icons_pr_finamecardvic1.png") && ok;
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     // The really-exit question: its panel and the faces of Yes and No
