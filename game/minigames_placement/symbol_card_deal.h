@@ -22,7 +22,8 @@ struct SymbolCardFeatures
 
     bool operator==(const SymbolCardFeatures& other) const
     {
-        return colour == other.colour && filling == other.filling && symbol == other.symbol && count == other.count;
+        return colour == other.colour && filling == other.filling && symbol == other.symbol &&
+               count == other.count;
     }
 };
 
@@ -76,7 +77,8 @@ private:
     void FillDoubleGap(int a, int b);
     // Writes the first card of the enumeration that shares two features with
     // both into the record; false when none does.
-    bool SearchBetween(SymbolCardFeatures& record, const SymbolCardFeatures& left, const SymbolCardFeatures& right);
+    bool SearchBetween(SymbolCardFeatures& record, const SymbolCardFeatures& left,
+                       const SymbolCardFeatures& right);
     void Give(int slot, uint32_t record);
 
     std::array<SymbolCardFeatures, kSlots> m_cards{};

@@ -59,7 +59,8 @@ TEST(SymbolCardDeal, TwoFeaturesMeansExactlyTwoEqualOfTheFour)
         {Card{1, 0, 1, 1}, false}, // none
     };
     for (const auto& [card, shares] : cases) {
-        EXPECT_EQ(SharesTwoFeatures(base, card), shares) << card.colour << card.filling << card.symbol << card.count;
+        EXPECT_EQ(SharesTwoFeatures(base, card), shares)
+            << card.colour << card.filling << card.symbol << card.count;
         EXPECT_EQ(SharesTwoFeatures(card, base), shares);
     }
 }
@@ -102,7 +103,8 @@ TEST(SymbolCardDeal, WithoutConfiguredCardsTheEvenSlotsAreRandomAndTheOddOnesSea
         EXPECT_EQ(random.size(), 6u) << "seed " << seed;
         for (int slot = 1; slot < kSlots; slot += 2) {
             EXPECT_EQ(deal.GetSolution(slot), 6 + slot / 2);
-            EXPECT_EQ(Solution(deal, slot), FirstBetween(Solution(deal, slot - 1), Solution(deal, RingRight(slot))));
+            EXPECT_EQ(Solution(deal, slot),
+                      FirstBetween(Solution(deal, slot - 1), Solution(deal, RingRight(slot))));
         }
     }
 }

@@ -27,7 +27,9 @@ protected:
     void ExpectOnePlaceEach() const
     {
         std::vector<int> seen;
-        const auto add = [&](const std::vector<int>& cards) { seen.insert(seen.end(), cards.begin(), cards.end()); };
+        const auto add = [&](const std::vector<int>& cards) {
+            seen.insert(seen.end(), cards.begin(), cards.end());
+        };
         add(table.GetDeck());
         add(table.GetPlaced());
         add(table.GetLoose());

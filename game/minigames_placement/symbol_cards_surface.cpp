@@ -102,7 +102,8 @@ SymbolCardsSurface::~SymbolCardsSurface()
     Unsubscribe(new ParametricHandler<SymbolCardsSurface, std::shared_ptr<Sequencer>>(
                     this, &SymbolCardsSurface::OnDeckMoveFinished),
                 m_deckMove->Finished);
-    UnhookRenderLayer(m_freeLayer, new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnHeldLayerRender));
+    UnhookRenderLayer(m_freeLayer,
+                      new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnHeldLayerRender));
     UnhookRenderLayer(m_placedLayer,
                       new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnPlacedLayerRender));
     DeleteCardVisuals();
@@ -131,7 +132,8 @@ void SymbolCardsSurface::ReadNames(TLuaTable& configuration, const char* key, st
         names[i] = list->GetStringAt(i + 1, str());
 }
 
-uint32_t SymbolCardsSurface::ReadFeature(TLuaTable& entry, const char* key, const std::vector<str>& names) const
+uint32_t SymbolCardsSurface::ReadFeature(TLuaTable& entry, const char* key,
+                                         const std::vector<str>& names) const
 {
     const str name = entry.GetString(key, str());
     for (size_t i = 0; i < names.size(); ++i)
@@ -170,7 +172,8 @@ void SymbolCardsSurface::ReadConfiguration()
         card.count = uint32_t(int32_t(entry->GetNumber("count", 0.0)));
         m_configuredCards.push_back(card);
     }
-    m_spaceBetweenCards = int32_t(configuration->GetNumber("space_between_cards", double(kDefaultSpaceBetweenCards)));
+    m_spaceBetweenCards =
+        int32_t(configuration->GetNumber("space_between_cards", double(kDefaultSpaceBetweenCards)));
 }
 
 void SymbolCardsSurface::ReadLevel()
@@ -229,7 +232,8 @@ void SymbolCardsSurface::BuildVisuals()
     for (size_t c = 0; c < 3; ++c)
         for (size_t f = 0; f < 3; ++f)
             for (size_t s = 0; s < 3; ++s) {
-                VisualItemSet* symbol = items.GetSet(name + "_pr_symbol" + m_colours[c] + m_fillings[f] + m_symbols[s], false);
+                VisualItemSet* symbol =
+                    items.GetSet(name + "_pr_symbol" + m_colours[c] + m_fillings[f] + m_symbols[s], false);
                 ShowSet(symbol, false);
                 m_symbolTemplates[c * 9 + f * 3 + s] = symbol;
             }
@@ -242,10 +246,12 @@ void SymbolCardsSurface::BuildVisuals()
     BuildCardVisuals();
     m_built = true;
     Restart();
-    m_freeLayer = HookRenderLayer(
-        items, kFreeLayer, new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnHeldLayerRender));
+    m_freeLayer =
+        HookRenderLayer(items, kFreeLayer,
+                        new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnHeldLayerRender));
     m_placedLayer = HookRenderLayer(
-        items, kPlacedLayer, new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnPlacedLayerRender));
+        items, kPlacedLayer,
+        new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnPlacedLayerRender));
     m_binding = g_openBoxName.Bind(this);
 }
 
@@ -604,8 +610,8 @@ bool SymbolCardsSurface::OnSolved(bool skipped)
     ShowHudButtons(false);
     m_hudButtonsHidden = true;
     m_openBoxCall = Format("%s_openbox%u", GetName(), ++m_openBoxCalls);
-    GetSceneLogicInterface().QueueDelayedLuaCall(kOpenBoxCall, int(kOpenBoxDelayMs), GetName(), kDelayedCallOption,
-                                                 m_openBoxCall);
+    GetSceneLogicInterface().QueueDelayedLuaCall(kOpenBoxCall, int(kOpenBoxDelayMs), GetName(),
+                                                 kDelayedCallOption, m_openBoxCall);
     Complete(skipped);
     m_ended = true;
     return true;
@@ -664,8 +670,8 @@ void SymbolCardsSurface::OpenBox()
         ShowBoxSet(m_openBox);
     if (m_tablet != nullptr) {
         ShowBoxSet(m_tablet);
-        GetSceneLogicInterface().QueueDelayedLuaCall(kTabletGuideCall, int(kTabletGuideDelayMs), kTabletGuideQueue,
-                                                     kDelayedCallOption, str());
+        GetSceneLogicInterface().QueueDelayedLuaCall(kTabletGuideCall, int(kTabletGuideDelayMs),
+                                                     kTabletGuideQueue, kDelayedCallOption, str());
     }
 }
 

@@ -51,7 +51,8 @@ return {
 std::string SymbolFixture(const std::string& file)
 {
     const char* fixtures = std::getenv("QL_TEST_FIXTURES");
-    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/symbol_cards/" + file, std::ios::binary);
+    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/symbol_cards/" + file,
+                     std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     EXPECT_FALSE(bytes.str().empty()) << file;
@@ -85,7 +86,8 @@ public:
         FakeSceneLogic::QueueDelayedLuaCall(code, delayMs, surface, option, queue);
         DelayedCallPlace place;
         place.container = m_container;
-        zandor_interactive::QueueDelayedLuaCall(place, code, uint32_t(delayMs), surface, unsigned(option), queue);
+        zandor_interactive::QueueDelayedLuaCall(place, code, uint32_t(delayMs), surface, unsigned(option),
+                                                queue);
     }
 
 private:
@@ -108,9 +110,9 @@ protected:
         PlacementSurfaceTest::TearDown();
     }
 
-    void UseFiles(const std::string& name, const std::string& configuration)
+    void UseFiles(const std::string& name, const std::string& configuration, bool box = true)
     {
-        const std::string prefix = "PREFIX = '" + name + "'\n";
+        const std::string prefix = "PREFIX = '" + name + "' NO_BOX = " + (box ? "false" : "true") + "\n";
         const std::string root = "minigames/" + name + "/";
         AddFile("scripts/surfaces/symbol_cards_surface.lua", prefix + configuration);
         AddFile(root + "visual_item_surface.lua", prefix + SymbolFixture("items.lua"));
@@ -120,7 +122,8 @@ protected:
     // The surface of the fixture under the instance name, with the
     // configuration file, at the story's episode (visit episode + 1).
     std::shared_ptr<SymbolCardsSurface> Built(const std::string& name = "mg_symbols",
-                                              const char* configuration = "configuration_plain.lua", int episode = 0)
+                                              const char* configuration = "configuration_plain.lua",
+                                              int episode = 0)
     {
         UseFiles(name, SymbolFixture(configuration));
         return BuiltAs(name, episode);
@@ -195,6 +198,13 @@ TEST_F(SymbolCardsSurfaceTest, TheFrameStacksSymbolsAndLaysTheDeckRowOut)
     EXPECT_EQ(symbols->GetSlotSet(0)->GetName(), QL50::str("mg_symbols_pr_slot1"));
     EXPECT_EQ(symbols->GetCardVisuals(1).background->GetName(), QL50::str("mg_symbols_pr_card2background"));
 
+    // Slots 0 and 5 are locked: ten cards in the row, 30 pixels apart.
+    const std::vector<int>& deck = symbols->GetTable().GetDeck();
+    ASSERT_EQ(deck.size(), 10u);
+    EXPECT_EQ(symbols->GetDeckPosition().x, 300.0f);
+    EXPECT_EQ(CardCentre(*symbols, deck.back()), TPoint(300 + 270, 650));
+    EXPECT_EQ(CardCentre(*symbols, symbols->GetTable().GetPlacedIn(5)), symbols->SlotCentre(5));
+
     // Records 0 to 3 are the configured cards: counts 1, 3, 2 and 2.
     struct Case
     {
@@ -209,13 +219,6 @@ TEST_F(SymbolCardsSurfaceTest, TheFrameStacksSymbolsAndLaysTheDeckRowOut)
             EXPECT_EQ(CentreOf(sets[i]), TPoint(500, c.ys[i])) << c.card;
         EXPECT_EQ(CardCentre(*symbols, c.card), TPoint(500, 300));
     }
-
-    // Slots 0 and 5 are locked: ten cards in the row, 30 pixels apart.
-    const std::vector<int>& deck = symbols->GetTable().GetDeck();
-    ASSERT_EQ(deck.size(), 10u);
-    EXPECT_EQ(symbols->GetDeckPosition().x, 300.0f);
-    EXPECT_EQ(CardCentre(*symbols, deck.back()), TPoint(300 + 270, 650));
-    EXPECT_EQ(CardCentre(*symbols, symbols->GetTable().GetPlacedIn(5)), symbols->SlotCentre(5));
 
     // Clone names never repeat.
     std::set<std::string> names;
@@ -256,8 +259,9 @@ TEST_F(SymbolCardsSurfaceTest, ACurioSurfaceStacksCloserAndACommonFaceIsClonedFo
 
 TEST_F(SymbolCardsSurfaceTest, BadConfigurationsEndTheGameNamingWhatIsWrong)
 {
-    const std::string names = "colors = { 'red', 'green', 'blue' }, fillings = { 'full', 'striped', 'open' }, "
-                              "symbols = { 'oval', 'wave', 'diamond' }, ";
+    const std::string names =
+        "colors = { 'red', 'green', 'blue' }, fillings = { 'full', 'striped', 'open' }, "
+        "symbols = { 'oval', 'wave', 'diamond' }, ";
     const std::string card = "{ color = 'red', filling = 'full', symbol = 'oval', count = 1 }, ";
     struct Case
     {
@@ -272,15 +276,16 @@ TEST_F(SymbolCardsSurfaceTest, BadConfigurationsEndTheGameNamingWhatIsWrong)
          "Symbol cards mg_symbols: the configuration has no deal_cards"},
         {"surface = { configuration_table = { " + names + " deal_cards = {}, visit1 = {} } }",
          "Symbol cards mg_symbols: the visit has no locked_cards"},
-        {"surface = { configuration_table = { " + names + " deal_cards = { " + card + card + card + card + card +
-             " }, visit1 = { locked_cards = {} } } }",
+        {"surface = { configuration_table = { " + names + " deal_cards = { " + card + card + card + card +
+             card + " }, visit1 = { locked_cards = {} } } }",
          "Symbol cards mg_symbols: deal_cards has 5 cards, at most 4 are dealt"},
         {"surface = { configuration_table = { " + names +
              " deal_cards = { { color = 'pink', filling = 'full', symbol = 'oval', count = 1 } }, visit1 = { "
              "locked_cards = {} } } }",
          "Index not found"},
         {"surface = { configuration_table = { " + names +
-             " deal_cards = { { color = 'red', filling = 'full', symbol = 'oval' } }, visit1 = { locked_cards = {} } "
+             " deal_cards = { { color = 'red', filling = 'full', symbol = 'oval' } }, visit1 = { "
+             "locked_cards = {} } "
              "} }",
          "Invalid value"},
         {"surface = { configuration_table = { " + names +
@@ -295,9 +300,10 @@ TEST_F(SymbolCardsSurfaceTest, BadConfigurationsEndTheGameNamingWhatIsWrong)
 
 TEST_F(SymbolCardsSurfaceTest, LockedEntriesOutsideTheRingLockNothing)
 {
-    UseFiles("mg_symbols", "surface = { configuration_table = { colors = { 'red', 'green', 'blue' }, "
-                           "fillings = { 'full', 'striped', 'open' }, symbols = { 'oval', 'wave', 'diamond' }, "
-                           "deal_cards = {}, visit1 = { locked_cards = { 12, -1, 3 } } } }");
+    UseFiles("mg_symbols",
+             "surface = { configuration_table = { colors = { 'red', 'green', 'blue' }, "
+             "fillings = { 'full', 'striped', 'open' }, symbols = { 'oval', 'wave', 'diamond' }, "
+             "deal_cards = {}, visit1 = { locked_cards = { 12, -1, 3 } } } }");
     auto symbols = BuiltAs("mg_symbols");
     EXPECT_EQ(symbols->GetTable().GetPlaced(), std::vector<int>{symbols->GetTable().GetSolution(3)});
     EXPECT_EQ(symbols->GetTable().GetDeck().size(), 11u);
@@ -330,7 +336,8 @@ TEST_F(SymbolCardsSurfaceTest, ASlotCatchesReleasesWithinThirtyPixelsOnEachAxis)
         TPoint offset;
         bool caught;
     };
-    for (const Case& c : {Case{{30, 30}, true}, Case{{-30, -30}, true}, Case{{31, 0}, false}, Case{{0, 31}, false}}) {
+    for (const Case& c :
+         {Case{{30, 30}, true}, Case{{-30, -30}, true}, Case{{31, 0}, false}, Case{{0, 31}, false}}) {
         auto symbols = Built();
         const int card = symbols->GetTable().GetDeck().back();
         const TPoint centre = symbols->SlotCentre(2);
@@ -445,7 +452,8 @@ TEST_F(SymbolCardsSurfaceTest, TheHeldCardStaysInsideTheTable)
         TPoint centre;
     };
     // The card's centre is 20 pixels right of the pointer.
-    for (const Case& c : {Case{{0, 0}, {280, 80}}, Case{{1000, 760}, {746, 548}}, Case{{500, 300}, {520, 300}}}) {
+    for (const Case& c :
+         {Case{{0, 0}, {280, 80}}, Case{{1000, 760}, {746, 548}}, Case{{500, 300}, {520, 300}}}) {
         MoveTo(*symbols, c.pointer);
         EXPECT_EQ(CardCentre(*symbols, card), c.centre) << c.pointer.x << "," << c.pointer.y;
     }
@@ -494,7 +502,9 @@ TEST_F(SymbolCardsSurfaceTest, TheEndHidesTheButtonsAndQueuesTheBoxWhichFadesInW
     ASSERT_TRUE(symbols->HasEnded());
     EXPECT_GT(Store().Jewels->Get(), jewels);
     const Strings lines = Take();
-    const auto at = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto at = [&](const char* line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
     EXPECT_LT(at("hud skip hidden"), at("hud reset hidden"));
     EXPECT_LT(at("hud reset hidden"), at("hud back hidden"));
     EXPECT_LT(at("hud back hidden"), long(lines.size()));
@@ -513,7 +523,8 @@ TEST_F(SymbolCardsSurfaceTest, TheEndHidesTheButtonsAndQueuesTheBoxWhichFadesInW
         EXPECT_TRUE(set->IsEnabled()) << name;
         EXPECT_TRUE(set->IsFading()) << name;
     }
-    EXPECT_EQ(m_logic->delayedCalls.back(), "1500 ms on 'mg_curio_shop' mode 4 queue '': ShowGuide('TabletTooltip')");
+    EXPECT_EQ(m_logic->delayedCalls.back(),
+              "1500 ms on 'mg_curio_shop' mode 4 queue '': ShowGuide('TabletTooltip')");
 
     // A restart lays the cards out again under a closed box.
     symbols->Restart();
@@ -627,6 +638,30 @@ TEST_F(SymbolCardsSurfaceTest, TheQueuedBoxOpensOnlyForTheLiveUnrestartedSurface
     const int before = LogCount("OpenBox: no symbol cards are shown");
     EXPECT_TRUE(Lua("OpenBox()"));
     EXPECT_EQ(LogCount("OpenBox: no symbol cards are shown") - before, 1);
+}
+
+TEST_F(SymbolCardsSurfaceTest, TheFunctionStaysWithTheLaterSurfaceWhenAnEarlierOneGoes)
+{
+    auto first = Built();
+    auto second = BuiltAs("mg_symbols");
+    first.reset();
+    ASSERT_TRUE(Lua("OpenBox()"));
+    EXPECT_TRUE(second->AreCardsHidden());
+    // Shown again, the first of two surfaces takes the function back.
+    auto third = BuiltAs("mg_symbols");
+    second->Activate();
+    ASSERT_TRUE(Lua("OpenBox()"));
+    EXPECT_FALSE(third->AreCardsHidden());
+}
+
+TEST_F(SymbolCardsSurfaceTest, WithoutBoxAndTabletOpeningOnlyHidesTheCards)
+{
+    UseFiles("mg_symbols", SymbolFixture("configuration_plain.lua"), false);
+    auto symbols = BuiltAs("mg_symbols");
+    symbols->Skip();
+    ASSERT_TRUE(Lua("OpenBox()"));
+    EXPECT_TRUE(symbols->AreCardsHidden());
+    EXPECT_EQ(m_logic->delayedCalls.size(), 1u) << "no tablet guide";
 }
 
 } // namespace
