@@ -664,5 +664,29 @@ TEST_F(SymbolCardsSurfaceTest, WithoutBoxAndTabletOpeningOnlyHidesTheCards)
     EXPECT_EQ(m_logic->delayedCalls.size(), 1u) << "no tablet guide";
 }
 
+TEST_F(SymbolCardsSurfaceTest, CardsInSlotsGlowGoldWithOneMatchAndGreenWithTwo)
+{
+    auto symbols = Built();
+    for (int slot : {2, 3, 4, 8})
+        DragTo(*symbols, symbols->GetTable().GetSolution(slot), symbols->SlotCentre(slot));
+    Draw(*symbols);
+    // A corner of each card, clear of its symbols.
+    const auto colour = [&](int slot) {
+        const TPoint c = symbols->SlotCentre(slot);
+        return s_context->ReadPixels(c.x - 25, c.y - 35, 1, 1);
+    };
+    const std::vector<uint8_t> gold = colour(2), green = colour(3), plain = colour(8);
+    ASSERT_EQ(gold.size(), 4u);
+    EXPECT_EQ(colour(4), gold);
+    EXPECT_GT(gold[0], 200);
+    EXPECT_GT(gold[1], 200);
+    EXPECT_LT(gold[2], 100);
+    EXPECT_GT(green[1], green[0]);
+    EXPECT_GT(green[1], green[2]);
+    EXPECT_GT(plain[0], 200);
+    EXPECT_GT(plain[1], 200);
+    EXPECT_GT(plain[2], 200);
+}
+
 } // namespace
 } // namespace zandor_interactive
