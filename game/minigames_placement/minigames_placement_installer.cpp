@@ -2,6 +2,7 @@
 
 #include "game/minigames_placement/arrow_puzzle_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
+#include "game/minigames_placement/symbol_cards_surface.h"
 #include "game/minigames_placement/tangram_surface.h"
 
 #include "game/core/lua_functions.h"
@@ -27,6 +28,10 @@ void InstallGameMinigamesPlacement()
     RegisterSurfaceType("premium_tangram_surface",
                         [](const QL50::str& root) { return std::make_shared<PremiumTangramSurface>(root); });
     AddInstalledLuaGlobals(&TangramSurface::PublishLuaFunctions, &TangramSurface::WithdrawLuaFunctions);
+
+    RegisterSurfaceType("symbol_cards_surface",
+                        [](const QL50::str& root) { return std::make_shared<SymbolCardsSurface>(root); });
+    AddInstalledLuaGlobals(&SymbolCardsSurface::PublishLuaFunctions, &SymbolCardsSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
