@@ -71,6 +71,7 @@ public:
     const std::vector<VisualItemSet*>& GetTokens(uint32_t kind) const { return m_tokens[kind]; }
     const VisualItemSetList& GetTemplates() const { return m_tokenTemplates; }
     int32_t GetSelectedKind() const { return m_selectedKind; }
+    int32_t GetSelectedToken() const { return m_selectedToken; }
     const QL50::TVec2& GetTrayOrigin() const { return m_trayOrigin; }
     VisualItemSet* GetCellSet(uint32_t row, uint32_t column) const;
 
