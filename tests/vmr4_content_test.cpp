@@ -3418,6 +3418,12 @@ void AddBoardPuzzleFixtures(const std::string& assets)
     logic.replace(table, 10, "\nlocal Blocks = {\n");
     std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
                                                            << ReadFile(fixtures + "global_lo_additions.lua");
+    // Their texts join the string table.
+    std::string strings = ReadFile(assets + "strings.xml");
+    const size_t end = strings.find("  </Table>");
+    ASSERT_NE(end, std::string::npos);
+    strings.insert(end, ReadFile(fixtures + "strings_rows.xml"));
+    std::ofstream(assets + "strings.xml") << strings;
     for (const char* root : {"minigames/atomix/", "minigames/tokens/", "minigames/rings/", "scenes/map/"}) {
         std::filesystem::create_directories(assets + root + "images");
         std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
@@ -3501,7 +3507,7 @@ TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToThe
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
-TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoard)
+TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoardAndTheResetQuestionDealsAnew)
 {
     constexpr int kFrames = 300;
     RegisterRealHud();
@@ -3510,7 +3516,8 @@ TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoard)
     struct Seen
     {
         std::string tray, placed;
-        int toggle = -1;
+        int toggle = -1, questionSounds = -1;
+        bool redealt = false;
     } seen;
     const auto tokens = [](game::PuzzleLogicalSequence& s) {
         return ShownPuzzle<game::TokenSurface>(s, "mg_tokens", "pink");
@@ -3546,11 +3553,28 @@ TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoard)
         seen.toggle = int(StateOf(s, "mg_tokens_toggle"));
         return true;
     });
+    play.Add("the reset question", [&](auto&) {
+        const int playing = PlayingSounds();
+        Send(kEventKeyDown, game::MiniGameSurface::kRestartKey, 0, 0);
+        Send(kEventKeyUp, game::MiniGameSurface::kRestartKey, 0, 0);
+        seen.questionSounds = PlayingSounds() - playing;
+    }, [](auto&) { return GameDialogueShown(); });
+    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        game::TokenSurface* board = tokens(s);
+        if (board == nullptr || !GameDialogueHidden() || board->IsSolved())
+            return false;
+        seen.redealt = !board->IsInputLocked() && !board->GetBoard().IsPlaced(0) &&
+                       PaletteName(PixelNow(80, 80)) == "red";
+        return true;
+    });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.tray, "red");
     EXPECT_EQ(seen.placed, "red red");
+    EXPECT_EQ(seen.toggle, 5000);
+    EXPECT_EQ(seen.questionSounds, 1) << "\"dialog_in\" once";
+    EXPECT_TRUE(seen.redealt);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
