@@ -85,20 +85,6 @@ protected:
         return atoms;
     }
 
-    static void Press(AtomixSurface& atoms, TPoint at, bool handled = false)
-    {
-        atoms.OnMouseDown(at, handled);
-    }
-    static void Release(AtomixSurface& atoms)
-    {
-        bool handled = false;
-        atoms.OnMouseUp(TPoint(0, 0), handled);
-    }
-    static void Move(AtomixSurface& atoms, TPoint at)
-    {
-        bool handled = false;
-        atoms.OnMouseMove(at, handled);
-    }
     static void Frames(AtomixSurface& atoms, int frames)
     {
         for (int i = 0; i < frames; ++i) {
@@ -152,7 +138,7 @@ TEST_F(AtomixSurfaceTest, PressingAnAtomSelectsItAndAnArrowSlidesItThenItStaysSe
     EXPECT_FALSE(atoms->GetArrowSet(2)->IsEnabled());
     EXPECT_TRUE(atoms->GetArrowSet(3)->IsEnabled());
     ExpectNear(atoms->GetArrowSet(1)->GetCenter(), CellCentre(1, 2));
-    Release(*atoms);
+    Release(*atoms, TPoint(0, 0));
 
     // A free cell with no arrow and a wall change nothing.
     Press(*atoms, CellPoint(0, 3));
@@ -253,9 +239,25 @@ TEST_F(AtomixSurfaceTest, ADragOfHalfAStepAlongOneAxisMovesTheAtomAndAlongBothNo
     // Without the button nothing moves.
     auto atoms = Atoms();
     Press(*atoms, CellPoint(1, 1));
-    Release(*atoms);
+    Release(*atoms, TPoint(0, 0));
     Move(*atoms, TPoint(175 + 40, 175));
     EXPECT_FALSE(atoms->GetBoard().IsMoving());
+}
+
+TEST_F(AtomixSurfaceTest, AnAtomWithoutAPictureCannotBeSelectedAndStillBlocks)
+{
+    // Atom 2 has no "assemble2" set.
+    Level("{ { 0, 1, 1, 1 }, { 1, 2, 1, 4 } }", "{ { 3, 2 } }");
+    auto atoms = Atoms();
+    EXPECT_EQ(atoms->GetAtomAt(1, 3), nullptr);
+    Press(*atoms, CellPoint(1, 3));
+    EXPECT_FALSE(atoms->GetBoard().GetSelected().IsSet());
+    EXPECT_FALSE(atoms->GetMarker()->IsEnabled());
+    Press(*atoms, CellPoint(1, 1));
+    Press(*atoms, CellPoint(1, 2));
+    Frames(*atoms, 14);
+    EXPECT_EQ(atoms->GetBoard().GetCode(1, 2), 2);
+    EXPECT_EQ(atoms->GetBoard().GetCode(1, 3), 4);
 }
 
 TEST_F(AtomixSurfaceTest, ContentThatCannotMakeABoardIsFatalNamingTheSurfaceAndKey)
@@ -278,6 +280,8 @@ TEST_F(AtomixSurfaceTest, ContentThatCannotMakeABoardIsFatalNamingTheSurfaceAndK
         {"board_definition = { { 1, 2 }, 5 }, finishing_state = { { 2 } }", "Empty entry within table found"},
         {"board_definition = { { 1, 1, 1, 1 }, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } }, finishing_state = { { 2 } }",
          "Set with name 'atomix1_pr_blr3s1' not found"},
+        {"board_definition = { { 1, 1, 1, 1, 1 } }, finishing_state = { { 2 } }",
+         "Set with name 'atomix1_pr_blr1s5' not found"},
     };
     for (const auto& c : cases) {
         Configuration(c.keys);

@@ -93,7 +93,8 @@ protected:
         return rings;
     }
 
-    static bool Release(RotationalSetSurface& rings, TPoint at)
+    // Whether the release was taken.
+    static bool Released(RotationalSetSurface& rings, TPoint at)
     {
         bool handled = false;
         rings.OnMouseUp(at, handled);
@@ -145,26 +146,26 @@ TEST_F(RotationalSetSurfaceTest, AReleaseTurnsTheFirstRingHitOnceAndABlockedRing
     auto rings = Rings();
     const int32_t inner = rings->GetSet().GetRings()[0].offset;
     const int32_t middle = rings->GetSet().GetRings()[1].offset;
-    EXPECT_TRUE(Release(*rings, kInner));
+    EXPECT_TRUE(Released(*rings, kInner));
     EXPECT_EQ(rings->GetSet().GetRings()[0].offset, (inner + 1) % 6);
     EXPECT_EQ(rings->GetSet().GetRings()[1].offset, middle);
     EXPECT_EQ(Take(), Strings{"hud status ''"});
     // A click during the step is taken but makes no second step.
-    EXPECT_TRUE(Release(*rings, kInner));
+    EXPECT_TRUE(Released(*rings, kInner));
     EXPECT_EQ(rings->GetSet().GetRings()[0].offset, (inner + 1) % 6);
     Take();
-    EXPECT_TRUE(Release(*rings, kMiddle));
+    EXPECT_TRUE(Released(*rings, kMiddle));
     EXPECT_EQ(rings->GetSet().GetRings()[1].offset, (middle + 5) % 6);
     Take();
-    EXPECT_TRUE(Release(*rings, kBlocked));
+    EXPECT_TRUE(Released(*rings, kBlocked));
     EXPECT_EQ(rings->GetSet().GetRings()[2].offset, 0);
-    ASSERT_EQ(Take().size(), 1u);
-    EXPECT_FALSE(Release(*rings, kOutside));
+    EXPECT_EQ(Take(), Strings{"hud status 'rotational_set@tlp@cyrcle_blocked'"});
+    EXPECT_FALSE(Released(*rings, kOutside));
     // The step ends with the game clock.
     Advance(320);
     rings->Update();
     EXPECT_FALSE(rings->GetSet().GetRings()[0].turning);
-    EXPECT_TRUE(Release(*rings, kInner));
+    EXPECT_TRUE(Released(*rings, kInner));
     EXPECT_EQ(rings->GetSet().GetRings()[0].offset, (inner + 2) % 6);
 }
 
@@ -172,13 +173,13 @@ TEST_F(RotationalSetSurfaceTest, TheReleaseThatSolvesStartsTheFinishAndItsEndCom
 {
     auto rings = Rings();
     SolveBoard(*rings);
-    Release(*rings, kOutside);
+    Released(*rings, kOutside);
     EXPECT_TRUE(rings->IsFinished());
     EXPECT_FALSE(m_finish->GetSequencer()->IsStopped());
     for (const RotationalSet::Marker& marker : rings->GetSet().GetMarkers())
         EXPECT_EQ(marker.state, RotationalSet::kCorrect);
     // Releases no longer turn anything.
-    EXPECT_FALSE(Release(*rings, kInner));
+    EXPECT_FALSE(Released(*rings, kInner));
     EXPECT_EQ(rings->GetSet().GetRings()[0].offset, 0);
     const unsigned jewels = Store().Jewels->Get();
     EndFinish();
@@ -190,7 +191,7 @@ TEST_F(RotationalSetSurfaceTest, ASkipDuringOrAfterTheFinishCompletesNothingAgai
 {
     auto rings = Rings();
     SolveBoard(*rings);
-    Release(*rings, kOutside);
+    Released(*rings, kOutside);
     const unsigned jewels = Store().Jewels->Get();
     rings->Skip();
     EXPECT_FALSE(rings->IsSkipped());

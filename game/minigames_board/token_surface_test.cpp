@@ -90,17 +90,6 @@ protected:
         return tokens;
     }
 
-    static void Press(TokenSurface& tokens, TPoint at, bool handled = false) { tokens.OnMouseDown(at, handled); }
-    static void Release(TokenSurface& tokens, TPoint at)
-    {
-        bool handled = false;
-        tokens.OnMouseUp(at, handled);
-    }
-    static void Move(TokenSurface& tokens, TPoint at)
-    {
-        bool handled = false;
-        tokens.OnMouseMove(at, handled);
-    }
     static TPoint Tray(const TokenSurface& tokens, uint32_t kind)
     {
         const TVec2 tray = tokens.GetTrayOrigin();
@@ -156,6 +145,27 @@ TEST_F(TokenSurfaceTest, LoadingDealsTheCellsToThePreselectedKindsAndStacksThemO
     EXPECT_FALSE(tokens->GetCellSet(1, 1)->IsEnabled());
     EXPECT_FALSE(tokens->GetItemManager()->GetSet("tokens1_ef_sh1", false)->IsEnabled());
     EXPECT_FALSE(tokens->IsInputLocked());
+}
+
+TEST_F(TokenSurfaceTest, ThreePreselectedKindsTakeTheFirstThreeTemplatesByName)
+{
+    Table("board_definition = { { 1, 1, 1 }, { 1, 1, 1 } }, tokens_preselected = 3");
+    auto tokens = Tokens();
+    ASSERT_EQ(tokens->GetBoard().GetKindCount(), 3u);
+    size_t total = 0;
+    for (uint32_t k = 0; k < 3; ++k)
+        for (VisualItemSet* token : tokens->GetTokens(k)) {
+            ++total;
+            const std::string name = token->GetName().c_str();
+            EXPECT_EQ(name.rfind("tokens1_pr_token" + std::to_string(k + 1) + "_newtoken", 0), 0u) << name;
+        }
+    EXPECT_EQ(total, 6u);
+    // The other templates stay hidden and have no clones.
+    for (const auto& entry : tokens->GetItemManager()->GetSets()) {
+        const std::string name = entry.second->GetName().c_str();
+        EXPECT_TRUE(name.find("_pr_token4_") == std::string::npos && name.find("_pr_token5_") == std::string::npos)
+            << name;
+    }
 }
 
 TEST_F(TokenSurfaceTest, ADraggedKindFollowsThePointerFansOutAndIgnoresTheHudBand)
