@@ -11,6 +11,7 @@
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
 #include "game/animation/game_motion_manager.h"
+#include "game/animation/keyed_animation.h"
 #include "game/animation/motion.h"
 #include "game/animation/motion_manager.h"
 #include "game/animation/particles_effect.h"
@@ -51,6 +52,9 @@
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/minigames_board/atomix_surface.h"
+#include "game/minigames_board/rotational_set_surface.h"
+#include "game/minigames_board/token_surface.h"
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -3392,5 +3396,230 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
     EXPECT_TRUE(seen.pausedInMenu);
     EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The sliding atoms, the token placing and the rotating rings, which the
+// sample content does not ship: their fixture roots join a copy of it, with a
+// map for the atoms to switch to, and each is entered from the study by Lua.
+namespace {
+
+void AddBoardPuzzleFixtures(const std::string& assets)
+{
+    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/board_puzzles/";
+    for (const char* folder : {"minigames", "scenes", "scripts"})
+        std::filesystem::copy(fixtures + folder, assets + folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n" << ReadFile(fixtures + "surfaces.lua");
+    std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
+    const size_t table = logic.find("\nreturn {\n");
+    ASSERT_NE(table, std::string::npos);
+    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
+                                                           << ReadFile(fixtures + "global_lo_additions.lua");
+    // Their texts join the string table.
+    std::string strings = ReadFile(assets + "strings.xml");
+    const size_t end = strings.find("  </Table>");
+    ASSERT_NE(end, std::string::npos);
+    strings.insert(end, ReadFile(fixtures + "strings_rows.xml"));
+    std::ofstream(assets + "strings.xml") << strings;
+    for (const char* root : {"minigames/atomix/", "minigames/tokens/", "minigames/rings/", "scenes/map/"}) {
+        std::filesystem::create_directories(assets + root + "images");
+        std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
+                                   assets + root + "images/palette.png");
+    }
+}
+
+// The main surface as the class, once its screen shows its swatch.
+template <class S> S* ShownPuzzle(game::PuzzleLogicalSequence& sequence, const char* name, const char* swatch)
+{
+    if (std::string(sequence.GetShownAreaName().c_str()) != name || !sequence.IsSceneReady() ||
+        PaletteName(PixelNow(8, 8)) != swatch)
+        return nullptr;
+    return dynamic_cast<S*>(game::GetMainSurface().get());
+}
+
+void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+} // namespace
+
+TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToTheMapThreeSecondsLater)
+{
+    constexpr int kFrames = 600;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    AddBoardPuzzleFixtures(Assets());
+    struct Seen
+    {
+        std::string atom, selectedAtom;
+        int solvedAt = -1, mapAt = -1;
+        uint32_t jewelsBefore = 0, jewelsAfter = 0;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
+    });
+    play.Add("the atoms", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_atomix')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 if (ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal") == nullptr)
+                     return false;
+                 seen.atom = PaletteName(PixelNow(410, 330));
+                 seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+                 return true;
+             });
+    play.Add("atom 1 selected", [](auto&) { ClickAndMoveAway(410, 330); }, [&](game::PuzzleLogicalSequence& s) {
+        auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
+        if (atoms == nullptr || atoms->GetBoard().GetSelected() != game::AtomixBoard::Cell{0, 3})
+            return false;
+        seen.selectedAtom = PaletteName(PixelNow(410, 330));
+        return true;
+    });
+    play.Add("the slide to atom 0", [](auto&) { ClickAndMoveAway(350, 330); }, [&](game::PuzzleLogicalSequence& s) {
+        auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
+        if (atoms == nullptr || !atoms->GetBoard().IsSolved() || PaletteName(PixelNow(350, 330)) != "blue")
+            return false;
+        seen.solvedAt = frameNow;
+        return true;
+    });
+    play.Add("the map", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (std::string(s.GetShownAreaName().c_str()) != "map" || PaletteName(PixelNow(8, 8)) != "yellow")
+            return false;
+        seen.mapAt = frameNow;
+        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.atom, "blue");
+    // Three seconds at 16 ms a frame, and no jewels for it.
+    EXPECT_GE(seen.mapAt - seen.solvedAt, 180);
+    EXPECT_LE(seen.mapAt - seen.solvedAt, 200);
+    EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoardAndTheResetQuestionDealsAnew)
+{
+    constexpr int kFrames = 300;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    AddBoardPuzzleFixtures(Assets());
+    struct Seen
+    {
+        std::string tray, placed;
+        int toggle = -1, questionSounds = -1;
+        bool redealt = false;
+    } seen;
+    const auto tokens = [](game::PuzzleLogicalSequence& s) {
+        return ShownPuzzle<game::TokenSurface>(s, "mg_tokens", "pink");
+    };
+    PlayThrough play;
+    play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
+    });
+    play.Add("the tokens", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_tokens')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 if (tokens(s) == nullptr)
+                     return false;
+                 seen.tray = PaletteName(PixelNow(80, 80));
+                 return true;
+             });
+    play.Add("the kind taken", [](auto&) {
+        Send(kEventMouseMove, 0, 80, 80);
+        Send(kEventLeftDown, 0, 80, 80);
+    }, [&](game::PuzzleLogicalSequence& s) { return tokens(s) != nullptr && tokens(s)->GetSelectedKind() == 0; });
+    play.Add("the kind dropped on its cells", [&](game::PuzzleLogicalSequence& s) {
+        game::TokenSurface* board = tokens(s);
+        const QL50::TVec2 cell = board->GetBoard().GetTargets(0)[size_t(board->GetSelectedToken())];
+        for (int step = 1; step <= 4; ++step)
+            Send(kEventMouseMove, 0, 80 + (int(cell.x) - 80) * step / 4, 80 + (int(cell.y) - 80) * step / 4);
+        Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
+        // The cursor goes away from the probes.
+        Send(kEventMouseMove, 0, 900, 700);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        game::TokenSurface* board = tokens(s);
+        if (board == nullptr || !board->IsSolved())
+            return false;
+        seen.placed = PaletteName(PixelNow(425, 325)) + " " + PaletteName(PixelNow(485, 325));
+        seen.toggle = int(StateOf(s, "mg_tokens_toggle"));
+        return true;
+    });
+    play.Add("the reset question", [&](auto&) {
+        const int playing = PlayingSounds();
+        Send(kEventKeyDown, game::MiniGameSurface::kRestartKey, 0, 0);
+        Send(kEventKeyUp, game::MiniGameSurface::kRestartKey, 0, 0);
+        seen.questionSounds = PlayingSounds() - playing;
+    }, [](auto&) { return GameDialogueShown(); });
+    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        game::TokenSurface* board = tokens(s);
+        if (board == nullptr || !GameDialogueHidden() || board->IsSolved())
+            return false;
+        seen.redealt = !board->IsInputLocked() && !board->GetBoard().IsPlaced(0) &&
+                       PaletteName(PixelNow(80, 80)) == "red";
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.tray, "red");
+    EXPECT_EQ(seen.placed, "red red");
+    EXPECT_EQ(seen.toggle, 5000);
+    EXPECT_EQ(seen.questionSounds, 1) << "\"dialog_in\" once";
+    EXPECT_TRUE(seen.redealt);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
+{
+    constexpr int kFrames = 300;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    AddBoardPuzzleFixtures(Assets());
+    struct Seen
+    {
+        std::string ring;
+        uint32_t jewelsBefore = 0, jewelsAfter = 0;
+        bool finished = false;
+    } seen;
+    const auto rings = [](game::PuzzleLogicalSequence& s) {
+        return ShownPuzzle<game::RotationalSetSurface>(s, "mg_rings", "cyan");
+    };
+    PlayThrough play;
+    play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
+    });
+    play.Add("the rings", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_rings')"); }, [&](game::PuzzleLogicalSequence& s) {
+        if (rings(s) == nullptr)
+            return false;
+        // The outer ring's picture where no item stands.
+        seen.ring = PaletteName(PixelNow(512, 234));
+        seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+        return true;
+    });
+    play.Add("the skip", [](auto&) { Send(kEventKeyDown, game::MiniGameSurface::kSkipKey, 0, 0); },
+             [&](game::PuzzleLogicalSequence& s) { return rings(s) != nullptr && rings(s)->IsSkipped(); });
+    play.Add("the finish", nullptr, [&](game::PuzzleLogicalSequence&) {
+        auto finish = game::GetAnimationManager()->GetAnimation("RotationalSetFinish", true);
+        if (!finish || !finish->GetSequencer()->IsAtEnd())
+            return false;
+        seen.finished = true;
+        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.ring, "blue");
+    EXPECT_TRUE(seen.finished);
+    EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

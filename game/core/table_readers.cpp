@@ -174,6 +174,17 @@ bool WithRequiredSubtable(TLuaTable& table, const str& key, const std::function<
     return true;
 }
 
+void ForEachSubtable(TLuaTable& table, const std::function<void(TLuaTable&, unsigned)>& reader)
+{
+    const unsigned length = table.GetLength();
+    for (unsigned i = 1; i <= length; ++i) {
+        std::unique_ptr<TLuaTable> entry = table.GetTableAt(i);
+        if (!entry)
+            FatalError("Empty entry within table found");
+        reader(*entry, i - 1);
+    }
+}
+
 TPoint GetRectPivot(const TRect& rect, int pivot)
 {
     const int32_t halfWidth = rect.Width() / 2;

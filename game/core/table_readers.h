@@ -80,6 +80,19 @@ bool WithRequiredSubtable(QL50::TLuaTable& table, const QL50::str& key, T* targe
         optional);
 }
 
+// Hands each entry of the array part (indices 1 to the table's length), in
+// order and with its index from 0, to the reader; an entry that is not a
+// table is fatal "Empty entry within table found".
+void ForEachSubtable(QL50::TLuaTable& table, const std::function<void(QL50::TLuaTable&, unsigned)>& reader);
+template <class T, class Owner>
+void ForEachSubtable(QL50::TLuaTable& table, T* target, void (Owner::*member)(QL50::TLuaTable&))
+{
+    ForEachSubtable(table, [target, member](QL50::TLuaTable& entry, unsigned) {
+        Owner* owner = target;
+        std::invoke(member, owner, entry);
+    });
+}
+
 // Pivots: 0 centre, 1 top-left, 2 top-right, 3 bottom-right, 4 bottom-left,
 // 5 middle-left, 6 top-middle, 7 middle-right, 8 bottom-middle. Halves round
 // toward zero; 7 and 8 are measured from the right and bottom edges. Any

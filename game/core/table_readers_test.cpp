@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace zandor_interactive {
 namespace {
 
@@ -208,6 +211,25 @@ TEST_F(TableReadersTest, TextGraphicsComeFromTheirTableWithTheDefaultStylesFont)
     EXPECT_EQ(made.colour, TColor(1.0f, 0.0f, 0.0f, 0.5f));
     EXPECT_EQ(Text(rect), "10,20,40,60");
     EXPECT_EQ(made.height, 40);
+}
+
+TEST_F(TableReadersTest, EveryEntryOfATableOfTablesGoesToTheReaderInOrder)
+{
+    std::unique_ptr<TLuaTable> rows = Table("{{name = 'a'}, {name = 'b'}, {}}");
+    std::vector<std::string> read;
+    ForEachSubtable(*rows, [&](TLuaTable& row, unsigned index) {
+        read.push_back(std::to_string(index) + row.GetString("name", "-").c_str());
+    });
+    EXPECT_EQ(read, (std::vector<std::string>{"0a", "1b", "2-"}));
+    ForEachSubtable(*Table("{{name = 'last'}}"), this, &TableReadersTest::ReadName);
+    EXPECT_EQ(m_read, "last");
+    for (const char* broken : {"{{name = 'a'}, 5}", "{'row'}"})
+        EXPECT_EQ(FatalMessageOf([&] { ForEachSubtable(*Table(broken), this, &TableReadersTest::ReadName); }),
+                  "Empty entry within table found")
+            << broken;
+    m_read.clear();
+    ForEachSubtable(*Table("{}"), this, &TableReadersTest::ReadName);
+    EXPECT_EQ(m_read, "");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
 #include "game/core/statistics_manager.h"
+#include "game/core/table_readers.h"
 #include "game/animation/motion_manager.h"
 
 #include "core/platform/format.h"
@@ -356,28 +357,12 @@ void JBSurface::ReadCoverKind(TLuaTable& entry)
     m_obscurerTypes[size_t(slot)] = std::move(type);
 }
 
-namespace {
-
-// Each entry of the array part must be a table.
-template <class Read> void ForEachTableEntry(TLuaTable& table, Read read)
-{
-    const unsigned length = table.GetLength();
-    for (unsigned i = 1; i <= length; ++i) {
-        std::unique_ptr<TLuaTable> entry = table.GetTableAt(i);
-        if (!entry)
-            FatalError("Empty entry within table found");
-        read(*entry, i - 1);
-    }
-}
-
-} // namespace
-
 void JBSurface::ReadLevel()
 {
     TLuaTable& level = *GetVisitConfiguration();
     VisualItemManager& items = *GetItemManager();
     if (std::unique_ptr<TLuaTable> rows = level.GetTable("board_definition"))
-        ForEachTableEntry(*rows, [this](TLuaTable& row, unsigned i) { ReadBoardRow(row, i); });
+        ForEachSubtable(*rows, [this](TLuaTable& row, unsigned i) { ReadBoardRow(row, i); });
     const str hideArt = level.GetString("hide_art", str());
     if (hideArt.IsNotEmpty())
         items.GetSet(hideArt, false)->SetEnabled(false);
@@ -387,7 +372,7 @@ void JBSurface::ReadLevel()
             m_board[x][y].y = y;
         }
     if (std::unique_ptr<TLuaTable> weights = level.GetTable("weights_table"))
-        ForEachTableEntry(*weights, [this](TLuaTable& entry, unsigned) { ReadJewelKind(entry); });
+        ForEachSubtable(*weights, [this](TLuaTable& entry, unsigned) { ReadJewelKind(entry); });
     m_rules.specialFeatures = uint32_t(ReadInt(level, "special_board_feature", 0));
     if ((m_rules.specialFeatures & kFeatureStorms) != 0) {
         fieldsPerStormAverage = ReadInt(level, "fieldsPerStormAverage", 3);
@@ -410,7 +395,7 @@ void JBSurface::ReadLevel()
     m_obscurerTypes.clear();
     m_obscurerTypes.resize(kCoverSlots);
     if (std::unique_ptr<TLuaTable> covers = level.GetTable("obscurers_table"))
-        ForEachTableEntry(*covers, [this](TLuaTable& entry, unsigned) { ReadCoverKind(entry); });
+        ForEachSubtable(*covers, [this](TLuaTable& entry, unsigned) { ReadCoverKind(entry); });
     m_boardTime = ReadInt(level, "board_time", -1);
     if (m_boardTime < 0) {
         LogWarning("JEWELBOARD", Format("Level of %s has no board_time; the board lasts %i ms", GetName(),

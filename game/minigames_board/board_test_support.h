@@ -77,6 +77,21 @@ protected:
         return animation;
     }
 
+    static void Press(BasicSurface& surface, QL50::TPoint at, bool handled = false)
+    {
+        surface.OnMouseDown(at, handled);
+    }
+    static void Release(BasicSurface& surface, QL50::TPoint at)
+    {
+        bool handled = false;
+        surface.OnMouseUp(at, handled);
+    }
+    static void Move(BasicSurface& surface, QL50::TPoint at)
+    {
+        bool handled = false;
+        surface.OnMouseMove(at, handled);
+    }
+
     static void Click(BasicSurface& surface, QL50::TPoint at)
     {
         bool handled = false;

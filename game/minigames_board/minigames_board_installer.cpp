@@ -1,8 +1,11 @@
 #include "game/minigames_board/minigames_board_installer.h"
 
+#include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/code_surface.h"
+#include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/scrolling_puzzle_surface.h"
+#include "game/minigames_board/token_surface.h"
 
 #include "game/scene_logic/scrolling_puzzle_interface.h"
 #include "game/surfaces/surface_factory.h"
@@ -39,6 +42,15 @@ public:
     }
 };
 
+// The sliding atoms, the token placing and the rotating rings.
+void InstallSlidingAndRingPuzzles()
+{
+    RegisterSurfaceType("atomix_surface", [](const QL50::str& root) { return std::make_shared<AtomixSurface>(root); });
+    RegisterSurfaceType("token_surface", [](const QL50::str& root) { return std::make_shared<TokenSurface>(root); });
+    RegisterSurfaceType("rotational_set_surface",
+                        [](const QL50::str& root) { return std::make_shared<RotationalSetSurface>(root); });
+}
+
 } // namespace
 
 void InstallGameMinigamesBoard()
@@ -54,6 +66,7 @@ void InstallGameMinigamesBoard()
                         [](const QL50::str& root) { return std::make_shared<MinigameCubeSurface>(root); });
     RegisterSurfaceType("scrolling_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ScrollingPuzzleSurface>(root); });
+    InstallSlidingAndRingPuzzles();
 }
 
 } // namespace zandor_interactive

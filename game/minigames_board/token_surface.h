@@ -1,0 +1,104 @@
+#pragma once
+
+#include "game/minigames_board/token_board.h"
+
+#include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "core/platform/vec.h"
+
+#include <functional>
+#include <vector>
+
+namespace QL50 {
+class TLuaTable;
+}
+
+namespace zandor_interactive {
+
+class SurfaceContainer;
+
+// The token placing puzzle. The type script's "board_table" holds the
+// "board_definition" (rows of cell codes, 0 for no cell), the tray
+// ("token_start_x", "token_start_y"), the fan-out margins and
+// "tokens_preselected" (kinds in play, 0 for one per template). Pictures: a
+// marker "<name>_pr_blr<row>s<column>" (from 1) per position, the token
+// templates ("_pr_token"), the draw-order marker ("_pr_toplevel") and shadows
+// ("_ef_sh", kept hidden). Every cell is dealt at random to a kind; a kind is
+// dragged at once and fans out into its cells' layout; once every kind lies
+// on its cells the puzzle completes and leaves after five seconds.
+class TokenSurface : public MiniGameSurface
+{
+public:
+    static constexpr int kKind = 24;
+    static constexpr uint32_t kLeaveDelayMs = 5000;
+    static constexpr int kCompleteState = 5000;
+    // Pointer moves in the HUD band below this y move nothing.
+    static constexpr int kHudBandTop = 590;
+    static constexpr float kTraySpacing = 40.0f;
+
+    explicit TokenSurface(const QL50::str& root);
+    ~TokenSurface() override;
+
+    bool IsOfKind(int kind) const override;
+    void LoadConfig() override;
+    void Activate() override;
+    void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
+    void OnMouseLeave() override;
+    void Restart() override;
+    bool OnSolved(bool skipped) override;
+    void Skip() override;
+    void ReadConfiguration() override;
+    void ReadLevel() override {}
+    void BuildVisuals() override {}
+
+    // The reset question's answers: yes puts the tokens back on the tray with
+    // the same deal, no deals anew.
+    void ReturnTokensToTray();
+    void RedealTokens();
+
+    // Where every deal takes its generator's seed; the platform's generator
+    // unless set (empty puts that back).
+    static void SetSeedSource(std::function<uint32_t()> source);
+    // The container whose dialogue surface asks the reset question; the game
+    // window's unless set (null puts that back).
+    static void SetQuestionContainer(SurfaceContainer* container);
+
+    const TokenBoard& GetBoard() const { return m_board; }
+    bool IsSolved() const { return m_board.IsSolved(); }
+    const std::vector<VisualItemSet*>& GetTokens(uint32_t kind) const { return m_tokens[kind]; }
+    const VisualItemSetList& GetTemplates() const { return m_tokenTemplates; }
+    int32_t GetSelectedKind() const { return m_selectedKind; }
+    int32_t GetSelectedToken() const { return m_selectedToken; }
+    const QL50::TVec2& GetTrayOrigin() const { return m_trayOrigin; }
+    VisualItemSet* GetCellSet(uint32_t row, uint32_t column) const;
+
+private:
+    void HideShadows();
+    void CollectTokenTemplates();
+    void DeleteTokens();
+    void DealTokens();
+    void StackTokensInTray();
+    void DragTokens(int x, int y);
+    void DropTokens();
+    void SnapTokensToCells();
+    void PlayCompletion();
+    void RestoreDrawOrder();
+    void MoveTokensToTray();
+    void LiftKind(uint32_t kind);
+
+    TokenBoard m_board;
+    VisualItemSet* m_topLevelMarker = nullptr;
+    VisualItemSetList m_tokenTemplates;
+    std::vector<std::vector<VisualItemSet*>> m_tokens;
+    uint32_t m_preselectedKinds = 0;
+    QL50::TVec2 m_trayOrigin{80.0f, 55.0f};
+    int32_t m_selectedKind = -1;
+    int32_t m_selectedToken = -1;
+    QL50::TVec2 m_grabOffset;
+    TokenBoard::Margins m_margins;
+};
+
+} // namespace zandor_interactive
