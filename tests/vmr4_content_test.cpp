@@ -2413,6 +2413,24 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+namespace {
+
+// Store 4 as the exit saves it after the journal was seen at its first page:
+// the available pages, edith's page, the back button going back, no scene.
+// Names are written with their length and closing zero, numbers as 32-bit
+// little-endian values.
+std::string JournalStoreAtTheFirstPage()
+{
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) + saved("");
+}
+
+} // namespace
+
 TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
 {
     constexpr int kFrames = 400;
@@ -2498,13 +2516,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     // Saved at the exit: the available pages, edith's page, the back button
     // going back, no scene.
     ASSERT_FALSE(seen.id.empty());
-    const auto saved = [](const char* name) {
-        const uint32_t length = uint32_t(std::strlen(name) + 1);
-        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
-    };
-    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
-                                                             saved("study_intro") + number(1) + saved(""));
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3569,14 +3581,8 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     const std::string state = ReadFile(UserData() + seen.id + "_2.dat");
     EXPECT_EQ(NumberAt(state, 8), 100u) << "the gem's jewels";
     EXPECT_EQ(NumberAt(state, 16), 2u) << "one hint used";
-    // The journal: the available page, edith's page, the back button.
-    const auto saved = [](const char* name) {
-        const uint32_t length = uint32_t(std::strlen(name) + 1);
-        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
-    };
-    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
-                                                             saved("study_intro") + number(1) + saved(""));
+    // The journal as its first page left it.
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     const std::string log = Log();
     EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
