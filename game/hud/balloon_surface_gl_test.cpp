@@ -217,7 +217,7 @@ protected:
     std::vector<std::string> events;
 };
 
-// The arrow shows only while the named item still waits in state 1.
+// The arrow shows unless a named item has left state 1.
 TEST_F(BalloonEntryGlTest, TheBalloonPointsAboveItsSetAndShowsTheArrowByTheItemsState)
 {
     struct Case
@@ -237,8 +237,7 @@ TEST_F(BalloonEntryGlTest, TheBalloonPointsAboveItsSetAndShowsTheArrowByTheItems
         EXPECT_EQ(anchor.x, 510) << "the set's centre";
         EXPECT_EQ(anchor.y, 220) << "40 above it";
         EXPECT_EQ(entry.GetBalloon()->GetSceneItemName(), c.item);
-        if (*c.item != '\0')
-            EXPECT_EQ(entry.GetBalloon()->ShowsArrow(), c.arrow) << c.item << " " << c.state;
+        EXPECT_EQ(entry.GetBalloon()->ShowsArrow(), c.arrow) << c.item << " " << c.state;
         entry.Finish();
     }
     EXPECT_EQ(events, (std::vector<std::string>{"shown", "closing", "shown", "closing", "shown", "closing"}));
