@@ -19,6 +19,7 @@
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
+#include "bench/game_bench_services.h"
 #include "bench/offscreen_bench.h"
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
@@ -46,19 +47,7 @@ struct HudScreen : bench::OffscreenBench
             return;
         root = folder;
         std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, root + "/assets");
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ClearFileIndex();
-        SetSetting("programdir", (root + "/").c_str());
-        BuildFileIndex();
-        game::SetGameScriptForTests(&script);
-        game::RegisterGameGlobals();
-        game::CreateClockManager();
-        game::CreateFontManager();
-        game::CreateAnimationManager();
-        game::InstallGameInventory();
-        game::CreateSession();
-        game::CreateGameStateStore();
+        services = std::make_unique<bench::GameBenchServices>(root);
 
         // The plain surface first: the HUD's own animations, loaded last,
         // are the ones its handlers hear.
@@ -94,18 +83,9 @@ struct HudScreen : bench::OffscreenBench
     {
         hud.reset();
         plain.reset();
-        game::DestroyGameStateStore();
-        game::DestroySession();
-        game::DestroyAnimationManager();
-        game::DestroyFontManager();
-        game::DestroyClockManager();
-        game::ForgetLuaFunctions();
-        game::SetGameScriptForTests(nullptr);
-        if (!root.empty()) {
-            ClearFileIndex();
-            std::filesystem::current_path(previous);
+        services.reset();
+        if (!root.empty())
             std::filesystem::remove_all(root);
-        }
     }
 
     static void Prepare(game::VisualItemSurface& surface)
@@ -129,8 +109,7 @@ struct HudScreen : bench::OffscreenBench
     }
 
     std::string root;
-    std::filesystem::path previous;
-    TScript script;
+    std::unique_ptr<bench::GameBenchServices> services;
     std::shared_ptr<game::VisualItemSurface> plain;
     std::shared_ptr<game::HudSurface> hud;
 };

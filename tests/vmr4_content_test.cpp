@@ -45,6 +45,8 @@
 #include "game/dialogs/rules_content.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
+#include "game/hud/balloon_surface.h"
+#include "game/hud/guide_manager.h"
 #include "game/hud/hud_surface.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
@@ -63,6 +65,7 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/scene_hud_calls.h"
+#include "game/surfaces/balloon.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
@@ -2414,6 +2417,24 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+namespace {
+
+// Store 4 as the exit saves it after the journal was seen at its first page:
+// the available pages, edith's page, the back button going back, no scene.
+// Names are written with their length and closing zero, numbers as 32-bit
+// little-endian values.
+std::string JournalStoreAtTheFirstPage()
+{
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) + saved("");
+}
+
+} // namespace
+
 TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
 {
     constexpr int kFrames = 400;
@@ -2499,13 +2520,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     // Saved at the exit: the available pages, edith's page, the back button
     // going back, no scene.
     ASSERT_FALSE(seen.id.empty());
-    const auto saved = [](const char* name) {
-        const uint32_t length = uint32_t(std::strlen(name) + 1);
-        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
-    };
-    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
-                                                             saved("study_intro") + number(1) + saved(""));
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3622,4 +3637,182 @@ TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
     EXPECT_TRUE(seen.finished);
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The game window's guide manager, or null.
+game::GuideManager* Guides()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr ? dynamic_cast<game::GuideManager*>(window->GetGuideManager()) : nullptr;
+}
+
+// The entry of the surface's guide list with the text key, or null.
+game::BaseGuideEntry* GuideEntry(const char* surface, const char* key)
+{
+    const game::GuideEntryList* list = Guides() != nullptr ? Guides()->FindEntries(surface) : nullptr;
+    if (list != nullptr)
+        for (const auto& entry : *list)
+            if (entry->GetTextKey() == key)
+                return entry.get();
+    return nullptr;
+}
+
+// The balloons alive on the game window's balloon layer.
+std::vector<std::shared_ptr<game::Balloon>> LiveBalloons()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    auto layer = window != nullptr ? std::dynamic_pointer_cast<game::BalloonSurface>(
+                                         window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kBalloon, true))
+                                   : nullptr;
+    return layer ? layer->GetBalloons() : std::vector<std::shared_ptr<game::Balloon>>();
+}
+
+uint32_t NumberAt(const std::string& store, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= store.size())
+        std::memcpy(&value, store.data() + offset, 4);
+    return value;
+}
+
+// The last state store 1's log gives each item: the scene and the zoom-in
+// come first, then the log's length and its entries, each a name (its
+// length with the closing zero, then the text and the zero) and a 32-bit
+// little-endian state.
+std::map<std::string, uint32_t> LoggedStates(const std::string& store)
+{
+    size_t at = 0;
+    const auto name = [&] {
+        const uint32_t length = NumberAt(store, at);
+        at += 4;
+        std::string text = length > 0 && at + length <= store.size() ? store.substr(at, length - 1) : "";
+        at += length;
+        return text;
+    };
+    name();
+    name();
+    const uint32_t count = NumberAt(store, at);
+    at += 4;
+    std::map<std::string, uint32_t> states;
+    for (uint32_t i = 0; i < count && at < store.size(); ++i) {
+        const std::string item = name();
+        states[item] = NumberAt(store, at);
+        at += 4;
+    }
+    return states;
+}
+
+} // namespace
+
+// The study played with the real HUD and its guides: the lock with nothing in
+// hand shows its balloon, the lamp's click its status line and voice-over,
+// which take the balloon away; then the key opens the lock, the journal opens
+// and closes, and the box's gem pays.
+TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToTheGem)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string balloonKey;
+        game::ElementVisibility::Visibility balloonAfterLamp = game::ElementVisibility::kShown;
+        bool lockEntryAfterLamp = true;
+        bool lampEntryActive = false, lampVoicePlaying = false;
+        std::string status;
+        int balloonsShownAtLockOpen = 0;
+        bool lockEntryAtLockOpen = true;
+        std::string id;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr && Guides() != nullptr;
+    });
+    play.Click("cup", 232, 332, "cup", 3);
+    play.Add("hint", [](auto&) { ClickAndMoveAway(972, 720); },
+             [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
+    play.Click("quill", 632, 452, "list_quill", 1000);
+    play.Click("key_a", 144, 584, "key_a", 3);
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    play.Add("the lock with nothing in hand", [](auto&) { ClickAndMoveAway(510, 260); },
+             [&](game::PuzzleLogicalSequence&) {
+                 for (const auto& balloon : LiveBalloons())
+                     if (balloon->GetVisibility() == game::ElementVisibility::kShown) {
+                         seen.balloonKey = balloon->GetTextKey().c_str();
+                         return true;
+                     }
+                 return false;
+             });
+    play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence&) {
+        const std::vector<std::shared_ptr<game::Balloon>> balloons = LiveBalloons();
+        seen.balloonAfterLamp = balloons.empty() ? game::ElementVisibility::kHidden : balloons[0]->GetVisibility();
+        game::BaseGuideEntry* lock = GuideEntry("ho_study", "sample@tlp@lock");
+        seen.lockEntryAfterLamp = lock == nullptr || lock->IsActive();
+        if (game::BaseGuideEntry* lamp = GuideEntry("ho_study", "sample@tlp@lamp")) {
+            seen.lampEntryActive = lamp->IsActive();
+            seen.lampVoicePlaying = lamp->IsVoiceOverPlaying();
+        }
+    });
+    play.Add("the lamp's status line", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.status = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+        return seen.status == "The lamp hums as it lights the desk.";
+    });
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Click("the key in slot 1", 568, 720, "inv_key", 1003);
+    play.Click("lock", 510, 260, "study_lock", 2, [&](game::PuzzleLogicalSequence&) {
+        // One still fading out may be left of the balloon the lamp closed.
+        for (const auto& balloon : LiveBalloons())
+            seen.balloonsShownAtLockOpen += balloon->GetVisibility() == game::ElementVisibility::kShown ||
+                                                    balloon->GetVisibility() == game::ElementVisibility::kAppearing
+                                                ? 1
+                                                : 0;
+        seen.lockEntryAtLockOpen = GuideEntry("ho_study", "sample@tlp@lock")->IsActive();
+    });
+    play.Add("journal", [](auto&) { ClickAndMoveAway(884, 720); }, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
+               Exactly(PixelNow(8, 8), 220, 40, 40);
+    });
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
+    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
+        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(270, 142), 240, 120, 180) &&
+               Exactly(PixelNow(512, 334), 60, 200, 230);
+    });
+    play.Click("gem", 512, 334, "gem", 3);
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return s.GetCurrentZoomin().IsEmpty() && std::string(s.GetShownAreaName().c_str()) == "ho_study";
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+
+    EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
+    EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown) << "the lamp's line took the balloon away";
+    EXPECT_FALSE(seen.lockEntryAfterLamp);
+    EXPECT_TRUE(seen.lampEntryActive);
+    EXPECT_TRUE(seen.lampVoicePlaying) << "the lamp's voice-over speaks";
+    EXPECT_EQ(seen.balloonsShownAtLockOpen, 0) << "the key's placement shows no balloon";
+    EXPECT_FALSE(seen.lockEntryAtLockOpen);
+
+    // Saved at the exit.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string scenes = ReadFile(UserData() + seen.id + "_1.dat");
+    const std::map<std::string, uint32_t> expected = {
+        {"cup", 3},     {"list_cup", 1000}, {"quill", 3},   {"list_quill", 1000}, {"key_a", 3},        {"key_b", 3},
+        {"inv_key", 1000}, {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3001}, {"gem", 3}};
+    std::map<std::string, uint32_t> logged = LoggedStates(scenes);
+    for (const auto& [name, state] : expected)
+        EXPECT_EQ(logged[name], state) << name << ": " << ::testing::PrintToString(scenes);
+    // The game state: episode, spare count, jewels, coins, hints.
+    const std::string state = ReadFile(UserData() + seen.id + "_2.dat");
+    EXPECT_EQ(NumberAt(state, 8), 100u) << "the gem's jewels";
+    EXPECT_EQ(NumberAt(state, 16), 2u) << "one hint used";
+    // The journal as its first page left it.
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }

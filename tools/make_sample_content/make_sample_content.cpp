@@ -697,6 +697,9 @@ int main(int argc, char** argv)
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = NameCardIcon().SavePng(root / "icons/images/icons_pr_finamecardvic1.png") && ok;
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
+    // The guides' balloon parts.
+    std::filesystem::create_directories(root / "gui/balloons/images");
+    ok = Palette().SavePng(root / "gui/balloons/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     // The really-exit question: its panel and the faces of Yes and No
     // (normal, pressed, hover).
