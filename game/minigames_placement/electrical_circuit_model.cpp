@@ -575,6 +575,15 @@ void ElectricalCircuitModel::RemoveFromLists(int piece)
     Remove(m_boardList, piece);
 }
 
+void ElectricalCircuitModel::ClearLit(int piece)
+{
+    Piece& p = m_pieces[size_t(piece)];
+    for (Wire& w : p.green)
+        w.lit = false;
+    for (Wire& w : p.red)
+        w.lit = false;
+}
+
 void ElectricalCircuitModel::TakePiece(int piece, const TPoint& point)
 {
     RemoveFromLists(piece);

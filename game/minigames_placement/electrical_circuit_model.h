@@ -237,6 +237,8 @@ public:
     // point). Returns the piece, or kNoPiece when no turn was under way.
     int FinishTurn();
     void RemoveFromLists(int piece);
+    // Every wire of the piece dark.
+    void ClearLit(int piece);
 
     // The player's clicks: state 0 none, 1 one press, 2 a second press
     // within 400 ms. A press in state 0 or 2 starts over at 1.
