@@ -565,14 +565,54 @@ TEST_F(ElectricalCircuitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
         EXPECT_EQ(test::FatalMessageOf([&] { Built(); }), c.message) << c.from;
     }
     UseConfiguration(Fixture("electrical_circuit_surface.lua"));
-    for (const char* missing : {"mg_circuit_pr_tilebackgroundfixed", "mg_circuit_pr_dot"}) {
+    struct Picture
+    {
+        const char* from;
+        const char* to;
+        std::string message;
+    } const pictures[] = {
+        {"\"mg_circuit_pr_tilebackgroundfixed\"", "\"renamed\"",
+         "Electrical circuit mg_circuit has no set mg_circuit_pr_tilebackgroundfixed"},
+        {"\"mg_circuit_pr_dot\"", "\"renamed\"", "Electrical circuit mg_circuit has no set mg_circuit_pr_dot"},
+        {".. \"red\", \"red\"", ".. \"rouge\", \"red\"", "Can not find set which contains name _pr_leftbulb1red"},
+    };
+    for (const Picture& p : pictures) {
         std::string items = Fixture("visual_item_surface.lua");
-        const std::string quoted = std::string("\"") + missing + "\"";
-        items.replace(items.find(quoted), quoted.size(), "\"renamed\"");
+        const size_t at = items.find(p.from);
+        ASSERT_NE(at, std::string::npos) << p.from;
+        items.replace(at, std::string(p.from).size(), p.to);
         AddFile("minigames/circuit/visual_item_surface.lua", items);
-        EXPECT_EQ(test::FatalMessageOf([&] { Built(); }),
-                  std::string("Electrical circuit mg_circuit has no set ") + missing);
+        EXPECT_EQ(test::FatalMessageOf([&] { Built(); }), p.message) << p.from;
     }
+}
+
+TEST_F(ElectricalCircuitSurfaceTest, MissingFillerTypesWarnOnceEachAndCarryNoCurrent)
+{
+    UseChangedConfiguration("{ name = \"tilee\", red_pairs = { { 1, 3, \"fillere\" } } },", "");
+    const int before = LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current");
+    auto circuit = Built();
+    EXPECT_EQ(LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current") - before, 1);
+    for (int filler : circuit->GetModel().GetFillers()) {
+        const Model::Piece& p = circuit->GetModel().GetPieces()[size_t(filler)];
+        EXPECT_TRUE(p.typeName != "tilee" || (p.green.empty() && p.red.empty()));
+    }
+}
+
+TEST_F(ElectricalCircuitSurfaceTest, ClickingAFreeCellWithTheCursorItemPutsThePieceThereAtOnce)
+{
+    auto circuit = Started(true);
+    const Model& model = circuit->GetModel();
+    circuit->GetModel().TakePiece(model.GetGridPiece(1, 3), TPoint(0, 0));
+    circuit->GetModel().LetGoToFreeList();
+    Frames(*circuit, 30);
+    m_scene->held = "wire_item";
+    Down(*circuit, CellPoint(1, 3));
+    Up(*circuit, CellPoint(1, 3));
+    const int piece = model.GetLevel().unplaced[0].created;
+    EXPECT_EQ(model.GetGridPiece(1, 3), piece);
+    EXPECT_EQ(model.GetPieces()[size_t(piece)].turn, 1);
+    EXPECT_EQ(model.GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(TakeSounds(), Strings{"sounds/place.ogg"});
 }
 
 } // namespace
