@@ -2,8 +2,10 @@
 
 #include "game/minigames_board/code_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
+#include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/scrolling_puzzle_surface.h"
 
+#include "game/core/lua_functions.h"
 #include "game/scene_logic/scrolling_puzzle_interface.h"
 #include "game/surfaces/surface_factory.h"
 
@@ -54,6 +56,9 @@ void InstallGameMinigamesBoard()
                         [](const QL50::str& root) { return std::make_shared<MinigameCubeSurface>(root); });
     RegisterSurfaceType("scrolling_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ScrollingPuzzleSurface>(root); });
+
+    RegisterSurfaceType("pipe_surface", [](const QL50::str& root) { return std::make_shared<PipeSurface>(root); });
+    AddInstalledLuaGlobals(&PipeSurface::PublishLuaFunctions, &PipeSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
