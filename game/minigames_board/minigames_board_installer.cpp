@@ -4,6 +4,7 @@
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/scrolling_puzzle_surface.h"
+#include "game/minigames_board/unblock_me_surface.h"
 
 #include "game/core/lua_functions.h"
 #include "game/scene_logic/scrolling_puzzle_interface.h"
@@ -59,6 +60,9 @@ void InstallGameMinigamesBoard()
 
     RegisterSurfaceType("pipe_surface", [](const QL50::str& root) { return std::make_shared<PipeSurface>(root); });
     AddInstalledLuaGlobals(&PipeSurface::PublishLuaFunctions, &PipeSurface::WithdrawLuaFunctions);
+    RegisterSurfaceType("unblock_me_surface",
+                        [](const QL50::str& root) { return std::make_shared<UnblockMeSurface>(root); });
+    AddInstalledLuaGlobals(&UnblockMeSurface::PublishLuaFunctions, &UnblockMeSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
