@@ -246,27 +246,49 @@ bool PipeBoard::IsDeadEnd(const PipePiece& piece) const
     return m_deadEndKeys.count(DeadEndKey(piece)) != 0;
 }
 
-bool PipeBoard::TryKind(int kind, std::unique_ptr<PipePiece>& made)
+std::unique_ptr<PipePiece> PipeBoard::MakePiece(int kind, PipeCell cell, int side) const
 {
-    const PipeCell centre = CellCentre(m_cursor.x, m_cursor.y);
+    const PipeCell centre = CellCentre(cell.x, cell.y);
     auto piece = std::make_unique<PipePiece>();
     piece->SetKind(kind);
     if (piece->size == 2) {
+        // The block lies so that the cell is the square the route enters.
         const int dx = kind == PipeKind::BigJCorner || kind == PipeKind::ZCurve ? -kHalfCell : kHalfCell;
-        const PipeCell offset = RotateOffset(m_cursorSide, dx, kHalfCell);
+        const PipeCell offset = RotateOffset(side, dx, kHalfCell);
         const int px = centre.x + offset.x;
         const int py = centre.y + offset.y;
         if (!IsBlockFree(px, py))
-            return false;
+            return nullptr;
         piece->SetPosition(px, py, m_level.startX, m_level.startY);
     } else {
         piece->SetPosition(centre.x, centre.y, m_level.startX, m_level.startY);
     }
-    piece->SetEntry(m_cursor.x, m_cursor.y, m_cursorSide);
-    if (IsDeadEnd(*piece))
+    piece->SetEntry(cell.x, cell.y, side);
+    return piece;
+}
+
+bool PipeBoard::TryKind(int kind, std::unique_ptr<PipePiece>& made)
+{
+    std::unique_ptr<PipePiece> piece = MakePiece(kind, m_cursor, m_cursorSide);
+    if (!piece || IsDeadEnd(*piece))
         return false;
     made = std::move(piece);
     return true;
+}
+
+PipePiece* PipeBoard::LayPiece(int kind, int x, int y, int side)
+{
+    if (!IsInsideGrid(x, y) || At(x, y) != nullptr)
+        return nullptr;
+    std::unique_ptr<PipePiece> piece = MakePiece(kind, {x, y}, side);
+    if (!piece)
+        return nullptr;
+    PipePiece& laid = *piece;
+    Occupy(laid, &laid);
+    m_decoys.push_back(std::move(piece));
+    m_all.push_back(&laid);
+    laid.ShowRotation(side);
+    return &laid;
 }
 
 PipePiece* PipeBoard::PlaceNextPiece()

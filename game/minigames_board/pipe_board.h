@@ -185,11 +185,17 @@ public:
 
     // One step of the path: the piece laid at the cursor, or null.
     PipePiece* PlaceNextPiece();
+    // Lays a piece of the kind entered at the cell through the side, as a
+    // path step would, without a picture; null when a 2x2 piece has no
+    // room. For boards set up by hand.
+    PipePiece* LayPiece(int kind, int x, int y, int side);
+    const std::vector<std::unique_ptr<PipePiece>>& GetDeadEnds() const { return m_deadEnds; }
 
 private:
     float Draw();
     bool IsBlockFree(int px, int py) const;
     bool IsDeadEnd(const PipePiece& piece) const;
+    std::unique_ptr<PipePiece> MakePiece(int kind, PipeCell cell, int side) const;
     bool TryKind(int kind, std::unique_ptr<PipePiece>& made);
     void Occupy(PipePiece& piece, PipePiece* occupant);
     void Backtrack();

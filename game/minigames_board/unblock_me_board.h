@@ -30,6 +30,7 @@ struct BlockCell
 {
     int column = 0;
     int row = 0;
+    bool operator==(const BlockCell& other) const { return column == other.column && row == other.row; }
 };
 
 // A block two or three cells long, across a row or down a column. Its cells
