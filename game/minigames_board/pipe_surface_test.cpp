@@ -34,7 +34,7 @@ return {
 }
 )";
 
-const TPoint kValve(920, 640);
+const TPoint kValve(920, 600);
 
 std::string Delayed(int ms, const std::string& code)
 {
@@ -155,21 +155,29 @@ TEST_F(PipeSurfaceTest, APuzzleShowsEveryPieceAsANumberedCloneOfAHiddenTemplate)
 
 TEST_F(PipeSurfaceTest, AReleaseOverTwoOverlappingPiecesTurnsBoth)
 {
+    // A full board, where small pieces lie side by side.
+    UseLevel({{"difficulty = 20", "difficulty = 48"}});
     auto pipes = Pipes();
     const PipeBoard& grid = pipes->GetBoard();
     PipePiece* left = nullptr;
     PipePiece* right = nullptr;
-    for (int y = 0; y < 6 && left == nullptr; ++y)
-        for (int x = 0; x + 1 < 8 && left == nullptr; ++x) {
-            PipePiece* a = grid.At(x, y);
-            PipePiece* b = grid.At(x + 1, y);
-            if (a != nullptr && b != nullptr && a != b && a->size == 1 && b->size == 1)
-                left = a, right = b;
-        }
-    ASSERT_NE(left, nullptr) << "the level should have two small pieces side by side";
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (const PipeCell& next : {PipeCell{x + 1, y}, PipeCell{x, y + 1}}) {
+                PipePiece* a = grid.At(x, y);
+                PipePiece* b = grid.At(next.x, next.y);
+                if (left == nullptr && a != nullptr && b != nullptr && a->size == 1 && b->size == 1)
+                    left = a, right = b;
+            }
+    ASSERT_NE(left, nullptr) << "a full board should have two small pieces side by side";
     const int before[2] = {left->shownRotation, right->shownRotation};
+    // Shown a while: picked as drawn.
+    for (int frame = 0; frame < 70; ++frame) {
+        Frames(*pipes, 1);
+        Draw(*pipes);
+    }
     bool handled = false;
-    pipes->OnMouseUp(TPoint((left->px + right->px) / 2, left->py), handled);
+    pipes->OnMouseUp(TPoint((left->px + right->px) / 2, (left->py + right->py) / 2), handled);
     EXPECT_EQ(left->shownRotation, (before[0] + 1) % 4);
     EXPECT_EQ(right->shownRotation, (before[1] + 1) % 4);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/turn_pipe.ogg", "sounds/turn_pipe.ogg"}));
@@ -354,7 +362,7 @@ TEST_F(PipeSurfaceTest, LevelsAndPicturesItCannotBuildAreFatal)
          "Pipe surface mg_pipes: no path reaches \"output_x\", \"output_y\" (0, 3)", "output_x = 7, output_y = 6",
          "output_x = 0, output_y = 3"},
         {"for v = 0, 5 do", "for v = 0, 4 do", true, "Pipe surface mg_pipes: template set mg_pipes_cl_pipemustrstraight5 is missing"},
-        {"items[#items + 1] = K.Region(\"mg_pipes_rg_valveregion\", 880, 600, 80, 80)", "", true,
+        {"items[#items + 1] = K.Region(\"mg_pipes_rg_valveregion\", 880, 560, 80, 80)", "", true,
          "Pipe surface mg_pipes: valve region mg_pipes_rg_valveregion is missing"},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,7 @@ void UnblockMeBoard::BuildBlocks(int numbered, const char* surfaceName)
     for (int k = 0; k < int(m_blocks.size()); ++k) {
         SlidingBlock& block = m_blocks[size_t(k)];
         block.cells.reserve(3);
-        const int wanted = k == 0 ? BoardCell::kMainBlock : k;
+        const int wanted = k == 0 ? UnblockMeBoard::BoardCell::kMainBlock : k;
         for (int r = 0; r < m_height; ++r)
             for (int c = 0; c < m_width; ++c)
                 if (m_cells[c][r].value == wanted) {
@@ -80,7 +80,7 @@ TVec2 UnblockMeBoard::ComputeCenter(const SlidingBlock& block) const
 bool UnblockMeBoard::IsPassable(int column, int row) const
 {
     const BoardCell& cell = m_cells[column][row];
-    return cell.occupant < 0 && cell.value != BoardCell::kWall;
+    return cell.occupant < 0 && cell.value != UnblockMeBoard::BoardCell::kWall;
 }
 
 DragLimits UnblockMeBoard::ComputeDragLimits(const SlidingBlock& block) const
@@ -194,7 +194,7 @@ bool UnblockMeBoard::IsMainOnExit() const
         return false;
     for (const BlockCell& cell : m_blocks.front().cells)
         if (cell.column >= 0 && cell.column < m_width && cell.row >= 0 && cell.row < m_height &&
-            m_cells[cell.column][cell.row].value == BoardCell::kExit)
+            m_cells[cell.column][cell.row].value == UnblockMeBoard::BoardCell::kExit)
             return true;
     return false;
 }

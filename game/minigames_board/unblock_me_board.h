@@ -10,22 +10,6 @@ namespace zandor_interactive {
 
 class VisualItemSet;
 
-// A cell of the sliding-block board: the block resting on it and the value
-// the layout gave it.
-struct BoardCell
-{
-    // Values of the layout.
-    static constexpr int kFree = 0;
-    static constexpr int kMainBlock = 99;
-    static constexpr int kExit = -1;
-    static constexpr int kWall = -2;
-
-    // The index of the block resting there; -1 for none, also under the
-    // held block.
-    int occupant = -1;
-    int value = kFree;
-};
-
 struct BlockCell
 {
     int column = 0;
@@ -72,6 +56,22 @@ struct DragLimits
 class UnblockMeBoard
 {
 public:
+    // A cell of the sliding-block board: the block resting on it and the value
+    // the layout gave it.
+    struct BoardCell
+    {
+        // Values of the layout.
+        static constexpr int kFree = 0;
+        static constexpr int kMainBlock = 99;
+        static constexpr int kExit = -1;
+        static constexpr int kWall = -2;
+
+        // The index of the block resting there; -1 for none, also under the
+        // held block.
+        int occupant = -1;
+        int value = kFree;
+    };
+
     static constexpr int kMostColumns = 10;
     static constexpr int kMostRows = 10;
     // Where a dragged block's centre may go on the screen, whatever the

@@ -12,9 +12,9 @@ namespace {
 using QL50::TVec2;
 using Rows = std::vector<std::vector<int>>;
 
-constexpr int W = BoardCell::kWall;
-constexpr int E = BoardCell::kExit;
-constexpr int M = BoardCell::kMainBlock;
+constexpr int W = UnblockMeBoard::BoardCell::kWall;
+constexpr int E = UnblockMeBoard::BoardCell::kExit;
+constexpr int M = UnblockMeBoard::BoardCell::kMainBlock;
 
 // Cells of 50 pixels from (128, 58): the centre of cell (c, r) is
 // (153 + 50c, 83 + 50r).
