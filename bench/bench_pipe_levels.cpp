@@ -8,19 +8,9 @@
 #include "game/minigames_board/pipe_board.h"
 #include "game/minigames_board/pipe_surface.h"
 
-#include "game/animation/animation_manager.h"
-#include "game/core/clock_manager.h"
-#include "game/core/font_manager.h"
-#include "game/core/game_start.h"
-#include "game/core/game_state_store.h"
-#include "game/core/lua_functions.h"
-#include "game/core/session.h"
-
+#include "bench/game_bench_world.h"
 #include "bench/offscreen_bench.h"
-#include "core/platform/file_index.h"
 #include "core/platform/mersenne_twister.h"
-#include "core/platform/settings.h"
-#include "core/script/script.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,30 +65,19 @@ struct PipeScreen : bench::OffscreenBench
     {
         if (renderer == nullptr)
             return;
-        char folder[] = "/tmp/bench_pipe_levels_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        const bool opened = world.Open("pipe_levels", [](const std::filesystem::path& assets) {
+            std::filesystem::copy(VMR4_CONTENT_DIR, assets, std::filesystem::copy_options::recursive);
+            const std::filesystem::path fixtures =
+                std::string(VMR4_CONTENT_DIR) + "/../tests/fixtures/minigames/pipes";
+            std::filesystem::create_directories(assets / "minigames/pipes/images");
+            std::filesystem::copy_file(fixtures / "visual_item_surface.lua",
+                                       assets / "minigames/pipes/visual_item_surface.lua");
+            std::filesystem::copy_file(assets / "minigames/jigsaw/images/palette.png",
+                                       assets / "minigames/pipes/images/palette.png");
+            std::ofstream(assets / "scripts/surfaces/pipe_surface.lua") << kLargestLevel;
+        });
+        if (!opened)
             return;
-        root = folder;
-        const std::filesystem::path assets = root + "/assets";
-        std::filesystem::copy(VMR4_CONTENT_DIR, assets, std::filesystem::copy_options::recursive);
-        const std::filesystem::path fixtures = std::string(VMR4_CONTENT_DIR) + "/../tests/fixtures/minigames/pipes";
-        std::filesystem::create_directories(assets / "minigames/pipes/images");
-        std::filesystem::copy_file(fixtures / "visual_item_surface.lua", assets / "minigames/pipes/visual_item_surface.lua");
-        std::filesystem::copy_file(assets / "minigames/jigsaw/images/palette.png",
-                                   assets / "minigames/pipes/images/palette.png");
-        std::ofstream(assets / "scripts/surfaces/pipe_surface.lua") << kLargestLevel;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ClearFileIndex();
-        SetSetting("programdir", (root + "/").c_str());
-        BuildFileIndex();
-        game::SetGameScriptForTests(&script);
-        game::RegisterGameGlobals();
-        game::CreateClockManager();
-        game::CreateFontManager();
-        game::CreateAnimationManager();
-        game::CreateSession();
-        game::CreateGameStateStore();
         pipes = std::make_shared<game::PipeSurface>("minigames/pipes/");
         pipes->SetName("mg_pipes");
         pipes->SetRect(TRect(0, 0, 1024, 768));
@@ -110,18 +89,6 @@ struct PipeScreen : bench::OffscreenBench
     ~PipeScreen()
     {
         pipes.reset();
-        game::DestroyGameStateStore();
-        game::DestroySession();
-        game::DestroyAnimationManager();
-        game::DestroyFontManager();
-        game::DestroyClockManager();
-        game::ForgetLuaFunctions();
-        game::SetGameScriptForTests(nullptr);
-        if (!root.empty()) {
-            ClearFileIndex();
-            std::filesystem::current_path(previous);
-            std::filesystem::remove_all(root);
-        }
     }
 
     void Frame()
@@ -135,9 +102,7 @@ struct PipeScreen : bench::OffscreenBench
         context->ReadPixels(0, 0, 1, 1);
     }
 
-    std::string root;
-    std::filesystem::path previous;
-    TScript script;
+    bench::GameBenchWorld world;
     std::shared_ptr<game::PipeSurface> pipes;
 };
 
