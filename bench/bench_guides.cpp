@@ -4,11 +4,12 @@
 #include "game/hud/guide_manager.h"
 #include "game/hud/hud_surface.h"
 
+#include "game/inventory/inventory_installer.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_surface.h"
 
-#include "bench/game_bench_services.h"
+#include "bench/game_bench_world.h"
 #include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -52,30 +53,29 @@ struct GuideScreen : bench::OffscreenBench
     {
         if (renderer == nullptr)
             return;
-        char folder[] = "/tmp/bench_guides_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return;
-        root = folder;
         // The content, with one more surface whose guide script is the
         // benchmark's.
-        const std::filesystem::path assets = root + "/assets";
-        std::filesystem::create_directories(assets / "scripts");
-        for (const auto& entry : std::filesystem::directory_iterator(VMR4_CONTENT_DIR))
-            if (entry.path().filename() != "scripts")
-                std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts"))
-            if (entry.path().filename() != "surfaces.lua")
-                std::filesystem::create_symlink(entry.path(), assets / "scripts" / entry.path().filename());
-        std::ifstream list(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts/surfaces.lua");
-        std::string surfaces((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-        surfaces += "Surfaces[#Surfaces + 1] = { name = 'bench_guides', root = 'bench_guides/' }\n";
-        std::ofstream(assets / "scripts/surfaces.lua") << surfaces;
-        std::filesystem::create_directories(assets / "bench_guides");
-        std::ofstream(assets / "bench_guides/surface_info.lua")
-            << "SurfaceInfo = {ContainerSurfaceType = 1, Load = {SurfaceType = 'hud_surface'}}";
-        std::ofstream(assets / "bench_guides/tooltips.lua") << GuideScript();
-
-        services = std::make_unique<bench::GameBenchServices>(root);
+        const bool opened = world.Open("guides", [](const std::filesystem::path& assets) {
+            std::filesystem::create_directories(assets / "scripts");
+            for (const auto& entry : std::filesystem::directory_iterator(VMR4_CONTENT_DIR))
+                if (entry.path().filename() != "scripts")
+                    std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts"))
+                if (entry.path().filename() != "surfaces.lua")
+                    std::filesystem::create_symlink(entry.path(), assets / "scripts" / entry.path().filename());
+            std::ifstream list(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts/surfaces.lua");
+            std::string surfaces((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+            surfaces += "Surfaces[#Surfaces + 1] = { name = 'bench_guides', root = 'bench_guides/' }\n";
+            std::ofstream(assets / "scripts/surfaces.lua") << surfaces;
+            std::filesystem::create_directories(assets / "bench_guides");
+            std::ofstream(assets / "bench_guides/surface_info.lua")
+                << "SurfaceInfo = {ContainerSurfaceType = 1, Load = {SurfaceType = 'hud_surface'}}";
+            std::ofstream(assets / "bench_guides/tooltips.lua") << GuideScript();
+        });
+        if (!opened)
+            return;
+        game::InstallGameInventory();
         game::CreateSurfaceFactory();
         game::CreateGuideFactory();
 
@@ -99,13 +99,9 @@ struct GuideScreen : bench::OffscreenBench
         container.Clear();
         game::DestroyGuideFactory();
         game::DestroySurfaceFactory();
-        services.reset();
-        if (!root.empty())
-            std::filesystem::remove_all(root);
     }
 
-    std::string root;
-    std::unique_ptr<bench::GameBenchServices> services;
+    bench::GameBenchWorld world;
     game::SurfaceContainer container;
     std::shared_ptr<game::HudSurface> hud;
     std::unique_ptr<game::GuideManager> guides;

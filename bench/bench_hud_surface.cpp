@@ -19,7 +19,7 @@
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
-#include "bench/game_bench_services.h"
+#include "bench/game_bench_world.h"
 #include "bench/offscreen_bench.h"
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
@@ -42,12 +42,12 @@ struct HudScreen : bench::OffscreenBench
     {
         if (renderer == nullptr)
             return;
-        char folder[] = "/tmp/bench_hud_surface_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        const bool opened = world.Open("hud_surface", [](const std::filesystem::path& assets) {
+            std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, assets);
+        });
+        if (!opened)
             return;
-        root = folder;
-        std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, root + "/assets");
-        services = std::make_unique<bench::GameBenchServices>(root);
+        game::InstallGameInventory();
 
         // The plain surface first: the HUD's own animations, loaded last,
         // are the ones its handlers hear.
@@ -83,9 +83,6 @@ struct HudScreen : bench::OffscreenBench
     {
         hud.reset();
         plain.reset();
-        services.reset();
-        if (!root.empty())
-            std::filesystem::remove_all(root);
     }
 
     static void Prepare(game::VisualItemSurface& surface)
@@ -108,8 +105,7 @@ struct HudScreen : bench::OffscreenBench
         context->ReadPixels(0, 0, 1, 1);
     }
 
-    std::string root;
-    std::unique_ptr<bench::GameBenchServices> services;
+    bench::GameBenchWorld world;
     std::shared_ptr<game::VisualItemSurface> plain;
     std::shared_ptr<game::HudSurface> hud;
 };

@@ -55,8 +55,10 @@
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/minigames_board/atomix_surface.h"
+#include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/token_surface.h"
+#include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -3814,5 +3816,139 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     const std::string log = Log();
     EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+// The pipe puzzle and the sliding-block puzzle of the test fixtures, added
+// to a copy of the content and entered from the study by Lua. Their turns and
+// drags are played by the surfaces' own tests: in the running game the
+// pieces' pixel hit test answers no.
+namespace {
+
+std::string BoardFixture(const std::string& file)
+{
+    return ReadFile(std::string(VMR4_CONTENT_DIR) + "/../tests/fixtures/minigames/" + file);
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void RunGameLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+template <class S> S* Shown(game::PuzzleLogicalSequence& sequence, const char* area)
+{
+    if (std::string(sequence.GetShownAreaName().c_str()) != area || !sequence.IsSceneReady())
+        return nullptr;
+    return dynamic_cast<S*>(game::GetMainSurface().get());
+}
+
+bool BackInTheStudy(game::PuzzleLogicalSequence& sequence)
+{
+    return std::string(sequence.GetShownAreaName().c_str()) == "ho_study" && sequence.IsSceneReady();
+}
+
+} // namespace
+
+TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBack)
+{
+    constexpr int kFrames = 1200;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    for (const char* root : {"pipes", "unblock_me"})
+        for (const char* file : {"surface_info.lua", "visual_item_surface.lua"})
+            WriteFile(Assets() + "minigames/" + root + "/" + file, BoardFixture(std::string(root) + "/" + file));
+    for (const char* root : {"pipes", "unblock_me"}) {
+        std::filesystem::create_directories(Assets() + "minigames/" + root + "/images");
+        std::filesystem::copy_file(Assets() + "minigames/jigsaw/images/palette.png",
+                                   Assets() + "minigames/" + root + "/images/palette.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    WriteFile(Assets() + "scripts/surfaces/pipe_surface.lua", BoardFixture("scripts/surfaces/pipe_surface.lua"));
+    std::string blocks = BoardFixture("scripts/surfaces/unblock_me_surface.lua");
+    const std::string ended = "lua_on_end = \"unblock_ended = (unblock_ended or 0) + 1\"";
+    blocks.replace(blocks.find(ended), ended.size(), "lua_on_end = \"LeaveBackFrom('mg_unblock')\"");
+    WriteFile(Assets() + "scripts/surfaces/unblock_me_surface.lua", blocks);
+    std::string surfaces = ReadFile(Assets() + "scripts/surfaces.lua");
+    surfaces.insert(surfaces.rfind('}'), "  { name = \"mg_pipes\", root = \"minigames/pipes/\" },\n"
+                                         "  { name = \"mg_unblock\", root = \"minigames/unblock_me/\" },\n");
+    WriteFile(Assets() + "scripts/surfaces.lua", surfaces);
+    // Screens the scene logic knows, so the player can be in them.
+    std::string logic = ReadFile(Assets() + "scripts/global_lo_script.lua");
+    const std::string anchor = "{ item = \"mg_spotdiff\", states = { { state = 3500 } } },";
+    logic.insert(logic.find(anchor) + anchor.size(), "\n      { item = \"mg_pipes\", states = { { state = 3500 } } },"
+                                                      "\n      { item = \"mg_unblock\", states = { { state = 3500 } } },");
+    WriteFile(Assets() + "scripts/global_lo_script.lua", logic);
+
+    struct Seen
+    {
+        std::string pieceColour, blockColour;
+        int solvedAt = -1, pipesLeftAt = -1;
+        bool skipped = false;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("in the study", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
+    play.Add("the pipes shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_pipes')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
+                     return false;
+                 const game::PipePiece* piece = pipes->GetBoard().GetPieces().front();
+                 seen.pieceColour = PaletteName(PixelNow(piece->px, piece->py));
+                 return seen.pieceColour != "other";
+             });
+    play.Add("the water reaches the outlet",
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 for (game::PipePiece* piece : pipes->GetBoard().GetPath())
+                     piece->SetShownRotation(piece->solutionRotation);
+                 ClickAndMoveAway(920, 600);
+             },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 if (pipes == nullptr || !pipes->IsSolved())
+                     return false;
+                 seen.solvedAt = frameNow;
+                 return true;
+             });
+    play.Add("back from the pipes", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!BackInTheStudy(s))
+            return false;
+        seen.pipesLeftAt = frameNow;
+        return true;
+    });
+    play.Add("the blocks shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_unblock')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 if (Shown<game::UnblockMeSurface>(s, "mg_unblock") == nullptr)
+                     return false;
+                 seen.blockColour = PaletteName(PixelNow(250, 225));
+                 return seen.blockColour == "red";
+             });
+    play.Add("the cheat's skip replays the solution",
+             [](auto&) {
+                 Send(kEventKeyDown, 'S', 0, 0);
+                 Send(kEventKeyUp, 'S', 0, 0);
+             },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::UnblockMeSurface* puzzle = Shown<game::UnblockMeSurface>(s, "mg_unblock");
+                 seen.skipped = seen.skipped || (puzzle != nullptr && puzzle->IsFinished());
+                 return seen.skipped;
+             });
+    play.Add("back from the blocks", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    // The leave is queued 5000 ms after the solution: 313 frames of 16 ms.
+    EXPECT_GE(seen.pipesLeftAt - seen.solvedAt, 300);
+    const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
