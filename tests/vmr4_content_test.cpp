@@ -3354,8 +3354,33 @@ std::shared_ptr<game::PauseSurface> PauseMenu()
         game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
 }
 
+// The pause window's dialogue, shown or hidden.
+bool PauseDialogueIs(game::ElementVisibility::Visibility status)
+{
+    if (game::PauseWindow::Instance == nullptr)
+        return false;
+    const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+    return dialogue && dialogue->GetVisibleStatus() == status;
+}
+bool PauseDialogueShown()
+{
+    return PauseDialogueIs(game::ElementVisibility::kShown);
+}
+bool PauseDialogueHidden()
+{
+    return PauseDialogueIs(game::ElementVisibility::kHidden);
+}
+
+// Counts the firings of an event.
+struct ResumeCount
+{
+    void Add() { ++count; }
+    int count = 0;
+};
+
 // Escape pauses the game (the music runs on) behind the pause menu, whose
-// options open over it in the pause window's dialogue.
+// options open over it in the pause window's dialogue; their Close leaves
+// the menu, whose Resume gives the game its clocks back.
 TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInThePauseWindow)
 {
     constexpr int kFrames = 2400;
@@ -3364,8 +3389,11 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     struct Seen
     {
         Pixel menu{};
-        bool pausedInMenu = false, musicInMenu = false;
+        bool pausedInMenu = false, musicInMenu = false, runningAfter = false;
+        float master = -1, music = -1;
+        int closeSounds = -1;
     } seen;
+    ResumeCount resumed;
     const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
@@ -3384,7 +3412,33 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     play.Add("Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
         return game::PauseWindow::Instance != nullptr &&
                game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
-                   game::ContainerSlot::kDialogue;
+                   game::ContainerSlot::kDialogue && PauseDialogueShown();
+    });
+    play.Add("the mute box and the music knob", [&](auto&) {
+        Click(314, 306);
+        seen.master = GetSoundManager()->GetVolume(-1);
+        Send(kEventMouseMove, 0, 661, 462);
+        Send(kEventLeftDown, 0, 661, 462);
+        Send(kEventMouseMove, 0, 440, 462);
+        Send(kEventLeftUp, 0, 440, 462);
+        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+    }, [](game::PuzzleLogicalSequence&) { return true; });
+    play.Add("the frame's Close", [&](auto&) {
+        const int playing = PlayingSounds();
+        ClickAndMoveAway(512, 587);
+        seen.closeSounds = PlayingSounds() - playing;
+    }, [](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        return menu && menu->IsActive() && PauseDialogueHidden();
+    });
+    play.Add("Resume", [&](auto&) {
+        game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add), game::GetSession()->ResumeEvent);
+        ClickAndMoveAway(512, 410);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (game::PauseWindow::Instance != nullptr)
+            return false;
+        seen.runningAfter = !GameClockStands();
+        return true;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -3392,5 +3446,150 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
     EXPECT_TRUE(seen.pausedInMenu);
     EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(seen.master, 0.0f) << "muted";
+    EXPECT_EQ(seen.music, 0.0f);
+    EXPECT_GE(seen.closeSounds, 1) << "\"dialog_out\"";
+    EXPECT_TRUE(seen.runningAfter);
+    EXPECT_EQ(resumed.count, 1);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+constexpr const char* kReallyExit = "scripts/window/really_exit_window.lua";
+constexpr const char* kReallySkip = "scripts/really_skip_minigame.lua";
+
+// The modal windows of the dialog on the window manager's stack (a dialog's
+// modal is named after its file).
+int ModalsNamed(const char* file)
+{
+    int count = 0;
+    if (TWindowManager* manager = GetWindowManager())
+        for (TWindow* modal : manager->GetModalStack())
+            count += std::string(modal->GetName().c_str()) == file ? 1 : 0;
+    return count;
+}
+
+// Waits the frames, then holds.
+std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    return [left](game::PuzzleLogicalSequence&) { return --*left <= 0; };
+}
+
+} // namespace
+
+// A close request asks once whether to quit; No gives the game its clocks
+// back, the skip question opened from Lua closes on No, and Yes blacks out
+// and ends the program.
+TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
+{
+    constexpr int kFrames = 1600;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int questions = 0, afterSecondRequest = 0, skipQuestions = 0;
+        bool pausedWhileAsked = false, runningAfterNo = false;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShown);
+    const auto closeRequest = [](auto&) { Send(kEventClose, 0, 0, 0); };
+    play.Add("a close request", closeRequest, [&](game::PuzzleLogicalSequence&) {
+        seen.questions = ModalsNamed(kReallyExit);
+        seen.pausedWhileAsked = GameClockStands();
+        return seen.questions > 0;
+    });
+    // The window is in place after its 300 ms.
+    play.Add("a second close request", closeRequest, AfterFrames(30));
+    play.Add("No", [&](auto&) {
+        seen.afterSecondRequest = ModalsNamed(kReallyExit);
+        ClickAndMoveAway(582, 429);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (ModalsNamed(kReallyExit) != 0)
+            return false;
+        seen.runningAfterNo = !GameClockStands();
+        return true;
+    });
+    play.Add("the skip question", [](auto&) {
+        luaL_dostring(game::GetGameLuaState(),
+                      "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
+    }, [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
+    play.Add("its No after 300 ms", nullptr, AfterFrames(30));
+    play.Add("No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
+    play.Add("another close request", closeRequest,
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("its Yes after 300 ms", nullptr, AfterFrames(30));
+    play.Add("Yes", [&](auto&) {
+        seen.yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_TRUE(seen.pausedWhileAsked);
+    EXPECT_EQ(seen.afterSecondRequest, 1) << "no second question";
+    EXPECT_TRUE(seen.runningAfterNo) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.skipQuestions, 1);
+    // The black-out of a second on the game clock ends the program.
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    EXPECT_GE(g_run.frames - seen.yesFrame, 50);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Losing the focus pauses behind the menu with its other fade, and getting it
+// back keeps the pause; the menu's Main menu asks in the pause window and
+// Yes leaves for the main menu without the pause window.
+TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWindow)
+{
+    constexpr int kFrames = 2000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool normalFade = true, musicStandsAway = false, pausedAfterFocus = false, questionInPause = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    // Away from the game even the music stands, and with it the menu's fade.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseMenu())
+            return false;
+        seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
+        seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+        return true;
+    });
+    play.Add("focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+            return false;
+        seen.pausedAfterFocus = GameClockStands();
+        return true;
+    });
+    play.Add("Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseDialogueShown())
+            return false;
+        const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+        seen.questionInPause = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+        return true;
+    });
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [](game::PuzzleLogicalSequence& s) {
+        return game::PauseWindow::Instance == nullptr && std::string(s.GetShownAreaName().c_str()) == "ui_menu" &&
+               s.IsSceneReady();
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.normalFade) << "focus loss opens with the other fade";
+    EXPECT_TRUE(seen.musicStandsAway);
+    EXPECT_TRUE(seen.pausedAfterFocus);
+    EXPECT_TRUE(seen.questionInPause);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
