@@ -27,6 +27,7 @@
 #include "game/core/game_start.h"
 #include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/profile_manager.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
@@ -37,6 +38,8 @@
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/main_menu_surface.h"
+#include "game/dialogs/score_table.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
@@ -251,13 +254,22 @@ struct TestRun
     std::function<void()> afterDraw;
     // Looks at the frame just drawn (a few pixels through PixelNow).
     std::function<void(int frame)> afterFrame;
+    // The player "tester", made (first run) or found at start-up, as the
+    // runs before the title screen played; off, the game starts without one.
+    bool tester = true;
+    // What making it answered: 0 made, 2 found.
+    int testerAnswer = -1;
 };
 
 TestRun g_run;
 
 bool Init(const char* commandLine)
 {
-    return game::GameInit(commandLine);
+    if (!game::GameInit(commandLine))
+        return false;
+    if (g_run.tester)
+        g_run.testerAnswer = game::GetProfileManager()->CreateAndSwitchToNewUser("tester");
+    return true;
 }
 
 bool Event(const PlatformEvent* event)
@@ -404,6 +416,10 @@ protected:
         InstallEngineServices();
         game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
+        // The engine's demo unless the test asks for a window of the sample
+        // ("title": the game window at the title screen).
+        if (GetSetting("sample").IsEmpty())
+            SetSetting("sample", "engine");
         const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);
         return exitCode;
@@ -472,7 +488,7 @@ protected:
 
 TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
 {
-    ExpectCleanRun(120, "");
+    ExpectCleanRun(120, "&sample=engine");
     const std::string log = Log();
     // The banner opens the log.
     const std::string rule(48, '=');
@@ -721,7 +737,7 @@ ProfileView ViewProfiles()
     view.name = profiles->GetProfileName(0).c_str();
     view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
     view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
-    view.created = game::GetGameScript()->GetGlobalNumber("gProfileCreated");
+    view.created = g_run.testerAnswer;
     view.fullScreenPreferred = profiles->IsFullScreenPreferred();
     // The offscreen driver's desktop is no bigger than the window, so the
     // platform shows every mode full screen; the mode asked for is the
@@ -737,7 +753,7 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
     const struct
     {
         const char* run;
-        double created; // what CreateAndSwitchToNewUser answered the main script
+        double created; // what CreateAndSwitchToNewUser answered
     } runs[] = {{"first run", 0}, {"second run", 2}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.run);
@@ -1061,7 +1077,7 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
 
 TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
 {
-    ExpectCleanRun(30, "");
+    ExpectCleanRun(30, "&sample=engine");
 
     EngineServices() = TEngineServices();
     ClearSettings();
@@ -3592,4 +3608,370 @@ TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWi
     EXPECT_TRUE(seen.pausedAfterFocus);
     EXPECT_TRUE(seen.questionInPause);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The title screen, when the game window's main slot shows it.
+std::shared_ptr<game::MainMenuSurface> TitleScreen()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return std::dynamic_pointer_cast<game::MainMenuSurface>(
+        window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+}
+
+// Shown, ready, faded in: its cyan screen ID.
+bool TitleScreenShown(game::PuzzleLogicalSequence& sequence)
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
+           std::string(sequence.GetShownAreaName().c_str()) == "ui_menu" && IsNear(PixelNow(8, 8), 60, 200, 230);
+}
+
+std::string ProfileText()
+{
+    const auto menu = TitleScreen();
+    game::VisualItem* text = menu ? game::GetFirstItemOfSet(*menu->GetItemManager(), "txtProfiles") : nullptr;
+    return text != nullptr ? text->GetText().c_str() : "";
+}
+
+bool ProfilesButtonShown()
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetButtons().GetButton("profiles", true)->GetVisibility() != game::ItemButton::kHidden;
+}
+
+std::string MusicPackage()
+{
+    return game::GetExtendedSoundManager()->GetCurrentMusicPackage().c_str();
+}
+
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        Send(kEventCharacter, *c, 0, 0);
+}
+
+// The HUD's menu button, shown first: the HUD's base state hides it.
+void ClickHudMenu()
+{
+    CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
+    ClickAndMoveAway(52, 740);
+}
+
+bool HudHidden()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    const auto hud = window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kHud, true);
+    return hud && hud->GetVisibleStatus() == game::ElementVisibility::kHidden;
+}
+
+} // namespace
+
+// The first run at the title screen: no player yet, Play asks for a name and
+// starts the story with it; the HUD's menu leads back, Exit asks once and
+// Yes ends the program. No tally ran, so no score file is written.
+TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsExitEndsTheGame)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    struct Seen
+    {
+        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false;
+        int users = -1, questions = 0, afterSecondExit = 0;
+        std::string curuser, music, newProfileModal, name, id, text, musicBack;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.hudHidden = HudHidden();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
+        seen.users = game::GetProfileManager()->GetUserCount();
+        seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.music = MusicPackage();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
+        TWindow* top = GetWindowManager()->GetTopModal();
+        seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
+        return seen.newProfileModal == "scripts/new_profile_special.lua";
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Tester");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.musicBack = MusicPackage();
+        seen.text = ProfileText();
+        seen.profilesAfter = ProfilesButtonShown();
+        return true;
+    });
+    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); }, [&](game::PuzzleLogicalSequence&) {
+        return (seen.questions = ModalsNamed(kReallyExit)) > 0;
+    });
+    play.Add("Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
+    play.Add("Yes", [&](auto&) {
+        seen.afterSecondExit = ModalsNamed(kReallyExit);
+        seen.yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.hudHidden);
+    EXPECT_FALSE(seen.profilesShown) << "no player yet";
+    EXPECT_FALSE(seen.cheater);
+    EXPECT_EQ(seen.users, 0);
+    EXPECT_EQ(seen.curuser, "-1");
+    EXPECT_EQ(seen.music, "main_theme");
+    EXPECT_EQ(seen.name, "tester");
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesAfter);
+    EXPECT_EQ(seen.musicBack, "main_theme");
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.afterSecondExit, 1) << "an open question is not opened again";
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    for (const char* store : {"_1.dat", "_2.dat", "_9.dat"})
+        EXPECT_TRUE(std::filesystem::exists(UserData() + seen.id + store)) << seen.id << store;
+    EXPECT_FALSE(std::filesystem::exists(UserData() + "score.dat")) << "no tally, no score file";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+bool ResetQuestionShown(game::PuzzleLogicalSequence&)
+{
+    const auto dialogue = GameDialogue();
+    return GameDialogueShown() && std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
+}
+
+} // namespace
+
+// The player's next run: the title screen names the player and Play goes on
+// with the story; a finished game asks before it starts again, and Yes
+// deletes the stores' files (not the preferences) and starts from scratch.
+TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStartingAgain)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string text, id;
+        bool profilesShown = false, closeShown = true, completedAfter = true, storeBefore = false;
+        std::vector<std::string> leftAfterYes;
+        bool preferencesKept = false;
+        int exitFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.text = ProfileText();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add("the game completed, the HUD's menu", [](auto&) {
+        RunLua("SetGameCompleted(true)");
+        ClickHudMenu();
+    }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add("Play on the finished game", [&](auto&) {
+        game::GetStorageManager()->SaveAll();
+        seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
+        ClickAndMoveAway(512, 268);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!ResetQuestionShown(s))
+            return false;
+        seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+        return true;
+    });
+    play.Add("Yes, start again", [&](auto&) {
+        ClickAndMoveAway(432, 429);
+        for (int store = 0; store <= 8; ++store)
+            if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
+                seen.leftAfterYes.push_back(std::to_string(store));
+        seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); },
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+    play.Add("Yes", [&](auto&) {
+        seen.exitFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesShown);
+    EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
+    EXPECT_TRUE(seen.storeBefore);
+    EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
+    EXPECT_TRUE(seen.preferencesKept);
+    EXPECT_FALSE(seen.completedAfter);
+    EXPECT_LT(g_run.frames, kFrames);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A game left in its second episode goes on there: the sample has no hub
+// for the act, so Play warns once and enters the episode's scene.
+TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough first;
+    first.Add("the title screen", nullptr, TitleScreenShown);
+    first.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    first.Add("the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
+              [](game::PuzzleLogicalSequence& s) {
+                  return &game::GetGameFlowManager()->GetCurrentEpisode() == &game::GetGameFlowManager()->GetEpisode(1) &&
+                         s.IsSceneReady();
+              });
+    first.Add("a close request", [](auto&) { Send(kEventClose, 0, 0, 0); },
+              [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    first.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+    first.Add("Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) { first.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_EQ(first.Stuck(), "Yes") << Log();
+
+    g_run = TestRun();
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough second;
+    second.Add("the title screen", nullptr, TitleScreenShown);
+    second.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    g_run.afterFrame = [&](int frame) { second.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
+    ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
+    EXPECT_EQ(WarningsWith("hub_act1"), 1) << Log();
+}
+
+// Started at the title screen by name: developer mode shows the cheater text.
+TEST_F(SampleContent, TheTitleScreenStartedByNameShowsTheCheaterText)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    Pixel marker{};
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        marker = PixelNow(1012, 12);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ui_menu"), 0);
+    ASSERT_TRUE(play.Finished()) << Log();
+    EXPECT_TRUE(IsNear(marker, 240, 120, 180)) << marker.r << "," << marker.g << "," << marker.b;
+}
+
+// Play without a player, the dialog closed and opened again: one new player
+// starts the story once, and the menu no longer waits. The logo opens only a
+// web address.
+TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpensOnlyWebAddresses)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    std::vector<std::string> opened;
+    game::MainMenuSurface::SetUrlOpener([&](const QL50::str& url) {
+        opened.emplace_back(url.c_str());
+        return true;
+    });
+    struct Seen
+    {
+        size_t createdBefore = 0, createdWaiting = 0, createdAfter = 0;
+    } seen;
+    const auto created = [] { return game::GetProfileManager()->UserCreated.size(); };
+    const auto dialogOpen = [](game::PuzzleLogicalSequence&) {
+        return ModalsNamed("scripts/new_profile_special.lua") == 1;
+    };
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.createdBefore = created();
+        const auto menu = TitleScreen();
+        for (const char* url : {"https://example.org/", "", "ftp://example.org/", "http://example.org/a"}) {
+            SetSetting("publisherurl", url);
+            menu->OnLogoClicked(nullptr);
+        }
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
+    play.Add("the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
+             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_special.lua") && TitleScreenShown(s); });
+    play.Add("Play again", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!dialogOpen(s))
+            return false;
+        seen.createdWaiting = created();
+        return true;
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Ann");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.createdAfter = created();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    game::MainMenuSurface::SetUrlOpener(nullptr);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.createdWaiting, seen.createdBefore + 1) << "one subscription for two Plays";
+    EXPECT_EQ(seen.createdAfter, seen.createdBefore);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
+    EXPECT_EQ(WarningsWith("publisher address"), 1);
+    EXPECT_EQ(WarningsWith("not a web address"), 1);
+}
+
+// The program itself starts at the title screen and runs its frames cleanly.
+TEST_F(SampleContent, TheProgramStartsAtTheTitleScreenAndRunsCleanly)
+{
+    ExpectCleanRun(120, "");
 }
