@@ -254,22 +254,17 @@ struct TestRun
     std::function<void()> afterDraw;
     // Looks at the frame just drawn (a few pixels through PixelNow).
     std::function<void(int frame)> afterFrame;
-    // The player "tester", made (first run) or found at start-up, as the
-    // runs before the title screen played; off, the game starts without one.
+    // The player "tester", made (first run) or found by the main script
+    // before it opens its window, as the runs before the title screen
+    // played; off, the game starts without one.
     bool tester = true;
-    // What making it answered: 0 made, 2 found.
-    int testerAnswer = -1;
 };
 
 TestRun g_run;
 
 bool Init(const char* commandLine)
 {
-    if (!game::GameInit(commandLine))
-        return false;
-    if (g_run.tester)
-        g_run.testerAnswer = game::GetProfileManager()->CreateAndSwitchToNewUser("tester");
-    return true;
+    return game::GameInit(commandLine);
 }
 
 bool Event(const PlatformEvent* event)
@@ -408,6 +403,11 @@ protected:
     int RunInProcess(int frames, const char* commandLine = "")
     {
         std::ofstream(m_root + "/program/vmr4") << "";
+        // The main script makes the player first (its answer, 0 made or 2
+        // found, in gTesterAnswer).
+        const std::string mainScript = ReadFile(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua");
+        std::ofstream(Assets() + "scripts/mainloop.lua", std::ios::binary)
+            << (g_run.tester ? "gTesterAnswer = CreateAndSwitchToNewUser(\"tester\")\n" : "") << mainScript;
         std::filesystem::current_path(m_root + "/program");
         SetSetting("programdir", (m_root + "/program/").c_str());
         SetSetting("exepath", (m_root + "/program/vmr4").c_str());
@@ -737,7 +737,7 @@ ProfileView ViewProfiles()
     view.name = profiles->GetProfileName(0).c_str();
     view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
     view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
-    view.created = g_run.testerAnswer;
+    view.created = game::GetGameScript()->GetGlobalNumber("gTesterAnswer");
     view.fullScreenPreferred = profiles->IsFullScreenPreferred();
     // The offscreen driver's desktop is no bigger than the window, so the
     // platform shows every mode full screen; the mode asked for is the
@@ -3493,6 +3493,21 @@ std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
     return [left](game::PuzzleLogicalSequence&) { return --*left <= 0; };
 }
 
+// The really-exit question opened by the act, then its Yes once it is in
+// place (300 ms); the run ends there, so the last step never ends. The
+// frame of the click goes to yesFrame.
+void AddQuitThroughTheQuestion(PlayThrough& play, const char* name,
+                               std::function<void(game::PuzzleLogicalSequence&)> open, const int& frameNow,
+                               int& yesFrame)
+{
+    play.Add(name, std::move(open), [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+    play.Add("Yes", [&frameNow, &yesFrame](auto&) {
+        yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+}
+
 } // namespace
 
 // A close request asks once whether to quit; No gives the game its clocks
@@ -3536,13 +3551,7 @@ TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
     play.Add("its No after 300 ms", nullptr, AfterFrames(30));
     play.Add("No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
              [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
-    play.Add("another close request", closeRequest,
-             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
-    play.Add("its Yes after 300 ms", nullptr, AfterFrames(30));
-    play.Add("Yes", [&](auto&) {
-        seen.yesFrame = frameNow;
-        ClickAndMoveAway(442, 429);
-    }, [](game::PuzzleLogicalSequence&) { return false; });
+    AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -3681,7 +3690,8 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
     g_run.tester = false;
     struct Seen
     {
-        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false;
+        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false, version = true;
+        bool pausedAway = true;
         int users = -1, questions = 0, afterSecondExit = 0;
         std::string curuser, music, newProfileModal, name, id, text, musicBack;
         int yesFrame = -1;
@@ -3697,8 +3707,15 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         seen.users = game::GetProfileManager()->GetUserCount();
         seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
         seen.music = MusicPackage();
+        seen.version = TitleScreen()->GetItemManager()->GetSet("txtVersionInfo", false)->IsEnabled();
         return true;
     });
+    // The title screen keeps playing while the window is away.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
+    play.Add("focus back", [&](auto&) {
+        seen.pausedAway = game::PauseWindow::Instance != nullptr;
+        Send(kEventActivate, 1, 0, 0);
+    }, AfterFrames(10));
     play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
         TWindow* top = GetWindowManager()->GetTopModal();
         seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
@@ -3741,6 +3758,8 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
     EXPECT_TRUE(seen.hudHidden);
     EXPECT_FALSE(seen.profilesShown) << "no player yet";
     EXPECT_FALSE(seen.cheater);
+    EXPECT_FALSE(seen.version) << "the version text never shows";
+    EXPECT_FALSE(seen.pausedAway) << "no pause over the title screen";
     EXPECT_EQ(seen.users, 0);
     EXPECT_EQ(seen.curuser, "-1");
     EXPECT_EQ(seen.music, "main_theme");
@@ -3828,13 +3847,7 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
     });
     play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
     play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
-    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); },
-             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
-    play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
-    play.Add("Yes", [&](auto&) {
-        seen.exitFrame = frameNow;
-        ClickAndMoveAway(442, 429);
-    }, [](game::PuzzleLogicalSequence&) { return false; });
+    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -3867,13 +3880,14 @@ TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
                   return &game::GetGameFlowManager()->GetCurrentEpisode() == &game::GetGameFlowManager()->GetEpisode(1) &&
                          s.IsSceneReady();
               });
-    first.Add("a close request", [](auto&) { Send(kEventClose, 0, 0, 0); },
-              [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
-    first.Add("Yes after 300 ms", nullptr, AfterFrames(30));
-    first.Add("Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [](game::PuzzleLogicalSequence&) { return false; });
-    g_run.afterFrame = [&](int frame) { first.Frame(frame); };
+    int frameNow = 0, yesFrame = -1;
+    AddQuitThroughTheQuestion(first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        first.Frame(frame);
+    };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_EQ(first.Stuck(), "Yes") << Log();
+    ASSERT_GT(yesFrame, 0) << "stuck at " << first.Stuck() << "\n" << Log();
 
     g_run = TestRun();
     EngineServices() = TEngineServices();
