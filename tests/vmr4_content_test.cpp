@@ -3989,3 +3989,39 @@ TEST_F(SampleContent, TheProgramStartsAtTheTitleScreenAndRunsCleanly)
 {
     ExpectCleanRun(120, "");
 }
+
+// The title screen's smaller buttons: the cheat region takes its click and
+// does nothing, premium before it is unlocked opens nothing, and Exit over a
+// cutscene ends the game without asking.
+TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscene)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool afterCheatRegion = false, dialogueAfterPremium = true, exitRequested = false;
+        int questions = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
+    play.Add("premium, locked", [&](game::PuzzleLogicalSequence& s) {
+        seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
+        TitleScreen()->OnPremiumClicked(nullptr);
+    }, AfterFrames(40));
+    play.Add("Exit over a cutscene", [&](auto&) {
+        seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
+        RunLua("PushModal('cutscene_dialog')");
+        TitleScreen()->OnExitClicked(nullptr);
+        seen.exitRequested = game::ExitRequested();
+        seen.questions = ModalsNamed(kReallyExit);
+        GetWindowManager()->PopModal();
+    }, AfterFrames(5));
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.afterCheatRegion);
+    EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
+    EXPECT_TRUE(seen.exitRequested);
+    EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
+}
