@@ -24,6 +24,7 @@
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
 #include "game/core/game_state_store.h"
@@ -38,11 +39,13 @@
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/main_menu_surface.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/rules_content.h"
+#include "game/dialogs/score_table.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
 #include "game/hud/balloon_surface.h"
@@ -260,6 +263,10 @@ struct TestRun
     std::function<void()> afterDraw;
     // Looks at the frame just drawn (a few pixels through PixelNow).
     std::function<void(int frame)> afterFrame;
+    // The player "tester", made (first run) or found by the main script
+    // before it opens its window, as the runs before the title screen
+    // played; off, the game starts without one.
+    bool tester = true;
 };
 
 TestRun g_run;
@@ -405,6 +412,11 @@ protected:
     int RunInProcess(int frames, const char* commandLine = "")
     {
         std::ofstream(m_root + "/program/vmr4") << "";
+        // The main script makes the player first (its answer, 0 made or 2
+        // found, in gTesterAnswer).
+        const std::string mainScript = ReadFile(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua");
+        std::ofstream(Assets() + "scripts/mainloop.lua", std::ios::binary)
+            << (g_run.tester ? "gTesterAnswer = CreateAndSwitchToNewUser(\"tester\")\n" : "") << mainScript;
         std::filesystem::current_path(m_root + "/program");
         SetSetting("programdir", (m_root + "/program/").c_str());
         SetSetting("exepath", (m_root + "/program/vmr4").c_str());
@@ -413,6 +425,10 @@ protected:
         InstallEngineServices();
         game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
+        // The engine's demo unless the test asks for a window of the sample
+        // ("title": the game window at the title screen).
+        if (GetSetting("sample").IsEmpty())
+            SetSetting("sample", "engine");
         const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);
         return exitCode;
@@ -481,7 +497,7 @@ protected:
 
 TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
 {
-    ExpectCleanRun(120, "");
+    ExpectCleanRun(120, "&sample=engine");
     const std::string log = Log();
     // The banner opens the log.
     const std::string rule(48, '=');
@@ -730,7 +746,7 @@ ProfileView ViewProfiles()
     view.name = profiles->GetProfileName(0).c_str();
     view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
     view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
-    view.created = game::GetGameScript()->GetGlobalNumber("gProfileCreated");
+    view.created = game::GetGameScript()->GetGlobalNumber("gTesterAnswer");
     view.fullScreenPreferred = profiles->IsFullScreenPreferred();
     // The offscreen driver's desktop is no bigger than the window, so the
     // platform shows every mode full screen; the mode asked for is the
@@ -746,7 +762,7 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
     const struct
     {
         const char* run;
-        double created; // what CreateAndSwitchToNewUser answered the main script
+        double created; // what CreateAndSwitchToNewUser answered
     } runs[] = {{"first run", 0}, {"second run", 2}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.run);
@@ -1070,7 +1086,7 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
 
 TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
 {
-    ExpectCleanRun(30, "");
+    ExpectCleanRun(30, "&sample=engine");
 
     EngineServices() = TEngineServices();
     ClearSettings();
@@ -3375,8 +3391,33 @@ std::shared_ptr<game::PauseSurface> PauseMenu()
         game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
 }
 
+// The pause window's dialogue, shown or hidden.
+bool PauseDialogueIs(game::ElementVisibility::Visibility status)
+{
+    if (game::PauseWindow::Instance == nullptr)
+        return false;
+    const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+    return dialogue && dialogue->GetVisibleStatus() == status;
+}
+bool PauseDialogueShown()
+{
+    return PauseDialogueIs(game::ElementVisibility::kShown);
+}
+bool PauseDialogueHidden()
+{
+    return PauseDialogueIs(game::ElementVisibility::kHidden);
+}
+
+// Counts the firings of an event.
+struct ResumeCount
+{
+    void Add() { ++count; }
+    int count = 0;
+};
+
 // Escape pauses the game (the music runs on) behind the pause menu, whose
-// options open over it in the pause window's dialogue.
+// options open over it in the pause window's dialogue; their Close leaves
+// the menu, whose Resume gives the game its clocks back.
 TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInThePauseWindow)
 {
     constexpr int kFrames = 2400;
@@ -3385,8 +3426,11 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     struct Seen
     {
         Pixel menu{};
-        bool pausedInMenu = false, musicInMenu = false;
+        bool pausedInMenu = false, musicInMenu = false, runningAfter = false;
+        float master = -1, music = -1;
+        int closeSounds = -1;
     } seen;
+    ResumeCount resumed;
     const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
@@ -3405,7 +3449,33 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     play.Add("Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
         return game::PauseWindow::Instance != nullptr &&
                game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
-                   game::ContainerSlot::kDialogue;
+                   game::ContainerSlot::kDialogue && PauseDialogueShown();
+    });
+    play.Add("the mute box and the music knob", [&](auto&) {
+        Click(314, 306);
+        seen.master = GetSoundManager()->GetVolume(-1);
+        Send(kEventMouseMove, 0, 661, 462);
+        Send(kEventLeftDown, 0, 661, 462);
+        Send(kEventMouseMove, 0, 440, 462);
+        Send(kEventLeftUp, 0, 440, 462);
+        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+    }, [](game::PuzzleLogicalSequence&) { return true; });
+    play.Add("the frame's Close", [&](auto&) {
+        const int playing = PlayingSounds();
+        ClickAndMoveAway(512, 587);
+        seen.closeSounds = PlayingSounds() - playing;
+    }, [](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        return menu && menu->IsActive() && PauseDialogueHidden();
+    });
+    play.Add("Resume", [&](auto&) {
+        game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add), game::GetSession()->ResumeEvent);
+        ClickAndMoveAway(512, 410);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (game::PauseWindow::Instance != nullptr)
+            return false;
+        seen.runningAfter = !GameClockStands();
+        return true;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -3413,6 +3483,11 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
     EXPECT_TRUE(seen.pausedInMenu);
     EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(seen.master, 0.0f) << "muted";
+    EXPECT_EQ(seen.music, 0.0f);
+    EXPECT_GE(seen.closeSounds, 1) << "\"dialog_out\"";
+    EXPECT_TRUE(seen.runningAfter);
+    EXPECT_EQ(resumed.count, 1);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3951,4 +4026,560 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     EXPECT_GE(seen.pipesLeftAt - seen.solvedAt, 300);
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+constexpr const char* kReallyExit = "scripts/window/really_exit_window.lua";
+constexpr const char* kReallySkip = "scripts/really_skip_minigame.lua";
+
+// The modal windows of the dialog on the window manager's stack (a dialog's
+// modal is named after its file).
+int ModalsNamed(const char* file)
+{
+    int count = 0;
+    if (TWindowManager* manager = GetWindowManager())
+        for (TWindow* modal : manager->GetModalStack())
+            count += std::string(modal->GetName().c_str()) == file ? 1 : 0;
+    return count;
+}
+
+// Waits the frames, then holds.
+std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    return [left](game::PuzzleLogicalSequence&) { return --*left <= 0; };
+}
+
+// The really-exit question opened by the act, then its Yes once it is in
+// place (300 ms); the run ends there, so the last step never ends. The
+// frame of the click goes to yesFrame.
+void AddQuitThroughTheQuestion(PlayThrough& play, const char* name,
+                               std::function<void(game::PuzzleLogicalSequence&)> open, const int& frameNow,
+                               int& yesFrame)
+{
+    play.Add(name, std::move(open), [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+    play.Add("Yes", [&frameNow, &yesFrame](auto&) {
+        yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+}
+
+} // namespace
+
+// A close request asks once whether to quit; No gives the game its clocks
+// back, the skip question opened from Lua closes on No, and Yes blacks out
+// and ends the program.
+TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
+{
+    constexpr int kFrames = 1600;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int questions = 0, afterSecondRequest = 0, skipQuestions = 0;
+        bool pausedWhileAsked = false, runningAfterNo = false;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShown);
+    const auto closeRequest = [](auto&) { Send(kEventClose, 0, 0, 0); };
+    play.Add("a close request", closeRequest, [&](game::PuzzleLogicalSequence&) {
+        seen.questions = ModalsNamed(kReallyExit);
+        seen.pausedWhileAsked = GameClockStands();
+        return seen.questions > 0;
+    });
+    // The window is in place after its 300 ms.
+    play.Add("a second close request", closeRequest, AfterFrames(30));
+    play.Add("No", [&](auto&) {
+        seen.afterSecondRequest = ModalsNamed(kReallyExit);
+        ClickAndMoveAway(582, 429);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (ModalsNamed(kReallyExit) != 0)
+            return false;
+        seen.runningAfterNo = !GameClockStands();
+        return true;
+    });
+    play.Add("the skip question", [](auto&) {
+        luaL_dostring(game::GetGameLuaState(),
+                      "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
+    }, [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
+    play.Add("its No after 300 ms", nullptr, AfterFrames(30));
+    play.Add("No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
+    AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_TRUE(seen.pausedWhileAsked);
+    EXPECT_EQ(seen.afterSecondRequest, 1) << "no second question";
+    EXPECT_TRUE(seen.runningAfterNo) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.skipQuestions, 1);
+    // The black-out of a second on the game clock ends the program.
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    EXPECT_GE(g_run.frames - seen.yesFrame, 50);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Losing the focus pauses behind the menu with its other fade, and getting it
+// back keeps the pause; the menu's Main menu asks in the pause window and
+// Yes leaves for the main menu without the pause window.
+TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWindow)
+{
+    constexpr int kFrames = 2000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool normalFade = true, musicStandsAway = false, pausedAfterFocus = false, questionInPause = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    // Away from the game even the music stands, and with it the menu's fade.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseMenu())
+            return false;
+        seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
+        seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+        return true;
+    });
+    play.Add("focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+            return false;
+        seen.pausedAfterFocus = GameClockStands();
+        return true;
+    });
+    play.Add("Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseDialogueShown())
+            return false;
+        const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+        seen.questionInPause = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+        return true;
+    });
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [](game::PuzzleLogicalSequence& s) {
+        return game::PauseWindow::Instance == nullptr && std::string(s.GetShownAreaName().c_str()) == "ui_menu" &&
+               s.IsSceneReady();
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.normalFade) << "focus loss opens with the other fade";
+    EXPECT_TRUE(seen.musicStandsAway);
+    EXPECT_TRUE(seen.pausedAfterFocus);
+    EXPECT_TRUE(seen.questionInPause);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The title screen, when the game window's main slot shows it.
+std::shared_ptr<game::MainMenuSurface> TitleScreen()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return std::dynamic_pointer_cast<game::MainMenuSurface>(
+        window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+}
+
+// Shown, ready, faded in: its cyan screen ID.
+bool TitleScreenShown(game::PuzzleLogicalSequence& sequence)
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
+           std::string(sequence.GetShownAreaName().c_str()) == "ui_menu" && IsNear(PixelNow(8, 8), 60, 200, 230);
+}
+
+std::string ProfileText()
+{
+    const auto menu = TitleScreen();
+    game::VisualItem* text = menu ? game::GetFirstItemOfSet(*menu->GetItemManager(), "txtProfiles") : nullptr;
+    return text != nullptr ? text->GetText().c_str() : "";
+}
+
+bool ProfilesButtonShown()
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetButtons().GetButton("profiles", true)->GetVisibility() != game::ItemButton::kHidden;
+}
+
+std::string MusicPackage()
+{
+    return game::GetExtendedSoundManager()->GetCurrentMusicPackage().c_str();
+}
+
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        Send(kEventCharacter, *c, 0, 0);
+}
+
+// The HUD's menu button, shown first: the HUD's base state hides it.
+void ClickHudMenu()
+{
+    CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
+    ClickAndMoveAway(52, 740);
+}
+
+bool HudHidden()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    const auto hud = window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kHud, true);
+    return hud && hud->GetVisibleStatus() == game::ElementVisibility::kHidden;
+}
+
+} // namespace
+
+// The first run at the title screen: no player yet, Play asks for a name and
+// starts the story with it; the HUD's menu leads back, Exit asks once and
+// Yes ends the program. No tally ran, so no score file is written.
+TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsExitEndsTheGame)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    struct Seen
+    {
+        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false, version = true;
+        bool pausedAway = true;
+        int users = -1, questions = 0, afterSecondExit = 0;
+        std::string curuser, music, newProfileModal, name, id, text, musicBack;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.hudHidden = HudHidden();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
+        seen.users = game::GetProfileManager()->GetUserCount();
+        seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.music = MusicPackage();
+        seen.version = TitleScreen()->GetItemManager()->GetSet("txtVersionInfo", false)->IsEnabled();
+        return true;
+    });
+    // The title screen keeps playing while the window is away.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
+    play.Add("focus back", [&](auto&) {
+        seen.pausedAway = game::PauseWindow::Instance != nullptr;
+        Send(kEventActivate, 1, 0, 0);
+    }, AfterFrames(10));
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
+        TWindow* top = GetWindowManager()->GetTopModal();
+        seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
+        return seen.newProfileModal == "scripts/new_profile_special.lua";
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Tester");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.musicBack = MusicPackage();
+        seen.text = ProfileText();
+        seen.profilesAfter = ProfilesButtonShown();
+        return true;
+    });
+    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); }, [&](game::PuzzleLogicalSequence&) {
+        return (seen.questions = ModalsNamed(kReallyExit)) > 0;
+    });
+    play.Add("Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
+    play.Add("Yes", [&](auto&) {
+        seen.afterSecondExit = ModalsNamed(kReallyExit);
+        seen.yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.hudHidden);
+    EXPECT_FALSE(seen.profilesShown) << "no player yet";
+    EXPECT_FALSE(seen.cheater);
+    EXPECT_FALSE(seen.version) << "the version text never shows";
+    EXPECT_FALSE(seen.pausedAway) << "no pause over the title screen";
+    EXPECT_EQ(seen.users, 0);
+    EXPECT_EQ(seen.curuser, "-1");
+    EXPECT_EQ(seen.music, "main_theme");
+    EXPECT_EQ(seen.name, "tester");
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesAfter);
+    EXPECT_EQ(seen.musicBack, "main_theme");
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.afterSecondExit, 1) << "an open question is not opened again";
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    for (const char* store : {"_1.dat", "_2.dat", "_9.dat"})
+        EXPECT_TRUE(std::filesystem::exists(UserData() + seen.id + store)) << seen.id << store;
+    EXPECT_FALSE(std::filesystem::exists(UserData() + "score.dat")) << "no tally, no score file";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+bool ResetQuestionShown(game::PuzzleLogicalSequence&)
+{
+    const auto dialogue = GameDialogue();
+    return GameDialogueShown() && std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
+}
+
+} // namespace
+
+// The player's next run: the title screen names the player and Play goes on
+// with the story; a finished game asks before it starts again, and Yes
+// deletes the stores' files (not the preferences) and starts from scratch.
+TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStartingAgain)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string text, id;
+        bool profilesShown = false, closeShown = true, completedAfter = true, storeBefore = false;
+        std::vector<std::string> leftAfterYes;
+        bool preferencesKept = false;
+        int exitFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.text = ProfileText();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add("the game completed, the HUD's menu", [](auto&) {
+        RunLua("SetGameCompleted(true)");
+        ClickHudMenu();
+    }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add("Play on the finished game", [&](auto&) {
+        game::GetStorageManager()->SaveAll();
+        seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
+        ClickAndMoveAway(512, 268);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!ResetQuestionShown(s))
+            return false;
+        seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+        return true;
+    });
+    play.Add("Yes, start again", [&](auto&) {
+        ClickAndMoveAway(432, 429);
+        for (int store = 0; store <= 8; ++store)
+            if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
+                seen.leftAfterYes.push_back(std::to_string(store));
+        seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesShown);
+    EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
+    EXPECT_TRUE(seen.storeBefore);
+    EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
+    EXPECT_TRUE(seen.preferencesKept);
+    EXPECT_FALSE(seen.completedAfter);
+    EXPECT_LT(g_run.frames, kFrames);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A game left in its second episode goes on there: the sample has no hub
+// for the act, so Play warns once and enters the episode's scene.
+TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough first;
+    first.Add("the title screen", nullptr, TitleScreenShown);
+    first.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    first.Add("the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
+              [](game::PuzzleLogicalSequence& s) {
+                  return &game::GetGameFlowManager()->GetCurrentEpisode() == &game::GetGameFlowManager()->GetEpisode(1) &&
+                         s.IsSceneReady();
+              });
+    int frameNow = 0, yesFrame = -1;
+    AddQuitThroughTheQuestion(first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        first.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(yesFrame, 0) << "stuck at " << first.Stuck() << "\n" << Log();
+
+    g_run = TestRun();
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough second;
+    second.Add("the title screen", nullptr, TitleScreenShown);
+    second.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    g_run.afterFrame = [&](int frame) { second.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
+    ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
+    EXPECT_EQ(WarningsWith("hub_act1"), 1) << Log();
+}
+
+// Started at the title screen by name: developer mode shows the cheater text.
+TEST_F(SampleContent, TheTitleScreenStartedByNameShowsTheCheaterText)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    Pixel marker{};
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        marker = PixelNow(1012, 12);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ui_menu"), 0);
+    ASSERT_TRUE(play.Finished()) << Log();
+    EXPECT_TRUE(IsNear(marker, 240, 120, 180)) << marker.r << "," << marker.g << "," << marker.b;
+}
+
+// Play without a player, the dialog closed and opened again: one new player
+// starts the story once, and the menu no longer waits. The logo opens only a
+// web address.
+TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpensOnlyWebAddresses)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    std::vector<std::string> opened;
+    game::MainMenuSurface::SetUrlOpener([&](const QL50::str& url) {
+        opened.emplace_back(url.c_str());
+        return true;
+    });
+    struct Seen
+    {
+        size_t createdBefore = 0, createdWaiting = 0, createdAfter = 0;
+    } seen;
+    const auto created = [] { return game::GetProfileManager()->UserCreated.size(); };
+    const auto dialogOpen = [](game::PuzzleLogicalSequence&) {
+        return ModalsNamed("scripts/new_profile_special.lua") == 1;
+    };
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.createdBefore = created();
+        const auto menu = TitleScreen();
+        for (const char* url : {"https://example.org/", "", "ftp://example.org/", "http://example.org/a"}) {
+            SetSetting("publisherurl", url);
+            menu->OnLogoClicked(nullptr);
+        }
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
+    play.Add("the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
+             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_special.lua") && TitleScreenShown(s); });
+    play.Add("Play again", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!dialogOpen(s))
+            return false;
+        seen.createdWaiting = created();
+        return true;
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Ann");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.createdAfter = created();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    game::MainMenuSurface::SetUrlOpener(nullptr);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.createdWaiting, seen.createdBefore + 1) << "one subscription for two Plays";
+    EXPECT_EQ(seen.createdAfter, seen.createdBefore);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
+    EXPECT_EQ(WarningsWith("publisher address"), 1);
+    EXPECT_EQ(WarningsWith("not a web address"), 1);
+}
+
+// The program itself starts at the title screen and runs its frames cleanly.
+TEST_F(SampleContent, TheProgramStartsAtTheTitleScreenAndRunsCleanly)
+{
+    ExpectCleanRun(120, "");
+}
+
+// The title screen's smaller buttons: the cheat region takes its click and
+// does nothing, premium before it is unlocked opens nothing, and Exit over a
+// cutscene ends the game without asking.
+TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscene)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool afterCheatRegion = false, dialogueAfterPremium = true, exitRequested = false;
+        int questions = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
+    play.Add("premium, locked", [&](game::PuzzleLogicalSequence& s) {
+        seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
+        TitleScreen()->OnPremiumClicked(nullptr);
+    }, AfterFrames(40));
+    play.Add("Exit over a cutscene", [&](auto&) {
+        seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
+        RunLua("PushModal('cutscene_dialog')");
+        TitleScreen()->OnExitClicked(nullptr);
+        seen.exitRequested = game::ExitRequested();
+        seen.questions = ModalsNamed(kReallyExit);
+        GetWindowManager()->PopModal();
+    }, AfterFrames(5));
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.afterCheatRegion);
+    EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
+    EXPECT_TRUE(seen.exitRequested);
+    EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
 }

@@ -9,10 +9,12 @@
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
+#include "game/dialogs/main_menu_surface.h"
 #include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/profiles_window.h"
 #include "game/dialogs/premium_content.h"
+#include "game/dialogs/score_table.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
@@ -80,10 +82,13 @@ void RegisterDialogSurfaceTypes()
     RegisterSurfaceType("debug_overlay_surface",
                         [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
     RegisterPauseSurfaceType();
+    RegisterMainMenuSurfaceType();
 }
 
 void InstallGameDialogs()
 {
+    // Tests empty the session's steps between runs.
+    InstallScoreTable();
     static bool installed = false;
     if (installed)
         return;

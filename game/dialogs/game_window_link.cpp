@@ -1,4 +1,5 @@
 #include "game/dialogs/game_window_link.h"
+#include "game/dialogs/main_menu_surface.h"
 
 #include "game/dialogs/game_window.h"
 
@@ -28,6 +29,14 @@ bool GameWindowLink::HasGameWindow() const
 bool GameWindowLink::IsFlashMainSurface() const
 {
     return IsMainSurfaceFlash();
+}
+
+bool GameWindowLink::IsMainMenuMainSurface() const
+{
+    GameWindow* window = GameWindow::GetInstance();
+    const std::shared_ptr<BasicSurface> main =
+        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    return main && main->IsOfKind(MainMenuSurface::kKind);
 }
 
 void GameWindowLink::StopFlashMovie()

@@ -11,6 +11,7 @@ class GameWindowLink : public GameWindowInterface
 public:
     bool HasGameWindow() const override;
     bool IsFlashMainSurface() const override;
+    bool IsMainMenuMainSurface() const override;
     // Ends the movie that the main surface plays; any other main surface is
     // left alone.
     void StopFlashMovie() override;
