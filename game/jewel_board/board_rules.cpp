@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace zandor_interactive {
 
@@ -533,6 +534,83 @@ bool BoardRules::WillRefillCell(int32_t row, int32_t column) const
     if (top.jewel || top.IsTorch())
         return jewelFalls(top);
     return top.kind == CellKind::kPlayable;
+}
+
+bool BoardRules::PlanFalls(bool testOnly, BoardStepSink* sink)
+{
+    const int32_t rows = int32_t(GetRows());
+    bool moved = false;
+    for (uint32_t c = GetColumns(); c-- > 0;) {
+        bool fell = false;
+        for (int32_t x = rows - 1; x >= 0; --x) {
+            const BoardCell& target = m_board[size_t(x)][c];
+            if (target.jewel || target.IsCovered() || target.IsTorch() ||
+                (target.kind != CellKind::kPlayable && target.kind != CellKind::kAccepting))
+                continue;
+            for (int32_t up = x - 1; up >= 0; --up) {
+                const BoardCell& cell = m_board[size_t(up)][c];
+                if (cell.kind < CellKind::kPlayable || cell.IsCovered() || cell.IsTorch())
+                    break;
+                // Jewels fall past blocked cells; one lying on such a cell
+                // stays.
+                if (!cell.jewel || cell.kind == CellKind::kBlocked)
+                    continue;
+                if (cell.jewel->motion != GameSet::kIdle)
+                    break;
+                moved = true;
+                if (!testOnly) {
+                    const CellPos from{up, int32_t(c)};
+                    const CellPos to{x, int32_t(c)};
+                    MoveJewel(from, to);
+                    if (sink != nullptr)
+                        sink->OnFall(from, to, !fell);
+                    fell = true;
+                }
+                break;
+            }
+        }
+    }
+    return moved;
+}
+
+void BoardRules::MoveJewel(const CellPos& from, const CellPos& to)
+{
+    BoardCell* source = GetCell(from.x, from.y);
+    BoardCell* target = GetCell(to.x, to.y);
+    if (source == nullptr || target == nullptr)
+        return;
+    std::swap(source->jewel, target->jewel);
+    if (target->jewel) {
+        target->jewel->x = to.x;
+        target->jewel->y = to.y;
+    }
+    if (source->jewel) {
+        source->jewel->x = from.x;
+        source->jewel->y = from.y;
+    }
+}
+
+uint32_t BoardRules::PlanColumnFill(uint32_t column, bool first, BoardStepSink& sink)
+{
+    constexpr uint32_t kRefillBase = 20;
+    constexpr uint32_t kSpacing = 40;
+    uint32_t delay = first ? 0 : kRefillBase;
+    uint32_t last = 0;
+    bool firstOfColumn = true;
+    for (;;) {
+        const CellPos entry = FindEntryCell(m_board, column, false);
+        BoardCell* cell = GetCell(entry.x, entry.y);
+        if (cell == nullptr)
+            break;
+        delay += kSpacing;
+        // Only the current kind: the next search passes over the cell, and
+        // a jewel that never comes leaves its level kind to go back to.
+        cell->kind = CellKind::kBlocked;
+        sink.OnNewJewel(entry, delay, firstOfColumn);
+        firstOfColumn = false;
+        last = delay;
+    }
+    return last;
 }
 
 } // namespace zandor_interactive

@@ -19,6 +19,11 @@
 #include "core/platform/format.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
+#include "game/core/events.h"
+#include "game/core/session.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/image.h"
+#include "core/script/sprite.h"
 
 #include "core/platform/mersenne_twister.h"
 #include "core/script/script.h"
@@ -652,8 +657,9 @@ TEST_F(JBSurfaceTest, ActivationShowsResetOnlyInPlayAndStopsTheClockOnlyAway)
         Take();
         board->Activate();
         const Strings activation = Take();
-        ASSERT_GE(activation.size(), 2u);
-        EXPECT_EQ(Strings(activation.end() - 2, activation.end()), (Strings{c.reset, "hud skip hidden"}))
+        ASSERT_GE(activation.size(), 4u);
+        EXPECT_EQ(Strings(activation.end() - 4, activation.end()),
+                  (Strings{"hud bonus refunded", c.reset, "hud back shown", "hud skip hidden"}))
             << ::testing::PrintToString(activation);
         EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
         board->Deactivate();
@@ -1401,6 +1407,282 @@ TEST_F(JBCourseTest, TheBoardIsWonWhenEveryCellIsGold)
                            "LeaveBackFrom('jb'); @5300 on hud 4"}));
         EXPECT_FALSE(board->OnSolved(true)) << "once only";
     }
+}
+
+
+// A HUD with the time counter's latch, recording what the board does to it.
+class LatchHud : public test::FakeHud, public SceneHud
+{
+public:
+    explicit LatchHud(Strings* log) : FakeHud(log), m_log(log) {}
+    bool IsTimeCounterPaused() const override { return latched; }
+    void SetTimeCounterPaused(bool paused) override
+    {
+        latched = paused;
+        m_log->push_back(paused ? "hud latch on" : "hud latch off");
+    }
+    void ResetTimeCounter() override { m_log->push_back("hud count from now"); }
+
+    bool latched = false;
+
+private:
+    Strings* m_log;
+};
+
+class JBFrameTest : public JBCourseTest
+{
+protected:
+    LatchHud& UseLatchHud()
+    {
+        auto hud = std::make_shared<LatchHud>(&log);
+        m_window->container.Clear();
+        m_window->container.AddSurface(hud);
+        m_hud = hud;
+        return *hud;
+    }
+    static Strings LatchLines(const Strings& lines) { return Matching(lines, "hud latch"); }
+    void Hover(JBSurface& board, int px, int py)
+    {
+        bool handled = false;
+        board.OnMouseMove(QL50::TPoint{px, py}, handled);
+    }
+    void HoverCell(JBSurface& board, int x, int y) { Hover(board, 460 + 52 * y, 278 + 52 * x); }
+    static void SelectBonus(unsigned bonus) { GetGameStateStore()->SelectedJbBonus->Get() = bonus; }
+    static bool Highlighted(const BoardCell& cell)
+    {
+        const Image* image = cell.tileSet->GetItem(0)->GetImage();
+        return image != nullptr && image->GetSprite() != nullptr &&
+               image->GetSprite()->GetParams().colour.g < 0.5f;
+    }
+    // Which tiles show, row by row: '#' highlighted, 'o' shown, '.' hidden.
+    static std::string Tiles(JBSurface& board)
+    {
+        std::string text;
+        for (uint32_t x = 0; x < board.GetRows(); ++x) {
+            if (x > 0)
+                text += '/';
+            for (uint32_t y = 0; y < board.GetColumns(); ++y) {
+                const BoardCell& cell = *board.GetCell(int32_t(x), int32_t(y));
+                text += !cell.tileSet->IsEnabled() ? '.' : Highlighted(cell) ? '#' : 'o';
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(JBFrameTest, TheFirstUpdateOpensTheUpgradesAndQueuesReadyGoAndThePlayersTurn)
+{
+    LatchHud& hud = UseLatchHud();
+    auto board = Board();
+    m_recording->queued.clear();
+    Take();
+    board->OnStart();
+    EXPECT_EQ(m_recording->queued,
+              (Strings{"StartJewelBoard(); @2000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',2200,2200) @3000 on  4",
+                       "PlayActionSound('ready',1); @3000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @5000 on  4",
+                       "PlayActionSound('go',1); @5000 on  4", "StartPlayerInput(); @5000 on  4"}));
+    EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
+    EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
+    EXPECT_TRUE(hud.latched) << "the countdown waits for the player's turn";
+
+    m_recording->queued.clear();
+    board->OnStart();
+    EXPECT_TRUE(m_recording->queued.empty()) << "only an idle board starts";
+
+    // The player's turn counts the time from now on.
+    Take();
+    board->StartPlayerInput();
+    EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput);
+    EXPECT_FALSE(hud.latched);
+    EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"});
+}
+
+TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
+{
+    LatchHud& hud = UseLatchHud();
+    struct Case
+    {
+        int state;
+        bool pauses;
+    } const cases[] = {{BoardState::kAwaitingInput, true}, {BoardState::kBusy, true},
+                       {BoardState::kSolved, false},       {BoardState::kFailed, false},
+                       {BoardState::kUpgrades, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto board = PlayBoard("rgb/gbr/brg");
+        board->SetBoardState(c.state);
+        board->StartHintTimer(false);
+        hud.latched = false;
+        // The session's pause reaches the board.
+        FireSimple(GetSession()->PauseEvent);
+        EXPECT_EQ(board->IsPaused(), c.pauses);
+        EXPECT_EQ(board->GetJewelAt(0, 0)->set->IsEnabled(), !c.pauses);
+        EXPECT_EQ(hud.latched, c.pauses);
+        EXPECT_EQ(board->GetHintTimer()->IsPaused(), c.pauses);
+        if (!c.pauses)
+            continue;
+        // Moves are not heard while paused.
+        SelectBonus(7);
+        HoverCell(*board, 0, 0);
+        EXPECT_EQ(board->GetHoveredSet(), nullptr);
+        SelectBonus(0);
+
+        Take();
+        FireSimple(GetSession()->ResumeEvent);
+        EXPECT_FALSE(board->IsPaused());
+        EXPECT_FALSE(hud.latched);
+        EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"})
+            << "the time paused is not counted";
+        EXPECT_FALSE(board->GetHintTimer()->IsPaused());
+        VisualItemSet& jewel = *board->GetJewelAt(0, 0)->set;
+        EXPECT_TRUE(jewel.IsEnabled());
+        // The resume itself takes the first of ten steps.
+        for (int step = 2; step <= 10; ++step) {
+            EXPECT_TRUE(jewel.IsFading()) << "step " << step;
+            board->GetItemManager()->Update();
+        }
+        EXPECT_FALSE(jewel.IsFading()) << "in ten steps";
+    }
+    // A resume without a pause changes nothing.
+    auto board = PlayBoard("rgb/gbr/brg");
+    Take();
+    board->StartAfterUpgrades();
+    EXPECT_TRUE(Matching(Take(), "hud latch").empty());
+}
+
+TEST_F(JBFrameTest, TheBoardsTimersStandWhileItIsHidden)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->StartHintTimer(false);
+    const uint32_t start = board->GetHintTimer()->GetCurrentTime();
+    board->SetVisibleStatus(ElementVisibility::kHidden);
+    Advance(500);
+    board->Update();
+    EXPECT_EQ(board->GetHintTimer()->GetCurrentTime(), start);
+    board->SetVisibleStatus(ElementVisibility::kShown);
+    Advance(500);
+    board->Update();
+    EXPECT_GT(board->GetHintTimer()->GetCurrentTime(), start);
+}
+
+TEST_F(JBFrameTest, TheColourAndRowBonusesLightTheTilesTheyWouldTake)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    // Only the ice cover hides the jewel under it from the colour.
+    board->GetCell(2, 2)->iced = true;
+    SelectBonus(7);
+    HoverCell(*board, 0, 0);
+    EXPECT_EQ(board->GetHoveredSet(), board->GetJewelAt(0, 0)->set);
+    EXPECT_TRUE(board->IsHighlightShown());
+    EXPECT_EQ(Tiles(*board), "#.#/.#./...");
+
+    // Within the same jewel nothing is done again.
+    board->GetCell(1, 1)->tileSet->SetEnabled(false);
+    Hover(*board, 460 + 10, 278 + 10);
+    EXPECT_EQ(Tiles(*board), "#.#/.../...");
+
+    HoverCell(*board, 2, 0);
+    EXPECT_EQ(Tiles(*board), ".../..#/#..") << "the iced blue stays out";
+
+    // Off the board, or over no jewel, the tiles show as before.
+    Hover(*board, 100, 100);
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    EXPECT_FALSE(board->IsHighlightShown());
+    EXPECT_EQ(Tiles(*board), "ooo/ooo/ooo");
+
+    SelectBonus(5);
+    HoverCell(*board, 1, 2);
+    EXPECT_EQ(Tiles(*board), "ooo/###/ooo");
+    board->GetCell(1, 0)->jewel.reset();
+    HoverCell(*board, 1, 0);
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    EXPECT_EQ(Tiles(*board), "ooo/ooo/ooo");
+}
+
+TEST_F(JBFrameTest, TheShapeBonusPreviewFollowsTheMouseWithItsShape)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    SelectBonus(2);
+    const auto shown = [&] {
+        std::string text;
+        for (const char* name : {"jb_ef_bonus1", "jb_ef_bonus2", "jb_ef_bonus3"})
+            text += board->GetItemManager()->GetSet(name, false)->IsEnabled() ? '1' : '0';
+        return text;
+    };
+    board->SetBonusShape(2);
+    Hover(*board, 100, 100);
+    EXPECT_EQ(shown(), "010") << "outside the board too";
+    EXPECT_EQ(board->GetItemManager()->GetSet("jb_ef_bonus2", false)->GetItem(0)->GetOffset(),
+              QL50::TVec2(-52.0f, 0.0f));
+    board->SetBonusShape(1);
+    HoverCell(*board, 1, 1);
+    EXPECT_EQ(shown(), "100");
+    board->SetBonusShape(3);
+    HoverCell(*board, 1, 1);
+    EXPECT_EQ(shown(), "001");
+}
+
+TEST_F(JBFrameTest, DraggingASelectedJewelHalfACellSwapsItWithThatNeighbour)
+{
+    struct Case
+    {
+        int dx, dy;
+        CellPos selectedAfter;
+        const char* label;
+    } const cases[] = {
+        {25, 0, {1, 1}, "not yet half a cell"},
+        {26, 0, {-1, -1}, "the right neighbour: swapped or bumped"},
+        {0, -26, {-1, -1}, "the neighbour above"},
+        {30, 30, {2, 2}, "diagonally: selected instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rgr/grb/bgb");
+        bool handled = false;
+        board->OnMouseDown(QL50::TPoint{512, 330}, handled);
+        ASSERT_TRUE(board->IsMouseHeld());
+        ASSERT_TRUE(IsSameCell(board->GetSelectedCell(), CellPos{1, 1}));
+        Hover(*board, 512 + c.dx, 330 + c.dy);
+        EXPECT_TRUE(IsSameCell(board->GetSelectedCell(), c.selectedAfter))
+            << board->GetSelectedCell().x << "," << board->GetSelectedCell().y;
+    }
+    // Towards an iced neighbour or off the board: nothing.
+    auto board = PlayBoard("rgr/grb/bgb");
+    board->GetCell(1, 2)->iced = true;
+    bool handled = false;
+    board->OnMouseDown(QL50::TPoint{512, 330}, handled);
+    EXPECT_EQ(board->DragTarget(board->GetCellSet(1, 1), QL50::TPoint{560, 330}, CellPos{1, 1}).x, -1);
+    EXPECT_EQ(board->DragTarget(board->GetCellSet(0, 0), QL50::TPoint{400, 278}, CellPos{0, 0}).x, -1);
+}
+
+TEST_F(JBFrameTest, OnlyFinishedScorePopupsAreCleared)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    VisualItemSet* done = board->ShowScorePopup(51, *board->GetCell(0, 0), 10);
+    VisualItemSet* running = board->ShowScorePopup(52, *board->GetCell(0, 1), 10);
+    ASSERT_EQ(board->GetScorePopups().size(), 2u);
+    done->GetAnimations(5).front()->GetSequencer()->SkipToEnd();
+    board->ClearScorePopups();
+    EXPECT_EQ(board->GetScorePopups(), (std::list<VisualItemSet*>{running}));
+}
+
+TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    // A gap the game opened, and a level gap a pearl closed.
+    board->RemoveGoldenTile(2, 0);
+    board->GetCell(0, 2)->initialKind = CellKind::kExit;
+    board->GetCell(1, 1)->goldTile = true;
+    board->AbandonGame();
+    board->ClearJewels();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(board->GetCell(2, 0)->kind, CellKind::kBlocked) << "playable again, awaiting its jewel";
+    EXPECT_EQ(board->GetCell(0, 2)->kind, CellKind::kExit);
+    EXPECT_FALSE(board->GetCell(1, 1)->goldTile);
+    EXPECT_EQ(board->GetGoldTilesNeeded(), 8u);
 }
 
 } // namespace
