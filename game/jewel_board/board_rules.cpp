@@ -101,18 +101,18 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
         return false;
     const int32_t power = m_types[type]->specialPower;
 
-    std::vector<CellPos> vertical{CellPos{row, column}};
-    for (int32_t r = row - 1; r >= 0 && Continues(r, column, type); --r)
-        vertical.push_back(CellPos{r, column});
-    for (int32_t r = row + 1; r < int32_t(GetRows()) && Continues(r, column, type); ++r)
-        vertical.push_back(CellPos{r, column});
-    std::vector<CellPos> horizontal{CellPos{row, column}};
-    for (int32_t c = column - 1; c >= 0 && Continues(row, c, type); --c)
-        horizontal.push_back(CellPos{row, c});
-    for (int32_t c = column + 1; c < int32_t(GetColumns()) && Continues(row, c, type); ++c)
-        horizontal.push_back(CellPos{row, c});
-    const size_t nV = vertical.size();
-    const size_t nH = horizontal.size();
+    // How far the lines through the cell reach each way.
+    int32_t up = 0, down = 0, left = 0, right = 0;
+    while (Continues(row - up - 1, column, type))
+        ++up;
+    while (Continues(row + down + 1, column, type))
+        ++down;
+    while (Continues(row, column - left - 1, type))
+        ++left;
+    while (Continues(row, column + right + 1, type))
+        ++right;
+    const size_t nV = size_t(1 + up + down);
+    const size_t nH = size_t(1 + left + right);
 
     if (nV < 3 && nH < 3) {
         switch (power) {
@@ -148,8 +148,9 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
     }
 
     const bool shortLines = nV < kLongLine && nH < kLongLine;
-    const int32_t farV = GetPowerAt(vertical.back().x, vertical.back().y);
-    const int32_t farH = GetPowerAt(horizontal.back().x, horizontal.back().y);
+    // The far end: the last cell below (right), else the last above (left).
+    const int32_t farV = GetPowerAt(down > 0 ? row + down : row - up, column);
+    const int32_t farH = GetPowerAt(row, right > 0 ? column + right : column - left);
     if (shortLines && power == SpecialPower::kBeetle && !hypothetical && CheckBottomLanding(row, column))
         return true;
     if (nV >= 3 && nH < 3 && nV < kLongLine && farV == SpecialPower::kBeetle)
@@ -159,12 +160,20 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
     if (shortLines && farH == SpecialPower::kBeetle)
         return false;
     MarkForExplosion(row, column);
-    if (nV >= 3 && !(nV < kLongLine && farV == SpecialPower::kBeetle))
-        for (size_t i = nV - 1; i >= 1; --i)
-            MarkForExplosion(vertical[i].x, vertical[i].y);
-    if (nH >= 3 && !(nH < kLongLine && farH == SpecialPower::kBeetle))
-        for (size_t i = nH - 1; i >= 1; --i)
-            MarkForExplosion(horizontal[i].x, horizontal[i].y);
+    // Each line from its far end below (right) back to the cell, then from
+    // its far end above (left) back to it.
+    if (nV >= 3 && !(nV < kLongLine && farV == SpecialPower::kBeetle)) {
+        for (int32_t i = down; i >= 1; --i)
+            MarkForExplosion(row + i, column);
+        for (int32_t i = up; i >= 1; --i)
+            MarkForExplosion(row - i, column);
+    }
+    if (nH >= 3 && !(nH < kLongLine && farH == SpecialPower::kBeetle)) {
+        for (int32_t i = right; i >= 1; --i)
+            MarkForExplosion(row, column + i);
+        for (int32_t i = left; i >= 1; --i)
+            MarkForExplosion(row, column - i);
+    }
     return true;
 }
 

@@ -318,6 +318,8 @@ void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
         BoardCell cell;
         const double code = row.GetNumberAt(i, 999999);
         DecodeCellCode(cell, code < 0 ? uint32_t(999999) : uint32_t(code));
+        // What the cell goes back to when a game has changed it.
+        cell.initialKind = cell.kind;
         if (cell.IsCovered())
             m_rules.coversPresent = true;
         cells.push_back(std::move(cell));

@@ -1685,5 +1685,243 @@ TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
     EXPECT_EQ(board->GetGoldTilesNeeded(), 8u);
 }
 
+
+TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
+{
+    auto board = PlayBoard("rgb/.br/gbr");
+    board->SetBoardState(BoardState::kBusy);
+    board->FallJewel(true, CellPos{0, 0}, CellPos{1, 0});
+    GameSet& jewel = *board->GetJewelAt(1, 0);
+    Pass(*board, 100);
+    // The move's time runs out while its value still shows an earlier frame.
+    Sequencer& move = *jewel.set->GetAnimations(3).front()->GetSequencer();
+    for (int t = 0; t < 1000 && !move.IsAtEnd(); t += 10) {
+        Advance(10);
+        move.Update();
+    }
+    ASSERT_TRUE(move.IsAtEnd());
+    board->StopJewelMotion(*board->GetCell(1, 0), false);
+    const QL50::TVec2 home = board->GetCellSet(1, 0)->GetCenter();
+    EXPECT_NEAR(jewel.set->GetCenter().x, home.x, 0.01f);
+    EXPECT_NEAR(jewel.set->GetCenter().y, home.y, 0.01f);
+}
+
+TEST_F(JBFrameTest, TheLevelsHolesStayHolesWhenTheNextGameStarts)
+{
+    auto board = Board();
+    EXPECT_EQ(board->GetCell(0, 0)->initialKind, CellKind::kNone);
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->AbandonGame();
+    board->ClearJewels();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kNone);
+    EXPECT_EQ(board->GetCell(2, 2)->kind, CellKind::kNone);
+    EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
+    EXPECT_EQ(board->GetGoldTilesNeeded(), 5u);
+}
+
+// Runs the board's queued Lua steps when they are due, as the scene would.
+class SchedulingLogic : public RecordingLogic
+{
+public:
+    using RecordingLogic::RecordingLogic;
+    void QueueDelayedLuaCall(const QL50::str& code, int delay, const QL50::str& surface, int option,
+                             const QL50::str& queue) override
+    {
+        RecordingLogic::QueueDelayedLuaCall(code, delay, surface, option, queue);
+        due.push_back({now + std::max(delay, 0), serial++, code.c_str()});
+    }
+    struct Step
+    {
+        int at;
+        int serial;
+        std::string code;
+    };
+    std::vector<Step> due;
+    int now = 0;
+    int serial = 0;
+};
+
+// A seeded player of legal swaps on small boards of every cell kind.
+class JBSimulationTest : public JBCourseTest
+{
+protected:
+    void SetUp() override
+    {
+        JBCourseTest::SetUp();
+        auto logic = std::make_unique<SchedulingLogic>(&log);
+        m_schedule = logic.get();
+        m_recording = logic.get();
+        SetSceneLogicInterface(std::move(logic));
+        m_script->DoLuaString("for _, name in ipairs({'PlayActionSound', 'PlayActionSoundFull', 'LeaveBackFrom'}) do "
+                              "if _G[name] == nil then _G[name] = function() end end end");
+        for (const char* kind : {"fire", "whitepearl", "beetle"})
+            AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
+        SetBoardSeedSourceForTests([this] { return m_seed++ * 2654435761u; });
+    }
+
+    // Tiles 52 pixels apart for the rows and columns, as the sample lays
+    // out its boards.
+    static std::string Items(int rows, int columns)
+    {
+        return "local items = {} for r = 1, " + std::to_string(rows) + " do for c = 1, " + std::to_string(columns) +
+               R"lua( do
+  items[#items + 1] = {name = "jb_pr_blr" .. r .. "s" .. c,
+                       image = {image = "tile.png", x = 300 + 52 * (c - 1), y = 150 + 52 * (r - 1)}}
+end end
+for _, name in ipairs({"jb_pr_policko", "jb_pr_goldtile", "jb_ef_overshade", "jb_ef_bonus1", "jb_ef_bonus2",
+                       "jb_ef_bonus3", "jb_ef_preselect", "BlockScoreGained"}) do
+  items[#items + 1] = {name = name, image = {image = "tile.png", x = 0, y = 0}}
+end
+return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 52}}, Items = items}})lua";
+    }
+
+    std::shared_ptr<JBSurface> Fixture(const std::string& rows, int rowCount, int columnCount,
+                                       const std::string& kinds)
+    {
+        AddFile("jb/visual_item_surface.lua", Items(rowCount, columnCount));
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_definition = {" + rows + "}, weights_table = {" +
+                    kinds + "}, obscurers_table = {{jewel_id = 0, jewel_name = 'ice'}, {jewel_id = 1, "
+                            "jewel_name = 'rock'}}, board_time = 180000}}, jewel_table_animations = {}}");
+        auto board = Board();
+        board->Activate();
+        return board;
+    }
+
+    // Time passes, 10 ms a frame, and the steps due run; until nothing is
+    // queued and no jewel moves, or the time is up.
+    bool Settle(JBSurface& board, int limitMs)
+    {
+        for (int t = 0; t < limitMs; t += 10) {
+            Advance(10);
+            m_schedule->now += 10;
+            board.Update();
+            std::stable_sort(m_schedule->due.begin(), m_schedule->due.end(),
+                             [](const auto& a, const auto& b) { return a.at < b.at; });
+            while (!m_schedule->due.empty() && m_schedule->due.front().at <= m_schedule->now) {
+                const std::string code = m_schedule->due.front().code;
+                m_schedule->due.erase(m_schedule->due.begin());
+                m_script->DoLuaString(code.c_str());
+            }
+            if (m_schedule->due.empty() && board.GetJewelManager().GetMovedJewels().empty() && !AnyMoving(board))
+                return true;
+        }
+        return false;
+    }
+
+    static bool AnyMoving(JBSurface& board)
+    {
+        for (const BoardRow& row : board.GetBoard())
+            for (const BoardCell& cell : row)
+                if (cell.jewel && cell.jewel->motion != GameSet::kIdle)
+                    return true;
+        return false;
+    }
+
+    // What must hold whenever a turn has settled.
+    void ExpectSettled(JBSurface& board, const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        const int state = board.GetBoardState();
+        EXPECT_TRUE(state == BoardState::kAwaitingInput || state == BoardState::kSolved ||
+                    state == BoardState::kFailed)
+            << state;
+        std::vector<uint32_t> counts(board.GetJewelTypes().size(), 0);
+        uint32_t gold = 0;
+        for (const BoardRow& row : board.GetBoard())
+            for (const BoardCell& cell : row) {
+                gold += cell.goldTile ? 1 : 0;
+                EXPECT_FALSE(cell.kind == CellKind::kBlocked && cell.initialKind != CellKind::kBlocked)
+                    << "a cell still waits at " << cell.x << "," << cell.y;
+                if (!cell.jewel)
+                    continue;
+                ++counts.at(cell.jewel->typeIndex);
+                EXPECT_EQ(cell.jewel->x, int32_t(cell.x));
+                EXPECT_EQ(cell.jewel->y, int32_t(cell.y));
+                ASSERT_NE(cell.jewel->set, nullptr);
+                const QL50::TVec2 at = cell.jewel->set->GetCenter();
+                const QL50::TVec2 home = board.GetCellSet(int32_t(cell.x), int32_t(cell.y))->GetCenter();
+                EXPECT_NEAR(at.x, home.x, 0.5f) << cell.x << "," << cell.y;
+                EXPECT_NEAR(at.y, home.y, 0.5f) << cell.x << "," << cell.y;
+            }
+        if (state == BoardState::kAwaitingInput)
+            for (size_t i = 0; i < counts.size(); ++i)
+                EXPECT_EQ(board.GetJewelTypes()[i]->onBoardCount, counts[i]) << "kind " << i;
+        EXPECT_EQ(board.GetIceRemaining(), board.GetRules().CountIcedCells());
+        EXPECT_EQ(board.GetGoldTilesMade(), gold);
+        // Each gold cell came with a scored jewel worth its 50 and a share.
+        if (state != BoardState::kSolved)
+            EXPECT_GE(board.GetBoardScore(), int32_t(51 * gold));
+        EXPECT_TRUE(m_schedule->due.empty());
+        EXPECT_TRUE(board.GetJewelManager().GetMovedJewels().empty());
+    }
+
+    // Plays the board from its first fill to a win, no move or 40 turns.
+    void Play(const std::string& rows, const std::string& kinds);
+
+    SchedulingLogic* m_schedule = nullptr;
+    uint32_t m_seed = 1;
+};
+
+TEST_F(JBSimulationTest, SeededSwapsPlayEveryKindOfBoardToTheEndWithTheBoardConsistentAfterEachTurn)
+{
+    const std::string plain = "{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}";
+    // After the first fill a special comes once in about twenty jewels.
+    const std::string weighted =
+        "{jewel_name = 'red', jewel_weight = 6}, {jewel_name = 'gren', jewel_weight = 6}, "
+        "{jewel_name = 'blue', jewel_weight = 6}";
+    const std::string specials = weighted + ", {jewel_name = 'whitepearl', special_power = 5, jewel_weight = 1}, "
+                                            "{jewel_name = 'beetle', special_power = 6, jewel_weight = 1}";
+    struct Case
+    {
+        const char* label;
+        std::string rows;
+        std::string kinds;
+    } const cases[] = {
+        {"plain", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2}", plain},
+        {"holes and exit gaps", "{0,2,2,2,0},{2,2,2,2,2},{2,2,4,2,2},{2,2,2,2,2},{2,1,2,1,2}", plain},
+        {"ice and rock", "{2,2,2,2,2},{2,12,2,22,2},{2,2,2,2,2},{22,2,12,2,2},{2,2,2,2,2}",
+         weighted + ", {jewel_name = 'fire', special_power = 3, jewel_weight = 1}"},
+        {"pearls and beetles over gaps", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,1,2,2,1}", specials},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            Play(c.rows, c.kinds);
+        } catch (const test::FatalErrorRaised& fatal) {
+            ADD_FAILURE() << "fatal: " << fatal.message;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
+{
+    {
+        m_schedule->due.clear();
+        auto board = Fixture(rows, 5, 5, kinds);
+        board->SetBoardState(BoardState::kUpgrades);
+        board->StartJewelBoard();
+        ASSERT_TRUE(Settle(*board, 5000)) << "the first fill lands";
+        ExpectSettled(*board, "after the first fill");
+        int turns = 0;
+        for (; turns < 40 && board->GetBoardState() == BoardState::kAwaitingInput; ++turns) {
+            const BoardMove move = board->FindRandomMove();
+            if (!move.IsFound())
+                break;
+            const BoardCell* target = board->GetCell(move.to.x, move.to.y);
+            board->Swap(!target->jewel, move.from, move.to);
+            ASSERT_TRUE(Settle(*board, 20000)) << "turn " << turns << " settles";
+            ExpectSettled(*board, "after turn " + std::to_string(turns));
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(turns, 0) << "some swaps were played";
+    }
+}
+
 } // namespace
 } // namespace zandor_interactive
