@@ -3474,7 +3474,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         game::GetGameStateStore()->CurrentEpisode->Get() = 1;
         game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
     }, [](auto&) { return true; });
-    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&](game::PuzzleLogicalSequence& s) {
+    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&](game::PuzzleLogicalSequence&) {
         game::JBSurface* board = StudyBoard();
         const auto dialogue = GameDialogue();
         if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||

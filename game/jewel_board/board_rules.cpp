@@ -570,7 +570,7 @@ bool BoardRules::PlanFalls(bool testOnly, BoardStepSink* sink)
                 if (!testOnly) {
                     const CellPos from{up, int32_t(c)};
                     const CellPos to{x, int32_t(c)};
-                    MoveJewel(from, to);
+                    SwapJewelData(from, to);
                     if (sink != nullptr)
                         sink->OnFall(from, to, !fell);
                     fell = true;
@@ -580,23 +580,6 @@ bool BoardRules::PlanFalls(bool testOnly, BoardStepSink* sink)
         }
     }
     return moved;
-}
-
-void BoardRules::MoveJewel(const CellPos& from, const CellPos& to)
-{
-    BoardCell* source = GetCell(from.x, from.y);
-    BoardCell* target = GetCell(to.x, to.y);
-    if (source == nullptr || target == nullptr)
-        return;
-    std::swap(source->jewel, target->jewel);
-    if (target->jewel) {
-        target->jewel->x = to.x;
-        target->jewel->y = to.y;
-    }
-    if (source->jewel) {
-        source->jewel->x = from.x;
-        source->jewel->y = from.y;
-    }
 }
 
 uint32_t BoardRules::PlanColumnFill(uint32_t column, bool first, BoardStepSink& sink)

@@ -125,8 +125,6 @@ public:
     // testOnly the jewels move in the grid and each fall is reported.
     // Whether some jewel can fall.
     bool PlanFalls(bool testOnly, BoardStepSink* sink);
-    // The jewel of one cell goes to the other (their jewels exchange).
-    void MoveJewel(const CellPos& from, const CellPos& to);
     // The new jewels a column needs, from the top, 40 ms apart after the
     // base delay (0 for the first fill, else 20); each such cell waits as a
     // blocked cell for its jewel. The delay of the last; 0 when none.

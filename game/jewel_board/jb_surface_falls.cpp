@@ -57,7 +57,7 @@ bool JBSurface::FallStep(bool testMode)
 
 void JBSurface::FallJewel(bool first, const CellPos& from, const CellPos& to)
 {
-    m_rules.MoveJewel(from, to);
+    m_rules.SwapJewelData(from, to);
     ShowFall(first, from, to);
 }
 

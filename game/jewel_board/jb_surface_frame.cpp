@@ -27,7 +27,6 @@ namespace zandor_interactive {
 
 namespace {
 
-constexpr uint32_t kFireBoard = 4;
 constexpr int kPopupScaleAnimation = 5;
 // The bonuses whose aim the hover shows.
 constexpr unsigned kShapeBonus = 2;
@@ -152,7 +151,7 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     if (!m_mouseHeld)
         return;
 
-    if ((m_rules.specialFeatures & kFireBoard) != 0) {
+    if ((m_rules.specialFeatures & kFireBoardFeature) != 0) {
         if (m_selectedCell.x < 0)
             return;
         const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);

@@ -1846,14 +1846,16 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
                 EXPECT_NEAR(at.x, home.x, 0.5f) << cell.x << "," << cell.y;
                 EXPECT_NEAR(at.y, home.y, 0.5f) << cell.x << "," << cell.y;
             }
-        if (state == BoardState::kAwaitingInput)
+        if (state == BoardState::kAwaitingInput) {
             for (size_t i = 0; i < counts.size(); ++i)
                 EXPECT_EQ(board.GetJewelTypes()[i]->onBoardCount, counts[i]) << "kind " << i;
+        }
         EXPECT_EQ(board.GetIceRemaining(), board.GetRules().CountIcedCells());
         EXPECT_EQ(board.GetGoldTilesMade(), gold);
         // Each gold cell came with a scored jewel worth its 50 and a share.
-        if (state != BoardState::kSolved)
+        if (state != BoardState::kSolved) {
             EXPECT_GE(board.GetBoardScore(), int32_t(51 * gold));
+        }
         EXPECT_TRUE(m_schedule->due.empty());
         EXPECT_TRUE(board.GetJewelManager().GetMovedJewels().empty());
     }
