@@ -1878,7 +1878,7 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
 {
     constexpr int kLampX = 70, kLampY = 430;
     constexpr int kCloseX = 512, kCloseY = 537;
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     RegisterTestHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -2207,7 +2207,8 @@ namespace {
 // The jewel board of the study's second visit, as the scene leads to it.
 struct BoardRun
 {
-    int sceneFrame = -1, gateFrame = -1, boardFrame = -1, dropFrame = -1, jewelFrame = -1, upgradesFrame = -1;
+    int sceneFrame = -1, gateFrame = -1, shopFrame = -1, closeFrame = -1, boardFrame = -1, dropFrame = -1,
+        jewelFrame = -1, upgradesFrame = -1;
     Pixel swatch{}, hole{};
     std::vector<Pixel> tiles;
     std::string jewel;
@@ -2260,8 +2261,26 @@ bool WalkToTheStudysBoard(BoardRun& seen, int frame)
         seen.gateFrame = frame;
         return false;
     }
-    if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green") {
-        // Faded in.
+    // The board opens its upgrades window at its first frame; the player
+    // closes it with the frame's Close.
+    const auto dialogue = game::GetDialogueSurface(window->GetSurfaceContainer());
+    // The dialogue over the board is the shown area meanwhile.
+    const auto* main = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+    const bool onBoard = main != nullptr && std::string(main->GetName().c_str()) == "jb_study";
+    if (seen.gateFrame > 0 && seen.closeFrame < 0 && onBoard && PaletteName(PixelNow(8, 8)) == "green" &&
+        dialogue && dialogue->GetCurrentContent() && dialogue->GetVisibleStatus() == game::ElementVisibility::kShown) {
+        if (seen.shopFrame < 0)
+            seen.shopFrame = frame;
+        if (frame >= seen.shopFrame + 2) {
+            Click(512, 587);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.closeFrame = frame;
+        }
+        return false;
+    }
+    if (seen.closeFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green" &&
+        dialogue && dialogue->GetVisibleStatus() == game::ElementVisibility::kHidden) {
+        // Faded in, the shop closed.
         seen.boardFrame = frame;
         seen.swatch = PixelNow(8, 8);
         seen.hole = PixelNow(460, 278);
@@ -2308,8 +2327,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
                              std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     EXPECT_EQ(PaletteName(seen.swatch), "green");
@@ -2410,8 +2428,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
             hand.afterHole = board()->GetSelectedCell();
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     ASSERT_GT(hand.selectFrame, 0) << "the five jewels land and rest\n" << Log();
     EXPECT_TRUE(game::IsSameCell(hand.selected, game::CellPos{1, 1}));
@@ -2455,7 +2472,7 @@ std::string JournalStoreAtTheFirstPage()
 
 TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
 {
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     constexpr int kIndexX = 840, kIndexY = 65;
     RegisterTestHud();
     SetSetting("sample", "scene");
@@ -3307,7 +3324,7 @@ bool Exactly(const Pixel& p, int r, int g, int b)
 
 TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnce)
 {
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     RegisterTestHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -4582,4 +4599,173 @@ TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscen
     EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
     EXPECT_TRUE(seen.exitRequested);
     EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
+}
+
+namespace {
+
+// The frame being played, for the steps that note when they ended.
+int g_frame = 0;
+
+// A step's condition that holds after the frames have passed.
+std::function<bool(game::PuzzleLogicalSequence&)> FramesPass(int frames)
+{
+    auto count = std::make_shared<int>(0);
+    return [count, frames](game::PuzzleLogicalSequence&) { return ++*count > frames; };
+}
+
+// The study's board while it is the main surface, or null.
+game::JBSurface* StudyBoard()
+{
+    return dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+}
+
+int LOState(const char* name)
+{
+    game::GetGameScript()->DoLuaString(("seen_state = GetLOState('" + std::string(name) + "')").c_str());
+    return int(game::GetGameScript()->GetGlobalNumber("seen_state"));
+}
+
+} // namespace
+
+// A game on the study's board as the player starts it: the shop at the
+// board's first frame, five purchases, Close; "ready", "go" and the
+// countdown; a pause hides the jewels without costing time; the developer's
+// skip wins the board and leads back to the study.
+TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTheStudy)
+{
+    constexpr int kFrames = 2600;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int shopState = -1, startedFrame = -1, closeFrame = -1, gameFrame = -1;
+        unsigned jewelsInShop = 0, jewelsAfterBuying = 99, bonusCount = 0;
+        std::string bonusText;
+        unsigned remainingAtStart = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
+        unsigned timerMode = 0;
+        std::vector<Pixel> jewelsPaused, jewelsResumed;
+        bool pausedFlag = false;
+        int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
+        unsigned jewelsAfterSkip = 99;
+    } seen;
+    const auto centres = [] {
+        std::vector<Pixel> pixels;
+        for (const auto& [x, y] : kStudyBoardCells)
+            pixels.push_back(PixelNow(x, y));
+        return pixels;
+    };
+    const auto hud = [] { return CurrentHud(); };
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && hud() != nullptr;
+    });
+    play.Add("the second visit with 125 jewels", [](auto&) {
+        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+        game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
+    }, [](auto&) { return true; });
+    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&](game::PuzzleLogicalSequence&) {
+        game::JBSurface* board = StudyBoard();
+        const auto dialogue = GameDialogue();
+        if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||
+            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
+            return false;
+        seen.shopState = board->GetBoardState();
+        seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
+    for (int i = 0; i < 5; ++i)
+        play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
+                 [](auto&) { return true; });
+    play.Add("the purchases paid", nullptr, [&](auto&) {
+        seen.jewelsAfterBuying = game::GetGameStateStore()->Jewels->Get();
+        seen.bonusCount = unsigned(game::GetGameStateStore()->JbBonusCounts->Get().at(0));
+        return seen.jewelsAfterBuying == 0;
+    });
+    play.Add("the shop's Close", [&](auto&) { ClickAndMoveAway(512, 587); }, [&](auto&) {
+        if (seen.closeFrame < 0)
+            seen.closeFrame = g_frame;
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput || hud() == nullptr)
+            return false;
+        seen.gameFrame = g_frame;
+        seen.remainingAtStart = hud()->GetRemainingMs();
+        seen.timerMode = hud()->GetTimerMode();
+        seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
+        return true;
+    });
+    // "go" fades away over a second, then the session stands.
+    play.Add("a moment of play", nullptr, FramesPass(90));
+    play.Add("the session's pause", [&](auto&) {
+        FireSimple(game::GetSession()->PauseEvent);
+        seen.remainingAtPause = hud()->GetRemainingMs();
+    }, [&](auto&) {
+        seen.pausedFlag = StudyBoard()->IsPaused();
+        seen.jewelsPaused = centres();
+        return true;
+    });
+    play.Add("a paused second", nullptr, FramesPass(62));
+    const auto playOn = FramesPass(20);
+    play.Add("the session's resume", [&](auto&) { FireSimple(game::GetSession()->ResumeEvent); },
+             [&, playOn](game::PuzzleLogicalSequence& s) {
+                 if (!playOn(s))
+                     return false;
+                 seen.jewelsResumed = centres();
+                 seen.remainingAfterResume = hud()->GetRemainingMs();
+                 return true;
+             });
+    play.Add("the developer's skip", [&](auto&) {
+        seen.scoreBefore = StudyBoard()->GetBoardScore();
+        seen.remainingAtSkip = hud()->GetRemainingMs();
+        game::GetSession()->SetCheatMode(true);
+        Send(kEventKeyDown, 83, 0, 0);
+        Send(kEventKeyUp, 83, 0, 0);
+    }, [&](auto&) {
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || board->GetBoardState() != game::BoardState::kSolved)
+            return false;
+        seen.stateAfter = board->GetBoardState();
+        seen.scoreAfter = board->GetBoardScore();
+        seen.minigame = LOState("jb_study_minigame");
+        seen.jewelsAfterSkip = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
+    play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.gate = LOState("gate_board");
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
+    EXPECT_EQ(seen.jewelsInShop, 125u);
+    EXPECT_EQ(seen.bonusCount, 5u);
+    EXPECT_LE(seen.gameFrame - seen.closeFrame, 500) << "the game starts within 8 s of the Close";
+    EXPECT_EQ(seen.timerMode, unsigned(game::kTimerJewelBoard));
+    EXPECT_LE(seen.remainingAtStart, 180000u);
+    EXPECT_GE(seen.remainingAtStart, 179000u) << "the countdown starts at the player's turn";
+    EXPECT_EQ(seen.bonusText, "5");
+    EXPECT_TRUE(seen.pausedFlag);
+    ASSERT_EQ(seen.jewelsPaused.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(IsGrey(seen.jewelsPaused[i])) << "cell " << i << " hides its jewel: " << seen.jewelsPaused[i].r
+                                                  << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
+        EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
+    }
+    // 20 frames of play after the resume; the paused second is not counted.
+    EXPECT_GE(seen.remainingAfterResume + 20 * 16 + 50, seen.remainingAtPause);
+    EXPECT_LE(seen.remainingAfterResume, seen.remainingAtPause);
+    EXPECT_EQ(seen.stateAfter, game::BoardState::kSolved);
+    const int secondsLeft = int(seen.remainingAtSkip / 1000);
+    EXPECT_GE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft - 1);
+    EXPECT_LE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft);
+    EXPECT_EQ(seen.minigame, 5000);
+    EXPECT_EQ(seen.jewelsAfterSkip, 0u) << "a skip earns no jewels";
+    EXPECT_EQ(seen.gate, 3001);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }

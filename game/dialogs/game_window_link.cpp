@@ -2,6 +2,7 @@
 #include "game/dialogs/main_menu_surface.h"
 
 #include "game/dialogs/game_window.h"
+#include "game/hud/hud_surface.h"
 
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/basic_surface.h"
@@ -61,6 +62,14 @@ bool GameWindowLink::InventoryDrawerHasEntry(const void* entry) const
     GameWindow* window = GameWindow::GetInstance();
     const SceneHud* hud = window != nullptr ? FindSceneHud(window->GetSurfaceContainer(), true) : nullptr;
     return hud != nullptr && hud->HasInventoryDrawer(entry);
+}
+
+void GameWindowLink::SetHudTimerMode(int mode)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    SceneHud* hud = window != nullptr ? FindSceneHud(window->GetSurfaceContainer(), true) : nullptr;
+    if (auto* counters = dynamic_cast<HudSurface*>(hud))
+        counters->OnTimerModeChanged(unsigned(mode));
 }
 
 void GameWindowLink::SetInputLocked(bool locked)

@@ -22,6 +22,8 @@ public:
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
     void ShowChapterTally(std::function<void()> closed) override;
+    // The HUD's time counter follows the stored mode.
+    void SetHudTimerMode(int mode) override;
 };
 
 } // namespace zandor_interactive
