@@ -4353,11 +4353,6 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
 
 namespace {
 
-void RunLua(const char* code)
-{
-    luaL_dostring(game::GetGameLuaState(), code);
-}
-
 bool ResetQuestionShown(game::PuzzleLogicalSequence&)
 {
     const auto dialogue = GameDialogue();
