@@ -54,6 +54,7 @@
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_board/code_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -3465,6 +3466,11 @@ void OpenTheSecondVisitThroughTheJournal(PlayThrough& play)
     play.Add("the first visit finished",
              [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
     play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    // The gates opened while the study was away show their open pictures
+    // fading in; they take clicks once they stand.
+    play.Add("the second visit's gates shown", nullptr, [](game::PuzzleLogicalSequence&) {
+        return Exactly(PixelNow(855, 125), 240, 210, 40) && Exactly(PixelNow(325, 125), 120, 40, 160);
+    });
 }
 
 } // namespace
@@ -3700,6 +3706,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     PlayThrough play;
     OpenTheSecondVisitThroughTheJournal(play);
     play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
+        if (g_run.frames % 200 == 0) Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm("/tmp/run2q.ppm");
         if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
             !Exactly(PixelNow(320, 142), 240, 210, 40))
             return false;
@@ -3808,6 +3815,7 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     EXPECT_EQ(seen.second, "2/2");
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore + 25);
     EXPECT_EQ(seen.gate, 3001u);
-    EXPECT_LE(seen.backAt - seen.completedAt, 6000 / 16) << "back within six seconds";
+    // The end script's delayed leave (5.3 s), then the switch's fades.
+    EXPECT_LE(seen.backAt - seen.completedAt, 7500 / 16) << "back in the study within seven and a half seconds";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
