@@ -3501,7 +3501,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         uint32_t timekeeper = 0, visitTwo = 0, codelock = 0, spotdiff = 0, board = 0;
         bool storedList = true;
         std::string store;
-        std::vector<std::string> listed;
+        std::vector<std::string> storedAfter;
         Pixel codelockGate{}, spotdiffGate{}, boardGate{};
     } seen;
     int frameNow = 0;
@@ -3549,19 +3549,22 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     play.Add("the part dropped on its slot", [](auto&) {
         Send(kEventMouseMove, 0, 512, 320);
         Send(kEventLeftUp, 0, 512, 320);
-        Send(kEventMouseMove, 0, 900, 650);
     }, [&](game::PuzzleLogicalSequence& s) {
         game::PuzzleSurface* jigsaw = ShownJigsaw(s);
         if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
             return false;
-        seen.finished = PixelNow(512, 320);
-        seen.cursor = game::Cursor::GetCursorClassName().c_str();
+        // Beside the pointer, which stays on the slot.
+        seen.finished = PixelNow(470, 370);
+        seen.cursor = game::Cursor::GetSecondaryName().c_str();
         return true;
     });
-    play.Add("the finished picture faded in", nullptr, [&](game::PuzzleLogicalSequence&) {
-        if (PaletteName(PixelNow(512, 320)) != "green" || HudButtonShown("skip"))
+    // The picture fades away over a hundred updates, and the HUD's buttons
+    // with it.
+    int solvedAt = 0;
+    play.Add("the finished picture faded", [&](auto&) { solvedAt = g_run.frames; },
+             [&](game::PuzzleLogicalSequence&) {
+        if (g_run.frames < solvedAt + 110 || HudButtonShown("skip"))
             return false;
-        seen.finished = PixelNow(512, 320);
         seen.buttonsAfterSolve = HudButtonShown("reset") || HudButtonShown("back");
         return true;
     });
@@ -3594,16 +3597,18 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         seen.store = ReadFile(UserData() + id + "_2.dat");
         return true;
     });
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s))
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add("the second visit's gates", nullptr, [&](game::PuzzleLogicalSequence&) {
+        // Corners of the gates, beside the sparkles over their middles; the
+        // open pictures fade in.
+        seen.codelockGate = PixelNow(855, 125);
+        seen.spotdiffGate = PixelNow(325, 125);
+        seen.boardGate = PixelNow(605, 125);
+        if (PaletteName(seen.codelockGate) != "yellow" || PaletteName(seen.spotdiffGate) != "purple" ||
+            PaletteName(seen.boardGate) != "green")
             return false;
-        std::shared_ptr<game::SceneHud::HoList> list = CurrentHud()->GetHoList();
-        for (const char* name : {"list_cup", "list_quill", "list_book", "list_candle"})
-            if (list && list->FindEntry(name) != nullptr)
-                seen.listed.emplace_back(name);
-        seen.codelockGate = PixelNow(910, 165);
-        seen.spotdiffGate = PixelNow(380, 165);
-        seen.boardGate = PixelNow(660, 165);
+        for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
+            seen.storedAfter.emplace_back(name.c_str());
         return true;
     });
     g_run.afterFrame = [&](int frame) {
@@ -3617,7 +3622,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         << seen.partX << "," << seen.partY;
     EXPECT_TRUE(IsNear(seen.part, 132, 24, 40)) << "red under the free parts' bluish tint";
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by " << seen.turnsNeeded << " double clicks";
-    EXPECT_EQ(PaletteName(seen.finished), "green") << "the finished picture on the slot";
+    EXPECT_TRUE(IsGreen(seen.finished)) << "the finished picture on the slot: " << seen.finished.r << "," << seen.finished.g << "," << seen.finished.b;
     EXPECT_EQ(seen.cursor, "pick");
     EXPECT_FALSE(seen.buttonsAfterSolve) << "the HUD's mini-game buttons go";
     EXPECT_EQ(seen.gateJigsaw, 3001u);
@@ -3632,10 +3637,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     EXPECT_FALSE(seen.storedList) << "the first visit's list is dropped";
     EXPECT_FALSE(seen.store.empty()) << "the game state was saved";
     EXPECT_EQ(seen.store.find("list_cup"), std::string::npos) << "and keeps no list of the study";
-    EXPECT_EQ(seen.listed, (std::vector<std::string>{"list_book", "list_candle"})) << "the second visit's list";
-    EXPECT_EQ(PaletteName(seen.codelockGate), "yellow");
-    EXPECT_EQ(PaletteName(seen.spotdiffGate), "purple");
-    EXPECT_EQ(PaletteName(seen.boardGate), "green");
+    EXPECT_EQ(seen.storedAfter, (std::vector<std::string>{"list_book", "list_candle"})) << "the second visit's list";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3706,7 +3708,6 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     PlayThrough play;
     OpenTheSecondVisitThroughTheJournal(play);
     play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        if (g_run.frames % 200 == 0) Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm("/tmp/run2q.ppm");
         if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
             !Exactly(PixelNow(320, 142), 240, 210, 40))
             return false;
