@@ -58,12 +58,14 @@
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/minigames_board/atomix_surface.h"
+#include "game/minigames_board/code_surface.h"
 #include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
+#include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_scene_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -966,8 +968,6 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
         if (frame != 5)
             return;
         id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
-        // The scene logic's condition, as the scene script defines it.
-        game::GetGameScript()->DoLuaString("function Condition(value) return value and 1 or 0 end");
         game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
         afterFirst = game::GetGameStateStore()->CurrentEpisode->Peek();
         game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
@@ -4763,4 +4763,430 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     EXPECT_EQ(seen.gate, 3001);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
+}
+
+// The second half of the play-through: the first visit played to its end
+// with the real HUD, the jigsaw by hand, the journal that opens the second
+// visit, and the second visit's code lock and spot the difference.
+namespace {
+
+// The jigsaw on top of the game window, faded in and ready, or null.
+game::PuzzleSurface* ShownJigsaw(game::PuzzleLogicalSequence& sequence)
+{
+    if (std::string(sequence.GetShownAreaName().c_str()) != "mg_jigsaw" || !sequence.IsSceneReady() ||
+        !Exactly(PixelNow(8, 8), 0, 128, 128))
+        return nullptr;
+    return dynamic_cast<game::PuzzleSurface*>(game::GetMainSurface().get());
+}
+
+bool HudButtonShown(const char* name)
+{
+    game::HudSurface* hud = CurrentHud();
+    return hud != nullptr &&
+           hud->GetHudButtons()->GetButton(name, true)->GetVisibility() != game::ItemButton::kHidden;
+}
+
+bool StudyShownWithTheRealHud(game::PuzzleLogicalSequence& sequence)
+{
+    return StudyShownWithAnyHud(sequence) && CurrentHud() != nullptr;
+}
+
+bool JournalShown(game::PuzzleLogicalSequence& sequence)
+{
+    return std::string(sequence.GetShownAreaName().c_str()) == "ui_journal" && sequence.IsSceneReady() &&
+           Exactly(PixelNow(8, 8), 220, 40, 40);
+}
+
+// The surface in the game window's zoom-in slot, or null.
+std::shared_ptr<game::BasicSurface> GameZoomin()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kZoomin, true)
+                             : nullptr;
+}
+
+// The study's first visit up to its jigsaw, with the real HUD: the listed
+// objects, the key's halves on the lock, the gem in the box, and back.
+void PlayTheFirstVisitUpToTheJigsaw(PlayThrough& play)
+{
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Click("cup", 232, 332, "list_cup", 1000);
+    play.Click("quill", 632, 452, "list_quill", 1000);
+    play.Click("key_a", 144, 584, "key_a", 3);
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Click("the key in slot 1", 568, 720, "inv_key", 1003);
+    play.Click("lock", 510, 260, "study_lock", 2);
+    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
+        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(270, 142), 240, 120, 180) &&
+               Exactly(PixelNow(512, 334), 60, 200, 230);
+    });
+    play.Click("gem", 512, 334, "gem", 3);
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [](game::PuzzleLogicalSequence& s) {
+        return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
+    });
+}
+
+// The second visit's study as the end of the first leads to it: the episode
+// finished, its journal page first, and the journal's Close.
+void OpenTheSecondVisitThroughTheJournal(PlayThrough& play)
+{
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("the first visit finished",
+             [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    // The gates opened while the study was away show their open pictures
+    // fading in; they take clicks once they stand.
+    play.Add("the second visit's gates shown", nullptr, [](game::PuzzleLogicalSequence&) {
+        return Exactly(PixelNow(855, 125), 240, 210, 40) && Exactly(PixelNow(325, 125), 120, 40, 160);
+    });
+}
+
+} // namespace
+
+// Run 2 from the jigsaw gate to the journal: the part turned by double
+// clicks and dragged onto its slot, the finishing click back to the study,
+// whose emptiness ends the first visit; the second opens in the journal with
+// the first visit's list gone from the saved game, and the journal's Close
+// leads to the study's second visit.
+TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTheSecond)
+{
+    constexpr int kFrames = 4000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool reset = false, skip = false, back = false;
+        Pixel part{};
+        int turnsNeeded = -1, turnsAfter = -1;
+        float partX = 0, partY = 0;
+        Pixel finished{};
+        std::string cursor;
+        bool buttonsAfterSolve = true;
+        uint32_t gateJigsaw = 0;
+        unsigned jewelsBack = 0;
+        int endedAt = -1, journalAt = -1;
+        unsigned episode = 99;
+        uint32_t timekeeper = 0, visitTwo = 0, codelock = 0, spotdiff = 0, board = 0;
+        bool storedList = true;
+        std::string store;
+        std::vector<std::string> storedAfter;
+        Pixel codelockGate{}, spotdiffGate{}, boardGate{};
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    PlayTheFirstVisitUpToTheJigsaw(play);
+    play.Add("jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); }, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty())
+            return false;
+        seen.reset = HudButtonShown("reset");
+        seen.skip = HudButtonShown("skip");
+        seen.back = HudButtonShown("back");
+        const game::JigsawModel::Part& part = jigsaw->GetModel().GetParts()[0];
+        seen.partX = part.GetDisplayPosition().x;
+        seen.partY = part.GetDisplayPosition().y;
+        seen.part = PixelNow(int(seen.partX), int(seen.partY));
+        seen.turnsNeeded = (4 - part.quarterTurns % 4) % 4;
+        return true;
+    });
+    // Each double click turns the part a quarter on; the turn takes its time.
+    for (int turn = 1; turn <= 3; ++turn)
+        play.Add("turn " + std::to_string(turn), [&, turn](auto&) {
+            if (turn > seen.turnsNeeded)
+                return;
+            const int x = int(seen.partX), y = int(seen.partY);
+            Send(kEventMouseMove, 0, x, y);
+            Send(kEventLeftDown, 0, x, y);
+            Send(kEventLeftUp, 0, x, y);
+            Send(kEventLeftDown, 0, x, y);
+            Send(kEventLeftUp, 0, x, y);
+        }, [](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            return jigsaw != nullptr && jigsaw->GetModel().GetTurningComponent() == nullptr;
+        });
+    play.Add("the part taken", [&](auto&) {
+        Send(kEventMouseMove, 0, int(seen.partX), int(seen.partY));
+        Send(kEventLeftDown, 0, int(seen.partX), int(seen.partY));
+    }, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr)
+            return false;
+        seen.turnsAfter = jigsaw->GetModel().GetParts()[0].quarterTurns % 4;
+        return jigsaw->GetModel().GetHeldComponent() != nullptr;
+    });
+    play.Add("the part dropped on its slot", [](auto&) {
+        Send(kEventMouseMove, 0, 512, 320);
+        Send(kEventLeftUp, 0, 512, 320);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+            return false;
+        // Beside the pointer, which stays on the slot.
+        seen.finished = PixelNow(470, 370);
+        seen.cursor = game::Cursor::GetSecondaryName().c_str();
+        return true;
+    });
+    // The picture fades away over a hundred updates, and the HUD's buttons
+    // with it.
+    int solvedAt = 0;
+    play.Add("the finished picture faded", [&](auto&) { solvedAt = g_run.frames; },
+             [&](game::PuzzleLogicalSequence&) {
+        if (g_run.frames < solvedAt + 110 || HudButtonShown("skip"))
+            return false;
+        seen.buttonsAfterSolve = HudButtonShown("reset") || HudButtonShown("back");
+        return true;
+    });
+    play.Add("the finishing click", [](auto&) { ClickAndMoveAway(512, 600); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        seen.gateJigsaw = StateOf(s, "gate_jigsaw");
+        seen.jewelsBack = game::GetGameStateStore()->Jewels->Peek();
+        return true;
+    });
+    play.Add("the first visit's end", nullptr, [&](game::PuzzleLogicalSequence&) {
+        if (Log().find("Callback[ho_study, 3500]: Sample_EndVisit1()") == std::string::npos)
+            return false;
+        seen.endedAt = frameNow;
+        return true;
+    });
+    play.Add("the journal first", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!JournalShown(s))
+            return false;
+        seen.journalAt = frameNow;
+        game::GameStateStore* store = game::GetGameStateStore();
+        seen.episode = store->CurrentEpisode->Peek();
+        seen.storedList = store->HasAreaItemList("ho_study");
+        seen.timekeeper = StateOf(s, "ho_study_timekeeper");
+        seen.visitTwo = StateOf(s, "ho_study_v2");
+        seen.codelock = StateOf(s, "gate_codelock");
+        seen.spotdiff = StateOf(s, "gate_spotdiff");
+        seen.board = StateOf(s, "gate_board");
+        const std::string id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        seen.store = ReadFile(UserData() + id + "_2.dat");
+        return true;
+    });
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add("the second visit's gates", nullptr, [&](game::PuzzleLogicalSequence&) {
+        // Corners of the gates, beside the sparkles over their middles; the
+        // open pictures fade in.
+        seen.codelockGate = PixelNow(855, 125);
+        seen.spotdiffGate = PixelNow(325, 125);
+        seen.boardGate = PixelNow(605, 125);
+        if (PaletteName(seen.codelockGate) != "yellow" || PaletteName(seen.spotdiffGate) != "purple" ||
+            PaletteName(seen.boardGate) != "green")
+            return false;
+        for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
+            seen.storedAfter.emplace_back(name.c_str());
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.reset && seen.skip && seen.back) << "the HUD's mini-game buttons";
+    EXPECT_TRUE(seen.partX >= 100 && seen.partX <= 924 && seen.partY >= 100 && seen.partY <= 514)
+        << seen.partX << "," << seen.partY;
+    EXPECT_TRUE(IsNear(seen.part, 132, 24, 40)) << "red under the free parts' bluish tint";
+    EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by " << seen.turnsNeeded << " double clicks";
+    EXPECT_TRUE(IsGreen(seen.finished)) << "the finished picture on the slot: " << seen.finished.r << "," << seen.finished.g << "," << seen.finished.b;
+    EXPECT_EQ(seen.cursor, "pick");
+    EXPECT_FALSE(seen.buttonsAfterSolve) << "the HUD's mini-game buttons go";
+    EXPECT_EQ(seen.gateJigsaw, 3001u);
+    EXPECT_EQ(seen.jewelsBack, 100u) << "the gem's hundred; the jigsaw pays none";
+    EXPECT_GE(seen.journalAt - seen.endedAt, 3000 / 16) << "the episode's finish waits its three seconds";
+    EXPECT_EQ(seen.episode, 1u);
+    EXPECT_EQ(seen.timekeeper, 4002u);
+    EXPECT_EQ(seen.visitTwo, 5000u);
+    EXPECT_EQ(seen.codelock, 3000u);
+    EXPECT_EQ(seen.spotdiff, 3000u);
+    EXPECT_EQ(seen.board, 3000u);
+    EXPECT_FALSE(seen.storedList) << "the first visit's list is dropped";
+    EXPECT_FALSE(seen.store.empty()) << "the game state was saved";
+    EXPECT_EQ(seen.store.find("list_cup"), std::string::npos) << "and keeps no list of the study";
+    EXPECT_EQ(seen.storedAfter, (std::vector<std::string>{"list_book", "list_candle"})) << "the second visit's list";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The jigsaw's skip from the HUD: its question's Yes shows the finished
+// picture, and a click returns to the study with the gate done.
+TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
+{
+    constexpr int kFrames = 1500;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    size_t modals = 0;
+    int phaseAfterYes = -1;
+    uint32_t gate = 0;
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); }, [&](game::PuzzleLogicalSequence& s) {
+        if (ShownJigsaw(s) == nullptr || !HudButtonShown("skip"))
+            return false;
+        modals = GetWindowManager()->GetModalStack().size();
+        return true;
+    });
+    play.Add("the HUD's skip", [](auto&) { ClickAndMoveAway(132, 32); }, [&](game::PuzzleLogicalSequence&) {
+        return GetWindowManager()->GetModalStack().size() == modals + 1;
+    });
+    // The question's panel comes in before its buttons take clicks.
+    int askedAt = 0;
+    play.Add("the question shown", [&](auto&) { askedAt = g_run.frames; },
+             [&](game::PuzzleLogicalSequence&) { return g_run.frames >= askedAt + 40; });
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+            return false;
+        phaseAfterYes = jigsaw->GetPhase();
+        return GetWindowManager()->GetModalStack().size() == modals;
+    });
+    play.Add("the finishing click", [](auto&) { ClickAndMoveAway(512, 600); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        gate = StateOf(s, "gate_jigsaw");
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
+    EXPECT_EQ(gate, 3001u);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Run 2's code lock: the gate of the second visit opens it over the study,
+// "64127" lights the stars one by one and gives out the name card, which
+// marks the gate done and lies in the bar; Close returns to the study.
+TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInTheBar)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::vector<std::string> starsBefore;
+        std::vector<std::string> lit;
+        bool open = false, entry = false, onBar = false;
+        uint32_t gate = 0;
+        std::map<std::string, uint32_t> characters;
+    } seen;
+    const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
+    const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
+    PlayThrough play;
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
+        if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
+            !Exactly(PixelNow(320, 142), 240, 210, 40))
+            return false;
+        for (int i = 1; i <= 5; ++i)
+            seen.starsBefore.push_back(star(i));
+        return true;
+    });
+    const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
+    for (int i = 1; i <= 5; ++i) {
+        const auto [x, y] = digits[i - 1];
+        play.Add("digit " + std::to_string(i), [x, y](auto&) { ClickAndMoveAway(x, y); },
+                 [&, i](game::PuzzleLogicalSequence&) {
+                     if (lock() == nullptr || (lock()->GetEntered().Length() != i && !lock()->IsOpen()))
+                         return false;
+                     seen.lit.push_back(star(i));
+                     return true;
+                 });
+    }
+    play.Until("the card given out", nullptr, "finamecardvic1", 1004, [&](game::PuzzleLogicalSequence& s) {
+        seen.open = lock() != nullptr && lock()->IsOpen();
+        const auto entry = EdithsEntry("finamecardvic1");
+        seen.entry = entry != nullptr;
+        seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
+        seen.gate = StateOf(s, "gate_codelock");
+    });
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
+            return false;
+        for (const auto& [name, character] : s.GetItemCharacters())
+            seen.characters[name.c_str()] = character;
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    for (const std::string& before : seen.starsBefore)
+        EXPECT_NE(before, "yellow") << "every star off";
+    EXPECT_EQ(seen.lit, (std::vector<std::string>(5, "yellow"))) << "each press lights its star";
+    EXPECT_TRUE(seen.open);
+    EXPECT_TRUE(seen.entry) << "the card is in edith's container";
+    EXPECT_TRUE(seen.onBar) << "and shows in the bar";
+    EXPECT_EQ(seen.gate, 3001u);
+    EXPECT_NE(Log().find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"), std::string::npos);
+    EXPECT_EQ(seen.characters["finamecardvic1"], 1u) << "the card belongs to edith";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Run 2's spot the difference, from its gate in the second visit: both
+// differences found pay 25 jewels, and the puzzle leads back to the study
+// with its gate done.
+TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string shown, first, second;
+        unsigned jewelsBefore = 0, jewelsAfter = 0;
+        int completedAt = -1, backAt = -1;
+        uint32_t gate = 0;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add("spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::DifferencesSurface* puzzle = ShownDifferences(s);
+                 if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
+                     return false;
+                 seen.shown = DifferencesStatus(*puzzle);
+                 seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+                 return true;
+             });
+    play.Add("the first difference", [](auto&) { ClickAndMoveAway(190, 240); }, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
+            return false;
+        seen.first = DifferencesStatus(*puzzle);
+        return true;
+    });
+    play.Add("the second difference", [](auto&) { ClickAndMoveAway(852, 460); }, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || !puzzle->IsCompleted())
+            return false;
+        seen.second = DifferencesStatus(*puzzle);
+        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+        seen.completedAt = frameNow;
+        return true;
+    });
+    play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        seen.backAt = frameNow;
+        seen.gate = StateOf(s, "gate_spotdiff");
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.shown, "0/0");
+    EXPECT_EQ(seen.first, "1/1");
+    EXPECT_EQ(seen.second, "2/2");
+    EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore + 25);
+    EXPECT_EQ(seen.gate, 3001u);
+    // The end script's delayed leave (5.3 s), then the switch's fades.
+    EXPECT_LE(seen.backAt - seen.completedAt, 7500 / 16) << "back in the study within seven and a half seconds";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

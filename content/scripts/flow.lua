@@ -20,5 +20,8 @@ return {
         Scenes = {"ho_study", "ag_codelock_zoomin", "mg_spotdiff", "jb_study"},
         FinishJumpDestination = 2,
         UseJournalAsEnteringScene = true,
+        -- Runs once the study's visit counter has moved on: the first
+        -- visit's stored object list goes, so the second deals its own.
+        OnSwitchToFirstSceneCallback = "RoundEnded('ho_study')",
     },
 }

@@ -33,7 +33,7 @@ return {
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
                   "study_lock", "study_lamp", "gate_box",
-                  "gate_board", "gate_jigsaw", "gate_spotdiff" },
+                  "gate_board", "gate_jigsaw", "gate_spotdiff", "gate_codelock" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
         states = { { state = 3500 } },
         -- On every entry: the study's music, and the inventory bar stays
@@ -97,6 +97,20 @@ return {
                    pic(6, "ho_study_pr_spotdiff_locked"), { state = 3 } } },
       { item = "mg_spotdiff", states = { { state = 3500 } } },
 
+      -- The code lock on the wall waits for the second visit and opens as a
+      -- close-up over the study. Its built-in code puts the name card into
+      -- the inventory (1004), which marks the gate done; until then the
+      -- card's guard keeps it out of the bar.
+      { item = "gate_codelock", items = { "ho_study_v2" },
+        states = { pic(3000, "ho_study_pr_codelock"), pic(3001, "ho_study_pr_codelock_done"),
+                   pic(6, "ho_study_pr_codelock_locked"), { state = 3 } } },
+      { item = "ag_codelock_zoomin", states = { { state = 3501 } } },
+      { item = "finamecardvic1", items = { "codelock_reward_guard" },
+        states = { { state = 1002 },
+                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001)" },
+                   { state = 1003 }, { state = 1000 } } },
+      { item = "codelock_reward_guard", states = { { state = 4001 }, { state = 5000 } } },
+
       -- A lamp that hums while lit.
       {
         item = "study_lamp",
@@ -121,6 +135,7 @@ return {
       { from = "gate_board", to = "jb_study" },
       { from = "gate_jigsaw", to = J },
       { from = "gate_spotdiff", to = "mg_spotdiff" },
+      { from = "gate_codelock", to = "ag_codelock_zoomin" },
     },
     -- How loud the items' loops are in each area; silent elsewhere.
     SoundDistances = {

@@ -69,6 +69,14 @@ void Episode::ApplyVisit() const
 void Episode::SwitchToFirstScene() const
 {
     SceneLogicInterface& logic = GetSceneLogicInterface();
+    // The condition and the first-scene callback are scene Lua: they call
+    // the functions the game window's scene logic publishes, which exist only
+    // while it does. Outside a game window there is no scene to switch to;
+    // the episode becomes current all the same.
+    if (!logic.Exists()) {
+        LogByLevel("FLOW", Format("No game window to enter episode %s in", m_name), kLogInfo);
+        return;
+    }
     TScript* script = GetGameScript();
     bool journalFirst = false;
     if (m_useJournalAsEnteringScene && script != nullptr) {

@@ -18,7 +18,7 @@ class RecordingSceneLogic : public SceneLogicInterface
 {
 public:
     explicit RecordingSceneLogic(std::vector<std::string>* calls) : m_calls(calls) {}
-    bool Exists() const override { return true; }
+    bool Exists() const override { return exists; }
     bool HasItem(const QL50::str& name) const override { return items.count(name.c_str()) != 0; }
     void ChangeItemState(const QL50::str& name, int state, bool notify) override
     {
@@ -40,6 +40,7 @@ public:
     }
 
     std::map<std::string, int> items;
+    bool exists = true;
 
 private:
     std::vector<std::string>* m_calls;
@@ -186,6 +187,23 @@ TEST_F(EpisodeTest, TheFirstSceneIsTheJournalOnlyWhenTheConditionGivesAPositiveN
         EXPECT_EQ(LuaString("gAsked"), c.asked) << c.extra;
     }
     EXPECT_EQ(LuaString("gCalled"), "true");
+}
+
+// The story can move on while no game window is open (its scene functions
+// are gone then): the switch runs none of the episode's scene Lua.
+TEST_F(EpisodeTest, WithoutAGameWindowTheFirstSceneSwitchRunsNoSceneScript)
+{
+    std::vector<std::unique_ptr<Episode>> flow;
+    ASSERT_EQ(LoadFlow("return {{EpisodeName='E', Character=1, Visit=2, Act=1, EnteringScene='ho', Scenes={}, "
+                       "UseJournalAsEnteringScene=true, OnSwitchToFirstSceneCallback='gCalled = true'}}",
+                       &flow),
+              "");
+    ASSERT_TRUE(Lua("function Condition(value) gAsked = true return 1 end gAsked = nil gCalled = nil"));
+    m_logic->exists = false;
+    flow[0]->SwitchToFirstScene();
+    EXPECT_EQ(m_calls, std::vector<std::string>());
+    EXPECT_EQ(LuaString("gAsked"), "nil");
+    EXPECT_EQ(LuaString("gCalled"), "nil");
 }
 
 TEST_F(EpisodeTest, NamesAndActs)

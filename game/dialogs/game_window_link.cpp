@@ -7,6 +7,7 @@
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/flash_surface.h"
+#include "game/surfaces/mini_game_surface.h"
 
 namespace zandor_interactive {
 
@@ -55,6 +56,12 @@ bool GameWindowLink::IsTopSurfaceOfKind(int kind) const
 {
     const std::shared_ptr<BasicSurface> top = TopSurface();
     return top && top->IsOfKind(kind);
+}
+
+void GameWindowLink::SkipTopSurface()
+{
+    if (auto* game = dynamic_cast<MiniGameSurface*>(TopSurface().get()))
+        game->Skip();
 }
 
 bool GameWindowLink::InventoryDrawerHasEntry(const void* entry) const

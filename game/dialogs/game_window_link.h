@@ -17,6 +17,9 @@ public:
     void StopFlashMovie() override;
     bool IsDialogueOnTop() const override;
     bool IsTopSurfaceOfKind(int kind) const override;
+    // The HUD skip question's Yes: the top surface's own skip, when it is a
+    // mini-game.
+    void SkipTopSurface() override;
     // Asks the HUD of the window's container; no HUD has no drawer.
     bool InventoryDrawerHasEntry(const void* entry) const override;
     void SetInputLocked(bool locked) override;

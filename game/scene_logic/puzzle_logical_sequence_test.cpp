@@ -260,7 +260,8 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     std::string sets;
     for (const char* name : {"cup", "quill", "book", "candle", "key_a", "key_b", "lock", "lock_open", "box",
                              "box_open", "lamp_off", "lamp_on", "board", "board_done", "board_locked", "jigsaw",
-                             "jigsaw_done", "spotdiff", "spotdiff_done", "spotdiff_locked"})
+                             "jigsaw_done", "spotdiff", "spotdiff_done", "spotdiff_locked", "codelock",
+                             "codelock_done", "codelock_locked"})
         sets += std::string("{name = 'ho_study_pr_") + name + "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {surface_items = {Items = {" + sets + "}}}");
@@ -279,6 +280,10 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     EXPECT_EQ(Item("gate_box")->GetState(), 6u) << "the box waits for the lock";
     EXPECT_EQ(GetGateTarget(Item("gate_spotdiff")), Item("mg_spotdiff"));
     EXPECT_EQ(Item("gate_spotdiff")->GetState(), 6u) << "spot the difference waits for the second visit";
+    EXPECT_EQ(GetGateTarget(Item("gate_codelock")), Item("ag_codelock_zoomin"));
+    EXPECT_EQ(Item("gate_codelock")->GetState(), 6u) << "the code lock waits for the second visit";
+    EXPECT_EQ(Item("ag_codelock_zoomin")->GetState(), 3501u) << "opened over the study";
+    EXPECT_EQ(Item("finamecardvic1")->GetState(), 1002u) << "the lock's reward is not given out yet";
     ASSERT_TRUE(Lua("SetLOState('study_lamp', 2001)"));
     sequence->SetCurrentScene("ho_study");
     ASSERT_TRUE(sequence->GetStore().SaveIfDirty());

@@ -5,6 +5,7 @@
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/scene_cursor.h"
 #include "game/scene_logic/scene_hud.h"
+#include "game/scene_logic/sequence_scene_logic.h"
 #include "game/scene_logic/sequence_test_support.h"
 
 #include "game/animation/delay_motion.h"
@@ -329,6 +330,26 @@ TEST_F(SceneNavigationTest, EnteringAnAreaWaitsForItsSurfaceAndSoundsTheDoor)
     EXPECT_NE(std::find(sequence->GetPrecacheSurfaces().begin(), sequence->GetPrecacheSurfaces().end(),
                         QL50::str("ag_room")),
               sequence->GetPrecacheSurfaces().end());
+}
+
+// The game core (journal, flow, the cube menu) enters areas the way the
+// scripts do.
+TEST_F(SceneNavigationTest, TheGameCoreEntersAreasAsTheScriptsDo)
+{
+    SequenceSceneLogic logic;
+    StartHall();
+    FireParametric<SurfacePtr>(window->container.SwitchCompletedEvent, hall);
+    window->container.AddSurface(
+        std::make_shared<test::SlotSurface>("ui_empty_zoomin", ContainerSlot::kZoomin, &log));
+    logic.EnterArea("box_zoomin");
+    EXPECT_FALSE(sequence->IsSceneReady());
+    EXPECT_EQ(sequence->GetCurrentScene(), "hall") << "a zoom-in opens over the scene";
+    ASSERT_EQ(window->container.GetPendingSwitches().size(), 1u);
+    EXPECT_EQ(window->container.GetPendingSwitches().begin()->second.name, "box_zoomin");
+    logic.EnterArea("ag_room");
+    EXPECT_EQ(sequence->GetCurrentScene(), "ag_room") << "a scene area is switched to";
+    EXPECT_EQ(test::FatalMessageOf([&] { logic.EnterArea("cellar"); }),
+              "Trying to enter nonexistent Scene LO cellar");
 }
 
 TEST_F(SceneNavigationTest, ItemSlotsOutsideTheThreeWarnAndDoNothing)

@@ -105,6 +105,13 @@ bool SequenceSceneLogic::IsAreaEmpty(const QL50::str& area) const
     return item != nullptr && item->IsEmpty();
 }
 
+void SequenceSceneLogic::EnterArea(const QL50::str& scene)
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr)
+        helper->EnterArea(scene);
+}
+
 void SequenceSceneLogic::PrecacheAndSwitchTo(const QL50::str& scene)
 {
     PuzzleLogicalSequence* sequence = GetCurrentSequence();

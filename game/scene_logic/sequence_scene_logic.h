@@ -22,6 +22,9 @@ public:
     bool HasArea(const QL50::str& area) const override;
     bool IsAreaEmpty(const QL50::str& area) const override;
     // Through the current sequence's scene functions; nothing without one.
+    // Entering opens a zoom-in area (3501) over the scene and switches to
+    // any other; a name that is no item of the current block is fatal.
+    void EnterArea(const QL50::str& scene) override;
     void PrecacheAndSwitchTo(const QL50::str& scene) override;
     // "lua_callback_on_enter" and "lua_callback_on_first_render"; other keys
     // name no callback.
