@@ -60,9 +60,9 @@ MechanicalPuzzleSurface* Bound(const char* name)
 // read in stack order; unbound it warns and answers the neutral value.
 template <class R, class... A> struct Caller
 {
-    template <R (MechanicalPuzzleSurface::*Member)(A...), const char* const* Name> static int Call(lua_State* L)
+    template <R (MechanicalPuzzleSurface::*Member)(A...), int Name> static int Call(lua_State* L)
     {
-        MechanicalPuzzleSurface* puzzle = Bound(*Name);
+        MechanicalPuzzleSurface* puzzle = Bound(MechanicalPuzzleSurface::kLuaNames[Name]);
         std::tuple<std::decay_t<A>...> arguments{};
         if (puzzle != nullptr) {
             size_t index = 0;
@@ -94,33 +94,29 @@ const char* const MechanicalPuzzleSurface::kLuaNames[19] = {
 
 namespace {
 using M = MechanicalPuzzleSurface;
-template <int I> struct NameOf
-{
-    static constexpr const char* const* value = &M::kLuaNames[I];
-};
 } // namespace
 
 void MechanicalPuzzleSurface::PublishLuaFunctions()
 {
-    RegisterLuaFunction(kLuaNames[0], &Caller<void>::Call<&M::OnMechanismFailedEffectEnd, NameOf<0>::value>);
-    RegisterLuaFunction(kLuaNames[1], &Caller<void>::Call<&M::StartMechanism, NameOf<1>::value>);
-    RegisterLuaFunction(kLuaNames[2], &Caller<void>::Call<&M::MechanismReset, NameOf<2>::value>);
-    RegisterLuaFunction(kLuaNames[3], &Caller<void>::Call<&M::MechanismFailed, NameOf<3>::value>);
-    RegisterLuaFunction(kLuaNames[4], &Caller<void>::Call<&M::MechanismSucceeded, NameOf<4>::value>);
-    RegisterLuaFunction(kLuaNames[5], &Caller<bool, str>::Call<&M::IsMechanicalItemPlaced, NameOf<5>::value>);
-    RegisterLuaFunction(kLuaNames[6], &Caller<void, str>::Call<&M::StartUsingItem, NameOf<6>::value>);
-    RegisterLuaFunction(kLuaNames[7], &Caller<void, str>::Call<&M::StopUsingItem, NameOf<7>::value>);
-    RegisterLuaFunction(kLuaNames[8], &Caller<void>::Call<&M::StopUsingAllItems, NameOf<8>::value>);
-    RegisterLuaFunction(kLuaNames[9], &Caller<void, str, str>::Call<&M::UnplaceItem, NameOf<9>::value>);
-    RegisterLuaFunction(kLuaNames[10], &Caller<void>::Call<&M::ResetAfterFail, NameOf<10>::value>);
-    RegisterLuaFunction(kLuaNames[11], &Caller<void, str>::Call<&M::DefaultPlaceItem, NameOf<11>::value>);
-    RegisterLuaFunction(kLuaNames[12], &Caller<void>::Call<&M::UpdatePlacements, NameOf<12>::value>);
-    RegisterLuaFunction(kLuaNames[13], &Caller<void, int32_t>::Call<&M::ChangeAngle, NameOf<13>::value>);
-    RegisterLuaFunction(kLuaNames[14], &Caller<void, bool>::Call<&M::SetBusy, NameOf<14>::value>);
-    RegisterLuaFunction(kLuaNames[15], &Caller<bool>::Call<&M::IsBusy, NameOf<15>::value>);
-    RegisterLuaFunction(kLuaNames[16], &Caller<bool>::Call<&M::IsFinished, NameOf<16>::value>);
-    RegisterLuaFunction(kLuaNames[17], &Caller<str>::Call<&M::GetCurrentPlacement, NameOf<17>::value>);
-    RegisterLuaFunction(kLuaNames[18], &Caller<bool>::Call<&M::RotationInProgress, NameOf<18>::value>);
+    RegisterLuaFunction(kLuaNames[0], &Caller<void>::Call<&M::OnMechanismFailedEffectEnd, 0>);
+    RegisterLuaFunction(kLuaNames[1], &Caller<void>::Call<&M::StartMechanism, 1>);
+    RegisterLuaFunction(kLuaNames[2], &Caller<void>::Call<&M::MechanismReset, 2>);
+    RegisterLuaFunction(kLuaNames[3], &Caller<void>::Call<&M::MechanismFailed, 3>);
+    RegisterLuaFunction(kLuaNames[4], &Caller<void>::Call<&M::MechanismSucceeded, 4>);
+    RegisterLuaFunction(kLuaNames[5], &Caller<bool, str>::Call<&M::IsMechanicalItemPlaced, 5>);
+    RegisterLuaFunction(kLuaNames[6], &Caller<void, str>::Call<&M::StartUsingItem, 6>);
+    RegisterLuaFunction(kLuaNames[7], &Caller<void, str>::Call<&M::StopUsingItem, 7>);
+    RegisterLuaFunction(kLuaNames[8], &Caller<void>::Call<&M::StopUsingAllItems, 8>);
+    RegisterLuaFunction(kLuaNames[9], &Caller<void, str, str>::Call<&M::UnplaceItem, 9>);
+    RegisterLuaFunction(kLuaNames[10], &Caller<void>::Call<&M::ResetAfterFail, 10>);
+    RegisterLuaFunction(kLuaNames[11], &Caller<void, str>::Call<&M::DefaultPlaceItem, 11>);
+    RegisterLuaFunction(kLuaNames[12], &Caller<void>::Call<&M::UpdatePlacements, 12>);
+    RegisterLuaFunction(kLuaNames[13], &Caller<void, int32_t>::Call<&M::ChangeAngle, 13>);
+    RegisterLuaFunction(kLuaNames[14], &Caller<void, bool>::Call<&M::SetBusy, 14>);
+    RegisterLuaFunction(kLuaNames[15], &Caller<bool>::Call<&M::IsBusy, 15>);
+    RegisterLuaFunction(kLuaNames[16], &Caller<bool>::Call<&M::IsFinished, 16>);
+    RegisterLuaFunction(kLuaNames[17], &Caller<str>::Call<&M::GetCurrentPlacement, 17>);
+    RegisterLuaFunction(kLuaNames[18], &Caller<bool>::Call<&M::RotationInProgress, 18>);
 }
 
 void MechanicalPuzzleSurface::WithdrawLuaFunctions()
@@ -569,7 +565,8 @@ void MechanicalPuzzleSurface::UnplaceItem(str name, str placementItem)
         return;
     const bool givesBack = item->back_to_inventory || placementItem == kGivesBackTarget;
     if (givesBack) {
-        m_scene->SetState(item->inventory_item, kItemInInventory);
+        if (item->inventory_item.IsNotEmpty())
+            m_scene->SetState(item->inventory_item, kItemInInventory);
         // The part is in the inventory again: a restart or a reload must
         // not show it placed as well. The key stays.
         if (ItemPersistentState* saved = FindSavedState(item->name))

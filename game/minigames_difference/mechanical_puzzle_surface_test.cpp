@@ -3,6 +3,7 @@
 #include "game/minigames_difference/mechanical_puzzle_names.h"
 #include "game/minigames_difference/mechanism_scene.h"
 
+#include "game/animation/keyed_animation.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/statistics_manager.h"
 #include "game/surfaces/playing_surface_test_support.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,20 +28,17 @@ using Strings = std::vector<std::string>;
 using Stage = MechanicalPuzzleSurface::MechanismStage;
 using namespace mechanical_puzzle_names;
 
-constexpr const char* kSounds = R"(
-return {
-  music_lists = {},
-  action_sounds = {
-    empty_click2 = { "sounds/empty_click.ogg" },
-    puzzle_done = { "sounds/puzzle_done.ogg" },
-    default_place = { "sounds/default_place.ogg" },
-    default_action = { "sounds/default_action.ogg" },
-    mech_gear_place = { "sounds/gear_place.ogg" },
-    mech_gear_action = { "sounds/gear_action.ogg" },
-    mech_gear_loop = { "sounds/gear_loop.ogg" },
-  },
+// A file of tests/fixtures/mechanical_puzzle/.
+std::string Fixture(const std::string& file)
+{
+    const char* fixtures = std::getenv("QL_TEST_FIXTURES");
+    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/mechanical_puzzle/" + file,
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << file;
+    return bytes.str();
 }
-)";
 
 // The scene as a map of logical item states, writing down every request.
 class RecordingScene : public MechanismScene
@@ -97,11 +98,11 @@ const char* const kPlacements = R"(
     {name = 'gearplace', item = 'lo_gearplace', set = 'mech_rg_gearplace', sparkling = true},
     {name = 'wheelplace', item = 'lo_wheelplace', set = 'mech_rg_wheelplace', condition = 'Door()'},
 )";
-const char* const kGear = R"(
+const char* const kGear = R"lua(
     {name = 'gear', set = 'mech_pr_gear', inventory_item = 'inv_gear', placable_on = {'wheelplace', 'gearplace'},
      correct_placement = {'gearplace'}, correct_placement_callback = "Mark('ok')",
      incorrect_placement_callback = "Mark('wrong')"},
-)";
+)lua";
 const char* const kKey = R"(
     {name = 'key', set = 'mech_pr_key', inventory_item = 'inv_key', do_not_place = true,
      placable_on = {'wheelplace'}, correct_placement = {'wheelplace'}},
@@ -118,7 +119,7 @@ protected:
     {
         test::PlayingSurfaceTest::SetUp();
         DestroyExtendedSoundManager();
-        MakeManager(kSounds);
+        MakeManager(Fixture("sounds.lua"));
         for (const char* file : {"sounds/empty_click.ogg", "sounds/puzzle_done.ogg", "sounds/default_place.ogg",
                                  "sounds/default_action.ogg", "sounds/gear_place.ogg", "sounds/gear_action.ogg",
                                  "sounds/gear_loop.ogg"})
@@ -422,7 +423,7 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheMechanismRunsFailsAndSucceedsOnceThroughL
     EXPECT_EQ(LuaString("busy"), "true");
     EXPECT_EQ(LuaString("where"), "");
     EXPECT_EQ(LuaString("IsMechanicalItemPlaced('gear')"), "false");
-    EXPECT_EQ(test::FatalMessageOf([&] { Lua("IsMechanicalItemPlaced('none')"); }), "Mechanical item not found");
+    EXPECT_EQ(test::FatalMessageOf([&] { puzzle.IsMechanicalItemPlaced("none"); }), "Mechanical item not found");
 
     // Solved once: the second end pays nothing and runs no end text.
     EXPECT_TRUE(puzzle.OnSolved(false));
@@ -511,8 +512,9 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheDialTurnsForFiveSecondsAndOpensTheSecretA
 
 TEST_F(MechanicalPuzzleSurfaceTest, TheSandClockStaysSilentAtItsStage)
 {
-    Script(kGear, "", R"({name = 'gearplace', item = 'lo_gearplace', set = 'mech_rg_gearplace'},
-        {name = 'sandclock3placement', item = 'lo_sand', set = 'mech_rg_wheelplace', condition = '0'},)");
+    Script(R"({name = 'gear', set = 'mech_pr_gear', inventory_item = 'inv_gear',
+        placable_on = {'sandclock3placement'}, correct_placement = {'sandclock3placement'}},)",
+           "", R"({name = 'sandclock3placement', item = 'lo_sand', set = 'mech_rg_wheelplace', condition = '0'},)");
     m_states = {{kStoryItem, 5000}};
     MechanicalPuzzleSurface& puzzle = Puzzle(kCastle);
     Drop(puzzle, "inv_gear", 550, 350);
@@ -547,6 +549,38 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheHandOutKeyGivesMissingPartsToTheInventory
     puzzle.OnKeyDown(72, 0, handled);
     GetSession()->SetCheatMode(false);
     EXPECT_EQ(SceneLines(), (Strings{"inv_gear 1004"}));
+}
+
+TEST_F(MechanicalPuzzleSurfaceTest, TheFixtureLevelDrivesItsMechanismFromItsOwnCode)
+{
+    AddFile("scripts/surfaces/mechanical_puzzle_surface.lua", Fixture("type_script.lua"));
+    AddFile("scene/mechanical_puzzle_surface.lua", Fixture("mechanical_puzzle_surface.lua"));
+    AddFile("scripts/surfaces/visual_item_surface.lua", Fixture("visual_items.lua"));
+    ASSERT_TRUE(Lua("los = {} function GetLOState(name) return los[name] or 0 end"));
+    MechanicalPuzzleSurface& puzzle = Puzzle();
+    EXPECT_TRUE(Item(puzzle, "lever").placed);
+    EXPECT_TRUE(Target(puzzle, "leverplace").occupied);
+    EXPECT_EQ(Item(puzzle, "key").correct_placement.at(0).rotation, 0);
+
+    // The gear's own code starts the mechanism, which fails without the key
+    // and stops the gear's loop.
+    TakeSounds();
+    Drop(puzzle, "mech_inv_gear", 350, 350);
+    EXPECT_EQ(puzzle.GetStage(), Stage::Running);
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_place.ogg", "sounds/gear_action.ogg", "sounds/gear_loop.ogg"}));
+    EXPECT_TRUE(engine->PlaybacksOf("sounds/gear_loop.ogg").at(0)->Stopped());
+    const Strings lines = SceneLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "after 2000: OnMechanismFailedEffectEnd()"), lines.end());
+    ASSERT_TRUE(Lua("OnMechanismFailedEffectEnd()"));
+    EXPECT_EQ(puzzle.GetStage(), Stage::Idle);
+
+    // A reset keeps the saved gear; a skip brings the key and succeeds.
+    ASSERT_TRUE(Lua("MechanismReset()"));
+    EXPECT_TRUE(Item(puzzle, "gear").placed);
+    puzzle.Skip();
+    EXPECT_EQ(puzzle.GetStage(), Stage::Running);
+    EXPECT_TRUE(puzzle.IsBusy());
+    EXPECT_EQ(GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(7), 1);
 }
 
 } // namespace
