@@ -169,6 +169,23 @@ protected:
         return *puzzle;
     }
 
+    // Frames of 16 ms of the surface.
+    static void Frames(MechanicalPuzzleSurface& puzzle, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            puzzle.Update();
+        }
+    }
+    // The playings of the sound file, whatever its group.
+    std::vector<std::shared_ptr<test::FakePlaybackState>> Playings(const std::string& file) const
+    {
+        std::vector<std::shared_ptr<test::FakePlaybackState>> found;
+        for (const auto& playback : engine->playbacks)
+            if (playback->sound.rfind(file, 0) == 0)
+                found.push_back(playback);
+        return found;
+    }
     static void Click(MechanicalPuzzleSurface& puzzle, int x, int y)
     {
         bool handled = false;
@@ -440,7 +457,7 @@ TEST_F(MechanicalPuzzleSurfaceTest, ItemSoundsLoopOncePerPartAndHushWhileTheSurf
     ASSERT_TRUE(Lua("StartUsingItem('gear') StartUsingItem('gear')"));
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg", "sounds/gear_action.ogg",
                                      "sounds/gear_loop.ogg"}));
-    const auto loops = engine->PlaybacksOf("sounds/gear_loop.ogg");
+    const auto loops = Playings("sounds/gear_loop.ogg");
     ASSERT_EQ(loops.size(), 2u);
     EXPECT_TRUE(loops[0]->Stopped());
     EXPECT_FALSE(loops[1]->Stopped());
@@ -496,11 +513,10 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheDialTurnsForFiveSecondsAndOpensTheSecretA
     const Strings lines = SceneLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "guide RotationInProgress"), lines.end());
 
-    Advance(4990);
-    puzzle.Update();
+    Frames(puzzle, 311); // 4976 ms
+    EXPECT_EQ(LuaString("RotationInProgress()"), "true");
     EXPECT_EQ(m_scene->states[kJewelBoardSecret], 1);
-    Advance(20);
-    puzzle.Update();
+    Frames(puzzle, 2);
     EXPECT_EQ(LuaString("RotationInProgress()"), "false");
     EXPECT_EQ(m_scene->states[kJewelBoardSecret], 3);
     EXPECT_EQ(m_scene->states[kJewelBoardSwitch], 3);
@@ -567,8 +583,9 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheFixtureLevelDrivesItsMechanismFromItsOwnC
     TakeSounds();
     Drop(puzzle, "mech_inv_gear", 350, 350);
     EXPECT_EQ(puzzle.GetStage(), Stage::Running);
-    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_place.ogg", "sounds/gear_action.ogg", "sounds/gear_loop.ogg"}));
-    EXPECT_TRUE(engine->PlaybacksOf("sounds/gear_loop.ogg").at(0)->Stopped());
+    // The gear's code runs before its place sound.
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg", "sounds/gear_place.ogg"}));
+    EXPECT_TRUE(Playings("sounds/gear_loop.ogg").at(0)->Stopped());
     const Strings lines = SceneLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "after 2000: OnMechanismFailedEffectEnd()"), lines.end());
     ASSERT_TRUE(Lua("OnMechanismFailedEffectEnd()"));
