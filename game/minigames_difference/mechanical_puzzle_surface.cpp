@@ -213,33 +213,40 @@ VisualItemSet* MechanicalPuzzleSurface::ReadSet(TLuaTable& entry)
     if (name.IsEmpty())
         FatalError("Can't read 'set' attribute in table");
     VisualItemSet* set = GetItemManager()->GetSet(name, false);
+    if (set->GetItem(0) == nullptr)
+        FatalError(Format("Mechanical puzzle %s: set %s has no visual item", GetName(), name));
     set->SetEnabled(false);
     return set;
 }
 
+template <class Record, class Fill>
+void MechanicalPuzzleSurface::ReadRecords(TLuaTable& visit, const char* key, std::vector<Record>& records,
+                                          const Fill& fill)
+{
+    std::unique_ptr<TLuaTable> list = visit.GetTable(key);
+    if (!list)
+        FatalError(Format("Mechanical puzzle %s has no '%s'", GetName(), str(key)));
+    records.assign(list->GetLength(), Record());
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
+        const str name = entry ? entry->GetString("name", str()) : str();
+        if (name.IsEmpty())
+            FatalError("Can't read 'name' attribute in table");
+        records[i].name = name;
+        fill(records[i], *entry);
+    }
+}
+
 void MechanicalPuzzleSurface::ReadPlacements(TLuaTable& visit)
 {
-    std::unique_ptr<TLuaTable> list = visit.GetTable("placements");
-    if (!list)
-        FatalError(Format("Mechanical puzzle %s has no 'placements'", GetName()));
-    m_placements.assign(list->GetLength(), Placement());
-    for (size_t i = 0; i < m_placements.size(); ++i) {
-        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
-        if (!entry)
-            FatalError("Can't read 'name' attribute in table");
-        Placement& p = m_placements[i];
-        p.name = entry->GetString("name", str());
-        if (p.name.IsEmpty())
-            FatalError("Can't read 'name' attribute in table");
-        p.item = entry->GetString("item", str());
+    ReadRecords(visit, "placements", m_placements, [this](Placement& p, TLuaTable& entry) {
+        p.item = entry.GetString("item", str());
         if (p.item.IsEmpty())
             FatalError("Can't read 'item' attribute in table");
-        p.set = ReadSet(*entry);
-        if (p.set->GetItem(0) == nullptr)
-            FatalError(Format("Mechanical puzzle %s: set %s has no visual item", GetName(), p.set->GetName()));
-        p.condition = entry->GetString("condition", str());
-        p.sparkling = entry->GetBool("sparkling", false);
-    }
+        p.set = ReadSet(entry);
+        p.condition = entry.GetString("condition", str());
+        p.sparkling = entry.GetBool("sparkling", false);
+    });
 }
 
 void MechanicalPuzzleSurface::ReadEntries(TLuaTable& item, const char* key, const char* message,
@@ -256,33 +263,19 @@ void MechanicalPuzzleSurface::ReadEntries(TLuaTable& item, const char* key, cons
 
 void MechanicalPuzzleSurface::ReadItems(TLuaTable& visit)
 {
-    std::unique_ptr<TLuaTable> list = visit.GetTable("items");
-    if (!list)
-        FatalError(Format("Mechanical puzzle %s has no 'items'", GetName()));
-    m_items.assign(list->GetLength(), MechanicalItem());
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
-        if (!entry)
-            FatalError("Can't read 'name' attribute in table");
-        MechanicalItem& item = m_items[i];
-        item.name = entry->GetString("name", str());
-        if (item.name.IsEmpty())
-            FatalError("Can't read 'name' attribute in table");
-        item.set = ReadSet(*entry);
-        VisualItem* first = item.set->GetItem(0);
-        if (first == nullptr)
-            FatalError(Format("Mechanical puzzle %s: set %s has no visual item", GetName(), item.set->GetName()));
-        item.home_position = first->GetCenter();
-        item.inventory_item = entry->GetString("inventory_item", str());
-        item.correct_placement_callback = entry->GetString("correct_placement_callback", str());
-        item.incorrect_placement_callback = entry->GetString("incorrect_placement_callback", str());
-        item.defaultly_placed = entry->GetBool("defaultly_placed", false);
-        item.in_place = entry->GetBool("in_place", false);
-        item.do_not_place = entry->GetBool("do_not_place", false);
-        item.back_to_inventory = entry->GetBool("back_to_inventory", true);
-        ReadEntries(*entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
-        ReadEntries(*entry, "correct_placement", "Can't read 'correct_placement' table", item.correct_placement);
-    }
+    ReadRecords(visit, "items", m_items, [this](MechanicalItem& item, TLuaTable& entry) {
+        item.set = ReadSet(entry);
+        item.home_position = item.set->GetItem(0)->GetCenter();
+        item.inventory_item = entry.GetString("inventory_item", str());
+        item.correct_placement_callback = entry.GetString("correct_placement_callback", str());
+        item.incorrect_placement_callback = entry.GetString("incorrect_placement_callback", str());
+        item.defaultly_placed = entry.GetBool("defaultly_placed", false);
+        item.in_place = entry.GetBool("in_place", false);
+        item.do_not_place = entry.GetBool("do_not_place", false);
+        item.back_to_inventory = entry.GetBool("back_to_inventory", true);
+        ReadEntries(entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
+        ReadEntries(entry, "correct_placement", "Can't read 'correct_placement' table", item.correct_placement);
+    });
 }
 
 MechanicalPuzzleSurface::Placement& MechanicalPuzzleSurface::FindPlacement(const str& name)

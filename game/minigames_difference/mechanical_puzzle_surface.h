@@ -169,7 +169,13 @@ private:
     void ReadItems(QL50::TLuaTable& visit);
     void ReadEntries(QL50::TLuaTable& item, const char* key, const char* message,
                      std::vector<PlacementEntry>& entries);
+    // The set named by the entry's "set", which must exist and hold an item;
+    // it is hidden.
     VisualItemSet* ReadSet(QL50::TLuaTable& entry);
+    // The records of the visit's list under the key, each named by its
+    // required "name" and then filled from its entry.
+    template <class Record, class Fill>
+    void ReadRecords(QL50::TLuaTable& visit, const char* key, std::vector<Record>& records, const Fill& fill);
     void ResetAnimations();
     void PlayItemActionSounds(MechanicalItem& item);
     void StopItemLoopSound(MechanicalItem& item);

@@ -526,6 +526,19 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheDialTurnsForFiveSecondsAndOpensTheSecretA
     EXPECT_EQ(dial->CountAnimations(kAnimationRotation), 1u);
 }
 
+TEST_F(MechanicalPuzzleSurfaceTest, TheDigSiteShowsABackButtonAndSkipUntilTheGameIsComplete)
+{
+    Script(kGear);
+    MechanicalPuzzleSurface& puzzle = Puzzle(kDigSite);
+    puzzle.Activate();
+    Strings hud;
+    for (const std::string& line : Take())
+        if (line.rfind("hud ", 0) == 0)
+            hud.push_back(line.substr(4));
+    EXPECT_EQ(hud, (Strings{"shown", "base state", "back shown", "reset hidden", "skip shown", "score counter",
+                            "scene interaction on"}));
+}
+
 TEST_F(MechanicalPuzzleSurfaceTest, TheSandClockStaysSilentAtItsStage)
 {
     Script(R"({name = 'gear', set = 'mech_pr_gear', inventory_item = 'inv_gear',
