@@ -5,10 +5,14 @@
 
 #include "game/animation/keyed_animation.h"
 #include "game/core/fatal_test_support.h"
+#include "game/core/profile_manager.h"
+#include "game/core/storage_manager.h"
 #include "game/core/statistics_manager.h"
 #include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
+
+#include "core/platform/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +390,28 @@ TEST_F(MechanicalPuzzleSurfaceTest, SavedPartsSnapBackAfterLeavingAndAReturnedPa
     EXPECT_EQ(Saved(again, "wheel"), "3 wheelplace");
     again.Restart();
     EXPECT_TRUE(Item(again, "wheel").placed);
+}
+
+TEST_F(MechanicalPuzzleSurfaceTest, APuzzleStillOpenAtExitIsSavedWithTheOtherStores)
+{
+    QL50::SetSetting(QL50::SettingKey::kEncryptionKey, "Tests0123456");
+    QL50::SetSetting("defaultfullscreen", "0");
+    GetSession()->SetScreenModeApplied(true);
+    CreateProfileManager();
+    CreateStorageManager();
+    Script(kGear);
+    MechanicalPuzzleSurface& puzzle = Puzzle();
+    Drop(puzzle, "inv_gear", 350, 350);
+    GetStorageManager()->SaveAll();
+    EXPECT_FALSE(puzzle.GetStore().IsDirty());
+    std::ifstream in(m_userDir + "/default_5mech_visit1.dat", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), std::string("\x01\0\0\0\x05\0\0\0gear\0\x03\0\0\0\x0a\0\0\0gearplace\0", 31));
+    m_puzzles.clear();
+    DestroyStorageManager();
+    DestroyProfileManager();
+    QL50::ClearSettings();
 }
 
 TEST_F(MechanicalPuzzleSurfaceTest, ASavedTargetThatIsGoneIsSkippedWithAWarning)
