@@ -414,6 +414,22 @@ TEST_F(MechanicalPuzzleSurfaceTest, APuzzleStillOpenAtExitIsSavedWithTheOtherSto
     QL50::ClearSettings();
 }
 
+TEST_F(MechanicalPuzzleSurfaceTest, APartSavedOnATargetClosedAtTheRestartShowsButHoldsNothing)
+{
+    Script(kWheel);
+    MechanicalPuzzleSurface& puzzle = Puzzle();
+    Drop(puzzle, "inv_wheel", 550, 350);
+    ASSERT_EQ(Saved(puzzle, "wheel"), "3 wheelplace");
+    ASSERT_TRUE(Lua("door = 0"));
+    Take();
+    puzzle.Restart();
+    EXPECT_TRUE(Item(puzzle, "wheel").placed);
+    EXPECT_TRUE(Shown(puzzle, "mech_pr_wheel"));
+    EXPECT_FALSE(Target(puzzle, "wheelplace").occupied);
+    const Strings lines = SceneLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "guide wheelplace_disabled"), lines.end());
+}
+
 TEST_F(MechanicalPuzzleSurfaceTest, ASavedTargetThatIsGoneIsSkippedWithAWarning)
 {
     Script(kGear);
