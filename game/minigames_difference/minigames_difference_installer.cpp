@@ -2,8 +2,10 @@
 
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_difference/grid_difference_surface.h"
+#include "game/minigames_difference/mechanical_puzzle_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
 
+#include "game/core/lua_functions.h"
 #include "game/surfaces/surface_factory.h"
 
 #include <memory>
@@ -25,6 +27,11 @@ void InstallGameMinigamesDifference()
                         [](const str& root) { return std::make_shared<PremiumGridDifferenceSurface>(root); });
     RegisterSurfaceType("similarity_surface",
                         [](const str& root) { return std::make_shared<SimilaritySurface>(root); });
+
+    RegisterSurfaceType(MechanicalPuzzleSurface::kTypeName,
+                        [](const str& root) { return std::make_shared<MechanicalPuzzleSurface>(root); });
+    AddInstalledLuaGlobals(&MechanicalPuzzleSurface::PublishLuaFunctions,
+                           &MechanicalPuzzleSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
