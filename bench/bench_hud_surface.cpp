@@ -19,6 +19,7 @@
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
+#include "bench/game_bench_world.h"
 #include "bench/offscreen_bench.h"
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
@@ -41,24 +42,12 @@ struct HudScreen : bench::OffscreenBench
     {
         if (renderer == nullptr)
             return;
-        char folder[] = "/tmp/bench_hud_surface_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        const bool opened = world.Open("hud_surface", [](const std::filesystem::path& assets) {
+            std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, assets);
+        });
+        if (!opened)
             return;
-        root = folder;
-        std::filesystem::create_directory_symlink(VMR4_CONTENT_DIR, root + "/assets");
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ClearFileIndex();
-        SetSetting("programdir", (root + "/").c_str());
-        BuildFileIndex();
-        game::SetGameScriptForTests(&script);
-        game::RegisterGameGlobals();
-        game::CreateClockManager();
-        game::CreateFontManager();
-        game::CreateAnimationManager();
         game::InstallGameInventory();
-        game::CreateSession();
-        game::CreateGameStateStore();
 
         // The plain surface first: the HUD's own animations, loaded last,
         // are the ones its handlers hear.
@@ -94,18 +83,6 @@ struct HudScreen : bench::OffscreenBench
     {
         hud.reset();
         plain.reset();
-        game::DestroyGameStateStore();
-        game::DestroySession();
-        game::DestroyAnimationManager();
-        game::DestroyFontManager();
-        game::DestroyClockManager();
-        game::ForgetLuaFunctions();
-        game::SetGameScriptForTests(nullptr);
-        if (!root.empty()) {
-            ClearFileIndex();
-            std::filesystem::current_path(previous);
-            std::filesystem::remove_all(root);
-        }
     }
 
     static void Prepare(game::VisualItemSurface& surface)
@@ -128,9 +105,7 @@ struct HudScreen : bench::OffscreenBench
         context->ReadPixels(0, 0, 1, 1);
     }
 
-    std::string root;
-    std::filesystem::path previous;
-    TScript script;
+    bench::GameBenchWorld world;
     std::shared_ptr<game::VisualItemSurface> plain;
     std::shared_ptr<game::HudSurface> hud;
 };

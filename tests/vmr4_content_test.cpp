@@ -24,6 +24,7 @@
 #include "game/core/extended_sound.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/game_preferences_store.h"
 #include "game/core/game_start.h"
 #include "game/core/game_state_store.h"
@@ -38,13 +39,17 @@
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/main_menu_surface.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/rules_content.h"
+#include "game/dialogs/score_table.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
+#include "game/hud/balloon_surface.h"
+#include "game/hud/guide_manager.h"
 #include "game/hud/hud_surface.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
@@ -53,8 +58,10 @@
 #include "game/inventory/inventory_entry.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/minigames_board/atomix_surface.h"
+#include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/token_surface.h"
+#include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -63,6 +70,7 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/scene_hud_calls.h"
+#include "game/surfaces/balloon.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
@@ -255,6 +263,10 @@ struct TestRun
     std::function<void()> afterDraw;
     // Looks at the frame just drawn (a few pixels through PixelNow).
     std::function<void(int frame)> afterFrame;
+    // The player "tester", made (first run) or found by the main script
+    // before it opens its window, as the runs before the title screen
+    // played; off, the game starts without one.
+    bool tester = true;
 };
 
 TestRun g_run;
@@ -400,6 +412,11 @@ protected:
     int RunInProcess(int frames, const char* commandLine = "")
     {
         std::ofstream(m_root + "/program/vmr4") << "";
+        // The main script makes the player first (its answer, 0 made or 2
+        // found, in gTesterAnswer).
+        const std::string mainScript = ReadFile(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua");
+        std::ofstream(Assets() + "scripts/mainloop.lua", std::ios::binary)
+            << (g_run.tester ? "gTesterAnswer = CreateAndSwitchToNewUser(\"tester\")\n" : "") << mainScript;
         std::filesystem::current_path(m_root + "/program");
         SetSetting("programdir", (m_root + "/program/").c_str());
         SetSetting("exepath", (m_root + "/program/vmr4").c_str());
@@ -408,6 +425,10 @@ protected:
         InstallEngineServices();
         game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
+        // The engine's demo unless the test asks for a window of the sample
+        // ("title": the game window at the title screen).
+        if (GetSetting("sample").IsEmpty())
+            SetSetting("sample", "engine");
         const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
         std::filesystem::current_path(m_cwd);
         return exitCode;
@@ -476,7 +497,7 @@ protected:
 
 TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
 {
-    ExpectCleanRun(120, "");
+    ExpectCleanRun(120, "&sample=engine");
     const std::string log = Log();
     // The banner opens the log.
     const std::string rule(48, '=');
@@ -725,7 +746,7 @@ ProfileView ViewProfiles()
     view.name = profiles->GetProfileName(0).c_str();
     view.identificator = prefs.GetValue("useridentificator", "absent", 0).c_str();
     view.curuser = prefs.GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
-    view.created = game::GetGameScript()->GetGlobalNumber("gProfileCreated");
+    view.created = game::GetGameScript()->GetGlobalNumber("gTesterAnswer");
     view.fullScreenPreferred = profiles->IsFullScreenPreferred();
     // The offscreen driver's desktop is no bigger than the window, so the
     // platform shows every mode full screen; the mode asked for is the
@@ -741,7 +762,7 @@ TEST_F(SampleContent, TheFirstRunMakesTheTesterProfileAndTheNextStartsOnIt)
     const struct
     {
         const char* run;
-        double created; // what CreateAndSwitchToNewUser answered the main script
+        double created; // what CreateAndSwitchToNewUser answered
     } runs[] = {{"first run", 0}, {"second run", 2}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.run);
@@ -1065,7 +1086,7 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
 
 TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
 {
-    ExpectCleanRun(30, "");
+    ExpectCleanRun(30, "&sample=engine");
 
     EngineServices() = TEngineServices();
     ClearSettings();
@@ -1857,7 +1878,7 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
 {
     constexpr int kLampX = 70, kLampY = 430;
     constexpr int kCloseX = 512, kCloseY = 537;
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     RegisterTestHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -2186,7 +2207,8 @@ namespace {
 // The jewel board of the study's second visit, as the scene leads to it.
 struct BoardRun
 {
-    int sceneFrame = -1, gateFrame = -1, boardFrame = -1, dropFrame = -1, jewelFrame = -1, upgradesFrame = -1;
+    int sceneFrame = -1, gateFrame = -1, shopFrame = -1, closeFrame = -1, boardFrame = -1, dropFrame = -1,
+        jewelFrame = -1, upgradesFrame = -1;
     Pixel swatch{}, hole{};
     std::vector<Pixel> tiles;
     std::string jewel;
@@ -2239,8 +2261,26 @@ bool WalkToTheStudysBoard(BoardRun& seen, int frame)
         seen.gateFrame = frame;
         return false;
     }
-    if (seen.gateFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green") {
-        // Faded in.
+    // The board opens its upgrades window at its first frame; the player
+    // closes it with the frame's Close.
+    const auto dialogue = game::GetDialogueSurface(window->GetSurfaceContainer());
+    // The dialogue over the board is the shown area meanwhile.
+    const auto* main = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+    const bool onBoard = main != nullptr && std::string(main->GetName().c_str()) == "jb_study";
+    if (seen.gateFrame > 0 && seen.closeFrame < 0 && onBoard && PaletteName(PixelNow(8, 8)) == "green" &&
+        dialogue && dialogue->GetCurrentContent() && dialogue->GetVisibleStatus() == game::ElementVisibility::kShown) {
+        if (seen.shopFrame < 0)
+            seen.shopFrame = frame;
+        if (frame >= seen.shopFrame + 2) {
+            Click(512, 587);
+            Send(kEventMouseMove, 0, 900, 700);
+            seen.closeFrame = frame;
+        }
+        return false;
+    }
+    if (seen.closeFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green" &&
+        dialogue && dialogue->GetVisibleStatus() == game::ElementVisibility::kHidden) {
+        // Faded in, the shop closed.
         seen.boardFrame = frame;
         seen.swatch = PixelNow(8, 8);
         seen.hole = PixelNow(460, 278);
@@ -2287,8 +2327,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
                              std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     EXPECT_EQ(PaletteName(seen.swatch), "green");
@@ -2389,8 +2428,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
             hand.afterHole = board()->GetSelectedCell();
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     ASSERT_GT(hand.selectFrame, 0) << "the five jewels land and rest\n" << Log();
     EXPECT_TRUE(game::IsSameCell(hand.selected, game::CellPos{1, 1}));
@@ -2414,9 +2452,27 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+namespace {
+
+// Store 4 as the exit saves it after the journal was seen at its first page:
+// the available pages, edith's page, the back button going back, no scene.
+// Names are written with their length and closing zero, numbers as 32-bit
+// little-endian values.
+std::string JournalStoreAtTheFirstPage()
+{
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) + saved("");
+}
+
+} // namespace
+
 TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
 {
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     constexpr int kIndexX = 840, kIndexY = 65;
     RegisterTestHud();
     SetSetting("sample", "scene");
@@ -2499,13 +2555,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     // Saved at the exit: the available pages, edith's page, the back button
     // going back, no scene.
     ASSERT_FALSE(seen.id.empty());
-    const auto saved = [](const char* name) {
-        const uint32_t length = uint32_t(std::strlen(name) + 1);
-        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
-    };
-    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), number(1) + saved("study_intro") + number(1) + number(1) +
-                                                             saved("study_intro") + number(1) + saved(""));
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3274,7 +3324,7 @@ bool Exactly(const Pixel& p, int r, int g, int b)
 
 TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnce)
 {
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 2600;
     RegisterTestHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -3358,8 +3408,33 @@ std::shared_ptr<game::PauseSurface> PauseMenu()
         game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
 }
 
+// The pause window's dialogue, shown or hidden.
+bool PauseDialogueIs(game::ElementVisibility::Visibility status)
+{
+    if (game::PauseWindow::Instance == nullptr)
+        return false;
+    const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+    return dialogue && dialogue->GetVisibleStatus() == status;
+}
+bool PauseDialogueShown()
+{
+    return PauseDialogueIs(game::ElementVisibility::kShown);
+}
+bool PauseDialogueHidden()
+{
+    return PauseDialogueIs(game::ElementVisibility::kHidden);
+}
+
+// Counts the firings of an event.
+struct ResumeCount
+{
+    void Add() { ++count; }
+    int count = 0;
+};
+
 // Escape pauses the game (the music runs on) behind the pause menu, whose
-// options open over it in the pause window's dialogue.
+// options open over it in the pause window's dialogue; their Close leaves
+// the menu, whose Resume gives the game its clocks back.
 TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInThePauseWindow)
 {
     constexpr int kFrames = 2400;
@@ -3368,8 +3443,11 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     struct Seen
     {
         Pixel menu{};
-        bool pausedInMenu = false, musicInMenu = false;
+        bool pausedInMenu = false, musicInMenu = false, runningAfter = false;
+        float master = -1, music = -1;
+        int closeSounds = -1;
     } seen;
+    ResumeCount resumed;
     const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
@@ -3388,7 +3466,33 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     play.Add("Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
         return game::PauseWindow::Instance != nullptr &&
                game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
-                   game::ContainerSlot::kDialogue;
+                   game::ContainerSlot::kDialogue && PauseDialogueShown();
+    });
+    play.Add("the mute box and the music knob", [&](auto&) {
+        Click(314, 306);
+        seen.master = GetSoundManager()->GetVolume(-1);
+        Send(kEventMouseMove, 0, 661, 462);
+        Send(kEventLeftDown, 0, 661, 462);
+        Send(kEventMouseMove, 0, 440, 462);
+        Send(kEventLeftUp, 0, 440, 462);
+        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+    }, [](game::PuzzleLogicalSequence&) { return true; });
+    play.Add("the frame's Close", [&](auto&) {
+        const int playing = PlayingSounds();
+        ClickAndMoveAway(512, 587);
+        seen.closeSounds = PlayingSounds() - playing;
+    }, [](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        return menu && menu->IsActive() && PauseDialogueHidden();
+    });
+    play.Add("Resume", [&](auto&) {
+        game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add), game::GetSession()->ResumeEvent);
+        ClickAndMoveAway(512, 410);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (game::PauseWindow::Instance != nullptr)
+            return false;
+        seen.runningAfter = !GameClockStands();
+        return true;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -3396,6 +3500,11 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
     EXPECT_TRUE(seen.pausedInMenu);
     EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(seen.master, 0.0f) << "muted";
+    EXPECT_EQ(seen.music, 0.0f);
+    EXPECT_GE(seen.closeSounds, 1) << "\"dialog_out\"";
+    EXPECT_TRUE(seen.runningAfter);
+    EXPECT_EQ(resumed.count, 1);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -3622,4 +3731,1036 @@ TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
     EXPECT_TRUE(seen.finished);
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The game window's guide manager, or null.
+game::GuideManager* Guides()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr ? dynamic_cast<game::GuideManager*>(window->GetGuideManager()) : nullptr;
+}
+
+// The entry of the surface's guide list with the text key, or null.
+game::BaseGuideEntry* GuideEntry(const char* surface, const char* key)
+{
+    const game::GuideEntryList* list = Guides() != nullptr ? Guides()->FindEntries(surface) : nullptr;
+    if (list != nullptr)
+        for (const auto& entry : *list)
+            if (entry->GetTextKey() == key)
+                return entry.get();
+    return nullptr;
+}
+
+// The balloons alive on the game window's balloon layer.
+std::vector<std::shared_ptr<game::Balloon>> LiveBalloons()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    auto layer = window != nullptr ? std::dynamic_pointer_cast<game::BalloonSurface>(
+                                         window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kBalloon, true))
+                                   : nullptr;
+    return layer ? layer->GetBalloons() : std::vector<std::shared_ptr<game::Balloon>>();
+}
+
+uint32_t NumberAt(const std::string& store, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= store.size())
+        std::memcpy(&value, store.data() + offset, 4);
+    return value;
+}
+
+// The last state store 1's log gives each item: the scene and the zoom-in
+// come first, then the log's length and its entries, each a name (its
+// length with the closing zero, then the text and the zero) and a 32-bit
+// little-endian state.
+std::map<std::string, uint32_t> LoggedStates(const std::string& store)
+{
+    size_t at = 0;
+    const auto name = [&] {
+        const uint32_t length = NumberAt(store, at);
+        at += 4;
+        std::string text = length > 0 && at + length <= store.size() ? store.substr(at, length - 1) : "";
+        at += length;
+        return text;
+    };
+    name();
+    name();
+    const uint32_t count = NumberAt(store, at);
+    at += 4;
+    std::map<std::string, uint32_t> states;
+    for (uint32_t i = 0; i < count && at < store.size(); ++i) {
+        const std::string item = name();
+        states[item] = NumberAt(store, at);
+        at += 4;
+    }
+    return states;
+}
+
+} // namespace
+
+// The study played with the real HUD and its guides: the lock with nothing in
+// hand shows its balloon, the lamp's click its status line and voice-over,
+// which take the balloon away; then the key opens the lock, the journal opens
+// and closes, and the box's gem pays.
+TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToTheGem)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string balloonKey;
+        game::ElementVisibility::Visibility balloonAfterLamp = game::ElementVisibility::kShown;
+        bool lockEntryAfterLamp = true;
+        bool lampEntryActive = false, lampVoicePlaying = false;
+        std::string status;
+        int balloonsShownAtLockOpen = 0;
+        bool lockEntryAtLockOpen = true;
+        std::string id;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr && Guides() != nullptr;
+    });
+    play.Click("cup", 232, 332, "cup", 3);
+    play.Add("hint", [](auto&) { ClickAndMoveAway(972, 720); },
+             [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
+    play.Click("quill", 632, 452, "list_quill", 1000);
+    play.Click("key_a", 144, 584, "key_a", 3);
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    play.Add("the lock with nothing in hand", [](auto&) { ClickAndMoveAway(510, 260); },
+             [&](game::PuzzleLogicalSequence&) {
+                 for (const auto& balloon : LiveBalloons())
+                     if (balloon->GetVisibility() == game::ElementVisibility::kShown) {
+                         seen.balloonKey = balloon->GetTextKey().c_str();
+                         return true;
+                     }
+                 return false;
+             });
+    play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence&) {
+        const std::vector<std::shared_ptr<game::Balloon>> balloons = LiveBalloons();
+        seen.balloonAfterLamp = balloons.empty() ? game::ElementVisibility::kHidden : balloons[0]->GetVisibility();
+        game::BaseGuideEntry* lock = GuideEntry("ho_study", "sample@tlp@lock");
+        seen.lockEntryAfterLamp = lock == nullptr || lock->IsActive();
+        if (game::BaseGuideEntry* lamp = GuideEntry("ho_study", "sample@tlp@lamp")) {
+            seen.lampEntryActive = lamp->IsActive();
+            seen.lampVoicePlaying = lamp->IsVoiceOverPlaying();
+        }
+    });
+    play.Add("the lamp's status line", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.status = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+        return seen.status == "The lamp hums as it lights the desk.";
+    });
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Click("the key in slot 1", 568, 720, "inv_key", 1003);
+    play.Click("lock", 510, 260, "study_lock", 2, [&](game::PuzzleLogicalSequence&) {
+        // One still fading out may be left of the balloon the lamp closed.
+        for (const auto& balloon : LiveBalloons())
+            seen.balloonsShownAtLockOpen += balloon->GetVisibility() == game::ElementVisibility::kShown ||
+                                                    balloon->GetVisibility() == game::ElementVisibility::kAppearing
+                                                ? 1
+                                                : 0;
+        seen.lockEntryAtLockOpen = GuideEntry("ho_study", "sample@tlp@lock")->IsActive();
+    });
+    play.Add("journal", [](auto&) { ClickAndMoveAway(884, 720); }, [](game::PuzzleLogicalSequence& s) {
+        return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
+               Exactly(PixelNow(8, 8), 220, 40, 40);
+    });
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
+    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
+        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(270, 142), 240, 120, 180) &&
+               Exactly(PixelNow(512, 334), 60, 200, 230);
+    });
+    play.Click("gem", 512, 334, "gem", 3);
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return s.GetCurrentZoomin().IsEmpty() && std::string(s.GetShownAreaName().c_str()) == "ho_study";
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+
+    EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
+    EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown) << "the lamp's line took the balloon away";
+    EXPECT_FALSE(seen.lockEntryAfterLamp);
+    EXPECT_TRUE(seen.lampEntryActive);
+    EXPECT_TRUE(seen.lampVoicePlaying) << "the lamp's voice-over speaks";
+    EXPECT_EQ(seen.balloonsShownAtLockOpen, 0) << "the key's placement shows no balloon";
+    EXPECT_FALSE(seen.lockEntryAtLockOpen);
+
+    // Saved at the exit.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string scenes = ReadFile(UserData() + seen.id + "_1.dat");
+    const std::map<std::string, uint32_t> expected = {
+        {"cup", 3},     {"list_cup", 1000}, {"quill", 3},   {"list_quill", 1000}, {"key_a", 3},        {"key_b", 3},
+        {"inv_key", 1000}, {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3001}, {"gem", 3}};
+    std::map<std::string, uint32_t> logged = LoggedStates(scenes);
+    for (const auto& [name, state] : expected)
+        EXPECT_EQ(logged[name], state) << name << ": " << ::testing::PrintToString(scenes);
+    // The game state: episode, spare count, jewels, coins, hints.
+    const std::string state = ReadFile(UserData() + seen.id + "_2.dat");
+    EXPECT_EQ(NumberAt(state, 8), 100u) << "the gem's jewels";
+    EXPECT_EQ(NumberAt(state, 16), 2u) << "one hint used";
+    // The journal as its first page left it.
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+// The pipe puzzle and the sliding-block puzzle of the test fixtures, added
+// to a copy of the content and entered from the study by Lua. Their turns and
+// drags are played by the surfaces' own tests: in the running game the
+// pieces' pixel hit test answers no.
+namespace {
+
+std::string BoardFixture(const std::string& file)
+{
+    return ReadFile(std::string(VMR4_CONTENT_DIR) + "/../tests/fixtures/minigames/" + file);
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void RunGameLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+template <class S> S* Shown(game::PuzzleLogicalSequence& sequence, const char* area)
+{
+    if (std::string(sequence.GetShownAreaName().c_str()) != area || !sequence.IsSceneReady())
+        return nullptr;
+    return dynamic_cast<S*>(game::GetMainSurface().get());
+}
+
+bool BackInTheStudy(game::PuzzleLogicalSequence& sequence)
+{
+    return std::string(sequence.GetShownAreaName().c_str()) == "ho_study" && sequence.IsSceneReady();
+}
+
+} // namespace
+
+TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBack)
+{
+    constexpr int kFrames = 1200;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    for (const char* root : {"pipes", "unblock_me"})
+        for (const char* file : {"surface_info.lua", "visual_item_surface.lua"})
+            WriteFile(Assets() + "minigames/" + root + "/" + file, BoardFixture(std::string(root) + "/" + file));
+    for (const char* root : {"pipes", "unblock_me"}) {
+        std::filesystem::create_directories(Assets() + "minigames/" + root + "/images");
+        std::filesystem::copy_file(Assets() + "minigames/jigsaw/images/palette.png",
+                                   Assets() + "minigames/" + root + "/images/palette.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    WriteFile(Assets() + "scripts/surfaces/pipe_surface.lua", BoardFixture("scripts/surfaces/pipe_surface.lua"));
+    std::string blocks = BoardFixture("scripts/surfaces/unblock_me_surface.lua");
+    const std::string ended = "lua_on_end = \"unblock_ended = (unblock_ended or 0) + 1\"";
+    blocks.replace(blocks.find(ended), ended.size(), "lua_on_end = \"LeaveBackFrom('mg_unblock')\"");
+    WriteFile(Assets() + "scripts/surfaces/unblock_me_surface.lua", blocks);
+    std::string surfaces = ReadFile(Assets() + "scripts/surfaces.lua");
+    surfaces.insert(surfaces.rfind('}'), "  { name = \"mg_pipes\", root = \"minigames/pipes/\" },\n"
+                                         "  { name = \"mg_unblock\", root = \"minigames/unblock_me/\" },\n");
+    WriteFile(Assets() + "scripts/surfaces.lua", surfaces);
+    // Screens the scene logic knows, so the player can be in them.
+    std::string logic = ReadFile(Assets() + "scripts/global_lo_script.lua");
+    const std::string anchor = "{ item = \"mg_spotdiff\", states = { { state = 3500 } } },";
+    logic.insert(logic.find(anchor) + anchor.size(), "\n      { item = \"mg_pipes\", states = { { state = 3500 } } },"
+                                                      "\n      { item = \"mg_unblock\", states = { { state = 3500 } } },");
+    WriteFile(Assets() + "scripts/global_lo_script.lua", logic);
+
+    struct Seen
+    {
+        std::string pieceColour, blockColour;
+        int solvedAt = -1, pipesLeftAt = -1;
+        bool skipped = false;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("in the study", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
+    play.Add("the pipes shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_pipes')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
+                     return false;
+                 const game::PipePiece* piece = pipes->GetBoard().GetPieces().front();
+                 seen.pieceColour = PaletteName(PixelNow(piece->px, piece->py));
+                 return seen.pieceColour != "other";
+             });
+    play.Add("the water reaches the outlet",
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 for (game::PipePiece* piece : pipes->GetBoard().GetPath())
+                     piece->SetShownRotation(piece->solutionRotation);
+                 ClickAndMoveAway(920, 600);
+             },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+                 if (pipes == nullptr || !pipes->IsSolved())
+                     return false;
+                 seen.solvedAt = frameNow;
+                 return true;
+             });
+    play.Add("back from the pipes", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!BackInTheStudy(s))
+            return false;
+        seen.pipesLeftAt = frameNow;
+        return true;
+    });
+    play.Add("the blocks shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_unblock')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 if (Shown<game::UnblockMeSurface>(s, "mg_unblock") == nullptr)
+                     return false;
+                 seen.blockColour = PaletteName(PixelNow(250, 225));
+                 return seen.blockColour == "red";
+             });
+    play.Add("the cheat's skip replays the solution",
+             [](auto&) {
+                 Send(kEventKeyDown, 'S', 0, 0);
+                 Send(kEventKeyUp, 'S', 0, 0);
+             },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::UnblockMeSurface* puzzle = Shown<game::UnblockMeSurface>(s, "mg_unblock");
+                 seen.skipped = seen.skipped || (puzzle != nullptr && puzzle->IsFinished());
+                 return seen.skipped;
+             });
+    play.Add("back from the blocks", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    // The leave is queued 5000 ms after the solution: 313 frames of 16 ms.
+    EXPECT_GE(seen.pipesLeftAt - seen.solvedAt, 300);
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+namespace {
+
+constexpr const char* kReallyExit = "scripts/window/really_exit_window.lua";
+constexpr const char* kReallySkip = "scripts/really_skip_minigame.lua";
+
+// The modal windows of the dialog on the window manager's stack (a dialog's
+// modal is named after its file).
+int ModalsNamed(const char* file)
+{
+    int count = 0;
+    if (TWindowManager* manager = GetWindowManager())
+        for (TWindow* modal : manager->GetModalStack())
+            count += std::string(modal->GetName().c_str()) == file ? 1 : 0;
+    return count;
+}
+
+// Waits the frames, then holds.
+std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    return [left](game::PuzzleLogicalSequence&) { return --*left <= 0; };
+}
+
+// The really-exit question opened by the act, then its Yes once it is in
+// place (300 ms); the run ends there, so the last step never ends. The
+// frame of the click goes to yesFrame.
+void AddQuitThroughTheQuestion(PlayThrough& play, const char* name,
+                               std::function<void(game::PuzzleLogicalSequence&)> open, const int& frameNow,
+                               int& yesFrame)
+{
+    play.Add(name, std::move(open), [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+    play.Add("Yes", [&frameNow, &yesFrame](auto&) {
+        yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+}
+
+} // namespace
+
+// A close request asks once whether to quit; No gives the game its clocks
+// back, the skip question opened from Lua closes on No, and Yes blacks out
+// and ends the program.
+TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
+{
+    constexpr int kFrames = 1600;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int questions = 0, afterSecondRequest = 0, skipQuestions = 0;
+        bool pausedWhileAsked = false, runningAfterNo = false;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShown);
+    const auto closeRequest = [](auto&) { Send(kEventClose, 0, 0, 0); };
+    play.Add("a close request", closeRequest, [&](game::PuzzleLogicalSequence&) {
+        seen.questions = ModalsNamed(kReallyExit);
+        seen.pausedWhileAsked = GameClockStands();
+        return seen.questions > 0;
+    });
+    // The window is in place after its 300 ms.
+    play.Add("a second close request", closeRequest, AfterFrames(30));
+    play.Add("No", [&](auto&) {
+        seen.afterSecondRequest = ModalsNamed(kReallyExit);
+        ClickAndMoveAway(582, 429);
+    }, [&](game::PuzzleLogicalSequence&) {
+        if (ModalsNamed(kReallyExit) != 0)
+            return false;
+        seen.runningAfterNo = !GameClockStands();
+        return true;
+    });
+    play.Add("the skip question", [](auto&) {
+        luaL_dostring(game::GetGameLuaState(),
+                      "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
+    }, [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
+    play.Add("its No after 300 ms", nullptr, AfterFrames(30));
+    play.Add("No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
+    AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_TRUE(seen.pausedWhileAsked);
+    EXPECT_EQ(seen.afterSecondRequest, 1) << "no second question";
+    EXPECT_TRUE(seen.runningAfterNo) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.skipQuestions, 1);
+    // The black-out of a second on the game clock ends the program.
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    EXPECT_GE(g_run.frames - seen.yesFrame, 50);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Losing the focus pauses behind the menu with its other fade, and getting it
+// back keeps the pause; the menu's Main menu asks in the pause window and
+// Yes leaves for the main menu without the pause window.
+TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWindow)
+{
+    constexpr int kFrames = 2000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool normalFade = true, musicStandsAway = false, pausedAfterFocus = false, questionInPause = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    // Away from the game even the music stands, and with it the menu's fade.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseMenu())
+            return false;
+        seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
+        seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+        return true;
+    });
+    play.Add("focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
+        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+            return false;
+        seen.pausedAfterFocus = GameClockStands();
+        return true;
+    });
+    play.Add("Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, [&](game::PuzzleLogicalSequence&) {
+        if (!PauseDialogueShown())
+            return false;
+        const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+        seen.questionInPause = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+        return true;
+    });
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [](game::PuzzleLogicalSequence& s) {
+        return game::PauseWindow::Instance == nullptr && std::string(s.GetShownAreaName().c_str()) == "ui_menu" &&
+               s.IsSceneReady();
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.normalFade) << "focus loss opens with the other fade";
+    EXPECT_TRUE(seen.musicStandsAway);
+    EXPECT_TRUE(seen.pausedAfterFocus);
+    EXPECT_TRUE(seen.questionInPause);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The title screen, when the game window's main slot shows it.
+std::shared_ptr<game::MainMenuSurface> TitleScreen()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return std::dynamic_pointer_cast<game::MainMenuSurface>(
+        window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+}
+
+// Shown, ready, faded in: its cyan screen ID.
+bool TitleScreenShown(game::PuzzleLogicalSequence& sequence)
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
+           std::string(sequence.GetShownAreaName().c_str()) == "ui_menu" && IsNear(PixelNow(8, 8), 60, 200, 230);
+}
+
+std::string ProfileText()
+{
+    const auto menu = TitleScreen();
+    game::VisualItem* text = menu ? game::GetFirstItemOfSet(*menu->GetItemManager(), "txtProfiles") : nullptr;
+    return text != nullptr ? text->GetText().c_str() : "";
+}
+
+bool ProfilesButtonShown()
+{
+    const auto menu = TitleScreen();
+    return menu && menu->GetButtons().GetButton("profiles", true)->GetVisibility() != game::ItemButton::kHidden;
+}
+
+std::string MusicPackage()
+{
+    return game::GetExtendedSoundManager()->GetCurrentMusicPackage().c_str();
+}
+
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        Send(kEventCharacter, *c, 0, 0);
+}
+
+// The HUD's menu button, shown first: the HUD's base state hides it.
+void ClickHudMenu()
+{
+    CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
+    ClickAndMoveAway(52, 740);
+}
+
+bool HudHidden()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    const auto hud = window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kHud, true);
+    return hud && hud->GetVisibleStatus() == game::ElementVisibility::kHidden;
+}
+
+} // namespace
+
+// The first run at the title screen: no player yet, Play asks for a name and
+// starts the story with it; the HUD's menu leads back, Exit asks once and
+// Yes ends the program. No tally ran, so no score file is written.
+TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsExitEndsTheGame)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    struct Seen
+    {
+        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false, version = true;
+        bool pausedAway = true;
+        int users = -1, questions = 0, afterSecondExit = 0;
+        std::string curuser, music, newProfileModal, name, id, text, musicBack;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.hudHidden = HudHidden();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
+        seen.users = game::GetProfileManager()->GetUserCount();
+        seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.music = MusicPackage();
+        seen.version = TitleScreen()->GetItemManager()->GetSet("txtVersionInfo", false)->IsEnabled();
+        return true;
+    });
+    // The title screen keeps playing while the window is away.
+    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
+    play.Add("focus back", [&](auto&) {
+        seen.pausedAway = game::PauseWindow::Instance != nullptr;
+        Send(kEventActivate, 1, 0, 0);
+    }, AfterFrames(10));
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
+        TWindow* top = GetWindowManager()->GetTopModal();
+        seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
+        return seen.newProfileModal == "scripts/new_profile_special.lua";
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Tester");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.musicBack = MusicPackage();
+        seen.text = ProfileText();
+        seen.profilesAfter = ProfilesButtonShown();
+        return true;
+    });
+    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); }, [&](game::PuzzleLogicalSequence&) {
+        return (seen.questions = ModalsNamed(kReallyExit)) > 0;
+    });
+    play.Add("Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
+    play.Add("Yes", [&](auto&) {
+        seen.afterSecondExit = ModalsNamed(kReallyExit);
+        seen.yesFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.hudHidden);
+    EXPECT_FALSE(seen.profilesShown) << "no player yet";
+    EXPECT_FALSE(seen.cheater);
+    EXPECT_FALSE(seen.version) << "the version text never shows";
+    EXPECT_FALSE(seen.pausedAway) << "no pause over the title screen";
+    EXPECT_EQ(seen.users, 0);
+    EXPECT_EQ(seen.curuser, "-1");
+    EXPECT_EQ(seen.music, "main_theme");
+    EXPECT_EQ(seen.name, "tester");
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesAfter);
+    EXPECT_EQ(seen.musicBack, "main_theme");
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.afterSecondExit, 1) << "an open question is not opened again";
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    for (const char* store : {"_1.dat", "_2.dat", "_9.dat"})
+        EXPECT_TRUE(std::filesystem::exists(UserData() + seen.id + store)) << seen.id << store;
+    EXPECT_FALSE(std::filesystem::exists(UserData() + "score.dat")) << "no tally, no score file";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+bool ResetQuestionShown(game::PuzzleLogicalSequence&)
+{
+    const auto dialogue = GameDialogue();
+    return GameDialogueShown() && std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
+}
+
+} // namespace
+
+// The player's next run: the title screen names the player and Play goes on
+// with the story; a finished game asks before it starts again, and Yes
+// deletes the stores' files (not the preferences) and starts from scratch.
+TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStartingAgain)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string text, id;
+        bool profilesShown = false, closeShown = true, completedAfter = true, storeBefore = false;
+        std::vector<std::string> leftAfterYes;
+        bool preferencesKept = false;
+        int exitFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.text = ProfileText();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add("the game completed, the HUD's menu", [](auto&) {
+        RunLua("SetGameCompleted(true)");
+        ClickHudMenu();
+    }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add("Play on the finished game", [&](auto&) {
+        game::GetStorageManager()->SaveAll();
+        seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
+        ClickAndMoveAway(512, 268);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!ResetQuestionShown(s))
+            return false;
+        seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+        return true;
+    });
+    play.Add("Yes, start again", [&](auto&) {
+        ClickAndMoveAway(432, 429);
+        for (int store = 0; store <= 8; ++store)
+            if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
+                seen.leftAfterYes.push_back(std::to_string(store));
+        seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
+        return true;
+    });
+    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesShown);
+    EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
+    EXPECT_TRUE(seen.storeBefore);
+    EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
+    EXPECT_TRUE(seen.preferencesKept);
+    EXPECT_FALSE(seen.completedAfter);
+    EXPECT_LT(g_run.frames, kFrames);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A game left in its second episode goes on there: the sample has no hub
+// for the act, so Play warns once and enters the episode's scene.
+TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough first;
+    first.Add("the title screen", nullptr, TitleScreenShown);
+    first.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    first.Add("the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
+              [](game::PuzzleLogicalSequence& s) {
+                  return &game::GetGameFlowManager()->GetCurrentEpisode() == &game::GetGameFlowManager()->GetEpisode(1) &&
+                         s.IsSceneReady();
+              });
+    int frameNow = 0, yesFrame = -1;
+    AddQuitThroughTheQuestion(first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        first.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(yesFrame, 0) << "stuck at " << first.Stuck() << "\n" << Log();
+
+    g_run = TestRun();
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough second;
+    second.Add("the title screen", nullptr, TitleScreenShown);
+    second.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    g_run.afterFrame = [&](int frame) { second.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
+    ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
+    EXPECT_EQ(WarningsWith("hub_act1"), 1) << Log();
+}
+
+// Started at the title screen by name: developer mode shows the cheater text.
+TEST_F(SampleContent, TheTitleScreenStartedByNameShowsTheCheaterText)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    Pixel marker{};
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        marker = PixelNow(1012, 12);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ui_menu"), 0);
+    ASSERT_TRUE(play.Finished()) << Log();
+    EXPECT_TRUE(IsNear(marker, 240, 120, 180)) << marker.r << "," << marker.g << "," << marker.b;
+}
+
+// Play without a player, the dialog closed and opened again: one new player
+// starts the story once, and the menu no longer waits. The logo opens only a
+// web address.
+TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpensOnlyWebAddresses)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    std::vector<std::string> opened;
+    game::MainMenuSurface::SetUrlOpener([&](const QL50::str& url) {
+        opened.emplace_back(url.c_str());
+        return true;
+    });
+    struct Seen
+    {
+        size_t createdBefore = 0, createdWaiting = 0, createdAfter = 0;
+    } seen;
+    const auto created = [] { return game::GetProfileManager()->UserCreated.size(); };
+    const auto dialogOpen = [](game::PuzzleLogicalSequence&) {
+        return ModalsNamed("scripts/new_profile_special.lua") == 1;
+    };
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.createdBefore = created();
+        const auto menu = TitleScreen();
+        for (const char* url : {"https://example.org/", "", "ftp://example.org/", "http://example.org/a"}) {
+            SetSetting("publisherurl", url);
+            menu->OnLogoClicked(nullptr);
+        }
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
+    play.Add("the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
+             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_special.lua") && TitleScreenShown(s); });
+    play.Add("Play again", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!dialogOpen(s))
+            return false;
+        seen.createdWaiting = created();
+        return true;
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Ann");
+        ClickAndMoveAway(512, 434);
+    }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.createdAfter = created();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    game::MainMenuSurface::SetUrlOpener(nullptr);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.createdWaiting, seen.createdBefore + 1) << "one subscription for two Plays";
+    EXPECT_EQ(seen.createdAfter, seen.createdBefore);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
+    EXPECT_EQ(WarningsWith("publisher address"), 1);
+    EXPECT_EQ(WarningsWith("not a web address"), 1);
+}
+
+// The program itself starts at the title screen and runs its frames cleanly.
+TEST_F(SampleContent, TheProgramStartsAtTheTitleScreenAndRunsCleanly)
+{
+    ExpectCleanRun(120, "");
+}
+
+// The title screen's smaller buttons: the cheat region takes its click and
+// does nothing, premium before it is unlocked opens nothing, and Exit over a
+// cutscene ends the game without asking.
+TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscene)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool afterCheatRegion = false, dialogueAfterPremium = true, exitRequested = false;
+        int questions = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
+    play.Add("premium, locked", [&](game::PuzzleLogicalSequence& s) {
+        seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
+        TitleScreen()->OnPremiumClicked(nullptr);
+    }, AfterFrames(40));
+    play.Add("Exit over a cutscene", [&](auto&) {
+        seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
+        RunLua("PushModal('cutscene_dialog')");
+        TitleScreen()->OnExitClicked(nullptr);
+        seen.exitRequested = game::ExitRequested();
+        seen.questions = ModalsNamed(kReallyExit);
+        GetWindowManager()->PopModal();
+    }, AfterFrames(5));
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.afterCheatRegion);
+    EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
+    EXPECT_TRUE(seen.exitRequested);
+    EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
+}
+
+namespace {
+
+// The frame being played, for the steps that note when they ended.
+int g_frame = 0;
+
+// A step's condition that holds after the frames have passed.
+std::function<bool(game::PuzzleLogicalSequence&)> FramesPass(int frames)
+{
+    auto count = std::make_shared<int>(0);
+    return [count, frames](game::PuzzleLogicalSequence&) { return ++*count > frames; };
+}
+
+// The study's board while it is the main surface, or null.
+game::JBSurface* StudyBoard()
+{
+    return dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+}
+
+int LOState(const char* name)
+{
+    game::GetGameScript()->DoLuaString(("seen_state = GetLOState('" + std::string(name) + "')").c_str());
+    return int(game::GetGameScript()->GetGlobalNumber("seen_state"));
+}
+
+} // namespace
+
+// A game on the study's board as the player starts it: the shop at the
+// board's first frame, five purchases, Close; "ready", "go" and the
+// countdown; a pause hides the jewels without costing time; the developer's
+// skip wins the board and leads back to the study.
+TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTheStudy)
+{
+    constexpr int kFrames = 2600;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int shopState = -1, startedFrame = -1, closeFrame = -1, gameFrame = -1;
+        unsigned jewelsInShop = 0, jewelsAfterBuying = 99, bonusCount = 0;
+        std::string bonusText;
+        unsigned remainingAtStart = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
+        unsigned timerMode = 0;
+        std::vector<Pixel> jewelsPaused, jewelsResumed;
+        bool pausedFlag = false;
+        int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
+        unsigned jewelsAfterSkip = 99;
+    } seen;
+    const auto centres = [] {
+        std::vector<Pixel> pixels;
+        for (const auto& [x, y] : kStudyBoardCells)
+            pixels.push_back(PixelNow(x, y));
+        return pixels;
+    };
+    const auto hud = [] { return CurrentHud(); };
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && hud() != nullptr;
+    });
+    play.Add("the second visit with 125 jewels", [](auto&) {
+        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+        game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
+    }, [](auto&) { return true; });
+    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&](game::PuzzleLogicalSequence&) {
+        game::JBSurface* board = StudyBoard();
+        const auto dialogue = GameDialogue();
+        if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||
+            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
+            return false;
+        seen.shopState = board->GetBoardState();
+        seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
+    for (int i = 0; i < 5; ++i)
+        play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
+                 [](auto&) { return true; });
+    play.Add("the purchases paid", nullptr, [&](auto&) {
+        seen.jewelsAfterBuying = game::GetGameStateStore()->Jewels->Get();
+        seen.bonusCount = unsigned(game::GetGameStateStore()->JbBonusCounts->Get().at(0));
+        return seen.jewelsAfterBuying == 0;
+    });
+    play.Add("the shop's Close", [&](auto&) { ClickAndMoveAway(512, 587); }, [&](auto&) {
+        if (seen.closeFrame < 0)
+            seen.closeFrame = g_frame;
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput || hud() == nullptr)
+            return false;
+        seen.gameFrame = g_frame;
+        seen.remainingAtStart = hud()->GetRemainingMs();
+        seen.timerMode = hud()->GetTimerMode();
+        seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
+        return true;
+    });
+    // "go" fades away over a second, then the session stands.
+    play.Add("a moment of play", nullptr, FramesPass(90));
+    play.Add("the session's pause", [&](auto&) {
+        FireSimple(game::GetSession()->PauseEvent);
+        seen.remainingAtPause = hud()->GetRemainingMs();
+    }, [&](auto&) {
+        seen.pausedFlag = StudyBoard()->IsPaused();
+        seen.jewelsPaused = centres();
+        return true;
+    });
+    play.Add("a paused second", nullptr, FramesPass(62));
+    const auto playOn = FramesPass(20);
+    play.Add("the session's resume", [&](auto&) { FireSimple(game::GetSession()->ResumeEvent); },
+             [&, playOn](game::PuzzleLogicalSequence& s) {
+                 if (!playOn(s))
+                     return false;
+                 seen.jewelsResumed = centres();
+                 seen.remainingAfterResume = hud()->GetRemainingMs();
+                 return true;
+             });
+    play.Add("the developer's skip", [&](auto&) {
+        seen.scoreBefore = StudyBoard()->GetBoardScore();
+        seen.remainingAtSkip = hud()->GetRemainingMs();
+        game::GetSession()->SetCheatMode(true);
+        Send(kEventKeyDown, 83, 0, 0);
+        Send(kEventKeyUp, 83, 0, 0);
+    }, [&](auto&) {
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || board->GetBoardState() != game::BoardState::kSolved)
+            return false;
+        seen.stateAfter = board->GetBoardState();
+        seen.scoreAfter = board->GetBoardScore();
+        seen.minigame = LOState("jb_study_minigame");
+        seen.jewelsAfterSkip = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
+    play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.gate = LOState("gate_board");
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
+    EXPECT_EQ(seen.jewelsInShop, 125u);
+    EXPECT_EQ(seen.bonusCount, 5u);
+    EXPECT_LE(seen.gameFrame - seen.closeFrame, 500) << "the game starts within 8 s of the Close";
+    EXPECT_EQ(seen.timerMode, unsigned(game::kTimerJewelBoard));
+    EXPECT_LE(seen.remainingAtStart, 180000u);
+    EXPECT_GE(seen.remainingAtStart, 179000u) << "the countdown starts at the player's turn";
+    EXPECT_EQ(seen.bonusText, "5");
+    EXPECT_TRUE(seen.pausedFlag);
+    ASSERT_EQ(seen.jewelsPaused.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(IsGrey(seen.jewelsPaused[i])) << "cell " << i << " hides its jewel: " << seen.jewelsPaused[i].r
+                                                  << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
+        EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
+    }
+    // 20 frames of play after the resume; the paused second is not counted.
+    EXPECT_GE(seen.remainingAfterResume + 20 * 16 + 50, seen.remainingAtPause);
+    EXPECT_LE(seen.remainingAfterResume, seen.remainingAtPause);
+    EXPECT_EQ(seen.stateAfter, game::BoardState::kSolved);
+    const int secondsLeft = int(seen.remainingAtSkip / 1000);
+    EXPECT_GE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft - 1);
+    EXPECT_LE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft);
+    EXPECT_EQ(seen.minigame, 5000);
+    EXPECT_EQ(seen.jewelsAfterSkip, 0u) << "a skip earns no jewels";
+    EXPECT_EQ(seen.gate, 3001);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }

@@ -10,6 +10,8 @@ return {
     { name = "menu", music_periode = 500, music = { "music/menu.ogg" } },
     -- The study: one held chord, then two seconds of rest.
     { name = "study", music_periode = 2000, music = { "music/study.ogg" } },
+    -- The title screen's: its two parts in turn, a second of rest between.
+    { name = "main_theme", music_periode = 1000, music = { "music/theme_a.ogg", "music/theme_b.ogg" } },
   },
   action_sounds = {
     -- The pause menu's buttons.

@@ -9,6 +9,8 @@ Surfaces = {
   -- The pause menu.
   { name = "ui_pause", root = "ui/pause/" },
   { name = "hud", root = "hud/" },
+  -- The guides' balloons.
+  { name = "balloons", root = "gui/balloons/" },
   { name = "ui_empty_zoomin", root = "scenes/empty_zoomin/" },
   { name = "ho_study", root = "scenes/ho_study/" },
   { name = "ag_study_box_zoomin", root = "scenes/box_zoomin/" },

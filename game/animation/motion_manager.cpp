@@ -12,6 +12,7 @@
 #include "core/script/script.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zandor_interactive {
 
@@ -105,6 +106,27 @@ std::shared_ptr<Motion> MotionManager::FindMotion(const str& name) const
 {
     const auto found = m_byName.find(name);
     return found != m_byName.end() ? found->second : nullptr;
+}
+
+void MotionManager::RemoveMotion(const str& name)
+{
+    std::vector<std::shared_ptr<Motion>> doomed;
+    if (std::shared_ptr<Motion> found = FindMotion(name))
+        doomed.push_back(found);
+    while (!doomed.empty()) {
+        const std::shared_ptr<Motion> motion = doomed.back();
+        doomed.pop_back();
+        const auto named = m_byName.find(motion->GetName());
+        if (named != m_byName.end() && named->second == motion)
+            m_byName.erase(named);
+        m_running.Remove(motion);
+        m_finished.remove(motion);
+        for (const std::shared_ptr<Motion>& follower : motion->GetFollowers())
+            if (follower)
+                doomed.push_back(follower);
+        // Drops its followers and its timeline, and ties it to no manager.
+        motion->Reset();
+    }
 }
 
 void MotionManager::RegisterName(const std::shared_ptr<Motion>& motion)

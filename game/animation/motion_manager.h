@@ -41,6 +41,11 @@ public:
     void StartRunning(const std::shared_ptr<Motion>& motion);
     void OnMotionFinished(const std::shared_ptr<Motion>& motion);
     std::shared_ptr<Motion> FindMotion(const QL50::str& name) const;
+    // Takes the motion of the name out, with the followers still waiting on
+    // it: none of them runs on, their names are free again, and other
+    // motions, persistent ones and queued Lua stay. Nothing for a name the
+    // manager does not hold.
+    void RemoveMotion(const QL50::str& name);
     // Files the motion under its name, replacing any; groups use it for
     // their children.
     void RegisterName(const std::shared_ptr<Motion>& motion);

@@ -294,5 +294,56 @@ TEST_F(MotionManagerTest, AnUpdateWithNothingRunningStillRunsQueuedLua)
     EXPECT_EQ(Marks(), "q");
 }
 
+TEST_F(MotionManagerTest, AQueueGoingLeavesTheMotionsItHandedOverRunning)
+{
+    MotionManager manager;
+    std::weak_ptr<Motion> second;
+    {
+        auto chain = Chain({Delay("d", 1, 100), Call("l", 1, "Mark('l')")});
+        second = chain.back();
+        manager.AddMotion(chain);
+    }
+    EXPECT_FALSE(second.expired());
+    EXPECT_EQ(Names(manager.GetRunning()), "d");
+    Run(manager, 9);
+    EXPECT_EQ(Marks(), "l");
+}
+
+TEST_F(MotionManagerTest, AMotionQueuedTwiceIsHeldTwiceAndReleasedTwice)
+{
+    auto motion = Delay("d", 1, 100);
+    MotionQueue queue;
+    queue.push_back(motion);
+    queue.push_back(motion);
+    EXPECT_EQ(motion.use_count(), 3);
+    queue.pop_front();
+    EXPECT_EQ(motion.use_count(), 2);
+    queue.clear();
+    EXPECT_EQ(motion.use_count(), 1);
+}
+
+TEST_F(MotionManagerTest, RemovingAMotionByNameDropsItsWaitingFollowersAndNothingElse)
+{
+    MotionManager manager;
+    auto replay = Chain({Delay("a", 1, 100), Delay("b", 1, 100), Call("l", 1, "Mark('replay')")});
+    manager.AddMotion(replay);
+    auto other = Chain({Delay("o", 1, 300), Call("m", 1, "Mark('other')")});
+    manager.AddMotion(other);
+    manager.QueueLua("Mark('queued')");
+    replay.clear();
+    manager.RemoveMotion("a");
+    manager.RemoveMotion("nothing");
+    EXPECT_TRUE(manager.IsNameFree("a"));
+    EXPECT_TRUE(manager.IsNameFree("b"));
+    EXPECT_TRUE(manager.IsNameFree("l"));
+    EXPECT_EQ(Names(manager.GetRunning()), "o");
+    Run(manager, 25);
+    EXPECT_EQ(Marks(), "queuedother");
+    // The names are free for a new chain.
+    auto again = Chain({Delay("a", 1, 100), Delay("b", 1, 100)});
+    manager.AddMotion(again);
+    EXPECT_EQ(Names(manager.GetRunning()), "a");
+}
+
 } // namespace
 } // namespace zandor_interactive

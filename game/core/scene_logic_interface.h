@@ -48,6 +48,10 @@ public:
     // The game window switches to the surface of the name.
     virtual void PrecacheAndSwitchTo(const QL50::str& /*scene*/) {}
     virtual void CloseZoomin() {}
+    // The inventory item the current block holds on the cursor: its logical
+    // item's name, "" with none; and that item put back into the inventory.
+    virtual QL50::str GetHeldItemName() const { return QL50::str(); }
+    virtual void ReturnHeldItem() {}
     // Runs the Lua text after the delay on the named surface's motion queue.
     virtual void QueueDelayedLuaCall(const QL50::str& /*code*/, int /*delayMs*/, const QL50::str& /*surface*/,
                                      int /*option*/, const QL50::str& /*queue*/)

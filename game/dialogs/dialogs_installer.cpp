@@ -11,11 +11,13 @@
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
+#include "game/dialogs/main_menu_surface.h"
 #include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/profiles_window.h"
 #include "game/dialogs/premium_content.h"
 #include "game/dialogs/scene_list_surface.h"
+#include "game/dialogs/score_table.h"
 #include "game/dialogs/strategy_guide_surface.h"
 
 #include "game/core/game_window_interface.h"
@@ -85,6 +87,7 @@ void RegisterDialogSurfaceTypes()
     RegisterSurfaceType("debug_overlay_surface",
                         [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
     RegisterPauseSurfaceType();
+    RegisterMainMenuSurfaceType();
     RegisterStrategyGuideSurfaceType();
     RegisterSceneListSurfaceType();
 }
@@ -96,6 +99,8 @@ void InstallDesktopFunctions()
 
 void InstallGameDialogs()
 {
+    // Tests empty the session's steps between runs.
+    InstallScoreTable();
     static bool installed = false;
     if (installed)
         return;

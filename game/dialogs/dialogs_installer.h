@@ -10,9 +10,9 @@ void InstallGameDialogs();
 // Puts this platform's desktop functions behind GetDesktopInterface.
 void InstallDesktopFunctions();
 
-// Registers the surface types "debug_overlay_surface", "pause_surface",
-// "strategy_guide_surface" and "scene_list_surface"; a
-// second call is fatal, as for any type registered twice.
+// Registers the surface types "debug_overlay_surface", "pause_surface", the
+// main menu's, "strategy_guide_surface" and "scene_list_surface"; a second
+// call is fatal, as for any type registered twice.
 void RegisterDialogSurfaceTypes();
 
 // Registers the window classes "BasicWindow", "AnimatedWindow", "GameWindow",

@@ -3,6 +3,7 @@
 
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
+#include "game/dialogs/score_content.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/rules_content.h"
 
@@ -405,6 +406,11 @@ void OpenRulesDialogue()
 void OpenCreditsDialogue()
 {
     ShowOnCurrentWindow<CreditsContent>("credits");
+}
+
+void OpenScoreDialogue()
+{
+    ShowOnCurrentWindow<ScoreContent>("scores");
 }
 
 void OpenChapterTallyDialogue()

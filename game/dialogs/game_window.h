@@ -132,6 +132,8 @@ bool IsMainSurfaceFlash();
 void OpenOptionsDialogue();
 void OpenRulesDialogue();
 void OpenCreditsDialogue();
+// The high-score table.
+void OpenScoreDialogue();
 void OpenChapterTallyDialogue();
 // The tally that ends an episode; the call comes once the dialogue surface
 // showing it has closed, or at once when there is nowhere to show it.

@@ -1,6 +1,8 @@
 #include "game/dialogs/game_window_link.h"
+#include "game/dialogs/main_menu_surface.h"
 
 #include "game/dialogs/game_window.h"
+#include "game/hud/hud_surface.h"
 
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/basic_surface.h"
@@ -30,6 +32,14 @@ bool GameWindowLink::IsFlashMainSurface() const
     return IsMainSurfaceFlash();
 }
 
+bool GameWindowLink::IsMainMenuMainSurface() const
+{
+    GameWindow* window = GameWindow::GetInstance();
+    const std::shared_ptr<BasicSurface> main =
+        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    return main && main->IsOfKind(MainMenuSurface::kKind);
+}
+
 void GameWindowLink::StopFlashMovie()
 {
     if (const auto movie = std::dynamic_pointer_cast<FlashSurface>(GetMainSurface()))
@@ -52,6 +62,14 @@ bool GameWindowLink::InventoryDrawerHasEntry(const void* entry) const
     GameWindow* window = GameWindow::GetInstance();
     const SceneHud* hud = window != nullptr ? FindSceneHud(window->GetSurfaceContainer(), true) : nullptr;
     return hud != nullptr && hud->HasInventoryDrawer(entry);
+}
+
+void GameWindowLink::SetHudTimerMode(int mode)
+{
+    GameWindow* window = GameWindow::GetInstance();
+    SceneHud* hud = window != nullptr ? FindSceneHud(window->GetSurfaceContainer(), true) : nullptr;
+    if (auto* counters = dynamic_cast<HudSurface*>(hud))
+        counters->OnTimerModeChanged(unsigned(mode));
 }
 
 void GameWindowLink::SetInputLocked(bool locked)

@@ -11,6 +11,7 @@ class GameWindowLink : public GameWindowInterface
 public:
     bool HasGameWindow() const override;
     bool IsFlashMainSurface() const override;
+    bool IsMainMenuMainSurface() const override;
     // Ends the movie that the main surface plays; any other main surface is
     // left alone.
     void StopFlashMovie() override;
@@ -21,6 +22,8 @@ public:
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
     void ShowChapterTally(std::function<void()> closed) override;
+    // The HUD's time counter follows the stored mode.
+    void SetHudTimerMode(int mode) override;
 };
 
 } // namespace zandor_interactive

@@ -77,6 +77,19 @@ void BaseGuideEntry::Load(TLuaTable& table)
     m_finishCallback = table.GetString("LuaFinishCallback", str());
     ReadTriggerGroups(table, "StartTrigger", m_startGroups);
     ReadTriggerGroups(table, "FinishTrigger", m_finishGroups);
+    // The kinds each group answers to, read once: the per-frame passes ask
+    // for them 600 times a frame in a long tutorial.
+    const auto kindsOf = [this](const GuideTriggerGroups& groups, std::vector<uint32_t>& kinds) {
+        for (const GuideTriggerGroup& group : groups) {
+            uint32_t bits = 0;
+            for (const std::unique_ptr<GuideTrigger>& trigger : group)
+                bits |= KindBit(trigger->GetKind());
+            kinds.push_back(bits);
+            m_kinds |= bits;
+        }
+    };
+    kindsOf(m_startGroups, m_startKinds);
+    kindsOf(m_finishGroups, m_finishKinds);
 }
 
 void BaseGuideEntry::DropVoiceOver(bool stop)

@@ -52,6 +52,13 @@ public:
     // The manager that owns the entry; set when it files the entry.
     void SetManager(GuideManager* manager) { m_manager = manager; }
     bool IsActive() const { return m_active; }
+    // Whether a start or finish group holds a trigger of the kind: a pass
+    // of another kind leaves the entry as it is.
+    bool HasTriggerKind(int kind) const { return (m_kinds & KindBit(kind)) != 0; }
+    // The same for one group, by its position.
+    bool StartGroupHasKind(size_t group, int kind) const { return (m_startKinds[group] & KindBit(kind)) != 0; }
+    bool FinishGroupHasKind(size_t group, int kind) const { return (m_finishKinds[group] & KindBit(kind)) != 0; }
+    static uint32_t KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
     bool IsVoiceOverPlaying() const { return m_voiceOverPlaying; }
     const QL50::str& GetTextKey() const { return m_textKey; }
     QL50::str GetText();
@@ -71,6 +78,9 @@ private:
     QL50::str m_generatedKey;
     QL50::str m_finishCallback;
     std::shared_ptr<ExtendedSoundInstance> m_voiceOver;
+    uint32_t m_kinds = 0;
+    std::vector<uint32_t> m_startKinds;
+    std::vector<uint32_t> m_finishKinds;
     GuideTriggerGroups m_startGroups;
     GuideTriggerGroups m_finishGroups;
 };

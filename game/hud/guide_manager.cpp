@@ -13,6 +13,9 @@
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace zandor_interactive {
 
 using QL50::Format;
@@ -68,20 +71,44 @@ void ReadGuideScript(const str& path, GuideEntryList& list, GuideManager& manage
     }
 }
 
-bool ContainsKind(const GuideTriggerGroup& group, int kind)
-{
-    for (const std::unique_ptr<GuideTrigger>& trigger : group)
-        if (trigger->GetKind() == kind)
-            return true;
-    return false;
-}
-
 bool AllSatisfied(const GuideTriggerGroup& group, const GuideManager& manager)
 {
     for (const std::unique_ptr<GuideTrigger>& trigger : group)
         if (!trigger->IsSatisfied(manager))
             return false;
     return true;
+}
+
+// The earliest time after which a group holding a timer of the kind can be
+// satisfied: the latest deadline of its timers of that kind, the earliest of
+// those over all groups. The reader gives a timer's deadline, or false for
+// one that cannot be satisfied at all yet.
+template <class Timer, class Deadline>
+uint32_t EarliestDue(const GuideEntryList& entries, const std::vector<uint32_t>& positions, Deadline deadlineOf)
+{
+    uint32_t due = UINT32_MAX;
+    for (uint32_t position : positions) {
+        BaseGuideEntry& entry = *entries[position];
+        for (const GuideTriggerGroups* groups : {&entry.GetStartTriggers(), &entry.GetFinishTriggers()})
+            for (const GuideTriggerGroup& group : *groups) {
+                bool timed = false;
+                bool possible = true;
+                uint32_t latest = 0;
+                for (const std::unique_ptr<GuideTrigger>& trigger : group) {
+                    if (trigger->GetKind() != Timer::kKind)
+                        continue;
+                    timed = true;
+                    uint32_t deadline = 0;
+                    if (deadlineOf(static_cast<const Timer&>(*trigger), deadline))
+                        latest = std::max(latest, deadline);
+                    else
+                        possible = false;
+                }
+                if (timed && possible)
+                    due = std::min(due, latest);
+            }
+    }
+    return due;
 }
 
 void FireGroup(const GuideTriggerGroup& group, GuideManager& manager)
@@ -104,7 +131,50 @@ private:
     T m_saved;
 };
 
+uint32_t ReadCurrentClock()
+{
+    ClockManager* clocks = GetClockManager();
+    if (clocks == nullptr)
+        return 0;
+    const std::shared_ptr<QL50::TClock>& clock = clocks->GetCurrentClock();
+    return clock ? clock->GetTime() : 0;
+}
+
+bool ReadSlotClock(const SurfaceContainer& container, int32_t slot, uint32_t& time)
+{
+    const std::shared_ptr<BasicSurface> surface = container.GetSurfaceByType(slot, true);
+    if (!surface || !surface->GetClock())
+        return false;
+    time = surface->GetClock()->GetTime();
+    return true;
+}
+
 } // namespace
+
+// Holds the readings for one per-frame pass; a nested pass keeps the outer
+// one's.
+class GuideManager::PassScope
+{
+public:
+    explicit PassScope(PassTimes& times) : m_times(times), m_outer(times.active)
+    {
+        if (!m_outer) {
+            m_times.Forget();
+            m_times.active = true;
+        }
+    }
+    ~PassScope()
+    {
+        if (!m_outer)
+            m_times.active = false;
+    }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    PassTimes& m_times;
+    bool m_outer;
+};
 
 GuideManager::GuideManager(SurfaceContainer& container) : m_container(&container)
 {
@@ -145,49 +215,86 @@ void GuideManager::LoadGuides(const str& surfaceName)
 {
     if (m_entriesBySurface.count(surfaceName) != 0)
         return;
-    GuideEntryList& list = *(m_entriesBySurface[surfaceName] = std::make_unique<GuideEntryList>());
+    GuideList& list = *(m_entriesBySurface[surfaceName] = std::make_unique<GuideList>());
     if (IsHud(surfaceName))
         m_hudEntries = &list;
     SurfaceFactory* factory = GetSurfaceFactory();
     if (factory == nullptr)
         return;
-    // Duration triggers measure from here, on the game clock.
-    ClockScope clock(kGameClock);
-    ReadGuideScript(Format("%s/tooltips.lua", factory->GetSurfaceDirectory(surfaceName)), list, *this);
+    {
+        // Duration triggers measure from here, on the game clock.
+        ClockScope clock(kGameClock);
+        ReadGuideScript(Format("%s/tooltips.lua", factory->GetSurfaceDirectory(surfaceName)), list.entries, *this);
+    }
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        for (int kind = 0; kind < GuideList::kKinds; ++kind)
+            if (list.entries[i]->HasTriggerKind(kind))
+                list.byKind[size_t(kind)].push_back(uint32_t(i));
+    list.durationsDue = EarliestDue<GuideDurationTrigger>(
+        list.entries, list.byKind[GuideDurationTrigger::kKind], [](const GuideDurationTrigger& timer, uint32_t& due) {
+            due = timer.GetDeadline();
+            return true;
+        });
 }
 
 const GuideEntryList* GuideManager::FindEntries(const str& surfaceName) const
 {
     const auto found = m_entriesBySurface.find(surfaceName);
-    return found != m_entriesBySurface.end() ? found->second.get() : nullptr;
+    return found != m_entriesBySurface.end() ? &found->second->entries : nullptr;
 }
 
-void GuideManager::CheckEntries(int kind, GuideEntryList* list)
+void GuideManager::CheckEntries(int kind, GuideList* list)
 {
-    if (list == nullptr)
+    if (list == nullptr || kind < 0 || kind >= GuideList::kKinds)
         return;
-    // Indexed: the list never changes, but an entry may (through Lua) make
-    // the manager load other lists meanwhile.
-    for (size_t i = 0; i < list->size(); ++i) {
-        BaseGuideEntry& entry = *(*list)[i];
+    // Nothing can act in a pass whose timers are not due yet. Exact while
+    // no name is triggered: then no trigger's test changes anything.
+    if (m_triggeredName.IsEmpty()) {
+        if (kind == GuideDurationTrigger::kKind && GetCurrentTime() <= list->durationsDue)
+            return;
+        if (kind == GuideRelativeTimeTrigger::kKind) {
+            if (list->relativesChanged) {
+                list->relativesChanged = false;
+                list->relativesDue = EarliestDue<GuideRelativeTimeTrigger>(
+                    list->entries, list->byKind[GuideRelativeTimeTrigger::kKind],
+                    [](const GuideRelativeTimeTrigger& timer, uint32_t& due) {
+                        due = timer.GetDeadline();
+                        return timer.IsArmed();
+                    });
+            }
+            if (GetCurrentTime() <= list->relativesDue)
+                return;
+        }
+    } else
+        list->relativesChanged = true;
+    // Only the entries with a trigger of the kind can act. Indexed: the list
+    // never changes, but an entry may (through Lua) make the manager load
+    // other lists meanwhile.
+    const std::vector<uint32_t>& positions = list->byKind[size_t(kind)];
+    for (size_t i = 0; i < positions.size(); ++i) {
+        BaseGuideEntry& entry = *list->entries[positions[i]];
         if (entry.IsActive()) {
-            for (const GuideTriggerGroup& group : entry.GetFinishTriggers()) {
-                if (!ContainsKind(group, kind))
+            const GuideTriggerGroups& groups = entry.GetFinishTriggers();
+            for (size_t g = 0; g < groups.size(); ++g) {
+                if (!entry.FinishGroupHasKind(g, kind))
                     continue;
-                if (entry.IsVoiceOverPlaying() && ContainsKind(group, GuideManagerInterface::kRelativeTimeTrigger))
+                if (entry.IsVoiceOverPlaying() && entry.FinishGroupHasKind(g, GuideManagerInterface::kRelativeTimeTrigger))
                     continue;
-                if (!AllSatisfied(group, *this))
+                if (!AllSatisfied(groups[g], *this))
                     continue;
+                m_passTimes.Forget();
                 entry.Finish();
-                FireGroup(group, *this);
+                FireGroup(groups[g], *this);
                 break;
             }
         }
-        for (const GuideTriggerGroup& group : entry.GetStartTriggers()) {
-            if (!ContainsKind(group, kind) || !AllSatisfied(group, *this))
+        const GuideTriggerGroups& groups = entry.GetStartTriggers();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!entry.StartGroupHasKind(g, kind) || !AllSatisfied(groups[g], *this))
                 continue;
+            m_passTimes.Forget();
             entry.Show();
-            FireGroup(group, *this);
+            FireGroup(groups[g], *this);
             break;
         }
     }
@@ -203,7 +310,7 @@ void GuideManager::FireTrigger(int kind)
 void GuideManager::FinishEntries(int type)
 {
     for (auto& named : m_entriesBySurface)
-        for (const std::unique_ptr<BaseGuideEntry>& entry : *named.second)
+        for (const std::unique_ptr<BaseGuideEntry>& entry : named.second->entries)
             if (entry->IsActive() && (type == kGuideAnyPublisher || entry->GetType() == type))
                 entry->Finish();
 }
@@ -211,7 +318,7 @@ void GuideManager::FinishEntries(int type)
 void GuideManager::OnBalloonClosed(std::shared_ptr<Balloon> balloon)
 {
     for (auto& named : m_entriesBySurface)
-        for (const std::unique_ptr<BaseGuideEntry>& entry : *named.second) {
+        for (const std::unique_ptr<BaseGuideEntry>& entry : named.second->entries) {
             if (!entry->IsActive() || entry->GetType() != kGuideBalloon)
                 continue;
             if (static_cast<BalloonGuideEntry&>(*entry).GetBalloon() == balloon)
@@ -247,9 +354,32 @@ void GuideManager::OnClickableClicked(str name)
 void GuideManager::CheckTimeTriggers()
 {
     ClockScope clock(kGameClock);
+    PassScope pass(m_passTimes);
     FireTrigger(1);
     FireTrigger(6);
     FireTrigger(kRelativeTimeTrigger);
+}
+
+uint32_t GuideManager::GetCurrentTime() const
+{
+    if (!m_passTimes.active)
+        return ReadCurrentClock();
+    if (!m_passTimes.haveNow) {
+        m_passTimes.now = ReadCurrentClock();
+        m_passTimes.haveNow = true;
+    }
+    return m_passTimes.now;
+}
+
+bool GuideManager::GetSlotTime(int32_t slot, uint32_t& time) const
+{
+    if (!m_passTimes.active || slot < 0 || slot >= PassTimes::kSlots)
+        return ReadSlotClock(*m_container, slot, time);
+    uint8_t& read = m_passTimes.slotRead[size_t(slot)];
+    if (read == 0)
+        read = ReadSlotClock(*m_container, slot, m_passTimes.slotTime[size_t(slot)]) ? 2 : 1;
+    time = m_passTimes.slotTime[size_t(slot)];
+    return read == 2;
 }
 
 void GuideManager::TriggerName(const str& name)

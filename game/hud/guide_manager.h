@@ -7,6 +7,8 @@
 
 #include "core/platform/str.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,19 +76,60 @@ public:
     const LogicalItem* GetMisplacedItem() const { return m_misplacedItem; }
     const LogicalItem* GetMisplacementTarget() const { return m_misplacementTarget; }
     const LogicalItem* GetPlacementParameter() const { return m_placementParameter; }
+    // The current clock's time; during the per-frame pass, one reading for
+    // the whole pass.
+    uint32_t GetCurrentTime() const;
+    // The time of the own clock of the surface in the slot; false when the
+    // slot is empty. Read once per slot during the per-frame pass.
+    bool GetSlotTime(int32_t slot, uint32_t& time) const;
 
     // The list of the surface, null before it was loaded.
     const GuideEntryList* FindEntries(const QL50::str& surfaceName) const;
-    const GuideEntryList* GetCurrentEntries() const { return m_currentEntries; }
+    const GuideEntryList* GetCurrentEntries() const { return m_currentEntries ? &m_currentEntries->entries : nullptr; }
 
 private:
-    void CheckEntries(int kind, GuideEntryList* list);
+    // The readings of the per-frame pass: time stands still while 600
+    // timers are compared. Forgotten whenever an entry acts, since its
+    // script may switch the surfaces.
+    struct PassTimes
+    {
+        static constexpr int kSlots = 16;
+        bool active = false;
+        bool haveNow = false;
+        uint32_t now = 0;
+        std::array<uint8_t, kSlots> slotRead{}; // 0 not read, 1 empty slot, 2 read
+        std::array<uint32_t, kSlots> slotTime{};
+
+        void Forget()
+        {
+            haveNow = false;
+            slotRead.fill(0);
+        }
+    };
+    class PassScope;
+    // A surface's entries in script order and, for each trigger kind, the
+    // positions of the entries that hold a trigger of it.
+    struct GuideList
+    {
+        static constexpr int kKinds = 14;
+        GuideEntryList entries;
+        std::array<std::vector<uint32_t>, kKinds> byKind;
+        // No group with a duration trigger is satisfied before the current
+        // clock passes this time (its deadlines never move).
+        uint32_t durationsDue = 0;
+        // The same for the relative-time triggers, which only a pass with
+        // a triggered name arms: worked out again after such a pass.
+        uint32_t relativesDue = UINT32_MAX;
+        bool relativesChanged = false;
+    };
+
+    void CheckEntries(int kind, GuideList* list);
     void Unsubscribe();
 
     QL50::str m_triggeredName;
-    std::map<QL50::str, std::unique_ptr<GuideEntryList>> m_entriesBySurface;
-    GuideEntryList* m_currentEntries = nullptr;
-    GuideEntryList* m_hudEntries = nullptr;
+    std::map<QL50::str, std::unique_ptr<GuideList>> m_entriesBySurface;
+    GuideList* m_currentEntries = nullptr;
+    GuideList* m_hudEntries = nullptr;
     SurfaceContainer* m_container;
     LogicalItem* m_stateParameter = nullptr;
     LogicalItem* m_misplacedItem = nullptr;
@@ -95,6 +138,7 @@ private:
     QL50::str m_clickedName;
     // The session whose exit event the manager hears, null without one.
     Session* m_session = nullptr;
+    mutable PassTimes m_passTimes;
 };
 
 // Makes entries from their tables; one for the run, made by the session.

@@ -208,6 +208,33 @@ TEST_F(GuideManagerTest, TheTimersReadTheGameClockWhicheverClockIsCurrent)
     EXPECT_EQ(Active(), "late");
 }
 
+// A group acts once its last timer is due, whatever else the list waits for.
+TEST_F(GuideManagerTest, ATimedGroupActsWhenItsLatestTimerIsDueBesideFarOffOnes)
+{
+    struct Case
+    {
+        const char* group;
+        uint32_t due; // milliseconds after the load
+    };
+    const Case cases[] = {
+        {"{Type = 6, Duration = 3000}", 3000},
+        {"{Type = 6, Duration = 1000}, {Type = 6, Duration = 5000}", 5000},
+        {"{Type = 6, Duration = 5000}, {Type = 6, Duration = 1000}", 5000},
+    };
+    for (const Case& c : cases) {
+        m_guides.reset();
+        Scripts(Status("far", "{Type = 6, Duration = 100000}") + Status("tip", c.group), "");
+        Guides().LoadGuides("hud");
+        FakeNow() += c.due;
+        Guides().CheckTimeTriggers();
+        EXPECT_EQ(Active(), "") << c.group;
+        FakeNow() += 1;
+        Guides().CheckTimeTriggers();
+        EXPECT_EQ(Active(), "tip") << c.group;
+        Marks();
+    }
+}
+
 TEST_F(GuideManagerTest, TheHudListGoesFirstAndASurfaceWithoutScriptHasNone)
 {
     Scripts(Status("hud_tip", "{Type = 9, Name = 'Both'}"), Status("scene_tip", "{Type = 9, Name = 'Both'}"));

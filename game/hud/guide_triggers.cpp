@@ -93,10 +93,8 @@ bool GuideTimeTrigger::IsSatisfied(const GuideManager& manager)
 {
     // Examined every frame on every screen: a surface type that is not
     // showing simply has not been shown long enough.
-    const std::shared_ptr<BasicSurface> surface = manager.GetContainer().GetSurfaceByType(m_surfaceType, true);
-    if (!surface || !surface->GetClock())
-        return false;
-    return surface->GetClock()->GetTime() > uint32_t(m_startTime);
+    uint32_t time = 0;
+    return manager.GetSlotTime(m_surfaceType, time) && time > uint32_t(m_startTime);
 }
 
 GuideLogicalTrigger::GuideLogicalTrigger(TLuaTable& table)
@@ -150,9 +148,9 @@ GuideDurationTrigger::GuideDurationTrigger(TLuaTable& table)
 {
 }
 
-bool GuideDurationTrigger::IsSatisfied(const GuideManager&)
+bool GuideDurationTrigger::IsSatisfied(const GuideManager& manager)
 {
-    return CurrentClockTime() > m_deadline;
+    return manager.GetCurrentTime() > m_deadline;
 }
 
 GuideRelativeTimeTrigger::GuideRelativeTimeTrigger(TLuaTable& table)
@@ -165,11 +163,11 @@ bool GuideRelativeTimeTrigger::IsSatisfied(const GuideManager& manager)
     const str& triggered = manager.GetTriggeredName();
     if (triggered.IsEmpty() && m_deadline == 0)
         return false;
-    if (SameIgnoringCase(m_name, triggered)) {
-        m_deadline = CurrentClockTime() + uint32_t(m_duration);
+    if (!triggered.IsEmpty() && SameIgnoringCase(m_name, triggered)) {
+        m_deadline = manager.GetCurrentTime() + uint32_t(m_duration);
         return false;
     }
-    return m_deadline != 0 && CurrentClockTime() > m_deadline;
+    return m_deadline != 0 && manager.GetCurrentTime() > m_deadline;
 }
 
 GuideNameTrigger::GuideNameTrigger(TLuaTable& table) : m_name(table.GetString("Name", str())) {}

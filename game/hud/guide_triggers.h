@@ -81,9 +81,12 @@ private:
 class GuideDurationTrigger : public GuideTrigger
 {
 public:
+    static constexpr int kKind = 6;
     explicit GuideDurationTrigger(QL50::TLuaTable& table);
-    int32_t GetKind() const override { return 6; }
+    int32_t GetKind() const override { return kKind; }
     bool IsSatisfied(const GuideManager& manager) override;
+    // Satisfied once the current clock has passed it; it never moves.
+    uint32_t GetDeadline() const { return m_deadline; }
 
 private:
     uint32_t m_deadline;
@@ -93,9 +96,13 @@ private:
 class GuideRelativeTimeTrigger : public GuideTrigger
 {
 public:
+    static constexpr int kKind = 7;
     explicit GuideRelativeTimeTrigger(QL50::TLuaTable& table);
-    int32_t GetKind() const override { return 7; }
+    int32_t GetKind() const override { return kKind; }
     bool IsSatisfied(const GuideManager& manager) override;
+    // Armed by its name; only then is the deadline meaningful.
+    bool IsArmed() const { return m_deadline != 0; }
+    uint32_t GetDeadline() const { return m_deadline; }
 
 private:
     uint32_t m_deadline = 0;

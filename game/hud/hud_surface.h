@@ -141,8 +141,9 @@ public:
                                                             const std::shared_ptr<InventoryEntry>& entry);
     // A saved selected bonus that is no bonus one to three is dropped.
     static void DropBadSelectedBonus();
-    void SetInventoryShown(bool shown);
+    void SetInventoryShown(bool shown) override;
     void SetInventoryHideDelay(uint32_t ms) override;
+    std::shared_ptr<IControl> GetInventoryControl() override;
 
     // Jewel-board bonuses.
     void UpdateJbBonusButtons(bool visible) override;

@@ -690,6 +690,11 @@ void HudSurface::SetInventoryShown(bool shown)
     }
 }
 
+std::shared_ptr<IControl> HudSurface::GetInventoryControl()
+{
+    return inventoryDrawer;
+}
+
 void HudSurface::SetInventoryHideDelay(uint32_t ms)
 {
     inventoryHideSequencer = CreateBasicSequencer(ms, true, true);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace zandor_interactive {
 
@@ -100,18 +101,18 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
         return false;
     const int32_t power = m_types[type]->specialPower;
 
-    std::vector<CellPos> vertical{CellPos{row, column}};
-    for (int32_t r = row - 1; r >= 0 && Continues(r, column, type); --r)
-        vertical.push_back(CellPos{r, column});
-    for (int32_t r = row + 1; r < int32_t(GetRows()) && Continues(r, column, type); ++r)
-        vertical.push_back(CellPos{r, column});
-    std::vector<CellPos> horizontal{CellPos{row, column}};
-    for (int32_t c = column - 1; c >= 0 && Continues(row, c, type); --c)
-        horizontal.push_back(CellPos{row, c});
-    for (int32_t c = column + 1; c < int32_t(GetColumns()) && Continues(row, c, type); ++c)
-        horizontal.push_back(CellPos{row, c});
-    const size_t nV = vertical.size();
-    const size_t nH = horizontal.size();
+    // How far the lines through the cell reach each way.
+    int32_t up = 0, down = 0, left = 0, right = 0;
+    while (Continues(row - up - 1, column, type))
+        ++up;
+    while (Continues(row + down + 1, column, type))
+        ++down;
+    while (Continues(row, column - left - 1, type))
+        ++left;
+    while (Continues(row, column + right + 1, type))
+        ++right;
+    const size_t nV = size_t(1 + up + down);
+    const size_t nH = size_t(1 + left + right);
 
     if (nV < 3 && nH < 3) {
         switch (power) {
@@ -147,8 +148,9 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
     }
 
     const bool shortLines = nV < kLongLine && nH < kLongLine;
-    const int32_t farV = GetPowerAt(vertical.back().x, vertical.back().y);
-    const int32_t farH = GetPowerAt(horizontal.back().x, horizontal.back().y);
+    // The far end: the last cell below (right), else the last above (left).
+    const int32_t farV = GetPowerAt(down > 0 ? row + down : row - up, column);
+    const int32_t farH = GetPowerAt(row, right > 0 ? column + right : column - left);
     if (shortLines && power == SpecialPower::kBeetle && !hypothetical && CheckBottomLanding(row, column))
         return true;
     if (nV >= 3 && nH < 3 && nV < kLongLine && farV == SpecialPower::kBeetle)
@@ -158,12 +160,20 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
     if (shortLines && farH == SpecialPower::kBeetle)
         return false;
     MarkForExplosion(row, column);
-    if (nV >= 3 && !(nV < kLongLine && farV == SpecialPower::kBeetle))
-        for (size_t i = nV - 1; i >= 1; --i)
-            MarkForExplosion(vertical[i].x, vertical[i].y);
-    if (nH >= 3 && !(nH < kLongLine && farH == SpecialPower::kBeetle))
-        for (size_t i = nH - 1; i >= 1; --i)
-            MarkForExplosion(horizontal[i].x, horizontal[i].y);
+    // Each line from its far end below (right) back to the cell, then from
+    // its far end above (left) back to it.
+    if (nV >= 3 && !(nV < kLongLine && farV == SpecialPower::kBeetle)) {
+        for (int32_t i = down; i >= 1; --i)
+            MarkForExplosion(row + i, column);
+        for (int32_t i = up; i >= 1; --i)
+            MarkForExplosion(row - i, column);
+    }
+    if (nH >= 3 && !(nH < kLongLine && farH == SpecialPower::kBeetle)) {
+        for (int32_t i = right; i >= 1; --i)
+            MarkForExplosion(row, column + i);
+        for (int32_t i = left; i >= 1; --i)
+            MarkForExplosion(row, column - i);
+    }
     return true;
 }
 
@@ -533,6 +543,66 @@ bool BoardRules::WillRefillCell(int32_t row, int32_t column) const
     if (top.jewel || top.IsTorch())
         return jewelFalls(top);
     return top.kind == CellKind::kPlayable;
+}
+
+bool BoardRules::PlanFalls(bool testOnly, BoardStepSink* sink)
+{
+    const int32_t rows = int32_t(GetRows());
+    bool moved = false;
+    for (uint32_t c = GetColumns(); c-- > 0;) {
+        bool fell = false;
+        for (int32_t x = rows - 1; x >= 0; --x) {
+            const BoardCell& target = m_board[size_t(x)][c];
+            if (target.jewel || target.IsCovered() || target.IsTorch() ||
+                (target.kind != CellKind::kPlayable && target.kind != CellKind::kAccepting))
+                continue;
+            for (int32_t up = x - 1; up >= 0; --up) {
+                const BoardCell& cell = m_board[size_t(up)][c];
+                if (cell.kind < CellKind::kPlayable || cell.IsCovered() || cell.IsTorch())
+                    break;
+                // Jewels fall past blocked cells; one lying on such a cell
+                // stays.
+                if (!cell.jewel || cell.kind == CellKind::kBlocked)
+                    continue;
+                if (cell.jewel->motion != GameSet::kIdle)
+                    break;
+                moved = true;
+                if (!testOnly) {
+                    const CellPos from{up, int32_t(c)};
+                    const CellPos to{x, int32_t(c)};
+                    SwapJewelData(from, to);
+                    if (sink != nullptr)
+                        sink->OnFall(from, to, !fell);
+                    fell = true;
+                }
+                break;
+            }
+        }
+    }
+    return moved;
+}
+
+uint32_t BoardRules::PlanColumnFill(uint32_t column, bool first, BoardStepSink& sink)
+{
+    constexpr uint32_t kRefillBase = 20;
+    constexpr uint32_t kSpacing = 40;
+    uint32_t delay = first ? 0 : kRefillBase;
+    uint32_t last = 0;
+    bool firstOfColumn = true;
+    for (;;) {
+        const CellPos entry = FindEntryCell(m_board, column, false);
+        BoardCell* cell = GetCell(entry.x, entry.y);
+        if (cell == nullptr)
+            break;
+        delay += kSpacing;
+        // Only the current kind: the next search passes over the cell, and
+        // a jewel that never comes leaves its level kind to go back to.
+        cell->kind = CellKind::kBlocked;
+        sink.OnNewJewel(entry, delay, firstOfColumn);
+        firstOfColumn = false;
+        last = delay;
+    }
+    return last;
 }
 
 } // namespace zandor_interactive

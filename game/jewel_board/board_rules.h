@@ -50,6 +50,19 @@ enum class SwapVerdict
     kNotNeighbours,
 };
 
+// Where the rules report the steps of a fall or a refill: the board turns
+// them into moves and queued jewels; a measurement only counts them.
+class BoardStepSink
+{
+public:
+    virtual ~BoardStepSink() = default;
+    // The jewel now on `to` came down from `from`; first in its column in
+    // this step.
+    virtual void OnFall(const CellPos& from, const CellPos& to, bool first) { (void)from, (void)to, (void)first; }
+    // A new jewel is due on the cell after the delay; first of its column.
+    virtual void OnNewJewel(const CellPos& cell, uint32_t delay, bool first) { (void)cell, (void)delay, (void)first; }
+};
+
 // A fresh generator for one random decision, seeded from the platform (or
 // the test's source, see SetBoardSeedSourceForTests).
 std::unique_ptr<QL50::MersenneTwister> NewBoardRandom();
@@ -107,6 +120,16 @@ public:
     // The swap test of the selected cell a and the pressed cell b.
     SwapVerdict TestSwap(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus);
     void SwapJewelData(const CellPos& a, const CellPos& b);
+    // The falls of one step: each empty free cell, from the bottom up,
+    // takes the nearest idle jewel above it that nothing holds back. Unless
+    // testOnly the jewels move in the grid and each fall is reported.
+    // Whether some jewel can fall.
+    bool PlanFalls(bool testOnly, BoardStepSink* sink);
+    // The new jewels a column needs, from the top, 40 ms apart after the
+    // base delay (0 for the first fill, else 20); each such cell waits as a
+    // blocked cell for its jewel. The delay of the last; 0 when none.
+    uint32_t PlanColumnFill(uint32_t column, bool first, BoardStepSink& sink);
+
     // Whether an empty cell fills from above anyway, so that no jewel may be
     // moved into it.
     bool WillRefillCell(int32_t row, int32_t column) const;

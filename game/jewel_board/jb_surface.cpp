@@ -4,6 +4,7 @@
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item.h"
@@ -151,6 +152,7 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, 
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
+    ListenForSessionPause();
 }
 
 JBSurface::~JBSurface()
@@ -168,6 +170,7 @@ JBSurface::~JBSurface()
         Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
                     m_hintTimer->Finished);
     StopListeningForDialogClose();
+    StopListeningForSessionPause();
     if (g_current == this)
         g_current = nullptr;
     if (m_fireSound)
@@ -217,14 +220,6 @@ JBSurface* GetBoundJewelBoard()
     return g_bound;
 }
 
-void JBSurface::Update()
-{
-    MiniGameSurface::Update();
-    m_jewels.Update();
-    if (m_coinTimer)
-        m_coinTimer->Update();
-}
-
 void JBSurface::DrawContent()
 {
     MiniGameSurface::DrawContent();
@@ -256,21 +251,37 @@ void JBSurface::Activate()
         Bind();
     g_current = this;
     std::shared_ptr<HudInterface> hud = RequireHud();
+    hud->CancelJbBonus(true, false);
+    SceneHud* sceneHud = FindBoardHud();
+    if (sceneHud != nullptr)
+        sceneHud->UpdateJbBonusButtons(true);
     hud->SetResetButtonVisible(m_state == BoardState::kAwaitingInput || m_state == BoardState::kBusy);
+    hud->SetBackButtonVisible(true);
     hud->SetSkipButtonVisible(false);
     StartAfterUpgrades();
-    if (!m_finished)
-        if (GameStateStore* store = GetGameStateStore())
-            store->SetTimerMode(kTimerJewelBoard);
+    if (m_finished)
+        return;
+    if (GameStateStore* store = GetGameStateStore())
+        store->SetTimerMode(kTimerJewelBoard);
+    if (sceneHud == nullptr)
+        return;
+    sceneHud->SetTimeCounterPaused(true);
+    // Back on a running game: the time spent away is not counted.
+    if (!m_initialFill && m_upgradesShown && m_state != BoardState::kEnding && m_state != BoardState::kUpgrades) {
+        sceneHud->ResetTimeCounter();
+        sceneHud->SetTimeCounterPaused(false);
+    }
 }
 
 void JBSurface::Deactivate()
 {
     GameplaySurface::Deactivate();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        hud->CancelJbBonus(true, false);
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
+    PauseBoard();
 }
-
 
 void JBSurface::Skip()
 {
@@ -283,18 +294,6 @@ void JBSurface::ResetGoldTiles()
 {
     UpdateBoardShape();
 }
-
-void JBSurface::StartAfterUpgrades()
-{
-    if (!m_paused)
-        return;
-    m_paused = false;
-    for (BoardRow& row : m_board)
-        for (BoardCell& cell : row)
-            if (cell.jewel && cell.jewel->set != nullptr)
-                cell.jewel->set->SetEnabled(true);
-}
-
 
 void JBSurface::NotYetPlayable(const char* function) const
 {
@@ -320,6 +319,8 @@ void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
         BoardCell cell;
         const double code = row.GetNumberAt(i, 999999);
         DecodeCellCode(cell, code < 0 ? uint32_t(999999) : uint32_t(code));
+        // What the cell goes back to when a game has changed it.
+        cell.initialKind = cell.kind;
         if (cell.IsCovered())
             m_rules.coversPresent = true;
         cells.push_back(std::move(cell));
@@ -584,12 +585,6 @@ void JBSurface::JewelStartGameplay()
 }
 
 
-
-
-void JBSurface::ClearScorePopups()
-{
-    NotYetPlayable("ClearScorePopups");
-}
 
 
 void JBSurface::ClearExplosions()

@@ -27,7 +27,9 @@ class DialogueSurface;
 class DialogueSurfaceContent;
 class ExtendedSoundInstance;
 class KeyedAnimation;
+class SceneHud;
 class Sequencer;
+class Session;
 class SurfaceContainer;
 class TransitionBase;
 class VisualItemManager;
@@ -65,8 +67,11 @@ public:
 
     bool IsOfKind(int kind) const override;
     void LoadConfig() override;
-    // The board's own timers: the result-check batch and the coins.
+    // The surface's own steps, then the board's timers (coins, the
+    // result-check batch, hints), which stand while the board is hidden.
     void Update() override;
+    // The first update: the upgrades window and the start of the first game.
+    void OnStart() override;
     void DrawContent() override;
     void Activate() override;
     void Deactivate() override;
@@ -106,10 +111,30 @@ public:
     // Test mode only asks whether a jewel can fall.
     bool FallStep(bool testMode);
     void FallJewel(bool first, const CellPos& from, const CellPos& to);
+    // The jewel already on `to` moves there from `from`'s place.
+    void ShowFall(bool first, const CellPos& from, const CellPos& to);
     void DropSpecialsAtExits();
     void DropJewelOffBoard(int32_t x, int32_t y);
     void ShowUpgradesWindow();
     void StormObscurers();
+
+    // Hover, highlights, previews and dragging a selected jewel.
+    void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
+    // The neighbour of the cell towards the point once it is half a cell
+    // away from the reference set's picture; (-1, -1) for none.
+    CellPos DragTarget(VisualItemSet* reference, const QL50::TPoint& point, const CellPos& cell) const;
+    void HighlightRow(VisualItemSet* tileSet);
+    void HighlightSameType(VisualItemSet* jewelSet);
+    void ClearHoverHighlight();
+    void ShowShapePreview();
+    VisualItemSet* GetHoveredSet() const { return m_hoveredSet; }
+    bool IsHighlightShown() const { return m_highlightShown; }
+    // The shape the shape bonus takes: 1 plus, 2 hook, 3 tee.
+    void SetBonusShape(uint32_t shape) { m_bonusShape = shape; }
+    uint32_t GetBonusShape() const { return m_bonusShape; }
+    // Hides the jewels and holds the countdown and the hint while the board
+    // is covered; StartAfterUpgrades shows them again.
+    void PauseBoard();
 
     // Presses, selection and swaps.
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
@@ -170,6 +195,10 @@ public:
     uint32_t FillColumn(uint32_t column, bool first);
     // The cells waiting for a queued jewel.
     const std::vector<CellPos>& GetAwaitedCells() const { return m_awaitedCells; }
+    // A cell of a kind that takes pieces holds a jewel or a torch.
+    bool AnyPieceOnBoard() const;
+    // After an abandoned game: the level's gaps and playable cells back.
+    void RestoreBoardShape();
     bool IsPaused() const { return m_paused; }
     void PauseForTests() { m_paused = true; }
 
@@ -291,6 +320,10 @@ private:
     void RemoveJewelFrom(BoardCell& cell);
     // OnDialogClosed hears the dialogue surface's closing once for the
     // board's life, whatever number of questions it asks.
+    // The HUD's time counter, when the window's HUD has one.
+    SceneHud* FindBoardHud() const;
+    void ListenForSessionPause();
+    void StopListeningForSessionPause();
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
     void StopListeningForDialogClose();
     // The jewel on the cell and the way from its cell's centre to the
@@ -362,6 +395,11 @@ private:
     // The dialogue surface whose closing the board hears, and the transition
     // it heard it through; subscribed once for the board's life.
     std::weak_ptr<DialogueSurface> m_closingDialog;
+    // The jewel under the mouse; only compared, never reached through.
+    VisualItemSet* m_hoveredSet = nullptr;
+    bool m_highlightShown = false;
+    uint32_t m_bonusShape = 1;
+    Session* m_session = nullptr;
     TransitionBase* m_closingTransition = nullptr;
 };
 

@@ -250,14 +250,19 @@ void JBSurface::StopJewelMotion(BoardCell& cell, bool force)
     if (!cell.jewel || cell.jewel->set == nullptr)
         return;
     VisualItemSet& set = *cell.jewel->set;
-    const TVec2 offset = set.GetAnimatedOffset();
     const VisualItemSet::AnimationList moves = set.GetAnimations(kPositionAnimation);
     if (moves.empty())
         return;
-    if (!force)
+    if (!force) {
         for (const std::shared_ptr<KeyedAnimation>& move : moves)
             if (!move->GetSequencer()->IsAtEnd())
                 return;
+        // A move that ended since the last update still shows its previous
+        // frame's value: take its last key, where the jewel rests.
+        for (const std::shared_ptr<KeyedAnimation>& move : moves)
+            move->Update(true);
+    }
+    const TVec2 offset = set.GetAnimatedOffset();
     set.StopAllAnimations();
     set.RemoveAnimations(kPositionAnimation);
     set.SetOffset(TVec2(0.0f, 0.0f));

@@ -4,6 +4,9 @@
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/hud/hud_surface.h"
+#include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/game_state_store.h"
@@ -20,9 +23,6 @@ namespace zandor_interactive {
 
 namespace {
 
-// Every new jewel after the first fill waits a little longer.
-constexpr uint32_t kRefillBaseDelay = 20;
-constexpr uint32_t kJewelSpacing = 40;
 constexpr uint32_t kMoondustFeature = 8;
 
 } // namespace
@@ -43,28 +43,51 @@ void JBSurface::QueueStartSequence(const StartTimes& times)
     later("StartPlayerInput();", times.go);
 }
 
+void JBSurface::OnStart()
+{
+    MiniGameSurface::OnStart();
+    if (m_state != BoardState::kIdle)
+        return;
+    QueueStartSequence({2000, 3000, 2200, 5000, 1000});
+    ShowUpgradesWindow();
+    if (GameStateStore* store = GetGameStateStore())
+        store->SetTimerMode(kTimerJewelBoard);
+    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    if (auto* counters = dynamic_cast<HudSurface*>(hud.get())) {
+        counters->UpdateTimeCounter(unsigned(std::max(m_boardTime, 0)));
+        counters->SetInventoryShown(false);
+    }
+    // The countdown waits for the player's turn.
+    if (SceneHud* sceneHud = FindBoardHud())
+        sceneHud->SetTimeCounterPaused(true);
+}
+
+namespace {
+
+// The new jewels the rules plan, queued on the board as Lua steps.
+class QueuedJewels : public BoardStepSink
+{
+public:
+    QueuedJewels(const JBSurface& board, std::vector<CellPos>& awaited) : m_board(board), m_awaited(awaited) {}
+    void OnNewJewel(const CellPos& cell, uint32_t delay, bool first) override
+    {
+        m_board.QueueBoardCall(
+            Format(first ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)", int(cell.x), int(cell.y)),
+            delay);
+        m_awaited.push_back(cell);
+    }
+
+private:
+    const JBSurface& m_board;
+    std::vector<CellPos>& m_awaited;
+};
+
+} // namespace
+
 uint32_t JBSurface::FillColumn(uint32_t column, bool first)
 {
-    uint32_t delay = first ? 0 : kRefillBaseDelay;
-    uint32_t last = 0;
-    bool firstOfColumn = true;
-    for (;;) {
-        const CellPos entry = FindEntryCell(column, false);
-        BoardCell* cell = GetCell(entry.x, entry.y);
-        if (cell == nullptr)
-            break;
-        delay += kJewelSpacing;
-        QueueBoardCall(Format(firstOfColumn ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
-                              int(entry.x), int(entry.y)),
-                       delay);
-        firstOfColumn = false;
-        // Only the current kind: the next search passes over the cell, and a
-        // jewel that never comes leaves its level kind to go back to.
-        cell->kind = CellKind::kBlocked;
-        m_awaitedCells.push_back(entry);
-        last = delay;
-    }
-    return last;
+    QueuedJewels queued(*this, m_awaitedCells);
+    return m_rules.PlanColumnFill(column, first, queued);
 }
 
 void JBSurface::ReleaseAwaitedCells()
@@ -126,13 +149,7 @@ void JBSurface::StartJewelBoard()
     m_initialFill = true;
     DeleteDroppingJewels();
     ReleaseAwaitedCells();
-    if (m_shapeRestoreNeeded) {
-        for (BoardRow& row : m_board)
-            for (BoardCell& cell : row)
-                cell.kind = cell.initialKind;
-        m_shapeRestoreNeeded = false;
-        UpdateBoardShape();
-    }
+    RestoreBoardShape();
     // The fill below falls in from high above.
     m_state = BoardState::kStarting;
     AddNewJewels(true);
@@ -147,9 +164,23 @@ void JBSurface::StartJewelBoard()
 void JBSurface::StartPlayerInput()
 {
     m_state = BoardState::kAwaitingInput;
+    // Setting the mode again would take the HUD's count back to the stored
+    // time.
     if (GameStateStore* store = GetGameStateStore())
-        store->SetTimerMode(kTimerJewelBoard);
+        if (store->TimerMode->Peek() != kTimerJewelBoard)
+            store->SetTimerMode(kTimerJewelBoard);
     UnlockInput();
+    if (AnimationManager* animations = GetAnimationManager()) {
+        animations->PatternHalfAnimShow("TimeCounterVisibility");
+        animations->PatternHalfAnimHide("LocationNameVisibility");
+    }
+    if (SceneHud* sceneHud = FindBoardHud())
+        if (sceneHud->IsTimeCounterPaused()) {
+            sceneHud->ResetTimeCounter();
+            sceneHud->SetTimeCounterPaused(false);
+        }
+    if (m_hintTimer)
+        m_hintTimer->Resume();
     if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
         hud->SetResetButtonVisible(true);
         hud->SetBackButtonVisible(true);
@@ -164,10 +195,7 @@ void JBSurface::AbandonGame()
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
     LockInput();
-    const bool anyPiece = std::any_of(m_board.begin(), m_board.end(), [](const BoardRow& row) {
-        return std::any_of(row.begin(), row.end(), [](const BoardCell& cell) { return cell.jewel || cell.IsTorch(); });
-    });
-    if (anyPiece)
+    if (AnyPieceOnBoard())
         QueueBoardCall("ClearBoard();", 200);
     QueueBoardCall("ClearJewels();", 2200);
     m_jewelsClearPending = true;
@@ -225,8 +253,9 @@ bool JBSurface::OnSolved(bool skipped)
     m_finished = true;
     int32_t secondsLeft = 0;
     if (GameStateStore* store = GetGameStateStore()) {
-        secondsLeft = int32_t(store->JbTimerValue->Peek() / 1000);
+        // Leaving the board's mode hands the HUD's count to the store.
         store->SetTimerMode(kTimerNone);
+        secondsLeft = int32_t(store->JbTimerValue->Peek() / 1000);
     }
     AddBoardScore(1000 + secondsLeft);
     LockInput();

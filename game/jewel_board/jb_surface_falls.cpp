@@ -30,33 +30,26 @@ constexpr int kTileFadeOutSteps = 50;
 
 } // namespace
 
+namespace {
+
+// The falls the rules plan, shown as moves of the jewels' sets.
+class FallMoves : public BoardStepSink
+{
+public:
+    explicit FallMoves(JBSurface& board) : m_board(board) {}
+    void OnFall(const CellPos& from, const CellPos& to, bool first) override { m_board.ShowFall(first, from, to); }
+
+private:
+    JBSurface& m_board;
+};
+
+} // namespace
+
 bool JBSurface::FallStep(bool testMode)
 {
     DropSpecialsAtExits();
-    bool moved = false;
-    for (uint32_t c = m_columns; c-- > 0;) {
-        bool fell = false;
-        for (int32_t x = int32_t(m_rows) - 1; x >= 0; --x) {
-            BoardCell* target = GetCell(x, int32_t(c));
-            if (target == nullptr || target->jewel || target->IsCovered() || target->IsTorch() ||
-                (target->kind != CellKind::kPlayable && target->kind != CellKind::kAccepting))
-                continue;
-            for (int32_t up = x - 1; up >= 0; --up) {
-                BoardCell& cell = *GetCell(up, int32_t(c));
-                if (cell.kind < CellKind::kPlayable || cell.IsCovered() || cell.IsTorch())
-                    break;
-                if (!cell.jewel || cell.kind == CellKind::kBlocked)
-                    continue;
-                if (cell.jewel->motion != GameSet::kIdle)
-                    break;
-                if (!testMode)
-                    FallJewel(!fell, CellPos{up, int32_t(c)}, CellPos{x, int32_t(c)});
-                fell = true;
-                moved = true;
-                break;
-            }
-        }
-    }
+    FallMoves moves(*this);
+    const bool moved = m_rules.PlanFalls(testMode, &moves);
     if (!testMode)
         AddNewJewels(false);
     return moved;
@@ -64,15 +57,15 @@ bool JBSurface::FallStep(bool testMode)
 
 void JBSurface::FallJewel(bool first, const CellPos& from, const CellPos& to)
 {
-    BoardCell* source = GetCell(from.x, from.y);
+    m_rules.SwapJewelData(from, to);
+    ShowFall(first, from, to);
+}
+
+void JBSurface::ShowFall(bool first, const CellPos& from, const CellPos& to)
+{
     BoardCell* target = GetCell(to.x, to.y);
-    if (source == nullptr || target == nullptr)
+    if (target == nullptr || !target->jewel)
         return;
-    std::swap(source->jewel, target->jewel);
-    if (!target->jewel)
-        return;
-    target->jewel->x = to.x;
-    target->jewel->y = to.y;
     StopJewelMotion(*target, false);
     VisualItemSet* fromSet = GetCellSet(from.x, from.y);
     VisualItemSet* toSet = GetCellSet(to.x, to.y);
@@ -159,6 +152,36 @@ void JBSurface::RemoveGoldenTile(int32_t x, int32_t y)
     set->AddAnimation(kPositionAnimation,
                       CreateMoveKeyAnimation(TVec3(0.0f, 0.0f, 0.0f), TVec3(0.0f, -800.0f, 0.0f), sequencer));
     sequencer->Restart();
+}
+
+bool JBSurface::AnyPieceOnBoard() const
+{
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row)
+            if (cell.kind >= CellKind::kPlayable && cell.kind != CellKind::kBlocked && (cell.jewel || cell.IsTorch()))
+                return true;
+    return false;
+}
+
+void JBSurface::RestoreBoardShape()
+{
+    if (!m_shapeRestoreNeeded)
+        return;
+    // Every cell takes its level kind back: gaps the game opened close,
+    // gaps the level has open again.
+    for (auto row = m_board.rbegin(); row != m_board.rend(); ++row)
+        for (auto cell = row->rbegin(); cell != row->rend(); ++cell) {
+            const bool gapNow = cell->kind == CellKind::kExit;
+            if (gapNow && cell->initialKind >= CellKind::kPlayable) {
+                RestoreBaseTile(*cell);
+            } else if (!gapNow && cell->initialKind == CellKind::kExit) {
+                if (cell->tileSet != nullptr)
+                    cell->tileSet->FadeOut(kTileFadeOutSteps);
+            }
+            cell->kind = cell->initialKind;
+        }
+    m_shapeRestoreNeeded = false;
+    UpdateBoardShape();
 }
 
 } // namespace zandor_interactive

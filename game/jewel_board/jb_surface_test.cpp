@@ -19,6 +19,11 @@
 #include "core/platform/format.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
+#include "game/core/events.h"
+#include "game/core/session.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/image.h"
+#include "core/script/sprite.h"
 
 #include "core/platform/mersenne_twister.h"
 #include "core/script/script.h"
@@ -652,8 +657,9 @@ TEST_F(JBSurfaceTest, ActivationShowsResetOnlyInPlayAndStopsTheClockOnlyAway)
         Take();
         board->Activate();
         const Strings activation = Take();
-        ASSERT_GE(activation.size(), 2u);
-        EXPECT_EQ(Strings(activation.end() - 2, activation.end()), (Strings{c.reset, "hud skip hidden"}))
+        ASSERT_GE(activation.size(), 4u);
+        EXPECT_EQ(Strings(activation.end() - 4, activation.end()),
+                  (Strings{"hud bonus refunded", c.reset, "hud back shown", "hud skip hidden"}))
             << ::testing::PrintToString(activation);
         EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
         board->Deactivate();
@@ -1400,6 +1406,522 @@ TEST_F(JBCourseTest, TheBoardIsWonWhenEveryCellIsGold)
                   (Strings{"ClearBoard(); @2200 on jb 4", "ClearJewels(); @4200 on jb 4", "state jb_minigame 5000",
                            "LeaveBackFrom('jb'); @5300 on hud 4"}));
         EXPECT_FALSE(board->OnSolved(true)) << "once only";
+    }
+}
+
+
+// A HUD with the time counter's latch, recording what the board does to it.
+class LatchHud : public test::FakeHud, public SceneHud
+{
+public:
+    explicit LatchHud(Strings* log) : FakeHud(log), m_log(log) {}
+    bool IsTimeCounterPaused() const override { return latched; }
+    void SetTimeCounterPaused(bool paused) override
+    {
+        latched = paused;
+        m_log->push_back(paused ? "hud latch on" : "hud latch off");
+    }
+    void ResetTimeCounter() override { m_log->push_back("hud count from now"); }
+
+    bool latched = false;
+
+private:
+    Strings* m_log;
+};
+
+class JBFrameTest : public JBCourseTest
+{
+protected:
+    LatchHud& UseLatchHud()
+    {
+        auto hud = std::make_shared<LatchHud>(&log);
+        m_window->container.Clear();
+        m_window->container.AddSurface(hud);
+        m_hud = hud;
+        return *hud;
+    }
+    static Strings LatchLines(const Strings& lines) { return Matching(lines, "hud latch"); }
+    void Hover(JBSurface& board, int px, int py)
+    {
+        bool handled = false;
+        board.OnMouseMove(QL50::TPoint{px, py}, handled);
+    }
+    void HoverCell(JBSurface& board, int x, int y) { Hover(board, 460 + 52 * y, 278 + 52 * x); }
+    static void SelectBonus(unsigned bonus) { GetGameStateStore()->SelectedJbBonus->Get() = bonus; }
+    static bool Highlighted(const BoardCell& cell)
+    {
+        const Image* image = cell.tileSet->GetItem(0)->GetImage();
+        return image != nullptr && image->GetSprite() != nullptr &&
+               image->GetSprite()->GetParams().colour.g < 0.5f;
+    }
+    // Which tiles show, row by row: '#' highlighted, 'o' shown, '.' hidden.
+    static std::string Tiles(JBSurface& board)
+    {
+        std::string text;
+        for (uint32_t x = 0; x < board.GetRows(); ++x) {
+            if (x > 0)
+                text += '/';
+            for (uint32_t y = 0; y < board.GetColumns(); ++y) {
+                const BoardCell& cell = *board.GetCell(int32_t(x), int32_t(y));
+                text += !cell.tileSet->IsEnabled() ? '.' : Highlighted(cell) ? '#' : 'o';
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(JBFrameTest, TheFirstUpdateOpensTheUpgradesAndQueuesReadyGoAndThePlayersTurn)
+{
+    LatchHud& hud = UseLatchHud();
+    auto board = Board();
+    m_recording->queued.clear();
+    Take();
+    board->OnStart();
+    EXPECT_EQ(m_recording->queued,
+              (Strings{"StartJewelBoard(); @2000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',2200,2200) @3000 on  4",
+                       "PlayActionSound('ready',1); @3000 on  4",
+                       "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @5000 on  4",
+                       "PlayActionSound('go',1); @5000 on  4", "StartPlayerInput(); @5000 on  4"}));
+    EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
+    EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
+    EXPECT_TRUE(hud.latched) << "the countdown waits for the player's turn";
+
+    m_recording->queued.clear();
+    board->OnStart();
+    EXPECT_TRUE(m_recording->queued.empty()) << "only an idle board starts";
+
+    // The player's turn counts the time from now on.
+    Take();
+    board->StartPlayerInput();
+    EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput);
+    EXPECT_FALSE(hud.latched);
+    EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"});
+}
+
+TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
+{
+    LatchHud& hud = UseLatchHud();
+    struct Case
+    {
+        int state;
+        bool pauses;
+    } const cases[] = {{BoardState::kAwaitingInput, true}, {BoardState::kBusy, true},
+                       {BoardState::kSolved, false},       {BoardState::kFailed, false},
+                       {BoardState::kUpgrades, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto board = PlayBoard("rgb/gbr/brg");
+        board->SetBoardState(c.state);
+        board->StartHintTimer(false);
+        hud.latched = false;
+        // The session's pause reaches the board.
+        FireSimple(GetSession()->PauseEvent);
+        EXPECT_EQ(board->IsPaused(), c.pauses);
+        EXPECT_EQ(board->GetJewelAt(0, 0)->set->IsEnabled(), !c.pauses);
+        EXPECT_EQ(hud.latched, c.pauses);
+        EXPECT_EQ(board->GetHintTimer()->IsPaused(), c.pauses);
+        if (!c.pauses)
+            continue;
+        // Moves are not heard while paused.
+        SelectBonus(7);
+        HoverCell(*board, 0, 0);
+        EXPECT_EQ(board->GetHoveredSet(), nullptr);
+        SelectBonus(0);
+
+        Take();
+        FireSimple(GetSession()->ResumeEvent);
+        EXPECT_FALSE(board->IsPaused());
+        EXPECT_FALSE(hud.latched);
+        EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"})
+            << "the time paused is not counted";
+        EXPECT_FALSE(board->GetHintTimer()->IsPaused());
+        VisualItemSet& jewel = *board->GetJewelAt(0, 0)->set;
+        EXPECT_TRUE(jewel.IsEnabled());
+        // The resume itself takes the first of ten steps.
+        for (int step = 2; step <= 10; ++step) {
+            EXPECT_TRUE(jewel.IsFading()) << "step " << step;
+            board->GetItemManager()->Update();
+        }
+        EXPECT_FALSE(jewel.IsFading()) << "in ten steps";
+    }
+    // A resume without a pause changes nothing.
+    auto board = PlayBoard("rgb/gbr/brg");
+    Take();
+    board->StartAfterUpgrades();
+    EXPECT_TRUE(Matching(Take(), "hud latch").empty());
+}
+
+TEST_F(JBFrameTest, TheBoardsTimersStandWhileItIsHidden)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->StartHintTimer(false);
+    const uint32_t start = board->GetHintTimer()->GetCurrentTime();
+    board->SetVisibleStatus(ElementVisibility::kHidden);
+    Advance(500);
+    board->Update();
+    EXPECT_EQ(board->GetHintTimer()->GetCurrentTime(), start);
+    board->SetVisibleStatus(ElementVisibility::kShown);
+    Advance(500);
+    board->Update();
+    EXPECT_GT(board->GetHintTimer()->GetCurrentTime(), start);
+}
+
+TEST_F(JBFrameTest, TheColourAndRowBonusesLightTheTilesTheyWouldTake)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    // Only the ice cover hides the jewel under it from the colour.
+    board->GetCell(2, 2)->iced = true;
+    SelectBonus(7);
+    HoverCell(*board, 0, 0);
+    EXPECT_EQ(board->GetHoveredSet(), board->GetJewelAt(0, 0)->set);
+    EXPECT_TRUE(board->IsHighlightShown());
+    EXPECT_EQ(Tiles(*board), "#.#/.#./...");
+
+    // Within the same jewel nothing is done again.
+    board->GetCell(1, 1)->tileSet->SetEnabled(false);
+    Hover(*board, 460 + 10, 278 + 10);
+    EXPECT_EQ(Tiles(*board), "#.#/.../...");
+
+    HoverCell(*board, 2, 0);
+    EXPECT_EQ(Tiles(*board), ".../..#/#..") << "the iced blue stays out";
+
+    // Off the board, or over no jewel, the tiles show as before.
+    Hover(*board, 100, 100);
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    EXPECT_FALSE(board->IsHighlightShown());
+    EXPECT_EQ(Tiles(*board), "ooo/ooo/ooo");
+
+    SelectBonus(5);
+    HoverCell(*board, 1, 2);
+    EXPECT_EQ(Tiles(*board), "ooo/###/ooo");
+    board->GetCell(1, 0)->jewel.reset();
+    HoverCell(*board, 1, 0);
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    EXPECT_EQ(Tiles(*board), "ooo/ooo/ooo");
+}
+
+TEST_F(JBFrameTest, TheShapeBonusPreviewFollowsTheMouseWithItsShape)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    SelectBonus(2);
+    const auto shown = [&] {
+        std::string text;
+        for (const char* name : {"jb_ef_bonus1", "jb_ef_bonus2", "jb_ef_bonus3"})
+            text += board->GetItemManager()->GetSet(name, false)->IsEnabled() ? '1' : '0';
+        return text;
+    };
+    board->SetBonusShape(2);
+    Hover(*board, 100, 100);
+    EXPECT_EQ(shown(), "010") << "outside the board too";
+    EXPECT_EQ(board->GetItemManager()->GetSet("jb_ef_bonus2", false)->GetItem(0)->GetOffset(),
+              QL50::TVec2(-52.0f, 0.0f));
+    board->SetBonusShape(1);
+    HoverCell(*board, 1, 1);
+    EXPECT_EQ(shown(), "100");
+    board->SetBonusShape(3);
+    HoverCell(*board, 1, 1);
+    EXPECT_EQ(shown(), "001");
+}
+
+TEST_F(JBFrameTest, DraggingASelectedJewelHalfACellSwapsItWithThatNeighbour)
+{
+    struct Case
+    {
+        int dx, dy;
+        CellPos selectedAfter;
+        const char* label;
+    } const cases[] = {
+        {25, 0, {1, 1}, "not yet half a cell"},
+        {26, 0, {-1, -1}, "the right neighbour: swapped or bumped"},
+        {0, -26, {-1, -1}, "the neighbour above"},
+        {30, 30, {2, 2}, "diagonally: selected instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto board = PlayBoard("rgr/grb/bgb");
+        bool handled = false;
+        board->OnMouseDown(QL50::TPoint{512, 330}, handled);
+        ASSERT_TRUE(board->IsMouseHeld());
+        ASSERT_TRUE(IsSameCell(board->GetSelectedCell(), CellPos{1, 1}));
+        Hover(*board, 512 + c.dx, 330 + c.dy);
+        EXPECT_TRUE(IsSameCell(board->GetSelectedCell(), c.selectedAfter))
+            << board->GetSelectedCell().x << "," << board->GetSelectedCell().y;
+    }
+    // Towards an iced neighbour or off the board: nothing.
+    auto board = PlayBoard("rgr/grb/bgb");
+    board->GetCell(1, 2)->iced = true;
+    bool handled = false;
+    board->OnMouseDown(QL50::TPoint{512, 330}, handled);
+    EXPECT_EQ(board->DragTarget(board->GetCellSet(1, 1), QL50::TPoint{560, 330}, CellPos{1, 1}).x, -1);
+    EXPECT_EQ(board->DragTarget(board->GetCellSet(0, 0), QL50::TPoint{400, 278}, CellPos{0, 0}).x, -1);
+}
+
+TEST_F(JBFrameTest, OnlyFinishedScorePopupsAreCleared)
+{
+    auto board = PlayBoard("rgr/grb/bgb");
+    VisualItemSet* done = board->ShowScorePopup(51, *board->GetCell(0, 0), 10);
+    VisualItemSet* running = board->ShowScorePopup(52, *board->GetCell(0, 1), 10);
+    ASSERT_EQ(board->GetScorePopups().size(), 2u);
+    done->GetAnimations(5).front()->GetSequencer()->SkipToEnd();
+    board->ClearScorePopups();
+    EXPECT_EQ(board->GetScorePopups(), (std::list<VisualItemSet*>{running}));
+}
+
+TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    // A gap the game opened, and a level gap a pearl closed.
+    board->RemoveGoldenTile(2, 0);
+    board->GetCell(0, 2)->initialKind = CellKind::kExit;
+    board->GetCell(1, 1)->goldTile = true;
+    board->AbandonGame();
+    board->ClearJewels();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(board->GetCell(2, 0)->kind, CellKind::kBlocked) << "playable again, awaiting its jewel";
+    EXPECT_EQ(board->GetCell(0, 2)->kind, CellKind::kExit);
+    EXPECT_FALSE(board->GetCell(1, 1)->goldTile);
+    EXPECT_EQ(board->GetGoldTilesNeeded(), 8u);
+}
+
+
+TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
+{
+    auto board = PlayBoard("rgb/.br/gbr");
+    board->SetBoardState(BoardState::kBusy);
+    board->FallJewel(true, CellPos{0, 0}, CellPos{1, 0});
+    GameSet& jewel = *board->GetJewelAt(1, 0);
+    Pass(*board, 100);
+    // The move's time runs out while its value still shows an earlier frame.
+    Sequencer& move = *jewel.set->GetAnimations(3).front()->GetSequencer();
+    for (int t = 0; t < 1000 && !move.IsAtEnd(); t += 10) {
+        Advance(10);
+        move.Update();
+    }
+    ASSERT_TRUE(move.IsAtEnd());
+    board->StopJewelMotion(*board->GetCell(1, 0), false);
+    const QL50::TVec2 home = board->GetCellSet(1, 0)->GetCenter();
+    EXPECT_NEAR(jewel.set->GetCenter().x, home.x, 0.01f);
+    EXPECT_NEAR(jewel.set->GetCenter().y, home.y, 0.01f);
+}
+
+TEST_F(JBFrameTest, TheLevelsHolesStayHolesWhenTheNextGameStarts)
+{
+    auto board = Board();
+    EXPECT_EQ(board->GetCell(0, 0)->initialKind, CellKind::kNone);
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->AbandonGame();
+    board->ClearJewels();
+    board->SetBoardState(BoardState::kUpgrades);
+    board->StartJewelBoard();
+    EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kNone);
+    EXPECT_EQ(board->GetCell(2, 2)->kind, CellKind::kNone);
+    EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
+    EXPECT_EQ(board->GetGoldTilesNeeded(), 5u);
+}
+
+// Runs the board's queued Lua steps when they are due, as the scene would.
+class SchedulingLogic : public RecordingLogic
+{
+public:
+    using RecordingLogic::RecordingLogic;
+    void QueueDelayedLuaCall(const QL50::str& code, int delay, const QL50::str& surface, int option,
+                             const QL50::str& queue) override
+    {
+        RecordingLogic::QueueDelayedLuaCall(code, delay, surface, option, queue);
+        due.push_back({now + std::max(delay, 0), serial++, code.c_str()});
+    }
+    struct Step
+    {
+        int at;
+        int serial;
+        std::string code;
+    };
+    std::vector<Step> due;
+    int now = 0;
+    int serial = 0;
+};
+
+// A seeded player of legal swaps on small boards of every cell kind.
+class JBSimulationTest : public JBCourseTest
+{
+protected:
+    void SetUp() override
+    {
+        JBCourseTest::SetUp();
+        auto logic = std::make_unique<SchedulingLogic>(&log);
+        m_schedule = logic.get();
+        m_recording = logic.get();
+        SetSceneLogicInterface(std::move(logic));
+        m_script->DoLuaString("for _, name in ipairs({'PlayActionSound', 'PlayActionSoundFull', 'LeaveBackFrom'}) do "
+                              "if _G[name] == nil then _G[name] = function() end end end");
+        for (const char* kind : {"fire", "whitepearl", "beetle"})
+            AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
+        SetBoardSeedSourceForTests([this] { return m_seed++ * 2654435761u; });
+    }
+
+    // Tiles 52 pixels apart for the rows and columns, as the sample lays
+    // out its boards.
+    static std::string Items(int rows, int columns)
+    {
+        return "local items = {} for r = 1, " + std::to_string(rows) + " do for c = 1, " + std::to_string(columns) +
+               R"lua( do
+  items[#items + 1] = {name = "jb_pr_blr" .. r .. "s" .. c,
+                       image = {image = "tile.png", x = 300 + 52 * (c - 1), y = 150 + 52 * (r - 1)}}
+end end
+for _, name in ipairs({"jb_pr_policko", "jb_pr_goldtile", "jb_ef_overshade", "jb_ef_bonus1", "jb_ef_bonus2",
+                       "jb_ef_bonus3", "jb_ef_preselect", "BlockScoreGained"}) do
+  items[#items + 1] = {name = name, image = {image = "tile.png", x = 0, y = 0}}
+end
+return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 52}}, Items = items}})lua";
+    }
+
+    std::shared_ptr<JBSurface> Fixture(const std::string& rows, int rowCount, int columnCount,
+                                       const std::string& kinds)
+    {
+        AddFile("jb/visual_item_surface.lua", Items(rowCount, columnCount));
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_definition = {" + rows + "}, weights_table = {" +
+                    kinds + "}, obscurers_table = {{jewel_id = 0, jewel_name = 'ice'}, {jewel_id = 1, "
+                            "jewel_name = 'rock'}}, board_time = 180000}}, jewel_table_animations = {}}");
+        auto board = Board();
+        board->Activate();
+        return board;
+    }
+
+    // Time passes, 10 ms a frame, and the steps due run; until nothing is
+    // queued and no jewel moves, or the time is up.
+    bool Settle(JBSurface& board, int limitMs)
+    {
+        for (int t = 0; t < limitMs; t += 10) {
+            Advance(10);
+            m_schedule->now += 10;
+            board.Update();
+            std::stable_sort(m_schedule->due.begin(), m_schedule->due.end(),
+                             [](const auto& a, const auto& b) { return a.at < b.at; });
+            while (!m_schedule->due.empty() && m_schedule->due.front().at <= m_schedule->now) {
+                const std::string code = m_schedule->due.front().code;
+                m_schedule->due.erase(m_schedule->due.begin());
+                m_script->DoLuaString(code.c_str());
+            }
+            if (m_schedule->due.empty() && board.GetJewelManager().GetMovedJewels().empty() && !AnyMoving(board))
+                return true;
+        }
+        return false;
+    }
+
+    static bool AnyMoving(JBSurface& board)
+    {
+        for (const BoardRow& row : board.GetBoard())
+            for (const BoardCell& cell : row)
+                if (cell.jewel && cell.jewel->motion != GameSet::kIdle)
+                    return true;
+        return false;
+    }
+
+    // What must hold whenever a turn has settled.
+    void ExpectSettled(JBSurface& board, const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        const int state = board.GetBoardState();
+        EXPECT_TRUE(state == BoardState::kAwaitingInput || state == BoardState::kSolved ||
+                    state == BoardState::kFailed)
+            << state;
+        std::vector<uint32_t> counts(board.GetJewelTypes().size(), 0);
+        uint32_t gold = 0;
+        for (const BoardRow& row : board.GetBoard())
+            for (const BoardCell& cell : row) {
+                gold += cell.goldTile ? 1 : 0;
+                EXPECT_FALSE(cell.kind == CellKind::kBlocked && cell.initialKind != CellKind::kBlocked)
+                    << "a cell still waits at " << cell.x << "," << cell.y;
+                if (!cell.jewel)
+                    continue;
+                ++counts.at(cell.jewel->typeIndex);
+                EXPECT_EQ(cell.jewel->x, int32_t(cell.x));
+                EXPECT_EQ(cell.jewel->y, int32_t(cell.y));
+                ASSERT_NE(cell.jewel->set, nullptr);
+                const QL50::TVec2 at = cell.jewel->set->GetCenter();
+                const QL50::TVec2 home = board.GetCellSet(int32_t(cell.x), int32_t(cell.y))->GetCenter();
+                EXPECT_NEAR(at.x, home.x, 0.5f) << cell.x << "," << cell.y;
+                EXPECT_NEAR(at.y, home.y, 0.5f) << cell.x << "," << cell.y;
+            }
+        if (state == BoardState::kAwaitingInput) {
+            for (size_t i = 0; i < counts.size(); ++i)
+                EXPECT_EQ(board.GetJewelTypes()[i]->onBoardCount, counts[i]) << "kind " << i;
+        }
+        EXPECT_EQ(board.GetIceRemaining(), board.GetRules().CountIcedCells());
+        EXPECT_EQ(board.GetGoldTilesMade(), gold);
+        // Each gold cell came with a scored jewel worth its 50 and a share.
+        if (state != BoardState::kSolved) {
+            EXPECT_GE(board.GetBoardScore(), int32_t(51 * gold));
+        }
+        EXPECT_TRUE(m_schedule->due.empty());
+        EXPECT_TRUE(board.GetJewelManager().GetMovedJewels().empty());
+    }
+
+    // Plays the board from its first fill to a win, no move or 40 turns.
+    void Play(const std::string& rows, const std::string& kinds);
+
+    SchedulingLogic* m_schedule = nullptr;
+    uint32_t m_seed = 1;
+};
+
+TEST_F(JBSimulationTest, SeededSwapsPlayEveryKindOfBoardToTheEndWithTheBoardConsistentAfterEachTurn)
+{
+    const std::string plain = "{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}";
+    // After the first fill a special comes once in about twenty jewels.
+    const std::string weighted =
+        "{jewel_name = 'red', jewel_weight = 6}, {jewel_name = 'gren', jewel_weight = 6}, "
+        "{jewel_name = 'blue', jewel_weight = 6}";
+    const std::string specials = weighted + ", {jewel_name = 'whitepearl', special_power = 5, jewel_weight = 1}, "
+                                            "{jewel_name = 'beetle', special_power = 6, jewel_weight = 1}";
+    struct Case
+    {
+        const char* label;
+        std::string rows;
+        std::string kinds;
+    } const cases[] = {
+        {"plain", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2}", plain},
+        {"holes and exit gaps", "{0,2,2,2,0},{2,2,2,2,2},{2,2,4,2,2},{2,2,2,2,2},{2,1,2,1,2}", plain},
+        {"ice and rock", "{2,2,2,2,2},{2,12,2,22,2},{2,2,2,2,2},{22,2,12,2,2},{2,2,2,2,2}",
+         weighted + ", {jewel_name = 'fire', special_power = 3, jewel_weight = 1}"},
+        {"pearls and beetles over gaps", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,1,2,2,1}", specials},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            Play(c.rows, c.kinds);
+        } catch (const test::FatalErrorRaised& fatal) {
+            ADD_FAILURE() << "fatal: " << fatal.message;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
+{
+    {
+        m_schedule->due.clear();
+        auto board = Fixture(rows, 5, 5, kinds);
+        board->SetBoardState(BoardState::kUpgrades);
+        board->StartJewelBoard();
+        ASSERT_TRUE(Settle(*board, 5000)) << "the first fill lands";
+        ExpectSettled(*board, "after the first fill");
+        int turns = 0;
+        for (; turns < 40 && board->GetBoardState() == BoardState::kAwaitingInput; ++turns) {
+            const BoardMove move = board->FindRandomMove();
+            if (!move.IsFound())
+                break;
+            const BoardCell* target = board->GetCell(move.to.x, move.to.y);
+            board->Swap(!target->jewel, move.from, move.to);
+            ASSERT_TRUE(Settle(*board, 20000)) << "turn " << turns << " settles";
+            ExpectSettled(*board, "after turn " + std::to_string(turns));
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(turns, 0) << "some swaps were played";
     }
 }
 

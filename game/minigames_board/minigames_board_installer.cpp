@@ -2,11 +2,14 @@
 
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/code_surface.h"
-#include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
+#include "game/minigames_board/pipe_surface.h"
+#include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/scrolling_puzzle_surface.h"
 #include "game/minigames_board/token_surface.h"
+#include "game/minigames_board/unblock_me_surface.h"
 
+#include "game/core/lua_functions.h"
 #include "game/scene_logic/scrolling_puzzle_interface.h"
 #include "game/surfaces/surface_factory.h"
 
@@ -67,6 +70,12 @@ void InstallGameMinigamesBoard()
     RegisterSurfaceType("scrolling_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ScrollingPuzzleSurface>(root); });
     InstallSlidingAndRingPuzzles();
+
+    RegisterSurfaceType("pipe_surface", [](const QL50::str& root) { return std::make_shared<PipeSurface>(root); });
+    AddInstalledLuaGlobals(&PipeSurface::PublishLuaFunctions, &PipeSurface::WithdrawLuaFunctions);
+    RegisterSurfaceType("unblock_me_surface",
+                        [](const QL50::str& root) { return std::make_shared<UnblockMeSurface>(root); });
+    AddInstalledLuaGlobals(&UnblockMeSurface::PublishLuaFunctions, &UnblockMeSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive

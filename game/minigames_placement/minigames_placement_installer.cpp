@@ -1,6 +1,7 @@
 #include "game/minigames_placement/minigames_placement_installer.h"
 
 #include "game/minigames_placement/arrow_puzzle_surface.h"
+#include "game/minigames_placement/electrical_circuit_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/minigames_placement/symbol_cards_surface.h"
 #include "game/minigames_placement/tangram_surface.h"
@@ -32,6 +33,11 @@ void InstallGameMinigamesPlacement()
     RegisterSurfaceType("symbol_cards_surface",
                         [](const QL50::str& root) { return std::make_shared<SymbolCardsSurface>(root); });
     AddInstalledLuaGlobals(&SymbolCardsSurface::PublishLuaFunctions, &SymbolCardsSurface::WithdrawLuaFunctions);
+
+    RegisterSurfaceType("electrical_circuit_surface",
+                        [](const QL50::str& root) { return std::make_shared<ElectricalCircuitSurface>(root); });
+    AddInstalledLuaGlobals(&ElectricalCircuitSurface::PublishLuaFunctions,
+                           &ElectricalCircuitSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive

@@ -111,4 +111,9 @@ str FormatShowHudEntryCall(const str& name)
     return Format("ShowHudEntry('%s')", name);
 }
 
+str FormatSpawnMessageParticlesCall(const str& script, unsigned duration, unsigned stay)
+{
+    return Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, script, int(duration), int(stay));
+}
+
 } // namespace zandor_interactive

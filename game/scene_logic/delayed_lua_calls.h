@@ -46,5 +46,7 @@ QL50::str FormatShowGuideCall(const QL50::str& name);
 QL50::str FormatHandleAnimationCall(const QL50::str& name, const QL50::str& command);
 QL50::str FormatSetStateCall(const QL50::str& name, unsigned state);
 QL50::str FormatShowHudEntryCall(const QL50::str& name);
+// The particle script spawned once at the screen's message point (512, 307).
+QL50::str FormatSpawnMessageParticlesCall(const QL50::str& script, unsigned duration, unsigned stay);
 
 } // namespace zandor_interactive

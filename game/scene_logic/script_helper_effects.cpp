@@ -141,9 +141,8 @@ void ScriptHelper::SpawnParticles(float x, float y, unsigned surfaceType, str sc
 void ScriptHelper::DelaySpawnParticles(const str& script, unsigned duration, unsigned stay, unsigned delay,
                                        const str& surface)
 {
-    const str code = Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, script, int(duration),
-                            int(stay));
-    QueueDelayedLuaCall(code, delay, surface, kDelayedCallPriority, str());
+    QueueDelayedLuaCall(FormatSpawnMessageParticlesCall(script, duration, stay), delay, surface,
+                        kDelayedCallPriority, str());
 }
 
 void ScriptHelper::SpawnParticlesOn(str set, unsigned surfaceType, str script, unsigned duration, unsigned stay)

@@ -139,6 +139,19 @@ QL50::str SequenceSceneLogic::GetCurrentScene() const
     return sequence != nullptr ? sequence->GetCurrentScene() : QL50::str();
 }
 
+QL50::str SequenceSceneLogic::GetHeldItemName() const
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    return block != nullptr && block->heldItem != nullptr ? block->heldItem->GetName() : QL50::str();
+}
+
+void SequenceSceneLogic::ReturnHeldItem()
+{
+    if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+        sequence->ReturnHeldItem();
+}
+
 void SequenceSceneLogic::SetClickParam(const QL50::str& text)
 {
     PuzzleLogicalSequence* sequence = GetCurrentSequence();

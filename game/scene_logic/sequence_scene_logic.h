@@ -36,6 +36,8 @@ public:
     void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
                              const QL50::str& queue) override;
     QL50::str GetCurrentScene() const override;
+    QL50::str GetHeldItemName() const override;
+    void ReturnHeldItem() override;
     void SetClickParam(const QL50::str& text) override;
     void ResetAreaToKindState(const QL50::str& area) override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/str.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace zandor_interactive {
@@ -82,6 +83,12 @@ public:
     virtual void HideJournalButtons() {}
     // The act map clears the flag when it activates; the jewel board reads it.
     virtual void ClearActHubFlag() {}
+    // The inventory bar: shown (its auto-hide timer restarted) or hidden;
+    // the time it stays after showing; the bar as a control, whose Hidden
+    // event tells when it has gone (empty for a HUD without a bar).
+    virtual void SetInventoryShown(bool /*shown*/) {}
+    virtual void SetInventoryHideDelay(uint32_t /*milliseconds*/) {}
+    virtual std::shared_ptr<IControl> GetInventoryControl() { return nullptr; }
     // The HUD's own pictures and buttons; null for a HUD without them.
     virtual VisualItemManager* GetHudItems() { return nullptr; }
     virtual ItemButtonContainer* GetHudButtons() { return nullptr; }

@@ -569,6 +569,31 @@ std::vector<float> StudyChord()
     return samples;
 }
 
+// The main theme's second part: a rising arpeggio over two seconds.
+std::vector<float> ThemeArpeggio()
+{
+    constexpr int kRate = 22050;
+    constexpr double kStep = 0.25;
+    std::vector<float> samples(size_t(kRate * 8 * kStep), 0.0f);
+    const int notes[8] = {57, 60, 64, 69, 72, 69, 64, 60};
+    for (int i = 0; i < 8; ++i)
+        AddNote(samples, kRate, i * kStep, kStep * 1.5, notes[i], 0.2, 3.0);
+    for (float& sample : samples)
+        sample = std::clamp(sample, -0.95f, 0.95f);
+    return samples;
+}
+
+// The menu's drifting clouds: soft white blobs on clear ground, 256 x 64.
+Picture Clouds()
+{
+    Picture picture(256, 64);
+    const double blobs[][3] = {{40, 36, 18}, {64, 28, 22}, {90, 38, 16}, {170, 30, 20}, {196, 36, 16}};
+    for (const auto& b : blobs)
+        picture.Fill([&](double x, double y) { return InDisc(x, y, b[0], b[1], b[2]); },
+                     [](double, double) { return Rgb(235, 240, 250, 0.8); });
+    return picture;
+}
+
 // The particle scripts that mark the places worth a look: sparks in the form
 // of particles/spark.lua, each kind in a texture and pace of its own.
 std::string InterestingParticles(const char* what, const char* texture, int spread, double life)
@@ -697,6 +722,9 @@ int main(int argc, char** argv)
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = NameCardIcon().SavePng(root / "icons/images/icons_pr_finamecardvic1.png") && ok;
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
+    // The guides' balloon parts.
+    std::filesystem::create_directories(root / "gui/balloons/images");
+    ok = Palette().SavePng(root / "gui/balloons/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
     // The really-exit question: its panel and the faces of Yes and No
     // (normal, pressed, hover).
@@ -716,6 +744,18 @@ int main(int argc, char** argv)
         ok = Flat(100, 50, face.pressed).SavePng(reallyExit / (name + "_cl.png")) && ok;
         ok = Flat(100, 50, face.hover).SavePng(reallyExit / (name + "_mo.png")) && ok;
     }
+    // The title screen: the clouds, the new-player dialog's panel and OK
+    // faces, and the main theme's two parts.
+    std::filesystem::create_directories(root / "ui/menu/images");
+    ok = Clouds().SavePng(root / "ui/menu/images/clouds.png") && ok;
+    const std::filesystem::path profile = root / "gui/profile/images";
+    std::filesystem::create_directories(profile);
+    ok = Flat(400, 200, Rgb(50, 50, 70)).SavePng(profile / "panel.png") && ok;
+    ok = Flat(100, 40, Rgb(60, 150, 70)).SavePng(profile / "ok_na.png") && ok;
+    ok = Flat(100, 40, Rgb(30, 75, 35)).SavePng(profile / "ok_cl.png") && ok;
+    ok = Flat(100, 40, Rgb(120, 210, 130)).SavePng(profile / "ok_mo.png") && ok;
+    ok = WriteBytes(root / "music/theme_a.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
+    ok = WriteBytes(root / "music/theme_b.ogg", EncodeOgg(22050, ThemeArpeggio(), 0.1f)) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());
