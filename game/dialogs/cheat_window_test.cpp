@@ -139,6 +139,7 @@ TEST_F(CheatWindowTest, KeysReachTheSurfacesAndCountAsHandledOnlyWithTheDevelope
     GetSession()->SetCheatMode(true);
     window->OnKeyDown('M', 0);
     EXPECT_TRUE(listed());
+    EXPECT_EQ(window->GetSequence()->GetCurrentScene(), "ui_scene_list");
 }
 
 TEST_F(CheatWindowTest, EscapePausesAsOnTheGameWindowButTheReleaseIsNotHandled)

@@ -4,8 +4,15 @@
 #include "game/dialogs/strategy_guide_surface.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/game_window.h"
 
 #include "game/core/script_utilities.h"
+#include "game/core/session.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_factory.h"
+#include "game/surfaces/surfaces_installer.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -164,12 +171,56 @@ TEST_F(StrategyGuideSurfaceTest, ReopeningStartsAtTheFirstPageFadingFromTheLastS
     EXPECT_EQ(Arrows(), "-N");
 }
 
-TEST_F(StrategyGuideSurfaceTest, HomePlaysItsClick)
+// The HUD a scene switch asks for.
+class StandInHud : public BasicSurface, public SceneHud
 {
-    MakeGuide();
+public:
+    using BasicSurface::BasicSurface;
+};
+
+TEST_F(StrategyGuideSurfaceTest, HomeClicksAndSwitchesToTheMainMenu)
+{
+    CreateSession();
+    SetGameScriptForTests(m_script.get());
+    test::StoresScope stores;
+    AddFile("scripts/global_lo_script.lua", "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, "
+                                            "{item = 'ui_strategy_guide', states = {{state = 3500}}}}}}");
+    RegisterGameSurfaceTypes();
+    RegisterStrategyGuideSurfaceType();
+    RegisterSurfaceType("stand_in_hud", [](const QL50::str& root) { return std::make_shared<StandInHud>(root); });
+    const std::pair<const char*, const char*> surfaces[] = {
+        {"ui_strategy_guide", "Load = {SurfaceType = 'strategy_guide_surface', SurfaceRoot = 'ui/strategy_guide/', "
+                              "TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768}"},
+        {"ui_menu", "Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'ui_menu/'}"},
+        {"hud", "ContainerSurfaceType = 2, Load = {SurfaceType = 'stand_in_hud', SurfaceRoot = 'hud/'}"},
+        {"ui_empty_zoomin", "ContainerSurfaceType = 3, Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}"},
+    };
+    std::string list;
+    for (const auto& [name, load] : surfaces) {
+        list += std::string("{name = '") + name + "', root = 'info/" + name + "/'},";
+        const std::string slot = std::string(load).find("ContainerSurfaceType") == 0 ? "" : "ContainerSurfaceType = 1, ";
+        AddFile(std::string("info/") + name + "/surface_info.lua",
+                "SurfaceInfo = {" + slot + "Visible = true, " + load + "}");
+    }
+    AddFile("scripts/surfaces.lua", "Surfaces = {" + list + "}");
+    CreateSurfaceFactory();
+    QL50::TModalWindow* modal = PushModal("scripts/window/game_window.lua");
+    GameWindow* window = Make(modal, new GameWindow(),
+                              "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
+                              "{'ui_strategy_guide', 'hud'}, ActiveSurface = 1}}");
+    guide = std::dynamic_pointer_cast<StrategyGuideSurface>(
+        window->GetSurfaceContainer().FindSurface("ui_strategy_guide"));
+    ASSERT_NE(guide, nullptr);
+    window->GetSequence()->SetCurrentScene("ui_strategy_guide");
     Click("Home");
     EXPECT_EQ(Played("sounds/click2.ogg"), 1);
-    EXPECT_EQ(guide->GetPageIndex(), 0);
+    EXPECT_EQ(window->GetSequence()->GetCurrentScene(), "ui_menu");
+    guide.reset();
+    m_manager->PopModalUntil("scripts/window/game_window.lua");
+    m_manager->DestroyPendingWindows();
+    DestroySurfaceFactory();
+    ClearSurfaceTypes();
+    SetGameScriptForTests(nullptr);
 }
 
 TEST_F(StrategyGuideSurfaceTest, ADescriptionWithoutPagesIsFatalNamingTheRoot)
