@@ -5190,3 +5190,111 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     EXPECT_LE(seen.backAt - seen.completedAt, 7500 / 16) << "back in the study within seven and a half seconds";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
+
+// The developers' screens, which the sample content does not ship: the
+// strategy guide's and the scene list's fixture roots join a copy of it, both
+// as areas of the study's block, and its game window is a cheat window.
+namespace {
+
+void AddDeveloperScreenFixtures(const std::string& assets)
+{
+    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/dialogs/";
+    for (const char* root : {"strategy_guide", "scene_list"}) {
+        const std::string target = assets + "ui/" + root + "/";
+        std::filesystem::create_directories(target + "images");
+        std::filesystem::copy(fixtures + root, target,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(assets + "ui/pause/images/palette.png", target + "images/palette.png");
+    }
+    std::filesystem::copy_file(fixtures + "cheat_window/game_window.lua", assets + "scripts/window/game_window.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << ReadFile(fixtures + "cheat_window/surfaces.lua");
+    std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
+    const size_t table = logic.find("\nreturn {\n");
+    ASSERT_NE(table, std::string::npos);
+    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    std::ofstream(assets + "scripts/global_lo_script.lua")
+        << logic << "\n"
+        << ReadFile(fixtures + "cheat_window/global_lo_additions.lua");
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosenOne)
+{
+    AddDeveloperScreenFixtures(Assets());
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    constexpr int kFrames = 900;
+    // The study's label: the second column (from x 132, 120 wide), first row
+    // (from y 40, 24 high).
+    constexpr int kLabelX = 132, kLabelY = 40, kLabelW = 120, kLabelH = 24;
+    struct
+    {
+        int sceneFrame = -1, keyFrame = -1, listFrame = -1, clickFrame = -1, backFrame = -1;
+        bool cheatWindow = false;
+        Pixel around{}, label{}, back{};
+        int darkInLabel = 0;
+        std::string hudShown;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.backFrame > 0)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+                seen.sceneFrame = frame;
+                seen.cheatWindow = std::string(window->GetClassName()) == "CheatWindow";
+                game::GetGameScript()->DoLuaString(
+                    "SetTestingWallpaper() SetTestingScreensaver() PreviewTestingScreensaver()");
+            }
+            return;
+        }
+        if (seen.keyFrame < 0) {
+            Send(kEventKeyDown, 'M', 0, 0);
+            Send(kEventKeyUp, 'M', 0, 0);
+            seen.keyFrame = frame;
+            return;
+        }
+        if (seen.listFrame < 0) {
+            if (shown == "ui_scene_list" && sequence->IsSceneReady() && IsNear(PixelNow(512, 700), 255, 255, 255)) {
+                seen.listFrame = frame;
+                seen.around = PixelNow(kLabelX + kLabelW / 2, kLabelY + kLabelH + 1);
+                seen.label = PixelNow(kLabelX + 2, kLabelY + 2);
+                const std::vector<uint8_t> box = PixelsNow(kLabelX, kLabelY, kLabelW, kLabelH);
+                for (size_t i = 0; i + 2 < box.size(); i += 3)
+                    seen.darkInLabel += box[i] < 60 && box[i + 1] < 60 && box[i + 2] < 60 ? 1 : 0;
+            }
+            return;
+        }
+        if (seen.clickFrame < 0) {
+            ClickAndMoveAway(kLabelX + 10, kLabelY + kLabelH / 2);
+            seen.clickFrame = frame;
+            return;
+        }
+        if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+            seen.backFrame = frame;
+            seen.back = PixelNow(8, 8);
+        }
+    };
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    EXPECT_TRUE(seen.cheatWindow);
+    // The scene functions reach the desktop functions, which refuse.
+    for (const char* line : {"SetDesktopWallpaper is not available on this platform: ",
+                             "SetDesktopScreensaver is not available on this platform: ",
+                             "StartScreensaver is not available on this platform: "})
+        EXPECT_EQ(WarningsWith(line), 1) << line;
+    EXPECT_EQ(WarningsWith("/assets/public/screensavers/Velmor6Screensaver.scr"), 2);
+    ASSERT_GT(seen.listFrame, 0) << Log();
+    EXPECT_TRUE(IsNear(seen.around, 255, 255, 255)) << "white around the labels";
+    EXPECT_FALSE(IsNear(seen.label, 255, 255, 255)) << "the template's face";
+    EXPECT_GT(seen.darkInLabel, 10) << "the name in black";
+    ASSERT_GT(seen.backFrame, 0) << Log();
+    EXPECT_TRUE(IsNear(seen.back, 240, 140, 20)) << "orange, the study's swatch";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}

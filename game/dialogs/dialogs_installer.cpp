@@ -3,7 +3,9 @@
 #include "game/dialogs/animated_window.h"
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/chapter_tally_content.h"
+#include "game/dialogs/cheat_window.h"
 #include "game/dialogs/debug_overlay_surface.h"
+#include "game/dialogs/desktop_functions.h"
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
@@ -14,7 +16,9 @@
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/profiles_window.h"
 #include "game/dialogs/premium_content.h"
+#include "game/dialogs/scene_list_surface.h"
 #include "game/dialogs/score_table.h"
+#include "game/dialogs/strategy_guide_surface.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
@@ -75,6 +79,7 @@ void RegisterDialogWindowClasses()
     RegisterGameWindowClass("ReallyExitWindow", &ReallyExitWindow::Create);
     RegisterGameWindowClass("WrapperWindow", &WrapperWindow::Create);
     RegisterGameWindowClass("ProfilesWindow", &ProfilesWindow::Create);
+    RegisterGameWindowClass("CheatWindow", &CheatWindow::Create);
 }
 
 void RegisterDialogSurfaceTypes()
@@ -83,6 +88,13 @@ void RegisterDialogSurfaceTypes()
                         [](const QL50::str& root) { return std::make_shared<DebugOverlaySurface>(root); });
     RegisterPauseSurfaceType();
     RegisterMainMenuSurfaceType();
+    RegisterStrategyGuideSurfaceType();
+    RegisterSceneListSurfaceType();
+}
+
+void InstallDesktopFunctions()
+{
+    SetDesktopInterface(std::make_unique<DesktopFunctions>());
 }
 
 void InstallGameDialogs()
@@ -100,6 +112,7 @@ void InstallGameDialogs()
     SetGameWindowInterface(std::make_unique<GameWindowLink>());
     static SceneDialogueContents contents;
     SetDialogueContentInterface(&contents);
+    InstallDesktopFunctions();
 }
 
 } // namespace zandor_interactive

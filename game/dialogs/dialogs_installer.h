@@ -7,13 +7,17 @@ namespace zandor_interactive {
 // call more than once.
 void InstallGameDialogs();
 
-// Registers the surface types "debug_overlay_surface" and "pause_surface"; a
-// second call is fatal, as for any type registered twice.
+// Puts this platform's desktop functions behind GetDesktopInterface.
+void InstallDesktopFunctions();
+
+// Registers the surface types "debug_overlay_surface", "pause_surface", the
+// main menu's, "strategy_guide_surface" and "scene_list_surface"; a second
+// call is fatal, as for any type registered twice.
 void RegisterDialogSurfaceTypes();
 
 // Registers the window classes "BasicWindow", "AnimatedWindow", "GameWindow",
-// "PauseWindow", "ReallyExitWindow", "WrapperWindow" and "ProfilesWindow"; a
-// second call is fatal, as for any class registered twice.
+// "PauseWindow", "ReallyExitWindow", "WrapperWindow", "ProfilesWindow" and
+// "CheatWindow"; a second call is fatal, as for any class registered twice.
 void RegisterDialogWindowClasses();
 
 } // namespace zandor_interactive
