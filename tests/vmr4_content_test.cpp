@@ -96,6 +96,7 @@
 #include "core/platform/timer.h"
 #include "core/renderer/renderer.h"
 #include "core/script/script.h"
+#include "core/script/sprite.h"
 #include "core/script/window_manager.h"
 
 #include "host/gpu/context.h"
@@ -3912,9 +3913,9 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
 }
 
 // The pipe puzzle and the sliding-block puzzle of the test fixtures, added
-// to a copy of the content and entered from the study by Lua. Their turns and
-// drags are played by the surfaces' own tests: in the running game the
-// pieces' pixel hit test answers no.
+// to a copy of the content and entered from the study by Lua. A real click
+// turns a pipe piece and a real drag moves a block; the rest of the turns and
+// drags are played by the surfaces' own tests.
 namespace {
 
 std::string BoardFixture(const std::string& file)
@@ -3981,6 +3982,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     {
         std::string pieceColour, blockColour;
         int solvedAt = -1, pipesLeftAt = -1;
+        int turnedFrom = -1, turns = 0;
         bool skipped = false;
     } seen;
     int frameNow = 0;
@@ -3995,6 +3997,35 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
                  seen.pieceColour = PaletteName(PixelNow(piece->px, piece->py));
                  return seen.pieceColour != "other";
              });
+    // The pieces fade in from nothing: until their drawn alpha reaches the
+    // pictures' threshold a press goes through them.
+    play.Add("the pieces faded in", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+        game::Image* image = pipes->GetBoard().GetPieces().front()->set->GetItem(0)->GetImage();
+        return image->GetSprite()->GetParams().alpha >= 1.0f;
+    });
+    // Four clicks take the piece once round, through the turn's last key.
+    for (int click = 0; click < 4; ++click)
+        play.Add("a click turns a piece a quarter",
+                 [&](game::PuzzleLogicalSequence& s) {
+                     const game::PipePiece* piece =
+                         Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
+                     seen.turnedFrom = piece->shownRotation;
+                     ClickAndMoveAway(piece->px, piece->py);
+                 },
+                 [&](game::PuzzleLogicalSequence& s) {
+                     const game::PipePiece* piece =
+                         Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
+                     if (piece->shownRotation != (seen.turnedFrom + 1) % 4 || !piece->settled)
+                         return false;
+                     // Key k of the turn stands at -90k degrees: the item is
+                     // drawn at a full turn plus k quarters.
+                     const float drawn = piece->set->GetItem(0)->GetRotation();
+                     if (std::fabs(drawn - float(M_PI) * (2.0f + 0.5f * float(piece->shownRotation))) > 1e-3f)
+                         return false;
+                     ++seen.turns;
+                     return true;
+                 });
     play.Add("the water reaches the outlet",
              [&](game::PuzzleLogicalSequence& s) {
                  game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
@@ -4022,6 +4053,33 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
                  seen.blockColour = PaletteName(PixelNow(250, 225));
                  return seen.blockColour == "red";
              });
+    // Block 1 stands in column 3 on rows 0 to 2 of the 50-pixel board at
+    // (200, 100); it is dragged three cells down and back up.
+    const auto drag = [](const TVec2& from, int dy) {
+        Send(kEventMouseMove, 0, int(from.x), int(from.y));
+        Send(kEventLeftDown, 0, int(from.x), int(from.y));
+        for (int step = 1; step <= 10; ++step)
+            Send(kEventMouseMove, 0, int(from.x), int(from.y) + dy * step / 10);
+        Send(kEventLeftUp, 0, int(from.x), int(from.y) + dy);
+    };
+    const auto blockTop = [](game::PuzzleLogicalSequence& s) {
+        game::UnblockMeSurface* puzzle = Shown<game::UnblockMeSurface>(s, "mg_unblock");
+        const game::SlidingBlock& block = puzzle->GetBoard().GetBlocks()[1];
+        int top = 99;
+        for (const game::BlockCell& cell : block.cells)
+            top = std::min(top, cell.row);
+        return top;
+    };
+    play.Add("a drag moves a block down",
+             [&](game::PuzzleLogicalSequence& s) {
+                 drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, 150);
+             },
+             [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 3; });
+    play.Add("and back up",
+             [&](game::PuzzleLogicalSequence& s) {
+                 drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, -150);
+             },
+             [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 0; });
     play.Add("the cheat's skip replays the solution",
              [](auto&) {
                  Send(kEventKeyDown, 'S', 0, 0);
@@ -4041,6 +4099,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     // The leave is queued 5000 ms after the solution: 313 frames of 16 ms.
     EXPECT_GE(seen.pipesLeftAt - seen.solvedAt, 300);
+    EXPECT_EQ(seen.turns, 4);
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }

@@ -160,6 +160,54 @@ TEST_F(ImageTest, TheAlphaThresholdDecidesPixelHits)
                  test::FatalErrorRaised);
 }
 
+// A palette swatch: an 8 x 8 opaque square at (4, 4) of a 16 x 16 texture
+// whose border is clear, drawn 12.5 times its size as content boxes are.
+TEST_F(ImageTest, HitTestsAtAPlaceReadTheDrawnPixelsOfASwatchTurnedClonedAndFaded)
+{
+    m_textures.entries.push_back(MakeDynamicTextureInfo(
+        "swatch", "", 16, 16, Load(MakePicture("swatch", 16, 16, [](int x, int y) {
+            return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0x00000000u;
+        }))));
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='swatch', x=250, y=250, scale_x=12.5, scale_y=12.5, "
+                        "source_rectangle={x=4, y=4, width=8, height=8}}",
+                        &image),
+              "");
+    const std::unique_ptr<Image> clone = Image::Clone(image.get());
+    const TVec2 centre(300, 300);
+    struct Case
+    {
+        TPoint point;
+        float turns;
+        bool hit;
+    };
+    const Case cases[] = {
+        {TPoint(300, 300), 0.0f, true},  {TPoint(255, 255), 0.0f, true}, {TPoint(345, 345), 0.0f, true},
+        {TPoint(300, 300), 0.25f, true}, {TPoint(345, 255), 0.25f, true}, {TPoint(300, 300), 1.0f, true},
+        {TPoint(300, 357), 0.125f, true}, {TPoint(345, 345), 0.125f, false},
+    };
+    for (const Image* each : {image.get(), clone.get()})
+        for (const Case& c : cases)
+            EXPECT_EQ(each->HitTestAt(TVec2(1, 1), centre, c.point, 0, c.turns), c.hit)
+                << (each == image.get() ? "image" : "clone") << " at " << c.point.x << ", " << c.point.y
+                << " turned " << c.turns;
+    EXPECT_TRUE(image->HitTest(TPoint(300, 300), 0));
+
+    // The test reads the pixel as drawn, faded by the picture's opacity: a
+    // picture fading in from nothing takes no press until its drawn alpha
+    // reaches the threshold (31 of 255 here).
+    struct Fade
+    {
+        float opacity;
+        bool hit;
+    };
+    for (const Fade& fade : {Fade{0.0f, false}, Fade{0.1f, false}, Fade{0.13f, true}, Fade{0.5f, true}}) {
+        clone->GetSprite()->GetParams().alpha = fade.opacity;
+        EXPECT_EQ(clone->HitTestAt(TVec2(1, 1), centre, TPoint(300, 300), 0, 0.25f), fade.hit)
+            << "opacity " << fade.opacity;
+    }
+}
+
 TEST_F(ImageTest, DrawingAtAScaleUsesThatScaleOnTopOfTheBase)
 {
     std::unique_ptr<Image> image;
