@@ -4,6 +4,7 @@
 #include "game/minigames_difference/mechanical_puzzle_names.h"
 #include "game/minigames_difference/mechanism_scene.h"
 #include "game/minigames_difference/placement_entry_reader.h"
+#include "game/minigames_difference/surface_lua_caller.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
@@ -48,40 +49,6 @@ const char* const kEmptyClickSound = "empty_click2";
 const char* const kFailedEffectEnd = "OnMechanismFailedEffectEnd()";
 const char* const kRotationGuide = "RotationInProgress";
 
-MechanicalPuzzleSurface* Bound(const char* name)
-{
-    auto* puzzle = static_cast<MechanicalPuzzleSurface*>(g_luaNames.GetOwner());
-    if (puzzle == nullptr)
-        LogWarning("MECHANICAL PUZZLE", Format("%s: no mechanical puzzle is shown", name));
-    return puzzle;
-}
-
-// One Lua function per member: the bound puzzle's member with the arguments
-// read in stack order; unbound it warns and answers the neutral value.
-template <class R, class... A> struct Caller
-{
-    template <R (MechanicalPuzzleSurface::*Member)(A...), int Name> static int Call(lua_State* L)
-    {
-        MechanicalPuzzleSurface* puzzle = Bound(MechanicalPuzzleSurface::kLuaNames[Name]);
-        std::tuple<std::decay_t<A>...> arguments{};
-        if (puzzle != nullptr) {
-            size_t index = 0;
-            std::apply([&](auto&... each) { ((each = lua_dispatch::Read<decltype(each)>(L, int(++index))), ...); },
-                       arguments);
-        }
-        if constexpr (std::is_void_v<R>) {
-            if (puzzle != nullptr)
-                std::apply([&](auto&... each) { std::invoke(Member, puzzle, each...); }, arguments);
-            return 0;
-        } else {
-            R result{};
-            if (puzzle != nullptr)
-                result = std::apply([&](auto&... each) { return std::invoke(Member, puzzle, each...); }, arguments);
-            return lua_dispatch::Push(L, result);
-        }
-    }
-};
-
 } // namespace
 
 const char* const MechanicalPuzzleSurface::kLuaNames[19] = {
@@ -94,7 +61,16 @@ const char* const MechanicalPuzzleSurface::kLuaNames[19] = {
 
 namespace {
 using M = MechanicalPuzzleSurface;
+template <class R, class... A> using Caller = SurfaceLuaCaller<M, R, A...>;
 } // namespace
+
+MechanicalPuzzleSurface* MechanicalPuzzleSurface::BoundFor(const char* name)
+{
+    auto* puzzle = static_cast<MechanicalPuzzleSurface*>(g_luaNames.GetOwner());
+    if (puzzle == nullptr)
+        LogWarning("MECHANICAL PUZZLE", Format("%s: no mechanical puzzle is shown", name));
+    return puzzle;
+}
 
 void MechanicalPuzzleSurface::PublishLuaFunctions()
 {

@@ -99,6 +99,8 @@ public:
     static void WithdrawLuaFunctions();
     // The puzzle the names reach now, or null.
     static MechanicalPuzzleSurface* GetBound();
+    // The bound puzzle for the Lua name, or null with a warning.
+    static MechanicalPuzzleSurface* BoundFor(const char* name);
 
     bool IsOfKind(int kind) const override;
     bool ItemAnimationFlag() const override { return false; }

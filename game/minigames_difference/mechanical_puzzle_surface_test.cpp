@@ -2,6 +2,7 @@
 
 #include "game/minigames_difference/mechanical_puzzle_names.h"
 #include "game/minigames_difference/mechanism_scene.h"
+#include "game/minigames_difference/mechanism_scene_test_support.h"
 
 #include "game/animation/keyed_animation.h"
 #include "game/core/fatal_test_support.h"
@@ -44,49 +45,7 @@ std::string Fixture(const std::string& file)
     return bytes.str();
 }
 
-// The scene as a map of logical item states, writing down every request.
-class RecordingScene : public MechanismScene
-{
-public:
-    explicit RecordingScene(Strings* log) : m_log(log) {}
-
-    int GetState(const str& item) const override
-    {
-        auto found = states.find(item.c_str());
-        return found == states.end() ? 0 : found->second;
-    }
-    void SetState(const str& item, int state) override
-    {
-        states[item.c_str()] = state;
-        Write(std::string(item.c_str()) + " " + std::to_string(state));
-    }
-    void SetInteresting(const str& item, bool interesting) override
-    {
-        Write(std::string(item.c_str()) + (interesting ? " interesting" : " plain"));
-    }
-    void ShowGuide(const str& name) override { Write(std::string("guide ") + name.c_str()); }
-    str GetHeldItemName() const override { return held.c_str(); }
-    void ReturnHeldItem() override
-    {
-        states[held] = 1004;
-        Write("held back " + held);
-        held.clear();
-    }
-    void SwitchCursorToDefault() override { Write("cursor default"); }
-    void QueueDelayedLuaCall(const str& code, int delayMs) override
-    {
-        Write("after " + std::to_string(delayMs) + ": " + code.c_str());
-    }
-    bool IsScenePlayed() const override { return true; }
-    void MarkUsedBySkip(const str& item) override { Write(std::string("used by skip ") + item.c_str()); }
-
-    std::map<std::string, int> states;
-    std::string held;
-
-private:
-    void Write(const std::string& line) { m_log->push_back("scene " + line); }
-    Strings* m_log;
-};
+using RecordingScene = test::RecordingSceneOf<MechanismScene>;
 
 std::string Box(const char* name, int x, int y, int size)
 {

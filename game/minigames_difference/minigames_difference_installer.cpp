@@ -4,6 +4,7 @@
 #include "game/minigames_difference/grid_difference_surface.h"
 #include "game/minigames_difference/mechanical_puzzle_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
+#include "game/minigames_difference/viper_pit_surface.h"
 
 #include "game/core/lua_functions.h"
 #include "game/surfaces/surface_factory.h"
@@ -32,6 +33,10 @@ void InstallGameMinigamesDifference()
                         [](const str& root) { return std::make_shared<MechanicalPuzzleSurface>(root); });
     AddInstalledLuaGlobals(&MechanicalPuzzleSurface::PublishLuaFunctions,
                            &MechanicalPuzzleSurface::WithdrawLuaFunctions);
+
+    RegisterSurfaceType(ViperPitSurface::kFactoryKey,
+                        [](const str& root) { return std::make_shared<ViperPitSurface>(root); });
+    AddInstalledLuaGlobals(&ViperPitSurface::PublishLuaFunctions, &ViperPitSurface::WithdrawLuaFunctions);
 }
 
 } // namespace zandor_interactive
