@@ -45,11 +45,13 @@
 #include "game/dialogs/pause_window.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/rules_content.h"
+#include "game/dialogs/score_content.h"
 #include "game/dialogs/score_table.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
 #include "game/hud/balloon_surface.h"
 #include "game/hud/guide_manager.h"
+#include "game/hud/ho_container.h"
 #include "game/hud/hud_surface.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
@@ -4902,6 +4904,16 @@ void OpenTheSecondVisitThroughTheJournal(PlayThrough& play)
     });
 }
 
+// The names on the list the real HUD shows; none while it shows no list.
+std::vector<std::string> HudListNames()
+{
+    std::vector<std::string> names;
+    auto* list = dynamic_cast<game::HoContainer*>(CurrentHud()->GetActiveControl().get());
+    for (unsigned i = 0; list != nullptr && i < list->GetEntryCount(); ++i)
+        names.emplace_back(list->GetEntry(i)->GetName().c_str());
+    return names;
+}
+
 } // namespace
 
 // Run 2 from the jigsaw gate to the journal: the part turned by double
@@ -4932,6 +4944,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         std::string store;
         std::vector<std::string> storedAfter;
         Pixel codelockGate{}, spotdiffGate{}, boardGate{};
+        std::vector<std::string> hudListBack, storedBack, hudListAfter;
     } seen;
     int frameNow = 0;
     PlayThrough play;
@@ -5002,6 +5015,8 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
             return false;
         seen.gateJigsaw = StateOf(s, "gate_jigsaw");
         seen.jewelsBack = game::GetGameStateStore()->Jewels->Peek();
+        for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
+            seen.storedBack.emplace_back(name.c_str());
         return true;
     });
     play.Add("the first visit's end", nullptr, [&](game::PuzzleLogicalSequence&) {
@@ -5040,9 +5055,18 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
             seen.storedAfter.emplace_back(name.c_str());
         return true;
     });
+    // The HUD shows the second visit's list, not the first's nor none.
+    play.Add("the second visit's list in the HUD", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.hudListAfter = HudListNames();
+        return !seen.hudListAfter.empty();
+    });
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
+        // Back from the jigsaw the study's first drawing shows its list
+        // again, until the journal covers it.
+        if (seen.endedAt >= 0 && seen.journalAt < 0 && seen.hudListBack.empty())
+            seen.hudListBack = HudListNames();
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -5056,6 +5080,8 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     EXPECT_FALSE(seen.buttonsAfterSolve) << "the HUD's mini-game buttons go";
     EXPECT_EQ(seen.gateJigsaw, 3001u);
     EXPECT_EQ(seen.jewelsBack, 100u) << "the gem's hundred; the jigsaw pays none";
+    EXPECT_FALSE(seen.storedBack.empty());
+    EXPECT_EQ(seen.hudListBack, seen.storedBack) << "the study shows its list again after the jigsaw";
     EXPECT_GE(seen.journalAt - seen.endedAt, 3000 / 16) << "the episode's finish waits its three seconds";
     EXPECT_EQ(seen.episode, 1u);
     EXPECT_EQ(seen.timekeeper, 4002u);
@@ -5067,6 +5093,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     EXPECT_FALSE(seen.store.empty()) << "the game state was saved";
     EXPECT_EQ(seen.store.find("list_cup"), std::string::npos) << "and keeps no list of the study";
     EXPECT_EQ(seen.storedAfter, (std::vector<std::string>{"list_book", "list_candle"})) << "the second visit's list";
+    EXPECT_EQ(seen.hudListAfter, seen.storedAfter) << "the HUD's list after the journal";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -5355,5 +5382,58 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
     EXPECT_GT(seen.darkInLabel, 10) << "the name in black";
     ASSERT_GT(seen.backFrame, 0) << Log();
     EXPECT_TRUE(IsNear(seen.back, 240, 140, 20)) << "orange, the study's swatch";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The title screen's Scores: the high-score page over the title screen, its
+// white swatch at the panel's corner, the headings, ten rows on alternating
+// backgrounds; Close leads back to the title screen.
+TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::vector<std::string> headings;
+        size_t rows = 0;
+        Pixel swatch{}, firstRow{}, secondRow{};
+        bool menuAfter = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("Scores", [](auto&) { ClickAndMoveAway(512, 484); }, [&](game::PuzzleLogicalSequence&) {
+        const auto page = GameDialogue() ? std::dynamic_pointer_cast<game::ScoreContent>(
+                                               GameDialogue()->GetCurrentContent())
+                                         : nullptr;
+        if (!page || !GameDialogueShown())
+            return false;
+        seen.headings.clear();
+        for (const char* name : {"txtScoreColRank", "txtScoreColName", "txtScoreColScore", "txtScoreColLevel"}) {
+            game::VisualItem* text = game::GetFirstItemOfSet(page->GetItemManager(), name);
+            seen.headings.emplace_back(text != nullptr ? text->GetText().c_str() : "");
+        }
+        seen.rows = page->GetRows().size();
+        // The 500 x 400 panel centred: the place column's left edge at 282,
+        // the first row below the headings at 234.
+        seen.swatch = PixelNow(270, 192);
+        seen.firstRow = PixelNow(284, 236);
+        seen.secondRow = PixelNow(284, 266);
+        return true;
+    });
+    play.Add("Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!GameDialogueHidden() || !TitleScreenShown(s))
+            return false;
+        seen.menuAfter = true;
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.headings, (std::vector<std::string>{"Place", "Name", "Score", "Act"}));
+    EXPECT_EQ(seen.rows, 10u);
+    EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255)) << seen.swatch.r << "," << seen.swatch.g << "," << seen.swatch.b;
+    EXPECT_TRUE(IsNear(seen.firstRow, 128, 128, 128)) << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
+    EXPECT_TRUE(IsNear(seen.secondRow, 200, 200, 200)) << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
+    EXPECT_TRUE(seen.menuAfter);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

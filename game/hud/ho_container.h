@@ -68,6 +68,7 @@ public:
     Entry* AddEntry(const QL50::str& name) override;
     // Ignoring case; null when no entry has the name.
     Entry* FindEntry(const QL50::str& name) override;
+    std::shared_ptr<IControl> GetControl() override { return shared_from_this(); }
     void UpdateEntryText(Entry* entry);
     void SetEntryVisualization(Entry* entry, int type);
 

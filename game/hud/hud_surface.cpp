@@ -576,6 +576,15 @@ std::shared_ptr<SceneHud::HoList> HudSurface::GetHoList()
     return std::dynamic_pointer_cast<HoContainer>(list);
 }
 
+std::shared_ptr<SceneHud::HoList> HudSurface::NewHoList()
+{
+    // The list shown may still be hiding; asking for the shown list would
+    // then hand back its old lines.
+    std::shared_ptr<IControl> list = CreateHoContainer();
+    SwitchControl(list);
+    return std::dynamic_pointer_cast<HoContainer>(list);
+}
+
 std::shared_ptr<IControl> HudSurface::CreateHoContainer()
 {
     return std::make_shared<HoContainer>(

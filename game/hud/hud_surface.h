@@ -88,6 +88,7 @@ public:
     Event* GetInventoryEntryClicked() override;
     bool HasInventoryDrawer(const void* entry) const override;
     std::shared_ptr<HoList> GetHoList() override;
+    std::shared_ptr<HoList> NewHoList() override;
     void StartPick(int kind, VisualItemSet* set) override { StartPickAnimation(kind, set); }
     void StartItemPick(VisualItemSet* set) override;
     void StartShardFlight(VisualItemSet* set) override { StartPickAnimation(kPickShard, set); }

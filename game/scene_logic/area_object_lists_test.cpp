@@ -8,6 +8,7 @@
 
 #include "game/scene_logic/hidden_object_test_support.h"
 #include "game/scene_logic/scene_window.h"
+#include "game/scene_logic/script_helper.h"
 #include "game/scene_logic/sequence_scene_logic.h"
 
 #include "game/core/fatal_test_support.h"
@@ -424,6 +425,64 @@ TEST_F(HintTest, InterestingPlacesDependOnTheMode)
         area.FindInterestingTargets(c.mode, sets);
         EXPECT_EQ(sets, c.sets) << c.mode;
     }
+}
+
+// A HUD that hands a new list control whenever a list's names change.
+class RenewingHud : public ListHud
+{
+public:
+    using ListHud::ListHud;
+    std::shared_ptr<HoList> NewHoList() override
+    {
+        list = std::make_shared<List>();
+        ++made;
+        return list;
+    }
+    int made = 0;
+};
+
+std::vector<std::string> EntryNames(const ListHud::List& list)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : list.entries)
+        names.push_back(entry->name);
+    return names;
+}
+
+// The scene's screen stays loaded from one visit to the next: the round's end
+// lets the old control go, and entering the scene again fills a new one with
+// the new visit's names while the old one keeps its lines.
+TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
+{
+    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    LogicalAreaItem& area = HoRoom(4, 2);
+    Start();
+    TestWindow window;
+    auto hud = std::make_shared<RenewingHud>(&window.log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    sequence->SetSceneWindow(&window);
+    EXPECT_FALSE(GetSceneLogicInterface().GetActiveAreaHudControl()) << "no scene entered";
+    area.BindSurface("ho_room", true, nullptr);
+    block->EnterScene("ho_room");
+    const std::shared_ptr<ListHud::List> first = hud->list;
+    ASSERT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"}));
+    EXPECT_TRUE(GetSceneLogicInterface().GetActiveAreaHudControl()) << "the entered scene answers";
+    block->EnterScene("ho_room");
+    EXPECT_EQ(hud->made, 0) << "the same visit keeps its control";
+    EXPECT_EQ(first->entries.size(), 2u);
+
+    block->FindItem("ho_room_timekeeper")->SetState(4002, false);
+    sequence->GetScriptHelper()->RoundEnded("ho_room");
+    EXPECT_FALSE(area.GetHeldHoList());
+    block->EnterScene("ho_room");
+    EXPECT_EQ(hud->made, 1);
+    EXPECT_EQ(EntryNames(*hud->list), (std::vector<std::string>{"line1", "line3"}));
+    EXPECT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"})) << "the old control untouched";
+    block->EnterScene("ho_room");
+    EXPECT_EQ(hud->made, 1);
+    sequence->SetSceneWindow(nullptr);
+    SetSceneLogicInterface(nullptr);
 }
 
 } // namespace

@@ -61,6 +61,12 @@ public:
     // The hidden-object list of the area: a scene with an object list holds
     // the HUD's list control, filled, while its screen is bound.
     virtual void ShowHoList(bool attach);
+    // The area's stored list was dropped for a new visit: the list control
+    // it holds shows the old names, so it lets it go and the next showing
+    // fills a new control.
+    void RenewHoList();
+    // The list control held, empty when none.
+    const std::shared_ptr<SceneHud::HoList>& GetHeldHoList() const { return m_hoList; }
     void FillHoList(std::vector<QL50::str> names);
     // The names on the area's object list, built and stored when there is
     // none yet.
@@ -158,6 +164,7 @@ private:
     std::unique_ptr<QL50::TLuaTable> m_endingItemsTable;
     std::vector<std::vector<LogicalItem*>> m_itemGroups;
     std::shared_ptr<SceneHud::HoList> m_hoList;
+    bool m_hoListRenewed = false;
     unsigned m_entriesShown = 0;
 };
 

@@ -124,8 +124,9 @@ void LogicalAreaItem::ShowHoList(bool attach)
     if (m_hoList)
         return;
     SceneHud* hud = FindCurrentSceneHud();
-    if (hud == nullptr || !(m_hoList = hud->GetHoList()))
+    if (hud == nullptr || !(m_hoList = m_hoListRenewed ? hud->NewHoList() : hud->GetHoList()))
         return;
+    m_hoListRenewed = false;
     std::vector<str> names = GetHoListNames();
     for (LogicalItem* child : m_children) {
         auto* line = dynamic_cast<LogicalHudCollectingItem*>(child);
@@ -133,6 +134,14 @@ void LogicalAreaItem::ShowHoList(bool attach)
             line->SetObjectsPickable(false);
     }
     FillHoList(names);
+}
+
+void LogicalAreaItem::RenewHoList()
+{
+    if (!m_hoList)
+        return;
+    m_hoList.reset();
+    m_hoListRenewed = true;
 }
 
 void LogicalAreaItem::FillHoList(std::vector<str> names)

@@ -12,6 +12,7 @@
 
 namespace zandor_interactive {
 
+class IControl;
 class LogicalItem;
 class SurfaceContainer;
 class VisualItemSet;
@@ -59,9 +60,15 @@ public:
         virtual HoListEntry* AddEntry(const QL50::str& name) = 0;
         // Null when no entry has the name.
         virtual HoListEntry* FindEntry(const QL50::str& name) = 0;
+        // The list as the HUD control the scene surfaces show; null for a
+        // list that is no such control.
+        virtual std::shared_ptr<IControl> GetControl() { return nullptr; }
     };
     // Null when the HUD has no list control.
     virtual std::shared_ptr<HoList> GetHoList() { return nullptr; }
+    // An empty list control, made the HUD's list in place of the one shown,
+    // for a list whose names changed. A HUD with a single list hands that.
+    virtual std::shared_ptr<HoList> NewHoList() { return GetHoList(); }
 
     // The pick animation of the kind (1 coin, 5 journal page, 101 to 108
     // scene jewels) from the set.

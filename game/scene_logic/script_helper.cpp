@@ -1,5 +1,6 @@
 #include "game/scene_logic/script_helper.h"
 
+#include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
@@ -415,8 +416,15 @@ void ScriptHelper::GimmeInventory()
 void ScriptHelper::RoundEnded(str area)
 {
     GameStateStore* store = GetGameStateStore();
-    if (store != nullptr && store->HasAreaItemList(area))
-        store->RemoveAreaItemList(area);
+    if (store == nullptr || !store->HasAreaItemList(area))
+        return;
+    store->RemoveAreaItemList(area);
+    // A screen that stays loaded keeps its list control; the next visit's
+    // names go into a new one.
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    if (LogicalAreaItem* item = block != nullptr ? block->FindArea(area) : nullptr)
+        item->RenewHoList();
 }
 
 } // namespace zandor_interactive

@@ -75,6 +75,17 @@ void SequenceSceneLogic::ScatterCollectibles(const QL50::str& scene)
         area->DistributeJewelsAndCoins();
 }
 
+std::optional<std::shared_ptr<IControl>> SequenceSceneLogic::GetActiveAreaHudControl() const
+{
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    PuzzleLogicalBlock* block = sequence != nullptr ? sequence->GetCurrentBlock() : nullptr;
+    const LogicalAreaItem* scene = block != nullptr ? block->GetOpenScene() : nullptr;
+    if (scene == nullptr)
+        return std::nullopt;
+    const std::shared_ptr<SceneHud::HoList>& list = scene->GetHeldHoList();
+    return list ? list->GetControl() : nullptr;
+}
+
 bool SequenceSceneLogic::HasArea(const QL50::str& area) const
 {
     return FindArea(area) != nullptr;

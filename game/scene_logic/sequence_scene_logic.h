@@ -19,6 +19,9 @@ public:
     // The scene's area deals its jewels and coins anew; nothing for a name
     // that is no area of the current block.
     void ScatterCollectibles(const QL50::str& scene) override;
+    // The list control of the current block's open scene, empty while it
+    // holds none.
+    std::optional<std::shared_ptr<IControl>> GetActiveAreaHudControl() const override;
     bool HasArea(const QL50::str& area) const override;
     bool IsAreaEmpty(const QL50::str& area) const override;
     // Through the current sequence's scene functions; nothing without one.

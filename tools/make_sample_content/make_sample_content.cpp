@@ -697,7 +697,7 @@ int main(int argc, char** argv)
     for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
-                                "dialog/kinds/rules", "scenes/ho_study", "scenes/box_zoomin",
+                                "dialog/kinds/rules", "dialog/kinds/score", "scenes/ho_study", "scenes/box_zoomin",
                                 "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud",
                                 "ui/pause"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
