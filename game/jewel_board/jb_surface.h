@@ -3,6 +3,7 @@
 #include "game/jewel_board/board_cell.h"
 #include "game/jewel_board/board_rules.h"
 #include "game/jewel_board/jewel_manager.h"
+#include "game/jewel_board/torch_fires.h"
 
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/surfaces/mini_game_surface.h"
@@ -249,6 +250,30 @@ public:
 
     // The looped fire sound of a torch board; stopped with the board.
     void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
+    const std::shared_ptr<ExtendedSoundInstance>& GetFireSound() const { return m_fireSound; }
+
+    // Special jewels, torches, the moon and storms.
+    // What an exploding result's special power does: clocks add time, coins
+    // are collected, moondust fills the moon, an ignite jewel lights a torch.
+    void ApplySpecialPower(int32_t power);
+    // Into the HUD's running countdown; the timer flashes either way.
+    void AddTime(uint32_t ms);
+    // The coins of the explosion list fly off; the scene awards a bonus.
+    void CollectCoinsOfExplosion();
+    // Every torch burns: ignite jewels on the board are handed to the
+    // result check and the board counts its torches all lit.
+    bool LightAllIgnites();
+    // Once the moon is full, every moondust jewel joins the result check.
+    void ReleaseMoondustJewels();
+    // The moon phase shown for the moondust collected so far.
+    void ShowMoonPhase();
+    int32_t GetMoondustStep() const { return m_moondustStep; }
+    void StartStormTimer();
+    void ClearStormTimer() { m_stormTimer.reset(); }
+    const std::shared_ptr<Sequencer>& GetStormTimer() const { return m_stormTimer; }
+    bool IsStormDue() const { return m_stormDue; }
+    // The torches' and the storm's frame, while the board is shown.
+    void UpdateSpecials();
 
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();
@@ -266,7 +291,8 @@ public:
     const std::vector<std::unique_ptr<JewelType>>& GetJewelTypes() const { return m_jewelTypes; }
     const std::vector<std::unique_ptr<JewelType>>& GetObscurerTypes() const { return m_obscurerTypes; }
     const std::vector<uint32_t>& GetPlainTypes() const { return m_rules.plainTypes; }
-    const std::vector<Torch>& GetTorches() const { return m_torches; }
+    const std::vector<Torch>& GetTorches() const { return m_torchFires.GetTorches(); }
+    TorchFires& GetTorchFires() { return m_torchFires; }
     uint32_t GetSpecialFeatures() const { return m_rules.specialFeatures; }
     int32_t GetBoardTime() const { return m_boardTime; }
     bool HasCovers() const { return m_rules.coversPresent; }
@@ -331,7 +357,7 @@ private:
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     uint32_t m_stormedCount = 0;
-    std::vector<Torch> m_torches;
+    TorchFires m_torchFires;
     int32_t m_standardFireTime = 4;
     std::vector<std::unique_ptr<JewelType>> m_jewelTypes;
     std::vector<std::unique_ptr<JewelType>> m_obscurerTypes;
@@ -377,6 +403,8 @@ private:
     bool m_transparentTiles = false;
     int32_t m_moondustNeeded = 100;
     int32_t m_moondustStep = 10;
+    std::shared_ptr<Sequencer> m_stormTimer;
+    bool m_stormDue = false;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;
     std::function<void()> m_exitConfirm;
     int m_binding = 0;

@@ -98,9 +98,10 @@ public:
     // Drags of at least half of it along either axis count as a move.
     int32_t GetDragStep() const { return m_dragStep; }
 
-private:
     // The visit of the current episode; 0 without a story.
     static int CurrentVisit();
+
+private:
     void PayReward(HudInterface* hud);
 
     std::unique_ptr<QL50::TLuaTable> m_visitConfiguration;
