@@ -1925,5 +1925,237 @@ void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
     }
 }
 
+
+// Boards with special jewels: the three plain kinds, then the level's
+// specials ("clock", "coin", "moon", "ignite"), laid by index.
+class JBSpecialsTest : public JBCourseTest
+{
+protected:
+    void SetUp() override
+    {
+        JBCourseTest::SetUp();
+        DestroyExtendedSoundManager();
+        std::string sounds = kBoardSounds;
+        sounds.insert(sounds.find("jb_timesup"), "jb_torch = { \"sounds/torch.ogg\" }, jb_sandstorm = { "
+                                                 "\"sounds/sandstorm.ogg\" }, ");
+        MakeManager(sounds);
+        for (const char* kind : {"clock", "coin", "moon", "ignite"})
+            AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
+        std::string items = kItems;
+        items.insert(items.find("\"BlockScoreGained\""),
+                     "\"jb_pr_torch\", \"jb_ef_cloudfog1\", \"jb_ef_cloudfog2\", \"jb_ef_moonphase1\", "
+                     "\"jb_ef_moonphase2\", \"jb_ef_moonphase3\", \"jb_ef_moonphase4\", \"jb_ef_moonphase5\", "
+                     "\"jb_ef_moonphase6\", \"jb_ef_moonphase7\", \"jb_ef_moonphase8\", \"jb_ef_moonphase9\", "
+                     "\"jb_ef_moonphase10\", ");
+        AddFile("jb/visual_item_surface.lua", items);
+    }
+
+    // A 3 x 3 board of the rows with the level's extra keys and kinds.
+    std::shared_ptr<JBSurface> SpecialBoard(const std::string& rows, const std::string& extra,
+                                            const std::string& kinds = "")
+    {
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_definition = {" + rows +
+                    "}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}" +
+                    kinds + "}, board_time = 180000, " + extra + "}}, jewel_table_animations = {}}");
+        auto board = Board();
+        board->JewelStartGameplay();
+        return board;
+    }
+
+    static void Mark(JBSurface& board, std::initializer_list<CellPos> cells)
+    {
+        board.GetRules().explosionList.assign(cells.begin(), cells.end());
+    }
+
+    static bool Shown(JBSurface& board, const char* set)
+    {
+        return board.GetItemManager()->GetSet(set, false)->IsEnabled();
+    }
+
+    // The times (from now) at which the torches' particles came, by script.
+    Strings TorchSteps(JBSurface& board, int ms)
+    {
+        Strings steps;
+        for (int t = 10; t <= ms; t += 10) {
+            Advance(10);
+            board.GetTorchFires().Update();
+            for (const std::string& particle : Particles())
+                steps.push_back(std::to_string(t) + " " + particle.substr(particle.find(' ') + 1));
+        }
+        return steps;
+    }
+};
+
+TEST_F(JBSpecialsTest, AMoondustStepBelowOneCountsAsOneAndTheMoonFillsByPhases)
+{
+    const int before = LogCount("moondust_step 0");
+    auto zero = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                             "special_board_feature = 8, moondust_needed = 100, moondust_step = 0");
+    EXPECT_EQ(zero->GetMoondustStep(), 1);
+    EXPECT_EQ(LogCount("moondust_step 0"), before + 1);
+    Mark(*zero, {{0, 0}});
+    zero->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_TRUE(Shown(*zero, "jb_ef_moonphase2")) << "one collected, a step of one: the second phase";
+
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                              "special_board_feature = 8, moondust_needed = 100, moondust_step = 10");
+    for (int i = 0; i < 25; ++i) {
+        Mark(*board, {{0, 0}});
+        board->ApplySpecialPower(SpecialPower::kMoondust);
+    }
+    EXPECT_EQ(board->GetRules().moondustRemaining, 75);
+    EXPECT_TRUE(Shown(*board, "jb_ef_moonphase3"));
+    EXPECT_FALSE(Shown(*board, "jb_ef_moonphase2"));
+    std::vector<CellPos> many(70, CellPos{0, 0});
+    board->GetRules().explosionList = many;
+    board->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_EQ(board->GetRules().moondustRemaining, 5);
+    EXPECT_TRUE(Shown(*board, "jb_ef_moonphase10"));
+    board->GetRules().explosionList = many;
+    board->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_EQ(board->GetRules().moondustRemaining, 0) << "never below 0";
+}
+
+TEST_F(JBSpecialsTest, MoondustJewelsAreReleasedWhereverTheLevelListsTheirKind)
+{
+    // Moondust is the fourth kind; a clock comes last.
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8, moondust_needed = 1",
+                              ", {jewel_name = 'moon', special_power = 8}, {jewel_name = 'clock', special_power = 2}");
+    Put(*board, 0, 0, 0);
+    Put(*board, 1, 1, 3);
+    Put(*board, 2, 2, 3);
+    board->GetJewelTypes()[3]->onBoardCount = 2;
+    board->ReleaseMoondustJewels();
+    EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty()) << "the moon is not full yet";
+    board->GetRules().moondustRemaining = 0;
+    board->ReleaseMoondustJewels();
+    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(),
+              (std::vector<GameSet*>{board->GetJewelAt(1, 1), board->GetJewelAt(2, 2)}));
+}
+
+TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'ignite', special_power = 7}");
+    ASSERT_TRUE(board->GetTorches().empty());
+    const int before = LogCount("No torch at position 0 2");
+    EXPECT_TRUE(board->GetTorchFires().IsBurning(0, 2));
+    EXPECT_TRUE(board->GetRules().isTorchBurning(*board->GetCell(0, 2))) << "no torch waits for an ignite jewel";
+    Put(*board, 0, 2, 3);
+    Mark(*board, {{0, 2}});
+    board->ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_FALSE(board->GetFireSound()) << "nothing was lit";
+    EXPECT_EQ(LogCount("No torch at position 0 2"), before + 1) << "said once";
+}
+
+TEST_F(JBSpecialsTest, AFireBoardWithoutTorchCellsCouldNeverBeWon)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_definition = {{2, 2}}, special_board_feature = 4, "
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
+            "board_time = 1}}}");
+    EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), "Board jb has fire but no torch cells in visit1");
+}
+
+TEST_F(JBSpecialsTest, ALitTorchBurnsItsStepsGoesOutAndShowsUnlit)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4",
+                              ", {jewel_name = 'ignite', special_power = 7}");
+    Particles();
+    Put(*board, 0, 2, 3);
+    Mark(*board, {{0, 2}});
+    board->ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_TRUE(board->GetFireSound()) << "the fire sound loops once a torch burns";
+    EXPECT_EQ(board->GetTorches()[0].state, 1u);
+    EXPECT_EQ(Particles(), Strings{"565,279 particles/ignition_torch.lua"});
+    EXPECT_EQ(TorchSteps(*board, 3900),
+              (Strings{"400 particles/combustion_torch.lua", "900 particles/combustion_torch.lua",
+                       "1400 particles/combustion_torch.lua", "1900 particles/combustion_torch.lua",
+                       "2400 particles/combustion_torch.lua", "2900 particles/extinction_torch.lua"}));
+    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "unlit again at 3800";
+    EXPECT_FALSE(board->GetRules().allTorchesLit);
+}
+
+TEST_F(JBSpecialsTest, ASecondIgniteKeepsTheBurningSteps)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4");
+    board->GetTorchFires().Ignite(0, 2);
+    TorchSteps(*board, 1000);
+    const int32_t ticks = board->GetTorches()[0].ticksBurned;
+    EXPECT_EQ(ticks, 2);
+    board->GetTorchFires().Ignite(0, 2);
+    EXPECT_EQ(board->GetTorches()[0].ticksBurned, ticks);
+}
+
+TEST_F(JBSpecialsTest, TorchesThatAllBurnedTogetherGoOutAgainInTheNextGame)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4",
+                              ", {jewel_name = 'ignite', special_power = 7}");
+    Put(*board, 1, 1, 3);
+    board->GetTorchFires().Ignite(0, 2);
+    board->GetTorchFires().Ignite(2, 0);
+    TorchSteps(*board, 400);
+    EXPECT_TRUE(board->GetRules().allTorchesLit);
+    EXPECT_TRUE(board->GetTorches()[0].burnForever && board->GetTorches()[1].burnForever);
+    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(), std::vector<GameSet*>{board->GetJewelAt(1, 1)})
+        << "the ignite jewels on the board explode";
+    TorchSteps(*board, 5000);
+    EXPECT_EQ(board->GetTorches()[0].state, 1u) << "burning for ever";
+
+    board->GetTorchFires().ResetAll();
+    for (const Torch& torch : board->GetTorches()) {
+        EXPECT_EQ(torch.state, 0u);
+        EXPECT_FALSE(torch.burnForever) << "the level's setting is back";
+        EXPECT_EQ(torch.ticksBurned, 0);
+    }
+    board->GetTorchFires().Ignite(0, 2);
+    TorchSteps(*board, 3900);
+    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "the lone torch went out";
+}
+
+TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
+{
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'coin', special_power = 1}");
+    Put(*board, 2, 0, 3);
+    Put(*board, 0, 1, 3);
+    Put(*board, 0, 0, 3);
+    m_recording->queued.clear();
+    Mark(*board, {{2, 0}, {0, 1}, {0, 0}});
+    board->ApplySpecialPower(SpecialPower::kGoldCoin);
+    std::vector<std::pair<int, int>> coins;
+    for (const QL50::TVec2& coin : board->GetCoinQueue())
+        coins.emplace_back(int(coin.x), int(coin.y));
+    EXPECT_EQ(coins, (std::vector<std::pair<int, int>>{{460, 278}, {512, 278}, {460, 382}}));
+    EXPECT_EQ(m_recording->queued, Strings{"SpecialAdded() @1550 on hud 4"});
+}
+
+TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
+{
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                              "special_board_feature = 2, maximumStormInterval = 20000, minimumStormInterval = 5000");
+    board->SetBoardState(BoardState::kIdle);
+    board->StartJewelBoard();
+    board->SetBoardState(BoardState::kAwaitingInput);
+    TakeSounds();
+    auto storms = [&](int ms) {
+        int count = 0;
+        for (int t = 0; t < ms; t += 10) {
+            Advance(10);
+            board->UpdateSpecials();
+            for (const std::string& sound : TakeSounds())
+                count += sound == "sounds/sandstorm.ogg";
+        }
+        return count;
+    };
+    EXPECT_EQ(storms(19990), 0);
+    EXPECT_EQ(storms(10), 1);
+    board->SetBoardState(BoardState::kFailed);
+    EXPECT_EQ(storms(25000), 0) << "waits through the lost-board question";
+    EXPECT_TRUE(board->IsStormDue());
+    board->PauseForTests();
+    board->SetBoardState(BoardState::kBusy);
+    EXPECT_EQ(storms(100), 0) << "and through a pause";
+}
+
 } // namespace
 } // namespace zandor_interactive
