@@ -153,6 +153,7 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, 
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
     ListenForSessionPause();
+    ListenForGuideBalloons();
     m_rules.isTorchBurning = [this](const BoardCell& cell) {
         return m_torchFires.IsBurning(int32_t(cell.x), int32_t(cell.y));
     };
@@ -184,6 +185,7 @@ JBSurface::~JBSurface()
                     m_hintTimer->Finished);
     StopListeningForDialogClose();
     StopListeningForSessionPause();
+    StopListeningForGuideBalloons();
     if (g_current == this)
         g_current = nullptr;
     if (m_fireSound)
@@ -613,6 +615,8 @@ void JBSurface::ClearExplosions()
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
         return;
     DeleteDroppingJewels();
+    if (m_hintDotShown)
+        ShowGoldTip();
 }
 
 void JBSurface::DeleteDroppingJewels()

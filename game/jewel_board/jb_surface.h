@@ -26,7 +26,9 @@ namespace zandor_interactive {
 
 class DialogueSurface;
 class DialogueSurfaceContent;
+class Balloon;
 class ExtendedSoundInstance;
+class GuideManager;
 class KeyedAnimation;
 class SceneHud;
 class Sequencer;
@@ -275,6 +277,16 @@ public:
     // The torches' and the storm's frame, while the board is shown.
     void UpdateSpecials();
 
+    // First-use tips. The gold tip follows the swap tip on the merchants'
+    // backroom board; the falls wait for it while the swap-tip flag is set.
+    void ShowGoldTip();
+    bool IsSwapTipPending() const { return m_hintDotShown; }
+    void SetSwapTipPendingForTests() { m_hintDotShown = true; }
+    // While a guide balloon is open over the shown board, its input, the
+    // HUD countdown and the hint stand still.
+    void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
+    void OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon);
+
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();
     // Lua text run later on this board's own motion queue.
@@ -349,6 +361,9 @@ private:
     // The HUD's time counter, when the window's HUD has one.
     SceneHud* FindBoardHud() const;
     void ListenForSessionPause();
+    static GuideManager* WindowGuides();
+    void ListenForGuideBalloons();
+    void StopListeningForGuideBalloons();
     void StopListeningForSessionPause();
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
     void StopListeningForDialogClose();
@@ -428,6 +443,7 @@ private:
     bool m_highlightShown = false;
     uint32_t m_bonusShape = 1;
     Session* m_session = nullptr;
+    GuideManager* m_guides = nullptr;
     TransitionBase* m_closingTransition = nullptr;
 };
 

@@ -4,6 +4,9 @@
 
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/hud/guide_manager.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/balloon.h"
 #include "game/dialogs/question_contents.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -536,6 +539,86 @@ void JBSurface::OnDialogClosed()
 {
     if (m_paused)
         StartAfterUpgrades();
+}
+
+void JBSurface::ShowGoldTip()
+{
+    SceneLogicInterface& logic = GetSceneLogicInterface();
+    // The falls wait for the gold balloon only while it is to come.
+    if (GetName() != str(kFirstBoard) || logic.GetLOState("jb_gold") != kTutorialPending ||
+        logic.GetLOState("jb_swap") != kTutorialDone) {
+        m_hintDotShown = false;
+        return;
+    }
+    logic.SetItemState("jb_gold", kTutorialDone);
+    logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4, str());
+    std::shared_ptr<HudInterface> hud = FindHud();
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row)
+            if (cell.goldTile && cell.tileSet != nullptr && hud) {
+                const TVec2 centre = cell.tileSet->GetCenter();
+                hud->ShowTooltipDot("JbGold", centre.x, centre.y);
+                return;
+            }
+    m_hintDotShown = false;
+}
+
+GuideManager* JBSurface::WindowGuides()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    return window != nullptr ? dynamic_cast<GuideManager*>(window->GetGuideManager()) : nullptr;
+}
+
+void JBSurface::ListenForGuideBalloons()
+{
+    m_guides = WindowGuides();
+    if (m_guides == nullptr)
+        return;
+    using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
+    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
+    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
+}
+
+void JBSurface::StopListeningForGuideBalloons()
+{
+    // The window's guides may have gone before the board.
+    if (m_guides != nullptr && m_guides == WindowGuides()) {
+        using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
+        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
+        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
+    }
+    m_guides = nullptr;
+}
+
+void JBSurface::OnGuideBalloonShown(std::shared_ptr<Balloon>)
+{
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    LockInput();
+    if (SceneHud* sceneHud = FindBoardHud())
+        sceneHud->SetTimeCounterPaused(true);
+    if (std::shared_ptr<HudInterface> hud = FindHud())
+        hud->SetResetButtonVisible(false);
+    if (m_hintTimer)
+        m_hintTimer->Pause();
+}
+
+void JBSurface::OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon)
+{
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    UnlockInput();
+    if (SceneHud* sceneHud = FindBoardHud()) {
+        if (sceneHud->IsTimeCounterPaused())
+            sceneHud->ResetTimeCounter();
+        sceneHud->SetTimeCounterPaused(false);
+    }
+    if (std::shared_ptr<HudInterface> hud = FindHud())
+        hud->SetResetButtonVisible(true);
+    StartHintTimer(false);
+    if (balloon && std::string(balloon->GetTextKey().c_str()).find("jb_merchants_backroom@bal@gold") !=
+                       std::string::npos)
+        m_hintDotShown = false;
 }
 
 } // namespace zandor_interactive

@@ -2157,5 +2157,46 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
     EXPECT_EQ(storms(100), 0) << "and through a pause";
 }
 
+
+TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
+{
+    struct Case
+    {
+        const char* name;
+        int gold;
+        int swap;
+        bool goldCell;
+        bool held;
+        const char* dot;
+    } const cases[] = {
+        {"jb", 4001, 5000, true, false, nullptr},
+        {"jb_merchants_backroom", 0, 5000, true, false, nullptr},
+        {"jb_merchants_backroom", 4001, 4001, true, false, nullptr},
+        {"jb_merchants_backroom", 4001, 5000, false, false, nullptr},
+        {"jb_merchants_backroom", 4001, 5000, true, true, "hud dot JbGold at 512,330"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.gold) + " " + std::to_string(c.swap));
+        m_recording->states["jb_gold"] = c.gold;
+        m_recording->states["jb_swap"] = c.swap;
+        auto board = PlayBoard("rgb/gbr/brg", c.name);
+        board->SetBoardState(BoardState::kBusy);
+        if (c.goldCell)
+            board->MakeGoldTile(1, 1);
+        board->SetSwapTipPendingForTests();
+        Take();
+        m_recording->queued.clear();
+        board->ClearExplosions();
+        EXPECT_EQ(board->IsSwapTipPending(), c.held);
+        const Strings dots = Matching(Take(), "hud dot");
+        EXPECT_EQ(dots, c.dot != nullptr ? Strings{c.dot} : Strings{});
+        m_recording->queued.clear();
+        board->DoFall();
+        EXPECT_EQ(Matching(m_recording->queued, "DoFall();").size(), c.held ? 1u : 0u)
+            << "held boards ask again 300 ms later";
+        board.reset();
+    }
+}
+
 } // namespace
 } // namespace zandor_interactive
