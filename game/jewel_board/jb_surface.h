@@ -286,6 +286,9 @@ public:
     // HUD countdown and the hint stand still.
     void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
     void OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon);
+    // The closing of the balloon with the text key; the gold balloon's ends
+    // the hold of the gold tip.
+    void AfterGuideBalloon(const QL50::str& textKey);
 
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();

@@ -605,6 +605,11 @@ void JBSurface::OnGuideBalloonShown(std::shared_ptr<Balloon>)
 
 void JBSurface::OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon)
 {
+    AfterGuideBalloon(balloon ? balloon->GetTextKey() : str());
+}
+
+void JBSurface::AfterGuideBalloon(const str& textKey)
+{
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
     UnlockInput();
@@ -616,8 +621,7 @@ void JBSurface::OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon)
     if (std::shared_ptr<HudInterface> hud = FindHud())
         hud->SetResetButtonVisible(true);
     StartHintTimer(false);
-    if (balloon && std::string(balloon->GetTextKey().c_str()).find("jb_merchants_backroom@bal@gold") !=
-                       std::string::npos)
+    if (std::string(textKey.c_str()).find("jb_merchants_backroom@bal@gold") != std::string::npos)
         m_hintDotShown = false;
 }
 

@@ -2198,5 +2198,40 @@ TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
     }
 }
 
+
+TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTipsHold)
+{
+    LatchHud& hud = UseLatchHud();
+    auto board = PlayBoard("rgb/gbr/brg", "jb_merchants_backroom");
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->StartHintTimer(false);
+    board->SetSwapTipPendingForTests();
+
+    board->SetVisibleStatus(ElementVisibility::kHidden);
+    Take();
+    board->OnGuideBalloonShown(nullptr);
+    EXPECT_FALSE(board->IsInputLocked()) << "a precached board is left alone";
+    EXPECT_FALSE(hud.latched);
+    EXPECT_EQ(Take(), Strings{});
+    board->SetVisibleStatus(ElementVisibility::kShown);
+
+    board->OnGuideBalloonShown(nullptr);
+    EXPECT_TRUE(board->IsInputLocked());
+    EXPECT_TRUE(hud.latched);
+    EXPECT_TRUE(board->GetHintTimer()->IsPaused());
+    EXPECT_EQ(Matching(Take(), "hud reset"), Strings{"hud reset hidden"});
+    board->AfterGuideBalloon("jb_merchants_backroom@bal@swap");
+    EXPECT_FALSE(board->IsInputLocked());
+    EXPECT_FALSE(hud.latched);
+    EXPECT_TRUE(board->GetHintTimer()->IsRunning());
+    const Strings closing = Take();
+    EXPECT_EQ(Matching(closing, "hud count"), Strings{"hud count from now"}) << "the open balloon's time is not charged";
+    EXPECT_EQ(Matching(closing, "hud reset"), Strings{"hud reset shown"});
+    EXPECT_TRUE(board->IsSwapTipPending());
+    board->OnGuideBalloonShown(nullptr);
+    board->AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
+    EXPECT_FALSE(board->IsSwapTipPending());
+}
+
 } // namespace
 } // namespace zandor_interactive
