@@ -143,6 +143,9 @@ public:
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
+    // Cheat mode's 'R' and 'S' as every puzzle's; Ctrl pauses the board in
+    // play, '6' with cheat mode lets the next swap through unmatched.
+    void OnKeyDown(int key, int modifiers, bool& handled) override;
     // (-1, -1) selects nothing.
     void SetSelection(int32_t x, int32_t y);
     void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
@@ -448,6 +451,15 @@ private:
     Session* m_session = nullptr;
     GuideManager* m_guides = nullptr;
     TransitionBase* m_closingTransition = nullptr;
+};
+
+// The board of the premium screens: the same board on the board's type
+// script; shown, it hides the adventure HUD for the premium board's HUD.
+class PremiumJewelboardSurface : public JBSurface
+{
+public:
+    using JBSurface::JBSurface;
+    void Activate() override;
 };
 
 // The board the scripts and dialogs reach: the one last built or activated

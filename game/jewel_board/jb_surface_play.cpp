@@ -29,8 +29,10 @@
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
+#include "game/core/session.h"
 
 #include "core/platform/format.h"
+#include "core/platform/platform_event.h"
 
 #include <cstdlib>
 #include <functional>
@@ -55,6 +57,8 @@ constexpr int kTutorialPending = 4001;
 constexpr int kTutorialDone = 5000;
 // The board whose first game teaches the swap.
 const char* const kFirstBoard = "jb_merchants_backroom";
+// With cheat mode, the next swap needs no match.
+constexpr int kFreeSwapKey = '6';
 
 void Play(const char* sound)
 {
@@ -623,6 +627,25 @@ void JBSurface::AfterGuideBalloon(const str& textKey)
     StartHintTimer(false);
     if (std::string(textKey.c_str()).find("jb_merchants_backroom@bal@gold") != std::string::npos)
         m_hintDotShown = false;
+}
+
+void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)
+{
+    MiniGameSurface::OnKeyDown(key, modifiers, handled);
+    if (key != QL50::kKeyControl && key != kFreeSwapKey)
+        return;
+    SurfaceContainer* container = GetBoardDialogContainer();
+    const std::shared_ptr<BasicSurface> main =
+        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    if (!main || !main->IsOfKind(kKind))
+        return;
+    if (key == QL50::kKeyControl) {
+        // Pauses only a game in play; the key stays free for others.
+        PauseBoard();
+    } else if (IsDeveloperMode()) {
+        m_freeSwapPending = 1;
+        handled = true;
+    }
 }
 
 } // namespace zandor_interactive

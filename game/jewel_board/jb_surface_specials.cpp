@@ -2,6 +2,7 @@
 // moon of a moondust board and the storms of a desert board.
 #include "game/jewel_board/jb_surface.h"
 #include "game/hud/hud_surface.h"
+#include "game/surfaces/hud_interface.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -162,6 +163,15 @@ void JBSurface::UpdateSpecials()
     QueueBoardCall("StormObscurers()", kStormCoverDelay);
     SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
     StartStormTimer();
+}
+
+void PremiumJewelboardSurface::Activate()
+{
+    JBSurface::Activate();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+        hud->HideAdventureHud();
+    if (AnimationManager* animations = GetAnimationManager())
+        animations->PatternHalfAnimShow("HudStatePremiumJewelboard");
 }
 
 } // namespace zandor_interactive

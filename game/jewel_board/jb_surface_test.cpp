@@ -17,6 +17,7 @@
 #include "game/core/basic_sequencer.h"
 #include "game/animation/ready_made_animations.h"
 #include "core/platform/format.h"
+#include "core/platform/platform_event.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
 #include "game/core/events.h"
@@ -2231,6 +2232,63 @@ TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTi
     board->OnGuideBalloonShown(nullptr);
     board->AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
     EXPECT_FALSE(board->IsSwapTipPending());
+}
+
+
+TEST_F(JBCourseTest, CtrlPausesAGameInPlayAndSixLetsASwapThroughOnlyInCheatMode)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->SetContainerType(ContainerSlot::kMain);
+    m_window->container.AddSurface(board);
+    SetBoardContainersForTests(&m_window->container, &m_window->container);
+    struct Case
+    {
+        int state;
+        bool paused;
+    } const cases[] = {
+        {BoardState::kUpgrades, false}, {BoardState::kStarting, false}, {BoardState::kAwaitingInput, true},
+        {BoardState::kBusy, true},      {BoardState::kSolved, false},   {BoardState::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        board->StartAfterUpgrades();
+        board->SetBoardState(c.state);
+        bool handled = false;
+        board->OnKeyDown(QL50::kKeyControl, 0, handled);
+        EXPECT_EQ(board->IsPaused(), c.paused);
+        EXPECT_FALSE(handled);
+    }
+    board->StartAfterUpgrades();
+    for (bool cheat : {false, true}) {
+        GetSession()->SetCheatMode(cheat);
+        board->SetFreeSwapPending(0);
+        bool handled = false;
+        board->OnKeyDown('6', 0, handled);
+        EXPECT_EQ(handled, cheat);
+        EXPECT_EQ(board->GetFreeSwapPending(), cheat ? 1 : 0);
+    }
+    GetSession()->SetCheatMode(false);
+}
+
+
+TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud)
+{
+    auto board = std::make_shared<PremiumJewelboardSurface>("jb/");
+    board->SetName("jb");
+    board->SetRect(QL50::TRect(0, 0, 1024, 768));
+    board->Load();
+    board->ResetStart();
+    EXPECT_EQ(board->GetTypeName(), QL50::str("jewelboard_surface")) << "the board's type script";
+    EXPECT_TRUE(board->IsOfKind(JBSurface::kKind));
+    board->SetBoardState(BoardState::kAwaitingInput);
+    Take();
+    board->Activate();
+    Strings hud;
+    for (const std::string& line : Take())
+        if (line.rfind("hud ", 0) == 0 && line != "hud shown")
+            hud.push_back(line);
+    EXPECT_EQ(hud, (Strings{"hud bonus refunded", "hud reset shown", "hud back shown", "hud skip hidden",
+                            "hud adventure parts hidden"}));
 }
 
 } // namespace

@@ -68,6 +68,8 @@ void InstallGameJewelBoard()
         return;
     installed = true;
     RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
+    RegisterSurfaceType("premium_jewelboard_surface",
+                        [](const str& root) { return std::make_shared<PremiumJewelboardSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
     SetHudBoardFace(&g_face);
     SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
