@@ -235,6 +235,7 @@ public:
     bool MakeGoldTile(int32_t x, int32_t y);
     void RestoreGapAt(int32_t x, int32_t y);
     uint32_t GetGoldTilesMade() const { return m_goldTilesMade; }
+    void SetGoldTilesMadeForTests(uint32_t made) { m_goldTilesMade = made; }
     int32_t GetPendingExplosionSound() const { return m_pendingExplosionSound; }
     void SetChainLevel(int32_t level) { m_chainLevel = level; }
 
@@ -261,8 +262,9 @@ public:
     // What an exploding result's special power does: clocks add time, coins
     // are collected, moondust fills the moon, an ignite jewel lights a torch.
     void ApplySpecialPower(int32_t power);
-    // Into the HUD's running countdown; the timer flashes either way.
-    void AddTime(uint32_t ms);
+    // Into the HUD's running countdown (the board's time); a finished one
+    // stays so. The timer flashes either way.
+    static void AddTime(uint32_t ms);
     // The coins of the explosion list fly off; the scene awards a bonus.
     void CollectCoinsOfExplosion();
     // Every torch burns: ignite jewels on the board are handed to the
@@ -283,6 +285,21 @@ public:
     // First-use tips. The gold tip follows the swap tip on the merchants'
     // backroom board; the falls wait for it while the swap-tip flag is set.
     void ShowGoldTip();
+    // At rest after a turn, in this order: quick match, Ctrl, upgrades,
+    // buried jewels, ignite jewels, torches, moondust, the second storm tip.
+    void OfferFeatureTips();
+    void ShowQuickMatchTip();
+    void ShowControlKeyTip();
+    void ShowUpgradesTip();
+    void ShowBuriedTip();
+    // The ignite and moondust tips: the last jewel of the first kind of the
+    // power on the board, only while every jewel rests.
+    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power, const char* guide);
+    void ShowTorchTip();
+    // 1 and 3 when a storm begins, 2 at rest.
+    void ShowSandstormTip(int stage);
+    // A swap of neighbours that made no match, at its second cell.
+    void ShowSwapTip(int32_t row, int32_t column);
     bool IsSwapTipPending() const { return m_hintDotShown; }
     void SetSwapTipPendingForTests() { m_hintDotShown = true; }
     // While a guide balloon is open over the shown board, its input, the
@@ -368,6 +385,8 @@ private:
     SceneHud* FindBoardHud() const;
     void ListenForSessionPause();
     static GuideManager* WindowGuides();
+    // The first cell in scan order that passes the test; null for none.
+    const BoardCell* FirstCell(const std::function<bool(const BoardCell&)>& test) const;
     void ListenForGuideBalloons();
     void StopListeningForGuideBalloons();
     void StopListeningForSessionPause();

@@ -141,6 +141,7 @@ void JBSurface::AddNewJewels(bool first)
         for (BoardCell& cell : row)
             StopJewelMotion(cell, false);
     m_state = BoardState::kAwaitingInput;
+    OfferFeatureTips();
 }
 
 void JBSurface::StartJewelBoard()

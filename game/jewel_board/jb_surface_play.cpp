@@ -270,7 +270,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     if (!valid && m_freeSwapPending != 1) {
         if (std::abs(a.x - b.x) + std::abs(a.y - b.y) != 1 || intoEmpty)
             return;
-        // The swap tip comes with the board's tutorials.
+        ShowSwapTip(b.x, b.y);
         BumpJewel(a, b);
         BumpJewel(b, a);
         SetSelection(-1, -1);

@@ -159,6 +159,8 @@ void JBSurface::UpdateSpecials()
     }
     if (!m_stormDue || m_paused || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy))
         return;
+    ShowSandstormTip(1);
+    ShowSandstormTip(3);
     PlayActionSound("jb_sandstorm", 1.0f);
     QueueBoardCall("StormObscurers()", kStormCoverDelay);
     SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);

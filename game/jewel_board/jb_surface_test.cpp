@@ -1949,17 +1949,38 @@ protected:
                      "\"jb_ef_moonphase6\", \"jb_ef_moonphase7\", \"jb_ef_moonphase8\", \"jb_ef_moonphase9\", "
                      "\"jb_ef_moonphase10\", ");
         AddFile("jb/visual_item_surface.lua", items);
+        m_items = items;
+    }
+
+    std::string m_items;
+    // The tips shown since the last call: dots and queued tip lines.
+    Strings Tips()
+    {
+        Strings out = Matching(Take(), "hud dot");
+        for (const std::string& line : m_recording->queued)
+            if (line.find("Tooltip") != std::string::npos || line.find("state jb_") == 0 ||
+                line.find("SetLOState") != std::string::npos)
+                out.push_back(line);
+        m_recording->queued.clear();
+        return out;
     }
 
     // A 3 x 3 board of the rows with the level's extra keys and kinds.
     std::shared_ptr<JBSurface> SpecialBoard(const std::string& rows, const std::string& extra,
-                                            const std::string& kinds = "")
+                                            const std::string& kinds = "", const char* name = "jb")
     {
         AddFile("scripts/surfaces/jewelboard_surface.lua",
                 "surface = {configuration_table = {visit1 = {board_definition = {" + rows +
                     "}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}" +
                     kinds + "}, board_time = 180000, " + extra + "}}, jewel_table_animations = {}}");
-        auto board = Board();
+        if (std::string(name) != "jb") {
+            // The board's sets carry its name.
+            std::string items = m_items;
+            for (size_t at = items.find("\"jb_"); at != std::string::npos; at = items.find("\"jb_", at + 1))
+                items.replace(at + 1, 2, name);
+            AddFile("jb/visual_item_surface.lua", items);
+        }
+        auto board = Board(name);
         board->JewelStartGameplay();
         return board;
     }
@@ -2287,8 +2308,101 @@ TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud
     for (const std::string& line : Take())
         if (line.rfind("hud ", 0) == 0 && line != "hud shown")
             hud.push_back(line);
-    EXPECT_EQ(hud, (Strings{"hud bonus refunded", "hud reset shown", "hud back shown", "hud skip hidden",
-                            "hud adventure parts hidden"}));
+    EXPECT_EQ(hud, (Strings{"hud base state", "hud score counter", "hud reset shown", "hud skip shown",
+                            "hud bonus refunded", "hud reset shown", "hud back shown", "hud skip hidden",
+                            "hud adventure parts hidden"}))
+        << "the board's activation first";
+}
+
+
+TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
+{
+    for (const char* item : {"jb_quickmatch", "jb_ctrl", "jb_iswap", "jb_gold"})
+        m_recording->states[item] = 4001;
+    m_recording->states["jb_swap"] = 5000;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
+    board->SetGoldTilesMadeForTests(80);
+    board->MakeGoldTile(0, 0);
+    Take();
+    m_recording->queued.clear();
+    board->OfferFeatureTips();
+    board->ShowSwapTip(0, 1);
+    board->ShowGoldTip();
+    EXPECT_EQ(Tips(), Strings{});
+    for (const char* item : {"jb_quickmatch", "jb_ctrl", "jb_iswap", "jb_gold"})
+        EXPECT_EQ(m_recording->states[item], 4001) << item;
+}
+
+TEST_F(JBSpecialsTest, QuickMatchAndCtrlTipsComePastThirtyAndSeventyGoldCells)
+{
+    struct Case
+    {
+        uint32_t gold;
+        int quick;
+        int ctrl;
+    } const cases[] = {{30, 4001, 4001}, {31, 5000, 4001}, {70, 5000, 4001}, {71, 5000, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gold);
+        m_recording->states["jb_quickmatch"] = 4001;
+        m_recording->states["jb_ctrl"] = 4001;
+        auto board = PlayBoard("rgr/grb/bgb", "jb_merchants_backroom");
+        board->SetGoldTilesMadeForTests(c.gold);
+        Take();
+        m_recording->queued.clear();
+        board->OfferFeatureTips();
+        EXPECT_EQ(m_recording->states["jb_quickmatch"], c.quick);
+        EXPECT_EQ(m_recording->states["jb_ctrl"], c.ctrl);
+        const Strings dots = Matching(Take(), "hud dot JbQmatch");
+        EXPECT_EQ(dots.size(), c.quick == 5000 ? 1u : 0u) << "at a possible move";
+    }
+}
+
+TEST_F(JBSpecialsTest, TheMoondustTipPointsAtTheLaterJewelOnceEveryJewelRests)
+{
+    m_recording->states["jb_moondust1"] = 4001;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8",
+                              ", {jewel_name = 'moon', special_power = 8}");
+    board->GetRules().allTorchesLit = true;
+    Put(*board, 0, 2, 3);
+    Put(*board, 1, 0, 3);
+    Put(*board, 2, 2, 0);
+    board->GetJewelTypes()[3]->onBoardCount = 2;
+    board->GetJewelAt(2, 2)->motion = GameSet::kMoving;
+    Take();
+    board->ShowSpecialJewelTip(8, true, "jb_moondust1", SpecialPower::kMoondust, "JbMoondust");
+    EXPECT_EQ(Tips(), Strings{}) << "a jewel still moves";
+    board->GetJewelAt(2, 2)->motion = GameSet::kIdle;
+    board->OfferFeatureTips();
+    EXPECT_EQ(Tips(), (Strings{"hud dot JbMoondust at 460,330", "state jb_moondust1 5000"}));
+}
+
+TEST_F(JBSpecialsTest, AWarehouseWithoutBuriedCellsConsumesItsTipSilently)
+{
+    m_recording->states["jb_burried"] = 4001;
+    auto plain = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
+    plain->GetRules().coversPresent = true;
+    Take();
+    m_recording->queued.clear();
+    plain->OfferFeatureTips();
+    EXPECT_EQ(Tips(), Strings{"state jb_burried 5000"});
+    m_recording->states["jb_burried"] = 4001;
+    plain->GetCell(1, 2)->buried = true;
+    plain->OfferFeatureTips();
+    EXPECT_EQ(Tips(), (Strings{"state jb_burried 5000",
+                               "ShowTooltipAt( 564.000000, 330.000000, 'JbBurried') @2500 on  4"}));
+}
+
+TEST_F(JBSpecialsTest, AStormShowsTheFirstStormTipAloneWhileItIsPending)
+{
+    for (const char* item : {"jb_sandstorm1", "jb_sandstorm2", "jb_sandstorm3"})
+        m_recording->states[item] = 4001;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 2");
+    Take();
+    m_recording->queued.clear();
+    board->ShowSandstormTip(1);
+    board->ShowSandstormTip(3);
+    EXPECT_EQ(Tips(), (Strings{"hud dot JbSandstorm1 at 612,386",
+                               "SetLOState('jb_sandstorm1',EnumLIS.CustomEndState); @2000 on  4"}));
 }
 
 } // namespace
