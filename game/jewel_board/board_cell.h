@@ -10,6 +10,7 @@ namespace zandor_interactive {
 
 class VisualItemSet;
 class ZdEffect;
+class Sequencer;
 
 // A cell of the board by row (from the top) and column (from the left);
 // (-1, -1) is no cell.
@@ -89,14 +90,22 @@ CellPos FindEntryCell(const BoardGrid& board, uint32_t column, bool throughBlock
 // and have no cover and no torch number.
 std::vector<CellPos> FindStormCandidates(const BoardGrid& board);
 
-// A torch of a fire board, kept as the level gives it.
+// A torch of a fire board: its cell and number as the level gives them,
+// its state (0 unlit, 1 burning, 2 going out, 3 out) and its timers.
 struct Torch
 {
     uint32_t number = 0;
     uint32_t state = 0;
     CellPos cell;
+    // Never goes out: the level's "burnForever", or every torch burned at once.
     bool burnForever = false;
     int32_t burnTime = 0;
+    int32_t ticksBurned = 0;
+    // The level's "burnForever", which a new game starts from.
+    bool levelBurnForever = false;
+    std::shared_ptr<Sequencer> burnTimer;
+    std::shared_ptr<Sequencer> igniteTimer;
+    std::shared_ptr<Sequencer> extinguishTimer;
 };
 
 } // namespace zandor_interactive

@@ -488,8 +488,9 @@ SwapVerdict BoardRules::TestSwap(bool intoEmpty, const CellPos& a, const CellPos
         (second->jewel && second->jewel->motion != GameSet::kIdle))
         return SwapVerdict::kRefused;
     auto lights = [this](const BoardCell& torch, const CellPos& other) {
-        const bool burning = isTorchBurning ? isTorchBurning(torch) : false;
-        return torch.IsTorch() && !burning && GetPowerAt(other.x, other.y) == SpecialPower::kIgnite;
+        if (!torch.IsTorch() || GetPowerAt(other.x, other.y) != SpecialPower::kIgnite)
+            return false;
+        return !(isTorchBurning ? isTorchBurning(torch) : false);
     };
     if (lights(*first, b) || lights(*second, a))
         return SwapVerdict::kAllowed;

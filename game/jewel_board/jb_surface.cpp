@@ -153,6 +153,20 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, 
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
     ListenForSessionPause();
+    ListenForGuideBalloons();
+    m_rules.isTorchBurning = [this](const BoardCell& cell) {
+        return m_torchFires.IsBurning(int32_t(cell.x), int32_t(cell.y));
+    };
+    TorchFires::Hooks hooks;
+    hooks.allLit = [this] { return LightAllIgnites(); };
+    hooks.effect = [this](const CellPos& at, const str& script, int ms) {
+        const BoardCell* cell = GetCell(at.x, at.y);
+        if (cell == nullptr || cell->tileSet == nullptr)
+            return;
+        const TVec2 centre = cell->tileSet->GetCenter();
+        SpawnParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
+    };
+    m_torchFires.SetHooks(std::move(hooks));
 }
 
 JBSurface::~JBSurface()
@@ -171,6 +185,7 @@ JBSurface::~JBSurface()
                     m_hintTimer->Finished);
     StopListeningForDialogClose();
     StopListeningForSessionPause();
+    StopListeningForGuideBalloons();
     if (g_current == this)
         g_current = nullptr;
     if (m_fireSound)
@@ -227,8 +242,8 @@ void JBSurface::DrawContent()
         return;
     VisualItemManager& items = *GetItemManager();
     if ((m_rules.specialFeatures & kFeatureFire) != 0) {
-        for (size_t i = 0; i < m_torches.size(); ++i) {
-            const Torch& torch = m_torches[i];
+        for (size_t i = 0; i < GetTorches().size(); ++i) {
+            const Torch& torch = GetTorches()[i];
             if (torch.state != 0 || torch.burnForever)
                 continue;
             VisualItemSet* fog = items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true);
@@ -386,11 +401,15 @@ void JBSurface::ReadLevel()
     if ((m_rules.specialFeatures & kFeatureFire) != 0) {
         const bool burnForever = level.GetBool("burnForever", false);
         m_standardFireTime = ReadInt(level, "stdFireTime", 4);
+        m_torchFires.Clear();
         for (const BoardRow& row : m_board)
             for (const BoardCell& cell : row)
                 if (cell.torchNumber > 0)
-                    m_torches.push_back(Torch{cell.torchNumber, 0, {int32_t(cell.x), int32_t(cell.y)}, burnForever,
-                                              m_standardFireTime});
+                    m_torchFires.Add(cell.torchNumber, {int32_t(cell.x), int32_t(cell.y)}, burnForever,
+                                     m_standardFireTime);
+        // The win waits for every torch to burn: without one it never comes.
+        if (m_torchFires.Empty())
+            FatalError(Format("Board %s has fire but no torch cells in visit%i", GetName(), CurrentVisit()));
     }
     m_rules.CollectPlainTypes();
     m_obscurerTypes.clear();
@@ -405,6 +424,10 @@ void JBSurface::ReadLevel()
     }
     m_moondustNeeded = ReadInt(level, "moondust_needed", 100);
     m_moondustStep = ReadInt(level, "moondust_step", 10);
+    if (m_moondustStep < 1) {
+        LogWarning("JEWELBOARD", Format("Board %s has moondust_step %i; it counts as 1", GetName(), int(m_moondustStep)));
+        m_moondustStep = 1;
+    }
     m_rules.moondustRemaining = m_moondustNeeded;
     m_luaOnEnd = level.GetString("lua_on_end", str());
     for (std::unique_ptr<JewelType>& type : m_jewelTypes)
@@ -513,7 +536,7 @@ void JBSurface::BuildVisuals()
     items.FindSetsContaining(fogs, "ef_cloudfog");
     SetSetListEnabled(fogs, false);
     if ((m_rules.specialFeatures & kFeatureFire) != 0)
-        for (size_t i = 0; i < m_torches.size(); ++i)
+        for (size_t i = 0; i < GetTorches().size(); ++i)
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
                 LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog", GetName(),
                                                 GetName(), int(i + 1), int(i + 1)));
@@ -592,6 +615,8 @@ void JBSurface::ClearExplosions()
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
         return;
     DeleteDroppingJewels();
+    if (m_hintDotShown)
+        ShowGoldTip();
 }
 
 void JBSurface::DeleteDroppingJewels()

@@ -3,6 +3,7 @@
 #include "game/jewel_board/board_cell.h"
 #include "game/jewel_board/board_rules.h"
 #include "game/jewel_board/jewel_manager.h"
+#include "game/jewel_board/torch_fires.h"
 
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/surfaces/mini_game_surface.h"
@@ -25,7 +26,9 @@ namespace zandor_interactive {
 
 class DialogueSurface;
 class DialogueSurfaceContent;
+class Balloon;
 class ExtendedSoundInstance;
+class GuideManager;
 class KeyedAnimation;
 class SceneHud;
 class Sequencer;
@@ -140,6 +143,9 @@ public:
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
+    // Cheat mode's 'R' and 'S' as every puzzle's; Ctrl pauses the board in
+    // play, '6' with cheat mode lets the next swap through unmatched.
+    void OnKeyDown(int key, int modifiers, bool& handled) override;
     // (-1, -1) selects nothing.
     void SetSelection(int32_t x, int32_t y);
     void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
@@ -229,6 +235,7 @@ public:
     bool MakeGoldTile(int32_t x, int32_t y);
     void RestoreGapAt(int32_t x, int32_t y);
     uint32_t GetGoldTilesMade() const { return m_goldTilesMade; }
+    void SetGoldTilesMadeForTests(uint32_t made) { m_goldTilesMade = made; }
     int32_t GetPendingExplosionSound() const { return m_pendingExplosionSound; }
     void SetChainLevel(int32_t level) { m_chainLevel = level; }
 
@@ -249,6 +256,59 @@ public:
 
     // The looped fire sound of a torch board; stopped with the board.
     void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
+    const std::shared_ptr<ExtendedSoundInstance>& GetFireSound() const { return m_fireSound; }
+
+    // Special jewels, torches, the moon and storms.
+    // What an exploding result's special power does: clocks add time, coins
+    // are collected, moondust fills the moon, an ignite jewel lights a torch.
+    void ApplySpecialPower(int32_t power);
+    // Into the HUD's running countdown (the board's time); a finished one
+    // stays so. The timer flashes either way.
+    static void AddTime(uint32_t ms);
+    // The coins of the explosion list fly off; the scene awards a bonus.
+    void CollectCoinsOfExplosion();
+    // Every torch burns: ignite jewels on the board are handed to the
+    // result check and the board counts its torches all lit.
+    bool LightAllIgnites();
+    // Once the moon is full, every moondust jewel joins the result check.
+    void ReleaseMoondustJewels();
+    // The moon phase shown for the moondust collected so far.
+    void ShowMoonPhase();
+    int32_t GetMoondustStep() const { return m_moondustStep; }
+    void StartStormTimer();
+    void ClearStormTimer() { m_stormTimer.reset(); }
+    const std::shared_ptr<Sequencer>& GetStormTimer() const { return m_stormTimer; }
+    bool IsStormDue() const { return m_stormDue; }
+    // The torches' and the storm's frame, while the board is shown.
+    void UpdateSpecials();
+
+    // First-use tips. The gold tip follows the swap tip on the merchants'
+    // backroom board; the falls wait for it while the swap-tip flag is set.
+    void ShowGoldTip();
+    // At rest after a turn, in this order: quick match, Ctrl, upgrades,
+    // buried jewels, ignite jewels, torches, moondust, the second storm tip.
+    void OfferFeatureTips();
+    void ShowQuickMatchTip();
+    void ShowControlKeyTip();
+    void ShowUpgradesTip();
+    void ShowBuriedTip();
+    // The ignite and moondust tips: the last jewel of the first kind of the
+    // power on the board, only while every jewel rests.
+    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power, const char* guide);
+    void ShowTorchTip();
+    // 1 and 3 when a storm begins, 2 at rest.
+    void ShowSandstormTip(int stage);
+    // A swap of neighbours that made no match, at its second cell.
+    void ShowSwapTip(int32_t row, int32_t column);
+    bool IsSwapTipPending() const { return m_hintDotShown; }
+    void SetSwapTipPendingForTests() { m_hintDotShown = true; }
+    // While a guide balloon is open over the shown board, its input, the
+    // HUD countdown and the hint stand still.
+    void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
+    void OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon);
+    // The closing of the balloon with the text key; the gold balloon's ends
+    // the hold of the gold tip.
+    void AfterGuideBalloon(const QL50::str& textKey);
 
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();
@@ -266,7 +326,8 @@ public:
     const std::vector<std::unique_ptr<JewelType>>& GetJewelTypes() const { return m_jewelTypes; }
     const std::vector<std::unique_ptr<JewelType>>& GetObscurerTypes() const { return m_obscurerTypes; }
     const std::vector<uint32_t>& GetPlainTypes() const { return m_rules.plainTypes; }
-    const std::vector<Torch>& GetTorches() const { return m_torches; }
+    const std::vector<Torch>& GetTorches() const { return m_torchFires.GetTorches(); }
+    TorchFires& GetTorchFires() { return m_torchFires; }
     uint32_t GetSpecialFeatures() const { return m_rules.specialFeatures; }
     int32_t GetBoardTime() const { return m_boardTime; }
     bool HasCovers() const { return m_rules.coversPresent; }
@@ -323,6 +384,11 @@ private:
     // The HUD's time counter, when the window's HUD has one.
     SceneHud* FindBoardHud() const;
     void ListenForSessionPause();
+    static GuideManager* WindowGuides();
+    // The first cell in scan order that passes the test; null for none.
+    const BoardCell* FirstCell(const std::function<bool(const BoardCell&)>& test) const;
+    void ListenForGuideBalloons();
+    void StopListeningForGuideBalloons();
     void StopListeningForSessionPause();
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
     void StopListeningForDialogClose();
@@ -331,7 +397,7 @@ private:
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     uint32_t m_stormedCount = 0;
-    std::vector<Torch> m_torches;
+    TorchFires m_torchFires;
     int32_t m_standardFireTime = 4;
     std::vector<std::unique_ptr<JewelType>> m_jewelTypes;
     std::vector<std::unique_ptr<JewelType>> m_obscurerTypes;
@@ -377,6 +443,8 @@ private:
     bool m_transparentTiles = false;
     int32_t m_moondustNeeded = 100;
     int32_t m_moondustStep = 10;
+    std::shared_ptr<Sequencer> m_stormTimer;
+    bool m_stormDue = false;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;
     std::function<void()> m_exitConfirm;
     int m_binding = 0;
@@ -400,7 +468,17 @@ private:
     bool m_highlightShown = false;
     uint32_t m_bonusShape = 1;
     Session* m_session = nullptr;
+    GuideManager* m_guides = nullptr;
     TransitionBase* m_closingTransition = nullptr;
+};
+
+// The board of the premium screens: the same board on the board's type
+// script; shown, it hides the adventure HUD for the premium board's HUD.
+class PremiumJewelboardSurface : public JBSurface
+{
+public:
+    using JBSurface::JBSurface;
+    void Activate() override;
 };
 
 // The board the scripts and dialogs reach: the one last built or activated

@@ -53,6 +53,7 @@ void JBSurface::CheckForResults()
     m_rules.explosionList.clear();
     m_rules.beetleLanded = false;
     m_jewels.ClearAll();
+    ReleaseMoondustJewels();
     StartHintTimer(false);
     if (count == 0) {
         if (FallStep(true)) {
@@ -80,7 +81,8 @@ bool JBSurface::ExplodeMarked(bool bonus)
     std::vector<CellPos>& list = m_rules.explosionList;
     if (list.empty() || !m_rules.MarkingChangesBoard())
         return false;
-    (void)bonus; // special powers come with the board's features
+    if (!bonus)
+        ApplySpecialPower(GetSpecialPower(list.front().x, list.front().y));
     bool fire = false;
     for (const CellPos& at : list)
         fire = fire || GetSpecialPower(at.x, at.y) == SpecialPower::kFire;

@@ -2,6 +2,8 @@
 // at the end of each cascade, handing the board to the player, and
 // abandoning a game.
 #include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/scene_logic/scene_hud.h"
@@ -24,6 +26,7 @@ namespace zandor_interactive {
 namespace {
 
 constexpr uint32_t kMoondustFeature = 8;
+constexpr uint32_t kStormFeature = 2;
 
 } // namespace
 
@@ -138,6 +141,7 @@ void JBSurface::AddNewJewels(bool first)
         for (BoardCell& cell : row)
             StopJewelMotion(cell, false);
     m_state = BoardState::kAwaitingInput;
+    OfferFeatureTips();
 }
 
 void JBSurface::StartJewelBoard()
@@ -152,6 +156,9 @@ void JBSurface::StartJewelBoard()
     RestoreBoardShape();
     // The fill below falls in from high above.
     m_state = BoardState::kStarting;
+    m_torchFires.ResetAll();
+    if ((m_rules.specialFeatures & kStormFeature) != 0)
+        StartStormTimer();
     AddNewJewels(true);
     if (m_rules.coversPresent)
         CreateStartCovers();
@@ -207,7 +214,12 @@ void JBSurface::AbandonGame()
         PlaySoundFromDatabase("jb_torch_end", 1.0f, false, 0, 0);
     }
     m_stormedCount = 0;
+    m_torchFires.AdvanceAll();
     m_rules.moondustRemaining = m_moondustNeeded;
+    if ((m_rules.specialFeatures & kMoondustFeature) != 0)
+        for (int phase = 1; phase <= 10; ++phase)
+            if (VisualItemSet* set = GetItemManager()->GetSet(Format("%s_ef_moonphase%i", GetName(), phase), true))
+                set->SetEnabled(false);
     ReleaseAwaitedCells();
     AddBoardScore(-m_boardScore);
     m_shapeRestoreNeeded = true;
@@ -241,6 +253,7 @@ bool JBSurface::OnSolved(bool skipped)
         m_fireSound->Stop();
         m_fireSound.reset();
     }
+    ClearStormTimer();
     if (m_rules.coversPresent)
         RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);

@@ -47,6 +47,11 @@ private:
 
 bool JBSurface::FallStep(bool testMode)
 {
+    // A first-use tip is on its way: the board holds still until it is done.
+    if (m_hintDotShown) {
+        QueueBoardCall("DoFall();", 300);
+        return false;
+    }
     DropSpecialsAtExits();
     FallMoves moves(*this);
     const bool moved = m_rules.PlanFalls(testMode, &moves);

@@ -53,6 +53,7 @@ void JBSurface::Update()
     m_jewels.Update();
     if (m_hintTimer)
         m_hintTimer->Update();
+    UpdateSpecials();
 }
 
 SceneHud* JBSurface::FindBoardHud() const

@@ -4,6 +4,9 @@
 
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/hud/guide_manager.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/balloon.h"
 #include "game/dialogs/question_contents.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -26,8 +29,10 @@
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
+#include "game/core/session.h"
 
 #include "core/platform/format.h"
+#include "core/platform/platform_event.h"
 
 #include <cstdlib>
 #include <functional>
@@ -52,6 +57,8 @@ constexpr int kTutorialPending = 4001;
 constexpr int kTutorialDone = 5000;
 // The board whose first game teaches the swap.
 const char* const kFirstBoard = "jb_merchants_backroom";
+// With cheat mode, the next swap needs no match.
+constexpr int kFreeSwapKey = '6';
 
 void Play(const char* sound)
 {
@@ -263,7 +270,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     if (!valid && m_freeSwapPending != 1) {
         if (std::abs(a.x - b.x) + std::abs(a.y - b.y) != 1 || intoEmpty)
             return;
-        // The swap tip comes with the board's tutorials.
+        ShowSwapTip(b.x, b.y);
         BumpJewel(a, b);
         BumpJewel(b, a);
         SetSelection(-1, -1);
@@ -536,6 +543,109 @@ void JBSurface::OnDialogClosed()
 {
     if (m_paused)
         StartAfterUpgrades();
+}
+
+void JBSurface::ShowGoldTip()
+{
+    SceneLogicInterface& logic = GetSceneLogicInterface();
+    // The falls wait for the gold balloon only while it is to come.
+    if (GetName() != str(kFirstBoard) || logic.GetLOState("jb_gold") != kTutorialPending ||
+        logic.GetLOState("jb_swap") != kTutorialDone) {
+        m_hintDotShown = false;
+        return;
+    }
+    logic.SetItemState("jb_gold", kTutorialDone);
+    logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4, str());
+    std::shared_ptr<HudInterface> hud = FindHud();
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row)
+            if (cell.goldTile && cell.tileSet != nullptr && hud) {
+                const TVec2 centre = cell.tileSet->GetCenter();
+                hud->ShowTooltipDot("JbGold", centre.x, centre.y);
+                return;
+            }
+    m_hintDotShown = false;
+}
+
+GuideManager* JBSurface::WindowGuides()
+{
+    GameWindow* window = GameWindow::GetInstance();
+    return window != nullptr ? dynamic_cast<GuideManager*>(window->GetGuideManager()) : nullptr;
+}
+
+void JBSurface::ListenForGuideBalloons()
+{
+    m_guides = WindowGuides();
+    if (m_guides == nullptr)
+        return;
+    using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
+    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
+    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
+}
+
+void JBSurface::StopListeningForGuideBalloons()
+{
+    // The window's guides may have gone before the board.
+    if (m_guides != nullptr && m_guides == WindowGuides()) {
+        using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
+        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
+        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
+    }
+    m_guides = nullptr;
+}
+
+void JBSurface::OnGuideBalloonShown(std::shared_ptr<Balloon>)
+{
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    LockInput();
+    if (SceneHud* sceneHud = FindBoardHud())
+        sceneHud->SetTimeCounterPaused(true);
+    if (std::shared_ptr<HudInterface> hud = FindHud())
+        hud->SetResetButtonVisible(false);
+    if (m_hintTimer)
+        m_hintTimer->Pause();
+}
+
+void JBSurface::OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon)
+{
+    AfterGuideBalloon(balloon ? balloon->GetTextKey() : str());
+}
+
+void JBSurface::AfterGuideBalloon(const str& textKey)
+{
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    UnlockInput();
+    if (SceneHud* sceneHud = FindBoardHud()) {
+        if (sceneHud->IsTimeCounterPaused())
+            sceneHud->ResetTimeCounter();
+        sceneHud->SetTimeCounterPaused(false);
+    }
+    if (std::shared_ptr<HudInterface> hud = FindHud())
+        hud->SetResetButtonVisible(true);
+    StartHintTimer(false);
+    if (std::string(textKey.c_str()).find("jb_merchants_backroom@bal@gold") != std::string::npos)
+        m_hintDotShown = false;
+}
+
+void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)
+{
+    MiniGameSurface::OnKeyDown(key, modifiers, handled);
+    if (key != QL50::kKeyControl && key != kFreeSwapKey)
+        return;
+    SurfaceContainer* container = GetBoardDialogContainer();
+    const std::shared_ptr<BasicSurface> main =
+        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    if (!main || !main->IsOfKind(kKind))
+        return;
+    if (key == QL50::kKeyControl) {
+        // Pauses only a game in play; the key stays free for others.
+        PauseBoard();
+    } else if (IsDeveloperMode()) {
+        m_freeSwapPending = 1;
+        handled = true;
+    }
 }
 
 } // namespace zandor_interactive

@@ -17,6 +17,7 @@
 #include "game/core/basic_sequencer.h"
 #include "game/animation/ready_made_animations.h"
 #include "core/platform/format.h"
+#include "core/platform/platform_event.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/core/lua_functions.h"
 #include "game/core/events.h"
@@ -1923,6 +1924,485 @@ void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
         }
         EXPECT_GT(turns, 0) << "some swaps were played";
     }
+}
+
+
+// Boards with special jewels: the three plain kinds, then the level's
+// specials ("clock", "coin", "moon", "ignite"), laid by index.
+class JBSpecialsTest : public JBCourseTest
+{
+protected:
+    void SetUp() override
+    {
+        JBCourseTest::SetUp();
+        DestroyExtendedSoundManager();
+        std::string sounds = kBoardSounds;
+        sounds.insert(sounds.find("jb_timesup"), "jb_torch = { \"sounds/torch.ogg\" }, jb_sandstorm = { "
+                                                 "\"sounds/sandstorm.ogg\" }, ");
+        MakeManager(sounds);
+        for (const char* kind : {"clock", "coin", "moon", "ignite"})
+            AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
+        std::string items = kItems;
+        items.insert(items.find("\"BlockScoreGained\""),
+                     "\"jb_pr_torch\", \"jb_ef_cloudfog1\", \"jb_ef_cloudfog2\", \"jb_ef_moonphase1\", "
+                     "\"jb_ef_moonphase2\", \"jb_ef_moonphase3\", \"jb_ef_moonphase4\", \"jb_ef_moonphase5\", "
+                     "\"jb_ef_moonphase6\", \"jb_ef_moonphase7\", \"jb_ef_moonphase8\", \"jb_ef_moonphase9\", "
+                     "\"jb_ef_moonphase10\", ");
+        AddFile("jb/visual_item_surface.lua", items);
+        m_items = items;
+    }
+
+    std::string m_items;
+    // The tips shown since the last call: dots and queued tip lines.
+    Strings Tips()
+    {
+        Strings out = Matching(Take(), "hud dot");
+        for (const std::string& line : m_recording->queued)
+            if (line.find("Tooltip") != std::string::npos || line.find("state jb_") == 0 ||
+                line.find("SetLOState") != std::string::npos)
+                out.push_back(line);
+        m_recording->queued.clear();
+        return out;
+    }
+
+    // A 3 x 3 board of the rows with the level's extra keys and kinds.
+    std::shared_ptr<JBSurface> SpecialBoard(const std::string& rows, const std::string& extra,
+                                            const std::string& kinds = "", const char* name = "jb")
+    {
+        AddFile("scripts/surfaces/jewelboard_surface.lua",
+                "surface = {configuration_table = {visit1 = {board_definition = {" + rows +
+                    "}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}" +
+                    kinds + "}, board_time = 180000, " + extra + "}}, jewel_table_animations = {}}");
+        if (std::string(name) != "jb") {
+            // The board's sets carry its name.
+            std::string items = m_items;
+            for (size_t at = items.find("\"jb_"); at != std::string::npos; at = items.find("\"jb_", at + 1))
+                items.replace(at + 1, 2, name);
+            AddFile("jb/visual_item_surface.lua", items);
+        }
+        auto board = Board(name);
+        board->JewelStartGameplay();
+        return board;
+    }
+
+    static void Mark(JBSurface& board, std::initializer_list<CellPos> cells)
+    {
+        board.GetRules().explosionList.assign(cells.begin(), cells.end());
+    }
+
+    static bool Shown(JBSurface& board, const char* set)
+    {
+        return board.GetItemManager()->GetSet(set, false)->IsEnabled();
+    }
+
+    // The times (from now) at which the torches' particles came, by script.
+    Strings TorchSteps(JBSurface& board, int ms)
+    {
+        Strings steps;
+        for (int t = 10; t <= ms; t += 10) {
+            Advance(10);
+            board.GetTorchFires().Update();
+            for (const std::string& particle : Particles())
+                steps.push_back(std::to_string(t) + " " + particle.substr(particle.find(' ') + 1));
+        }
+        return steps;
+    }
+};
+
+TEST_F(JBSpecialsTest, AMoondustStepBelowOneCountsAsOneAndTheMoonFillsByPhases)
+{
+    const int before = LogCount("moondust_step 0");
+    auto zero = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                             "special_board_feature = 8, moondust_needed = 100, moondust_step = 0");
+    EXPECT_EQ(zero->GetMoondustStep(), 1);
+    EXPECT_EQ(LogCount("moondust_step 0"), before + 1);
+    Mark(*zero, {{0, 0}});
+    zero->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_TRUE(Shown(*zero, "jb_ef_moonphase2")) << "one collected, a step of one: the second phase";
+
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                              "special_board_feature = 8, moondust_needed = 100, moondust_step = 10");
+    for (int i = 0; i < 25; ++i) {
+        Mark(*board, {{0, 0}});
+        board->ApplySpecialPower(SpecialPower::kMoondust);
+    }
+    EXPECT_EQ(board->GetRules().moondustRemaining, 75);
+    EXPECT_TRUE(Shown(*board, "jb_ef_moonphase3"));
+    EXPECT_FALSE(Shown(*board, "jb_ef_moonphase2"));
+    std::vector<CellPos> many(70, CellPos{0, 0});
+    board->GetRules().explosionList = many;
+    board->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_EQ(board->GetRules().moondustRemaining, 5);
+    EXPECT_TRUE(Shown(*board, "jb_ef_moonphase10"));
+    board->GetRules().explosionList = many;
+    board->ApplySpecialPower(SpecialPower::kMoondust);
+    EXPECT_EQ(board->GetRules().moondustRemaining, 0) << "never below 0";
+}
+
+TEST_F(JBSpecialsTest, MoondustJewelsAreReleasedWhereverTheLevelListsTheirKind)
+{
+    // Moondust is the fourth kind; a clock comes last.
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8, moondust_needed = 1",
+                              ", {jewel_name = 'moon', special_power = 8}, {jewel_name = 'clock', special_power = 2}");
+    Put(*board, 0, 0, 0);
+    Put(*board, 1, 1, 3);
+    Put(*board, 2, 2, 3);
+    board->GetJewelTypes()[3]->onBoardCount = 2;
+    board->ReleaseMoondustJewels();
+    EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty()) << "the moon is not full yet";
+    board->GetRules().moondustRemaining = 0;
+    board->ReleaseMoondustJewels();
+    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(),
+              (std::vector<GameSet*>{board->GetJewelAt(1, 1), board->GetJewelAt(2, 2)}));
+}
+
+TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'ignite', special_power = 7}");
+    ASSERT_TRUE(board->GetTorches().empty());
+    const int before = LogCount("No torch at position 0 2");
+    EXPECT_TRUE(board->GetTorchFires().IsBurning(0, 2));
+    EXPECT_TRUE(board->GetRules().isTorchBurning(*board->GetCell(0, 2))) << "no torch waits for an ignite jewel";
+    Put(*board, 0, 2, 3);
+    Mark(*board, {{0, 2}});
+    board->ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_FALSE(board->GetFireSound()) << "nothing was lit";
+    EXPECT_EQ(LogCount("No torch at position 0 2"), before + 1) << "said once";
+}
+
+TEST_F(JBSpecialsTest, AFireBoardWithoutTorchCellsCouldNeverBeWon)
+{
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit1 = {board_definition = {{2, 2}}, special_board_feature = 4, "
+            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
+            "board_time = 1}}}");
+    EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), "Board jb has fire but no torch cells in visit1");
+}
+
+TEST_F(JBSpecialsTest, ALitTorchBurnsItsStepsGoesOutAndShowsUnlit)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4",
+                              ", {jewel_name = 'ignite', special_power = 7}");
+    Particles();
+    Put(*board, 0, 2, 3);
+    Mark(*board, {{0, 2}});
+    board->ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_TRUE(board->GetFireSound()) << "the fire sound loops once a torch burns";
+    EXPECT_EQ(board->GetTorches()[0].state, 1u);
+    EXPECT_EQ(Particles(), Strings{"565,279 particles/ignition_torch.lua"});
+    EXPECT_EQ(TorchSteps(*board, 3900),
+              (Strings{"400 particles/combustion_torch.lua", "900 particles/combustion_torch.lua",
+                       "1400 particles/combustion_torch.lua", "1900 particles/combustion_torch.lua",
+                       "2400 particles/combustion_torch.lua", "2900 particles/extinction_torch.lua"}));
+    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "unlit again at 3800";
+    EXPECT_FALSE(board->GetRules().allTorchesLit);
+}
+
+TEST_F(JBSpecialsTest, ASecondIgniteKeepsTheBurningSteps)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4");
+    board->GetTorchFires().Ignite(0, 2);
+    TorchSteps(*board, 1000);
+    const int32_t ticks = board->GetTorches()[0].ticksBurned;
+    EXPECT_EQ(ticks, 2);
+    board->GetTorchFires().Ignite(0, 2);
+    EXPECT_EQ(board->GetTorches()[0].ticksBurned, ticks);
+}
+
+TEST_F(JBSpecialsTest, TorchesThatAllBurnedTogetherGoOutAgainInTheNextGame)
+{
+    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4",
+                              ", {jewel_name = 'ignite', special_power = 7}");
+    Put(*board, 1, 1, 3);
+    board->GetTorchFires().Ignite(0, 2);
+    board->GetTorchFires().Ignite(2, 0);
+    TorchSteps(*board, 400);
+    EXPECT_TRUE(board->GetRules().allTorchesLit);
+    EXPECT_TRUE(board->GetTorches()[0].burnForever && board->GetTorches()[1].burnForever);
+    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(), std::vector<GameSet*>{board->GetJewelAt(1, 1)})
+        << "the ignite jewels on the board explode";
+    TorchSteps(*board, 5000);
+    EXPECT_EQ(board->GetTorches()[0].state, 1u) << "burning for ever";
+
+    board->GetTorchFires().ResetAll();
+    for (const Torch& torch : board->GetTorches()) {
+        EXPECT_EQ(torch.state, 0u);
+        EXPECT_FALSE(torch.burnForever) << "the level's setting is back";
+        EXPECT_EQ(torch.ticksBurned, 0);
+    }
+    board->GetTorchFires().Ignite(0, 2);
+    TorchSteps(*board, 3900);
+    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "the lone torch went out";
+}
+
+TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
+{
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'coin', special_power = 1}");
+    Put(*board, 2, 0, 3);
+    Put(*board, 0, 1, 3);
+    Put(*board, 0, 0, 3);
+    m_recording->queued.clear();
+    Mark(*board, {{2, 0}, {0, 1}, {0, 0}});
+    board->ApplySpecialPower(SpecialPower::kGoldCoin);
+    std::vector<std::pair<int, int>> coins;
+    for (const QL50::TVec2& coin : board->GetCoinQueue())
+        coins.emplace_back(int(coin.x), int(coin.y));
+    EXPECT_EQ(coins, (std::vector<std::pair<int, int>>{{460, 278}, {512, 278}, {460, 382}}));
+    EXPECT_EQ(m_recording->queued, Strings{"SpecialAdded() @1550 on hud 4"});
+}
+
+TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
+{
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                              "special_board_feature = 2, maximumStormInterval = 20000, minimumStormInterval = 5000");
+    board->SetBoardState(BoardState::kIdle);
+    board->StartJewelBoard();
+    board->SetBoardState(BoardState::kAwaitingInput);
+    TakeSounds();
+    auto storms = [&](int ms) {
+        int count = 0;
+        for (int t = 0; t < ms; t += 10) {
+            Advance(10);
+            board->UpdateSpecials();
+            for (const std::string& sound : TakeSounds())
+                count += sound == "sounds/sandstorm.ogg";
+        }
+        return count;
+    };
+    EXPECT_EQ(storms(19990), 0);
+    EXPECT_EQ(storms(10), 1);
+    board->SetBoardState(BoardState::kFailed);
+    EXPECT_EQ(storms(25000), 0) << "waits through the lost-board question";
+    EXPECT_TRUE(board->IsStormDue());
+    board->PauseForTests();
+    board->SetBoardState(BoardState::kBusy);
+    EXPECT_EQ(storms(100), 0) << "and through a pause";
+}
+
+
+TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
+{
+    struct Case
+    {
+        const char* name;
+        int gold;
+        int swap;
+        bool goldCell;
+        bool held;
+        const char* dot;
+    } const cases[] = {
+        {"jb", 4001, 5000, true, false, nullptr},
+        {"jb_merchants_backroom", 0, 5000, true, false, nullptr},
+        {"jb_merchants_backroom", 4001, 4001, true, false, nullptr},
+        {"jb_merchants_backroom", 4001, 5000, false, false, nullptr},
+        {"jb_merchants_backroom", 4001, 5000, true, true, "hud dot JbGold at 512,330"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.gold) + " " + std::to_string(c.swap));
+        m_recording->states["jb_gold"] = c.gold;
+        m_recording->states["jb_swap"] = c.swap;
+        auto board = PlayBoard("rgb/gbr/brg", c.name);
+        board->SetBoardState(BoardState::kBusy);
+        if (c.goldCell)
+            board->MakeGoldTile(1, 1);
+        board->SetSwapTipPendingForTests();
+        Take();
+        m_recording->queued.clear();
+        board->ClearExplosions();
+        EXPECT_EQ(board->IsSwapTipPending(), c.held);
+        const Strings dots = Matching(Take(), "hud dot");
+        EXPECT_EQ(dots, c.dot != nullptr ? Strings{c.dot} : Strings{});
+        m_recording->queued.clear();
+        board->DoFall();
+        EXPECT_EQ(Matching(m_recording->queued, "DoFall();").size(), c.held ? 1u : 0u)
+            << "held boards ask again 300 ms later";
+        board.reset();
+    }
+}
+
+
+TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTipsHold)
+{
+    LatchHud& hud = UseLatchHud();
+    auto board = PlayBoard("rgb/gbr/brg", "jb_merchants_backroom");
+    board->SetBoardState(BoardState::kAwaitingInput);
+    board->StartHintTimer(false);
+    board->SetSwapTipPendingForTests();
+
+    board->SetVisibleStatus(ElementVisibility::kHidden);
+    Take();
+    board->OnGuideBalloonShown(nullptr);
+    EXPECT_FALSE(board->IsInputLocked()) << "a precached board is left alone";
+    EXPECT_FALSE(hud.latched);
+    EXPECT_EQ(Take(), Strings{});
+    board->SetVisibleStatus(ElementVisibility::kShown);
+
+    board->OnGuideBalloonShown(nullptr);
+    EXPECT_TRUE(board->IsInputLocked());
+    EXPECT_TRUE(hud.latched);
+    EXPECT_TRUE(board->GetHintTimer()->IsPaused());
+    EXPECT_EQ(Matching(Take(), "hud reset"), Strings{"hud reset hidden"});
+    board->AfterGuideBalloon("jb_merchants_backroom@bal@swap");
+    EXPECT_FALSE(board->IsInputLocked());
+    EXPECT_FALSE(hud.latched);
+    EXPECT_TRUE(board->GetHintTimer()->IsRunning());
+    const Strings closing = Take();
+    EXPECT_EQ(Matching(closing, "hud count"), Strings{"hud count from now"}) << "the open balloon's time is not charged";
+    EXPECT_EQ(Matching(closing, "hud reset"), Strings{"hud reset shown"});
+    EXPECT_TRUE(board->IsSwapTipPending());
+    board->OnGuideBalloonShown(nullptr);
+    board->AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
+    EXPECT_FALSE(board->IsSwapTipPending());
+}
+
+
+TEST_F(JBCourseTest, CtrlPausesAGameInPlayAndSixLetsASwapThroughOnlyInCheatMode)
+{
+    auto board = PlayBoard("rgb/gbr/brg");
+    board->SetContainerType(ContainerSlot::kMain);
+    m_window->container.AddSurface(board);
+    SetBoardContainersForTests(&m_window->container, &m_window->container);
+    struct Case
+    {
+        int state;
+        bool paused;
+    } const cases[] = {
+        {BoardState::kUpgrades, false}, {BoardState::kStarting, false}, {BoardState::kAwaitingInput, true},
+        {BoardState::kBusy, true},      {BoardState::kSolved, false},   {BoardState::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        board->StartAfterUpgrades();
+        board->SetBoardState(c.state);
+        bool handled = false;
+        board->OnKeyDown(QL50::kKeyControl, 0, handled);
+        EXPECT_EQ(board->IsPaused(), c.paused);
+        EXPECT_FALSE(handled);
+    }
+    board->StartAfterUpgrades();
+    for (bool cheat : {false, true}) {
+        GetSession()->SetCheatMode(cheat);
+        board->SetFreeSwapPending(0);
+        bool handled = false;
+        board->OnKeyDown('6', 0, handled);
+        EXPECT_EQ(handled, cheat);
+        EXPECT_EQ(board->GetFreeSwapPending(), cheat ? 1 : 0);
+    }
+    GetSession()->SetCheatMode(false);
+}
+
+
+TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud)
+{
+    auto board = std::make_shared<PremiumJewelboardSurface>("jb/");
+    board->SetName("jb");
+    board->SetRect(QL50::TRect(0, 0, 1024, 768));
+    board->Load();
+    board->ResetStart();
+    EXPECT_EQ(board->GetTypeName(), QL50::str("jewelboard_surface")) << "the board's type script";
+    EXPECT_TRUE(board->IsOfKind(JBSurface::kKind));
+    board->SetBoardState(BoardState::kAwaitingInput);
+    Take();
+    board->Activate();
+    Strings hud;
+    for (const std::string& line : Take())
+        if (line.rfind("hud ", 0) == 0 && line != "hud shown")
+            hud.push_back(line);
+    EXPECT_EQ(hud, (Strings{"hud base state", "hud score counter", "hud reset shown", "hud skip shown",
+                            "hud bonus refunded", "hud reset shown", "hud back shown", "hud skip hidden",
+                            "hud adventure parts hidden"}))
+        << "the board's activation first";
+}
+
+
+TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
+{
+    for (const char* item : {"jb_quickmatch", "jb_ctrl", "jb_iswap", "jb_gold"})
+        m_recording->states[item] = 4001;
+    m_recording->states["jb_swap"] = 5000;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
+    board->SetGoldTilesMadeForTests(80);
+    board->MakeGoldTile(0, 0);
+    Take();
+    m_recording->queued.clear();
+    board->OfferFeatureTips();
+    board->ShowSwapTip(0, 1);
+    board->ShowGoldTip();
+    EXPECT_EQ(Tips(), Strings{});
+    for (const char* item : {"jb_quickmatch", "jb_ctrl", "jb_iswap", "jb_gold"})
+        EXPECT_EQ(m_recording->states[item], 4001) << item;
+}
+
+TEST_F(JBSpecialsTest, QuickMatchAndCtrlTipsComePastThirtyAndSeventyGoldCells)
+{
+    struct Case
+    {
+        uint32_t gold;
+        int quick;
+        int ctrl;
+    } const cases[] = {{30, 4001, 4001}, {31, 5000, 4001}, {70, 5000, 4001}, {71, 5000, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gold);
+        m_recording->states["jb_quickmatch"] = 4001;
+        m_recording->states["jb_ctrl"] = 4001;
+        auto board = PlayBoard("rgr/grb/bgb", "jb_merchants_backroom");
+        board->SetGoldTilesMadeForTests(c.gold);
+        Take();
+        m_recording->queued.clear();
+        board->OfferFeatureTips();
+        EXPECT_EQ(m_recording->states["jb_quickmatch"], c.quick);
+        EXPECT_EQ(m_recording->states["jb_ctrl"], c.ctrl);
+        const Strings dots = Matching(Take(), "hud dot JbQmatch");
+        EXPECT_EQ(dots.size(), c.quick == 5000 ? 1u : 0u) << "at a possible move";
+    }
+}
+
+TEST_F(JBSpecialsTest, TheMoondustTipPointsAtTheLaterJewelOnceEveryJewelRests)
+{
+    m_recording->states["jb_moondust1"] = 4001;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8",
+                              ", {jewel_name = 'moon', special_power = 8}");
+    board->GetRules().allTorchesLit = true;
+    Put(*board, 0, 2, 3);
+    Put(*board, 1, 0, 3);
+    Put(*board, 2, 2, 0);
+    board->GetJewelTypes()[3]->onBoardCount = 2;
+    board->GetJewelAt(2, 2)->motion = GameSet::kMoving;
+    Take();
+    board->ShowSpecialJewelTip(8, true, "jb_moondust1", SpecialPower::kMoondust, "JbMoondust");
+    EXPECT_EQ(Tips(), Strings{}) << "a jewel still moves";
+    board->GetJewelAt(2, 2)->motion = GameSet::kIdle;
+    board->OfferFeatureTips();
+    EXPECT_EQ(Tips(), (Strings{"hud dot JbMoondust at 460,330", "state jb_moondust1 5000"}));
+}
+
+TEST_F(JBSpecialsTest, AWarehouseWithoutBuriedCellsConsumesItsTipSilently)
+{
+    m_recording->states["jb_burried"] = 4001;
+    auto plain = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
+    plain->GetRules().coversPresent = true;
+    Take();
+    m_recording->queued.clear();
+    plain->OfferFeatureTips();
+    EXPECT_EQ(Tips(), Strings{"state jb_burried 5000"});
+    m_recording->states["jb_burried"] = 4001;
+    plain->GetCell(1, 2)->buried = true;
+    plain->OfferFeatureTips();
+    EXPECT_EQ(Tips(), (Strings{"state jb_burried 5000",
+                               "ShowTooltipAt( 564.000000, 330.000000, 'JbBurried') @2500 on  4"}));
+}
+
+TEST_F(JBSpecialsTest, AStormShowsTheFirstStormTipAloneWhileItIsPending)
+{
+    for (const char* item : {"jb_sandstorm1", "jb_sandstorm2", "jb_sandstorm3"})
+        m_recording->states[item] = 4001;
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 2");
+    Take();
+    m_recording->queued.clear();
+    board->ShowSandstormTip(1);
+    board->ShowSandstormTip(3);
+    EXPECT_EQ(Tips(), (Strings{"hud dot JbSandstorm1 at 612,386",
+                               "SetLOState('jb_sandstorm1',EnumLIS.CustomEndState); @2000 on  4"}));
 }
 
 } // namespace

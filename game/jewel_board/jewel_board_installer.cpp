@@ -32,15 +32,7 @@ public:
     {
         return std::dynamic_pointer_cast<JBSurface>(surface) != nullptr;
     }
-    void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override
-    {
-        // The board's time is the HUD's countdown; a finished one stays so.
-        auto hud = std::dynamic_pointer_cast<HudSurface>(GetDialogsInterface().GetHud(true));
-        if (hud && hud->GetRemainingMs() != 0)
-            hud->SetRemainingMs(hud->GetRemainingMs() + ms);
-        if (AnimationManager* animations = GetAnimationManager())
-            animations->RestartAnimation("FlashTimer");
-    }
+    void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override { JBSurface::AddTime(ms); }
     void HideBonusOverlays(const std::shared_ptr<BasicSurface>& surface) override
     {
         auto board = std::dynamic_pointer_cast<JBSurface>(surface);
@@ -68,6 +60,8 @@ void InstallGameJewelBoard()
         return;
     installed = true;
     RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
+    RegisterSurfaceType("premium_jewelboard_surface",
+                        [](const str& root) { return std::make_shared<PremiumJewelboardSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
     SetHudBoardFace(&g_face);
     SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },

@@ -1,0 +1,179 @@
+// What special jewels do when they explode, the torches of a fire board, the
+// moon of a moondust board and the storms of a desert board.
+#include "game/jewel_board/jb_surface.h"
+#include "game/hud/hud_surface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/animation/animation_manager.h"
+#include "game/core/extended_sound_instance.h"
+#include "game/core/extended_sound_manager.h"
+#include "game/core/fatal_error.h"
+#include "game/core/scene_logic_interface.h"
+#include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
+#include "core/platform/format.h"
+
+#include <algorithm>
+
+using namespace QL50;
+
+namespace zandor_interactive {
+
+namespace {
+
+constexpr uint32_t kStormFeature = 2;
+constexpr uint32_t kFireFeature = 4;
+constexpr uint32_t kMoondustFeature = 8;
+constexpr int32_t kMoonPhaseCount = 10;
+constexpr int kHudKind = 4;
+constexpr int kSpecialAddedDelay = 1550;
+constexpr uint32_t kStormCoverDelay = 1000;
+
+} // namespace
+
+void JBSurface::ApplySpecialPower(int32_t power)
+{
+    const std::vector<CellPos>& list = m_rules.explosionList;
+    if (list.empty())
+        return;
+    const CellPos first = list.front();
+    switch (power) {
+    case SpecialPower::kClock: {
+        const BoardCell* cell = GetCell(first.x, first.y);
+        const uint32_t type = cell != nullptr ? cell->GetJewelTypeIndex() : uint32_t(-1);
+        if (m_timeUpPending || type >= m_jewelTypes.size())
+            break;
+        const int64_t ms = int64_t(m_jewelTypes[type]->bonus) * int64_t(list.size());
+        AddTime(uint32_t(std::max<int64_t>(ms, 0)));
+        break;
+    }
+    case SpecialPower::kGoldCoin:
+        CollectCoinsOfExplosion();
+        break;
+    case SpecialPower::kMoondust:
+        if (m_rules.moondustRemaining <= 0)
+            break;
+        m_rules.moondustRemaining = std::max<int32_t>(0, m_rules.moondustRemaining - int32_t(list.size()));
+        ShowMoonPhase();
+        break;
+    case SpecialPower::kIgnite: {
+        const BoardCell* cell = GetCell(first.x, first.y);
+        if (cell == nullptr || cell->torchNumber == 0 || !m_torchFires.Ignite(first.x, first.y))
+            break;
+        if (!m_fireSound)
+            m_fireSound = PlaySoundFromDatabase("jb_torch", 1.0f, true, 0, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void JBSurface::AddTime(uint32_t ms)
+{
+    // A countdown at 0 has ended: it only flashes.
+    auto hud = std::dynamic_pointer_cast<HudSurface>(GetDialogsInterface().GetHud(true));
+    if (hud && hud->GetRemainingMs() != 0)
+        hud->SetRemainingMs(hud->GetRemainingMs() + ms);
+    if (AnimationManager* animations = GetAnimationManager())
+        animations->RestartAnimation("FlashTimer");
+}
+
+void JBSurface::CollectCoinsOfExplosion()
+{
+    std::vector<TVec2> coins;
+    for (const CellPos& at : m_rules.explosionList) {
+        BoardCell* cell = GetCell(at.x, at.y);
+        if (cell == nullptr || !cell->jewel || cell->jewel->set == nullptr)
+            continue;
+        StopJewelMotion(*cell, true);
+        coins.push_back(cell->jewel->set->GetCenter());
+    }
+    CollectCoins(coins);
+    GetSceneLogicInterface().QueueDelayedLuaCall("SpecialAdded()", kSpecialAddedDelay, "hud", kHudKind, str());
+}
+
+void JBSurface::ShowMoonPhase()
+{
+    const int32_t collected = m_moondustNeeded - m_rules.moondustRemaining;
+    const int32_t phase = std::min(kMoonPhaseCount, collected / std::max<int32_t>(m_moondustStep, 1) + 1);
+    VisualItemManager* items = GetItemManager();
+    if (items == nullptr)
+        return;
+    if (phase > 1)
+        if (VisualItemSet* set = items->GetSet(Format("%s_ef_moonphase%i", GetName(), int(phase - 1)), true))
+            set->SetEnabled(false);
+    if (VisualItemSet* set = items->GetSet(Format("%s_ef_moonphase%i", GetName(), int(phase)), true))
+        set->SetEnabled(true);
+}
+
+bool JBSurface::LightAllIgnites()
+{
+    for (const Torch& torch : m_torchFires.GetTorches())
+        if (torch.state == 0)
+            return false;
+    if (!m_rules.allTorchesLit)
+        for (BoardRow& row : m_board)
+            for (BoardCell& cell : row)
+                if (cell.jewel && GetSpecialPower(int32_t(cell.x), int32_t(cell.y)) == SpecialPower::kIgnite)
+                    m_jewels.Add(cell.jewel.get());
+    m_rules.allTorchesLit = true;
+    return true;
+}
+
+void JBSurface::ReleaseMoondustJewels()
+{
+    if ((m_rules.specialFeatures & kMoondustFeature) == 0 || m_rules.moondustRemaining != 0)
+        return;
+    // Any kind of moondust the level lists, wherever it stands in the list.
+    bool onBoard = false;
+    for (const std::unique_ptr<JewelType>& type : m_jewelTypes)
+        onBoard = onBoard || (type->specialPower == SpecialPower::kMoondust && type->onBoardCount > 0);
+    if (!onBoard)
+        return;
+    for (BoardRow& row : m_board)
+        for (BoardCell& cell : row)
+            if (cell.jewel && GetSpecialPower(int32_t(cell.x), int32_t(cell.y)) == SpecialPower::kMoondust)
+                m_jewels.Add(cell.jewel.get());
+}
+
+void JBSurface::StartStormTimer()
+{
+    m_stormTimer = CreateBasicSequencer(uint32_t(std::max<int32_t>(maximumStormInterval, 0)), true, false);
+    m_stormDue = false;
+}
+
+void JBSurface::UpdateSpecials()
+{
+    m_torchFires.Update();
+    if ((m_rules.specialFeatures & kStormFeature) == 0)
+        return;
+    if (!m_stormDue && m_stormTimer) {
+        m_stormTimer->Update();
+        if (m_stormTimer->IsAtEnd()) {
+            ClearStormTimer();
+            m_stormDue = true;
+        }
+    }
+    if (!m_stormDue || m_paused || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy))
+        return;
+    ShowSandstormTip(1);
+    ShowSandstormTip(3);
+    PlayActionSound("jb_sandstorm", 1.0f);
+    QueueBoardCall("StormObscurers()", kStormCoverDelay);
+    SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
+    StartStormTimer();
+}
+
+void PremiumJewelboardSurface::Activate()
+{
+    JBSurface::Activate();
+    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+        hud->HideAdventureHud();
+    if (AnimationManager* animations = GetAnimationManager())
+        animations->PatternHalfAnimShow("HudStatePremiumJewelboard");
+}
+
+} // namespace zandor_interactive
