@@ -5356,9 +5356,13 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::map<std::string, std::string> stores = MechanismStores(UserData());
     ASSERT_EQ(stores.size(), 1u) << "one store 5 file for the puzzle's visit";
-    const std::string& store = stores.begin()->second;
-    EXPECT_NE(store.find(std::string("gear\0", 5)), std::string::npos);
-    EXPECT_NE(store.find(std::string("gearplace\0", 10)), std::string::npos);
+    // The profile's number, then the store, the surface and the visit.
+    const std::string name = stores.begin()->first;
+    EXPECT_EQ(name.find_first_not_of("0123456789"), name.find("_5mech_visit1.dat")) << name;
+    // One record: "gear" placed (3) on "gearplace"; the lever that is in
+    // place from the start is not kept.
+    const std::string gear("\x01\0\0\0" "\x05\0\0\0" "gear\0" "\x03\0\0\0" "\x0a\0\0\0" "gearplace\0", 31);
+    EXPECT_EQ(stores.begin()->second, gear);
 
     // The next start reads store 5 back when the puzzle opens: the gear is on
     // its target without its code, and not in the bar.
