@@ -3514,13 +3514,12 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
 // map for the atoms to switch to, and each is entered from the study by Lua.
 namespace {
 
-void AddBoardPuzzleFixtures(const std::string& assets)
+// The fixture folder's surfaces, logical items and texts join the copy's:
+// its surfaces.lua is appended to the surface list, the logic's table is
+// renamed Blocks for its global_lo_additions.lua, which returns it, and its
+// strings_rows.xml joins the string table.
+void JoinFixtureSurfacesLogicAndTexts(const std::string& assets, const std::string& fixtures)
 {
-    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/board_puzzles/";
-    for (const char* folder : {"minigames", "scenes", "scripts"})
-        std::filesystem::copy(fixtures + folder, assets + folder,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n" << ReadFile(fixtures + "surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
     const size_t table = logic.find("\nreturn {\n");
@@ -3528,12 +3527,21 @@ void AddBoardPuzzleFixtures(const std::string& assets)
     logic.replace(table, 10, "\nlocal Blocks = {\n");
     std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
                                                            << ReadFile(fixtures + "global_lo_additions.lua");
-    // Their texts join the string table.
     std::string strings = ReadFile(assets + "strings.xml");
     const size_t end = strings.find("  </Table>");
     ASSERT_NE(end, std::string::npos);
     strings.insert(end, ReadFile(fixtures + "strings_rows.xml"));
     std::ofstream(assets + "strings.xml") << strings;
+}
+
+void AddBoardPuzzleFixtures(const std::string& assets)
+{
+    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/board_puzzles/";
+    for (const char* folder : {"minigames", "scenes", "scripts"})
+        std::filesystem::copy(fixtures + folder, assets + folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     for (const char* root : {"minigames/atomix/", "minigames/tokens/", "minigames/rings/", "scenes/map/"}) {
         std::filesystem::create_directories(assets + root + "images");
         std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
@@ -5210,18 +5218,7 @@ void AddMechanismFixtures(const std::string& assets)
     std::filesystem::copy_file(level + "mechanical_puzzle_surface.lua",
                                assets + "minigames/mech/mechanical_puzzle_surface.lua");
     std::filesystem::copy_file(level + "type_script.lua", assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
-    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n" << ReadFile(fixtures + "surfaces.lua");
-    std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn {\n");
-    ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 10, "\nlocal Blocks = {\n");
-    std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
-                                                           << ReadFile(fixtures + "global_lo_additions.lua");
-    std::string strings = ReadFile(assets + "strings.xml");
-    const size_t end = strings.find("  </Table>");
-    ASSERT_NE(end, std::string::npos);
-    strings.insert(end, ReadFile(fixtures + "strings_rows.xml"));
-    std::ofstream(assets + "strings.xml") << strings;
+    JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     std::string sounds = ReadFile(assets + "scripts/common_sounds.lua");
     const size_t actions = sounds.find("action_sounds = {\n");
     ASSERT_NE(actions, std::string::npos);
