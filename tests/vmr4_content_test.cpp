@@ -66,6 +66,7 @@
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
+#include "game/minigames_difference/mechanical_puzzle_surface.h"
 #include "game/minigames_placement/puzzle_surface.h"
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -3516,13 +3517,12 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
 // map for the atoms to switch to, and each is entered from the study by Lua.
 namespace {
 
-void AddBoardPuzzleFixtures(const std::string& assets)
+// The fixture folder's surfaces, logical items and texts join the copy's:
+// its surfaces.lua is appended to the surface list, the logic's table is
+// renamed Blocks for its global_lo_additions.lua, which returns it, and its
+// strings_rows.xml joins the string table.
+void JoinFixtureSurfacesLogicAndTexts(const std::string& assets, const std::string& fixtures)
 {
-    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/board_puzzles/";
-    for (const char* folder : {"minigames", "scenes", "scripts"})
-        std::filesystem::copy(fixtures + folder, assets + folder,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n" << ReadFile(fixtures + "surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
     const size_t table = logic.find("\nreturn {\n");
@@ -3530,12 +3530,21 @@ void AddBoardPuzzleFixtures(const std::string& assets)
     logic.replace(table, 10, "\nlocal Blocks = {\n");
     std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
                                                            << ReadFile(fixtures + "global_lo_additions.lua");
-    // Their texts join the string table.
     std::string strings = ReadFile(assets + "strings.xml");
     const size_t end = strings.find("  </Table>");
     ASSERT_NE(end, std::string::npos);
     strings.insert(end, ReadFile(fixtures + "strings_rows.xml"));
     std::ofstream(assets + "strings.xml") << strings;
+}
+
+void AddBoardPuzzleFixtures(const std::string& assets)
+{
+    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/board_puzzles/";
+    for (const char* folder : {"minigames", "scenes", "scripts"})
+        std::filesystem::copy(fixtures + folder, assets + folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     for (const char* root : {"minigames/atomix/", "minigames/tokens/", "minigames/rings/", "scenes/map/"}) {
         std::filesystem::create_directories(assets + root + "images");
         std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
@@ -5435,5 +5444,205 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
     EXPECT_TRUE(IsNear(seen.firstRow, 128, 128, 128)) << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
     EXPECT_TRUE(IsNear(seen.secondRow, 200, 200, 200)) << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
     EXPECT_TRUE(seen.menuAfter);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The mechanism puzzle, which the sample content does not ship: its fixture
+// joins a copy of it as an area of the study's block, with its targets, its
+// door and the two parts the inventory carries, and is entered by Lua.
+namespace {
+
+void AddMechanismFixtures(const std::string& assets)
+{
+    const std::string level = std::string(VMR4_FIXTURES_DIR) + "/mechanical_puzzle/";
+    const std::string fixtures = level + "in_game/";
+    std::filesystem::copy(fixtures + "minigames", assets + "minigames",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(assets + "minigames/mech/images");
+    std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
+                               assets + "minigames/mech/images/palette.png");
+    // The level and its type script are the surface tests' own.
+    std::filesystem::copy_file(level + "mechanical_puzzle_surface.lua",
+                               assets + "minigames/mech/mechanical_puzzle_surface.lua");
+    std::filesystem::copy_file(level + "type_script.lua", assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
+    JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
+    std::string sounds = ReadFile(assets + "scripts/common_sounds.lua");
+    const size_t actions = sounds.find("action_sounds = {\n");
+    ASSERT_NE(actions, std::string::npos);
+    sounds.insert(actions + 18, ReadFile(fixtures + "sound_rows.lua"));
+    std::ofstream(assets + "scripts/common_sounds.lua") << sounds;
+    for (const char* part : {"gear", "key"})
+        std::filesystem::copy_file(assets + "icons/images/icons_pr_inv_key.png",
+                                   assets + "icons/images/icons_pr_mech_inv_" + part + ".png");
+}
+
+game::MechanicalPuzzleSurface* ShownMechanism(game::PuzzleLogicalSequence& sequence)
+{
+    return ShownPuzzle<game::MechanicalPuzzleSurface>(sequence, "mech", "yellow");
+}
+
+// The puzzle's store 5 files in the user data folder, by name.
+std::map<std::string, std::string> MechanismStores(const std::string& userData)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(userData)) {
+        const std::string name = file.path().filename().string();
+        if (name.find("_5mech_visit") != std::string::npos)
+            files[name] = ReadFile(file.path().string());
+    }
+    return files;
+}
+
+} // namespace
+
+// The gear is carried from the inventory bar to its target by clicks: it
+// shows there, its own code starts the mechanism, which fails without the
+// key and comes back to rest two seconds later; Lua resets it with the gear
+// kept and makes it succeed, once. Store 5 holds the gear after the exit, and
+// the next run shows it on its target again without running its code.
+TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnItAgainNextRun)
+{
+    constexpr int kFrames = 900;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    AddMechanismFixtures(Assets());
+    struct Seen
+    {
+        std::string targetBefore, lever, targetAfter, afterReset;
+        bool onBar = false, held = false, gearPlaced = false, busy = false;
+        uint32_t gearState = 0, target = 0;
+        game::MechanicalPuzzleSurface::MechanismStage stageAfterDrop{};
+        int placedAt = -1, idleAt = -1, solvedCount = -1;
+    } seen;
+    int frameNow = 0;
+    const auto solved = []() {
+        return game::GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(
+            game::MechanicalPuzzleSurface::kSolvedMechanismStatistic);
+    };
+    PlayThrough play;
+    play.Add("the study", nullptr, StudyShownWithTheRealHud);
+    play.Add("the mechanism with the gear in the bar",
+             [](auto&) { RunLua("SetLOState('mech_inv_gear', 1004) PrecacheAndSwitchTo('mech')"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 const auto entry = EdithsEntry("mech_inv_gear");
+                 if (ShownMechanism(s) == nullptr || entry == nullptr || CurrentHud() == nullptr)
+                     return false;
+                 seen.onBar = CurrentHud()->HasInventoryDrawer(entry.get());
+                 seen.targetBefore = PaletteName(PixelNow(350, 350));
+                 seen.lever = PaletteName(PixelNow(550, 350));
+                 return true;
+             });
+    // The bar is in; the puzzle's HUD does not take the mouse, so the bar
+    // comes out by the HUD's own call, as the circuit puzzle brings it.
+    play.Add("the bar shown", [](auto&) { CurrentHud()->SetInventoryShown(true); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Click("the gear in slot 1", 568, 720, "mech_inv_gear", 1003, [&](game::PuzzleLogicalSequence&) {
+        const auto entry = EdithsEntry("mech_inv_gear");
+        seen.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
+    });
+    play.Add("the gear on its target", [](auto&) { ClickAndMoveAway(350, 350); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+                 if (puzzle == nullptr || PaletteName(PixelNow(350, 350)) != "red")
+                     return false;
+                 seen.targetAfter = "red";
+                 seen.gearPlaced = puzzle->IsMechanicalItemPlaced("gear");
+                 seen.gearState = StateOf(s, "mech_inv_gear");
+                 seen.target = StateOf(s, "mech_lo_gearplace");
+                 seen.stageAfterDrop = puzzle->GetStage();
+                 seen.placedAt = frameNow;
+                 return true;
+             });
+    play.Add("the failure's end", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+        if (puzzle == nullptr || puzzle->GetStage() != game::MechanicalPuzzleSurface::MechanismStage::Idle)
+            return false;
+        seen.idleAt = frameNow;
+        return true;
+    });
+    play.Add("the reset", [](auto&) { RunLua("MechanismReset()"); }, [&](game::PuzzleLogicalSequence& s) {
+        if (ShownMechanism(s) == nullptr)
+            return false;
+        seen.afterReset = PaletteName(PixelNow(350, 350));
+        return true;
+    });
+    play.Add("the success, twice", [](auto&) { RunLua("MechanismSucceeded() MechanismSucceeded()"); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+                 if (puzzle == nullptr || !puzzle->IsBusy())
+                     return false;
+                 seen.busy = true;
+                 seen.solvedCount = solved();
+                 return true;
+             });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.onBar);
+    EXPECT_EQ(seen.targetBefore, "other") << "the target's region is not drawn";
+    EXPECT_EQ(seen.lever, "green") << "the lever is in place from the start";
+    EXPECT_TRUE(seen.held) << "slot 1's gear hangs on the mouse";
+    EXPECT_EQ(seen.targetAfter, "red");
+    EXPECT_TRUE(seen.gearPlaced);
+    EXPECT_EQ(seen.gearState, 1000u) << "the gear is used up";
+    EXPECT_EQ(seen.target, 2u) << "its target is taken";
+    EXPECT_EQ(seen.stageAfterDrop, game::MechanicalPuzzleSurface::MechanismStage::Running)
+        << "the gear's own code started the mechanism";
+    // The failed effect's two seconds at 16 ms a frame.
+    EXPECT_GE(seen.idleAt - seen.placedAt, 2000 / 16 - 2);
+    EXPECT_LE(seen.idleAt - seen.placedAt, 2000 / 16 + 10);
+    EXPECT_EQ(seen.afterReset, "red") << "a reset keeps the saved gear";
+    EXPECT_TRUE(seen.busy) << "the success callback ran";
+    EXPECT_EQ(seen.solvedCount, 1) << "one solved mechanism counted, though asked twice";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    const std::map<std::string, std::string> stores = MechanismStores(UserData());
+    ASSERT_EQ(stores.size(), 1u) << "one store 5 file for the puzzle's visit";
+    // The profile's number, then the store, the surface and the visit.
+    const std::string name = stores.begin()->first;
+    EXPECT_EQ(name.find_first_not_of("0123456789"), name.find("_5mech_visit1.dat")) << name;
+    // One record: "gear" placed (3) on "gearplace"; the lever that is in
+    // place from the start is not kept.
+    const std::string gear("\x01\0\0\0" "\x05\0\0\0" "gear\0" "\x03\0\0\0" "\x0a\0\0\0" "gearplace\0", 31);
+    EXPECT_EQ(stores.begin()->second, gear);
+
+    // The next start reads store 5 back when the puzzle opens: the gear is on
+    // its target without its code, and not in the bar.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct SecondRun
+    {
+        std::string target;
+        bool placed = false, inBar = true;
+        uint32_t gearState = 0;
+        game::MechanicalPuzzleSurface::MechanismStage stage{};
+    } two;
+    PlayThrough again;
+    again.Add("the study", nullptr, StudyShownWithTheRealHud);
+    again.Add("the mechanism", [](auto&) { RunLua("PrecacheAndSwitchTo('mech')"); },
+              [&](game::PuzzleLogicalSequence& s) {
+                  game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+                  if (puzzle == nullptr)
+                      return false;
+                  two.target = PaletteName(PixelNow(350, 350));
+                  two.placed = puzzle->IsMechanicalItemPlaced("gear");
+                  two.stage = puzzle->GetStage();
+                  two.gearState = StateOf(s, "mech_inv_gear");
+                  two.inBar = EdithsEntry("mech_inv_gear") != nullptr;
+                  return true;
+              });
+    g_run.afterFrame = [&](int frame) { again.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(300, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
+    EXPECT_EQ(two.target, "red") << "the saved gear snaps back onto its target";
+    EXPECT_TRUE(two.placed);
+    EXPECT_EQ(two.stage, game::MechanicalPuzzleSurface::MechanismStage::Idle) << "without running its code";
+    EXPECT_EQ(two.gearState, 1000u);
+    EXPECT_FALSE(two.inBar);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
