@@ -4364,7 +4364,7 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
     play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
         TWindow* top = GetWindowManager()->GetTopModal();
         seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
-        return seen.newProfileModal == "scripts/new_profile_special.lua";
+        return seen.newProfileModal == "scripts/new_profile_dialog.lua";
     });
     play.Add("the name, then OK", [](auto&) {
         TypeText("Tester");
@@ -4581,7 +4581,7 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
     } seen;
     const auto created = [] { return game::GetProfileManager()->UserCreated.size(); };
     const auto dialogOpen = [](game::PuzzleLogicalSequence&) {
-        return ModalsNamed("scripts/new_profile_special.lua") == 1;
+        return ModalsNamed("scripts/new_profile_dialog.lua") == 1;
     };
     PlayThrough play;
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -4597,7 +4597,7 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
     });
     play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
     play.Add("the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
-             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_special.lua") && TitleScreenShown(s); });
+             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_dialog.lua") && TitleScreenShown(s); });
     play.Add("Play again", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
         if (!dialogOpen(s))
             return false;

@@ -45,7 +45,7 @@ namespace {
 using ButtonHandler = ParametricHandler<MainMenuSurface, const std::shared_ptr<ItemButton>&>;
 using MenuHandler = SimpleHandler<MainMenuSurface>;
 
-const char* const kNewProfileScript = "scripts/new_profile_special.lua";
+const char* const kNewProfileScript = "scripts/new_profile_dialog.lua";
 const char* const kReallyExitScript = "scripts/window/really_exit_window.lua";
 const char* const kProfilesScript = "scripts/window/profiles_window.lua";
 const char* const kReallyExitName = "really_exit";
