@@ -4753,6 +4753,15 @@ void StartTheStudysBoardWithFiveBonuses(PlayThrough& play, StudyBoardStart& seen
     });
 }
 
+// The steps played after each frame, which g_frame notes.
+void PlayEachFrame(PlayThrough& play)
+{
+    g_run.afterFrame = [&play](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+}
+
 void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
 {
     EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
@@ -4837,10 +4846,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         seen.gate = LOState("gate_board");
         return true;
     });
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
+    PlayEachFrame(play);
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
@@ -5767,10 +5773,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithTheBoughtBonusesAndLeadsBackToTheSt
         seen.countAtEnd = game::GetGameStateStore()->JbBonusCounts->Get().at(0);
         return true;
     });
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
+    PlayEachFrame(play);
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
