@@ -47,8 +47,10 @@ public:
     static constexpr unsigned kLastHintRechargeMs = 45000;
     static constexpr unsigned kTimeBonusMs = 30000;
     static constexpr int kStarHints = 12;
-    // The HUD's regions are hit though they are disabled and not shown.
-    static constexpr uint8_t kRegionHitFlags = VisualItem::kHitWhenDisabled | VisualItem::kHitWhenNotSelectable;
+    // The HUD's regions are hit by their rectangles, though they are
+    // disabled and not shown.
+    static constexpr uint8_t kRegionHitFlags =
+        VisualItem::kHitBoundsOnly | VisualItem::kHitWhenDisabled | VisualItem::kHitWhenNotSelectable;
 
     explicit HudSurface(const QL50::str& root);
     ~HudSurface() override;

@@ -708,7 +708,7 @@ void HudSurface::OnInventoryHideTimer(std::shared_ptr<Sequencer>)
     // The window's last mouse position is the cursor's.
     const TPoint mouse =
         Cursor::GetInstance() != nullptr ? Cursor::GetInstance()->GetPoint() : TPoint(-1, -1);
-    if (inventoryHideRegion != nullptr && inventoryHideRegion->HitTest(mouse, kRegionHitFlags)) {
+    if (inventoryHideRegion != nullptr && inventoryHideRegion->HitTest(mouse, 6)) {
         inventoryHideSequencer->Restart();
         return;
     }
