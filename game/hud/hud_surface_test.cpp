@@ -135,6 +135,12 @@ protected:
         }
     }
     std::shared_ptr<ItemButton> Button(const char* name) { return hud->GetButtons().GetButton(name, true); }
+    // The middle of the HUD set's rectangle.
+    TPoint CentreOf(const char* set) const
+    {
+        const TRect r = hud->GetItemManager()->GetSet(set, false)->GetBounds();
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
 
     HudTestDialogs dialogs;
     FakeBoardFace board;
@@ -405,8 +411,7 @@ TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)
 TEST_F(HudSurfaceTest, TheMouseOverTheShowRegionBringsTheBarOutWhereTheScreenAllowsIt)
 {
     HudSurface& loaded = Load();
-    const TRect r = loaded.GetItemManager()->GetSet("hud_rg_inventoryshowregion", false)->GetBounds();
-    const TPoint inside((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const TPoint inside = CentreOf("hud_rg_inventoryshowregion");
     const TPoint away(900, 300);
     for (const bool autoShow : {false, true}) {
         loaded.ResetToBaseState();
@@ -439,8 +444,9 @@ TEST_F(HudSurfaceTest, OverItsWindowsActivePuzzleTheHudFollowsTheMouse)
     container.AddSurface(hud);
     container.ActivateSurfaceByType(ContainerSlot::kMain);
     loaded.SetSceneInteractionFlag(true);
-    const TRect r = loaded.GetItemManager()->GetSet("hud_rg_inventoryshowregion", false)->GetBounds();
-    EXPECT_FALSE(container.OnMouseMove(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+    container.OnMouseMove(CentreOf("hud_pr_pause"));
+    EXPECT_EQ(Button("pause")->GetState(), ItemButton::kHover);
+    EXPECT_FALSE(container.OnMouseMove(CentreOf("hud_rg_inventoryshowregion")));
     Frames(loaded, 30);
     EXPECT_TRUE(loaded.IsAdvHudVisible());
 }
