@@ -5571,9 +5571,8 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
                  seen.lever = PaletteName(PixelNow(550, 350));
                  return true;
              });
-    // The bar is in; the puzzle's HUD does not take the mouse, so the bar
-    // comes out by the HUD's own call, as the circuit puzzle brings it.
-    play.Add("the bar shown", [](auto&) { CurrentHud()->SetInventoryShown(true); },
+    // The bar is in; the mouse over its place brings it out over the puzzle.
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
              [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
     play.Click("the gear in slot 1", 568, 720, "mech_inv_gear", 1003, [&](game::PuzzleLogicalSequence&) {
         const auto entry = EdithsEntry("mech_inv_gear");

@@ -292,8 +292,15 @@ void HudSurface::AddHubRegion(const str& name, Character::Type character)
 {
     VisualItemSet* set = Set(name);
     hubRegions[set] = character;
-    GetActivityStack()->PushActivity(ActivityRecord{0, ActivityStack::kHover | ActivityStack::kClick, 1},
-                                     set);
+    PushRegion(set);
+}
+
+void HudSurface::PushRegion(VisualItemSet* region)
+{
+    // Regions are disabled once loaded and never drawn: the hit test must
+    // look through that, or the mouse never finds them.
+    GetActivityStack()->PushActivity(
+        ActivityRecord{kRegionHitFlags, ActivityStack::kHover | ActivityStack::kClick, 1}, region);
 }
 
 void HudSurface::LoadConfig()
@@ -352,8 +359,7 @@ void HudSurface::LoadConfig()
     AddHubRegion("hud_rg_hubregionroland", Character::Roland);
     AddHubRegion("hud_rg_hubregionsilas", Character::Silas);
     for (VisualItemSet* region : {inventoryShowRegion, inventoryHideRegion})
-        GetActivityStack()->PushActivity(ActivityRecord{0, ActivityStack::kHover | ActivityStack::kClick, 1},
-                                         region);
+        PushRegion(region);
 
     scoreText = Set("hud_txt_score_value");
     timeText = Set("hud_txt_time_value");

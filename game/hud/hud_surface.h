@@ -6,6 +6,7 @@
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/button_surface_template.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/str.h"
@@ -46,6 +47,10 @@ public:
     static constexpr unsigned kLastHintRechargeMs = 45000;
     static constexpr unsigned kTimeBonusMs = 30000;
     static constexpr int kStarHints = 12;
+    // The HUD's regions are hit by their rectangles, though they are
+    // disabled and not shown.
+    static constexpr uint8_t kRegionHitFlags =
+        VisualItem::kHitBoundsOnly | VisualItem::kHitWhenDisabled | VisualItem::kHitWhenNotSelectable;
 
     explicit HudSurface(const QL50::str& root);
     ~HudSurface() override;
@@ -203,7 +208,12 @@ public:
 private:
     using ButtonHandler = void (HudSurface::*)(const std::shared_ptr<ItemButton>&);
 
+    // The HUD lies over every screen and is never the active slot: it
+    // follows the mouse whenever the walk reaches it.
+    bool TakesMouse() const override { return true; }
     VisualItemSet* Set(const QL50::str& name) const;
+    // Registers the region for hover and press in the activity stack.
+    void PushRegion(VisualItemSet* region);
     void SetText(VisualItemSet* set, const QL50::str& text);
     std::shared_ptr<ItemButton> Button(const QL50::str& name) const;
     std::shared_ptr<ItemButton> CreateHudButton(const QL50::str& name, ButtonHandler handler);

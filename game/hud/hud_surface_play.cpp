@@ -1163,7 +1163,12 @@ void HudSurface::OnMouseMove(const TPoint& point, bool& handled)
         moveTaken = true;
         return;
     }
-    handled = inventoryDrawer && inventoryDrawer->OnMouseMove(point);
+    // The slots of a bar that is not out are not there for the mouse: the
+    // move goes on to the show region that brings the bar out.
+    if (inventoryDrawer && IsAdvHudVisible())
+        handled = inventoryDrawer->OnMouseMove(point);
+    else if (inventoryDrawer)
+        inventoryDrawer->ClearHover();
     if (!handled) {
         std::shared_ptr<BasicSurface> main = MainSurface();
         if (GetHudBoardFace().IsBoard(main)) {

@@ -6,6 +6,7 @@
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_test_support.h"
 #include "game/hud/inventory_container_hud_drawer.h"
+#include "game/hud/inventory_entry_drawer.h"
 
 #include "game/inventory/inventory_entry.h"
 
@@ -21,6 +22,7 @@
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/gameplay_surface.h"
 #include "game/surfaces/item_button.h"
+#include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -133,6 +135,12 @@ protected:
         }
     }
     std::shared_ptr<ItemButton> Button(const char* name) { return hud->GetButtons().GetButton(name, true); }
+    // The middle of the HUD set's rectangle.
+    TPoint CentreOf(const char* set) const
+    {
+        const TRect r = hud->GetItemManager()->GetSet(set, false)->GetBounds();
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
 
     HudTestDialogs dialogs;
     FakeBoardFace board;
@@ -396,6 +404,84 @@ TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)
     handled = true;
     loaded.OnMouseUp(TPoint(52, 700), handled);
     EXPECT_TRUE(loaded.releaseTaken);
+}
+
+// The HUD is never the active slot of its window: as there, these HUDs are
+// loaded and never activated.
+TEST_F(HudSurfaceTest, TheMouseOverTheShowRegionBringsTheBarOutWhereTheScreenAllowsIt)
+{
+    HudSurface& loaded = Load();
+    const TPoint inside = CentreOf("hud_rg_inventoryshowregion");
+    const TPoint away(900, 300);
+    for (const bool autoShow : {false, true}) {
+        loaded.ResetToBaseState();
+        Frames(loaded, 30);
+        loaded.SetSceneInteractionFlag(autoShow);
+        bool handled = false;
+        loaded.OnMouseMove(away, handled);
+        loaded.OnMouseMove(inside, handled);
+        EXPECT_TRUE(loaded.moveTaken) << autoShow;
+        EXPECT_FALSE(handled) << "the move over the region stays the screen's below";
+        Frames(loaded, 30);
+        EXPECT_EQ(loaded.IsAdvHudVisible(), autoShow);
+    }
+    // A press there is the HUD's.
+    bool handled = false;
+    loaded.OnMouseDown(inside, handled);
+    EXPECT_TRUE(loaded.pressTaken);
+    EXPECT_TRUE(handled);
+}
+
+TEST_F(HudSurfaceTest, OverItsWindowsActivePuzzleTheHudFollowsTheMouse)
+{
+    HudSurface& loaded = Load();
+    loaded.SetContainerType(ContainerSlot::kHud);
+    auto puzzle = std::make_shared<BasicSurface>("puzzle/");
+    puzzle->SetContainerType(ContainerSlot::kMain);
+    puzzle->SetRect(TRect(0, 0, 1024, 768));
+    SurfaceContainer container;
+    container.AddSurface(puzzle);
+    container.AddSurface(hud);
+    container.ActivateSurfaceByType(ContainerSlot::kMain);
+    loaded.SetSceneInteractionFlag(true);
+    container.OnMouseMove(CentreOf("hud_pr_pause"));
+    EXPECT_EQ(Button("pause")->GetState(), ItemButton::kHover);
+    EXPECT_FALSE(container.OnMouseMove(CentreOf("hud_rg_inventoryshowregion")));
+    Frames(loaded, 30);
+    EXPECT_TRUE(loaded.IsAdvHudVisible());
+}
+
+TEST_F(HudSurfaceTest, TheSlotsOfAHiddenBarLetTheMoveThroughToTheShowRegion)
+{
+    HudSurface& loaded = Load();
+    InventoryContainerHudDrawer& bar = *loaded.GetInventoryDrawer();
+    bar.AttachToCharacter(Character::Edith);
+    Add(Character::Edith, "inv_key");
+    InventoryEntryDrawer& key = *bar.GetDrawers().front();
+    ASSERT_TRUE(key.HasSlotItem());
+    const QL50::TVec2 pivot = key.GetPivot();
+    const TPoint onKey(int(pivot.x), int(pivot.y));
+    loaded.SetSceneInteractionFlag(true);
+    ASSERT_FALSE(loaded.IsAdvHudVisible());
+
+    bool handled = false;
+    loaded.OnMouseMove(onKey, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(key.GetHoverDelay()) << "an item of the hidden bar has no hover";
+    Frames(loaded, 30);
+    ASSERT_TRUE(loaded.IsAdvHudVisible()) << "the move reached the show region under the slot";
+
+    loaded.OnMouseMove(onKey, handled);
+    EXPECT_TRUE(handled) << "the bar out takes the move over its item";
+    EXPECT_TRUE(key.GetHoverDelay());
+
+    // The bar going in with the mouse still there: the item lets go.
+    loaded.SetInventoryShown(false);
+    Frames(loaded, 30);
+    handled = false;
+    loaded.OnMouseMove(onKey, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(key.GetHoverDelay());
 }
 
 TEST_F(HudSurfaceTest, ACopyOfAFunctionAndTheAnimationsReachNothingOnceTheHudIsGone)

@@ -150,6 +150,12 @@ bool InventoryContainerHudDrawer::OnMouseMove(const TPoint& point)
     return any;
 }
 
+void InventoryContainerHudDrawer::ClearHover()
+{
+    for (const auto& drawer : m_drawers)
+        drawer->SetHovered(false);
+}
+
 bool InventoryContainerHudDrawer::OnMouseDown(const TPoint& point)
 {
     for (const auto& drawer : m_drawers)

@@ -42,6 +42,8 @@ public:
     void Draw() override;
     void Update() override;
     bool OnMouseMove(const QL50::TPoint& point) override;
+    // No item is under the mouse any more: each drops its tooltip.
+    void ClearHover();
     bool OnMouseDown(const QL50::TPoint& point) override;
     QL50::str GetAnimationName() const override { return "AdvHud"; }
 

@@ -73,9 +73,14 @@ public:
     Event SetMovedOverEvent;
     Event SetLeftEvent;
 
+protected:
+    // Whether the activity stack follows the mouse: while the surface is
+    // active or pervasive. A surface that lies over every screen without
+    // ever being the active slot answers for itself.
+    virtual bool TakesMouse() const { return IsActive() || IsPervasive(); }
+
 private:
     void FireSetEvent(const Event& event, VisualItemSet* set);
-    bool TakesMouse() const { return IsActive() || IsPervasive(); }
     // This frame's random offset of the shake.
     QL50::TVec2 NextShakeOffset();
 
