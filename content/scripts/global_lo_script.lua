@@ -15,8 +15,11 @@ end
 local J = "mg_jigsaw"
 
 -- Area callback texts call global functions; the journal page brings the
--- news effect on the HUD journal button.
+-- news effect on the HUD journal button. The second visit is the story's
+-- last: finishing it marks the game done and the flow returns to the title
+-- screen, saving on the way.
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
+function Sample_EndVisit2() SetGameCompleted(true); FinishCurrentEpisode() end
 
 return {
   {
@@ -35,6 +38,7 @@ return {
                   "study_lock", "study_lamp", "gate_box",
                   "gate_board", "gate_jigsaw", "gate_spotdiff", "gate_codelock" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
+        lua_callback_on_empty_v2 = "Sample_EndVisit2()",
         states = { { state = 3500 } },
         -- On every entry: the study's music, and the inventory bar stays
         -- out for ten minutes.
