@@ -353,7 +353,9 @@ protected:
         ResumeCount resumed;
         int frameNow = 0;
         PlayThrough play;
-        AddRunOne(play, seen, UserData(), frameNow, resumed);
+        // The steps keep references: the folder's name lives through the run.
+        const std::string userData = UserData();
+        AddRunOne(play, seen, userData, frameNow, resumed);
         g_run.afterFrame = [&](int frame) {
             frameNow = frame;
             g_frame = frame;
@@ -936,7 +938,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     RunTwo seen;
     int frameNow = 0;
     PlayThrough play;
-    AddRunTwo(play, seen, UserData(), id, frameNow);
+    const std::string userData = UserData();
+    AddRunTwo(play, seen, userData, id, frameNow);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         g_frame = frame;

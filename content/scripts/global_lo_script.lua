@@ -43,6 +43,9 @@ return {
         -- On every entry: the study's music, and the inventory bar stays
         -- out for ten minutes.
         lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
+        -- Nothing else opens the inventory bar for what lies in it after a
+        -- load or came in by script: open it once the study is drawn.
+        lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')",
       },
       -- Counts the visits of the study; the flow completes it. Three records,
       -- two visits.
