@@ -583,7 +583,7 @@ bool AllPurchases(bool enabled)
 class BonusPlay
 {
 public:
-    explicit BonusPlay(int& uses) : m_uses(uses) {}
+    BonusPlay() = default;
 
     bool operator()(game::PuzzleLogicalSequence& sequence)
     {
@@ -607,7 +607,6 @@ public:
                 const game::BoardCell* cell = CellAt(*board, x, y);
                 if (cell != nullptr && !cell->goldTile) {
                     ClickAndMoveAway(x, y);
-                    ++m_uses;
                     break;
                 }
             }
@@ -630,7 +629,6 @@ private:
         m_phase = phase;
         m_wait = 0;
     }
-    int& m_uses;
     Phase m_phase = kPressBonus;
     int m_wait = 0;
 };
@@ -864,11 +862,12 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         return true;
     });
     play.Limit(8000 / 16 + 100);
-    play.Add("2.20 the board won with the first bonus", nullptr, BonusPlay(seen.bonusUses));
+    play.Add("2.20 the board won with the first bonus", nullptr, BonusPlay());
     play.Limit(3000);
     play.Add("2.20 back in the study", nullptr, [&, store](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
+        seen.bonusUses = int(seen.bonusesBought) - int(BonusesLeft());
         seen.boardWon = StateOf(s, "jb_study_minigame");
         seen.boardDone = StateOf(s, "gate_board");
         seen.jewelsAfterBoard = store()->Jewels->Peek();
@@ -948,7 +947,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     const int exitCode = RunInProcessOnHandTime(kFrames);
     const std::string log = Log();
     EXPECT_EQ(exitCode, 0) << "stuck at " << play.Stuck() << "\n" << log;
-    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << log;
+    EXPECT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck();
     EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
 
     // 2.1, 2.2: resumed where run 1 left.
