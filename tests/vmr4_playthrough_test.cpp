@@ -515,6 +515,7 @@ struct RunTwo
     float hum = -1;
     bool keyInBar = true, barOpen = false;
     uint32_t keyCharacter = 0;
+    int foundObjects = -1;
     // 2.3 to 2.5
     std::string zoomin;
     float humInBox = -1, humBack = -1;
@@ -675,6 +676,9 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         for (const auto& [name, character] : s.GetItemCharacters())
             if (std::string(name.c_str()) == "inv_key")
                 seen.keyCharacter = character;
+        // Store 7: the act's found objects of run 1 (cup, quill, both key
+        // halves).
+        seen.foundObjects = game::GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(6);
         game::GetGameScript()->DoLuaString("DebugDumpInventoryContainers()");
         return true;
     });
@@ -969,6 +973,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_FALSE(seen.keyInBar);
     EXPECT_TRUE(seen.barOpen);
     EXPECT_EQ(seen.keyCharacter, 1u) << "the key was edith's";
+    EXPECT_EQ(seen.foundObjects, 4);
     EXPECT_NE(log.find("ACTUAL"), std::string::npos) << "the inventory dump";
     // 2.3 to 2.5
     EXPECT_EQ(seen.zoomin, "ag_study_box_zoomin");
