@@ -3434,6 +3434,95 @@ TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscen
     EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
 }
 
+namespace {
+
+// What the start of a game on the study's board showed.
+struct StudyBoardStart
+{
+    int shopState = -1, closeFrame = -1, gameFrame = -1;
+    unsigned jewelsInShop = 0, jewelsAfterBuying = 99, bonusCount = 0;
+    bool purchasesDisabled = false;
+    std::string bonusText;
+    unsigned remainingAtStart = 0, timerMode = 0;
+};
+
+// From the study with the real HUD, set to the second visit with 125
+// jewels: the board's gate, five purchases of the first bonus in the shop at
+// the board's first frame, the shop's Close, until the player's turn.
+void StartTheStudysBoardWithFiveBonuses(PlayThrough& play, StudyBoardStart& seen)
+{
+    const auto hud = [] { return CurrentHud(); };
+    play.Add("the study shown with the real HUD", nullptr, [hud](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && hud() != nullptr;
+    });
+    play.Add("the second visit with 125 jewels", [](auto&) {
+        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+        game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
+    }, [](auto&) { return true; });
+    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&seen](game::PuzzleLogicalSequence&) {
+        game::JBSurface* board = StudyBoard();
+        const auto dialogue = GameDialogue();
+        if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||
+            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
+            return false;
+        seen.shopState = board->GetBoardState();
+        seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
+    for (int i = 0; i < 5; ++i)
+        play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
+                 [](auto&) { return true; });
+    play.Add("the purchases paid", nullptr, [&seen](auto&) {
+        seen.jewelsAfterBuying = game::GetGameStateStore()->Jewels->Get();
+        seen.bonusCount = unsigned(game::GetGameStateStore()->JbBonusCounts->Get().at(0));
+        if (seen.jewelsAfterBuying != 0)
+            return false;
+        const auto shop = std::dynamic_pointer_cast<game::UpgradesContent>(GameDialogue()->GetCurrentContent());
+        seen.purchasesDisabled = shop != nullptr;
+        for (int bonus = 1; shop != nullptr && bonus <= game::UpgradesContent::kBonusCount; ++bonus)
+            seen.purchasesDisabled = seen.purchasesDisabled &&
+                                     !shop->GetButtons().GetButton(("Bonus" + std::to_string(bonus)).c_str(), true)
+                                          ->IsEnabled();
+        return true;
+    });
+    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&seen, hud](auto&) {
+        if (seen.closeFrame < 0)
+            seen.closeFrame = g_frame;
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput || hud() == nullptr)
+            return false;
+        seen.gameFrame = g_frame;
+        seen.remainingAtStart = hud()->GetRemainingMs();
+        seen.timerMode = hud()->GetTimerMode();
+        seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
+        return true;
+    });
+}
+
+// The steps played after each frame, which g_frame notes.
+void PlayEachFrame(PlayThrough& play)
+{
+    g_run.afterFrame = [&play](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+}
+
+void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
+{
+    EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
+    EXPECT_EQ(seen.jewelsInShop, 125u);
+    EXPECT_EQ(seen.bonusCount, 5u);
+    EXPECT_TRUE(seen.purchasesDisabled) << "no jewels left for any bonus";
+    EXPECT_LE(seen.gameFrame - seen.closeFrame, 500) << "the game starts within 8 s of the Close";
+    EXPECT_EQ(seen.timerMode, unsigned(game::kTimerJewelBoard));
+    EXPECT_LE(seen.remainingAtStart, 180000u);
+    EXPECT_GE(seen.remainingAtStart, 179000u) << "the countdown starts at the player's turn";
+    EXPECT_EQ(seen.bonusText, "5");
+}
+
+} // namespace
+
 // A game on the study's board as the player starts it: the shop at the
 // board's first frame, five purchases, Close; "ready", "go" and the
 // countdown; a pause hides the jewels without costing time; the developer's
@@ -3445,11 +3534,8 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     SetSetting("sample", "scene");
     struct Seen
     {
-        int shopState = -1, startedFrame = -1, closeFrame = -1, gameFrame = -1;
-        unsigned jewelsInShop = 0, jewelsAfterBuying = 99, bonusCount = 0;
-        std::string bonusText;
-        unsigned remainingAtStart = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
-        unsigned timerMode = 0;
+        StudyBoardStart start;
+        unsigned remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
         std::vector<Pixel> jewelsPaused, jewelsResumed;
         bool pausedFlag = false;
         int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
@@ -3463,43 +3549,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     };
     const auto hud = [] { return CurrentHud(); };
     PlayThrough play;
-    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
-        return StudyShownWithAnyHud(s) && hud() != nullptr;
-    });
-    play.Add("the second visit with 125 jewels", [](auto&) {
-        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
-        game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
-    }, [](auto&) { return true; });
-    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&](game::PuzzleLogicalSequence&) {
-        game::JBSurface* board = StudyBoard();
-        const auto dialogue = GameDialogue();
-        if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||
-            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
-            return false;
-        seen.shopState = board->GetBoardState();
-        seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
-        return true;
-    });
-    for (int i = 0; i < 5; ++i)
-        play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
-                 [](auto&) { return true; });
-    play.Add("the purchases paid", nullptr, [&](auto&) {
-        seen.jewelsAfterBuying = game::GetGameStateStore()->Jewels->Get();
-        seen.bonusCount = unsigned(game::GetGameStateStore()->JbBonusCounts->Get().at(0));
-        return seen.jewelsAfterBuying == 0;
-    });
-    play.Add("the shop's Close", [&](auto&) { ClickAndMoveAway(512, 587); }, [&](auto&) {
-        if (seen.closeFrame < 0)
-            seen.closeFrame = g_frame;
-        game::JBSurface* board = StudyBoard();
-        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput || hud() == nullptr)
-            return false;
-        seen.gameFrame = g_frame;
-        seen.remainingAtStart = hud()->GetRemainingMs();
-        seen.timerMode = hud()->GetTimerMode();
-        seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
-        return true;
-    });
+    StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // "go" fades away over a second, then the session stands.
     play.Add("a moment of play", nullptr, FramesPass(90));
     play.Add("the session's pause", [&](auto&) {
@@ -3542,20 +3592,10 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         seen.gate = LOState("gate_board");
         return true;
     });
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
+    PlayEachFrame(play);
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
-    EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
-    EXPECT_EQ(seen.jewelsInShop, 125u);
-    EXPECT_EQ(seen.bonusCount, 5u);
-    EXPECT_LE(seen.gameFrame - seen.closeFrame, 500) << "the game starts within 8 s of the Close";
-    EXPECT_EQ(seen.timerMode, unsigned(game::kTimerJewelBoard));
-    EXPECT_LE(seen.remainingAtStart, 180000u);
-    EXPECT_GE(seen.remainingAtStart, 179000u) << "the countdown starts at the player's turn";
-    EXPECT_EQ(seen.bonusText, "5");
+    ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_TRUE(seen.pausedFlag);
     ASSERT_EQ(seen.jewelsPaused.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
@@ -4303,4 +4343,114 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     EXPECT_EQ(two.gearState, 1000u);
     EXPECT_FALSE(two.inBar);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Steps 2.17 to 2.20 of the play-through: the five bonuses bought in the
+// shop blow up the study's board a cell at a time until every cell is gold;
+// the win pays 30 jewels, opens the board's gate and leads back to the study.
+TEST_F(SampleContent, TheStudysBoardIsWonWithTheBoughtBonusesAndLeadsBackToTheStudy)
+{
+    constexpr int kFrames = 4200;
+    // A use's explosion, falls, refill and any cascade, at 16 ms a frame.
+    constexpr int kTurnFrames = 400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The five playable cells as (row, column), in the order of their centres.
+    const std::pair<int, int> cells[] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}};
+    struct Seen
+    {
+        StudyBoardStart start;
+        unsigned remainingBefore = 0, remainingAfter = 0;
+        int uses = 0, longestTurn = 0, turnFrom = -1, wonFrame = -1, backFrame = -1;
+        std::vector<bool> selected, goldPressed, spent;
+        int scoreBeforeWin = 0, scoreAtWin = 0, minigame = -1, gate = -1, countAtEnd = -1;
+        unsigned secondsLeft = 0, jewelsAfterWin = 99;
+    } seen;
+    const auto board = [] { return StudyBoard(); };
+    const auto solved = [board] { return board() != nullptr && board()->GetBoardState() == game::BoardState::kSolved; };
+    PlayThrough play;
+    StartTheStudysBoardWithFiveBonuses(play, seen.start);
+    // The board takes presses once "go" has handed it to the player.
+    play.Add("the player's turn", nullptr, [board](auto&) { return !board()->IsInputLocked(); });
+    // Three clocks' worth, as an exploding clock adds it, on the HUD's own
+    // countdown.
+    play.Add("time added", [&](auto&) {
+        seen.remainingBefore = CurrentHud()->GetRemainingMs();
+        game::JBSurface::AddTime(6000);
+        seen.remainingAfter = CurrentHud()->GetRemainingMs();
+    }, [](auto&) { return true; });
+    for (int use = 0; use < 5; ++use) {
+        play.Add("the HUD's first bonus", [&, solved](auto&) {
+            if (!solved())
+                ClickAndMoveAway(812, 36);
+        }, [&, solved](auto&) {
+            if (solved())
+                return true;
+            if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
+                return false;
+            seen.selected.push_back(true);
+            return true;
+        });
+        play.Add("the next cell not gold", [&, board, solved](auto&) {
+            if (solved())
+                return;
+            for (size_t i = 0; i < std::size(cells); ++i) {
+                if (board()->GetCell(cells[i].first, cells[i].second)->goldTile)
+                    continue;
+                seen.scoreBeforeWin = board()->GetBoardScore();
+                ClickAndMoveAway(kStudyBoardCells[i].first, kStudyBoardCells[i].second);
+                seen.goldPressed.push_back(board()->GetCell(cells[i].first, cells[i].second)->goldTile);
+                seen.spent.push_back(game::GetGameStateStore()->SelectedJbBonus->Peek() == 0);
+                ++seen.uses;
+                seen.turnFrom = g_frame;
+                return;
+            }
+        }, [&, board](auto&) {
+            const int state = board() != nullptr ? board()->GetBoardState() : -1;
+            if (state == game::BoardState::kSolved && seen.wonFrame < 0) {
+                seen.wonFrame = g_frame;
+                seen.scoreAtWin = board()->GetBoardScore();
+                seen.secondsLeft = game::GetGameStateStore()->JbTimerValue->Peek() / 1000;
+                seen.minigame = LOState("jb_study_minigame");
+                seen.jewelsAfterWin = game::GetGameStateStore()->Jewels->Get();
+            }
+            if (state != game::BoardState::kAwaitingInput && state != game::BoardState::kSolved) {
+                seen.scoreBeforeWin = board() != nullptr ? board()->GetBoardScore() : 0;
+                return false;
+            }
+            if (seen.turnFrom >= 0)
+                seen.longestTurn = std::max(seen.longestTurn, g_frame - seen.turnFrom);
+            seen.turnFrom = -1;
+            return true;
+        });
+    }
+    play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        seen.backFrame = g_frame;
+        seen.gate = LOState("gate_board");
+        seen.countAtEnd = game::GetGameStateStore()->JbBonusCounts->Get().at(0);
+        return true;
+    });
+    PlayEachFrame(play);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
+    EXPECT_EQ(seen.remainingAfter, seen.remainingBefore + 6000) << "the running countdown grows";
+    ASSERT_GE(seen.uses, 1);
+    EXPECT_LE(seen.uses, 5);
+    EXPECT_EQ(seen.selected.size(), size_t(seen.uses)) << "each press of the HUD's button selects the bonus";
+    EXPECT_EQ(seen.goldPressed, std::vector<bool>(size_t(seen.uses), true)) << "each pressed cell turns gold";
+    EXPECT_EQ(seen.spent, std::vector<bool>(size_t(seen.uses), true)) << "each use spends its bonus";
+    EXPECT_LE(seen.longestTurn, kTurnFrames) << "every turn ends with the player's turn or the win";
+    EXPECT_EQ(seen.scoreAtWin, seen.scoreBeforeWin + 1000 + int(seen.secondsLeft));
+    EXPECT_EQ(seen.minigame, 5000);
+    EXPECT_EQ(seen.jewelsAfterWin, 30u) << "the win pays 30 jewels";
+    EXPECT_EQ(seen.gate, 3001);
+    EXPECT_EQ(seen.countAtEnd, 5 - seen.uses);
+    // The end script's delayed leave (5.3 s), then the switch's fades.
+    EXPECT_GE(seen.backFrame - seen.wonFrame, 5300 / 16);
+    EXPECT_LE(seen.backFrame - seen.wonFrame, 7500 / 16) << "back in the study within seven and a half seconds";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }

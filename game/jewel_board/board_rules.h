@@ -27,8 +27,13 @@ constexpr int32_t kIgnite = 7;
 constexpr int32_t kMoondust = 8;
 } // namespace SpecialPower
 
-// The jewel-board bonus that lets any two playable, uncovered cells swap.
+// The jewel-board bonuses the board acts on while one is selected.
+constexpr unsigned kOneCellBonus = 1;
+constexpr unsigned kShapeBonus = 2;
+// Any two playable, uncovered cells may swap.
 constexpr unsigned kFreeSwapBonus = 3;
+constexpr unsigned kRowBonus = 5;
+constexpr unsigned kColourBonus = 7;
 // The level's feature bit of a board with fire and torches.
 constexpr uint32_t kFireBoardFeature = 4;
 

@@ -135,6 +135,8 @@ public:
     // The shape the shape bonus takes: 1 plus, 2 hook, 3 tee.
     void SetBonusShape(uint32_t shape) { m_bonusShape = shape; }
     uint32_t GetBonusShape() const { return m_bonusShape; }
+    // Plus, hook, tee, then plus again.
+    void AdvanceBonusShape();
     // Hides the jewels and holds the countdown and the hint while the board
     // is covered; StartAfterUpgrades shows them again.
     void PauseBoard();
@@ -170,6 +172,20 @@ public:
     int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
     BoardRules& GetRules() { return m_rules; }
     unsigned GetSelectedBonus() const;
+
+    // The selected bonus used on the pressed cell. Each use that explodes
+    // leaves the board busy and the bonus spent; a one-cell bonus on ice,
+    // cloud or a gold empty cell stays selected.
+    void UseBonusOnCell(int32_t x, int32_t y);
+    void UseBonusShape(int32_t x, int32_t y);
+    void UseBonusRow(int32_t x);
+    void UseBonusColour(int32_t x, int32_t y);
+    // Explodes, sounds and scores what the bonus marked, then lets the
+    // board fall; a marking that explodes nothing still ends the turn.
+    void ResolveBonusExplosion();
+    // On the underground river's board, while its tip is pending, points
+    // at the first jewel that is not on gold yet.
+    void ShowUndergroundRiverTip();
 
     // Hints and the end of moves.
     void StartHintTimer(bool shortDelay);
@@ -392,6 +408,10 @@ private:
     void StopListeningForSessionPause();
     void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
     void StopListeningForDialogClose();
+    // The marked cells explode, the board waits for them and the HUD
+    // forgets the bonus without giving it back.
+    void SpendBonusOnExplosion();
+    void HideBonusPreviews();
     // The jewel on the cell and the way from its cell's centre to the
     // other's; null without a jewel or either cell's set.
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;

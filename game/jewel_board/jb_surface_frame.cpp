@@ -28,10 +28,6 @@ namespace zandor_interactive {
 namespace {
 
 constexpr int kPopupScaleAnimation = 5;
-// The bonuses whose aim the hover shows.
-constexpr unsigned kShapeBonus = 2;
-constexpr unsigned kRowBonus = 5;
-constexpr unsigned kColourBonus = 7;
 constexpr int32_t kIgnitePower = 7;
 // Cells are laid out on this pitch from the board's top-left corner.
 constexpr uint32_t kGrid = 52;

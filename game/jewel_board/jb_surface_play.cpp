@@ -170,10 +170,8 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     BoardCell* cell = m_rules.GetCell(pressed.x, pressed.y);
     if (cell == nullptr) {
         if (bonus != 0) {
-            if (bonus == 2)
-                for (VisualItemSet* preview : m_bonusCursors)
-                    if (preview != nullptr)
-                        preview->SetEnabled(false);
+            if (bonus == kShapeBonus)
+                HideBonusPreviews();
             if (std::shared_ptr<HudInterface> hud = FindHud())
                 hud->CancelJbBonus(true, false);
         }
@@ -193,12 +191,35 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
             SetSelection(-1, -1);
         else
             SetSelection(pressed.x, pressed.y);
-        // The one-cell and row bonuses on an empty cell come with the
-        // bonuses themselves.
+        if (bonus == kOneCellBonus) {
+            UseBonusOnCell(pressed.x, pressed.y);
+            OnSolved(false);
+        } else if (bonus == kRowBonus) {
+            UseBonusRow(pressed.x);
+            if (m_highlightShown)
+                ClearHoverHighlight();
+        }
         return;
     }
-    if (bonus == 1 || bonus == 2 || bonus == 5 || bonus == 7)
+    switch (bonus) {
+    case kOneCellBonus:
+        UseBonusOnCell(pressed.x, pressed.y);
         return;
+    case kShapeBonus:
+        UseBonusShape(pressed.x, pressed.y);
+        return;
+    case kRowBonus:
+    case kColourBonus:
+        if (bonus == kRowBonus)
+            UseBonusRow(pressed.x);
+        else
+            UseBonusColour(pressed.x, pressed.y);
+        if (m_highlightShown)
+            ClearHoverHighlight();
+        return;
+    default:
+        break;
+    }
 
     if (cell->IsCovered()) {
         if (cell->iced)

@@ -2,6 +2,8 @@
 // covers, its Lua functions bound to one board at a time, its dialogs,
 // coins and ways out.
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_installer.h"
+#include "game/hud/hud_board_face.h"
 
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -2403,6 +2405,210 @@ TEST_F(JBSpecialsTest, AStormShowsTheFirstStormTipAloneWhileItIsPending)
     board->ShowSandstormTip(3);
     EXPECT_EQ(Tips(), (Strings{"hud dot JbSandstorm1 at 612,386",
                                "SetLOState('jb_sandstorm1',EnumLIS.CustomEndState); @2000 on  4"}));
+}
+
+
+// The bonuses pressed on the board, with the board's jewels laid by the test.
+class JBBonusTest : public JBCourseTest
+{
+protected:
+    std::shared_ptr<JBSurface> BonusBoard(const std::string& rows, unsigned bonus)
+    {
+        auto board = PlayBoard(rows);
+        board->SetChainLevel(1);
+        Store().SelectedJbBonus->Get() = bonus;
+        Take();
+        TakeSounds();
+        m_recording->queued.clear();
+        return board;
+    }
+    // The board's steps queued since the last call.
+    Strings Steps()
+    {
+        Strings steps = Matching(m_recording->queued, " on jb ");
+        m_recording->queued.clear();
+        return steps;
+    }
+    // Every empty cell gets a red jewel.
+    static void Refill(JBSurface& board)
+    {
+        for (int x = 0; x < 3; ++x)
+            PlaceRow(board, x, "rrr");
+    }
+};
+
+TEST_F(JBBonusTest, TheOneCellBonusBlowsUpAJewelFreesABuriedOneAndGildsAnEmptyCell)
+{
+    const Strings explosion{"sounds/match.ogg", "sounds/jwin.ogg"};
+    struct Case
+    {
+        const char* what;
+        const char* rows;
+        void (*prepare)(JBSurface&, BoardCell&);
+        bool spent;
+        bool jewelAfter;
+        bool goldAfter;
+        Strings sounds;
+        int state;
+        int score;
+    } const cases[] = {
+        {"plain", "rgr/grb/bgb", [](JBSurface&, BoardCell&) {}, true, false, true, explosion, BoardState::kBusy, 51},
+        {"iced", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.iced = true; }, false, true, false, {},
+         BoardState::kAwaitingInput, 0},
+        {"clouded", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.clouded = true; }, false, true, false, {},
+         BoardState::kAwaitingInput, 0},
+        {"buried", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.buried = true; }, true, true, false,
+         {"sounds/unburry.ogg", "sounds/match.ogg", "sounds/jwin.ogg"}, BoardState::kBusy, 0},
+        {"empty", "rgr/g.b/bgb", [](JBSurface&, BoardCell&) {}, true, false, true, {}, BoardState::kAwaitingInput,
+         0},
+        {"gold", "rgr/g.b/bgb", [](JBSurface& b, BoardCell&) { b.MakeGoldTile(1, 1); }, false, false, true, {},
+         BoardState::kAwaitingInput, 0},
+        {"blocked", "rgr/g.b/bgb", [](JBSurface&, BoardCell& c) { c.kind = CellKind::kBlocked; }, true, false, true,
+         {}, BoardState::kAwaitingInput, 0},
+        {"an empty torch", "rgr/g.b/bgb",
+         [](JBSurface&, BoardCell& c) {
+             c.kind = CellKind::kFirstTorch;
+             c.torchNumber = CellKind::kFirstTorch;
+         },
+         true, false, false, explosion, BoardState::kBusy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto board = BonusBoard(c.rows, kOneCellBonus);
+        BoardCell& cell = *board->GetCell(1, 1);
+        c.prepare(*board, cell);
+        const uint32_t goldBefore = board->GetGoldTilesMade();
+        Click(*board, 1, 1);
+        EXPECT_EQ(HudLines(Take()), c.spent ? Strings{"hud bonus used up"} : Strings{});
+        EXPECT_EQ(bool(cell.jewel), c.jewelAfter);
+        EXPECT_EQ(cell.goldTile, c.goldAfter);
+        EXPECT_FALSE(cell.buried) << "a buried jewel is freed";
+        EXPECT_EQ(TakeSounds(), c.sounds);
+        EXPECT_EQ(board->GetBoardState(), c.state);
+        EXPECT_EQ(board->GetBoardScore(), c.score);
+        EXPECT_EQ(board->GetGoldTilesMade() - goldBefore, c.goldAfter && c.spent ? 1u : 0u);
+        EXPECT_EQ(Steps().size(), c.state == BoardState::kBusy ? 2u : 0u) << "an explosion's turn goes on";
+    }
+}
+
+TEST_F(JBBonusTest, AOneCellBonusThatExplodesNothingIsSpentAndItsTurnStillEnds)
+{
+    auto board = BonusBoard("rgr/g.b/bgb", kOneCellBonus);
+    board->Activate();
+    BoardCell& torch = *board->GetCell(1, 1);
+    torch.kind = CellKind::kFirstTorch;
+    torch.torchNumber = CellKind::kFirstTorch;
+    Take();
+    Click(*board, 1, 1);
+    EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
+    EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
+    EXPECT_EQ(Steps(), (Strings{"ClearExplosions(); @1 on jb 4", "DoFall(); @1 on jb 4"}))
+        << "no step is due at once";
+    board->ClearExplosions();
+    board->DoFall();
+    EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput) << "the player's turn again";
+}
+
+TEST_F(JBBonusTest, TheShapeBonusMarksAPlusAHookATeeAndAPlusAgainClippedAtTheEdge)
+{
+    auto board = BonusBoard("rrr/rrr/rrr", kShapeBonus);
+    VisualItemSet* preview = board->GetItemManager()->GetSet("jb_ef_bonus1", false);
+    struct Case
+    {
+        const char* shape;
+        int x, y;
+        const char* left;
+        uint32_t next;
+    } const cases[] = {
+        {"plus", 1, 1, "r.r/.../r.r", 2},
+        {"hook", 1, 1, "r.r/r.r/..r", 3},
+        {"tee", 1, 1, "rr./.../rr.", 1},
+        {"plus at the corner", 0, 0, "..r/.rr/rrr", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        // Each use's score pop-ups are named by their time.
+        Advance(10);
+        Refill(*board);
+        preview->SetEnabled(true);
+        Take();
+        Click(*board, c.x, c.y);
+        EXPECT_EQ(Grid(*board), c.left);
+        EXPECT_EQ(board->GetBonusShape(), c.next);
+        EXPECT_FALSE(preview->IsEnabled()) << "the previews go after a use";
+        EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
+        EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
+    }
+}
+
+TEST_F(JBBonusTest, TheRowBonusBlowsUpTheRowsJewelsAndGildsItsEmptyCells)
+{
+    auto board = BonusBoard("rgb/.r./gbg", kRowBonus);
+    Click(*board, 1, 0);
+    EXPECT_EQ(Grid(*board), "rgb/.../gbg");
+    for (int y = 0; y < 3; ++y)
+        EXPECT_TRUE(board->GetCell(1, y)->goldTile) << y;
+    EXPECT_EQ(board->GetGoldTilesMade(), 3u);
+    EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"}));
+}
+
+TEST_F(JBBonusTest, TheColourBonusBlowsUpEveryJewelOfTheColourInOneStep)
+{
+    auto board = BonusBoard("rgr/grb/rgb", kColourBonus);
+    Click(*board, 2, 0);
+    EXPECT_EQ(Grid(*board), ".g./g.b/.gb");
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"})) << "one explosion";
+    EXPECT_EQ(board->GetBoardScore(), 4 * (50 + 2)) << "four cells share n - 2 = 2";
+    EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
+    EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
+}
+
+TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoard)
+{
+    HudBoardFace& face = GetJewelBoardHudFace();
+    m_recording->states["jb_underground_river_nongold"] = 4001;
+    for (const char* name : {"jb", "jb_underground_river"}) {
+        SCOPED_TRACE(name);
+        auto board = PlayBoard("rgb/gbr/brg", name);
+        board->MakeGoldTile(0, 0);
+        m_recording->queued.clear();
+        face.AdvanceBonusShape(board);
+        EXPECT_EQ(board->GetBonusShape(), 2u);
+        face.ShowRiverTip(board);
+        const bool river = std::string(name) == "jb_underground_river";
+        EXPECT_EQ(m_recording->queued,
+                  river ? Strings{"ShowTooltipAt( 512.000000, 278.000000, 'JbUndergroundRiverNongold') @500 on  4"}
+                        : Strings{})
+            << "at the first jewel not on gold";
+        EXPECT_EQ(m_recording->states["jb_underground_river_nongold"], 4001) << "the tip comes again";
+    }
+    m_recording->states["jb_underground_river_nongold"] = 5000;
+    auto board = PlayBoard("rgb/gbr/brg", "jb_underground_river");
+    m_recording->queued.clear();
+    board->ShowUndergroundRiverTip();
+    EXPECT_TRUE(m_recording->queued.empty()) << "once its item has ended";
+}
+
+TEST_F(JBSpecialsTest, TheUpgradesTipPointsAboveTheFirstOwnedBonus)
+{
+    m_recording->states["jb_upgrades"] = 4001;
+    m_recording->states["jb_golddone"] = 5000;
+    Store().JbBonusCounts->Get() = {0, 0, 2, 0};
+    for (const char* name : {"hud_pr_jbbonus1", "hud_pr_jbbonus3"})
+        m_hud->items.AddItem(new VisualItem(name));
+    m_hud->items.GetSet("hud_pr_jbbonus1", false)->SetPosition(QL50::TVec2(700.0f, 36.0f));
+    VisualItemSet* third = m_hud->items.GetSet("hud_pr_jbbonus3", false);
+    third->SetPosition(QL50::TVec2(812.0f, 36.0f));
+    const QL50::TVec2 centre = third->GetCenter();
+    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "");
+    board->SetBoardState(BoardState::kAwaitingInput);
+    Take();
+    m_recording->queued.clear();
+    board->OfferFeatureTips();
+    EXPECT_EQ(Tips(), (Strings{QL50::Format("hud dot JbUpgrades at %i,%i", int(centre.x), int(centre.y - 20.0f)).c_str(),
+                               "SetLOState('jb_upgradesdone',EnumLIS.CustomEndState); @5000 on jb_merchants_backroom 4",
+                               "state jb_upgrades 5000"}));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // while its tutorial item of the scene is pending (4001); the board ends the
 // item (5000) itself or through a queued script line.
 #include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -25,7 +24,9 @@ constexpr uint32_t kStormFeature = 2;
 constexpr uint32_t kFireFeature = 4;
 constexpr uint32_t kMoondustFeature = 8;
 constexpr uint32_t kLaterDotMs = 2500;
+constexpr uint32_t kRiverDotMs = 500;
 const char* const kBackroom = "jb_merchants_backroom";
+const char* const kRiver = "jb_underground_river";
 
 bool Pending(const char* item)
 {
@@ -119,11 +120,12 @@ void JBSurface::ShowUpgradesTip()
         return;
     Later("SetLOState('jb_upgradesdone',EnumLIS.CustomEndState);", 5000, kBackroom);
     End("jb_upgrades");
-    auto hud = std::dynamic_pointer_cast<VisualItemSurface>(GetDialogsInterface().GetHud(true));
-    if (!hud || hud->GetItemManager() == nullptr)
+    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    VisualItemManager* items = hud ? hud->GetHudItems() : nullptr;
+    if (items == nullptr)
         return;
     // A HUD without the bonus's button is broken content: fatal.
-    VisualItemSet* button = hud->GetItemManager()->GetSet(Format("hud_pr_jbbonus%u", unsigned(owned + 1)), false);
+    VisualItemSet* button = items->GetSet(Format("hud_pr_jbbonus%u", unsigned(owned + 1)), false);
     const TVec2 centre = button->GetCenter();
     DotNow("JbUpgrades", TVec2(centre.x, centre.y - 20.0f));
 }
@@ -203,6 +205,17 @@ void JBSurface::ShowSwapTip(int32_t row, int32_t column)
     End("jb_iswap");
     if (const BoardCell* cell = GetCell(row, column))
         DotNow("JbISwap", PointOf(*cell));
+}
+
+void JBSurface::ShowUndergroundRiverTip()
+{
+    // Never ended here: the tip comes with every bonus while it is pending.
+    if (GetName() != str(kRiver) || !Pending("jb_underground_river_nongold"))
+        return;
+    if (const BoardCell* cell = FirstCell([](const BoardCell& c) { return c.IsOccupied() && !c.goldTile; })) {
+        const TVec2 point = PointOf(*cell);
+        Later(Format("ShowTooltipAt( %f, %f, 'JbUndergroundRiverNongold')", point.x, point.y), kRiverDotMs, str());
+    }
 }
 
 } // namespace zandor_interactive

@@ -33,6 +33,17 @@ public:
         return std::dynamic_pointer_cast<JBSurface>(surface) != nullptr;
     }
     void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override { JBSurface::AddTime(ms); }
+    void AdvanceBonusShape(const std::shared_ptr<BasicSurface>& surface) override
+    {
+        if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
+            board->AdvanceBonusShape();
+    }
+    // Asked on every board; the board keeps the tip to its own scene.
+    void ShowRiverTip(const std::shared_ptr<BasicSurface>& surface) override
+    {
+        if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
+            board->ShowUndergroundRiverTip();
+    }
     void HideBonusOverlays(const std::shared_ptr<BasicSurface>& surface) override
     {
         auto board = std::dynamic_pointer_cast<JBSurface>(surface);
@@ -52,6 +63,11 @@ public:
 BoardFace g_face;
 
 } // namespace
+
+HudBoardFace& GetJewelBoardHudFace()
+{
+    return g_face;
+}
 
 void InstallGameJewelBoard()
 {
