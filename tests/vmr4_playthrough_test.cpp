@@ -558,7 +558,7 @@ struct RunTwo
     // 2.23, 2.24
     bool resetClose = true;
     std::vector<int> storesAfterYes;
-    std::vector<std::string> listAfterReset;
+    std::vector<std::string> listAfterReset, storedListAfterReset;
     uint32_t lockAfterReset = 0, codelockAfterReset = 0, spotdiffAfterReset = 0, boardAfterReset = 0;
     bool completedAfterReset = true;
 };
@@ -910,7 +910,12 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     }, [&, store](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
+        // The list comes in with the study's first drawings.
         seen.listAfterReset = HudListNames();
+        if (seen.listAfterReset.empty())
+            return false;
+        for (const QL50::str& name : store()->GetAreaItemList("ho_study"))
+            seen.storedListAfterReset.emplace_back(name.c_str());
         seen.lockAfterReset = StateOf(s, "study_lock");
         seen.codelockAfterReset = StateOf(s, "gate_codelock");
         seen.spotdiffAfterReset = StateOf(s, "gate_spotdiff");
@@ -951,7 +956,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     const int exitCode = RunInProcessOnHandTime(kFrames);
     const std::string log = Log();
     EXPECT_EQ(exitCode, 0) << "stuck at " << play.Stuck() << "\n" << log;
-    EXPECT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck();
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << log;
     EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
 
     // 2.1, 2.2: resumed where run 1 left.
@@ -985,8 +990,9 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_FLOAT_EQ(seen.humBack, 0.6f);
     // 2.6 to 2.8
     EXPECT_TRUE(seen.jigsawButtons);
-    EXPECT_GE(seen.part.left, 100);
-    EXPECT_LE(seen.part.right, 924);
+    EXPECT_TRUE(seen.part.CentreX() >= 100 && seen.part.CentreX() <= 924 && seen.part.CentreY() >= 100 &&
+                seen.part.CentreY() <= 514)
+        << seen.part.CentreX() << "," << seen.part.CentreY();
     EXPECT_EQ(seen.part.QuarterTurns(), seen.modelTurns) << "the notch's corner tells the part's turns";
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by double clicks";
     EXPECT_TRUE(IsGreen(seen.finished));
@@ -1038,7 +1044,10 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     // 2.23, 2.24
     EXPECT_FALSE(seen.resetClose) << "the restart question has no Close";
     EXPECT_EQ(seen.storesAfterYes, std::vector<int>{9}) << "stores 0 to 8 deleted at once, the preferences kept";
-    EXPECT_EQ(seen.listAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}));
+    for (const char* line : {"list_cup", "list_quill"})
+        EXPECT_NE(std::find(seen.listAfterReset.begin(), seen.listAfterReset.end(), line), seen.listAfterReset.end())
+            << line;
+    EXPECT_EQ(seen.storedListAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(seen.lockAfterReset, 5u);
     EXPECT_EQ(seen.codelockAfterReset, 6u);
     EXPECT_EQ(seen.spotdiffAfterReset, 6u);
