@@ -61,6 +61,11 @@ return {
     jb_timesup = { S.click },
     jb_lastgold = { S.chime },
     jb_win = { S.chime },
+    -- The inventory: a found piece of an item completing it, an entry
+    -- taken from the bar and hung on the mouse.
+    found_adventure_item = { S.chime },
+    item_pick = { S.click },
+    hud_item_place = { S.click },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
   },

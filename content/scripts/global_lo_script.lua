@@ -15,8 +15,11 @@ end
 local J = "mg_jigsaw"
 
 -- Area callback texts call global functions; the journal page brings the
--- news effect on the HUD journal button.
+-- news effect on the HUD journal button. The second visit is the story's
+-- last: finishing it marks the game done and the flow returns to the title
+-- screen, saving on the way.
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
+function Sample_EndVisit2() SetGameCompleted(true); FinishCurrentEpisode() end
 
 return {
   {
@@ -35,10 +38,14 @@ return {
                   "study_lock", "study_lamp", "gate_box",
                   "gate_board", "gate_jigsaw", "gate_spotdiff", "gate_codelock" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
+        lua_callback_on_empty_v2 = "Sample_EndVisit2()",
         states = { { state = 3500 } },
         -- On every entry: the study's music, and the inventory bar stays
         -- out for ten minutes.
         lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
+        -- Nothing else opens the inventory bar for what lies in it after a
+        -- load or came in by script: open it once the study is drawn.
+        lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')",
       },
       -- Counts the visits of the study; the flow completes it. Three records,
       -- two visits.

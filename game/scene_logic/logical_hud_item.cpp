@@ -71,8 +71,13 @@ bool LogicalHudCollectingItem::SetState(int state, bool notify)
         if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
             FireParametric<LogicalItem*>(sequence->itemStateChanged, this);
     if (m_state == kStateHudDone) {
-        if (auto* area = dynamic_cast<LogicalAreaItem*>(FindParentOfKind(kStateScene)))
+        if (auto* area = dynamic_cast<LogicalAreaItem*>(FindParentOfKind(kStateScene))) {
             area->MarkHoListEntryFound(m_name);
+            // The found object told the area before this line counted it, so
+            // the area looks again: the last line done may leave it empty.
+            if (notify)
+                area->CheckUpdate();
+        }
         if (LogicalItem* inventory = FindParentOfKind(kStateInventory)) {
             inventory->CheckUpdate();
             GetSceneHudCalls().FlyItemToInventory(inventory);
