@@ -349,7 +349,7 @@ void PipeSurface::OnMouseUp(const TPoint& point, bool& handled)
         if (image == nullptr)
             continue;
         const TVec2 at(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
-        if (!image->HitTestAt(image->GetDisplayScale(), at, point, 0, item->GetRotation() / kTwoPi))
+        if (!image->HitTestAt(TVec2(1.0f, 1.0f), at, point, 0, item->GetRotation() / kTwoPi))
             continue;
         piece->Rotate();
         if (piece->rotation)

@@ -278,7 +278,7 @@ void UnblockMeSurface::OnMouseDown(const TPoint& point, bool& handled)
         if (image == nullptr)
             continue;
         const TVec2 at(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
-        if (!image->HitTestAt(image->GetDisplayScale(), at, point, 0, 0.0f))
+        if (!image->HitTestAt(TVec2(1.0f, 1.0f), at, point, 0, 0.0f))
             continue;
         const TVec2 centre = item->GetCenter();
         m_board.Pick(index);

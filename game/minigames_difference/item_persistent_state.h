@@ -8,25 +8,30 @@
 
 namespace zandor_interactive {
 
-// The saved state of one mechanism part: 3 when placed, with the name of its
-// target; 0 and no target when made.
-struct ItemPersistentState
+// The saved state of one part a mechanism puzzle lets the player lay: the
+// puzzle's placed value when it lies on a target, with that target's name;
+// 0 and no target when made or taken back.
+template <int32_t PlacedValue> struct PartPersistentState
 {
-    static constexpr int32_t kPlaced = 3;
+    static constexpr int32_t kPlaced = PlacedValue;
 
     int32_t state = 0;
     QL50::str placement;
 };
 
-inline void TransferValue(BinaryStream& stream, ItemPersistentState& record)
+template <int32_t PlacedValue>
+void TransferValue(BinaryStream& stream, PartPersistentState<PlacedValue>& record)
 {
     TransferValue(stream, record.state);
     TransferValue(stream, record.placement);
 }
 
-template <> struct ReadMinimum<ItemPersistentState>
+template <int32_t PlacedValue> struct ReadMinimum<PartPersistentState<PlacedValue>>
 {
     static constexpr uint64_t value = 4 + ReadMinimum<QL50::str>::value;
 };
+
+// A mechanical puzzle's part: 3 when placed.
+using ItemPersistentState = PartPersistentState<3>;
 
 } // namespace zandor_interactive

@@ -107,41 +107,23 @@ MechanicalPuzzleSurface* MechanicalPuzzleSurface::GetBound()
 }
 
 MechanicalPuzzleSurface::MechanicalPuzzleSurface(const str& root)
-    : MiniGameSurface(root), m_scene(std::make_unique<MechanismScene>())
+    : MechanismSurface(root, kKind, g_luaNames, this), m_scene(std::make_unique<MechanismScene>())
 {
-    BindLuaNames();
     SetTypeName(kTypeName);
 }
 
 MechanicalPuzzleSurface::~MechanicalPuzzleSurface()
 {
     StopUsingAllItems();
-    g_luaNames.Release(m_binding);
     if (m_dialSequencer)
         Unsubscribe(new ParametricHandler<MechanicalPuzzleSurface, std::shared_ptr<Sequencer>>(
                         this, &MechanicalPuzzleSurface::OnDialRotationFinished),
                     m_dialSequencer->Finished);
 }
 
-void MechanicalPuzzleSurface::BindLuaNames()
-{
-    m_binding = g_luaNames.Bind(this);
-}
-
 void MechanicalPuzzleSurface::SetScene(std::unique_ptr<MechanismScene> scene)
 {
     m_scene = scene ? std::move(scene) : std::make_unique<MechanismScene>();
-}
-
-bool MechanicalPuzzleSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-void MechanicalPuzzleSurface::ResetStart()
-{
-    BindLuaNames();
-    MiniGameSurface::ResetStart();
 }
 
 void MechanicalPuzzleSurface::Update()
@@ -155,16 +137,7 @@ void MechanicalPuzzleSurface::Update()
 
 void MechanicalPuzzleSurface::ReadConfiguration()
 {
-    std::unique_ptr<TLuaTable> configuration =
-        GetTypeScriptTable() ? GetTypeScriptTable()->GetTable("configuration_table") : nullptr;
-    if (!configuration)
-        FatalError(Format("Mechanical puzzle %s has no 'configuration_table'", GetName()));
-    std::unique_ptr<TLuaTable> list = configuration->GetTable("reset_animations");
-    if (!list)
-        FatalError("Can't read 'reset_animations' entries");
-    m_resetAnimations.assign(list->GetLength(), str());
-    for (size_t i = 0; i < m_resetAnimations.size(); ++i)
-        m_resetAnimations[i] = list->GetStringAt(double(i + 1), str());
+    ReadResetAnimations("Mechanical puzzle");
 }
 
 void MechanicalPuzzleSurface::ReadLevel()
@@ -174,13 +147,9 @@ void MechanicalPuzzleSurface::ReadLevel()
         return;
     ReadPlacements(*visit);
     ReadItems(*visit);
-    m_initialCode = visit->GetString("initial_code", str());
+    ReadCodes(*visit);
     if (m_initialCode.IsEmpty())
         FatalError("Initial code not defined");
-    m_beginCode = visit->GetString("lua_on_begin", str());
-    m_succeededCallback = visit->GetString("mechanism_succeeded_callback", str());
-    m_failedCallback = visit->GetString("mechanism_failed_callback", str());
-    m_skipCallback = visit->GetString("skip_callback", str());
 }
 
 VisualItemSet* MechanicalPuzzleSurface::ReadSet(TLuaTable& entry)
@@ -617,28 +586,6 @@ void MechanicalPuzzleSurface::MoveCentreTo(MechanicalItem& item, const TVec2& ce
 }
 
 // ---- the mechanism ----
-
-void MechanicalPuzzleSurface::RunCode(const str& code)
-{
-    if (code.IsEmpty())
-        return;
-    if (TScript* script = GetGameScript())
-        script->DoLuaString(code);
-}
-
-void MechanicalPuzzleSurface::ResetAnimations()
-{
-    AnimationManager* animations = GetAnimationManager();
-    if (animations == nullptr)
-        return;
-    for (const str& name : m_resetAnimations) {
-        std::shared_ptr<KeyedAnimation> animation = animations->GetAnimation(name, false);
-        if (animation && animation->GetSequencer()) {
-            animation->GetSequencer()->Pause();
-            animation->GetSequencer()->Seek(0.0f);
-        }
-    }
-}
 
 void MechanicalPuzzleSurface::OnMechanismFailedEffectEnd()
 {

@@ -3,8 +3,8 @@
 #include "game/minigames_difference/item_persistent_state.h"
 #include "game/minigames_difference/item_state_map.h"
 #include "game/minigames_difference/mechanism_dial.h"
+#include "game/minigames_difference/mechanism_surface.h"
 #include "game/minigames_difference/visit_store.h"
-#include "game/surfaces/mini_game_surface.h"
 
 #include "core/platform/vec.h"
 
@@ -25,7 +25,7 @@ class VisualItemSet;
 // in store 5; the content's scripts then run the mechanism through the
 // puzzle's Lua functions, with the parts' sounds. Targets open by Lua
 // conditions. The castle scene adds a turning dial that opens two secrets.
-class MechanicalPuzzleSurface : public MiniGameSurface
+class MechanicalPuzzleSurface : public MechanismSurface
 {
 public:
     static constexpr int kKind = 29;
@@ -43,13 +43,6 @@ public:
     static constexpr int kItemUsedUnplaced = 1003;
     static constexpr int kItemInInventory = 1004;
     static constexpr int kSolvedMechanismStatistic = 7;
-
-    enum class MechanismStage
-    {
-        Idle = 0,
-        Running = 1,
-        Solved = 2,
-    };
 
     struct Placement
     {
@@ -102,9 +95,7 @@ public:
     // The bound puzzle for the Lua name, or null with a warning.
     static MechanicalPuzzleSurface* BoundFor(const char* name);
 
-    bool IsOfKind(int kind) const override;
     bool ItemAnimationFlag() const override { return false; }
-    void ResetStart() override;
     void Update() override;
     void ReadConfiguration() override;
     void ReadLevel() override;
@@ -160,13 +151,10 @@ public:
 
     const std::vector<Placement>& GetPlacements() const { return m_placements; }
     const std::vector<MechanicalItem>& GetItems() const { return m_items; }
-    const std::vector<QL50::str>& GetResetAnimations() const { return m_resetAnimations; }
-    MechanismStage GetStage() const { return m_stage; }
     const MechanismDial& GetDial() const { return m_dial; }
     const std::shared_ptr<Sequencer>& GetDialSequencer() const { return m_dialSequencer; }
 
 private:
-    void BindLuaNames();
     void ReadPlacements(QL50::TLuaTable& visit);
     void ReadItems(QL50::TLuaTable& visit);
     void ReadEntries(QL50::TLuaTable& item, const char* key, const char* message,
@@ -178,23 +166,15 @@ private:
     // required "name" and then filled from its entry.
     template <class Record, class Fill>
     void ReadRecords(QL50::TLuaTable& visit, const char* key, std::vector<Record>& records, const Fill& fill);
-    void ResetAnimations();
     void PlayItemActionSounds(MechanicalItem& item);
     void StopItemLoopSound(MechanicalItem& item);
     void PauseLoopSounds(bool paused);
-    void RunCode(const QL50::str& code);
     void MoveCentreTo(MechanicalItem& item, const QL50::TVec2& centre);
     bool PressOnDialControl(const QL50::TPoint& point) const;
     void OnDialRotationFinished(std::shared_ptr<Sequencer> sequencer);
 
     std::vector<Placement> m_placements;
     std::vector<MechanicalItem> m_items;
-    QL50::str m_initialCode;
-    QL50::str m_succeededCallback;
-    QL50::str m_failedCallback;
-    QL50::str m_skipCallback;
-    QL50::str m_beginCode;
-    std::vector<QL50::str> m_resetAnimations;
     VisitStore<kStoreNumber> m_store;
     ItemStateMap<ItemPersistentState> m_itemStates;
     MechanismDial m_dial;
@@ -202,10 +182,8 @@ private:
     std::shared_ptr<Sequencer> m_dialSequencer;
     std::shared_ptr<KeyedAnimation> m_dialAnimation;
     QL50::str m_currentPlacementName;
-    MechanismStage m_stage = MechanismStage::Idle;
     bool m_succeededOnce = false;
     std::unique_ptr<MechanismScene> m_scene;
-    int m_binding = 0;
 };
 
 } // namespace zandor_interactive

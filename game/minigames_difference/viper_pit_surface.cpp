@@ -142,15 +142,14 @@ bool ViperPitSurface::ViperPitItem::IsCorrectOn(const Placement* placement) cons
                        [&](const PlacementEntry& entry) { return entry.placement == placement; });
 }
 
-ViperPitSurface::ViperPitSurface(const str& root) : MiniGameSurface(root), m_scene(std::make_unique<ViperPitScene>())
+ViperPitSurface::ViperPitSurface(const str& root)
+    : MechanismSurface(root, kKind, g_luaNames, this), m_scene(std::make_unique<ViperPitScene>())
 {
-    BindLuaNames();
     SetTypeName(kTypeName);
 }
 
 ViperPitSurface::~ViperPitSurface()
 {
-    g_luaNames.Release(m_binding);
     if (m_spoutSequencer)
         Unsubscribe(new ParametricHandler<ViperPitSurface, std::shared_ptr<Sequencer>>(
                         this, &ViperPitSurface::OnSpoutSequencerFinished),
@@ -163,25 +162,9 @@ ViperPitSurface::~ViperPitSurface()
                     m_placedMarker->GetItem(0)->RenderEvent);
 }
 
-void ViperPitSurface::BindLuaNames()
-{
-    m_binding = g_luaNames.Bind(this);
-}
-
 void ViperPitSurface::SetScene(std::unique_ptr<ViperPitScene> scene)
 {
     m_scene = scene ? std::move(scene) : std::make_unique<ViperPitScene>();
-}
-
-bool ViperPitSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-void ViperPitSurface::ResetStart()
-{
-    BindLuaNames();
-    MiniGameSurface::ResetStart();
 }
 
 void ViperPitSurface::Update()
@@ -205,16 +188,7 @@ ViperPitSurface::PipeSize ViperPitSurface::SizeFromName(const str& name)
 
 void ViperPitSurface::ReadConfiguration()
 {
-    std::unique_ptr<TLuaTable> configuration =
-        GetTypeScriptTable() ? GetTypeScriptTable()->GetTable("configuration_table") : nullptr;
-    if (!configuration)
-        FatalError(Format("Viper pit %s has no 'configuration_table'", GetName()));
-    std::unique_ptr<TLuaTable> list = configuration->GetTable("reset_animations");
-    if (!list)
-        FatalError("Can't read 'reset_animations' entries");
-    m_resetAnimations.assign(list->GetLength(), str());
-    for (size_t i = 0; i < m_resetAnimations.size(); ++i)
-        m_resetAnimations[i] = list->GetStringAt(double(i + 1), str());
+    ReadResetAnimations("Viper pit");
 }
 
 void ViperPitSurface::ReadLevel()
@@ -224,11 +198,7 @@ void ViperPitSurface::ReadLevel()
         FatalError(Format("Viper pit %s has no table for visit %d", GetName(), CurrentVisit()));
     ReadPlacements(*visit);
     ReadItems(*visit);
-    m_initialCode = visit->GetString("initial_code", str());
-    m_beginCode = visit->GetString("lua_on_begin", str());
-    m_succeededCallback = visit->GetString("mechanism_succeeded_callback", str());
-    m_failedCallback = visit->GetString("mechanism_failed_callback", str());
-    m_skipCallback = visit->GetString("skip_callback", str());
+    ReadCodes(*visit);
     CheckSpouts();
 }
 
@@ -439,20 +409,6 @@ void ViperPitSurface::Restart()
     UpdatePlacements();
 }
 
-void ViperPitSurface::ResetAnimations()
-{
-    AnimationManager* animations = GetAnimationManager();
-    if (animations == nullptr)
-        return;
-    for (const str& name : m_resetAnimations) {
-        std::shared_ptr<KeyedAnimation> animation = animations->GetAnimation(name, false);
-        if (animation && animation->GetSequencer()) {
-            animation->GetSequencer()->Pause();
-            animation->GetSequencer()->Seek(0.0f);
-        }
-    }
-}
-
 void ViperPitSurface::Activate()
 {
     GameplaySurface::Activate();
@@ -534,14 +490,6 @@ void ViperPitSurface::MechanismSucceeded()
     m_scene->SpawnParticles(kCompleteParticles, kCompleteX, kCompleteY, kCompleteParticlesMs, kCompleteParticlesMs);
     RunCode(m_succeededCallback);
     Complete(m_skipped);
-}
-
-void ViperPitSurface::RunCode(const str& code)
-{
-    if (code.IsEmpty())
-        return;
-    if (TScript* script = GetGameScript())
-        script->DoLuaString(code);
 }
 
 // ---- placing and picking ----

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/minigames_difference/item_state_map.h"
+#include "game/minigames_difference/mechanism_surface.h"
 #include "game/minigames_difference/viper_pit_item_persistent_state.h"
 #include "game/minigames_difference/visit_store.h"
-#include "game/surfaces/mini_game_surface.h"
 
 #include "core/platform/vec.h"
 
@@ -30,7 +30,7 @@ class VisualItemSet;
 // point 5) and a second when it then reaches point 9, after which the upper
 // spouts run and the puzzle completes. Parts lying on the spouts are kept
 // per scene visit in store 6.
-class ViperPitSurface : public MiniGameSurface
+class ViperPitSurface : public MechanismSurface
 {
 public:
     static constexpr int kKind = 38;
@@ -53,12 +53,6 @@ public:
     static constexpr int kItemInInventory = 1004;
     static constexpr int kSolvedMechanismStatistic = 7;
 
-    enum class MechanismStage
-    {
-        Idle = 0,
-        Running = 1,
-        Solved = 2,
-    };
     enum class ItemState
     {
         NotOnBoard = 0,
@@ -148,9 +142,7 @@ public:
     // A part's size by the words of its name.
     static PipeSize SizeFromName(const QL50::str& name);
 
-    bool IsOfKind(int kind) const override;
     bool ItemAnimationFlag() const override { return false; }
-    void ResetStart() override;
     void Update() override;
     void ReadConfiguration() override;
     void ReadLevel() override;
@@ -204,19 +196,16 @@ public:
 
     const std::vector<Placement>& GetPlacements() const { return m_placements; }
     const std::vector<ViperPitItem>& GetItems() const { return m_items; }
-    const std::vector<QL50::str>& GetResetAnimations() const { return m_resetAnimations; }
     const std::list<VisualItemSet*>& GetMovingLayer() const { return m_layerMoving; }
     const std::list<VisualItemSet*>& GetPlacedLayer() const { return m_layerPlaced; }
     const std::list<VisualItemSet*>& GetFixedLayer() const { return m_layerFixed; }
     const ViperPitItem* GetHoveredItem() const { return m_hoveredItem; }
     const QL50::str& GetHoverAnimName() const { return m_hoverAnimName; }
-    MechanismStage GetStage() const { return m_stage; }
     int32_t GetBallStage() const { return m_ballStage; }
     int32_t GetPendingPoint() const { return m_pendingPoint; }
     const std::shared_ptr<Sequencer>& GetSpoutSequencer() const { return m_spoutSequencer; }
 
 private:
-    void BindLuaNames();
     void ReadPlacements(QL50::TLuaTable& visit);
     void ReadItems(QL50::TLuaTable& visit);
     void ReadEntries(QL50::TLuaTable& item, const char* key, const char* message,
@@ -225,8 +214,6 @@ private:
     // The set of the name, which must exist and hold an item; it is hidden.
     VisualItemSet* HiddenSet(const QL50::str& name);
     void CheckSpouts();
-    void ResetAnimations();
-    void RunCode(const QL50::str& code);
     void ApplyState(ViperPitItem& item, ItemState state);
     std::list<VisualItemSet*>* LayerOf(ItemState state);
     void UpdateEnabled(Placement& placement);
@@ -254,17 +241,10 @@ private:
     QL50::str m_hoverAnimName;
     std::vector<Placement> m_placements;
     std::vector<ViperPitItem> m_items;
-    QL50::str m_initialCode;
-    QL50::str m_succeededCallback;
-    QL50::str m_failedCallback;
-    QL50::str m_skipCallback;
-    QL50::str m_beginCode;
-    std::vector<QL50::str> m_resetAnimations;
     VisitStore<kStoreNumber> m_store;
     ItemStateMap<ViperPitItemPersistentState> m_itemStates;
     bool m_busy = false;
     QL50::str m_currentPlacementName;
-    MechanismStage m_stage = MechanismStage::Idle;
     std::shared_ptr<Sequencer> m_spoutSequencer;
     int32_t m_pendingPoint = 0;
     int32_t m_ballStage = 0;
@@ -274,7 +254,6 @@ private:
     VisualItemSet* m_movingMarker = nullptr;
     VisualItemSet* m_placedMarker = nullptr;
     std::unique_ptr<ViperPitScene> m_scene;
-    int m_binding = 0;
 };
 
 } // namespace zandor_interactive

@@ -8,9 +8,14 @@
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/core/statistics_manager.h"
+#include "game/surfaces/image.h"
 #include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
+
+#include "core/renderer/renderer_test_support.h"
+#include "core/script/texture_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,27 @@ public:
         Write(std::string("spawn ") + script.c_str() + " " + std::to_string(int(x)) + "," + std::to_string(int(y)) +
               " " + std::to_string(durationMs) + "/" + std::to_string(stayMs));
     }
+};
+
+// Records the pictures drawn, by texture name, with " tinted" when their
+// colour is not plain white.
+class DrawRecorder : public QL50::TTextureDrawing
+{
+public:
+    DrawRecorder() { QL50::SetTextureDrawing(this); }
+    ~DrawRecorder() override { QL50::SetTextureDrawing(nullptr); }
+
+    bool Draw(QL50::TTexture& texture, const QL50::TDrawParams& params) override
+    {
+        const QL50::TColor& c = params.colour;
+        const bool white = c.r == 1.0f && c.g == 1.0f && c.b == 1.0f;
+        drawn.push_back(std::string(texture.GetName().c_str()) + (white ? "" : " tinted"));
+        return true;
+    }
+    std::shared_ptr<QL50::TTexture> CreateRenderTarget(int, int) override { return nullptr; }
+    bool ReadAlpha(QL50::TTexture&, int, int, uint8_t*) override { return false; }
+
+    std::vector<std::string> drawn;
 };
 
 // Spout centres of the fixture's pictures.
@@ -467,6 +493,49 @@ TEST_F(ViperPitSurfaceTest, DropsAreAcceptedOrRefusedAndPlacedPartsPickedBack)
     pit.UpdatePlacements();
     EXPECT_FALSE(Spout(pit, "leftspout2placement").enabled);
     EXPECT_EQ(m_scene->states["rg_viper_pit_ls2"], 2);
+}
+
+TEST_F(ViperPitSurfaceTest, OfTwoOverlappingPlacedPartsTheFirstPlacedIsTakenBack)
+{
+    Pit& pit = MakePit();
+    Drop(pit, "inv_pipe_middle", kRs1);
+    Drop(pit, "inv_pipe_large", kLs3);
+    ASSERT_EQ(Part(pit, "pipe_middle").state, State::Placed);
+    ASSERT_EQ(Part(pit, "pipe_large").state, State::Placed);
+    // The large pipe's picture pushed over the middle one's.
+    VisualItemSet* large = Set(pit, "rg_viper_pit_pr_pipelarge");
+    large->Move(Set(pit, "rg_viper_pit_pr_pipemiddle")->GetCenter() - large->GetCenter());
+    Click(pit, kRs1);
+    EXPECT_EQ(Part(pit, "pipe_middle").state, State::NotOnBoard);
+    EXPECT_EQ(Part(pit, "pipe_large").state, State::Placed);
+    Click(pit, kRs1);
+    EXPECT_EQ(Part(pit, "pipe_large").state, State::NotOnBoard);
+}
+
+TEST_F(ViperPitSurfaceTest, TheLayersDrawTheirPartsUntintedFixedFirstAlsoAfterARestart)
+{
+    Pit& pit = MakePit();
+    DrawRecorder recorder;
+    for (const char* name :
+         {"rg_viper_pit_pr_pipesmall_rs2", "rg_viper_pit_pr_pipemiddle", "rg_viper_pit_pr_valve"}) {
+        VisualItem* item = Set(pit, name)->GetItem(0);
+        item->SetImage(new Image(std::make_shared<QL50::FakeTexture>(name, 40, 40)));
+        item->SetTint(QL50::TColor(0.5f, 0.5f, 0.5f, 1.0f));
+    }
+    // Drawn by the layers alone, disabled as they are, on layer 1 only.
+    Set(pit, "rg_viper_pit_pr_valve")->GetItem(0)->SetVisibilityLayers(2);
+    Drop(pit, "inv_pipe_middle", kRs1);
+    Drop(pit, "inv_valve", kLs3);
+    Lay(pit, "inv_pipe_small", kRs2);
+    ASSERT_EQ(Part(pit, "pipe_small").state, State::PlacedDefinitely);
+    const Strings expected{"rg_viper_pit_pr_pipesmall_rs2", "rg_viper_pit_pr_pipemiddle"};
+    Draw(pit);
+    EXPECT_EQ(recorder.drawn, expected);
+
+    recorder.drawn.clear();
+    pit.Restart();
+    Draw(pit);
+    EXPECT_EQ(recorder.drawn, expected) << "the restored parts are drawn as before";
 }
 
 TEST_F(ViperPitSurfaceTest, ARestartLaysTheSavedPartsAgainAndTheWaterFollows)

@@ -245,7 +245,7 @@ bool ArrowPuzzleSurface::HitHalf(size_t piece, int half, const TPoint& point) co
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
-    return image->HitTestAt(image->GetDisplayScale(), m_model.GetHalfCentre(piece, half), point, 2,
+    return image->HitTestAt(TVec2(1.0f, 1.0f), m_model.GetHalfCentre(piece, half), point, 2,
                             item->GetRotation() / kTwoPi);
 }
 

@@ -599,7 +599,7 @@ bool ElectricalCircuitSurface::HitPiece(int piece, const TPoint& point) const
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
-    return image->HitTestAt(image->GetDisplayScale(), tile->GetCenter(), point, 2, item->GetRotation() / kTwoPi);
+    return image->HitTestAt(TVec2(1.0f, 1.0f), tile->GetCenter(), point, 2, item->GetRotation() / kTwoPi);
 }
 
 bool ElectricalCircuitSurface::TakePiece(const TPoint& point, int piece)

@@ -220,7 +220,7 @@ bool PuzzleSurface::HitPart(size_t part, const TPoint& point) const
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
-    return image->HitTestAt(image->GetDisplayScale(), m_model.GetParts()[part].GetDisplayPosition(), point, 2,
+    return image->HitTestAt(TVec2(1.0f, 1.0f), m_model.GetParts()[part].GetDisplayPosition(), point, 2,
                             item->GetRotation() / kTwoPi);
 }
 

@@ -259,7 +259,7 @@ bool TangramSurface::HitPiece(int piece, const TPoint& point) const
     const Image* image = item != nullptr ? item->GetImage() : nullptr;
     if (image == nullptr)
         return false;
-    return image->HitTestAt(image->GetDisplayScale(), m_sets[size_t(piece)]->GetCenter(), point, 2,
+    return image->HitTestAt(TVec2(1.0f, 1.0f), m_sets[size_t(piece)]->GetCenter(), point, 2,
                             item->GetRotation() / kTwoPi);
 }
 

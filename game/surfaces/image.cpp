@@ -1,11 +1,13 @@
 #include "game/surfaces/image.h"
 
 #include "game/surfaces/clip_rect_scope.h"
+#include "game/surfaces/texture_alpha.h"
 
 #include "game/core/fatal_error.h"
 
 #include "core/platform/format.h"
 #include "core/renderer/effect_2d.h"
+#include "core/renderer/proxy_texture.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
 #include "core/renderer/vertex_array.h"
@@ -42,6 +44,48 @@ const TDrawParams& Neutral()
 void SetTranslation(TMat3& transform, const TVec2& at)
 {
     transform.row[2] = TVec3(at.x, at.y, 1.0f);
+}
+
+bool g_alphaCopiesEnabled = true;
+int g_readBacks = 0;
+
+// The texture whose pixels a draw of the texture samples: an atlas region's
+// page, with the draw's flags and source rectangle mapped onto it.
+std::shared_ptr<TTexture> DrawnStorage(const std::shared_ptr<TTexture>& texture, TDrawParams& params)
+{
+    if (texture->IsKindOf(TProxyTexture::GetClassId())) {
+        const auto& region = static_cast<const TProxyTexture&>(*texture);
+        region.MapDraw(&params.flags, &params.source);
+        return DrawnStorage(region.GetPage(), params);
+    }
+    return texture;
+}
+
+// Whether a pixel centre at the quad parameter value (inside from 0 to 1,
+// changing across the screen by the gradient) is drawn. Centres right on an
+// edge belong to it as the rasteriser decides: on its left and top edges,
+// not on its right and bottom ones.
+bool Covers(float value, const TVec2& gradient)
+{
+    constexpr float kOnEdge = 1e-4f;
+    const auto ownsEdge = [](const TVec2& outward) {
+        const float length = std::fabs(outward.x) + std::fabs(outward.y);
+        return std::fabs(outward.x) > kOnEdge * length ? outward.x < 0.0f : outward.y < 0.0f;
+    };
+    if (std::fabs(value) <= kOnEdge)
+        return ownsEdge(TVec2(-gradient.x, -gradient.y));
+    if (std::fabs(value - 1.0f) <= kOnEdge)
+        return ownsEdge(gradient);
+    return value > 0.0f && value < 1.0f;
+}
+
+// The vertex opacity of a draw, as drawing packs it into a byte.
+int OpacityByte(float alpha)
+{
+    const float scaled = std::trunc(alpha * 255.0f);
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255 : int(scaled);
 }
 
 } // namespace
@@ -263,7 +307,7 @@ bool Image::HitTest(const TPoint& point, int flags) const
         return false;
     if (m_alphaThreshold == 0)
         return true;
-    return m_sprite->HitTest(point, Neutral(), m_alphaThreshold - 1, 0);
+    return PixelTest(point, m_alphaThreshold - 1, 0);
 }
 
 bool Image::HitTestAt(const TVec2& scale, const TVec2& position, const TPoint& point, int flags, float turns) const
@@ -281,9 +325,75 @@ bool Image::HitTestAt(const TVec2& scale, const TVec2& position, const TPoint& p
         params.transform.Scale(scale.x, scale.y);
     if (turns != 0.0f)
         params.transform.Rotate(turns * kTwoPi);
-    const bool hit = m_sprite->HitTest(point, Neutral(), m_alphaThreshold - 1, TSprite::kAllLevels);
+    const bool hit = PixelTest(point, m_alphaThreshold - 1, TSprite::kAllLevels);
     params.transform = saved;
     return hit;
+}
+
+void Image::SetAlphaCopiesEnabled(bool enabled)
+{
+    g_alphaCopiesEnabled = enabled;
+}
+
+int Image::GetReadBackCount()
+{
+    return g_readBacks;
+}
+
+const TextureAlpha* Image::AlphaCopy() const
+{
+    const std::shared_ptr<TTexture>& texture = m_sprite->GetTexture();
+    if (!texture)
+        return nullptr;
+    if (!m_alphaCopyTaken || m_alphaCopyOf.lock() != texture) {
+        TDrawParams unused;
+        m_alphaCopy = TextureAlpha::Of(DrawnStorage(texture, unused));
+        m_alphaCopyOf = texture;
+        m_alphaCopyTaken = true;
+    }
+    return m_alphaCopy.get();
+}
+
+bool Image::PixelTest(const TPoint& point, int minAlpha, int depth) const
+{
+    // Children would be drawn into the tested pixel as well: only the engine
+    // knows their pictures.
+    const TextureAlpha* copy =
+        g_alphaCopiesEnabled && m_sprite->GetChildren().IsEmpty() ? AlphaCopy() : nullptr;
+    if (copy == nullptr) {
+        ++g_readBacks;
+        return m_sprite->HitTest(point, Neutral(), minAlpha, depth);
+    }
+    if (!m_sprite->IsVisible())
+        return false;
+    TRect bounds;
+    if (!m_sprite->GetBounds(bounds, Neutral(), 0).Contains(point))
+        return false;
+    if (minAlpha < 0)
+        return true;
+
+    // The quad as drawing lays it, and where the centre of the point's pixel
+    // falls on it.
+    TDrawParams params = m_sprite->GetParams().Concatenate(Neutral());
+    const std::shared_ptr<TTexture> storage = DrawnStorage(m_sprite->GetTexture(), params);
+    TVec2 corners[4];
+    TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
+    storage->ComputeQuad(params, corners, uv);
+    const TVec2 across = corners[1] - corners[0];
+    const TVec2 down = corners[3] - corners[0];
+    const float det = across.x * down.y - across.y * down.x;
+    if (det == 0.0f || !std::isfinite(det))
+        return false;
+    const TVec2 d(float(point.x) + 0.5f - corners[0].x, float(point.y) + 0.5f - corners[0].y);
+    const float s = (d.x * down.y - d.y * down.x) / det;
+    const float t = (across.x * d.y - across.y * d.x) / det;
+    if (!Covers(s, TVec2(down.y / det, -down.x / det)) || !Covers(t, TVec2(-across.y / det, across.x / det)))
+        return false;
+    const float u = uv[0].x + s * (uv[1].x - uv[0].x);
+    const float v = uv[0].y + t * (uv[1].y - uv[0].y);
+    const float texel = copy->Sample(u * float(copy->GetWidth()), v * float(copy->GetHeight()));
+    const int drawn = int(std::lround(texel * float(OpacityByte(params.alpha)) / 255.0f));
+    return drawn >= minAlpha;
 }
 
 TRect Image::GetScreenRect() const

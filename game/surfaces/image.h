@@ -16,6 +16,8 @@ class TTexture;
 
 namespace zandor_interactive {
 
+class TextureAlpha;
+
 // The game's drawable picture: a texture, or a part of one, shown through an
 // engine sprite, with a position, a display offset, a base scale (from its
 // table) and a display scale (from the visual item that owns it), a blend
@@ -50,7 +52,9 @@ public:
     void DrawTiled(const QL50::TRect& rect, float alphaFactor);
 
     bool HitTest(const QL50::TPoint& point, int flags) const;
-    // The angle is in turns.
+    // The image as drawn at the position, turned by the angle in turns and
+    // scaled by the scale on top of its own scale (base and display, which
+    // its transform holds): (1, 1) tests it at the size it is drawn.
     bool HitTestAt(const QL50::TVec2& scale, const QL50::TVec2& position, const QL50::TPoint& point, int flags,
                    float turns) const;
     QL50::TRect GetScreenRect() const;
@@ -87,11 +91,24 @@ public:
     const QL50::TVec2& GetInitialCentre() const { return m_initialCentre; }
     const QL50::str& GetName() const { return m_name; }
 
+    // Pixel tests read a copy of the texture's alpha kept in memory; switched
+    // off, every pixel test draws and reads back through the engine, as it
+    // does for textures without such a copy. For comparisons and tests.
+    static void SetAlphaCopiesEnabled(bool enabled);
+    // The pixel tests that drew and read back through the engine so far.
+    static int GetReadBackCount();
+
 private:
     void SetUpSprite(const DynamicTextureInfo& entry, const QL50::TVec2& topLeft, const QL50::TRect* source,
                      const QL50::TVec2& scale);
     void SyncTranslation();
     void DrawMasked();
+    // The sprite's pixel test: within its drawn bounds and over a drawn
+    // pixel whose alpha, faded by the sprite's, reaches minAlpha (a negative
+    // minAlpha passes the bounds alone).
+    bool PixelTest(const QL50::TPoint& point, int minAlpha, int depth) const;
+    // The alpha copy of the texture now drawn, taken at its first need.
+    const TextureAlpha* AlphaCopy() const;
 
     std::shared_ptr<QL50::TSprite> m_sprite;
     int m_alphaThreshold = 32;
@@ -105,6 +122,9 @@ private:
     QL50::TVec2 m_offset;
     QL50::TVec2 m_initialPosition;
     QL50::str m_name;
+    mutable std::shared_ptr<const TextureAlpha> m_alphaCopy;
+    mutable std::weak_ptr<QL50::TTexture> m_alphaCopyOf;
+    mutable bool m_alphaCopyTaken = false;
 };
 
 // A number from content as a whole number: truncated toward zero, NaN giving

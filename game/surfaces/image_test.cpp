@@ -3,10 +3,11 @@
 #include "game/surfaces/clip_rect_scope.h"
 #include "game/surfaces/surfaces_gl_test_support.h"
 
+#include "core/renderer/effect_2d.h"
+#include "core/renderer/proxy_texture.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 #include "core/script/sprite.h"
-#include "core/renderer/effect_2d.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ protected:
         m_textures.entries.push_back(MakeDynamicTextureInfo(
             "alphas", "", 4, 1,
             Load(MakePicture("alphas", 4, 1, [&](int x, int) { return alphas[x] << 24 | 0xFFFFFFu; }))));
+    }
+
+    void TearDown() override
+    {
+        Image::SetAlphaCopiesEnabled(true);
+        test::SurfacesGlTest::TearDown();
     }
 
     std::shared_ptr<QL50::TTexture> Load(const std::string& name)
@@ -205,6 +212,131 @@ TEST_F(ImageTest, HitTestsAtAPlaceReadTheDrawnPixelsOfASwatchTurnedClonedAndFade
         clone->GetSprite()->GetParams().alpha = fade.opacity;
         EXPECT_EQ(clone->HitTestAt(TVec2(1, 1), centre, TPoint(300, 300), 0, 0.25f), fade.hit)
             << "opacity " << fade.opacity;
+    }
+}
+
+// A 16 x 12 pattern: opaque and clear blocks of 4 x 3, and a last column
+// of blocks at alpha 100, so that a fade can lift it under the threshold
+// while the opaque blocks still hit.
+uint32_t PatternAlpha(int x, int y)
+{
+    if (x >= 12)
+        return 100;
+    return (x / 4 + y / 3) % 2 == 0 ? 255 : 0;
+}
+
+TEST_F(ImageTest, TheAlphaCopyAnswersAsTheDrawnPixelsDoWithoutReadingBack)
+{
+    m_textures.entries.push_back(
+        MakeDynamicTextureInfo("pattern", "", 16, 12, Load(MakePicture("pattern", 16, 12, [](int x, int y) {
+                                   return PatternAlpha(x, y) << 24 | 0xFFFFFFu;
+                               }))));
+    // An atlas page holding the pattern upright at (0, 0) and turned a
+    // quarter at (16, 0), stored 12 wide and 16 high.
+    std::shared_ptr<QL50::TTexture> page = Load(MakePicture("page", 32, 32, [](int x, int y) {
+        if (x < 16 && y < 12)
+            return PatternAlpha(x, y) << 24 | 0xFFFFFFu;
+        if (x >= 16 && x < 28 && y < 16)
+            return PatternAlpha(y, 27 - x) << 24 | 0xFFFFFFu;
+        return 0u;
+    }));
+    m_textures.entries.push_back(MakeDynamicTextureInfo(
+        "upright", "", 16, 12, QL50::TProxyTexture::Create("upright", TRect(0, 0, 16, 12), page, false)));
+    m_textures.entries.push_back(MakeDynamicTextureInfo(
+        "turned", "", 16, 12, QL50::TProxyTexture::Create("turned", TRect(16, 0, 28, 16), page, true)));
+
+    const char* const tables[] = {
+        "{image='pattern', x=200, y=200, scale_x=5, scale_y=4}",
+        "{image='pattern', x=200, y=200, scale_x=6, scale_y=6, source_rectangle={x=2, y=1, width=13, "
+        "height=10}}",
+        "{image='upright', x=200, y=200, scale_x=5, scale_y=5}",
+        "{image='turned', x=200, y=200, scale_x=5, scale_y=5}",
+        "{image='turned', x=200, y=200, scale_x=4, scale_y=7, source_rectangle={x=3, y=2, width=12, "
+        "height=9}}",
+    };
+    struct Pose
+    {
+        float turns;
+        float opacity;
+    };
+    const Pose poses[] = {{0.0f, 1.0f}, {0.1f, 1.0f}, {0.25f, 0.3f}, {0.6f, 1.0f}};
+    const TVec2 centre(300, 300);
+    for (const char* table : tables) {
+        std::unique_ptr<Image> image;
+        ASSERT_EQ(FromTable(table, &image), "");
+        for (const Pose& pose : poses) {
+            image->GetSprite()->GetParams().alpha = pose.opacity;
+            int points = 0, hits = 0, disagreements = 0;
+            for (int y = 222; y < 380; y += 5)
+                for (int x = 221; x < 380; x += 5) {
+                    const TPoint point(x, y);
+                    Image::SetAlphaCopiesEnabled(true);
+                    const int readBacks = Image::GetReadBackCount();
+                    const bool copied = image->HitTestAt(TVec2(1, 1), centre, point, 0, pose.turns);
+                    ASSERT_EQ(Image::GetReadBackCount(), readBacks) << table;
+                    Image::SetAlphaCopiesEnabled(false);
+                    const bool drawn = image->HitTestAt(TVec2(1, 1), centre, point, 0, pose.turns);
+                    ++points;
+                    hits += copied ? 1 : 0;
+                    disagreements += copied != drawn ? 1 : 0;
+                }
+            // Filtering on the device rounds its weights; only points on a
+            // block's very edge may come out differently.
+            EXPECT_EQ(disagreements, 0) << table << " turned " << pose.turns;
+            EXPECT_GT(hits, 40) << table << " turned " << pose.turns;
+            EXPECT_LT(hits, points / 2) << table << " turned " << pose.turns;
+        }
+    }
+}
+
+TEST_F(ImageTest, TexturesWithoutKeptPixelsAreTestedByDrawing)
+{
+    std::unique_ptr<Image> loaded;
+    ASSERT_EQ(FromTable("{image='alphas', x=100, y=100}", &loaded), "");
+    const int before = Image::GetReadBackCount();
+    EXPECT_TRUE(loaded->HitTest(TPoint(102, 100), 0));
+    EXPECT_FALSE(loaded->HitTest(TPoint(101, 100), 0));
+    EXPECT_EQ(Image::GetReadBackCount(), before) << "a loaded picture answers from its copy";
+
+    // A render target and a text picture's dynamic texture change after
+    // the copy would be taken: they are drawn and read back each time.
+    for (int kind : {1, 5}) {
+        std::shared_ptr<QL50::TTexture> texture = QL50::TTexture::Create(8, 8, true, kind);
+        ASSERT_TRUE(texture) << kind;
+        Image image(texture);
+        const int readBacks = Image::GetReadBackCount();
+        EXPECT_FALSE(image.HitTest(TPoint(0, 0), 0)) << "cleared, kind " << kind;
+        EXPECT_EQ(Image::GetReadBackCount(), readBacks + 1) << kind;
+    }
+}
+
+// Owners scale a picture through its transform, as visual items do; the
+// test at a place then takes the picture at its drawn size, not at that
+// scale once more.
+TEST_F(ImageTest, AScaledPictureIsHitToItsDrawnEdgeAndNoFurther)
+{
+    std::unique_ptr<Image> image;
+    ASSERT_EQ(FromTable("{image='wide'}", &image), "");
+    image->SetDisplayScale(TVec2(2, 2));
+    QL50::TMat3& transform = image->GetSprite()->GetParams().transform;
+    transform.row[0].x = 2.0f;
+    transform.row[1].y = 2.0f;
+    struct Case
+    {
+        TPoint point;
+        bool hit;
+    };
+    // 200 x 100 around (300, 300).
+    const Case cases[] = {
+        {TPoint(200, 300), true},  {TPoint(399, 300), true},  {TPoint(300, 250), true},
+        {TPoint(300, 349), true},  {TPoint(199, 300), false}, {TPoint(400, 300), false},
+        {TPoint(300, 249), false}, {TPoint(300, 350), false}, {TPoint(420, 300), false},
+    };
+    for (bool copies : {true, false}) {
+        Image::SetAlphaCopiesEnabled(copies);
+        for (const Case& c : cases)
+            EXPECT_EQ(image->HitTestAt(TVec2(1, 1), TVec2(300, 300), c.point, 0, 0.0f), c.hit)
+                << c.point.x << ", " << c.point.y << (copies ? " from the copy" : " drawn");
     }
 }
 
