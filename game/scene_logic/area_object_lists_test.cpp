@@ -365,39 +365,48 @@ TEST_F(AreaListTest, AListedNameWithoutAListLineIsFatal)
 // whichever of area and line hears the last object first.
 TEST_F(AreaListTest, TheLastListedObjectFoundRunsTheEmptyCallbackOnce)
 {
-    for (const bool areaFirst : {true, false}) {
-        SCOPED_TRACE(areaFirst ? "area hears first" : "line hears first");
-        block = sequence->AddBlock(std::make_unique<PuzzleLogicalBlock>(sequence.get()));
-        block->initialising = false;
-        ASSERT_TRUE(Lua("v2 = 0"));
-        const std::string area = "{item = 'ho_room', items = {'line0', 'line1', 'cup', 'quill'}, "
-                                 "lua_callback_on_empty_v2 = 'v2 = v2 + 1', states = {{state = 3500}}}";
-        if (areaFirst)
+    const struct
+    {
+        const char* area;
+        bool areaFirst;
+    } cases[] = {{"ho_room", true}, {"ho_hall", false}};
+    for (const auto& c : cases) {
+        const std::string name = c.area;
+        const std::string area = "{item = '" + name + "', items = {'" + name + "_line0', '" + name + "_line1', '" +
+                                 name + "_cup', '" + name + "_quill'}, lua_callback_on_empty_v2 = '" + name +
+                                 " = (" + name + " or 0) + 1', states = {{state = 3500}}}";
+        if (c.areaFirst)
             Make(area);
-        Make("{item = 'line0', show_in_ho_container = true, items = {'cup'}, states = {{state = 1001}}}");
-        Make("{item = 'line1', show_in_ho_container = true, items = {'quill'}, states = {{state = 1001}}}");
-        if (!areaFirst)
+        Make("{item = '" + name + "_line0', show_in_ho_container = true, items = {'" + name +
+             "_cup'}, states = {{state = 1001}}}");
+        Make("{item = '" + name + "_line1', show_in_ho_container = true, items = {'" + name +
+             "_quill'}, states = {{state = 1001}}}");
+        if (!c.areaFirst)
             Make(area);
-        Make("{item = 'ho_room_v2', states = {{state = 4001}, {state = 5000}}}");
-        auto& cup = Make<LogicalMisplacedItem>(Object("cup"));
-        auto& quill = Make<LogicalMisplacedItem>(Object("quill", "lamp_on"));
-        for (LogicalItem* item : {static_cast<LogicalItem*>(&cup), static_cast<LogicalItem*>(&quill)})
-            item->BindSurface("room", true, Room());
-        Start();
-        block->FindItem("ho_room_v2")->SetState(5000, false);
-        GetGameStateStore()->SetAreaItemList("ho_room", {"line0", "line1"});
-        TestWindow window;
-        window.container.AddSurface(std::make_shared<test::KindSurface>("top", 1, &window.log, std::set<int>{25}));
-        window.container.ActivateSurfaceByType(1);
-        sequence->SetSceneWindow(&window);
-
-        cup.Click(Set("shelf"), false);
-        EXPECT_EQ(Global("v2"), 0) << "one line left";
-        quill.Click(Set("lamp_on"), false);
-        EXPECT_EQ(block->FindItem("line1")->GetState(), kStateHudDone);
-        EXPECT_EQ(Global("v2"), 1);
-        sequence->SetSceneWindow(nullptr);
+        Make("{item = '" + name + "_v2', states = {{state = 4001}, {state = 5000}}}");
+        Make<LogicalMisplacedItem>(Object(name + "_cup")).BindSurface("room", true, Room());
+        Make<LogicalMisplacedItem>(Object(name + "_quill", "lamp_on")).BindSurface("room", true, Room());
     }
+    Start();
+    TestWindow window;
+    window.container.AddSurface(std::make_shared<test::KindSurface>("top", 1, &window.log, std::set<int>{25}));
+    window.container.ActivateSurfaceByType(1);
+    sequence->SetSceneWindow(&window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.areaFirst ? "the area hears first" : "the line hears first");
+        const std::string name = c.area;
+        block->FindItem((name + "_v2").c_str())->SetState(5000, false);
+        GetGameStateStore()->SetAreaItemList(c.area, {str((name + "_line0").c_str()), str((name + "_line1").c_str())});
+
+        auto& cup = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_cup").c_str()));
+        auto& quill = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_quill").c_str()));
+        EXPECT_TRUE(cup.Click(Set("shelf"), false));
+        EXPECT_EQ(Global(c.area), 0) << "one line left";
+        EXPECT_TRUE(quill.Click(Set("lamp_on"), false));
+        EXPECT_EQ(block->FindItem((name + "_line1").c_str())->GetState(), kStateHudDone);
+        EXPECT_EQ(Global(c.area), 1);
+    }
+    sequence->SetSceneWindow(nullptr);
 }
 
 class HintTest : public AreaListTest
