@@ -1044,9 +1044,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     // 2.23, 2.24
     EXPECT_FALSE(seen.resetClose) << "the restart question has no Close";
     EXPECT_EQ(seen.storesAfterYes, std::vector<int>{9}) << "stores 0 to 8 deleted at once, the preferences kept";
-    for (const char* line : {"list_cup", "list_quill"})
-        EXPECT_NE(std::find(seen.listAfterReset.begin(), seen.listAfterReset.end(), line), seen.listAfterReset.end())
-            << line;
+    EXPECT_EQ(seen.listAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}))
+        << "the HUD lists the new story's lines only";
     EXPECT_EQ(seen.storedListAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}));
     EXPECT_EQ(seen.lockAfterReset, 5u);
     EXPECT_EQ(seen.codelockAfterReset, 6u);

@@ -7,6 +7,7 @@
 #include "game/scene_logic/logical_misplaced_item.h"
 
 #include "game/scene_logic/hidden_object_test_support.h"
+#include "game/scene_logic/sequence_test_support.h"
 #include "game/scene_logic/scene_window.h"
 #include "game/scene_logic/script_helper.h"
 #include "game/scene_logic/sequence_scene_logic.h"
@@ -112,6 +113,14 @@ protected:
         auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "}, states = {{state = 3500}}}");
         Make("{item = 'ho_room_timekeeper', items = {'ho_room'}, states = {" + states + "}}");
         return area;
+    }
+
+    double Global(const char* name)
+    {
+        lua_getglobal(L(), name);
+        const double value = lua_tonumber(L(), -1);
+        lua_pop(L(), 1);
+        return value;
     }
 };
 
@@ -351,6 +360,55 @@ TEST_F(AreaListTest, AListedNameWithoutAListLineIsFatal)
     sequence->SetSceneWindow(nullptr);
 }
 
+// The objects tell the area before their lines count them, so the last line
+// done has to make the area look again; its version callback runs once
+// whichever of area and line hears the last object first.
+TEST_F(AreaListTest, TheLastListedObjectFoundRunsTheEmptyCallbackOnce)
+{
+    const struct
+    {
+        const char* area;
+        bool areaFirst;
+    } cases[] = {{"ho_room", true}, {"ho_hall", false}};
+    for (const auto& c : cases) {
+        const std::string name = c.area;
+        const std::string area = "{item = '" + name + "', items = {'" + name + "_line0', '" + name + "_line1', '" +
+                                 name + "_cup', '" + name + "_quill'}, lua_callback_on_empty_v2 = '" + name +
+                                 " = (" + name + " or 0) + 1', states = {{state = 3500}}}";
+        if (c.areaFirst)
+            Make(area);
+        Make("{item = '" + name + "_line0', show_in_ho_container = true, items = {'" + name +
+             "_cup'}, states = {{state = 1001}}}");
+        Make("{item = '" + name + "_line1', show_in_ho_container = true, items = {'" + name +
+             "_quill'}, states = {{state = 1001}}}");
+        if (!c.areaFirst)
+            Make(area);
+        Make("{item = '" + name + "_v2', states = {{state = 4001}, {state = 5000}}}");
+        Make<LogicalMisplacedItem>(Object(name + "_cup")).BindSurface("room", true, Room());
+        Make<LogicalMisplacedItem>(Object(name + "_quill", "lamp_on")).BindSurface("room", true, Room());
+    }
+    Start();
+    TestWindow window;
+    window.container.AddSurface(std::make_shared<test::KindSurface>("top", 1, &window.log, std::set<int>{25}));
+    window.container.ActivateSurfaceByType(1);
+    sequence->SetSceneWindow(&window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.areaFirst ? "the area hears first" : "the line hears first");
+        const std::string name = c.area;
+        block->FindItem((name + "_v2").c_str())->SetState(5000, false);
+        GetGameStateStore()->SetAreaItemList(c.area, {str((name + "_line0").c_str()), str((name + "_line1").c_str())});
+
+        auto& cup = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_cup").c_str()));
+        auto& quill = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_quill").c_str()));
+        EXPECT_TRUE(cup.Click(Set("shelf"), false));
+        EXPECT_EQ(Global(c.area), 0) << "one line left";
+        EXPECT_TRUE(quill.Click(Set("lamp_on"), false));
+        EXPECT_EQ(block->FindItem((name + "_line1").c_str())->GetState(), kStateHudDone);
+        EXPECT_EQ(Global(c.area), 1);
+    }
+    sequence->SetSceneWindow(nullptr);
+}
+
 class HintTest : public AreaListTest
 {
 };
@@ -481,6 +539,53 @@ TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
     EXPECT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"})) << "the old control untouched";
     block->EnterScene("ho_room");
     EXPECT_EQ(hud->made, 1);
+    sequence->SetSceneWindow(nullptr);
+    SetSceneLogicInterface(nullptr);
+}
+
+// Letting the list go (the screen unbound, or the block made anew when the
+// stores are reset and reloaded) leaves its lines shown in the HUD; the next
+// showing must not fill that control again, or the lines repeat or mix with
+// the ones of the visit before.
+TEST_F(AreaListTest, AListLetGoIsNeverFilledAgain)
+{
+    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    LogicalAreaItem& area = HoRoom(4, 2);
+    Start();
+    TestWindow window;
+    auto hud = std::make_shared<RenewingHud>(&window.log);
+    window.container.AddSurface(hud);
+    window.container.ActivateSurfaceByType(ContainerSlot::kHud);
+    sequence->SetSceneWindow(&window);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> stored; // empty: the stored list stays
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"the same visit", {}, {"line0", "line2"}},
+        {"the stores reset", {"line1", "line3"}, {"line1", "line3"}},
+    };
+    area.BindSurface("ho_room", true, nullptr);
+    block->EnterScene("ho_room");
+    int made = hud->made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<ListHud::List> before = hud->list;
+        const std::vector<std::string> beforeNames = EntryNames(*before);
+        area.ShowHoList(false);
+        if (!c.stored.empty()) {
+            std::vector<str> stored;
+            for (const std::string& name : c.stored)
+                stored.emplace_back(name.c_str());
+            GetGameStateStore()->SetAreaItemList("ho_room", stored);
+        }
+        block->EnterScene("ho_room");
+        EXPECT_EQ(hud->made, ++made) << "a new control";
+        EXPECT_EQ(EntryNames(*hud->list), c.shown);
+        EXPECT_EQ(EntryNames(*before), beforeNames) << "the old control untouched";
+        EXPECT_EQ(area.GetHeldHoList(), hud->list);
+    }
     sequence->SetSceneWindow(nullptr);
     SetSceneLogicInterface(nullptr);
 }

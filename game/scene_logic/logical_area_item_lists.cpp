@@ -118,7 +118,11 @@ void LogicalAreaItem::ShowHoList(bool attach)
     if (!m_isHoArea)
         return;
     if (!attach) {
-        m_hoList.reset();
+        // The HUD goes on showing the dropped control until something else
+        // takes its place, so lines filled into it again would repeat, or
+        // mix with another visit's after the stores were reset: the next
+        // attach takes a new control.
+        RenewHoList();
         return;
     }
     if (m_hoList)
