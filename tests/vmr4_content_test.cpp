@@ -4789,7 +4789,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     struct Seen
     {
         StudyBoardStart start;
-        unsigned remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
+        unsigned remainingBeforePlay = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
         std::vector<Pixel> jewelsPaused, jewelsResumed;
         bool pausedFlag = false;
         int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
@@ -4805,7 +4805,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     PlayThrough play;
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // "go" fades away over a second, then the session stands.
-    play.Add("a moment of play", nullptr, FramesPass(90));
+    play.Add("a moment of play", [&](auto&) { seen.remainingBeforePlay = hud()->GetRemainingMs(); }, FramesPass(90));
     play.Add("the session's pause", [&](auto&) {
         FireSimple(game::GetSession()->PauseEvent);
         seen.remainingAtPause = hud()->GetRemainingMs();
@@ -4860,9 +4860,13 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
                                                   << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
         EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
     }
+    // The countdown runs in play: 90 frames of 16 ms, give or take a few
+    // frames, and the moment of play started after "go" had faded.
+    EXPECT_GE(seen.remainingBeforePlay, seen.remainingAtPause + 80 * 16) << seen.remainingBeforePlay;
+    EXPECT_LE(seen.remainingBeforePlay, seen.remainingAtPause + 100 * 16) << seen.remainingBeforePlay;
     // 20 frames of play after the resume; the paused second is not counted.
     EXPECT_GE(seen.remainingAfterResume + 20 * 16 + 50, seen.remainingAtPause);
-    EXPECT_LE(seen.remainingAfterResume, seen.remainingAtPause);
+    EXPECT_LE(seen.remainingAfterResume + 10 * 16, seen.remainingAtPause);
     EXPECT_EQ(seen.stateAfter, game::BoardState::kSolved);
     const int secondsLeft = int(seen.remainingAtSkip / 1000);
     EXPECT_GE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft - 1);
