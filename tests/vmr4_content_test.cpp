@@ -4860,13 +4860,13 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
                                                   << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
         EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
     }
-    // The countdown runs in play: 90 frames of 16 ms, give or take a few
-    // frames, and the moment of play started after "go" had faded.
-    EXPECT_GE(seen.remainingBeforePlay, seen.remainingAtPause + 80 * 16) << seen.remainingBeforePlay;
-    EXPECT_LE(seen.remainingBeforePlay, seen.remainingAtPause + 100 * 16) << seen.remainingBeforePlay;
-    // 20 frames of play after the resume; the paused second is not counted.
+    // "go" still stands when the session pauses, and the board's time starts
+    // only once it has gone.
+    EXPECT_EQ(seen.remainingBeforePlay, seen.remainingAtPause);
+    // 20 frames of play after the resume count; the paused second does not,
+    // though "go" ends in it.
     EXPECT_GE(seen.remainingAfterResume + 20 * 16 + 50, seen.remainingAtPause);
-    EXPECT_LE(seen.remainingAfterResume + 10 * 16, seen.remainingAtPause);
+    EXPECT_LE(seen.remainingAfterResume + 15 * 16, seen.remainingAtPause);
     EXPECT_EQ(seen.stateAfter, game::BoardState::kSolved);
     const int secondsLeft = int(seen.remainingAtSkip / 1000);
     EXPECT_GE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft - 1);
