@@ -3535,7 +3535,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     struct Seen
     {
         StudyBoardStart start;
-        unsigned remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
+        unsigned remainingBeforePlay = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
         std::vector<Pixel> jewelsPaused, jewelsResumed;
         bool pausedFlag = false;
         int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
@@ -3551,7 +3551,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     PlayThrough play;
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // "go" fades away over a second, then the session stands.
-    play.Add("a moment of play", nullptr, FramesPass(90));
+    play.Add("a moment of play", [&](auto&) { seen.remainingBeforePlay = hud()->GetRemainingMs(); }, FramesPass(90));
     play.Add("the session's pause", [&](auto&) {
         FireSimple(game::GetSession()->PauseEvent);
         seen.remainingAtPause = hud()->GetRemainingMs();
@@ -3606,9 +3606,13 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
                                                   << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
         EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
     }
-    // 20 frames of play after the resume; the paused second is not counted.
+    // "go" still stands when the session pauses, and the board's time starts
+    // only once it has gone.
+    EXPECT_EQ(seen.remainingBeforePlay, seen.remainingAtPause);
+    // 20 frames of play after the resume count; the paused second does not,
+    // though "go" ends in it.
     EXPECT_GE(seen.remainingAfterResume + 20 * 16 + 50, seen.remainingAtPause);
-    EXPECT_LE(seen.remainingAfterResume, seen.remainingAtPause);
+    EXPECT_LE(seen.remainingAfterResume + 15 * 16, seen.remainingAtPause);
     EXPECT_EQ(seen.stateAfter, game::BoardState::kSolved);
     const int secondsLeft = int(seen.remainingAtSkip / 1000);
     EXPECT_GE(seen.scoreAfter, seen.scoreBefore + 1000 + secondsLeft - 1);

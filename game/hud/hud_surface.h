@@ -211,6 +211,11 @@ private:
     // The HUD lies over every screen and is never the active slot: it
     // follows the mouse whenever the walk reaches it.
     bool TakesMouse() const override { return true; }
+    // Not being the active slot either, its clock would stand for good: it
+    // runs while the HUD is updated and shown, and stands while the game's
+    // clocks are paused as a group.
+    void RunClockWhileShown();
+    void OnVisibleStatusChanged(ElementVisibility::Visibility status) override;
     VisualItemSet* Set(const QL50::str& name) const;
     // Registers the region for hover and press in the activity stack.
     void PushRegion(VisualItemSet* region);

@@ -11,6 +11,7 @@
 #include "game/animation/effect_list.h"
 #include "game/animation/keyed_animation.h"
 #include "game/controls/cursor.h"
+#include "game/core/clock_manager.h"
 #include "game/core/episode.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
@@ -1232,9 +1233,32 @@ void HudSurface::OnMouseUp(const TPoint& point, bool& handled)
         handled = true;
 }
 
+void HudSurface::RunClockWhileShown()
+{
+    const std::shared_ptr<TClock>& clock = GetClock();
+    if (!clock || IsActive() || IsPervasive())
+        return;
+    // The countdown reads this clock: a pause window or a lost focus stops
+    // the game's clocks, and the board's time must stop with them.
+    const ClockManager* clocks = GetClockManager();
+    if (clocks != nullptr && clocks->FindClock(GetClockId())->IsPausedByManager())
+        clock->Pause();
+    else
+        clock->Resume();
+}
+
+void HudSurface::OnVisibleStatusChanged(ElementVisibility::Visibility status)
+{
+    ButtonSurfaceTemplate<VisualItemSurface>::OnVisibleStatusChanged(status);
+    // A hidden HUD is not updated; its clock must not run on meanwhile.
+    if (status == ElementVisibility::kHidden && GetClock() && !IsActive() && !IsPervasive())
+        GetClock()->Pause();
+}
+
 void HudSurface::Update()
 {
     ButtonSurfaceTemplate<VisualItemSurface>::Update();
+    RunClockWhileShown();
     inventoryHideSequencer->Update();
     if (statusMessageTimer)
         statusMessageTimer->Update();

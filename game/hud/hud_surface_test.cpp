@@ -13,6 +13,7 @@
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
 #include "game/animation/keyed_animation.h"
+#include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/game_start.h"
@@ -266,6 +267,43 @@ TEST_F(HudSurfaceTest, ACountdownOnAPlayingSurfaceTimesOutOnceUntilResumed)
     loaded.ResumeTimeCounter();
     Frames(loaded, 20);
     EXPECT_EQ(timed->timeUps, 2) << "a second time-up needs a resume";
+}
+
+TEST_F(HudSurfaceTest, TheCountdownRunsWhileTheHudIsShownAndTheGameRuns)
+{
+    auto timed = std::make_shared<TimedSurface>();
+    dialogs.main = timed;
+    HudSurface& loaded = Load();
+    // As in the game window: shown over the main surface, never activated.
+    loaded.SetVisibleStatus(ElementVisibility::kShown);
+    ASSERT_FALSE(loaded.IsActive());
+    ASSERT_FALSE(loaded.IsPervasive());
+    State().JbTimerValue->Get() = 10000;
+    loaded.OnTimerModeChanged(kTimerJewelBoard);
+    loaded.ResumeTimeCounter();
+    Frames(loaded, 10);
+    const unsigned afterPlay = loaded.GetRemainingMs();
+    EXPECT_LE(afterPlay, 10000u - 8 * 16) << "ten frames of play count";
+    EXPECT_GE(afterPlay, 10000u - 10 * 16);
+    // The pause window stops the game's clocks; at most the frame that was
+    // running when they stopped counts.
+    GetClockManager()->SetRunningState(3);
+    Frames(loaded, 10);
+    Wait(1000);
+    Frames(loaded, 10);
+    GetClockManager()->SetRunningState(1);
+    const unsigned afterPause = loaded.GetRemainingMs();
+    EXPECT_GE(afterPause + 16, afterPlay) << "the paused game does not count";
+    Frames(loaded, 10);
+    const unsigned afterResume = loaded.GetRemainingMs();
+    EXPECT_LE(afterResume, afterPause - 8 * 16) << "the resumed game counts again";
+    // A hidden HUD is not updated and its clock stands meanwhile.
+    loaded.SetVisibleStatus(ElementVisibility::kHidden);
+    Wait(1000);
+    loaded.SetVisibleStatus(ElementVisibility::kShown);
+    Frames(loaded, 2);
+    EXPECT_GE(loaded.GetRemainingMs() + 3 * 16, afterResume) << "the hidden second does not count";
+    EXPECT_EQ(timed->timeUps, 0);
 }
 
 TEST_F(HudSurfaceTest, TimerModesKeepTheBoardsTimeInTheStore)

@@ -181,8 +181,9 @@ void JBSurface::StartPlayerInput()
         animations->PatternHalfAnimShow("TimeCounterVisibility");
         animations->PatternHalfAnimHide("LocationNameVisibility");
     }
+    // A board paused meanwhile starts its time when the game resumes.
     if (SceneHud* sceneHud = FindBoardHud())
-        if (sceneHud->IsTimeCounterPaused()) {
+        if (sceneHud->IsTimeCounterPaused() && !m_paused) {
             sceneHud->ResetTimeCounter();
             sceneHud->SetTimeCounterPaused(false);
         }
