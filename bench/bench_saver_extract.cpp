@@ -67,7 +67,8 @@ struct World
             }
             content.files[0].bytes = bytes;
             saver::testing::WriteBytes(movie, bytes);
-            saver::testing::WriteBytes(program, saver::testing::TinyElf() + saver::testing::TestBlock(content));
+            saver::testing::WriteBytes(program,
+                                       saver::testing::TinyElf() + saver::testing::TestBlock(content));
         }
         malloc_trim(0);
         block.Read(program, saver::testing::kTinyElfSize);

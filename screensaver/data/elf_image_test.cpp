@@ -43,10 +43,10 @@ TEST(ElfImage, SmallImagesOfBothWidthsAndByteOrders)
     const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 1, 2, 1};
     for (std::size_t i = 0; i < sizeof ident; ++i)
         elf32[i] = char(ident[i]);
-    elf32[35] = 100;     // e_shoff
-    elf32[47] = 40;      // e_shentsize
-    elf32[49] = 1;       // e_shnum
-    elf32[100 + 7] = 1;  // section type: with content
+    elf32[35] = 100;      // e_shoff
+    elf32[47] = 40;       // e_shentsize
+    elf32[49] = 1;        // e_shnum
+    elf32[100 + 7] = 1;   // section type: with content
     elf32[100 + 19] = 60; // offset
     elf32[100 + 23] = 20; // size
     ASSERT_TRUE(testing::WriteBytes(path, elf32 + "more"));

@@ -176,8 +176,8 @@ bool SaverBlock::CheckRange(const std::string& what, const std::string& startTex
         uint64_t value = 0;
         if (!ParseDecimal(*text, value)) {
             const bool negative = !text->empty() && (*text)[0] == '-';
-            Damaged(what + " has " + (text == &startText ? "a start " : "an end ") + Quoted(*text) + " that is " +
-                    (negative ? "negative" : "not a decimal number"));
+            Damaged(what + " has " + (text == &startText ? "a start " : "an end ") + Quoted(*text) +
+                    " that is " + (negative ? "negative" : "not a decimal number"));
             return false;
         }
         (text == &startText ? start : end) = value;
@@ -185,8 +185,8 @@ bool SaverBlock::CheckRange(const std::string& what, const std::string& startTex
     const uint64_t low = blockOffset + kHeaderLength;
     if (start < low || start > end || end > indexOffset) {
         Damaged(what + " runs from " + std::to_string(start) + " to " + std::to_string(end) +
-                ", outside the block's contents (" + std::to_string(low) + " to " + std::to_string(indexOffset) +
-                ")");
+                ", outside the block's contents (" + std::to_string(low) + " to " +
+                std::to_string(indexOffset) + ")");
         return false;
     }
     return true;
@@ -208,7 +208,8 @@ bool SaverBlock::ParseIndex(uint64_t blockOffset, uint64_t indexOffset)
         }
         uint64_t start = 0, end = 0;
         if (!CheckRange(what, index.substr(arrow + 1, semicolon - arrow - 1),
-                        index.substr(semicolon + 1, bar - semicolon - 1), blockOffset, indexOffset, start, end))
+                        index.substr(semicolon + 1, bar - semicolon - 1), blockOffset, indexOffset, start,
+                        end))
             return false;
         if (end - start > kMaxItemBytes) {
             Damaged(what + " of " + std::to_string(end - start) + " bytes is larger than 64 KiB");
@@ -248,8 +249,8 @@ bool SaverBlock::ParseIndex(uint64_t blockOffset, uint64_t indexOffset)
         entry.name = text.substr(0, arrow);
         const std::string what = "the entry " + Quoted(entry.name);
         if (!CheckRange(what, text.substr(arrow + 1, semicolon - arrow - 1),
-                        text.substr(semicolon + 1, angle - semicolon - 1), blockOffset, indexOffset, entry.start,
-                        entry.end))
+                        text.substr(semicolon + 1, angle - semicolon - 1), blockOffset, indexOffset,
+                        entry.start, entry.end))
             return false;
         std::string digest = text.substr(angle + 1);
         if (entry.name.compare(0, 5, kAdditionalPrefix) == 0) {

@@ -84,7 +84,8 @@ TEST_F(SaverBlockTest, HeaderPaddedWithZerosOrSpacesReads)
     const uint64_t start = 128 + 15, end = start + item.size();
     std::string index = ItemEntries(start, end);
     for (const char* header : {"000000000000146", "            146", "146            "}) {
-        ASSERT_EQ(ReadFile(HandBlock(header, item, index)), Status::kRead) << header << ": " << m_block.Problem();
+        ASSERT_EQ(ReadFile(HandBlock(header, item, index)), Status::kRead)
+            << header << ": " << m_block.Problem();
         EXPECT_EQ(m_block.Item(42), "x");
     }
 }
@@ -124,15 +125,18 @@ TEST_F(SaverBlockTest, DamagedBlocksAreRefusedWithWhatIsWrong)
         {"end past the index", HandBlock(header, item, "S1>143;900|" + items), "runs from 143 to 900"},
         {"start in the program", HandBlock(header, item, "S1>10;143|" + items), "runs from 10 to 143"},
         {"huge end", HandBlock(header, item, "S1>143;99999999999999|" + items), "runs from 143"},
-        {"item over 64 KiB", HandBlock("000000000065683", item + std::string(65537, '1'), "S1>143;65683|" + items),
+        {"item over 64 KiB",
+         HandBlock("000000000065683", item + std::string(65537, '1'), "S1>143;65683|" + items),
          "larger than 64 KiB"},
-        {"item not scrambled", HandBlock("000000000000146", "abc", items), "settings item 1 is not scrambled"},
+        {"item not scrambled", HandBlock("000000000000146", "abc", items),
+         "settings item 1 is not scrambled"},
         {"movie past the index", HandBlock(withMovie, item + movie, movieEntry("146;152", Digest(movie))),
          "runs from 146 to 152"},
-        {"movie without digest", HandBlock(withMovie, item + movie, movieEntry("146;151", "1234")), "no digest"},
+        {"movie without digest", HandBlock(withMovie, item + movie, movieEntry("146;151", "1234")),
+         "no digest"},
         {"entry without offsets", HandBlock(withMovie, item + movie, items + "MainSWF|"), "not a file entry"},
-        {"additional file without name", HandBlock(withMovie, item + movie, items + "AddFl1>146;151<" +
-                                                                            Digest(movie) + "|"),
+        {"additional file without name",
+         HandBlock(withMovie, item + movie, items + "AddFl1>146;151<" + Digest(movie) + "|"),
          "names no file"},
         {"no folder name", "", "folder"},
     };
@@ -160,7 +164,8 @@ TEST_F(SaverBlockTest, IndexOfMoreThan65536AdditionalFilesIsRefused)
     for (int i = 1; i <= 65537; ++i)
         index += "AddFl" + std::to_string(i) + ">146;146<D41D8CD98F00B204E9800998ECF8427E:a|";
     EXPECT_EQ(ReadFile(HandBlock("000000000000146", item, index)), Status::kDamaged);
-    EXPECT_NE(m_block.Problem().find("more than 65,536 additional files"), std::string::npos) << m_block.Problem();
+    EXPECT_NE(m_block.Problem().find("more than 65,536 additional files"), std::string::npos)
+        << m_block.Problem();
 }
 
 TEST_F(SaverBlockTest, EntryWhoseBytesChangedFailsItsDigest)
@@ -179,9 +184,9 @@ TEST(SaverFileNames, OnlyPlainNamesAreSafe)
 {
     for (const char* name : {"readme.txt", "a b", ".hidden", "...", "ümlaut"})
         EXPECT_TRUE(IsSafeFileName(name)) << name;
-    for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
-                                    std::string("/etc/x"), std::string("a/b"), std::string("a\\b"),
-                                    std::string("a\0b", 3), std::string(256, 'n')})
+    for (const std::string& name :
+         {std::string(""), std::string("."), std::string(".."), std::string("../x"), std::string("/etc/x"),
+          std::string("a/b"), std::string("a\\b"), std::string("a\0b", 3), std::string(256, 'n')})
         EXPECT_FALSE(IsSafeFileName(name)) << name;
     EXPECT_TRUE(IsSafeFileName(std::string(255, 'n')));
 }

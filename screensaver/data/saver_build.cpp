@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -161,8 +161,8 @@ int BuildScreensaver(const std::string& programPath, std::ostream& err)
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out)
             return fail("cannot write " + partial);
-        if (!Append(out, programPath, imageEnd) || !Append(out, base + ".bl1") || !Append(out, base + ".tmp") ||
-            !out.flush()) {
+        if (!Append(out, programPath, imageEnd) || !Append(out, base + ".bl1") ||
+            !Append(out, base + ".tmp") || !out.flush()) {
             std::remove(partial.c_str());
             return fail("cannot write " + partial);
         }

@@ -42,7 +42,8 @@ protected:
     void ExpectBuilt(const SaverContent& content)
     {
         SaverBlock block;
-        ASSERT_EQ(block.Read(m_base + ".scr", testing::kTinyElfSize), SaverBlock::Status::kRead) << block.Problem();
+        ASSERT_EQ(block.Read(m_base + ".scr", testing::kTinyElfSize), SaverBlock::Status::kRead)
+            << block.Problem();
         for (int i = 1; i <= 42; ++i)
             EXPECT_EQ(block.Item(i), content.items[std::size_t(i - 1)]);
         for (const SaverContent::NamedFile& file : content.files) {

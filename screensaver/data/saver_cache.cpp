@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -164,8 +164,8 @@ std::string EncodeFolderName(const std::string& folderName)
     std::string encoded;
     for (std::size_t i = 0; i < folderName.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(folderName[i]);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                           c == '_' || c == '-' || (c == '.' && i > 0);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == ' ' || c == '_' || c == '-' || (c == '.' && i > 0);
         if (plain) {
             encoded += char(c);
         } else {
@@ -203,8 +203,9 @@ bool CreatePrivateFolders(const std::string& path, std::string& problem)
     return true;
 }
 
-SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry& entry, const std::string& fileName,
-                                       std::string& path, std::string& problem) const
+SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry& entry,
+                                       const std::string& fileName, std::string& path,
+                                       std::string& problem) const
 {
     path = m_folder + "/" + fileName;
     if (!IsSafeFileName(fileName)) {
@@ -230,7 +231,8 @@ SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry&
     Descriptor file;
     for (int attempt = 0; attempt < 100 && file.Get() < 0; ++attempt) {
         temporary = ".extract-" + std::to_string(random()) + ".part";
-        file.Reset(openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        file.Reset(openat(folder.Get(), temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.Get() < 0 && errno != EEXIST)
             break;
     }
@@ -263,7 +265,8 @@ SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry&
         result = Result::kFailed;
     }
     // A link or file of that name is replaced, never followed.
-    if (result == Result::kWritten && renameat(folder.Get(), temporary.c_str(), folder.Get(), fileName.c_str()) != 0) {
+    if (result == Result::kWritten &&
+        renameat(folder.Get(), temporary.c_str(), folder.Get(), fileName.c_str()) != 0) {
         problem = "cannot write " + path + ": " + Reason();
         result = Result::kFailed;
     }

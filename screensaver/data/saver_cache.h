@@ -45,8 +45,8 @@ public:
     // else there (a changed or unreadable file, a link) is replaced. The
     // bytes go to a new private file first, are checked against the digest
     // while they are copied, and are renamed over the target.
-    Result Extract(const SaverBlock& block, const FileEntry& entry, const std::string& fileName, std::string& path,
-                   std::string& problem) const;
+    Result Extract(const SaverBlock& block, const FileEntry& entry, const std::string& fileName,
+                   std::string& path, std::string& problem) const;
 
     // Removes the folder and everything in it without following links (a
     // link is removed, not what it points to), stopping at the first entry

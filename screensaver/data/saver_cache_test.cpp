@@ -30,8 +30,10 @@ class SaverCacheTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(testing::WriteBytes(m_program, testing::TinyElf() + testing::TestBlock(testing::TestContent())));
-        ASSERT_EQ(m_block.Read(m_program, testing::kTinyElfSize), SaverBlock::Status::kRead) << m_block.Problem();
+        ASSERT_TRUE(
+            testing::WriteBytes(m_program, testing::TinyElf() + testing::TestBlock(testing::TestContent())));
+        ASSERT_EQ(m_block.Read(m_program, testing::kTinyElfSize), SaverBlock::Status::kRead)
+            << m_block.Problem();
         m_main = m_block.Find("MainSWF");
         ASSERT_NE(m_main, nullptr);
     }
@@ -108,7 +110,8 @@ TEST_F(SaverCacheTest, TargetThatCannotBeReplacedIsNamed)
 {
     ASSERT_TRUE(host::os::CreateFolders(m_cacheFolder + "/scrnsave.swf/inside"));
     EXPECT_EQ(Extract(), Result::kFailed);
-    EXPECT_NE(m_problem.find("cannot write " + m_cacheFolder + "/scrnsave.swf"), std::string::npos) << m_problem;
+    EXPECT_NE(m_problem.find("cannot write " + m_cacheFolder + "/scrnsave.swf"), std::string::npos)
+        << m_problem;
 
     // A cache folder that is a link to somewhere else is not written into.
     const std::string elsewhere = m_folder.Path() + "/elsewhere";

@@ -207,8 +207,9 @@ struct Saver
         int width = 0, height = 0;
         if (resChange == "65536" && host.screenSize)
             host.screenSize(width, height);
-        const MovieChoice choice = ChooseRunMovie(
-            [this](const std::string& name) { return block.Find(name) != nullptr; }, resChange, width, height);
+        const MovieChoice choice =
+            ChooseRunMovie([this](const std::string& name) { return block.Find(name) != nullptr; }, resChange,
+                           width, height);
         if (!block.Find(choice.entry))
             return Damaged("it has no main movie");
         return ExtractNamed(choice.entry, "scrnsave." + choice.extension);
@@ -282,7 +283,7 @@ Arguments ClassifyArguments(const std::vector<std::string>& arguments)
         Switch which;
     };
     static const Long kLong[] = {
-        {"--help", Switch::kHelp},         {"--run", Switch::kRun},         {"-root", Switch::kRun},
+        {"--help", Switch::kHelp},         {"--run", Switch::kRun},           {"-root", Switch::kRun},
         {"--settings", Switch::kSettings}, {"--password", Switch::kPassword}, {"--preview", Switch::kPreview},
         {"-window-id", Switch::kPreview},
     };
@@ -328,8 +329,8 @@ Arguments ClassifyArguments(const std::vector<std::string>& arguments)
     return result;
 }
 
-MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry, const std::string& resChange,
-                           int screenWidth, int screenHeight)
+MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry,
+                           const std::string& resChange, int screenWidth, int screenHeight)
 {
     if (resChange == "65536" && screenWidth > 0 && screenHeight > 0) {
         const int g = std::gcd(screenWidth, screenHeight);
@@ -373,7 +374,8 @@ std::string FindOnPath(const std::string& name, const std::string& path)
             continue;
         const std::string candidate = folder + "/" + name;
         struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return {};

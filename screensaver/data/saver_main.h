@@ -52,8 +52,8 @@ struct MovieChoice
 // With "ResChange" "65536" (no display-mode change), a wide screen (8:5,
 // 16:9, 128:75, 683:384) plays "AltSWF1" and a 5:4 screen "AltSWF2" when the
 // block has them; everything else plays "MainSWF".
-MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry, const std::string& resChange,
-                           int screenWidth, int screenHeight);
+MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry,
+                           const std::string& resChange, int screenWidth, int screenHeight);
 
 // What the program needs of the system, so that tests can stand in for it.
 struct SaverHost

@@ -76,11 +76,11 @@ TEST(SaverMovieChoice, ScreenShapePicksTheAlternativeMovies)
         const char* entry;
         const char* extension;
     } cases[] = {
-        {1920, 1080, "65536", true, "AltSWF1", "alt1"},  {1920, 1080, "65536", false, "MainSWF", "swf"},
-        {1280, 1024, "65536", true, "AltSWF2", "alt2"},  {1280, 1024, "65536", false, "MainSWF", "swf"},
-        {1024, 768, "65536", true, "MainSWF", "swf"},    {1366, 768, "65536", true, "AltSWF1", "alt1"},
-        {1024, 600, "65536", true, "AltSWF1", "alt1"},   {1280, 800, "65536", true, "AltSWF1", "alt1"},
-        {1920, 1080, "1024", true, "MainSWF", "swf"},    {1280, 1024, "800", true, "MainSWF", "swf"},
+        {1920, 1080, "65536", true, "AltSWF1", "alt1"}, {1920, 1080, "65536", false, "MainSWF", "swf"},
+        {1280, 1024, "65536", true, "AltSWF2", "alt2"}, {1280, 1024, "65536", false, "MainSWF", "swf"},
+        {1024, 768, "65536", true, "MainSWF", "swf"},   {1366, 768, "65536", true, "AltSWF1", "alt1"},
+        {1024, 600, "65536", true, "AltSWF1", "alt1"},  {1280, 800, "65536", true, "AltSWF1", "alt1"},
+        {1920, 1080, "1024", true, "MainSWF", "swf"},   {1280, 1024, "800", true, "MainSWF", "swf"},
         {0, 0, "65536", true, "MainSWF", "swf"},
     };
     for (const auto& c : cases) {
@@ -140,7 +140,10 @@ protected:
         return names;
     }
 
-    std::string Stored(const std::string& name) { return ReadStoreText(m_store, SaverKey("Test Saver"), name); }
+    std::string Stored(const std::string& name)
+    {
+        return ReadStoreText(m_store, SaverKey("Test Saver"), name);
+    }
 
     host::os::testing::TempFolder m_folder;
     std::string m_program = m_folder.Path() + "/test.scr";
@@ -216,7 +219,8 @@ TEST_F(SaverMainTest, OtherWindowModesExtractWhatTheyShow)
     block[block.find("BM picture")] = 'X';
     WriteSaverBlock(block);
     EXPECT_EQ(Main({"/c"}), 1);
-    EXPECT_EQ(m_err.str(), "damaged screensaver data in " + m_program + ": SetBMP does not match its digest\n");
+    EXPECT_EQ(m_err.str(),
+              "damaged screensaver data in " + m_program + ": SetBMP does not match its digest\n");
 }
 
 TEST_F(SaverMainTest, AdditionalFilesStopAtTheFirstMissingNumberAndUnsafeNamesAreSkipped)
@@ -232,7 +236,8 @@ TEST_F(SaverMainTest, AdditionalFilesStopAtTheFirstMissingNumberAndUnsafeNamesAr
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"one.txt", "scrnsave.swf"}));
 
     const std::string escape = m_folder.Path() + "/x";
-    content.additional = {{"../x", "a"}, {escape, "b"}, {"a/b", "c"}, {"..", "d"}, {"", "e"}, {"ok.txt", "f"}};
+    content.additional = {{"../x", "a"}, {escape, "b"}, {"a/b", "c"},
+                          {"..", "d"},   {"", "e"},     {"ok.txt", "f"}};
     WriteSaver(content);
     ASSERT_TRUE(host::os::CreateFolders(m_cache + "/a"));
     ASSERT_EQ(Main({"/s"}), 0) << m_err.str();
@@ -254,16 +259,24 @@ TEST_F(SaverMainTest, BlocksThatAreMissingOrDamagedWriteNothing)
     block[3] = 'x'; // in the header
     WriteSaverBlock(block);
     EXPECT_EQ(Main({"/s"}), 1);
-    EXPECT_EQ(m_err.str().rfind("damaged screensaver data in " + m_program + ": the header", 0), 0u) << m_err.str();
+    EXPECT_EQ(m_err.str().rfind("damaged screensaver data in " + m_program + ": the header", 0), 0u)
+        << m_err.str();
 
     // Bytes of a movie changed after the build: nothing is left of it.
     block = testing::TestBlock(testing::TestContent());
     block[block.find("main movie")] = 'M';
     WriteSaverBlock(block);
     EXPECT_EQ(Main({"/s"}), 1);
-    EXPECT_EQ(m_err.str(), "damaged screensaver data in " + m_program + ": MainSWF does not match its digest\n");
+    EXPECT_EQ(m_err.str(),
+              "damaged screensaver data in " + m_program + ": MainSWF does not match its digest\n");
     const std::vector<std::string> files = CacheFiles();
     EXPECT_EQ(std::count(files.begin(), files.end(), "scrnsave.swf"), 0);
+
+    // A movie that cannot be written where it goes is named.
+    WriteSaver(testing::TestContent());
+    ASSERT_TRUE(host::os::CreateFolders(m_cache + "/scrnsave.swf/in the way"));
+    EXPECT_EQ(Main({"/s"}), 1);
+    EXPECT_EQ(m_err.str().rfind("cannot write " + m_cache + "/scrnsave.swf: ", 0), 0u) << m_err.str();
 
     ASSERT_TRUE(testing::WriteBytes(m_program, "not a program"));
     EXPECT_EQ(Main({"/s"}), 1);

@@ -43,7 +43,8 @@ std::string PieceExtension(const std::string& entryName)
     return {};
 }
 
-bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPieces& pieces, std::string& problem)
+bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPieces& pieces,
+                   std::string& problem)
 {
     pieces = SaverPieces{};
     if (content.items.size() != std::size_t(kSettingsItemCount)) {
@@ -75,7 +76,8 @@ bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPiece
             problem = "\"" + file.name + "\" and \"" + taken[known->order] + "\" take the same place";
             return false;
         }
-        placed.push_back({known->order, file.name, known->extension, "<" + Placeholder(known->extension), &file.bytes});
+        placed.push_back(
+            {known->order, file.name, known->extension, "<" + Placeholder(known->extension), &file.bytes});
     }
     if (!taken.count(0) || !taken.count(6)) {
         problem = "the build needs \"MainSWF\" and \"DTC\"";
@@ -84,9 +86,11 @@ bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPiece
     for (std::size_t i = 0; i < content.additional.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         placed.push_back({kAdditionalOrder, AdditionalEntryName(unsigned(i + 1)), ".add" + number,
-                          "<?ADD" + number + ":" + content.additional[i].fileName, &content.additional[i].bytes});
+                          "<?ADD" + number + ":" + content.additional[i].fileName,
+                          &content.additional[i].bytes});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.order < b.order; });
 
     uint64_t position = blockOffset + kHeaderLength;
     std::string index;
@@ -98,8 +102,8 @@ bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPiece
         position += scrambled.size();
     }
     for (const Placed& file : placed) {
-        index += file.entryName + ">" + std::to_string(position) + ";" + std::to_string(position + file.bytes->size()) +
-                 file.tail + "|";
+        index += file.entryName + ">" + std::to_string(position) + ";" +
+                 std::to_string(position + file.bytes->size()) + file.tail + "|";
         pieces.files.push_back({file.extension, *file.bytes});
         position += file.bytes->size();
     }
@@ -117,10 +121,12 @@ std::string ComposeBlock(const SaverPieces& pieces)
     for (const SaverPieces::Piece& piece : pieces.files) {
         block += piece.bytes;
         const std::string placeholder = Placeholder(piece.extension);
-        const std::size_t at = index.find(placeholder + (piece.extension.compare(0, 4, ".add") == 0 ? ":" : "|"));
+        const std::size_t at =
+            index.find(placeholder + (piece.extension.compare(0, 4, ".add") == 0 ? ":" : "|"));
         if (at != std::string::npos)
-            index.replace(at, placeholder.size(),
-                          host::digest::Md5DigestToHex(host::digest::Md5Bytes(piece.bytes.data(), piece.bytes.size())));
+            index.replace(
+                at, placeholder.size(),
+                host::digest::Md5DigestToHex(host::digest::Md5Bytes(piece.bytes.data(), piece.bytes.size())));
     }
     return block + ScrambleText(index);
 }

@@ -49,7 +49,8 @@ std::string PieceExtension(const std::string& entryName);
 // The pieces for a program whose image ends at blockOffset. False, with the
 // reason, for content the build could not take (not 42 items, an unknown
 // or repeated file name, no "MainSWF" or "DTC").
-bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPieces& pieces, std::string& problem);
+bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPieces& pieces,
+                   std::string& problem);
 
 // The block the build would append: the pieces put together with the
 // digests filled in.

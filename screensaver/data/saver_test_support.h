@@ -49,7 +49,9 @@ inline SaverContent TestContent()
 {
     SaverContent content;
     content.items = TestItems();
-    content.files = {{"MainSWF", "main movie"}, {"AltSWF1", "wide movie"}, {"SetSWF", "settings movie"},
+    content.files = {{"MainSWF", "main movie"},
+                     {"AltSWF1", "wide movie"},
+                     {"SetSWF", "settings movie"},
                      {"DTC", "detector movie"}};
     content.additional = {{"readme.txt", "read me"}, {"notes.txt", "notes"}};
     return content;

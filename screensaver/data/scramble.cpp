@@ -36,7 +36,8 @@ std::optional<std::string> UnscrambleText(std::string_view scrambled)
         const char* group = scrambled.data() + i * 3;
         if (!IsDigit(group[0]) || !IsDigit(group[1]) || !IsDigit(group[2]))
             return std::nullopt;
-        const int value = (group[0] - '0') * 100 + (group[1] - '0') * 10 + (group[2] - '0') - kOffsets[i % kCycle];
+        const int value =
+            (group[0] - '0') * 100 + (group[1] - '0') * 10 + (group[2] - '0') - kOffsets[i % kCycle];
         if (value < 0 || value > 255)
             return std::nullopt;
         text += char(value);

@@ -12,12 +12,12 @@
 #include <string>
 #include <unistd.h>
 
-#define SAVER_FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                                   \
-        if (!(condition)) {                                                                                \
-            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);      \
-            std::abort();                                                                                  \
-        }                                                                                                  \
+#define SAVER_FUZZ_CHECK(condition)                                                                          \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);          \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 namespace {
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      {"AltPRV", "scrnsave.prv"},  {"SetSWF", "scrnsave.sws"},   {"DTC", "scrnsave.dtc"}};
         for (const auto& n : named)
             if (const saver::FileEntry* entry = block.Find(n.entry))
-                if (saverCache.Extract(block, *entry, n.name, path, problem) == saver::SaverCache::Result::kWritten)
+                if (saverCache.Extract(block, *entry, n.name, path, problem) ==
+                    saver::SaverCache::Result::kWritten)
                     CheckInside(cache, path);
         if (const saver::FileEntry* picture = block.Find("SetBMP")) {
             std::string bytes;
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             if (!saver::IsSafeFileName(entry->fileName))
                 continue;
-            const saver::SaverCache::Result result = saverCache.Extract(block, *entry, entry->fileName, path, problem);
+            const saver::SaverCache::Result result =
+                saverCache.Extract(block, *entry, entry->fileName, path, problem);
             if (result == saver::SaverCache::Result::kWritten || result == saver::SaverCache::Result::kReused)
                 CheckInside(cache, path);
         }

@@ -97,7 +97,13 @@ std::string SettingsMovie()
 std::string DetectorMovie()
 {
     swf::MovieWriter movie(6, 1, 1, 12);
-    movie.Do(swf::Actions().Push("FSCommand:").Push("$version").GetVariable().StringAdd().Push("").CommandFromStack()
+    movie.Do(swf::Actions()
+                 .Push("FSCommand:")
+                 .Push("$version")
+                 .GetVariable()
+                 .StringAdd()
+                 .Push("")
+                 .CommandFromStack()
                  .Stop());
     movie.ShowFrame();
     return movie.Finish();
@@ -106,55 +112,54 @@ std::string DetectorMovie()
 std::vector<std::string> SampleItems(bool jpegPicture)
 {
     return {
-        "Sample Saver settings",                                         // 1
-        "Close",                                                         // 2
-        "Screensaver password",                                          // 3
-        "Save",                                                          // 4
-        "Cancel",                                                        // 5
-        "Protect with a password",                                       // 6
-        "Enter the password to go back to the desktop",                  // 7
-        "showall",                                                       // 8
-        "1",                                                             // 9
-        "Old password",                                                  // 10
-        "New password",                                                  // 11
-        "Confirm the new password",                                      // 12
-        "",                                                              // 13
-        "The two passwords differ.",                                     // 14
-        "Sample Saver",                                                  // 15
-        "Made with",                                                     // 16
-        ".",                                                             // 17
-        "This screensaver needs a newer movie player. Download it now?", // 18
-        "6",                                                             // 19
-        "1",                                                             // 20
-        "1",                                                             // 21
-        "1",                                                             // 22
-        "65536",                                                         // 23
-        "65536",                                                         // 24
-        "-1",                                                            // 25
+        "Sample Saver settings",                                          // 1
+        "Close",                                                          // 2
+        "Screensaver password",                                           // 3
+        "Save",                                                           // 4
+        "Cancel",                                                         // 5
+        "Protect with a password",                                        // 6
+        "Enter the password to go back to the desktop",                   // 7
+        "showall",                                                        // 8
+        "1",                                                              // 9
+        "Old password",                                                   // 10
+        "New password",                                                   // 11
+        "Confirm the new password",                                       // 12
+        "",                                                               // 13
+        "The two passwords differ.",                                      // 14
+        "Sample Saver",                                                   // 15
+        "Made with",                                                      // 16
+        ".",                                                              // 17
+        "This screensaver needs a newer movie player. Download it now?",  // 18
+        "6",                                                              // 19
+        "1",                                                              // 20
+        "1",                                                              // 21
+        "1",                                                              // 22
+        "65536",                                                          // 23
+        "65536",                                                          // 24
+        "-1",                                                             // 25
         "No movie player is installed, so this screensaver cannot play.", // 26
-        "300",                                                           // 27
-        "400",                                                           // 28
-        "all",                                                           // 29
-        "Play on every monitor",                                         // 30
-        "Velmor6 ",                                                      // 31
-        "1",                                                             // 32
-        "1",                                                             // 33
-        "1",                                                             // 34
-        "1",                                                             // 35
-        "1",                                                             // 36
-        "Quit when the mouse moves",                                     // 37
-        "Quit when a key is pressed",                                    // 38
-        "Change the screen resolution",                                  // 39
-        "0",                                                             // 40
-        "Scale:",                                                        // 41
-        jpegPicture ? "1" : "0",                                         // 42
+        "300",                                                            // 27
+        "400",                                                            // 28
+        "all",                                                            // 29
+        "Play on every monitor",                                          // 30
+        "Velmor6 ",                                                       // 31
+        "1",                                                              // 32
+        "1",                                                              // 33
+        "1",                                                              // 34
+        "1",                                                              // 35
+        "1",                                                              // 36
+        "Quit when the mouse moves",                                      // 37
+        "Quit when a key is pressed",                                     // 38
+        "Change the screen resolution",                                   // 39
+        "0",                                                              // 40
+        "Scale:",                                                         // 41
+        jpegPicture ? "1" : "0",                                          // 42
     };
 }
 
-const char kReadme[] =
-    "Velmor6 Sample Saver\n"
-    "\n"
-    "A red rectangle crosses the screen and counts how often it has played.\n";
+const char kReadme[] = "Velmor6 Sample Saver\n"
+                       "\n"
+                       "A red rectangle crosses the screen and counts how often it has played.\n";
 
 int Fail(const std::string& message)
 {
@@ -230,7 +235,8 @@ int main(int argc, char** argv)
     const std::string base = work + "/saver";
 
     std::string programBytes;
-    if (!ReadFile(program, programBytes) || !WriteFile(base, programBytes) || chmod(base.c_str(), 0755) != 0) {
+    if (!ReadFile(program, programBytes) || !WriteFile(base, programBytes) ||
+        chmod(base.c_str(), 0755) != 0) {
         cleanUp();
         return Fail("cannot copy " + program + " to " + base);
     }
@@ -257,7 +263,8 @@ int main(int argc, char** argv)
     const int code = RunBuild(base);
     if (code != 0) {
         cleanUp();
-        return Fail("the build of " + base + ".scr failed" + (code > 0 ? " (exit " + std::to_string(code) + ")" : ""));
+        return Fail("the build of " + base + ".scr failed" +
+                    (code > 0 ? " (exit " + std::to_string(code) + ")" : ""));
     }
     if (std::rename((base + ".scr").c_str(), out.c_str()) != 0) {
         const std::string reason = std::strerror(errno);

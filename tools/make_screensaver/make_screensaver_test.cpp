@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,7 +148,8 @@ TEST_F(SampleSaverTest, ReadsBackWithItsSettingsMoviesAndFile)
         EXPECT_EQ(header.width, movie.width) << movie.name;
         EXPECT_EQ(header.height, movie.height) << movie.name;
     }
-    const std::string mainMovie = saver::testing::ReadBytes(m_saver).substr(block.Find("MainSWF")->start, 400);
+    const std::string mainMovie =
+        saver::testing::ReadBytes(m_saver).substr(block.Find("MainSWF")->start, 400);
     EXPECT_NE(mainMovie.find("FSCommand:getvalue"), std::string::npos);
     EXPECT_NE(mainMovie.find("FSCommand:setvalue"), std::string::npos);
     ASSERT_NE(block.FindAdditional(1), nullptr);
@@ -161,7 +162,8 @@ TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
     Outcome run = Start({m_saver, "/s"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(saver::testing::ReadBytes(m_cache + "/readme.txt").find("Velmor6 Sample Saver"), std::string::npos);
+    EXPECT_NE(saver::testing::ReadBytes(m_cache + "/readme.txt").find("Velmor6 Sample Saver"),
+              std::string::npos);
     EXPECT_EQ(saver::testing::ReadBytes(m_cache + "/scrnsave.swf").substr(0, 3), "FWS");
     const std::string store = m_home + "/.config/velmor6-screensaver/store.db";
     EXPECT_EQ(saver::ReadStoreText(store, saver::SaverKey("Velmor6 Sample Saver"), "ResChange"), "65536");

@@ -38,8 +38,16 @@ TEST(SwfWriter, MovieReadsBackWithItsSizeFramesAndTags)
     movie.SetBackground({0, 0, 0});
     const uint16_t box = movie.DefineRectangle(80, 60, {255, 0, 0});
     movie.Place(box, 1, 0, 120);
-    movie.Do(Actions().Command("getvalue", "visits").Push("FSCommand:setvalue").Push("visits:").Push("visits")
-                 .GetVariable().Push("1").Add().StringAdd().CommandFromStack());
+    movie.Do(Actions()
+                 .Command("getvalue", "visits")
+                 .Push("FSCommand:setvalue")
+                 .Push("visits:")
+                 .Push("visits")
+                 .GetVariable()
+                 .Push("1")
+                 .Add()
+                 .StringAdd()
+                 .CommandFromStack());
     movie.ShowFrame();
     for (int x = 10; x < 320; x += 10) {
         movie.Move(1, x, 120);
