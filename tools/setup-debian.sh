@@ -15,6 +15,7 @@ libsdl2-dev
 libepoxy-dev libgl1-mesa-dri libegl-mesa0
 libcurl4-openssl-dev
 libsqlite3-dev
+libssl-dev
 libfreetype-dev fonts-dejavu-core
 xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,472 @@
+#include "screensaver/data/saver_main.h"
+
+#include "host/movie/movie.h"
+#include "host/os/open_url.h"
+#include "host/os/program_location.h"
+#include "screensaver/data/elf_image.h"
+#include "screensaver/data/saver_block.h"
+#include "screensaver/data/saver_build.h"
+#include "screensaver/data/saver_store.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <numeric>
+#include <thread>
+
+#ifndef VMR4_SAVER_UPDATE_URL
+#define VMR4_SAVER_UPDATE_URL "https://ruffle.rs/"
+#endif
+
+extern char** environ;
+
+namespace saver {
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The path inside double quotes as a POSIX shell reads them.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void Usage(const SaverHost& host, std::ostream& stream)
+{
+    stream << "usage: " << BaseName(host.programPath)
+           << " [--run | -root | --settings | --password | --preview <window> | -window-id <window> |"
+              " -setasdefault | -openproperties | -deletetempfiles | --help]\n";
+}
+
+void Help(const SaverHost& host)
+{
+    std::ostream& out = *host.out;
+    Usage(host, out);
+    out << "\n"
+           "Plays the movies this screensaver carries.\n"
+           "\n"
+           "  --run, -root, /s          run the screensaver\n"
+           "  --settings, /c            its settings\n"
+           "  --password, /a            its password\n"
+           "  --preview <window>, -window-id <window>, /p <window>\n"
+           "                            play its preview in that window\n"
+           "  -setasdefault             make it this user's screensaver\n"
+           "  -openproperties           the same, then open the screensaver settings\n"
+           "  -deletetempfiles          remove the files it extracted and its settings\n"
+           "  --help                    this text\n";
+}
+
+// Decided once the block is read: where its files and settings live.
+struct Saver
+{
+    const SaverHost& host;
+    SaverBlock block;
+    std::string store;
+    std::string folderName;
+    SaverCache cache{""};
+
+    std::ostream& Err() const { return *host.err; }
+
+    int Damaged(const std::string& what) const
+    {
+        Err() << "damaged screensaver data in " << block.Path() << ": " << what << "\n";
+        return 1;
+    }
+
+    // 0 when the file is in the cache (path set), else the exit code.
+    int Extract(const FileEntry& entry, const std::string& fileName, std::string& path) const
+    {
+        std::string problem;
+        switch (cache.Extract(block, entry, fileName, path, problem)) {
+        case SaverCache::Result::kWritten:
+        case SaverCache::Result::kReused:
+            return 0;
+        case SaverCache::Result::kDamaged:
+            return Damaged(problem);
+        case SaverCache::Result::kFailed:
+            break;
+        }
+        Err() << problem << "\n";
+        return 1;
+    }
+
+    int ExtractNamed(const std::string& entryName, const std::string& fileName) const
+    {
+        const FileEntry* entry = block.Find(entryName);
+        if (!entry)
+            return 0;
+        std::string path;
+        return Extract(*entry, fileName, path);
+    }
+
+    int ExtractAdditional() const
+    {
+        for (unsigned number = 1; number <= kMaxAdditionalFiles; ++number) {
+            const FileEntry* entry = block.FindAdditional(number);
+            if (!entry)
+                break;
+            if (!IsSafeFileName(entry->fileName)) {
+                Err() << "warning: " << block.Path() << ": additional file " << number << " is skipped: \""
+                      << entry->fileName << "\" is not a plain file name\n";
+                continue;
+            }
+            std::string path;
+            if (const int code = Extract(*entry, entry->fileName, path))
+                return code;
+        }
+        return 0;
+    }
+
+    int DeleteTempFiles() const
+    {
+        std::string problem;
+        const bool removed = cache.Remove(problem);
+        const bool forgotten = RemoveStoreView(store, SaverKey(folderName));
+        if (!removed) {
+            Err() << problem << "\n";
+            return 1;
+        }
+        if (!forgotten) {
+            Err() << "cannot remove the settings of \"" << folderName << "\" from " << store << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    int Detector() const
+    {
+        if (!DetectPlayer(host)) {
+            // Without windows the question can only be told.
+            Err() << block.Item(kItemDetectorMessage) << "\n";
+            return 0;
+        }
+        return ExtractNamed("DTC", "scrnsave.dtc");
+    }
+
+    int Preview() const
+    {
+        if (block.Find("AltPRV"))
+            return ExtractNamed("AltPRV", "scrnsave.prv");
+        if (!block.Find("MainSWF"))
+            return Damaged("it has no main movie");
+        return ExtractNamed("MainSWF", "scrnsave.swf");
+    }
+
+    int Settings() const
+    {
+        if (const FileEntry* picture = block.Find("SetBMP")) {
+            std::string bytes, problem;
+            return block.ReadEntry(*picture, bytes, problem) ? 0 : Damaged(problem);
+        }
+        return ExtractNamed("SetSWF", "scrnsave.sws");
+    }
+
+    int Run() const
+    {
+        std::string resChange = ReadStoreText(store, SaverKey(folderName), "ResChange");
+        if (resChange.empty()) {
+            resChange = block.Item(kItemResChange);
+            WriteStoreText(store, SaverKey(folderName), "ResChange", resChange);
+        }
+        // The screen's shape matters only when the display mode stays.
+        int width = 0, height = 0;
+        if (resChange == "65536" && host.screenSize)
+            host.screenSize(width, height);
+        const MovieChoice choice =
+            ChooseRunMovie([this](const std::string& name) { return block.Find(name) != nullptr; }, resChange,
+                           width, height);
+        if (!block.Find(choice.entry))
+            return Damaged("it has no main movie");
+        return ExtractNamed(choice.entry, "scrnsave." + choice.extension);
+    }
+};
+
+int SetAsDefault(const SaverHost& host, bool openProperties)
+{
+    const std::string store = StorePath(host.environment);
+    if (!WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
+        *host.err << "cannot store the screensaver's path in " << (store.empty() ? "a settings store" : store)
+                  << "\n";
+        return 1;
+    }
+    std::ostream& out = *host.out;
+    out << host.programPath << " is now this user's screensaver.\n"
+        << "For XScreenSaver, add this line to the programs in its settings:\n"
+        << ShellQuoted(host.programPath) << " -root\n";
+    if (!openProperties)
+        return 0;
+    const std::string settings = FindOnPath("xscreensaver-settings", host.environment("PATH"));
+    if (settings.empty() || !host.startProgram || !host.startProgram(settings))
+        out << "xscreensaver-settings is not there to start; open your screensaver settings by hand.\n";
+    return 0;
+}
+
+int Detector2(const SaverHost& host)
+{
+    if (DetectPlayer(host))
+        return 0;
+    const std::string language = FolderOf(host.programPath) + "/lang/langdtct.lng";
+    std::ifstream in(language, std::ios::binary);
+    if (!in) {
+        *host.err << "no movie player is installed, and " << language << " cannot be read\n";
+        return 1;
+    }
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    *host.out << message << "\n";
+    return 0;
+}
+
+bool StartDetached(const std::string& program)
+{
+    std::string name = program;
+    char* argv[] = {&name[0], nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+Arguments ClassifyArguments(const std::vector<std::string>& arguments)
+{
+    Arguments result;
+    if (arguments.empty())
+        return result;
+    const std::string first = LowerCase(arguments[0]);
+    if (arguments.size() > 1)
+        result.second = arguments[1];
+
+    // The desktop's own long forms, matched whole.
+    struct Long
+    {
+        const char* text;
+        Switch which;
+    };
+    static const Long kLong[] = {
+        {"--help", Switch::kHelp},         {"--run", Switch::kRun},           {"-root", Switch::kRun},
+        {"--settings", Switch::kSettings}, {"--password", Switch::kPassword}, {"--preview", Switch::kPreview},
+        {"-window-id", Switch::kPreview},
+    };
+    for (const Long& form : kLong)
+        if (first == form.text) {
+            result.which = form.which;
+            return result;
+        }
+
+    struct Prefix
+    {
+        const char* text;
+        Switch which;
+    };
+    static const Prefix kPrefixes[] = {
+        {"-legacywinocx", Switch::kLegacyWinOcx},
+        {"-setasdefault", Switch::kSetAsDefault},
+        {"-openproperties", Switch::kOpenProperties},
+        {"-is_detector2", Switch::kDetector2},
+        {"-compile", Switch::kCompile},
+        {"-is_createtemplate", Switch::kCreateTemplate},
+        {"-deletetempfiles", Switch::kDeleteTempFiles},
+        {"-is_detector", Switch::kDetector},
+        {"/p", Switch::kPreview},
+        {"-p", Switch::kPreview},
+        {"p", Switch::kPreview},
+        {"/a", Switch::kPassword},
+        {"-a", Switch::kPassword},
+        {"a", Switch::kPassword},
+        {"/c", Switch::kSettings},
+        {"-c", Switch::kSettings},
+        {"c", Switch::kSettings},
+        {"/s", Switch::kRun},
+        {"-s", Switch::kRun},
+        {"s", Switch::kRun},
+    };
+    for (const Prefix& prefix : kPrefixes)
+        if (StartsWith(first, prefix.text)) {
+            result.which = prefix.which;
+            return result;
+        }
+    result.which = first.empty() ? Switch::kSettings : Switch::kUnknown;
+    return result;
+}
+
+MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry,
+                           const std::string& resChange, int screenWidth, int screenHeight)
+{
+    if (resChange == "65536" && screenWidth > 0 && screenHeight > 0) {
+        const int g = std::gcd(screenWidth, screenHeight);
+        const std::string ratio = std::to_string(screenWidth / g) + ":" + std::to_string(screenHeight / g);
+        MovieChoice alternative;
+        if (ratio == "8:5" || ratio == "16:9" || ratio == "128:75" || ratio == "683:384")
+            alternative = {"AltSWF1", "alt1"};
+        else if (ratio == "5:4")
+            alternative = {"AltSWF2", "alt2"};
+        if (!alternative.entry.empty() && hasEntry(alternative.entry))
+            return alternative;
+    }
+    return {"MainSWF", "swf"};
+}
+
+SaverHost ProcessHost(std::ostream& out, std::ostream& err)
+{
+    SaverHost host;
+    host.programPath = host::os::ProgramPath();
+    host.environment = ProcessEnvironment();
+    host.out = &out;
+    host.err = &err;
+    host.openUrl = host::os::OpenWithDesktop;
+    host.startProgram = StartDetached;
+    host.playerAvailable = host::movie::IsPlayerAvailable;
+    return host;
+}
+
+std::string FindOnPath(const std::string& name, const std::string& path)
+{
+    std::size_t position = 0;
+    while (position <= path.size()) {
+        std::size_t colon = path.find(':', position);
+        if (colon == std::string::npos)
+            colon = path.size();
+        const std::string folder = path.substr(position, colon - position);
+        position = colon + 1;
+        // An empty or relative entry would run whatever lies in the current
+        // folder; only absolute folders are searched.
+        if (folder.empty() || folder[0] != '/')
+            continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+bool DetectPlayer(const SaverHost& host)
+{
+    const std::string override = ReadStoreText(StorePath(host.environment), SaversKey(), "PlayerOverride");
+    if (override == "present")
+        return true;
+    if (override == "absent")
+        return false;
+    return host.playerAvailable && host.playerAvailable();
+}
+
+int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host)
+{
+    const Arguments parsed = ClassifyArguments(arguments);
+    switch (parsed.which) {
+    case Switch::kNone:
+    case Switch::kUnknown:
+        Usage(host, *host.err);
+        return 0;
+    case Switch::kHelp:
+        Help(host);
+        return 0;
+    case Switch::kLegacyWinOcx:
+        if (!host.openUrl || !host.openUrl(VMR4_SAVER_UPDATE_URL)) {
+            *host.err << "cannot open " << VMR4_SAVER_UPDATE_URL << "\n";
+            return 1;
+        }
+        return 0;
+    case Switch::kSetAsDefault:
+    case Switch::kOpenProperties:
+        return SetAsDefault(host, parsed.which == Switch::kOpenProperties);
+    case Switch::kDetector2:
+        return Detector2(host);
+    case Switch::kCompile:
+        return 0;
+    case Switch::kCreateTemplate:
+        return BuildScreensaver(host.programPath, *host.err);
+    default:
+        break;
+    }
+
+    const uint64_t blockOffset = ElfImageEnd(host.programPath);
+    if (blockOffset == 0) {
+        *host.err << "cannot tell where the program's own image ends in " << host.programPath << "\n";
+        return 1;
+    }
+    Saver saver{host, {}, {}, {}};
+    switch (saver.block.Read(host.programPath, blockOffset)) {
+    case SaverBlock::Status::kRead:
+        break;
+    case SaverBlock::Status::kNoBlock:
+        *host.err << host.programPath << " carries no screensaver data\n";
+        return 0;
+    case SaverBlock::Status::kUnreadable:
+        *host.err << "cannot read " << host.programPath << ": " << saver.block.Problem() << "\n";
+        return 1;
+    case SaverBlock::Status::kDamaged:
+        return saver.Damaged(saver.block.Problem());
+    }
+    saver.folderName = saver.block.FolderName();
+    saver.store = StorePath(host.environment);
+    const std::string root = CacheRoot(host.environment);
+    if (root.empty()) {
+        *host.err << "no cache folder: neither XDG_CACHE_HOME nor HOME is set\n";
+        return 1;
+    }
+    saver.cache = SaverCache(root + "/" + EncodeFolderName(saver.folderName));
+
+    if (parsed.which == Switch::kDeleteTempFiles)
+        return saver.DeleteTempFiles();
+    if (parsed.which == Switch::kDetector)
+        if (const int code = saver.Detector())
+            return code;
+    if (const int code = saver.ExtractAdditional())
+        return code;
+    switch (parsed.which) {
+    case Switch::kPreview:
+        return saver.Preview();
+    case Switch::kPassword:
+        return 0;
+    case Switch::kSettings:
+        return saver.Settings();
+    case Switch::kRun:
+        return saver.Run();
+    default:
+        return 0;
+    }
+}
+
+} // namespace saver

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "screensaver/data/saver_cache.h"
+
+// The screensaver program's start: which mode its command line asks for,
+// and the windowless work of each mode.
+namespace saver {
+
+enum class Switch
+{
+    kNone,            // no arguments at all
+    kUnknown,         // a first argument that matches nothing
+    kHelp,            // "--help"
+    kLegacyWinOcx,    // "-legacywinocx": the page about updating the player
+    kSetAsDefault,    // "-setasdefault"
+    kOpenProperties,  // "-openproperties"
+    kDetector2,       // "-is_detector2"
+    kCompile,         // "-compile": nothing to do
+    kCreateTemplate,  // "-is_createtemplate": the build mode
+    kDeleteTempFiles, // "-deletetempfiles"
+    kDetector,        // "-is_detector"
+    kPreview,         // "/p", "p...", "--preview <id>", "-window-id <id>"
+    kPassword,        // "/a", "a...", "--password"
+    kSettings,        // "/c", "c...", "", "--settings"
+    kRun,             // "/s", "s...", "--run", "-root"
+};
+
+struct Arguments
+{
+    Switch which = Switch::kNone;
+    // The second argument as given: the window of "/p", "--preview" and
+    // "-window-id".
+    std::string second;
+};
+
+// The first argument is compared in lower case and matches a switch that it
+// begins with; the switches are tried in the order of the enumeration.
+Arguments ClassifyArguments(const std::vector<std::string>& arguments);
+
+// The run-mode movie: the entry name and the extension it is extracted with.
+struct MovieChoice
+{
+    std::string entry;
+    std::string extension;
+};
+
+// With "ResChange" "65536" (no display-mode change), a wide screen (8:5,
+// 16:9, 128:75, 683:384) plays "AltSWF1" and a 5:4 screen "AltSWF2" when the
+// block has them; everything else plays "MainSWF".
+MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry,
+                           const std::string& resChange, int screenWidth, int screenHeight);
+
+// What the program needs of the system, so that tests can stand in for it.
+struct SaverHost
+{
+    std::string programPath;
+    Environment environment;
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    // Opens a web address in the desktop's browser, without a shell.
+    std::function<bool(const std::string&)> openUrl;
+    // Starts a program (a full path) with no arguments, without a shell and
+    // without waiting for it.
+    std::function<bool(const std::string&)> startProgram;
+    // The screen's size in pixels; 0 by 0 when unknown.
+    std::function<void(int&, int&)> screenSize;
+    // Whether a movie player exists on this system.
+    std::function<bool()> playerAvailable;
+};
+
+// The system's own: this process's path, environment and streams.
+SaverHost ProcessHost(std::ostream& out, std::ostream& err);
+
+// The first executable file of that name in the folders of a PATH text; "".
+std::string FindOnPath(const std::string& name, const std::string& path);
+
+// Whether a usable movie player is there: the store's "PlayerOverride"
+// ("present", "absent") decides, else the system.
+bool DetectPlayer(const SaverHost& host);
+
+// The whole start; returns the exit code.
+int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host);
+
+} // namespace saver

@@ -1,0 +1,333 @@
+#include "screensaver/data/saver_main.h"
+
+#include "host/digest/digest.h"
+#include "host/os/directory.h"
+#include "host/os/folder_test_support.h"
+#include "screensaver/data/saver_store.h"
+#include "screensaver/data/saver_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace saver {
+namespace {
+
+TEST(SaverSwitches, FirstArgumentPicksTheMode)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        Switch which;
+        const char* second;
+    } cases[] = {
+        {{}, Switch::kNone, ""},
+        {{"/s"}, Switch::kRun, ""},
+        {{"/S"}, Switch::kRun, ""},
+        {{"-s"}, Switch::kRun, ""},
+        {{"screen"}, Switch::kRun, ""},
+        {{"--run"}, Switch::kRun, ""},
+        {{"-root"}, Switch::kRun, ""},
+        {{"Preview", "7"}, Switch::kPreview, "7"},
+        {{"/p", "1234"}, Switch::kPreview, "1234"},
+        {{"--preview", "99"}, Switch::kPreview, "99"},
+        {{"-window-id", "0x2a00007"}, Switch::kPreview, "0x2a00007"},
+        {{""}, Switch::kSettings, ""},
+        {{"/c:1234"}, Switch::kSettings, ""},
+        {{"/C"}, Switch::kSettings, ""},
+        {{"--settings"}, Switch::kSettings, ""},
+        {{"/a"}, Switch::kPassword, ""},
+        {{"--password"}, Switch::kPassword, ""},
+        {{"-compilenow"}, Switch::kCompile, ""},
+        {{"-setasdefault"}, Switch::kSetAsDefault, ""},
+        {{"-SetAsDefault"}, Switch::kSetAsDefault, ""},
+        {{"-openproperties"}, Switch::kOpenProperties, ""},
+        {{"-is_detector2"}, Switch::kDetector2, ""},
+        {{"-is_detector"}, Switch::kDetector, ""},
+        {{"-is_createtemplate"}, Switch::kCreateTemplate, ""},
+        {{"-deletetempfiles"}, Switch::kDeleteTempFiles, ""},
+        {{"-legacywinocx"}, Switch::kLegacyWinOcx, ""},
+        {{"--help"}, Switch::kHelp, ""},
+        {{"-x"}, Switch::kUnknown, ""},
+        {{"/x"}, Switch::kUnknown, ""},
+        {{"--runs"}, Switch::kUnknown, ""},
+        {{"-help"}, Switch::kUnknown, ""},
+    };
+    for (const auto& c : cases) {
+        const Arguments parsed = ClassifyArguments(c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_EQ(parsed.which, c.which) << shown;
+        EXPECT_EQ(parsed.second, c.second) << shown;
+    }
+}
+
+TEST(SaverMovieChoice, ScreenShapePicksTheAlternativeMovies)
+{
+    const struct
+    {
+        int width, height;
+        const char* resChange;
+        bool hasAlternatives;
+        const char* entry;
+        const char* extension;
+    } cases[] = {
+        {1920, 1080, "65536", true, "AltSWF1", "alt1"}, {1920, 1080, "65536", false, "MainSWF", "swf"},
+        {1280, 1024, "65536", true, "AltSWF2", "alt2"}, {1280, 1024, "65536", false, "MainSWF", "swf"},
+        {1024, 768, "65536", true, "MainSWF", "swf"},   {1366, 768, "65536", true, "AltSWF1", "alt1"},
+        {1024, 600, "65536", true, "AltSWF1", "alt1"},  {1280, 800, "65536", true, "AltSWF1", "alt1"},
+        {1920, 1080, "1024", true, "MainSWF", "swf"},   {1280, 1024, "800", true, "MainSWF", "swf"},
+        {0, 0, "65536", true, "MainSWF", "swf"},
+    };
+    for (const auto& c : cases) {
+        const MovieChoice choice = ChooseRunMovie([&](const std::string&) { return c.hasAlternatives; },
+                                                  c.resChange, c.width, c.height);
+        EXPECT_EQ(choice.entry, c.entry) << c.width << "x" << c.height << " " << c.resChange;
+        EXPECT_EQ(choice.extension, c.extension) << c.width << "x" << c.height << " " << c.resChange;
+    }
+}
+
+class SaverMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_variables["HOME"] = m_folder.Path() + "/home";
+        m_host.programPath = m_program;
+        m_host.environment = [this](const std::string& name) { return m_variables[name]; };
+        m_host.out = &m_out;
+        m_host.err = &m_err;
+        m_host.openUrl = [this](const std::string& url) {
+            m_opened.push_back(url);
+            return true;
+        };
+        m_host.startProgram = [this](const std::string& program) {
+            m_started.push_back(program);
+            return true;
+        };
+        m_host.screenSize = [this](int& width, int& height) {
+            width = m_width;
+            height = m_height;
+        };
+        m_host.playerAvailable = [] { return false; };
+        WriteSaver(testing::TestContent());
+    }
+
+    void WriteSaver(const SaverContent& content) { WriteSaverBlock(testing::TestBlock(content)); }
+    void WriteSaverBlock(const std::string& block)
+    {
+        ASSERT_TRUE(testing::WriteBytes(m_program, testing::TinyElf() + block));
+    }
+
+    int Main(std::vector<std::string> arguments)
+    {
+        m_out.str("");
+        m_err.str("");
+        return ScreensaverMain(arguments, m_host);
+    }
+
+    std::vector<std::string> CacheFiles()
+    {
+        std::vector<host::os::FolderEntry> entries;
+        host::os::ReadFolder(m_cache, entries);
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            names.push_back(entry.name);
+        return names;
+    }
+
+    std::string Stored(const std::string& name)
+    {
+        return ReadStoreText(m_store, SaverKey("Test Saver"), name);
+    }
+
+    host::os::testing::TempFolder m_folder;
+    std::string m_program = m_folder.Path() + "/test.scr";
+    std::string m_cache = m_folder.Path() + "/home/.cache/velmor6-screensaver/Test Saver";
+    std::string m_store = m_folder.Path() + "/home/.config/velmor6-screensaver/store.db";
+    std::map<std::string, std::string> m_variables;
+    SaverHost m_host;
+    std::ostringstream m_out, m_err;
+    std::vector<std::string> m_opened, m_started;
+    int m_width = 1024, m_height = 768;
+};
+
+TEST_F(SaverMainTest, NoArgumentsOrAnUnknownSwitchGiveUsageAndHelpGoesToOutput)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-x"}, {"/q"}}) {
+        EXPECT_EQ(Main(arguments), 0);
+        EXPECT_EQ(m_err.str().rfind("usage: test.scr [--run", 0), 0u) << m_err.str();
+        EXPECT_EQ(m_out.str(), "");
+    }
+    EXPECT_EQ(Main({"--help"}), 0);
+    EXPECT_EQ(m_out.str().rfind("usage: test.scr", 0), 0u);
+    EXPECT_NE(m_out.str().find("-deletetempfiles"), std::string::npos);
+    EXPECT_EQ(m_err.str(), "");
+    EXPECT_EQ(Main({"-compilenow"}), 0);
+    EXPECT_EQ(m_out.str() + m_err.str(), "");
+    EXPECT_NE(access((m_folder.Path() + "/home").c_str(), F_OK), 0) << "nothing read or written";
+}
+
+TEST_F(SaverMainTest, RunExtractsItsMovieAndAdditionalFilesAndStoresTheDisplayChoice)
+{
+    ASSERT_EQ(Main({"/S"}), 0) << m_err.str();
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"notes.txt", "readme.txt", "scrnsave.swf"}));
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/scrnsave.swf"), "main movie");
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/readme.txt"), "read me");
+    EXPECT_EQ(Stored("ResChange"), "65536");
+
+    // A wide screen plays the wide movie; a stored display change does not.
+    m_width = 1920;
+    m_height = 1080;
+    ASSERT_EQ(Main({"-s"}), 0) << m_err.str();
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/scrnsave.alt1"), "wide movie");
+    ASSERT_TRUE(WriteStoreText(m_store, SaverKey("Test Saver"), "ResChange", "1024"));
+    ASSERT_EQ(std::remove((m_cache + "/scrnsave.alt1").c_str()), 0);
+    ASSERT_EQ(Main({"--run"}), 0) << m_err.str();
+    EXPECT_NE(access((m_cache + "/scrnsave.alt1").c_str(), F_OK), 0);
+}
+
+TEST_F(SaverMainTest, OtherWindowModesExtractWhatTheyShow)
+{
+    EXPECT_EQ(Main({"Preview", "7"}), 0) << m_err.str();
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"notes.txt", "readme.txt", "scrnsave.swf"}));
+    EXPECT_EQ(Main({""}), 0) << m_err.str();
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/scrnsave.sws"), "settings movie");
+    EXPECT_EQ(Main({"/a"}), 0) << m_err.str();
+
+    // The detector movie plays only with a player; without one, its
+    // message is told.
+    EXPECT_EQ(Main({"-is_detector"}), 0);
+    EXPECT_EQ(m_err.str(), "item 18\n");
+    EXPECT_NE(access((m_cache + "/scrnsave.dtc").c_str(), F_OK), 0);
+    ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "present"));
+    EXPECT_EQ(Main({"-is_detector"}), 0) << m_err.str();
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/scrnsave.dtc"), "detector movie");
+
+    // A settings picture is read, not extracted, and must match its digest.
+    SaverContent content = testing::TestContent();
+    content.files[2] = {"SetBMP", "BM picture"};
+    std::string block = testing::TestBlock(content);
+    WriteSaverBlock(block);
+    ASSERT_EQ(std::remove((m_cache + "/scrnsave.sws").c_str()), 0);
+    EXPECT_EQ(Main({"/c"}), 0) << m_err.str();
+    EXPECT_NE(access((m_cache + "/scrnsave.sws").c_str(), F_OK), 0);
+    block[block.find("BM picture")] = 'X';
+    WriteSaverBlock(block);
+    EXPECT_EQ(Main({"/c"}), 1);
+    EXPECT_EQ(m_err.str(),
+              "damaged screensaver data in " + m_program + ": SetBMP does not match its digest\n");
+}
+
+TEST_F(SaverMainTest, AdditionalFilesStopAtTheFirstMissingNumberAndUnsafeNamesAreSkipped)
+{
+    SaverContent content = testing::TestContent();
+    content.additional = {{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}};
+    SaverPieces pieces;
+    std::string problem;
+    ASSERT_TRUE(ComposePieces(content, testing::kTinyElfSize, pieces, problem));
+    pieces.bl2.replace(pieces.bl2.find("AddFl2>"), 7, "AddFlX>");
+    WriteSaverBlock(ComposeBlock(pieces));
+    ASSERT_EQ(Main({"/p"}), 0) << m_err.str();
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"one.txt", "scrnsave.swf"}));
+
+    const std::string escape = m_folder.Path() + "/x";
+    content.additional = {{"../x", "a"}, {escape, "b"}, {"a/b", "c"},
+                          {"..", "d"},   {"", "e"},     {"ok.txt", "f"}};
+    WriteSaver(content);
+    ASSERT_TRUE(host::os::CreateFolders(m_cache + "/a"));
+    ASSERT_EQ(Main({"/s"}), 0) << m_err.str();
+    for (const std::string& name : {std::string("../x"), escape, std::string("a/b"), std::string("..")})
+        EXPECT_NE(m_err.str().find("\"" + name + "\" is not a plain file name"), std::string::npos) << name;
+    EXPECT_EQ(testing::ReadBytes(m_cache + "/ok.txt"), "f");
+    EXPECT_NE(access(escape.c_str(), F_OK), 0);
+    EXPECT_NE(access((m_cache + "/../x").c_str(), F_OK), 0);
+    EXPECT_NE(access((m_cache + "/a/b").c_str(), F_OK), 0);
+}
+
+TEST_F(SaverMainTest, BlocksThatAreMissingOrDamagedWriteNothing)
+{
+    WriteSaverBlock("");
+    EXPECT_EQ(Main({"/s"}), 0);
+    EXPECT_EQ(m_err.str(), m_program + " carries no screensaver data\n");
+
+    std::string block = testing::TestBlock(testing::TestContent());
+    block[3] = 'x'; // in the header
+    WriteSaverBlock(block);
+    EXPECT_EQ(Main({"/s"}), 1);
+    EXPECT_EQ(m_err.str().rfind("damaged screensaver data in " + m_program + ": the header", 0), 0u)
+        << m_err.str();
+
+    // Bytes of a movie changed after the build: nothing is left of it.
+    block = testing::TestBlock(testing::TestContent());
+    block[block.find("main movie")] = 'M';
+    WriteSaverBlock(block);
+    EXPECT_EQ(Main({"/s"}), 1);
+    EXPECT_EQ(m_err.str(),
+              "damaged screensaver data in " + m_program + ": MainSWF does not match its digest\n");
+    const std::vector<std::string> files = CacheFiles();
+    EXPECT_EQ(std::count(files.begin(), files.end(), "scrnsave.swf"), 0);
+
+    // A movie that cannot be written where it goes is named.
+    WriteSaver(testing::TestContent());
+    ASSERT_TRUE(host::os::CreateFolders(m_cache + "/scrnsave.swf/in the way"));
+    EXPECT_EQ(Main({"/s"}), 1);
+    EXPECT_EQ(m_err.str().rfind("cannot write " + m_cache + "/scrnsave.swf: ", 0), 0u) << m_err.str();
+
+    ASSERT_TRUE(testing::WriteBytes(m_program, "not a program"));
+    EXPECT_EQ(Main({"/s"}), 1);
+    EXPECT_NE(m_err.str().find("cannot tell where the program's own image ends"), std::string::npos);
+}
+
+TEST_F(SaverMainTest, DeleteTempFilesRemovesTheCacheAndTheSettings)
+{
+    ASSERT_EQ(Main({"/s"}), 0) << m_err.str();
+    ASSERT_TRUE(WriteStoreText(m_store, FlashVarsKey("Test Saver"), "visits", "3"));
+    const std::string outside = m_folder.Path() + "/outside";
+    m_folder.Write("outside/keep", "keep me");
+    ASSERT_EQ(symlink(outside.c_str(), (m_cache + "/link").c_str()), 0);
+
+    EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+    EXPECT_NE(access(m_cache.c_str(), F_OK), 0);
+    EXPECT_EQ(testing::ReadBytes(outside + "/keep"), "keep me");
+    EXPECT_EQ(Stored("ResChange"), "");
+    EXPECT_EQ(ReadStoreText(m_store, FlashVarsKey("Test Saver"), "visits"), "");
+}
+
+TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
+{
+    m_host.programPath = m_folder.Path() + "/odd \"name\" $HOME.scr";
+    EXPECT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
+    EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "ScreensaverPath"), m_host.programPath);
+    EXPECT_NE(m_out.str().find("\n\"" + m_folder.Path() + "/odd \\\"name\\\" \\$HOME.scr\" -root\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_TRUE(m_started.empty());
+
+    // The settings program is started when it is on the PATH, else named.
+    m_variables["PATH"] = "relative:" + m_folder.Path() + "/bin";
+    EXPECT_EQ(Main({"-openproperties"}), 0);
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_NE(m_out.str().find("xscreensaver-settings is not there"), std::string::npos);
+    m_folder.Write("bin/xscreensaver-settings", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((m_folder.Path() + "/bin/xscreensaver-settings").c_str(), 0755), 0);
+    EXPECT_EQ(Main({"-openproperties"}), 0);
+    EXPECT_EQ(m_started, (std::vector<std::string>{m_folder.Path() + "/bin/xscreensaver-settings"}));
+
+    EXPECT_EQ(Main({"-legacywinocx"}), 0);
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0].rfind("http", 0), 0u);
+}
+
+TEST_F(SaverMainTest, BuildModeNeedsItsPieces)
+{
+    EXPECT_EQ(Main({"-is_createtemplate"}), 1);
+    EXPECT_NE(m_err.str().find(m_folder.Path() + "/test.c1 is missing"), std::string::npos) << m_err.str();
+}
+
+} // namespace
+} // namespace saver

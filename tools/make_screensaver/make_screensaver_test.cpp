@@ -1,0 +1,220 @@
+// The sample screensaver made by the tool with the program's build mode,
+// and the program run on it as the desktop would run it.
+
+#include "host/movie/movie.h"
+#include "host/os/folder_test_support.h"
+#include "screensaver/data/elf_image.h"
+#include "screensaver/data/saver_block.h"
+#include "screensaver/data/saver_store.h"
+#include "screensaver/data/saver_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+extern char** environ;
+
+namespace {
+
+using saver::SaverBlock;
+
+struct Outcome
+{
+    int code = -1;
+    std::string out, err;
+};
+
+class SampleSaverTest : public ::testing::Test
+{
+protected:
+    Outcome Start(const std::vector<std::string>& arguments) { return StartIn(m_folder.Path(), arguments); }
+
+    // Runs a program with a private home in the folder, its output caught in
+    // files there.
+    static Outcome StartIn(const std::string& folder, const std::vector<std::string>& arguments)
+    {
+        const std::string outPath = folder + "/out.txt", errPath = folder + "/err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> environment = {"HOME=" + folder + "/home", "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = getenv(keep))
+                environment.push_back(std::string(keep) + "=" + value);
+        std::vector<char*> argv, envp;
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies)
+            argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+        for (std::string& variable : environment)
+            envp.push_back(&variable[0]);
+        envp.push_back(nullptr);
+        Outcome run;
+        pid_t child = 0;
+        if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = saver::testing::ReadBytes(outPath);
+        run.err = saver::testing::ReadBytes(errPath);
+        return run;
+    }
+
+    Outcome Make(const std::string& program, const std::string& out, const std::string& picture = "")
+    {
+        return MakeIn(m_folder.Path(), program, out, picture);
+    }
+    static Outcome MakeIn(const std::string& folder, const std::string& program, const std::string& out,
+                          const std::string& picture = "")
+    {
+        std::vector<std::string> arguments = {MAKE_SCREENSAVER, "--program", program, "--out", out};
+        if (!picture.empty()) {
+            arguments.push_back("--picture");
+            arguments.push_back(picture);
+        }
+        return StartIn(folder, arguments);
+    }
+
+    // One sample saver serves every test; each test has a home of its own.
+    static void SetUpTestSuite()
+    {
+        s_folder = new host::os::testing::TempFolder;
+        s_saver = s_folder->Path() + "/sample-saver.scr";
+        s_made = MakeIn(s_folder->Path(), SAVER_PROGRAM, s_saver);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_made.code, 0) << s_made.err; }
+
+    static host::os::testing::TempFolder* s_folder;
+    static std::string s_saver;
+    static Outcome s_made;
+
+    host::os::testing::TempFolder m_folder;
+    std::string m_home = m_folder.Path() + "/home";
+    const std::string& m_saver = s_saver;
+    std::string m_cache = m_home + "/.cache/velmor6-screensaver/Velmor6 Sample Saver";
+};
+
+host::os::testing::TempFolder* SampleSaverTest::s_folder = nullptr;
+std::string SampleSaverTest::s_saver;
+Outcome SampleSaverTest::s_made;
+
+TEST_F(SampleSaverTest, ReadsBackWithItsSettingsMoviesAndFile)
+{
+    const uint64_t imageEnd = saver::ElfImageEnd(SAVER_PROGRAM);
+    ASSERT_GT(imageEnd, 0u);
+    EXPECT_EQ(saver::ElfImageEnd(m_saver), imageEnd);
+    SaverBlock block;
+    ASSERT_EQ(block.Read(m_saver, imageEnd), SaverBlock::Status::kRead) << block.Problem();
+    EXPECT_EQ(block.FolderName(), "Velmor6 Sample Saver");
+    EXPECT_EQ(block.Item(8), "showall");
+    EXPECT_EQ(block.Item(9), "1");
+    for (int item : {20, 21, 22, 32, 33, 34, 35, 36})
+        EXPECT_EQ(block.Item(item), "1") << item;
+    EXPECT_EQ(block.Item(23), "65536");
+    EXPECT_EQ(block.Item(29), "all");
+    EXPECT_EQ(block.Item(40), "0");
+    EXPECT_EQ(block.Item(27), "300");
+    EXPECT_EQ(block.Item(28), "400");
+    EXPECT_EQ(block.Item(42), "0");
+
+    const struct
+    {
+        const char* name;
+        int width, height;
+    } movies[] = {{"MainSWF", 400, 300}, {"AltSWF1", 480, 270}, {"SetSWF", 400, 300}, {"DTC", 1, 1}};
+    for (const auto& movie : movies) {
+        const saver::FileEntry* entry = block.Find(movie.name);
+        ASSERT_NE(entry, nullptr) << movie.name;
+        std::string bytes, problem;
+        ASSERT_TRUE(block.ReadEntry(*entry, bytes, problem)) << problem;
+        host::movie::Header header;
+        ASSERT_TRUE(host::movie::ReadHeader(bytes.data(), bytes.size(), header, &problem)) << problem;
+        EXPECT_EQ(header.version, 6);
+        EXPECT_EQ(header.width, movie.width) << movie.name;
+        EXPECT_EQ(header.height, movie.height) << movie.name;
+    }
+    const std::string mainMovie =
+        saver::testing::ReadBytes(m_saver).substr(block.Find("MainSWF")->start, 400);
+    EXPECT_NE(mainMovie.find("FSCommand:getvalue"), std::string::npos);
+    EXPECT_NE(mainMovie.find("FSCommand:setvalue"), std::string::npos);
+    ASSERT_NE(block.FindAdditional(1), nullptr);
+    EXPECT_EQ(block.FindAdditional(1)->fileName, "readme.txt");
+    EXPECT_EQ(block.FindAdditional(2), nullptr);
+}
+
+TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
+{
+    Outcome run = Start({m_saver, "/s"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(saver::testing::ReadBytes(m_cache + "/readme.txt").find("Velmor6 Sample Saver"),
+              std::string::npos);
+    EXPECT_EQ(saver::testing::ReadBytes(m_cache + "/scrnsave.swf").substr(0, 3), "FWS");
+    const std::string store = m_home + "/.config/velmor6-screensaver/store.db";
+    EXPECT_EQ(saver::ReadStoreText(store, saver::SaverKey("Velmor6 Sample Saver"), "ResChange"), "65536");
+
+    run = Start({m_saver, "-setasdefault"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\"" + m_saver + "\" -root\n"), std::string::npos) << run.out;
+    EXPECT_EQ(saver::ReadStoreText(store, saver::DesktopKey(), "ScreensaverPath"), m_saver);
+
+    run = Start({m_saver, "-deletetempfiles"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(access(m_cache.c_str(), F_OK), 0);
+
+    // The bare program carries no block.
+    run = Start({SAVER_PROGRAM, "/s"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, std::string(SAVER_PROGRAM) + " carries no screensaver data\n");
+}
+
+TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesTheNext)
+{
+    const std::string picture = m_folder.Path() + "/settings.jpg";
+    ASSERT_TRUE(saver::testing::WriteBytes(picture, "\xff\xd8\xff\xe0 a picture"));
+    const std::string next = m_folder.Path() + "/next.scr";
+    // Made from the finished sample saver: only its program image is
+    // carried over, never its block.
+    const Outcome made = Make(m_saver, next, picture);
+    ASSERT_EQ(made.code, 0) << made.err;
+
+    const uint64_t imageEnd = saver::ElfImageEnd(SAVER_PROGRAM);
+    SaverBlock block;
+    ASSERT_EQ(block.Read(next, imageEnd), SaverBlock::Status::kRead) << block.Problem();
+    EXPECT_EQ(block.Find("SetSWF"), nullptr);
+    ASSERT_NE(block.Find("SetBMP"), nullptr);
+    EXPECT_EQ(block.Item(42), "1");
+    std::string bytes, problem;
+    ASSERT_TRUE(block.ReadEntry(*block.Find("SetBMP"), bytes, problem)) << problem;
+    EXPECT_EQ(bytes, "\xff\xd8\xff\xe0 a picture");
+    SaverBlock first;
+    ASSERT_EQ(first.Read(m_saver, imageEnd), SaverBlock::Status::kRead);
+    struct stat nextInfo, firstInfo;
+    ASSERT_EQ(stat(next.c_str(), &nextInfo), 0);
+    ASSERT_EQ(stat(m_saver.c_str(), &firstInfo), 0);
+    // One block: the size differs from the first only by the picture.
+    EXPECT_LT(nextInfo.st_size, firstInfo.st_size);
+    EXPECT_EQ(saver::testing::ReadBytes(next).substr(0, imageEnd),
+              saver::testing::ReadBytes(SAVER_PROGRAM).substr(0, imageEnd));
+
+    const Outcome refused = Make(SAVER_PROGRAM, next, m_folder.Path() + "/settings.gif");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("neither .bmp nor .jpg"), std::string::npos);
+}
+
+} // namespace

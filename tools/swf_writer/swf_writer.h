@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A writer of small uncompressed movies in the SWF format (version 6 and
+// later): solid rectangles placed and moved frame by frame, and frame
+// actions that send commands to the host that plays the movie.
+namespace swf {
+
+struct Rgb
+{
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+// A frame's action list. Actions work on the player's stack.
+class Actions
+{
+public:
+    // Sends a command with a fixed argument to the host.
+    Actions& Command(const std::string& command, const std::string& argument);
+    // Sends the command on top of the stack below the argument on top.
+    Actions& CommandFromStack();
+    Actions& Push(const std::string& text);
+    Actions& GetVariable(); // name on the stack -> its value
+    Actions& SetVariable(); // name, value on the stack
+    Actions& Add();         // two values -> their sum as numbers
+    Actions& StringAdd();   // two texts -> joined
+    Actions& Stop();
+
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    void Record(uint8_t code, const std::vector<uint8_t>& payload);
+    std::vector<uint8_t> m_bytes;
+};
+
+class MovieWriter
+{
+public:
+    MovieWriter(int version, int width, int height, double framesPerSecond);
+
+    void SetBackground(Rgb colour);
+    // A solid rectangle of the size in pixels with its top-left corner at
+    // its origin; returns its character id.
+    uint16_t DefineRectangle(int width, int height, Rgb fill);
+    // Puts a character on a depth at a position in pixels.
+    void Place(uint16_t character, uint16_t depth, int x, int y);
+    // Moves what is on a depth.
+    void Move(uint16_t depth, int x, int y);
+    void Do(const Actions& actions);
+    void ShowFrame();
+
+    // The whole file. The writer is done with after it.
+    std::string Finish();
+
+private:
+    void Tag(uint16_t code, const std::vector<uint8_t>& payload);
+    void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y);
+
+    int m_version;
+    int m_width;
+    int m_height;
+    double m_rate;
+    uint16_t m_frames = 0;
+    uint16_t m_nextCharacter = 1;
+    std::vector<uint8_t> m_tags;
+};
+
+} // namespace swf
