@@ -4121,8 +4121,8 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
         // The 500 x 400 panel centred: the place column's left edge at 282,
         // the first row below the headings at 234.
         seen.swatch = PixelNow(270, 192);
-        seen.firstRow = PixelNow(284, 236);
-        seen.secondRow = PixelNow(284, 266);
+        seen.firstRow = PixelNow(284, 260);
+        seen.secondRow = PixelNow(284, 290);
         return true;
     });
     play.Add("Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](game::PuzzleLogicalSequence& s) {
