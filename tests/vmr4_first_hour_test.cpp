@@ -131,7 +131,8 @@ TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
 }
 
 // Giving another window the focus, as the platform reports it, pauses the
-// game behind the pause menu; getting it back keeps the pause.
+// game behind the pause menu, which shows while the player is away (every
+// clock stands, its fade's too); getting the focus back keeps the pause.
 TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
 {
     constexpr int kFrames = 3000;
@@ -151,12 +152,15 @@ TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
     }, StudyShownWithTheRealHud);
     play.Add("a click in the study", [](auto&) { ClickAndMoveAway(232, 332); }, AfterFrames(20));
     play.Add("focus lost", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusLost); },
-             [&](game::PuzzleLogicalSequence&) {
-                 if (!PauseMenu())
+             [&](game::PuzzleLogicalSequence& s) {
+                 // Away, every clock stands, and the menu shows at once.
+                 if (!PauseMenuInPlace(s))
                      return false;
-                 paused = GameClockStands();
+                 paused = GameClockStands() &&
+                          game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
                  return true;
              });
+    play.Limit(30);
     play.Add("focus back", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusGained); },
              [&](game::PuzzleLogicalSequence& s) {
                  if (!PauseMenuInPlace(s))

@@ -445,7 +445,7 @@ TEST_F(SamplePlayThrough, RunOneMakesThePlayerPlaysTheFirstHalfMutesAndLeaves)
     EXPECT_EQ(seen.master, 0.0f);
     EXPECT_EQ(seen.music0, 0.0f);
     EXPECT_TRUE(seen.runningAfter);
-    EXPECT_EQ(seen.resumed, 1);
+    EXPECT_EQ(seen.resumed, 2) << "Resume, then the pause left for the main menu";
     // 1.18, 1.19
     EXPECT_FALSE(seen.questionTitle.empty());
     EXPECT_EQ(seen.questionTitle.find("#####"), std::string::npos);
@@ -1077,7 +1077,10 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.journalAfterReset);
     EXPECT_TRUE(seen.pauseAfterReset);
     EXPECT_EQ(seen.endMessage, "The study has given up all its secrets. Well done!");
-    EXPECT_LE(seen.titleAt - seen.endMessageAt, 3500 / 16);
+    // The message holds nothing up: the episode's finish (3 s) and the
+    // switch (about 1.6 s) bring the title as before.
+    EXPECT_GT(seen.titleAt, seen.endMessageAt);
+    EXPECT_LE(seen.titleAt - seen.endMessageAt, 5000 / 16);
     EXPECT_NE(log.find("Callback[ho_study, 3500]: Sample_EndVisit2()"), std::string::npos);
     ExpectACleanLog(log);
 
