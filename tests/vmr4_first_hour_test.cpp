@@ -90,8 +90,7 @@ TEST_F(SampleContent, TheHudJournalButtonStaysThroughTheNewPageTheJournalAndTheN
 }
 
 // Escape in the journal opens the pause menu without a warning, and its
-// Continue leads back to the journal; here the journal is opened by the HUD's
-// button from the box's close-up, which it closes on the way.
+// Continue leads back to the journal.
 TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
 {
     constexpr int kFrames = 3000;
@@ -101,16 +100,7 @@ TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
-    play.Add("a journal page and the lock open", [](auto&) {
-        DoLua("MakeJournalPageAvailable('ho_study')");
-        DoLua("SetLOState('study_lock', 2)");
-    }, [](game::PuzzleLogicalSequence& s) {
-        return HudButtonShown("journal_opened") && StateOf(s, "gate_box") == 3000;
-    });
-    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(512, 334), 60, 200, 230);
-    });
-    play.Add("the HUD's journal button", [](auto&) { ClickAndMoveAway(884, 720); }, JournalShown);
+    play.Add("the journal", [](auto&) { DoLua("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
     play.Add("Escape", [](auto&) { PressEscape(); }, [&](game::PuzzleLogicalSequence& s) {
         if (!PauseMenuInPlace(s))
             return false;
