@@ -1191,11 +1191,56 @@ inline void TypeText(const char* text)
         Send(kEventCharacter, *c, 0, 0);
 }
 
-// The HUD's menu button, shown first: the HUD's base state hides it.
-inline void ClickHudMenu()
+// The pause window's dialogue, when one is open.
+inline std::shared_ptr<game::DialogueSurface> PauseDialogue()
 {
-    CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
-    ClickAndMoveAway(52, 740);
+    if (game::PauseWindow::Instance == nullptr)
+        return nullptr;
+    return game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+}
+
+// The pause menu in place: shown, taking clicks, its dark panel drawn.
+inline bool PauseMenuInPlace(game::PuzzleLogicalSequence&)
+{
+    const std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+    return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
+           Exactly(PixelNow(320, 192), 64, 64, 64);
+}
+
+// The question whether to leave, shown on the pause window's dialogue.
+inline bool PauseExitQuestionShown(game::PuzzleLogicalSequence&)
+{
+    const auto dialogue = PauseDialogue();
+    return PauseDialogueShown() && std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
+}
+
+// What the pause window's dialogue shows, as ViewGameDialogue.
+inline DialogueView ViewPauseDialogue()
+{
+    DialogueView view;
+    const auto dialogue = PauseDialogue();
+    if (!dialogue)
+        return view;
+    view.exitQuestion = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+    if (auto* border = dynamic_cast<game::BorderSurface*>(dialogue->GetOverSurface().get())) {
+        if (game::VisualItem* title = game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle"))
+            view.title = title->GetText().c_str();
+        view.closeShown = border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
+    }
+    return view;
+}
+
+// The way a player leaves a game screen for the main menu: Escape opens the
+// pause menu, whose Main menu asks whether to leave (its Yes at (432,429)).
+// The HUD's own menu button stays hidden outside the act hubs.
+inline void AddMainMenuThroughPause(PlayThrough& play, const std::string& name,
+                                    std::function<bool(game::PuzzleLogicalSequence&)> asked = PauseExitQuestionShown)
+{
+    play.Add(name + ": Escape", [](auto&) {
+        Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+        Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+    }, PauseMenuInPlace);
+    play.Add(name + ": Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, std::move(asked));
 }
 
 inline bool HudHidden()

@@ -2144,10 +2144,10 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
 }
 
-// The HUD's menu button asks whether to leave: No and Escape keep the study,
-// Yes goes to the main menu. The credits open on the same dialogue and only
-// their Close answers.
-TEST_F(SampleContent, TheHudMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirButton)
+// The pause menu's Main menu asks whether to leave: No keeps the pause menu,
+// Yes goes to the main menu. The credits open on the game window's dialogue
+// and only their Close answers.
+TEST_F(SampleContent, ThePauseMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirButton)
 {
     constexpr int kFrames = 2400;
     RegisterRealHud();
@@ -2163,24 +2163,19 @@ TEST_F(SampleContent, TheHudMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirBu
     play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
         return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
     });
-    // The HUD's base state hides its menu button and nothing in the study
-    // shows it yet, so the test does before each click.
-    const auto menu = [](auto&) {
-        CurrentHud()->GetHudButtons()->GetButton("menu", true)->SetVisibilityImmediately(true);
-        ClickAndMoveAway(52, 740);
-    };
-    play.Add("the HUD's menu", menu, [&](game::PuzzleLogicalSequence& s) {
-        if (!ExitQuestionShown(s))
+    AddMainMenuThroughPause(play, "the main menu", [&](game::PuzzleLogicalSequence& s) {
+        if (!PauseExitQuestionShown(s))
             return false;
-        seen.question = ViewGameDialogue(320, 292);
+        seen.question = ViewPauseDialogue();
+        seen.question.probe = PixelNow(320, 292);
         return true;
     });
-    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, DialogueHiddenInTheStudy);
-    play.Add("the menu again", menu, ExitQuestionShown);
-    play.Add("Escape", [](auto&) {
-        Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
-        Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
-    }, DialogueHiddenInTheStudy);
+    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, [](game::PuzzleLogicalSequence& s) {
+        return PauseDialogueHidden() && PauseMenuInPlace(s);
+    });
+    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [](game::PuzzleLogicalSequence& s) {
+        return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
+    });
     play.Add("the credits", [](auto&) { game::OpenCreditsDialogue(); }, [&](game::PuzzleLogicalSequence&) {
         if (!GameDialogueShown())
             return false;
@@ -2199,13 +2194,14 @@ TEST_F(SampleContent, TheHudMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirBu
         ClickAndMoveAway(512, 567);
         seen.creditsClose = PlayingSounds() - seen.playing;
     }, DialogueHiddenInTheStudy);
-    play.Add("the menu a third time", menu, ExitQuestionShown);
+    AddMainMenuThroughPause(play, "the main menu again");
     play.Add("Yes", [&](auto&) {
         seen.playing = PlayingSounds();
         ClickAndMoveAway(432, 429);
         seen.yesClick = PlayingSounds() - seen.playing;
     }, [](game::PuzzleLogicalSequence& s) {
-        return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() && GameDialogueHidden();
+        return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() &&
+               game::PauseWindow::Instance == nullptr;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -3103,8 +3099,8 @@ TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWi
 }
 
 // The first run at the title screen: no player yet, Play asks for a name and
-// starts the story with it; the HUD's menu leads back, Exit asks once and
-// Yes ends the program. No tally ran, so no score file is written.
+// starts the story with it; the pause menu's Main menu leads back, Exit asks
+// once and Yes ends the program. No tally ran, so no score file is written.
 TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsExitEndsTheGame)
 {
     constexpr int kFrames = 2400;
@@ -3154,7 +3150,7 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         return true;
     });
-    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    AddMainMenuThroughPause(play, "the main menu");
     play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
             return false;
@@ -3226,10 +3222,8 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
         return true;
     });
     play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    play.Add("the game completed, the HUD's menu", [](auto&) {
-        RunLua("SetGameCompleted(true)");
-        ClickHudMenu();
-    }, ExitQuestionShown);
+    play.Add("the game completed", [](auto&) { RunLua("SetGameCompleted(true)"); }, AfterFrames(1));
+    AddMainMenuThroughPause(play, "the main menu");
     play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
     play.Add("Play on the finished game", [&](auto&) {
         game::GetStorageManager()->SaveAll();
@@ -3253,7 +3247,7 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
         seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
         return true;
     });
-    play.Add("the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    AddMainMenuThroughPause(play, "the main menu again");
     play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
     AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
     g_run.afterFrame = [&](int frame) {
@@ -4127,8 +4121,8 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
         // The 500 x 400 panel centred: the place column's left edge at 282,
         // the first row below the headings at 234.
         seen.swatch = PixelNow(270, 192);
-        seen.firstRow = PixelNow(284, 236);
-        seen.secondRow = PixelNow(284, 266);
+        seen.firstRow = PixelNow(284, 260);
+        seen.secondRow = PixelNow(284, 290);
         return true;
     });
     play.Add("Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](game::PuzzleLogicalSequence& s) {

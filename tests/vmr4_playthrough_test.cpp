@@ -316,10 +316,10 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         seen.runningAfter = !GameClockStands();
         return true;
     });
-    play.Add("1.18 the HUD's menu", [](auto&) { ClickHudMenu(); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!ExitQuestionShown(s))
+    AddMainMenuThroughPause(play, "1.18 the main menu", [&](game::PuzzleLogicalSequence& s) {
+        if (!PauseExitQuestionShown(s))
             return false;
-        const DialogueView view = ViewGameDialogue(0, 0);
+        const DialogueView view = ViewPauseDialogue();
         seen.questionTitle = view.title;
         seen.questionClose = view.closeShown;
         return true;
@@ -445,7 +445,7 @@ TEST_F(SamplePlayThrough, RunOneMakesThePlayerPlaysTheFirstHalfMutesAndLeaves)
     EXPECT_EQ(seen.master, 0.0f);
     EXPECT_EQ(seen.music0, 0.0f);
     EXPECT_TRUE(seen.runningAfter);
-    EXPECT_EQ(seen.resumed, 1);
+    EXPECT_EQ(seen.resumed, 2) << "Resume, then the pause left for the main menu";
     // 1.18, 1.19
     EXPECT_FALSE(seen.questionTitle.empty());
     EXPECT_EQ(seen.questionTitle.find("#####"), std::string::npos);
@@ -561,6 +561,11 @@ struct RunTwo
     std::vector<std::string> listAfterReset, storedListAfterReset;
     uint32_t lockAfterReset = 0, codelockAfterReset = 0, spotdiffAfterReset = 0, boardAfterReset = 0;
     bool completedAfterReset = true;
+    // The HUD's journal and pause buttons in the second visit and after the
+    // reset; the words the end of the story leaves on the status line.
+    bool journalInVisitTwo = false, pauseInVisitTwo = false, journalAfterReset = false, pauseAfterReset = false;
+    std::string endMessage;
+    int endMessageAt = -1, titleAt = -1;
 };
 
 // Whether every purchase button of the shop on the game window's dialogue
@@ -790,6 +795,11 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.secondList = HudListNames();
         return !seen.secondList.empty();
     });
+    play.Add("2.11 the HUD's buttons", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.journalInVisitTwo = HudButtonShown("journal_closed") || HudButtonShown("journal_opened");
+        seen.pauseInVisitTwo = HudButtonShown("pause");
+        return true;
+    });
     play.Add("2.12 code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [](game::PuzzleLogicalSequence& s) {
         return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
     });
@@ -887,9 +897,15 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.completed = store()->GameCompleted->Peek();
         return true;
     });
+    play.Add("2.22 the end message", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.endMessage = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+        seen.endMessageAt = g_frame;
+        return !seen.endMessage.empty();
+    });
     play.Add("2.22 the title screen after the last episode", nullptr, [&, store, id](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
             return false;
+        seen.titleAt = g_frame;
         seen.completed = seen.completed && store()->GameCompleted->Peek();
         seen.episodeAtEnd = store()->CurrentEpisode->Peek();
         seen.jewelsAtEnd = store()->Jewels->Peek();
@@ -921,9 +937,11 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.spotdiffAfterReset = StateOf(s, "gate_spotdiff");
         seen.boardAfterReset = StateOf(s, "gate_board");
         seen.completedAfterReset = store()->GameCompleted->Peek();
+        seen.journalAfterReset = HudButtonShown("journal_closed") || HudButtonShown("journal_opened");
+        seen.pauseAfterReset = HudButtonShown("pause");
         return true;
     });
-    play.Add("2.25 the HUD's menu", [](auto&) { ClickHudMenu(); }, ExitQuestionShown);
+    AddMainMenuThroughPause(play, "2.25 the main menu");
     play.Add("2.25 Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
     AddQuitThroughTheQuestion(play, "2.25 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow,
                               seen.yesFrame);
@@ -1052,6 +1070,17 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.spotdiffAfterReset, 6u);
     EXPECT_EQ(seen.boardAfterReset, 6u);
     EXPECT_FALSE(seen.completedAfterReset);
+    // The HUD's buttons after the jigsaw, in the second visit and after the
+    // reset; the end message shown while the title screen is on its way.
+    EXPECT_TRUE(seen.journalInVisitTwo);
+    EXPECT_TRUE(seen.pauseInVisitTwo);
+    EXPECT_TRUE(seen.journalAfterReset);
+    EXPECT_TRUE(seen.pauseAfterReset);
+    EXPECT_EQ(seen.endMessage, "The study has given up all its secrets. Well done!");
+    // The message holds nothing up: the episode's finish (3 s) and the
+    // switch (about 1.6 s) bring the title as before.
+    EXPECT_GT(seen.titleAt, seen.endMessageAt);
+    EXPECT_LE(seen.titleAt - seen.endMessageAt, 5000 / 16);
     EXPECT_NE(log.find("Callback[ho_study, 3500]: Sample_EndVisit2()"), std::string::npos);
     ExpectACleanLog(log);
 

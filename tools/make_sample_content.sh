@@ -3,7 +3,7 @@
 # anims/spinner.png, particles/spark.png and star2.png and the particle
 # scripts beside spark.lua, sounds/, music/,
 # dev/showcase/images/, dev/overlay/images/, gui/controls/,
-# gui/cursor/images/, gui/border/images/, gui/dialogue/images/,
+# gui/cursor/images/, gui/border*/images/, gui/dialogue/images/,
 # icons/images/, gui/auxilary/images/, gui/journal_images/images/,
 # dialog/kinds/*/images/, scenes/*/images/, ui/menu/images/,
 # ui/journal/images/, minigames/*/images/, icons/jewels/) with the

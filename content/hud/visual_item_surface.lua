@@ -9,6 +9,9 @@ local K = SampleKit
 
 local items = {
   K.Box("hud_ef_band", "brown", 0, 668, 1024, 100),
+  -- The list's names are gold: a black back under them reads better than
+  -- the band's brown.
+  K.Box("hud_ef_listback", "black", 100, 676, 400, 84),
 }
 
 -- A button's four looks at one place.
@@ -137,9 +140,14 @@ return {
   surface_items_animations = {
     Timeline("hud_ef_badclick", "BadClickEffect", 600, { { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 600, x = 0 } }),
     K.HalfPattern("StatusMessageAnimation", { "hud_txt_status_message" }),
+    -- The journal's progress: a new page plays on from "journal_closed" to
+    -- "journal_opened", which shows the glowing button; opening the journal
+    -- plays from the start to "journal_closed", which shows the plain button
+    -- and stops there, short of the glow.
     Timeline("hud_ef_journalfx", "JournalProgress", 1500,
-             { { time = 0, x = 0, name = "journal_closed_begin_appear" }, { time = 750, x = 0, name = "journal_opened" },
-               { time = 1500, x = 0, name = "journal_closed" } }),
+             { { time = 0, x = 0, name = "journal_closed_begin_appear" },
+               { time = 750, x = 0, name = "journal_closed", action_pause = { "JournalProgress" } },
+               { time = 1500, x = 0, name = "journal_opened" } }),
     Timeline("hud_ef_journalglow", "JournalOpenedGlow", 1000, { { time = 0, x = 0 }, { time = 1000, x = 0 } },
              { one_shot = false }),
     K.HalfPattern("AdvHud", slots),

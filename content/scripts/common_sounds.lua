@@ -68,6 +68,8 @@ return {
     hud_item_place = { S.click },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
+    -- A click on nothing: the scene's empty spots, and the puzzles'.
+    empty_click2 = { S.click },
   },
   reward_sounds = {},
   -- A guide's text label is the name of its voice-over.

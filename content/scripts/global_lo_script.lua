@@ -16,10 +16,10 @@ local J = "mg_jigsaw"
 
 -- Area callback texts call global functions; the journal page brings the
 -- news effect on the HUD journal button. The second visit is the story's
--- last: finishing it marks the game done and the flow returns to the title
--- screen, saving on the way.
+-- last: finishing it marks the game done, says so on the HUD's status line,
+-- and the flow returns to the title screen, saving on the way.
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
-function Sample_EndVisit2() SetGameCompleted(true); FinishCurrentEpisode() end
+function Sample_EndVisit2() SetGameCompleted(true); ShowGuide('StudyFinished'); FinishCurrentEpisode() end
 
 return {
   {

@@ -10,8 +10,10 @@ MakeDialog {
              font = { "fonts/bold.mvec", 22, { 1, 1, 1, 1 } } },
       Button { name = "yes", x = 30, y = 120, w = 100, h = 50, graphics = Face("yes"),
                command = function() SkipCurrentTopMinigame(); StartFadeout() end,
-               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes" } },
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes",
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
       Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"),
                command = function() StartFadeout() end,
-               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No" } } } },
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No",
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } } },
 }

@@ -16,6 +16,15 @@
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/effects/black_out.h"
+#include "game/effects/item_picks.h"
+#include "game/hud/hud_surface.h"
+#include "game/hud/inventory_container_hud_drawer.h"
+#include "game/inventory/inventory_entry.h"
+#include "game/scene_logic/delayed_lua_calls.h"
+#include "game/scene_logic/logical_item_states.h"
+#include "game/scene_logic/puzzle_logical_block.h"
+#include "game/scene_logic/script_helper.h"
+#include "game/surfaces/image.h"
 #include "game/scene_logic/guide_manager_interface.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
@@ -26,6 +35,8 @@
 #include "core/platform/format.h"
 #include "core/script/script.h"
 #include "core/script/window_manager.h"
+
+#include <cmath>
 
 namespace zandor_interactive {
 
@@ -254,7 +265,7 @@ bool GameWindow::IsInputLocked() const
     return m_inputLocked;
 }
 
-void GameWindow::SetHeldItem(std::shared_ptr<InventoryEntry> item, bool /*flyBack*/)
+void GameWindow::SetHeldItem(std::shared_ptr<InventoryEntry> item, bool flyBack)
 {
     ClockScope clock(kGameClock);
     if (item) {
@@ -262,7 +273,36 @@ void GameWindow::SetHeldItem(std::shared_ptr<InventoryEntry> item, bool /*flyBac
         return;
     }
     m_heldItemOffset = TVec2(0.0f, 0.0f);
+    if (m_heldItem && flyBack)
+        FlyHeldItemBack(m_heldItem);
     m_heldItem.reset();
+}
+
+void GameWindow::FlyHeldItemBack(const std::shared_ptr<InventoryEntry>& entry)
+{
+    // Only an item that went back into the inventory flies there.
+    PuzzleLogicalBlock* block = m_sequence ? m_sequence->GetCurrentBlock() : nullptr;
+    LogicalItem* item = block != nullptr ? block->FindItem(entry->GetName()) : nullptr;
+    if (item == nullptr || item->GetState() != kStateInventoryCarried || !m_effects)
+        return;
+    const auto hud = std::dynamic_pointer_cast<HudSurface>(
+        GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kHud, true));
+    const std::shared_ptr<InventoryContainerHudDrawer> bar = hud ? hud->GetInventoryDrawer() : nullptr;
+    Image* picture = entry->GetStandardIcon();
+    // An entry the bar does not draw has no place to fly to.
+    if (!bar || bar->FindDrawer(entry) == nullptr || picture == nullptr)
+        return;
+    const TVec2 place = bar->GetEntryPivot(entry);
+    if (place.x < 0)
+        return;
+    const TVec2 from(float(m_lastMousePosition.x), float(m_lastMousePosition.y));
+    m_effects->AddEffectFront(std::make_shared<SimplePick>(*picture, from, str(), false, int(std::trunc(place.x)),
+                                                           int(std::trunc(place.y))));
+    hud->SetInventoryShown(true);
+    // The bar leaves the entry's place empty until the picture lands there.
+    entry->SetDisplayState(InventoryEntry::kHidden);
+    if (ScriptHelper* helper = m_sequence->GetScriptHelper())
+        helper->QueueDelayedLuaCall(FormatShowHudEntryCall(entry->GetName()), kHeldItemFlightMs, "hud", 0, str());
 }
 
 void GameWindow::SetHeldItemOffset(const TVec2& offset)
@@ -287,6 +327,12 @@ TPoint GameWindow::GetLastMousePosition() const
 
 void GameWindow::DrawHeldItem()
 {
+    Image* picture = m_heldItem ? m_heldItem->GetLargeIcon() : nullptr;
+    if (picture == nullptr)
+        return;
+    const TVec2 at(float(m_lastMousePosition.x) + m_heldItemOffset.x,
+                   float(m_lastMousePosition.y) + m_heldItemOffset.y);
+    picture->DrawAt(TVec2(1.0f, 1.0f), at, 1.0f, 0.0f, 0);
 }
 
 void GameWindow::TriggerGuidesByName(const str& name)

@@ -95,6 +95,10 @@ public:
 
 private:
     void ListenToTheSequenceForGuides();
+    // The let-go entry's picture flies from the pointer to its place on the
+    // inventory bar, where the entry shows again when it has landed.
+    void FlyHeldItemBack(const std::shared_ptr<InventoryEntry>& entry);
+    static constexpr unsigned kHeldItemFlightMs = 2000;
 
     std::unique_ptr<GuideManagerInterface> m_guides;
     std::unique_ptr<PuzzleLogicalSequence> m_sequence;

@@ -9,6 +9,7 @@
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
+#include "game/surfaces/transition_base.h"
 
 #include "core/script/window_manager.h"
 
@@ -89,7 +90,27 @@ void PauseWindow::Init(const TWindowStyle& style)
 void PauseWindow::Draw()
 {
     const ClockScope music(kMusicClock);
+    ShowMenuWhileAway();
     BasicWindow::Draw();
+}
+
+void PauseWindow::ShowMenuWhileAway()
+{
+    // Opened because the focus went, the menu would fade in on the music
+    // clock, which stands while the game is away: the paused game would
+    // show nothing of its pause until the player came back. The menu
+    // stands there at once instead.
+    if (PauseOpenedNormally())
+        return;
+    ClockManager* clocks = GetClockManager();
+    const std::shared_ptr<PausableClock> musicClock = clocks != nullptr ? clocks->FindClock(kMusicClock) : nullptr;
+    if (!musicClock || !musicClock->IsPausedByManager())
+        return;
+    const std::shared_ptr<BasicSurface> menu = GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true);
+    if (!menu || menu->GetVisibleStatus() != ElementVisibility::kAppearing)
+        return;
+    if (TransitionBase* fade = menu->GetAppearTransition())
+        fade->FireFinished();
 }
 
 bool PauseWindow::OnKeyUp(int key)

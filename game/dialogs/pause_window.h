@@ -33,6 +33,9 @@ public:
     bool UsesNormalAppearTransition() const override;
 
 private:
+    void ShowMenuWhileAway();
+
+private:
     PauseWindow() = default;
 };
 

@@ -123,6 +123,8 @@ public:
     // Counters.
     void UpdateJewelCounter() override;
     void UpdateHudJewelCounter2();
+    void FollowJewels();
+    void ShowArrival(LogicalItem* item);
     void UpdateJbShardCounter();
     void SetScoreCounterVisible(bool visible);
     void SetTimeCounterVisible(bool visible);
@@ -260,6 +262,8 @@ private:
     VisualItemSet* hintMask = nullptr;
     VisualItemSet* scoreText = nullptr;
     VisualItemSet* jewelText = nullptr;
+    // The jewels the counter shows; -1 before it was written.
+    int64_t shownJewels = -1;
     VisualItemSet* shardText = nullptr;
     VisualItemSet* timeText = nullptr;
     VisualItemSet* locationText = nullptr;

@@ -351,7 +351,18 @@ void HudSurface::UpdateScoreCounter()
 void HudSurface::UpdateJewelCounter()
 {
     GameStateStore* state = GetGameStateStore();
-    SetText(jewelText, Format("<b>%i</b>", int(state != nullptr ? state->Jewels->Peek() : 0)));
+    const unsigned jewels = state != nullptr ? unsigned(state->Jewels->Peek()) : 0u;
+    SetText(jewelText, Format("<b>%i</b>", int(jewels)));
+    shownJewels = int64_t(jewels);
+}
+
+void HudSurface::FollowJewels()
+{
+    // Rewards, purchases and loads all change the store directly; the
+    // counter follows whichever did, on the frame it happened.
+    GameStateStore* state = GetGameStateStore();
+    if (state != nullptr && jewelText != nullptr && int64_t(state->Jewels->Peek()) != shownJewels)
+        UpdateJewelCounter();
 }
 
 void HudSurface::UpdateHudJewelCounter2()
@@ -624,8 +635,10 @@ void HudSurface::StartItemPick(VisualItemSet* set)
 
 void HudSurface::FlyItemToInventory(LogicalItem* item)
 {
-    if (pendingFlightItem == nullptr)
+    if (pendingFlightItem == nullptr) {
+        ShowArrival(item);
         return;
+    }
     if (item == nullptr) {
         pendingFlightItem = nullptr;
         return;
@@ -648,6 +661,21 @@ void HudSurface::FlyItemToInventory(LogicalItem* item)
     inventoryHideSequencer->Restart();
     QueueHudCall(FormatShowHudEntryCall(item->GetName()), 2000, 0);
     pendingFlightItem = nullptr;
+}
+
+void HudSurface::ShowArrival(LogicalItem* item)
+{
+    // An item that comes into the inventory by itself (a puzzle's reward)
+    // has no picked piece to fly; the bar opens on it instead, so that the
+    // player sees it arrive. What a load puts back stays where it is.
+    auto* hudItem = dynamic_cast<LogicalHudItem*>(item);
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (hudItem == nullptr || !hudItem->GetEntry() || !inventoryDrawer || sequence == nullptr ||
+        sequence->DuringInit())
+        return;
+    if (inventoryDrawer->FindDrawer(hudItem->GetEntry()) == nullptr)
+        return;
+    SetInventoryShown(true);
 }
 
 std::optional<TVec2> HudSurface::InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
@@ -1271,6 +1299,7 @@ void HudSurface::Update()
     if (activeControl && activeControl != inventoryDrawer)
         activeControl->Update();
     UpdateCountdown();
+    FollowJewels();
 }
 
 } // namespace zandor_interactive

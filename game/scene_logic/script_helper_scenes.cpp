@@ -152,6 +152,11 @@ void ScriptHelper::CloseZoomin()
         return;
     zoomin->SetVisible(false);
     zoomin->SetInputBlocked(true);
+    // Screens close the zoom-in again when they come (the journal does each
+    // time it is activated, as after the pause); one already off the top of
+    // the activation heap is only hidden.
+    if (container->GetTopSurface() != zoomin)
+        return;
     container->DeactivateZoominOnTop();
 }
 

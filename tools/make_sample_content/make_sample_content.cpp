@@ -694,7 +694,8 @@ int main(int argc, char** argv)
                     InterestingParticles("A place worth a look", "spark.png", 8, 0.6)) && ok;
     ok = WriteBytes(root / "particles/tutorial_particle.lua",
                     InterestingParticles("What the tutorial points at", "star2.png", 4, 0.5)) && ok;
-    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border",
+    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border", "gui/border_box",
+                                "gui/border_codelock",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
                                 "dialog/kinds/rules", "dialog/kinds/score", "scenes/ho_study", "scenes/box_zoomin",

@@ -8,6 +8,6 @@ SurfaceInfo = {
   Load = { SurfaceType = "code_surface", SurfaceRoot = "minigames/codelock/",
            TopLeftX = 312, TopLeftY = 134, Width = 400, Height = 460,
            AppearTransition = "zoom_in", DisappearTransition = "zoom_out", Clock = 2,
-           OverSurface = { SurfaceType = "border_surface", SurfaceRoot = "gui/border/",
+           OverSurface = { SurfaceType = "border_surface", SurfaceRoot = "gui/border_codelock/",
                            TopLeftX = 312, TopLeftY = 134, Width = 400, Height = 460 } },
 }

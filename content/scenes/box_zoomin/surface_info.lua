@@ -8,6 +8,6 @@ SurfaceInfo = {
   Load = { SurfaceType = "zoomin_surface", SurfaceRoot = "scenes/box_zoomin/",
            TopLeftX = 262, TopLeftY = 134, Width = 500, Height = 400,
            AppearTransition = "zoom_in", DisappearTransition = "zoom_out", Clock = 2,
-           OverSurface = { SurfaceType = "border_surface", SurfaceRoot = "gui/border/",
+           OverSurface = { SurfaceType = "border_surface", SurfaceRoot = "gui/border_box/",
                            TopLeftX = 262, TopLeftY = 134, Width = 500, Height = 400 } },
 }

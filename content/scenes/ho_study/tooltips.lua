@@ -1,5 +1,6 @@
--- The study's guides: the lamp's status line with its voice-over, and the
--- balloon on the lock while the player has nothing to open it with.
+-- The study's guides: the lamp's status line with its voice-over, the
+-- balloon on the lock while the player has nothing to open it with, and the
+-- status line that tells the player the story is over.
 return {
   { Publisher = 1, TextualValue = "sample@tlp@lamp",                  -- status line and the voice-over of that name
     StartTrigger = { { { Type = 10, Clickable = "study_lamp" } } } },
@@ -7,4 +8,6 @@ return {
     Position = { AssetName = "ho_study_pr_lock", Surface = 1, PositionOffset = { x = 0, y = -40 } },
     StartTrigger = { { { Type = 5, Item = "study_lock" } } },         -- the lock clicked with nothing in hand
     FinishTrigger = { { { Type = 2, LogicalName = "study_lock", LogicalState = 2 } } } },   -- the lock opened
+  { Publisher = 1, TextualValue = "sample@tlp@finished",              -- status line at the story's end
+    StartTrigger = { { { Type = 9, Name = "StudyFinished" } } } },
 }

@@ -10,8 +10,10 @@ MakeDialog {
       Text { name = "question", x = 20, y = 20, w = 260, h = 70, label = "sample@txt@really_exit",
              font = { "fonts/bold.mvec", 22, { 1, 1, 1, 1 } } },
       Button { name = "yes", x = 30, y = 120, w = 100, h = 50, graphics = Face("yes"), command = function() ExitGame() end,
-               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes" } },
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes",
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
       Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"),
                command = function() RestoreCursor(); StartFadeout() end,
-               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No" } } } },
+               Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No",
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } } },
 }

@@ -21,6 +21,11 @@ for _, b in ipairs({ { "left", 112, 620 }, { "right", 832, 620 }, { "close", 900
   items[#items + 1] = K.Box(name .. "mo", "light", b[2], b[3], 80, 50)
 end
 items[#items + 1] = K.Box("ui_journal_ef_swatch", "red", 0, 0, 16, 16)
+-- The buttons' captions.
+local texts = {}
+for _, b in ipairs({ { "left", 112, 620 }, { "right", 832, 620 }, { "close", 900, 40 }, { "index", 800, 40 } }) do
+  texts[#texts + 1] = K.Text("ui_journal_txt_navigation" .. b[1], "sample@journal@" .. b[1], b[2], b[3], 80, 50)
+end
 
 -- A timeline that shows nothing of its own: the holders stay transparent.
 local function Timeline(holder, name, keys)
@@ -32,6 +37,7 @@ end
 
 return {
   surface_items = K.Items(items),
+  surface_texts = { Items = texts },
   surface_items_animations = {
     Timeline("ui_journal_ef_pagefx", "ExchangePage",
              { { time = 0, x = 0 }, { time = 300, x = 0, name = "exchange" }, { time = 600, x = 0 } }),

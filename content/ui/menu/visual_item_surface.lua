@@ -22,6 +22,8 @@ for k, name in ipairs({ "play", "options", "rules", "scores", "quit" }) do
 end
 Button("ui_menu_pr_buttoncontent", "cl", 40, 690, 120, 48)
 Button("ui_menu_pr_logo", "down", 864, 690, 120, 48)
+texts[#texts + 1] = K.Text("ui_menu_txt_content", "sample@menu@content", 40, 690, 120, 48)
+texts[#texts + 1] = K.Text("ui_menu_txt_logo", "sample@menu@logo", 864, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_premiumblock", "red", 40, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_premiumbuttoncover", "black", 40, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_logonoclick", "black", 864, 690, 120, 48)

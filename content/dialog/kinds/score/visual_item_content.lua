@@ -1,8 +1,9 @@
 -- The high scores: a dark 500 x 400 panel with a white swatch; the four
--- column regions on the heading line at y 20 (place 20..80, name 90..290,
--- score 300..410, act 420..480) with their headings; the rows' grey and
--- light backgrounds and the brown bottom line, each 460 wide. The code draws
--- ten rows of 30 below the headings and the line under the last.
+-- column regions on the heading line at y 44, below the border's header
+-- (place 20..80, name 90..290, score 300..410, act 420..480) with their
+-- headings; the rows' grey and light backgrounds and the brown bottom line,
+-- each 460 wide. The code draws ten rows of 30 below the headings and the
+-- line under the last.
 -- Centred, the panel stands at (262,184).
 local K = SampleKit
 local columns = {
@@ -14,13 +15,13 @@ local columns = {
 local items = {
   K.Box("score_ef_panel", "dark", 0, 0, 500, 400),
   K.Box("score_ef_swatch", "white", 0, 0, 16, 16),
-  K.Box("score_pr_linebg", "grey", 20, 60, 460, 30),
-  K.Box("score_pr_linebgalt", "light", 20, 90, 460, 30),
+  K.Box("score_pr_linebg", "grey", 20, 84, 460, 30),
+  K.Box("score_pr_linebgalt", "light", 20, 114, 460, 30),
   K.Box("score_pr_linebottom", "brown", 20, 380, 460, 4),
 }
 local texts = {}
 for _, c in ipairs(columns) do
-  items[#items + 1] = K.Region(c[1], c[4], 20, c[5], 30)
-  texts[#texts + 1] = K.Text(c[2], c[3], c[4], 20, c[5], 30)
+  items[#items + 1] = K.Region(c[1], c[4], 44, c[5], 30)
+  texts[#texts + 1] = K.Text(c[2], c[3], c[4], 44, c[5], 30)
 end
 return { content_items = K.Items(items), content_texts = { Items = texts } }

@@ -1,0 +1,472 @@
+// What a newcomer meets in the first hour of "The Study", played in-process
+// on the sample content: the HUD's buttons and counters, the item held at the
+// pointer, the inventory bar's arrivals, the pause on focus loss and on
+// Escape in the journal, the labels of questions and close-ups, and the
+// puzzles' pictures.
+#include "tests/sample_content_fixture.h"
+
+#include "core/platform/platform_data.h"
+#include "core/platform/window_procedure.h"
+#include "game/effects/item_picks.h"
+#include "host/window/event.h"
+
+namespace {
+
+constexpr int kStepFrames = 600;
+
+void DoLua(const char* code)
+{
+    game::GetGameScript()->DoLuaString(code);
+}
+
+void PressEscape()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
+// Pixels of the box near the colour (each channel within the tolerance).
+int CountNear(int left, int top, int width, int height, int r, int g, int b, int tolerance = 12)
+{
+    const std::vector<uint8_t> pixels = PixelsNow(left, top, width, height);
+    int count = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        count += std::abs(pixels[i] - r) <= tolerance && std::abs(pixels[i + 1] - g) <= tolerance &&
+                         std::abs(pixels[i + 2] - b) <= tolerance
+                     ? 1
+                     : 0;
+    return count;
+}
+
+// A window event as the platform layer hands it to the engine.
+void DeliverWindowEvent(host::window::EventKind kind)
+{
+    host::window::Event event;
+    event.kind = kind;
+    WindowProc(*TPlatform::Instance()->GetData(), event);
+}
+
+} // namespace
+
+// The HUD's journal button shows the new page's glow, comes back plain
+// after the journal, and opens the journal when clicked in the next visit.
+TEST_F(SampleContent, TheHudJournalButtonStaysThroughTheNewPageTheJournalAndTheNextVisit)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool openedShown = false, closedAfterJournal = false, pauseAfterJournal = false;
+        bool menuHidden = false, journalByButton = false;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("a new journal page", [](auto&) { DoLua("MakeJournalPageAvailable('ho_study')"); },
+             [&](game::PuzzleLogicalSequence&) { return seen.openedShown = HudButtonShown("journal_opened"); });
+    play.Add("the first visit finished",
+             [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
+    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s) || !HudButtonShown("journal_closed"))
+            return false;
+        seen.closedAfterJournal = !HudButtonShown("journal_opened");
+        seen.pauseAfterJournal = HudButtonShown("pause");
+        seen.menuHidden = !HudButtonShown("menu");
+        return true;
+    });
+    play.Add("the journal button", [](auto&) { ClickAndMoveAway(884, 720); }, [&](game::PuzzleLogicalSequence& s) {
+        return seen.journalByButton = JournalShown(s);
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.openedShown) << "the new page lights the button";
+    EXPECT_TRUE(seen.closedAfterJournal) << "the journal read, the plain button is back";
+    EXPECT_TRUE(seen.pauseAfterJournal);
+    EXPECT_TRUE(seen.menuHidden) << "the menu button belongs to the act hubs";
+    EXPECT_TRUE(seen.journalByButton);
+    EXPECT_EQ(CountOf(Log(), "Unable to find sound"), 0u) << Log();
+}
+
+// Escape in the journal opens the pause menu without a warning, and its
+// Continue leads back to the journal.
+TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    bool pausedInJournal = false, clockStood = false, journalBack = false;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("the journal", [](auto&) { DoLua("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
+    play.Add("Escape", [](auto&) { PressEscape(); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!PauseMenuInPlace(s))
+            return false;
+        pausedInJournal = std::string(s.GetShownAreaName().c_str()) == "ui_journal";
+        clockStood = GameClockStands();
+        return true;
+    });
+    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [&](game::PuzzleLogicalSequence& s) {
+        return journalBack = game::PauseWindow::Instance == nullptr && JournalShown(s);
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(pausedInJournal);
+    EXPECT_TRUE(clockStood);
+    EXPECT_TRUE(journalBack);
+    EXPECT_EQ(WarningsWith("not on the top of the heap"), 0) << Log();
+}
+
+// Giving another window the focus, as the platform reports it, pauses the
+// game behind the pause menu, which shows while the player is away (every
+// clock stands, its fade's too); getting the focus back keeps the pause.
+TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    bool paused = false, pausedAfterFocusBack = false, resumedAfter = false;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [](game::PuzzleLogicalSequence&) {
+        return ModalsNamed("scripts/new_profile_dialog.lua") > 0;
+    });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("Tester");
+        ClickAndMoveAway(512, 434);
+    }, StudyShownWithTheRealHud);
+    play.Add("a click in the study", [](auto&) { ClickAndMoveAway(232, 332); }, AfterFrames(20));
+    play.Add("focus lost", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusLost); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 // Away, every clock stands, and the menu shows at once.
+                 if (!PauseMenuInPlace(s))
+                     return false;
+                 paused = GameClockStands() &&
+                          game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+                 return true;
+             });
+    play.Limit(30);
+    play.Add("focus back", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusGained); },
+             [&](game::PuzzleLogicalSequence& s) {
+                 if (!PauseMenuInPlace(s))
+                     return false;
+                 pausedAfterFocusBack = GameClockStands();
+                 return true;
+             });
+    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [&](game::PuzzleLogicalSequence& s) {
+        if (game::PauseWindow::Instance != nullptr || !StudyShownWithTheRealHud(s))
+            return false;
+        resumedAfter = !GameClockStands();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(pausedAfterFocusBack);
+    EXPECT_TRUE(resumedAfter);
+}
+
+namespace {
+
+// The key's brass, in the pixels of the box around the point.
+int BrassAround(int x, int y)
+{
+    return CountNear(x - 64, y - 64, 128, 128, 214, 170, 60);
+}
+
+// The picture flying from the game window's effects, if one flies.
+const game::SimplePick* FlyingPick()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr || window->GetEffectList() == nullptr)
+        return nullptr;
+    for (const auto& effect : window->GetEffectList()->GetEffects())
+        if (const auto* pick = dynamic_cast<const game::SimplePick*>(effect.get()))
+            return pick;
+    return nullptr;
+}
+
+} // namespace
+
+// The key taken from the inventory bar hangs at the pointer and follows it;
+// let go by the pause button, it flies back to its place on the bar, which
+// shows it again once it has landed. Used on the lock, it opens the box,
+// whose close-up has its own title.
+TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int brassBefore = -1, brassAtPointer = -1, brassAtSecondPoint = -1, brassLeftBehind = -1;
+        bool flying = false, hiddenWhileFlying = false, shownAfter = false;
+        std::string boxTitle;
+        int targetX = 0, targetY = 0;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Click("key_a", 144, 584, "key_a", 3);
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Add("nothing held yet", [](auto&) { Send(kEventMouseMove, 0, 300, 420); }, [&](auto&) {
+        seen.brassBefore = BrassAround(300, 420);
+        return true;
+    });
+    play.Until("the key in slot 1", [](auto&) { Click(568, 720); }, "inv_key", 1003);
+    play.Add("the pointer moved", [](auto&) { Send(kEventMouseMove, 0, 300, 420); }, AfterFrames(2));
+    play.Add("the key at the pointer", nullptr, [&](auto&) {
+        seen.brassAtPointer = BrassAround(300, 420);
+        return true;
+    });
+    play.Add("the pointer moved again", [](auto&) { Send(kEventMouseMove, 0, 700, 300); }, AfterFrames(2));
+    play.Add("the key follows", nullptr, [&](auto&) {
+        seen.brassAtSecondPoint = BrassAround(700, 300);
+        seen.brassLeftBehind = BrassAround(300, 420);
+        return true;
+    });
+    play.Add("the pause button", [](auto&) { Click(52, 700); }, [&](game::PuzzleLogicalSequence& s) {
+        const game::SimplePick* pick = FlyingPick();
+        if (pick == nullptr)
+            return false;
+        seen.flying = StateOf(s, "inv_key") == 1004 && game::GameWindow::GetInstance()->GetHeldItem() == nullptr;
+        seen.targetX = pick->GetTargetX();
+        seen.targetY = pick->GetTargetY();
+        const auto entry = EdithsEntry("inv_key");
+        seen.hiddenWhileFlying = entry && entry->GetDisplayState() == game::InventoryEntry::kHidden;
+        return true;
+    });
+    play.Add("the pause menu", nullptr, PauseMenuInPlace);
+    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+             [](game::PuzzleLogicalSequence&) { return game::PauseWindow::Instance == nullptr; });
+    play.Add("the key landed", nullptr, [&](game::PuzzleLogicalSequence&) {
+        const auto entry = EdithsEntry("inv_key");
+        return seen.shownAfter = entry && entry->GetDisplayState() == game::InventoryEntry::kShown;
+    });
+    // The key opens the lock, and the box its close-up, under its own title.
+    play.Until("the key in slot 1 again", [](auto&) { Click(568, 720); }, "inv_key", 1003);
+    play.Click("lock", 510, 260, "study_lock", 2);
+    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [&](game::PuzzleLogicalSequence& s) {
+        const auto zoomin = GameZoomin();
+        if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !zoomin)
+            return false;
+        auto* border = dynamic_cast<game::BorderSurface*>(zoomin->GetOverSurface().get());
+        game::VisualItem* title = border != nullptr ? game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle")
+                                                    : nullptr;
+        seen.boxTitle = title != nullptr ? title->GetText().c_str() : "";
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.brassBefore, 0);
+    EXPECT_GT(seen.brassAtPointer, 150) << "the key drawn at the pointer";
+    EXPECT_GT(seen.brassAtSecondPoint, 150) << "and where it went";
+    EXPECT_EQ(seen.brassLeftBehind, 0);
+    EXPECT_TRUE(seen.flying) << "let go, the key flies back";
+    EXPECT_EQ(seen.targetX, 568) << "to its slot on the bar";
+    EXPECT_EQ(seen.targetY, 720);
+    EXPECT_TRUE(seen.hiddenWhileFlying) << "its place stays empty while it flies";
+    EXPECT_TRUE(seen.shownAfter);
+    EXPECT_EQ(seen.boxTitle, "The box");
+}
+
+// The HUD's jewel counter shows every change of the store on the frame it
+// happens: a reward, and the jewels spent.
+TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
+{
+    constexpr int kFrames = 1200;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::string before, afterReward, afterSpending;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        before = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
+        return true;
+    });
+    play.Add("a reward", [](auto&) { game::GetGameStateStore()->Jewels->Get() += 125; }, [&](auto&) {
+        afterReward = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
+        return true;
+    });
+    play.Add("all spent", [](auto&) { game::GetGameStateStore()->Jewels->Get() = 0; }, [&](auto&) {
+        afterSpending = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(before, "<b>0</b>");
+    EXPECT_EQ(afterReward, "<b>125</b>");
+    EXPECT_EQ(afterSpending, "<b>0</b>");
+}
+
+namespace {
+
+// The box of the pixels with every channel at least the floor, and their
+// count, in the box of the frame just drawn.
+struct BrightBox
+{
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0, green = 0;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+
+BrightBox FindBright(int x, int y, int width, int height)
+{
+    BrightBox found;
+    const std::vector<uint8_t> pixels = PixelsNow(x, y, width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const uint8_t* p = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
+            // The default text colour, pure green, would be a label left as
+            // it comes.
+            found.green += p[0] < 40 && p[1] > 220 && p[2] < 40 ? 1 : 0;
+            if (p[0] < 200 || p[1] < 200 || p[2] < 200)
+                continue;
+            ++found.count;
+            found.left = std::min(found.left, x + column);
+            found.right = std::max(found.right, x + column);
+            found.top = std::min(found.top, y + row);
+            found.bottom = std::max(found.bottom, y + row);
+        }
+    return found;
+}
+
+} // namespace
+
+// The answers of a question stand white in the middle of their buttons, and
+// the close-up of the box carries its own title.
+TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
+{
+    constexpr int kFrames = 1500;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    BrightBox yes, no;
+    int exitFrame = -1, frameNow = 0;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); },
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add("the question in place", nullptr, AfterFrames(30));
+    play.Add("its buttons", nullptr, [&](auto&) {
+        // Yes at (392,404) and No at (532,404), each 100 x 50.
+        yes = FindBright(392, 404, 100, 50);
+        no = FindBright(532, 404, 100, 50);
+        return true;
+    });
+    play.Add("Yes", [&](auto&) {
+        exitFrame = frameNow;
+        ClickAndMoveAway(442, 429);
+    }, [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    for (const auto& [name, box, x] : {std::tuple<const char*, BrightBox, int>{"Yes", yes, 442}, {"No", no, 582}}) {
+        EXPECT_GT(box.count, 20) << name << " is written in white";
+        EXPECT_NEAR(box.CentreX(), x, 4) << name << " stands in the middle";
+        EXPECT_NEAR(box.CentreY(), 429, 4) << name;
+        EXPECT_EQ(box.green, 0) << name;
+    }
+}
+
+// Spot the difference draws each difference on both pictures, at the place
+// that takes the click, over the same scene on both sides; a label tells how
+// many there are to find.
+TEST_F(SampleContent, SpotTheDifferenceDrawsItsDifferencesOnBothPicturesAndSaysHowManyToFind)
+{
+    constexpr int kFrames = 600;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> colours;
+    std::string total, status;
+    bool sameSceneAround = false;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the puzzle shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::DifferencesSurface* puzzle = ShownDifferences(s);
+        if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
+            return false;
+        // Inside the click regions of difference 1 (150,200) and 2
+        // (300,420), on side A and on side B, 512 to the right.
+        for (const auto& [x, y] : {std::pair<int, int>{190, 240}, {702, 240}, {340, 460}, {852, 460}})
+            colours.push_back(PaletteName(PixelNow(x, y)));
+        // Away from the differences both sides show the same: the window,
+        // the desk, the shelf.
+        sameSceneAround = true;
+        for (const auto& [x, y] : {std::pair<int, int>{370, 130}, {260, 540}, {100, 126}, {480, 300}}) {
+            const Pixel a = PixelNow(x, y);
+            const Pixel b = PixelNow(x + 512, y);
+            sameSceneAround = sameSceneAround && a.r == b.r && a.g == b.g && a.b == b.b;
+        }
+        game::VisualItem* label = game::GetFirstItemOfSet(*puzzle->GetItemManager(), "txtTotal");
+        total = label != nullptr ? label->GetText().c_str() : "";
+        status = DifferencesStatus(*puzzle);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_spotdiff"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(colours, (std::vector<std::string>{"yellow", "blue", "blue", "green"}));
+    EXPECT_TRUE(sameSceneAround);
+    EXPECT_EQ(total, "Find the 2 differences");
+    EXPECT_EQ(status, "0/0") << "a fresh puzzle counts nothing yet";
+}
+
+// The code lock's reward comes into the inventory by itself: the bar opens on
+// it at once, the card drawn in its slot, with no pass of the mouse.
+TEST_F(SampleContent, TheCodeLocksRewardShowsInTheBarOnArrival)
+{
+    constexpr int kFrames = 3600;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    bool barClosedBefore = false, barOpen = false;
+    int cardPixels = -1;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add("the bar closed", [](auto&) { CurrentHud()->SetInventoryShown(false); },
+             [&](game::PuzzleLogicalSequence&) { return barClosedBefore = !CurrentHud()->IsAdvHudVisible(); });
+    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [](game::PuzzleLogicalSequence& s) {
+        return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
+    });
+    const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
+    for (int i = 0; i < 4; ++i) {
+        const auto [x, y] = digits[i];
+        play.Add("digit " + std::to_string(i + 1), [x, y](auto&) { ClickAndMoveAway(x, y); },
+                 [i](game::PuzzleLogicalSequence&) {
+                     auto* lock = dynamic_cast<game::CodeSurface*>(GameZoomin().get());
+                     return lock != nullptr && lock->GetEntered().Length() == i + 1;
+                 });
+    }
+    play.Click("digit 5", digits[4].first, digits[4].second, "finamecardvic1", 1004);
+    // The bar's half-show takes its 200 ms.
+    play.Add("the bar on the card", nullptr, [&](game::PuzzleLogicalSequence&) {
+        if (!CurrentHud()->IsAdvHudVisible())
+            return false;
+        barOpen = true;
+        cardPixels = CountNear(536, 688, 64, 64, 226, 214, 186, 4);
+        return cardPixels > 0;
+    });
+    play.Limit(30);
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(barClosedBefore);
+    EXPECT_TRUE(barOpen);
+    EXPECT_GT(cardPixels, 500) << "the card drawn in slot 1";
+}
