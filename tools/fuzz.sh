@@ -2,10 +2,11 @@
 # Builds the fuzz targets with clang and libFuzzer into build/fuzz and runs
 # each for a number of seconds.
 #   tools/fuzz.sh [seconds] [target...]   (default 60 s, every target)
-# New inputs a target finds go to build/fuzz/corpus/<target>; a crash leaves
-# its input in build/fuzz/crashes/. A reproducer worth keeping goes, once the
-# fault is mended, into tests/fuzz/corpus/<target>/, where the test build
-# replays it.
+# An allocation above 512 MB is a finding: no input of a fuzz target's size
+# should need one. New inputs a target finds go to build/fuzz/corpus/<target>;
+# a crash leaves its input in build/fuzz/crashes/. A reproducer worth keeping
+# goes, once the fault is mended, into tests/fuzz/corpus/<target>/, where the
+# test build replays it.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -40,7 +41,7 @@ for target in $targets; do
     echo "== fuzz_$target for $seconds s"
     # shellcheck disable=SC2086
     if ! (cd "$dir/tests/fuzz" && "./fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$dir/crashes/${target}-" "$corpus" $folders); then
+            -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$dir/crashes/${target}-" "$corpus" $folders); then
         status=1
     fi
 done

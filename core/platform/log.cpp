@@ -73,7 +73,11 @@ void SetLogPath(const char* directory)
     }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (directory == nullptr) {
+        // A null path ends logging: what was held for a first log is dropped,
+        // and nothing is held from now on.
         g_path = str();
+        g_started = true;
+        g_early.clear();
         return;
     }
     struct stat info;

@@ -1,8 +1,11 @@
 #include "core/renderer/image_decoder.h"
 
 #include "core/platform/file_test_support.h"
+#include "core/platform/log.h"
 #include "core/renderer/png_file.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,9 +16,72 @@
 #include <string>
 #include <thread>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitiser's runtime has it; not every compiler ships its header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 namespace QL50 {
 namespace {
+
+// The largest single allocation while a watch is on, through the sanitiser's
+// allocator hooks, which see the libraries' mallocs as well as the engine's
+// new. Without the sanitiser only the time of a decode is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSeesAllocations = true;
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largest{0};
+
+void OnAllocation(const volatile void*, size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    size_t largest = g_largest.load(std::memory_order_relaxed);
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size))
+    {
+    }
+}
+
+void OnRelease(const volatile void*)
+{
+}
+#else
+constexpr bool kSeesAllocations = false;
+#endif
+
+struct AllocationWatch
+{
+    AllocationWatch()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnRelease) != 0;
+        EXPECT_TRUE(installed);
+        g_largest = 0;
+        g_watching = true;
+#endif
+        start = std::chrono::steady_clock::now();
+    }
+    ~AllocationWatch()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        g_watching = false;
+#endif
+    }
+    size_t Largest() const
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return g_largest;
+#else
+        return 0;
+#endif
+    }
+    double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::chrono::steady_clock::time_point start;
+};
 
 struct Decoded
 {
@@ -199,6 +265,35 @@ TEST_F(ImageFiles, PngBadInputFailsAndHandsOutNothing)
     EXPECT_FALSE(SavePngImage("user:negative.png", 0, -1, 2, 8, pixels));
 }
 
+// A few dozen bytes declaring the largest image allowed: refused from the
+// header, before anything the size of the image is allocated.
+TEST_F(ImageFiles, PngWhoseSizeItsDataCannotHoldIsRefusedBeforeAllocating)
+{
+    RawPng("user/small.png", 1, 1, 8, PNG_COLOR_TYPE_GRAY, {0x40});
+    std::string bytes = Bytes("user/small.png");
+    ASSERT_LT(bytes.size(), 100u);
+    for (int at : {16, 20})
+        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 0x40, bytes[at + 3] = 0; // 16384
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    Put("user/bomb.png", bytes);
+
+    AllocationWatch watch;
+    EXPECT_FALSE(LoadPng("user:bomb.png").ok);
+    EXPECT_LT(watch.Largest(), size_t{1} << 20) << "nothing near the image's 1 GiB";
+    EXPECT_LT(watch.Seconds(), 2.0);
+    if (!kSeesAllocations)
+        std::printf("allocations are not watched without the address sanitiser\n");
+
+    // The rule leaves real images alone: a flat 2048 x 2048 grey image packs
+    // into a few kilobytes and still loads.
+    RawPng("user/flat.png", 2048, 2048, 8, PNG_COLOR_TYPE_GRAY, std::vector<unsigned char>(2048 * 2048, 0x40));
+    const Decoded flat = LoadPng("user:flat.png");
+    EXPECT_TRUE(flat.ok);
+    EXPECT_EQ(flat.width, 2048);
+}
+
 TEST_F(ImageFiles, PngReadsOnSeveralThreadsAtOnceKeepTheirOwnState)
 {
     std::vector<uint32_t> pixels(64 * 64);
@@ -312,6 +407,37 @@ TEST_F(ImageFiles, JpegBadInputFailsCleanly)
     // Data that ends inside the scan still decodes: the missing rest is filled.
     Put("user/cut.jpg", good.substr(0, good.size() - 100));
     EXPECT_TRUE(LoadJpeg("user:cut.jpg").ok);
+}
+
+// A small file declaring the largest image allowed: refused from the header,
+// before the pixels are allocated or any row of padding is decoded.
+TEST_F(ImageFiles, JpegWhosePixelsFarOutnumberItsBytesIsRefusedBeforeAllocating)
+{
+    RawJpeg(Game("user/small.jpg"), 8, 8, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, std::vector<unsigned char>(64, 0x7A));
+    std::string bytes = Bytes("user/small.jpg");
+    ASSERT_LT(bytes.size(), 1000u);
+    const size_t frame = bytes.find("\xFF\xC0", 0, 2);
+    ASSERT_NE(frame, std::string::npos);
+    bytes[frame + 5] = 0x40, bytes[frame + 6] = 0, bytes[frame + 7] = 0x40, bytes[frame + 8] = 0; // 16384
+    Put("user/bomb.jpg", bytes);
+
+    SetLogPath(Game("log").c_str());
+    {
+        AllocationWatch watch;
+        EXPECT_FALSE(LoadJpeg("user:bomb.jpg").ok);
+        EXPECT_LT(watch.Largest(), size_t{16} << 20) << "nothing near the image's 1 GiB";
+        EXPECT_LT(watch.Seconds(), 2.0);
+    }
+    SetLogPath(nullptr);
+    EXPECT_NE(Bytes("log/logfile.txt").find("JPEG user:bomb.jpg declares 16384 x 16384 pixels in"),
+              std::string::npos);
+
+    // One pixel per byte and a half: a noisy image loads as before.
+    std::vector<uint32_t> noise(128 * 128);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint32_t>(i * 2654435761u);
+    ASSERT_TRUE(SaveJpegImage("user:noise.jpg", 0.9f, 128, 128, 512, noise.data()));
+    EXPECT_TRUE(LoadJpeg("user:noise.jpg").ok);
 }
 
 TEST_F(ImageFiles, JpegSaveReportsFailedWritesAndBadSizes)

@@ -4,6 +4,7 @@
 #include "core/renderer/image_decoder.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr size_t kJpegIoBytes = 4096;
 constexpr long kJpegMemoryLimit = 16777216;
+// More pixels per byte of file than the tightest real JPEG holds (a flat
+// progressive image nears 512): such a header lies about the data, and
+// decoding it would allocate by the header and fill it with padding.
+constexpr uint64_t kJpegMaxPixelsPerByte = 1000;
 
 // The error manager of one call: library errors log and jump back to it.
 struct JpegErrors
@@ -132,7 +137,7 @@ struct JpegRead
     unsigned char* pixels = nullptr;
 };
 
-void Decode(JpegRead& read, int* width, int* height)
+void Decode(JpegRead& read, const char* path, int* width, int* height)
 {
     jpeg_decompress_struct& info = read.info;
     info.mem->max_memory_to_use = kJpegMemoryLimit;
@@ -153,6 +158,12 @@ void Decode(JpegRead& read, int* width, int* height)
     size_t bytes = 0;
     if (!ImageByteCount(info.image_width, info.image_height, &bytes))
         ERREXIT1(&info, JERR_IMAGE_TOO_BIG, kMaxImageSide);
+    const uint64_t fileBytes = read.source.file->GetSize();
+    if (uint64_t{info.image_width} * info.image_height > kJpegMaxPixelsPerByte * fileBytes) {
+        LogLine(Format("JPEG %s declares %u x %u pixels in %u bytes: refused", path, unsigned(info.image_width),
+                       unsigned(info.image_height), unsigned(fileBytes)));
+        std::longjmp(read.errors.jump, 1);
+    }
     info.out_color_space = JCS_EXT_BGRX;
     read.pixels = new unsigned char[bytes];
     *width = static_cast<int>(info.image_width);
@@ -217,7 +228,7 @@ bool LoadJpegImage(const char* path, void** pixels, int* width, int* height)
     volatile bool ok = false;
     if (setjmp(read->errors.jump) == 0) {
         jpeg_create_decompress(&read->info);
-        Decode(*read, width, height);
+        Decode(*read, path, width, height);
         *pixels = read->pixels;
         read->pixels = nullptr;
         ok = true;

@@ -4,12 +4,16 @@
 #include "core/renderer/image_decoder.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
 
 namespace QL50 {
 namespace {
+
+// The most deflate can expand its input, with a little room.
+constexpr uint64_t kPngMaxExpansion = 1032;
 
 // Everything one read or write touches. The library jumps back to the call
 // through `jump`, so whatever the error path must release lives here rather
@@ -78,6 +82,12 @@ void DecodeInto(PngCall& call, void** pixels, int* width, int* height, int* chan
     int depth = 0;
     int colourType = 0;
     png_get_IHDR(call.png, call.info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+    // Deflate expands at most about 1032 times, so rows (each with its filter
+    // byte) that need more than that of the file's bytes are not in it: the
+    // header lies, and nothing is allocated by it.
+    const uint64_t rawBytes = uint64_t{h} * (uint64_t{png_get_rowbytes(call.png, call.info)} + 1u);
+    if (rawBytes > kPngMaxExpansion * uint64_t{call.file->GetSize()})
+        png_error(call.png, "Visual PNG: the image is larger than its data can hold");
 
     if (depth == 16)
         png_set_strip_16(call.png);

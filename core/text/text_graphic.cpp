@@ -6,6 +6,7 @@
 #include "core/text/text_layout_units.h"
 #include "core/text/vector_font.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 
@@ -309,7 +310,7 @@ void TTextGraphic::Layout()
                 if (c == '\n') {
                     run.end = i - 1;
                     lineDone = true;
-                } else if (!(m_flags & kNoWrap) && RoundToInt(x + 4.0f) > 4 * m_width) {
+                } else if (!(m_flags & kNoWrap) && int64_t{RoundToInt(x + 4.0f)} > int64_t{4} * m_width) {
                     lineDone = true;
                     if (hyphenIndex >= 0) {
                         // Break at the soft hyphen and show it.

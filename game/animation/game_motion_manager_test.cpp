@@ -303,6 +303,48 @@ TEST_F(GameMotionManagerTest, RestoredLuaRunsOnlyOneCallOfAnAllowedFunction)
     }
 }
 
+// The game's own script holds the window library: a saved motion naming one of
+// its functions, which read files or take over the screen, runs nothing.
+TEST_F(GameMotionManagerTest, ASavedMotionInTheGameWindowScriptRunsNoLibraryFunction)
+{
+    UseWindowScript();
+    RegisterLuaFunction("Note", &Note);
+    ASSERT_TRUE(ContentLua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
+    AddFile("scripts/evil.lua", "Mark('evil')");
+    struct Case
+    {
+        const char* code;
+        const char* marks;
+        const char* noted;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"Mark('content')", "content", "", 0},
+        {"Note('registered')", "", "registered", 0},
+        {"ReadFile('scripts/evil.lua')", "", "", 1},
+        {"SwapToModal('scripts/evil.lua')", "", "", 1},
+        {"DoMainWindow('scripts/evil.lua')", "", "", 1},
+        {"Color(1,2,3,4)", "", "", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Lua("marks = ''"));
+        g_noted.clear();
+        DestroyGameMotionManager();
+        WriteStore(StoreFile("s", 2,
+                             U32(5) + Record("L", 1, 3, 0.0f, {"M"}) + Text(c.code) + U32(5) +
+                                 Record("M", 1, 1, 0.0f, {}) + Text("Mark('|after')"),
+                             {"L"}));
+        Keeper();
+        const int before = Warnings("MOTION");
+        auto screen = Screen("s");
+        screen->LoadMotionStates();
+        Run(*screen, 2);
+        EXPECT_EQ(Marks(), std::string(c.marks) + "|after") << c.code;
+        EXPECT_EQ(g_noted, c.noted) << c.code;
+        EXPECT_EQ(Warnings("MOTION") - before, c.warnings) << c.code;
+    }
+}
+
 TEST_F(GameMotionManagerTest, AnUnknownKindInTheFileIsOneWarningNotAFatalError)
 {
     WriteStore(StoreFile(

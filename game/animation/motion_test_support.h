@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         AnimationTest::SetUp();
-        ASSERT_TRUE(Lua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
+        ASSERT_TRUE(ContentLua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
     }
 
     // What Mark was called with so far.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/stored_enum_range.h"
+
 #include "core/platform/str.h"
 
 namespace zandor_interactive {
@@ -7,7 +9,7 @@ namespace zandor_interactive {
 // The playable characters. None stands for "no character" wherever a
 // character is optional.
 namespace Character {
-enum Type
+enum Type : int32_t
 {
     Roland = 0,
     Edith = 1,
@@ -16,6 +18,11 @@ enum Type
 };
 constexpr int kCount = 3;
 } // namespace Character
+
+template <> struct StoredEnumRange<Character::Type>
+{
+    static constexpr int32_t first = Character::Roland, last = Character::None;
+};
 
 // The acts of the story; 0 is none.
 namespace GameAct {

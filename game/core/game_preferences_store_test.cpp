@@ -220,6 +220,20 @@ TEST_F(GamePreferencesStoreTest, LoadedVolumesAreKeptWithinZeroAndOne)
         << "the file is mended at the next save";
 }
 
+TEST_F(GamePreferencesStoreTest, ASoundKindThatDoesNotExistDamagesTheFile)
+{
+    for (int kind : {7, -1, 0x7FFFFFFF}) {
+        WriteUserFile("default_9.dat", PreferencesFile(true, false, {{1, 0.5f}, {kind, 0.5f}}));
+        const int before = LogCount("WARNING (#STORAGE)");
+        GamePreferencesStore& store = Make();
+        EXPECT_EQ(LogCount("WARNING (#STORAGE)"), before + 1) << kind;
+        EXPECT_TRUE(store.SoundsMuted().Peek()) << "what came before the volumes stays";
+        for (const auto& volume : store.SoundVolumes().Peek())
+            EXPECT_LT(int(volume.first), kSoundVolumeTypeCount) << kind;
+        DestroyGamePreferencesStore();
+    }
+}
+
 TEST_F(GamePreferencesStoreTest, MissingKindsLoadAsSilenceAndADamagedFileKeepsWhatItHolds)
 {
     struct Case

@@ -7,6 +7,9 @@
 
 #include "core/platform/format.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zandor_interactive {
 
 using namespace QL50;
@@ -14,6 +17,29 @@ using namespace QL50;
 namespace {
 
 GameStateStore* g_gameStateStore = nullptr;
+
+// The most a count in the file may hold; more is no count the game made.
+constexpr int64_t kMaxCount = 1000000;
+// A timer's milliseconds: a day is more than any board or puzzle runs.
+constexpr int64_t kMaxTimerMs = 24 * 60 * 60 * 1000;
+
+template <class T> bool IsCount(const T& value)
+{
+    return int64_t(value) >= 0 && int64_t(value) <= kMaxCount;
+}
+
+template <class T> bool AreCounts(const std::vector<T>& values)
+{
+    for (const T& value : values)
+        if (!IsCount(value))
+            return false;
+    return true;
+}
+
+bool IsTimer(const unsigned& value)
+{
+    return value <= kMaxTimerMs;
+}
 
 const char* const kIsGameComplete = "IsGameComplete";
 const char* const kSetGameCompleted = "SetGameCompleted";
@@ -34,6 +60,25 @@ GameStateStore::GameStateStore()
           GameCompleted.GetVariable(), MisplacedBlocking.GetVariable(), SpareIndex.GetVariable(),
           LastScenes.GetVariable(), JournalHudFxActive.GetVariable(), EpisodeTallyPending.GetVariable()})
         m_store.Bind(variable);
+    // What the file holds outside these bounds damages it, as a short file
+    // would, before any code counts on it.
+    CurrentEpisode->SetCheck(&IsCount<unsigned>);
+    SpareCount->SetCheck(&IsCount<unsigned>);
+    Jewels->SetCheck(&IsCount<unsigned>);
+    Coins->SetCheck(&IsCount<unsigned>);
+    Hints->SetCheck(&IsCount<int>);
+    JbBonusCounts->SetCheck(&AreCounts<int>);
+    SelectedJbBonus->SetCheck([](const unsigned& value) { return value <= unsigned(kBonusKinds); });
+    SpareCounters->SetCheck([](const std::map<str, unsigned>& counters) {
+        for (const auto& counter : counters)
+            if (!IsCount(counter.second))
+                return false;
+        return true;
+    });
+    JbTimerValue->SetCheck(&IsTimer);
+    ScrollingTimerValue->SetCheck(&IsTimer);
+    SpareSlots->SetCheck(&AreCounts<unsigned>);
+    SpareIndex->SetCheck([](const int& value) { return value >= -1 && value <= kMaxCount; });
     m_store.Reload();
 }
 
@@ -66,7 +111,9 @@ void GameStateStore::ChangeBonusCount(int bonus, int amount)
     std::vector<int>& counts = JbBonusCounts->Get();
     if (bonus < 0 || size_t(bonus) >= counts.size())
         FatalError(Format("There is no jewel board bonus %d", bonus));
-    counts[size_t(bonus)] = std::max(0, counts[size_t(bonus)] + amount);
+    // Summed wide: a count near the top of int must not wrap.
+    const int64_t sum = int64_t(counts[size_t(bonus)]) + amount;
+    counts[size_t(bonus)] = int(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void GameStateStore::RememberLastScene(Character::Type character, const str& scene)

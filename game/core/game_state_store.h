@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/stored_enum_range.h"
+
 #include "game/core/character.h"
 #include "game/core/persistent_var.h"
 #include "game/core/storage.h"
@@ -18,6 +20,11 @@ enum VMRTimer : int32_t
     kTimerPlain = 1,
     kTimerJewelBoard = 2,
     kTimerScrolling = 3,
+};
+
+template <> struct StoredEnumRange<VMRTimer>
+{
+    static constexpr int32_t first = kTimerNone, last = kTimerScrolling;
 };
 
 // The player's progress through the story and the game's currencies: store

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 namespace zandor_interactive {
 namespace {
 
@@ -109,6 +112,56 @@ TEST_F(GameStateStoreTest, BonusesScenesListsAndTheCompletedFlag)
     EXPECT_FALSE(IsRegisteredLuaFunction("SetGameCompleted"));
 }
 
+// Values a file of store 2 cannot hold: each damages the file with one
+// warning, the value takes its default and nothing that adds to it wraps.
+TEST_F(GameStateStoreTest, CountsAndModesOutsideTheirBoundsDamageTheFile)
+{
+    CreateGameStateStore();
+    GetGameStateStore()->GetStore().SaveIfDirty();
+    DestroyGameStateStore();
+    const std::string sound = ReadUserFile("default_2.dat");
+    ASSERT_GE(sound.size(), 160u);
+    struct Case
+    {
+        const char* field;
+        size_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"episode", 0, 0x7FFFFFFF},    {"coins", 12, 0xFFFFFFFF},      {"hints", 16, 0x7FFFFFFF},
+        {"hints", 16, uint32_t(-5)},   {"bonus 1", 24, 0x7FFFFFFF},    {"bonus 4", 36, uint32_t(-1)},
+        {"selected bonus", 40, 5},     {"board timer", 52, 0xFFFFFFFF}, {"timer mode", 60, 4},
+        {"timer mode", 60, uint32_t(-1)}, {"spare slot", 68, 1000001}, {"spare index", 150, uint32_t(-2)},
+        {"last scene's character", 158, 9},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = sound;
+        std::memcpy(&bytes[c.offset], &c.value, 4);
+        WriteUserFile("default_2.dat", bytes);
+        const size_t before = LogLinesWith("WARNING (#STORAGE)").size();
+        CreateGameStateStore();
+        GameStateStore& store = *GetGameStateStore();
+        EXPECT_EQ(LogLinesWith("WARNING (#STORAGE)").size(), before + 1) << c.field;
+        EXPECT_LE(store.Hints->Peek(), 3) << c.field;
+        EXPECT_LE(int(store.TimerMode->Peek()), int(kTimerScrolling)) << c.field;
+        EXPECT_EQ(store.JbBonusCounts->Peek().size(), 4u) << c.field;
+        for (int count : store.JbBonusCounts->Peek())
+            EXPECT_EQ(count, 0) << c.field;
+        DestroyGameStateStore();
+    }
+
+    // What the game adds to a count stops at the top of int.
+    WriteUserFile("default_2.dat", sound);
+    CreateGameStateStore();
+    GameStateStore& store = *GetGameStateStore();
+    store.ChangeBonusCount(2, 0x7FFFFFFF);
+    store.ChangeBonusCount(2, 0x7FFFFFFF);
+    EXPECT_EQ(store.JbBonusCounts->Peek()[2], 0x7FFFFFFF);
+    store.ChangeBonusCount(2, -0x7FFFFFFF - 1);
+    store.ChangeBonusCount(2, -0x7FFFFFFF - 1);
+    EXPECT_EQ(store.JbBonusCounts->Peek()[2], 0);
+}
+
 class StatisticsTest : public GameStateStoreTest
 {
 protected:
@@ -180,6 +233,47 @@ TEST_F(StatisticsTest, FilesKeepCountsButNotBoardScoresAndAreRepairedOnlyWhenNee
         DestroyStatisticsManager();
         std::filesystem::remove(UserPath("default_7.dat"));
     }
+}
+
+TEST_F(StatisticsTest, HostileCountsDamageTheFileAndScoresSaturate)
+{
+    const std::string act = Int(0) + Int(0);
+    const std::string rest = Int(2) + act + Int(3) + act;
+    const std::string cases[] = {
+        Int(3) + Int(1) + Int(1) + Int(7) + Int(0x7FFFFFFF) + Int(0) + rest, // 2^31 - 1 relics
+        Int(3) + Int(1) + Int(1) + Int(2) + Int(-1) + Int(0) + rest,         // a negative count
+        Int(3) + Int(1) + Int(1) + Int(4) + Int(1000001) + Int(0) + rest,    // one above the bound
+        Int(3) + Int(1) + Int(0) + Int(2) + rest,                           // no such state
+        Int(3) + Int(1) + Int(0) + Int(-7) + rest,
+    };
+    for (const std::string& file : cases) {
+        WriteUserFile("default_7.dat", file);
+        const size_t before = LogLinesWith("WARNING (#STORAGE)").size();
+        CreateStatisticsManager();
+        StatisticsManager& stats = *GetStatisticsManager();
+        EXPECT_EQ(LogLinesWith("WARNING (#STORAGE)").size(), before + 1);
+        EXPECT_EQ(stats.GetTotalScore(), 0);
+        EXPECT_EQ(stats.Acts->Peek().size(), 3u) << "the defaults stand in";
+        DestroyStatisticsManager();
+    }
+
+    // Counts the game itself sets may be large: the sums stop at 2^31 - 1.
+    std::filesystem::remove(UserPath("default_7.dat"));
+    CreateStatisticsManager();
+    StatisticsManager& stats = *GetStatisticsManager();
+    StatisticsEntry& act1 = stats.GetCurrentActStatistics();
+    act1.SetItemCount(7, 0x7FFFFFFF);
+    act1.AddItemCount(7);
+    EXPECT_EQ(act1.GetItemCount(7), 0x7FFFFFFF);
+    act1.SetItemCount(1, 0x7FFFFFFF);
+    act1.SetItemCount(5, 0x7FFFFFFF);
+    act1.AddJewelboardScore(0x7FFFFFFF);
+    act1.AddJewelboardScore(0x7FFFFFFF);
+    EXPECT_EQ(act1.GetJewelboardScore(), 0x7FFFFFFF);
+    EXPECT_EQ(act1.GetSearchScreenPoints(), 0x7FFFFFFF);
+    EXPECT_EQ(act1.GetChapterScore(), 0x7FFFFFFF);
+    GetGameStateStore()->CurrentEpisode->Get() = 1;
+    EXPECT_EQ(stats.GetTotalScore(), 0x7FFFFFFF);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "core/platform/fatal_exit.h"
 #include "core/platform/log.h"
+#include "core/script/window_script.h"
 #include "core/script/window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,10 @@ protected:
         }
         DestroyClockManager();
         ForgetLuaFunctions();
+        if (m_windowScript) {
+            SetGameScriptForTests(nullptr);
+            m_windowScript.reset();
+        }
         ClearSessionHooks();
         ClearGameWindowClasses();
         SetGameWindowInterface(nullptr);
@@ -72,7 +77,26 @@ protected:
     // The folder of the test's log, which it may also write to.
     std::string m_logDir;
 
-    lua_State* L() const { return m_script->GetState(); }
+    lua_State* L() const { return m_windowScript ? m_windowScript->GetState() : m_script->GetState(); }
+
+    // From here on the game's globals live in a window script of the engine's
+    // own, with its window library, as in the running game; what the test
+    // defined in the stand-in script stays behind.
+    void UseWindowScript()
+    {
+        ForgetLuaFunctions();
+        m_windowScript = std::make_unique<QL50::TWindowScript>();
+        SetGameScriptForTests(m_windowScript.get());
+    }
+
+    // Runs Lua text as a content script file of its own, the way the game's
+    // script files run; false when it fails.
+    bool ContentLua(const std::string& code)
+    {
+        const std::string name = "scripts/test_content_" + std::to_string(++m_contentFiles) + ".lua";
+        AddFile(name, code);
+        return Lua("dofile('" + name + "')");
+    }
 
     // Runs Lua text in the window script; false when it fails.
     bool Lua(const std::string& code)
@@ -96,6 +120,8 @@ protected:
     std::unique_ptr<QL50::TWindowManager> m_manager;
     std::unique_ptr<QL50::window_test::FakeWindowScript> m_script;
     QL50::TScreen* m_screen = nullptr;
+    std::unique_ptr<QL50::TWindowScript> m_windowScript;
+    int m_contentFiles = 0;
 };
 
 } // namespace zandor_interactive::test

@@ -321,6 +321,31 @@ void PushConstant(lua_State* L, const str& path)
     }
 }
 
+// Content scripts are compiled from files of the asset tree under "@" and
+// the asset's name, by RunScript and by dofile alike. Text run as a string is
+// named by the text itself, which cannot start with "@" and still compile;
+// the engine names its own chunks without it. A file-system path, a rooted
+// one or one that climbs out of the asset tree is not the content's.
+bool IsContentChunkName(const char* source)
+{
+    if (source == nullptr || source[0] != '@' || source[1] == '\0')
+        return false;
+    const char* path = source + 1;
+    if (path[0] == '/' || path[0] == '\\' || std::strchr(path, ':') != nullptr)
+        return false;
+    const char* part = path;
+    for (;;) {
+        const char* end = part;
+        while (*end != '\0' && *end != '/' && *end != '\\')
+            ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (*end == '\0')
+            return true;
+        part = end + 1;
+    }
+}
+
 void SetReason(str* reason, const str& text)
 {
     if (reason != nullptr)
@@ -395,14 +420,13 @@ bool LuaCall::IsCallableFromSave(lua_State* L, const str& name)
         lua_pop(L, 1);
         return false;
     }
-    // The engine defines a few helpers of its own in Lua, from chunks of
-    // these names; they belong to the library side, not to the content.
+    // Only a function compiled from one of the content's script files may be
+    // named: the window library, the engine's built-in helpers and any text
+    // run as a string belong to the engine, and some of them read files or
+    // take over the screen.
     lua_Debug info;
     lua_getinfo(L, ">S", &info);
-    for (const char* chunk : {"DumpTable", "GetClosure"})
-        if (std::strcmp(info.source, chunk) == 0)
-            return false;
-    return true;
+    return IsContentChunkName(info.source);
 }
 
 bool LuaCall::Run(lua_State* L, str* reason) const

@@ -48,9 +48,10 @@ public:
     const std::vector<LuaCallArgument>& GetArguments() const { return m_arguments; }
 
     // Whether the global of the name may be called for text that came from a
-    // save: a function the program registered, or a Lua function that the
-    // content's own scripts define. Lua's library functions are C functions
-    // that nobody registered, and are refused.
+    // save: a function the program registered, or a Lua function compiled
+    // from one of the content's script files. Lua's library functions, the
+    // window library's Lua functions and anything compiled from a string are
+    // refused.
     static bool IsCallableFromSave(lua_State* L, const QL50::str& name);
 
     // Pushes the function and its arguments and calls it in protected mode;

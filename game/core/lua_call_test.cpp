@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <utility>
 #include <string>
 
 namespace zandor_interactive {
@@ -28,7 +30,7 @@ protected:
         test::GameCoreTest::SetUp();
         g_registeredGot.clear();
         // A function of the content's own scripts records what it was given.
-        ASSERT_TRUE(Lua("function Shown(...) local t = {} for i = 1, select('#', ...) do "
+        ASSERT_TRUE(ContentLua("function Shown(...) local t = {} for i = 1, select('#', ...) do "
                         "t[#t + 1] = type((select(i, ...))) .. ':' .. tostring((select(i, ...))) end "
                         "got = table.concat(t, ',') end "
                         "Guides = { Hud = { Character = 'HudCharacterShow' }, Count = 3, Fn = print } "
@@ -167,6 +169,71 @@ TEST_F(LuaCallTest, SavedCodeRunsOnlyAllowedFunctionsWithTheirValues)
     }
 }
 
+// In the game's own window script the window library defines many Lua
+// functions, some of which run files or take over the screen; a save may name
+// none of them, nor anything compiled from a string.
+TEST_F(LuaCallTest, InTheGameWindowScriptOnlyRegisteredAndContentFunctionsRun)
+{
+    UseWindowScript();
+    RegisterLuaFunction("ShowGuide", &RegisteredShow);
+    AddFile("scripts/evil.lua", "evil = 'ran'");
+    ASSERT_TRUE(ContentLua("function Shown(x) got = tostring(x) end got = 'never' evil = 'no'"));
+    ASSERT_EQ(m_windowScript->DoLuaString("function FromString() evil = 'string' end"), 0);
+    // Chunks the engine or a test makes under names of their own.
+    const std::pair<const char*, const char*> chunks[] = {
+        {"function Made() evil = 'made' end", "scripts/made.lua"},
+        {"function Rooted() evil = 'rooted' end", "@::/tmp/rooted.lua"},
+        {"function Climbed() evil = 'climbed' end", "@scripts/../../x.lua"},
+        {"function Owned() evil = 'owned' end", "@user:x.lua"},
+    };
+    for (const auto& chunk : chunks) {
+        ASSERT_EQ(luaL_loadbuffer(L(), chunk.first, std::strlen(chunk.first), chunk.second), 0) << chunk.second;
+        ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << chunk.second;
+    }
+    for (const char* library : {"ReadFile", "SwapToModal", "DoMainWindow", "DoModal", "DisplayDialog", "Yield",
+                                "WaitForCloseMessage", "Color"})
+        ASSERT_EQ(LuaString("type(" + std::string(library) + ")"), "function") << library;
+
+    struct Case
+    {
+        const char* code;
+        bool runs;
+        const char* got;
+        const char* registered;
+    };
+    const Case cases[] = {
+        {"Shown('content')", true, "content", ""},
+        {"ShowGuide('HudCharacterShow')", true, "never", "HudCharacterShow|1"},
+        {"ReadFile('scripts/evil.lua')", false, "never", ""},
+        {"ReadFile('::/tmp/evil.lua')", false, "never", ""},
+        {"SwapToModal('ui/evil.lua')", false, "never", ""},
+        {"DoMainWindow('ui/evil.lua')", false, "never", ""},
+        {"DoModal('ui/evil.lua')", false, "never", ""},
+        {"DisplayDialog(Guides)", false, "never", ""},
+        {"Yield()", false, "never", ""},
+        {"WaitForCloseMessage('x')", false, "never", ""},
+        {"Color(1,2,3,4)", false, "never", ""},
+        {"dofile('scripts/evil.lua')", false, "never", ""},
+        {"FromString()", false, "never", ""},
+        {"Made()", false, "never", ""},
+        {"Rooted()", false, "never", ""},
+        {"Climbed()", false, "never", ""},
+        {"Owned()", false, "never", ""},
+    };
+    int warnings = WarningsInLog();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Lua("got = 'never'"));
+        g_registeredGot.clear();
+        EXPECT_EQ(RunSavedLuaCall(c.code, "MOTION"), c.runs) << c.code;
+        EXPECT_EQ(LuaString("got"), c.got) << c.code;
+        EXPECT_EQ(g_registeredGot, c.registered) << c.code;
+        EXPECT_EQ(LuaString("evil"), "no") << c.code;
+        const int now = WarningsInLog();
+        EXPECT_EQ(now - warnings, c.runs ? 0 : 1) << c.code;
+        warnings = now;
+    }
+}
+
 TEST_F(LuaCallTest, AContentFunctionReplacedByALibraryOneIsRefused)
 {
     ASSERT_TRUE(Lua("Shown = tostring"));
@@ -175,7 +242,7 @@ TEST_F(LuaCallTest, AContentFunctionReplacedByALibraryOneIsRefused)
 
 TEST_F(LuaCallTest, AnErrorInsideTheCalledFunctionIsReportedNotRaised)
 {
-    ASSERT_TRUE(Lua("function Broken() error('broken on purpose') end"));
+    ASSERT_TRUE(ContentLua("function Broken() error('broken on purpose') end"));
     const int top = lua_gettop(L());
     EXPECT_FALSE(RunSavedLuaCall("Broken()", "MOTION"));
     EXPECT_EQ(lua_gettop(L()), top);

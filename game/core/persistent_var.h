@@ -43,7 +43,17 @@ public:
     void Assign() override { m_value = m_default; }
     bool IsSet() const override { return m_accessed; }
     void ClearSet() override { m_accessed = false; }
-    void Transfer(BinaryStream& stream) override { TransferValue(stream, m_value); }
+    void Transfer(BinaryStream& stream) override
+    {
+        TransferValue(stream, m_value);
+        if (!stream.IsWriting() && !stream.HasFailed() && m_check != nullptr && !m_check(m_value))
+            stream.Fail();
+    }
+
+    // What a value read from the file must satisfy, such as a count's bounds;
+    // a value that does not damages the file as a short one would.
+    using Check = bool (*)(const T&);
+    void SetCheck(Check check) { m_check = check; }
 
     // The value, writable, and marked for saving: a read through Get counts
     // as a change, because the caller may keep the reference and write later.
@@ -70,6 +80,7 @@ private:
     }
 
     bool m_accessed = false;
+    Check m_check = nullptr;
     T m_value;
     T m_default;
 };

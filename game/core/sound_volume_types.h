@@ -1,11 +1,13 @@
 #pragma once
 
+#include "game/core/stored_enum_range.h"
+
 namespace zandor_interactive {
 
 // The kinds of game sound. A kind's value is also the index of its volume in
 // the sound manager and the engine sound group its sounds play in; 2 and 5
 // carry no sound but are stored and applied like the others.
-enum SoundVolumeTypes
+enum SoundVolumeTypes : int32_t
 {
     svtActionSounds = 0,
     svtMusic = 1,
@@ -17,6 +19,11 @@ enum SoundVolumeTypes
 };
 
 constexpr int kSoundVolumeTypeCount = 7;
+
+template <> struct StoredEnumRange<SoundVolumeTypes>
+{
+    static constexpr int32_t first = svtActionSounds, last = svtVoiceOver;
+};
 
 // Kinds above this one are counted: while one plays, every other kind ducks.
 constexpr int kLastUncountedKind = 5;

@@ -8,6 +8,9 @@
 
 #include "core/platform/format.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zandor_interactive {
 
 using namespace QL50;
@@ -23,11 +26,26 @@ const std::map<int, int>& PointsTable()
     return points;
 }
 
+// The most items of one kind an act may count; more is no count the game made.
+constexpr int32_t kMaxItemCount = 1000000;
+
+// Scores are summed wide and held at the top of int rather than wrap.
+int SaturatedScore(int64_t sum)
+{
+    return int(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 void TransferValue(BinaryStream& stream, StatisticsEntry& entry)
 {
     TransferValue(stream, entry.m_itemCounts);
+    if (!stream.IsWriting() && !stream.HasFailed())
+        for (const auto& count : entry.m_itemCounts)
+            if (count.second < 0 || count.second > kMaxItemCount) {
+                stream.Fail();
+                return;
+            }
     TransferValue(stream, entry.m_state);
 }
 
@@ -41,7 +59,7 @@ void StatisticsEntry::AddItemCount(int type)
 {
     CheckInProgress();
     int32_t& count = m_itemCounts[type];
-    count = std::max(0, count + 1);
+    count = SaturatedScore(int64_t(count) + 1);
 }
 
 void StatisticsEntry::SetItemCount(int type, int count)
@@ -53,7 +71,7 @@ void StatisticsEntry::SetItemCount(int type, int count)
 void StatisticsEntry::AddJewelboardScore(int points)
 {
     CheckInProgress();
-    m_jewelboardScore = std::max(0, m_jewelboardScore + points);
+    m_jewelboardScore = SaturatedScore(int64_t(m_jewelboardScore) + points);
 }
 
 int StatisticsEntry::GetItemCount(int type) const
@@ -73,16 +91,16 @@ int StatisticsEntry::GetPointsForItemType(int type)
 
 int StatisticsEntry::GetSearchScreenPoints() const
 {
-    int points = 0;
+    int64_t points = 0;
     for (int type : {1, 2, 3, 6, 7})
-        points += GetItemCount(type) * GetPointsForItemType(type);
-    return points;
+        points += int64_t(GetItemCount(type)) * GetPointsForItemType(type);
+    return SaturatedScore(points);
 }
 
 int StatisticsEntry::GetChapterScore() const
 {
-    return GetItemCount(4) * GetPointsForItemType(4) + m_jewelboardScore + GetItemCount(5) * GetPointsForItemType(5) +
-           GetSearchScreenPoints();
+    return SaturatedScore(int64_t(GetItemCount(4)) * GetPointsForItemType(4) + m_jewelboardScore +
+                          int64_t(GetItemCount(5)) * GetPointsForItemType(5) + GetSearchScreenPoints());
 }
 
 StatisticsManager::StatisticsManager()
@@ -143,10 +161,10 @@ int StatisticsManager::GetTotalScore()
 {
     const int current = GetCurrentAct();
     auto& acts = Acts->Get();
-    int total = 0;
+    int64_t total = 0;
     for (int act = 1; act < current; ++act)
         total += acts[act].GetChapterScore();
-    return total + acts[current].GetSearchScreenPoints();
+    return SaturatedScore(total + acts[current].GetSearchScreenPoints());
 }
 
 StatisticsManager* GetStatisticsManager()

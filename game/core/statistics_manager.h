@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/stored_enum_range.h"
+
 #include "game/core/persistent_var.h"
 #include "game/core/storage.h"
 #include "game/core/value_transfer.h"
@@ -13,6 +15,12 @@ class BinaryStream;
 enum StatisticsState : int32_t
 {
     ssProgress = 0,
+};
+
+// A file may hold an act as finished (1); loading counts it again.
+template <> struct StoredEnumRange<StatisticsState>
+{
+    static constexpr int32_t first = ssProgress, last = 1;
 };
 
 // What the player found and earned in one act.

@@ -9,6 +9,7 @@
 #include "core/script/lua_table.h"
 #include "core/text/text_graphic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +42,16 @@ int32_t Truncate(double value)
     return int32_t(std::trunc(value));
 }
 
+// A number as content wrote it, for a warning.
+str FormatNumber(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    return Format("%.17g", value);
+}
+
 bool HasField(TLuaTable& table, const char* key)
 {
     if (!table.PushField(key))
@@ -56,12 +67,28 @@ void SetTextGraphicCreator(TextGraphicCreator creator)
     Creator() = std::move(creator);
 }
 
-TRect ReadRect(TLuaTable& table, const TRect& defaultRect)
+TRect ReadRect(TLuaTable& table, const TRect& defaultRect, const str& name)
 {
     const double x = table.GetNumber("x", defaultRect.left);
     const double y = table.GetNumber("y", defaultRect.top);
-    const double width = table.GetNumber("width", defaultRect.Width());
-    const double height = table.GetNumber("height", defaultRect.Height());
+    double width = table.GetNumber("width", defaultRect.Width());
+    double height = table.GetNumber("height", defaultRect.Height());
+    // A size is held where the rectangle's sides stay whole numbers and their
+    // difference cannot overflow, whatever the position; NaN is 0.
+    const struct
+    {
+        const char* key;
+        double* value;
+    } sizes[] = {{"width", &width}, {"height", &height}};
+    for (const auto& size : sizes) {
+        const double value = *size.value;
+        if (value >= 0.0 && value <= double(kMaxContentSize))
+            continue;
+        const double bounded = value > 0.0 ? double(kMaxContentSize) : 0.0;
+        LogWarning("CONTENT", Format("Table %s: %s %s is outside 0 to %d; %d is taken", name, str(size.key),
+                                     FormatNumber(value), kMaxContentSize, int(bounded)));
+        *size.value = bounded;
+    }
     return TRect(Truncate(x), Truncate(y), Truncate(x + width), Truncate(y + height));
 }
 
@@ -70,11 +97,11 @@ bool ReadOptionalRect(TLuaTable& table, const str& key, const TRect& defaultRect
     std::unique_ptr<TLuaTable> subtable = table.GetTable(key);
     if (!subtable)
         return false;
-    out = ReadRect(*subtable, defaultRect);
+    out = ReadRect(*subtable, defaultRect, key);
     return true;
 }
 
-std::unique_ptr<TTextGraphic> CreateTextGraphicFromTable(TLuaTable& table, TRect& outRect)
+std::unique_ptr<TTextGraphic> CreateTextGraphicFromTable(TLuaTable& table, TRect& outRect, const str& name)
 {
     str text = table.GetString("text", str());
     if (text.IsNotEmpty())
@@ -85,7 +112,7 @@ std::unique_ptr<TTextGraphic> CreateTextGraphicFromTable(TLuaTable& table, TRect
         HasField(table, "font_size") ? Truncate(table.GetNumber("font_size", 0)) : GetFontSize("default");
     const int align = Truncate(table.GetNumber("align", kDefaultAlign));
     const TColor colour = table.GetColor("color", TColor(1.0f, 1.0f, 1.0f, 1.0f));
-    outRect = ReadRect(table, kDefaultTextRect);
+    outRect = ReadRect(table, kDefaultTextRect, name);
     if (Creator())
         return Creator()(text, outRect.Width(), outRect.Height(), align, font, size, colour, kShadowedStyle);
     return TTextGraphic::Create(text, outRect.Width(), outRect.Height(), align, font, size, &colour);
@@ -96,7 +123,7 @@ std::unique_ptr<TTextGraphic> CreateTextGraphicFromSubtable(TLuaTable& table, co
     std::unique_ptr<TLuaTable> subtable = table.GetTable(key);
     if (!subtable)
         return nullptr;
-    return CreateTextGraphicFromTable(*subtable, outRect);
+    return CreateTextGraphicFromTable(*subtable, outRect, key);
 }
 
 void ReadStringList(TLuaTable& table, std::vector<str>& out)

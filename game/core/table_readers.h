@@ -30,10 +30,15 @@ using TextGraphicCreator = std::function<std::unique_ptr<QL50::TTextGraphic>(
 // the engine's plain one is made. Null puts that back.
 void SetTextGraphicCreator(TextGraphicCreator creator);
 
+// The largest width or height content may give.
+constexpr int kMaxContentSize = 65535;
+
 // (x, y, x + width, y + height) from the numbers "x", "y", "width" and
 // "height", each missing one from the default; the sums are taken in floating
-// point and truncated toward zero.
-QL50::TRect ReadRect(QL50::TLuaTable& table, const QL50::TRect& defaultRect);
+// point and truncated toward zero. A size outside 0 to kMaxContentSize is
+// held to the bound (NaN to 0) with a warning naming the table.
+QL50::TRect ReadRect(QL50::TLuaTable& table, const QL50::TRect& defaultRect,
+                     const QL50::str& name = "rectangle");
 // ReadRect of the subtable under the key into out; false, leaving out alone,
 // when there is none.
 bool ReadOptionalRect(QL50::TLuaTable& table, const QL50::str& key, const QL50::TRect& defaultRect,
@@ -42,7 +47,8 @@ bool ReadOptionalRect(QL50::TLuaTable& table, const QL50::str& key, const QL50::
 // A text graphic from "text" (a label), "font" and "font_size" (the style
 // "default"'s when absent), "align" (5), "color" (white) and the rectangle
 // keys (default (0, 0, 800, 600)), which go to outRect; drawn shadowed.
-std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromTable(QL50::TLuaTable& table, QL50::TRect& outRect);
+std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromTable(QL50::TLuaTable& table, QL50::TRect& outRect,
+                                                              const QL50::str& name = "text");
 // The same from the subtable under the key; null without one.
 std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromSubtable(QL50::TLuaTable& table,
                                                                   const QL50::str& key, QL50::TRect& outRect);

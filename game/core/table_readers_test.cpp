@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,62 @@ TEST_F(TableReadersTest, RectanglesTakeMissingNumbersFromTheDefaultAndTruncateTh
     EXPECT_EQ(Text(out), "9,9,9,9");
     EXPECT_TRUE(ReadOptionalRect(*Table("{rect = {x = 3}}"), "rect", fallback, out));
     EXPECT_EQ(Text(out), "3,2,13,22");
+}
+
+// Sizes content cannot mean: each is held to 0 to 65535 with one warning that
+// names the table, and the rectangle's own width and height stay whole.
+TEST_F(TableReadersTest, RectangleSizesAreBoundedWithAWarningNamingTheTable)
+{
+    const TRect fallback(1, 2, 11, 22);
+    const struct
+    {
+        const char* table;
+        const char* rect;
+        int warnings;
+    } cases[] = {
+        {"{x = 1, width = -1/0}", "1,2,1,22", 1},
+        {"{x = 1, width = 1/0, height = -1/0}", "1,2,65536,2", 2},
+        {"{x = -2147483648, width = 2^40}", "-2147483648,2,-2147418113,22", 1},
+        {"{x = 2147483647, y = -2147483648, width = 2^31, height = 0/0}", "2147483647,-2147483648,2147483647,-2147483648", 2},
+        {"{width = -5, height = 65535}", "1,2,1,65537", 1},
+        {"{width = 65535.5}", "1,2,65536,22", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const size_t before = LogLinesWith("WARNING (#CONTENT)").size();
+        const TRect rect = ReadRect(*Table(c.table), fallback, "hit_test_region");
+        EXPECT_EQ(Text(rect), c.rect);
+        EXPECT_GE(int64_t(rect.Width()), 0);
+        EXPECT_GE(int64_t(rect.Height()), 0);
+        const std::vector<std::string> lines = LogLinesWith("WARNING (#CONTENT)");
+        ASSERT_EQ(lines.size(), before + size_t(c.warnings));
+        EXPECT_NE(lines.back().find("Table hit_test_region:"), std::string::npos) << lines.back();
+    }
+
+    // A text box's width from content reaches the layout bounded.
+    int madeWidth = -1;
+    SetTextGraphicCreator([&madeWidth](const str& text, int width, int height, int flags, const str& font,
+                                       int size, const TColor& colour, int) {
+        madeWidth = width;
+        return TTextGraphic::Create(text, width, height, flags, font, size, &colour);
+    });
+    TRect box;
+    ASSERT_NE(CreateTextGraphicFromSubtable(
+                  *Table("{label = {text = 'a long line of words', font = '', font_size = 12, width = 2^30}}"),
+                  "label", box),
+              nullptr);
+    EXPECT_EQ(madeWidth, 65535);
+    EXPECT_NE(LogLinesWith("WARNING (#CONTENT)").back().find("Table label: width"), std::string::npos);
+}
+
+// The layout itself takes any width the engine is given without overflowing.
+TEST_F(TableReadersTest, TextLayoutTakesAHugeWidth)
+{
+    const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    std::unique_ptr<TTextGraphic> text =
+        TTextGraphic::Create("words that would wrap in a narrow box", 1 << 30, 40, 1, "", 12, &white);
+    ASSERT_NE(text, nullptr);
+    text->Layout();
 }
 
 TEST_F(TableReadersTest, UnsignedNumbersAndRequiredTextsFailWithTheirMessages)

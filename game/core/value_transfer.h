@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/binary_stream.h"
+#include "game/core/stored_enum_range.h"
 
 #include "core/platform/str.h"
 
@@ -80,16 +81,56 @@ inline void TransferValue(BinaryStream& stream, bool& value)
         value = byte != 0;
 }
 
-// int, unsigned, float and the enumerations.
-template <class T> constexpr bool kIsFixedWidth = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+// int, unsigned and float.
 template <class T>
-std::enable_if_t<kIsFixedWidth<T> && !std::is_same_v<T, bool>> TransferValue(BinaryStream& stream, T& value)
+std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>> TransferValue(BinaryStream& stream, T& value)
 {
-    static_assert(sizeof(T) == 4, "persistent numbers and enumerations are 4 bytes");
+    static_assert(sizeof(T) == 4, "persistent numbers are 4 bytes");
     // Read into a copy, so that a failed read leaves the value as it was.
     T copy = value;
     if (stream.Transfer(&copy, 4) == 4)
         value = copy;
+}
+
+template <class E, class = void> struct HasStoredEnumRange : std::false_type
+{
+};
+template <class E>
+struct HasStoredEnumRange<E, std::void_t<decltype(StoredEnumRange<E>::first)>> : std::true_type
+{
+};
+
+// An enumeration with a declared range is checked against it on reading.
+template <class E> std::enable_if_t<std::is_enum_v<E>> TransferValue(BinaryStream& stream, E& value)
+{
+    static_assert(sizeof(E) == 4, "persistent enumerations are 4 bytes");
+    using Underlying = std::underlying_type_t<E>;
+    int32_t raw = int32_t(static_cast<Underlying>(value));
+    if (stream.Transfer(&raw, 4) != 4 || stream.IsWriting())
+        return;
+    if constexpr (HasStoredEnumRange<E>::value) {
+        static_assert(std::is_same_v<Underlying, int32_t> || std::is_same_v<Underlying, uint32_t>,
+                      "an enumeration read from files has a fixed 4-byte underlying type");
+        if (raw < StoredEnumRange<E>::first || raw > StoredEnumRange<E>::last) {
+            stream.Fail();
+            return;
+        }
+    }
+    value = static_cast<E>(static_cast<Underlying>(raw));
+}
+
+// Reads a whole number and damages the file when it lies outside the bounds;
+// writing is a plain transfer.
+template <class T> bool TransferBounded(BinaryStream& stream, T& value, int64_t low, int64_t high)
+{
+    TransferValue(stream, value);
+    if (stream.IsWriting() || stream.HasFailed())
+        return !stream.HasFailed();
+    if (int64_t(value) < low || int64_t(value) > high) {
+        stream.Fail();
+        return false;
+    }
+    return true;
 }
 
 template <class A, class B> void TransferValue(BinaryStream& stream, std::pair<A, B>& value)

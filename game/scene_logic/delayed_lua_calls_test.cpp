@@ -29,7 +29,7 @@ protected:
         std::filesystem::create_directories(m_userDir);
         SetFileRoots(m_userDir.c_str(), "", "");
         CreateGameMotionManager();
-        ASSERT_TRUE(Lua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
+        ASSERT_TRUE(ContentLua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
         place.currentScene = "room";
         place.container = &container;
     }
