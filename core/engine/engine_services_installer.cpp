@@ -8,6 +8,7 @@
 #include "core/assets/sound_manager.h"
 #include "core/assets/sound_services.h"
 #include "core/engine/texture_services.h"
+#include "core/models/container_file.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/game_state_services.h"
 #include "core/platform/master_volume.h"
@@ -42,6 +43,7 @@ void InstallAssetServices(TEngineServices::Assets& assets)
         InstallSoundFactory(*manager);
         InstallTextureFactory(*manager);
         InstallAnimatedTextureFactory(*manager);
+        InstallContainerFactory(*manager);
     };
     assets.destroyManager = [] { OwnedAssetManager().reset(); };
     assets.releaseAll = [] {

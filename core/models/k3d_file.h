@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/models/container_file.h"
+
+namespace QL50 {
+
+// A ".k3d" model file: one serialised K3dFile message.
+class TK3dFile : public TContainerFileImpl
+{
+public:
+    explicit TK3dFile(const str& name);
+    ~TK3dFile() override;
+
+    static TClassId GetClassId();
+
+    const char* GetClassName() const override;
+    bool IsKindOf(TClassId id) const override;
+    bool IsClass(TClassId id) const override;
+
+    const str& GetFileName() const override { return m_fileName; }
+
+protected:
+    bool ReadFile() override;
+
+private:
+    str m_fileName;
+};
+
+} // namespace QL50
