@@ -167,13 +167,21 @@ TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
     PlayThrough play;
     play.LimitEach(1500);
     StartTheStudysBoard(play);
-    for (int i = 1; i <= 2; ++i)
-        play.Add("time-up " + std::to_string(i), [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
-            if (!BoardAwaitsThePlayer())
-                return false;
+    // A time-up deals the board again and opens its shop once more; its
+    // Close gives the player the turn.
+    const auto shopAgain = [&play](const std::string& name) {
+        play.Add(name + ": the shop again", nullptr,
+                 [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
+        play.Add(name + ": the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+                 [](auto&) { return BoardAwaitsThePlayer(); });
+    };
+    for (int i = 1; i <= 2; ++i) {
+        play.Add("time-up " + std::to_string(i), [&](auto&) {
+            StudyBoard()->OnTimeUp();
             ++seen.timeUpsBeforeOffer;
-            return true;
-        });
+        }, [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+        shopAgain("time-up " + std::to_string(i));
+    }
     play.Add("the third time-up", [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
         const auto offer = ShownDialog<game::JewelSkipContent>();
         if (!offer)
@@ -181,9 +189,10 @@ TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
         seen.skipText = game::GetFirstItemOfSet(offer->GetItemManager(), "txtContent")->GetText().c_str();
         return true;
     });
-    play.Add("No, deal again", [](auto&) { ClickAndMoveAway(592, 429); }, [&](auto&) {
-        if (!BoardAwaitsThePlayer())
-            return false;
+    play.Add("No, deal again", [](auto&) { ClickAndMoveAway(592, 429); },
+             [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+    shopAgain("No");
+    play.Add("the board after No", nullptr, [&](auto&) {
         seen.boardAfterNo = StudyBoard()->GetBoardState();
         return true;
     });
