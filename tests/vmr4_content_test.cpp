@@ -2703,7 +2703,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         bool lampEntryActive = false, lampVoicePlaying = false;
         std::string status;
         int balloonsShownAtLockOpen = 0;
-        bool lockEntryAtLockOpen = true;
+        bool lockEntryAtLockOpen = true, lockEntryAtKey = true;
         std::string id;
     } seen;
     PlayThrough play;
@@ -2715,7 +2715,6 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
              [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3);
-    play.Click("key_b", 904, 584, "inv_key", 1004);
     play.Add("the lock with nothing in hand", [](auto&) { ClickAndMoveAway(510, 260); },
              [&](game::PuzzleLogicalSequence&) {
                  for (const auto& balloon : LiveBalloons())
@@ -2725,6 +2724,16 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
                      }
                  return false;
              });
+    // The key made ends the guide that sends the player after its pieces.
+    play.Click("key_b", 904, 584, "inv_key", 1004);
+    play.Add("the balloon gone with the key made", nullptr, [&](game::PuzzleLogicalSequence&) {
+        for (const auto& balloon : LiveBalloons())
+            if (balloon->GetVisibility() == game::ElementVisibility::kShown)
+                return false;
+        seen.lockEntryAtKey = GuideEntry("ho_study", "sample@tlp@lock")->IsActive();
+        return true;
+    });
+    play.Limit(120);
     play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence&) {
         const std::vector<std::shared_ptr<game::Balloon>> balloons = LiveBalloons();
         seen.balloonAfterLamp = balloons.empty() ? game::ElementVisibility::kHidden : balloons[0]->GetVisibility();
@@ -2770,6 +2779,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
 
     EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
+    EXPECT_FALSE(seen.lockEntryAtKey) << "the key made ends the lock's guide";
     EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown) << "the lamp's line took the balloon away";
     EXPECT_FALSE(seen.lockEntryAfterLamp);
     EXPECT_TRUE(seen.lampEntryActive);

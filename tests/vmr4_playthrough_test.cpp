@@ -8,6 +8,8 @@
 // its own frame limit.
 #include "tests/sample_content_fixture.h"
 
+#include "game/dialogs/chapter_tally_content.h"
+
 namespace {
 
 // Frames a step may wait unless it says otherwise: screen switches take
@@ -553,6 +555,8 @@ struct RunTwo
     unsigned jewelsAfterBoard = 0;
     // 2.21, 2.22
     bool completed = false;
+    int tallyScore = -1, tallyBoard = -1;
+    std::vector<std::string> scoresAfterTally;
     unsigned episodeAtEnd = 99, jewelsAtEnd = 99, bonusesAtEnd = 99;
     std::string stateAtEnd;
     // 2.23, 2.24
@@ -902,6 +906,29 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.endMessageAt = g_frame;
         return !seen.endMessage.empty();
     });
+    // The last episode ends with the act's tally: its four counters count up
+    // on their own, then its Close; the chapter score lands in the scores.
+    play.Add("2.22 the chapter tally counted", nullptr, [&](auto&) {
+        const auto dialogue = GameDialogue();
+        const auto tally = dialogue && GameDialogueShown()
+                               ? std::dynamic_pointer_cast<game::ChapterTallyContent>(dialogue->GetCurrentContent())
+                               : nullptr;
+        if (!tally || tally->GetPhase() != game::ChapterTallyContent::kFinishedPhase)
+            return false;
+        seen.tallyBoard = tally->GetTarget(1);
+        seen.tallyScore = tally->GetTarget(3);
+        return true;
+    });
+    play.Limit(3000);
+    play.Add("2.22 the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); }, [&](auto&) {
+        if (GameDialogueShown())
+            return false;
+        seen.scoresAfterTally.clear();
+        for (const game::ScoreEntry& entry : game::GetScoreTable()->GetEntries())
+            seen.scoresAfterTally.push_back(std::string(entry.name.c_str()) + " " + std::to_string(entry.score) +
+                                            " " + std::to_string(entry.level));
+        return true;
+    });
     play.Add("2.22 the title screen after the last episode", nullptr, [&, store, id](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
             return false;
@@ -1059,6 +1086,11 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.bonusesAtEnd, 5u - unsigned(seen.bonusUses));
     EXPECT_EQ(NumberAt(seen.stateAtEnd, 0), 1u);
     EXPECT_EQ(NumberAt(seen.stateAtEnd, 8), 30u);
+    EXPECT_GE(seen.tallyBoard, 1000) << "the board's points are the tally's";
+    EXPECT_GT(seen.tallyScore, seen.tallyBoard);
+    EXPECT_EQ(seen.scoresAfterTally,
+              (std::vector<std::string>{"tester " + std::to_string(seen.tallyScore) + " 1"}))
+        << "the chapter score lands in the scores";
     // 2.23, 2.24
     EXPECT_FALSE(seen.resetClose) << "the restart question has no Close";
     EXPECT_EQ(seen.storesAfterYes, std::vector<int>{9}) << "stores 0 to 8 deleted at once, the preferences kept";
@@ -1077,10 +1109,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.journalAfterReset);
     EXPECT_TRUE(seen.pauseAfterReset);
     EXPECT_EQ(seen.endMessage, "The study has given up all its secrets. Well done!");
-    // The message holds nothing up: the episode's finish (3 s) and the
-    // switch (about 1.6 s) bring the title as before.
+    // The message comes first; the tally's Close then brings the title.
     EXPECT_GT(seen.titleAt, seen.endMessageAt);
-    EXPECT_LE(seen.titleAt - seen.endMessageAt, 5000 / 16);
     EXPECT_NE(log.find("Callback[ho_study, 3500]: Sample_EndVisit2()"), std::string::npos);
     ExpectACleanLog(log);
 

@@ -25,6 +25,9 @@ return {
     puzzle_done = { S.chime },
     dialog_in = { S.chime },
     dialog_out = { S.chime },
+    -- The chapter's tally: each step of a counter, and its end.
+    score_tick = { S.click },
+    chapter_finished = { S.chime },
     -- A bonus bought in the jewel board's shop.
     jb_upgrades_buy = { S.chime },
     -- The HUD's: pause, hints and their recharge, coins, the countdown's

@@ -20,6 +20,9 @@ return {
         Scenes = {"ho_study", "ag_codelock_zoomin", "mg_spotdiff", "jb_study"},
         FinishJumpDestination = 2,
         UseJournalAsEnteringScene = true,
+        -- The last episode ends with the act's tally, which writes the
+        -- chapter score into the high scores.
+        ShowStatistics = true,
         -- Runs once the study's visit counter has moved on: the first
         -- visit's stored object list goes, so the second deals its own.
         OnSwitchToFirstSceneCallback = "RoundEnded('ho_study')",

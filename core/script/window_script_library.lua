@@ -418,6 +418,12 @@ function DisplayDialog(t)
         DebugOut("DisplayDialog called with empty script; aborting")
         return
     end
+    -- A missing script would leave its empty modal window on top,
+    -- waiting for a close that never comes, and every window below dead.
+    if FileExists and not FileExists(file) then
+        DebugOut("DisplayDialog: the window script " .. file .. " is missing; the dialog is not shown")
+        return
+    end
     local name = PushModal(file)
     gDialogTable = t
     ReadFile(file)

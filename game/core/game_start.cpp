@@ -21,6 +21,7 @@
 #include "core/script/window_script_interface.h"
 
 #include <cmath>
+#include <vector>
 
 namespace zandor_interactive {
 
@@ -29,6 +30,12 @@ using namespace QL50;
 namespace {
 
 bool g_initFailed = false;
+
+std::vector<StartCheck>& StartChecks()
+{
+    static std::vector<StartCheck> checks;
+    return checks;
+}
 
 bool FailInit(const str& why)
 {
@@ -212,11 +219,26 @@ bool GameInit(const char* commandLine)
     if (AttachCursorWindow())
         platform->ShowCursor(false);
 
+    // Content that the game opens only later (a dialog at the third time-up
+    // of a board, say) is missed at start, not when the player gets there.
+    for (const StartCheck& check : StartChecks())
+        if (const str why = check(); why.IsNotEmpty())
+            return FailInit(why);
     if (!FileExists(kMainLoopScript))
         return FailInit(Format("The main script %s is missing.", str(kMainLoopScript)));
     if (!script->RunScript(kMainLoopScript))
         return FailInit(Format("The main script %s failed.", str(kMainLoopScript)));
     return true;
+}
+
+void RegisterStartCheck(StartCheck check)
+{
+    StartChecks().push_back(std::move(check));
+}
+
+void ClearStartChecks()
+{
+    StartChecks().clear();
 }
 
 bool GameSystemEvent(const PlatformEvent* event)

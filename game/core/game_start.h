@@ -3,6 +3,8 @@
 #include "core/platform/platform_event.h"
 #include "core/platform/str.h"
 
+#include <functional>
+
 // The game's entry into the engine: its configuration and the five callbacks
 // through which the engine's program main drives it.
 namespace zandor_interactive {
@@ -27,6 +29,14 @@ void GameUpdate(float seconds);
 void GameDraw();
 // Closes the game's windows, then tears the session down and deletes it.
 void GameShutdown();
+
+// A check of the content that GameInit runs before the main script: it
+// answers "" when the content is whole, else why the game cannot start, and
+// the start then fails with that line. Checks run in the order registered.
+using StartCheck = std::function<QL50::str()>;
+void RegisterStartCheck(StartCheck check);
+// Takes every check away again, for tests.
+void ClearStartChecks();
 
 // Whether the last GameInit returned false.
 bool GameInitFailed();

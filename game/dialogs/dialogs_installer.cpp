@@ -7,6 +7,7 @@
 #include "game/dialogs/debug_overlay_surface.h"
 #include "game/dialogs/desktop_functions.h"
 #include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/dialogue_kinds.h"
 #include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
@@ -20,6 +21,7 @@
 #include "game/dialogs/score_table.h"
 #include "game/dialogs/strategy_guide_surface.h"
 
+#include "game/core/game_start.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/window_classes.h"
 #include "game/scene_logic/dialogue_content_interface.h"
@@ -113,6 +115,7 @@ void InstallGameDialogs()
     static SceneDialogueContents contents;
     SetDialogueContentInterface(&contents);
     InstallDesktopFunctions();
+    RegisterStartCheck(&FindMissingDialogueContent);
 }
 
 } // namespace zandor_interactive

@@ -30,6 +30,7 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "core/platform/file_index.h"
 #include "core/platform/format.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
@@ -78,6 +79,13 @@ bool OpenUrl(const str& url)
 
 void DisplayDialog(const char* script, const char* name)
 {
+    // Without its script the dialog's modal window would stay on top for
+    // good, waiting for a close nobody sends, and the menu below it dead.
+    if (!FileExists(script)) {
+        LogError("DIALOG", Format("The window script %s is missing; the dialog %s is not shown", str(script),
+                                  str(name)));
+        return;
+    }
     if (TWindowManager* manager = GetWindowManager())
         manager->DisplayDialog(script, str(), str(), name);
 }

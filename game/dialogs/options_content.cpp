@@ -7,6 +7,7 @@
 #include "game/core/game_preferences_store.h"
 #include "game/core/profile_manager.h"
 #include "game/core/script_utilities.h"
+#include "game/core/session.h"
 #include "game/dialogs/credits_content.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
@@ -15,6 +16,7 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
+#include "core/platform/platform.h"
 
 namespace zandor_interactive {
 
@@ -47,6 +49,16 @@ bool StoredFullScreen()
 {
     ProfileManager* profiles = GetProfileManager();
     return profiles != nullptr && profiles->IsFullScreenPreferred();
+}
+
+// What the display shows once there is a window; the stored choice before.
+bool ShownFullScreen()
+{
+    Session* session = GetSession();
+    TPlatform* platform = TPlatform::Instance();
+    if (session != nullptr && platform != nullptr && session->IsScreenModeApplied())
+        return platform->IsFullScreen();
+    return StoredFullScreen();
 }
 
 void SetVolumes(std::initializer_list<SoundVolumeTypes> kinds, float value)
@@ -130,6 +142,10 @@ void OptionsContent::SetPosition(const TPoint& topLeft)
 
 void OptionsContent::Draw()
 {
+    // The display may change under the open dialog (Alt+Enter, or a switch
+    // the display refused): the box shows what is, and asks for nothing.
+    if (m_fullScreen)
+        m_fullScreen->checked = ShownFullScreen();
     ButtonDialogueTemplate<VisualItemContent>::Draw();
     ForEachBox([](CheckBox& box) { box.Draw(); });
     ForEachSlider([](Slider& slider) { slider.Draw(); });

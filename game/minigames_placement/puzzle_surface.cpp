@@ -38,7 +38,6 @@ const char* const kLetterAnimation = "LetterFadeIn";
 const char* const kEffectSuffix = "_ef_mustr";
 const char* const kSolvedCursor = "pick";
 constexpr uint32_t kFadeInMs = 1000;
-constexpr uint32_t kCompletedFadeSteps = 100;
 constexpr float kQuarterDegrees = 90.0f;
 constexpr float kQuarterRadians = 1.5707963f;
 constexpr float kTwoPi = 6.2831853f;
@@ -328,8 +327,10 @@ bool PuzzleSurface::OnSolved(bool force)
     TriggerGuidesByName(kDoneGuide);
     if (!force && !m_model.IsSolved())
         return true;
+    // The finished picture stays until the finishing click leads away: the
+    // parts are no longer drawn, and a picture faded away would leave the
+    // player before an empty board, not knowing the puzzle is done.
     m_completedPicture->SetEnabled(true);
-    m_completedPicture->FadeOut(kCompletedFadeSteps);
     if (AnimationManager* animations = GetAnimationManager())
         animations->RestartAnimation(kLetterAnimation);
     std::shared_ptr<HudInterface> hud = RequireHud();

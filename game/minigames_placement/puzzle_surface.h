@@ -58,6 +58,7 @@ public:
     int GetPhase() const { return m_phase; }
     const JigsawModel& GetModel() const { return m_model; }
     VisualItemSet* GetPartSet(size_t part) const { return m_partSets[part]; }
+    VisualItemSet* GetCompletedPicture() const { return m_completedPicture; }
     const std::shared_ptr<Sequencer>& GetTurnTimer() const { return m_turnTimer; }
 
 private:

@@ -111,6 +111,11 @@ TEST_F(PuzzleSurfaceTest, SolvingShowsThePictureAndTheNextPressEndsAsSkipped)
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud skip hidden"), hud.end());
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud reset hidden"), hud.end());
 
+    // The finished picture stays while the player looks, however long.
+    Frames(*jigsaw, 300);
+    EXPECT_TRUE(jigsaw->GetCompletedPicture()->IsEnabled());
+    EXPECT_FALSE(jigsaw->GetCompletedPicture()->IsFading());
+
     const unsigned jewels = Store().Jewels->Get();
     Down(*jigsaw, TPoint(512, 600));
     EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kFinished);

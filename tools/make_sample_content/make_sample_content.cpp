@@ -698,7 +698,9 @@ int main(int argc, char** argv)
                                 "gui/border_codelock",
                                 "dialog/kinds/common_exit", "dialog/kinds/game_reset",
                                 "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
-                                "dialog/kinds/rules", "dialog/kinds/score", "scenes/ho_study", "scenes/box_zoomin",
+                                "dialog/kinds/rules", "dialog/kinds/score", "dialog/kinds/jewel_exit",
+                                "dialog/kinds/jewel_skip", "dialog/kinds/info", "dialog/kinds/textual",
+                                "dialog/kinds/chapter_tally", "scenes/ho_study", "scenes/box_zoomin",
                                 "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud",
                                 "ui/pause"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
@@ -755,6 +757,18 @@ int main(int argc, char** argv)
     ok = Flat(100, 40, Rgb(60, 150, 70)).SavePng(profile / "ok_na.png") && ok;
     ok = Flat(100, 40, Rgb(30, 75, 35)).SavePng(profile / "ok_cl.png") && ok;
     ok = Flat(100, 40, Rgb(120, 210, 130)).SavePng(profile / "ok_mo.png") && ok;
+    // The players window: its top, middle strips and bottom, a row's check
+    // (off, on, hover, on with hover) and its grey buttons.
+    ok = Flat(400, 60, Rgb(50, 50, 70)).SavePng(profile / "list_top.png") && ok;
+    ok = Flat(400, 40, Rgb(56, 56, 78)).SavePng(profile / "list_middle.png") && ok;
+    ok = Flat(400, 120, Rgb(50, 50, 70)).SavePng(profile / "list_bottom.png") && ok;
+    ok = Flat(24, 24, Rgb(150, 150, 150)).SavePng(profile / "check_off.png") && ok;
+    ok = Flat(24, 24, Rgb(60, 150, 70)).SavePng(profile / "check_on.png") && ok;
+    ok = Flat(24, 24, Rgb(200, 200, 200)).SavePng(profile / "check_offmo.png") && ok;
+    ok = Flat(24, 24, Rgb(120, 210, 130)).SavePng(profile / "check_onmo.png") && ok;
+    ok = Flat(100, 40, Rgb(110, 110, 110)).SavePng(profile / "button_na.png") && ok;
+    ok = Flat(100, 40, Rgb(60, 60, 60)).SavePng(profile / "button_cl.png") && ok;
+    ok = Flat(100, 40, Rgb(170, 170, 170)).SavePng(profile / "button_mo.png") && ok;
     ok = WriteBytes(root / "music/theme_a.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/theme_b.ogg", EncodeOgg(22050, ThemeArpeggio(), 0.1f)) && ok;
     if (!ok) {

@@ -1,7 +1,9 @@
 -- The code lock, relative to its corner: a navy plate with the yellow
 -- screen-ID swatch, the five star lamps along the top and the ten digit
 -- buttons (idle grey, hovered or pressed light) with their captions, 1 to 9
--- in three rows and 0 below the middle column.
+-- in three rows and 0 below the middle column. The right code plays
+-- "SecretContent": a green band fades in below the stars and stays, the lock
+-- open; a wrong code leaves the stars lit until the next press.
 local K = SampleKit
 local items = {
   K.Box("codelock_ef_bg", "navy", 0, 0, 400, 460),
@@ -21,4 +23,11 @@ for d = 0, 9 do
   items[#items + 1] = K.Box("codelock_pr_button" .. d .. "mo", "light", x, y, 80, 70)
   items[#items + 1] = K.Text("codelock_tx_digit" .. d, "sample@txt@digit" .. d, x, y, 80, 70)
 end
-return { surface_items = K.Items(items) }
+items[#items + 1] = K.Box("codelock_ef_open", "green", 20, 80, 360, 28)
+return {
+  surface_items = K.Items(items),
+  surface_items_animations = {
+    { name = { "codelock_ef_open" }, type = "transparency", animation_name = "SecretContent", animation_duration = 600,
+      one_shot = true, paused = true, { time = 0, x = 0 }, { time = 600, x = 1 } },
+  },
+}

@@ -1,6 +1,7 @@
 -- The main menu: a navy background with its cyan screen-ID swatch, the five
 -- menu buttons (normal grey, pressed dark, hover light) with their captions,
--- premium and logo below, the player's name (the profiles button) above, the
+-- premium ("Extras", locked until it is unlocked) and the logo ("Website",
+-- the publisher's web address) below with their captions, the player's name (the profiles button) above, the
 -- covers and the version text that stay hidden, the cheat region and the
 -- pink marker of developer mode.
 local K = SampleKit
@@ -21,9 +22,9 @@ for k, name in ipairs({ "play", "options", "rules", "scores", "quit" }) do
   texts[#texts + 1] = K.Text("ui_menu_txt_" .. name, "sample@menu@" .. name, 412, y, 200, 56)
 end
 Button("ui_menu_pr_buttoncontent", "cl", 40, 690, 120, 48)
+texts[#texts + 1] = K.Text("ui_menu_txt_extras", "sample@menu@extras", 40, 690, 120, 48)
 Button("ui_menu_pr_logo", "down", 864, 690, 120, 48)
-texts[#texts + 1] = K.Text("ui_menu_txt_content", "sample@menu@content", 40, 690, 120, 48)
-texts[#texts + 1] = K.Text("ui_menu_txt_logo", "sample@menu@logo", 864, 690, 120, 48)
+texts[#texts + 1] = K.Text("ui_menu_txt_website", "sample@menu@website", 864, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_premiumblock", "red", 40, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_premiumbuttoncover", "black", 40, 690, 120, 48)
 items[#items + 1] = K.Box("ui_menu_pr_logonoclick", "black", 864, 690, 120, 48)

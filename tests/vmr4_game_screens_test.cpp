@@ -1,0 +1,404 @@
+// What a newcomer meets in the first hour of "The Study", end to end on the
+// sample content: every dialog the game can open is there, the players
+// window, the board's questions at its time-ups and at its Back, and the
+// puzzles' answers to the player.
+#include "tests/sample_content_fixture.h"
+
+#include "game/dialogs/chapter_tally_content.h"
+#include "game/dialogs/dialogue_kinds.h"
+#include "game/dialogs/info_content.h"
+#include "game/dialogs/jewel_board_questions.h"
+#include "game/dialogs/profiles_window.h"
+
+namespace {
+
+// The dialog shown on the game window's dialogue surface, when it is of the
+// kind and faded in.
+template <class Content> std::shared_ptr<Content> ShownDialog()
+{
+    const auto dialogue = GameDialogue();
+    if (!dialogue || !GameDialogueShown())
+        return nullptr;
+    return std::dynamic_pointer_cast<Content>(dialogue->GetCurrentContent());
+}
+
+// The study, with the real HUD, set to the second visit with the jewels:
+// the board's gate, a purchase of each bonus listed in the shop, its Close,
+// until the player's turn.
+void StartTheStudysBoard(PlayThrough& play, int jewels = 0, std::vector<int> purchases = {})
+{
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
+    });
+    play.Add("the second visit", [jewels](auto&) {
+        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+        game::GetGameScript()->DoLuaString(
+            ("SetLOState('ho_study_v2', 5000) AddToJewels(" + std::to_string(jewels) + ")").c_str());
+    }, [](auto&) { return true; });
+    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+             [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
+    // The purchase buttons stand 145 apart, the first at (302,504).
+    for (int bonus : purchases)
+        play.Add("a purchase of bonus " + std::to_string(bonus),
+                 [bonus](auto&) { ClickAndMoveAway(302 + 145 * (bonus - 1), 504); }, FramesPass(3));
+    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [](auto&) {
+        game::JBSurface* board = StudyBoard();
+        return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
+    });
+}
+
+// The steps played after each frame, which g_frame notes.
+void PlayEachFrameOf(PlayThrough& play)
+{
+    g_run.afterFrame = [&play](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+}
+
+// The child of the top modal window of that name, or null.
+TWindow* TopChild(const char* name)
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr;
+    return top != nullptr ? top->FindChild(name) : nullptr;
+}
+
+// A click on the centre of the top modal window's child.
+void ClickChild(const char* name)
+{
+    const QL50::TRect r = TopChild(name)->GetAbsoluteRect();
+    ClickAndMoveAway((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+std::string PlayerNames()
+{
+    game::ProfileManager* profiles = game::GetProfileManager();
+    std::string names;
+    for (int i = 0; i < profiles->GetUserCount(); ++i)
+        names += std::string(i > 0 ? "," : "") + profiles->GetProfileName(i).c_str() +
+                 (i == profiles->GetCurrentUser() ? "*" : "");
+    return names;
+}
+
+// The players window in place: on top, slid in.
+bool ProfilesWindowInPlace()
+{
+    TWindow* window = TopChild("profiles");
+    auto* profiles = window != nullptr ? dynamic_cast<game::ProfilesWindow*>(window) : nullptr;
+    return profiles != nullptr && profiles->GetStartTime() == 0;
+}
+
+bool BoardAwaitsThePlayer()
+{
+    game::JBSurface* board = StudyBoard();
+    return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput && GameDialogueHidden();
+}
+
+} // namespace
+
+// Every dialog kind the game's code can open has its content in the sample,
+// and each builds from it; a content folder taken away stops the game at its
+// start with a line that names the folder.
+TEST_F(SampleContent, EveryDialogKindTheGameOpensIsInTheSampleAndAMissingOneStopsTheStart)
+{
+    for (const game::DialogueKind& kind : game::GetDialogueKinds())
+        for (const char* file : kind.files)
+            EXPECT_TRUE(std::filesystem::exists(std::string(VMR4_CONTENT_DIR) + "/" + kind.root + file))
+                << kind.root << file;
+
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::map<std::string, std::string> bounds;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("each dialog built", [&](auto&) {
+        const auto note = [&](const char* name, const std::shared_ptr<game::DialogueSurfaceContent>& content) {
+            const QL50::TRect r = content->GetBounds();
+            bounds[name] = std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+        };
+        note("common_exit", game::MakeDialogueContent<game::CommonExitContent>());
+        note("game_reset", game::MakeDialogueContent<game::ResetGameContent>());
+        note("options", game::MakeDialogueContent<game::OptionsContent>());
+        note("credits", game::MakeDialogueContent<game::CreditsContent>());
+        note("rules", game::MakeDialogueContent<game::RulesContent>());
+        note("score", game::MakeDialogueContent<game::ScoreContent>());
+        note("upgrades", game::MakeDialogueContent<game::UpgradesContent>());
+        note("jewel_exit", game::MakeDialogueContent<game::JewelExitContent>());
+        note("jewel_skip", game::MakeDialogueContent<game::JewelSkipContent>());
+        note("info", game::CreateMessageBox("#Caption", "#A line of text.", "", ""));
+        note("textual", game::CreateTextualContent("#Caption", "#A page of text."));
+        note("chapter_tally", game::MakeDialogueContent<game::ChapterTallyContent>());
+    }, [](auto&) { return true; });
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(400), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(bounds.size(), game::GetDialogueKinds().size());
+    for (const auto& [name, size] : bounds)
+        EXPECT_NE(size.find('x'), 0u) << name << " has a size: " << size;
+    EXPECT_EQ(bounds["jewel_skip"], "400x200");
+    EXPECT_EQ(bounds["chapter_tally"], "480x320");
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    FreshProgramFolder();
+    std::filesystem::remove_all(Assets() + "dialog/kinds/jewel_skip");
+    EXPECT_EQ(RunProgram(""), 1) << ReadFile(m_root + "/output.txt");
+    const std::string log = Log();
+    EXPECT_NE(log.find("ERROR: The dialog content folder dialog/kinds/jewel_skip/ is missing or incomplete: it has "
+                       "no visual_item_content.lua. The game cannot start."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("vnInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
+}
+
+// Three time-ups on the board offer the skip, whose No deals the board again
+// and whose Yes, at the next third time-up, skips the board back to the
+// study.
+TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int timeUpsBeforeOffer = 0, boardAfterNo = -1, gate = -1, minigame = -1;
+        bool offeredAgain = false;
+        std::string skipText;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    StartTheStudysBoard(play);
+    // A time-up deals the board again and opens its shop once more; its
+    // Close gives the player the turn.
+    const auto shopAgain = [&play](const std::string& name) {
+        play.Add(name + ": the shop again", nullptr,
+                 [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
+        play.Add(name + ": the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+                 [](auto&) { return BoardAwaitsThePlayer(); });
+    };
+    for (int i = 1; i <= 2; ++i) {
+        play.Add("time-up " + std::to_string(i), [&](auto&) {
+            StudyBoard()->OnTimeUp();
+            ++seen.timeUpsBeforeOffer;
+        }, [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+        shopAgain("time-up " + std::to_string(i));
+    }
+    play.Add("the third time-up", [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
+        const auto offer = ShownDialog<game::JewelSkipContent>();
+        if (!offer)
+            return false;
+        seen.skipText = game::GetFirstItemOfSet(offer->GetItemManager(), "txtContent")->GetText().c_str();
+        return true;
+    });
+    play.Add("No, deal again", [](auto&) { ClickAndMoveAway(592, 429); },
+             [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+    shopAgain("No");
+    play.Add("the board after No", nullptr, [&](auto&) {
+        seen.boardAfterNo = StudyBoard()->GetBoardState();
+        return true;
+    });
+    play.Add("the next time-up is the third again", [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
+        seen.offeredAgain = ShownDialog<game::JewelSkipContent>() != nullptr;
+        return seen.offeredAgain;
+    });
+    play.Add("Yes, skip", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.gate = LOState("gate_board");
+        seen.minigame = LOState("jb_study_minigame");
+        return true;
+    });
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.timeUpsBeforeOffer, 2) << "the first two time-ups deal again";
+    EXPECT_EQ(seen.skipText, "The time is up again. Skip the board and go on?");
+    EXPECT_EQ(seen.boardAfterNo, game::BoardState::kAwaitingInput);
+    EXPECT_TRUE(seen.offeredAgain);
+    EXPECT_EQ(seen.minigame, 5000);
+    EXPECT_EQ(seen.gate, 3001);
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
+    EXPECT_EQ(CountOf(Log(), "!!CRASH!!"), 0u) << Log();
+}
+
+// The title screen's "Player: <name>" opens the players window: a second
+// player made by New, the first ticked again, the second deleted after its
+// question, OK; the title screen answers throughout. Without the window's
+// script the click is logged and the title screen goes on answering.
+TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleScreenStaysAlive)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string atOpen, afterNew, afterSwitch, afterDelete, textAfterSwitch, textAtEnd;
+        int windowsAtEnd = -1;
+        bool optionsAfter = false, askedBeforeDelete = false;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(600);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("Player: tester", [](auto&) { ClickAndMoveAway(512, 200); }, [&](auto&) {
+        if (!ProfilesWindowInPlace())
+            return false;
+        seen.atOpen = PlayerNames();
+        return true;
+    });
+    play.Add("New", [](auto&) { ClickChild("button_new"); },
+             [](auto&) { return ModalsNamed("scripts/new_profile_dialog.lua") == 1; });
+    play.Add("the name, then OK", [](auto&) {
+        TypeText("bea");
+        ClickAndMoveAway(512, 434);
+    }, [&](auto&) {
+        if (ModalsNamed("scripts/new_profile_dialog.lua") != 0 || !ProfilesWindowInPlace())
+            return false;
+        seen.afterNew = PlayerNames();
+        return true;
+    });
+    play.Add("the first player's check", [](auto&) { ClickChild("check_0"); }, [&](auto&) {
+        if (game::GetProfileManager()->GetCurrentUser() != 0)
+            return false;
+        seen.afterSwitch = PlayerNames();
+        seen.textAfterSwitch = ProfileText();
+        return true;
+    });
+    play.Add("the second player's check", [](auto&) { ClickChild("check_1"); },
+             [](auto&) { return game::GetProfileManager()->GetCurrentUser() == 1; });
+    play.Add("Delete", [](auto&) { ClickChild("button_delete"); }, [&](auto&) {
+        seen.askedBeforeDelete = TopChild("profile_question_panel") != nullptr &&
+                                 game::GetProfileManager()->GetUserCount() == 2;
+        return TopChild("profile_question_panel") != nullptr;
+    });
+    play.Add("Yes", [](auto&) { ClickChild("yes"); }, [&](auto&) {
+        if (game::GetProfileManager()->GetUserCount() != 1 || !ProfilesWindowInPlace())
+            return false;
+        seen.afterDelete = PlayerNames();
+        return true;
+    });
+    play.Add("OK", [](auto&) { ClickChild("button_ok"); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s) || TopChild("profiles") != nullptr)
+            return false;
+        seen.windowsAtEnd = ModalsNamed("profile_dialog") + ModalsNamed("scripts/window/profiles_window.lua");
+        seen.textAtEnd = ProfileText();
+        return true;
+    });
+    play.Add("Options", [](auto&) { ClickAndMoveAway(512, 340); }, [&](auto&) {
+        seen.optionsAfter = ShownDialog<game::OptionsContent>() != nullptr;
+        return seen.optionsAfter;
+    });
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(2400), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.atOpen, "tester*");
+    EXPECT_EQ(seen.afterNew, "tester,bea*");
+    EXPECT_EQ(seen.afterSwitch, "tester*,bea");
+    EXPECT_EQ(seen.textAfterSwitch, "Player: tester");
+    EXPECT_TRUE(seen.askedBeforeDelete);
+    EXPECT_EQ(seen.afterDelete.find("bea"), std::string::npos) << seen.afterDelete;
+    EXPECT_EQ(seen.windowsAtEnd, 0);
+    EXPECT_TRUE(seen.optionsAfter);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+
+    // Without the window's script, in a run of its own.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    FreshProgramFolder();
+    std::filesystem::remove(Assets() + "scripts/window/profiles_window.lua");
+    PlayThrough bare;
+    bare.LimitEach(600);
+    bool optionsWithoutScript = false;
+    bare.Add("the title screen", nullptr, TitleScreenShown);
+    bare.Add("Player: tester", [](auto&) { ClickAndMoveAway(512, 200); }, FramesPass(30));
+    bare.Add("Options", [](auto&) { ClickAndMoveAway(512, 340); }, [&](auto&) {
+        optionsWithoutScript = ShownDialog<game::OptionsContent>() != nullptr;
+        return optionsWithoutScript;
+    });
+    PlayEachFrameOf(bare);
+    EXPECT_EQ(RunInProcessOnHandTime(700), 0);
+    ASSERT_TRUE(bare.Finished()) << "stuck at " << bare.Stuck() << "\n" << Log();
+    EXPECT_TRUE(optionsWithoutScript) << "the title screen still answers";
+    EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
+}
+
+// The code lock answers a wrong code by leaving its five stars lit, and the
+// next press starts again; the right code plays its opening (the green band
+// below the stars), and the card has its place in the bar when the close-up
+// is left.
+TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string bandBefore, bandAfterWrong, bandOpen;
+        std::vector<std::string> starsAfterWrong, starsAfterSixth;
+        bool openAfterWrong = true, open = false, onBar = false;
+    } seen;
+    const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
+    const auto band = [] { return PaletteName(PixelNow(512, 228)); };
+    const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
+    PlayThrough play;
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
+        if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
+            !Exactly(PixelNow(320, 142), 240, 210, 40))
+            return false;
+        seen.bandBefore = band();
+        return true;
+    });
+    for (int i = 1; i <= 6; ++i)
+        play.Add("a wrong digit " + std::to_string(i), [](auto&) { ClickAndMoveAway(402, 285); },
+                 [&, i](auto&) {
+                     if (lock() == nullptr || int(lock()->GetEntered().Length()) != (i == 6 ? 1 : i))
+                         return false;
+                     if (i == 5) {
+                         for (int k = 1; k <= 5; ++k)
+                             seen.starsAfterWrong.push_back(star(k));
+                         seen.openAfterWrong = lock()->IsOpen();
+                     }
+                     if (i == 6)
+                         for (int k = 1; k <= 5; ++k)
+                             seen.starsAfterSixth.push_back(star(k));
+                     return true;
+                 });
+    play.Add("a wrong code's moment", nullptr, FramesPass(40));
+    play.Add("the band after the wrong code", [&](auto&) { seen.bandAfterWrong = band(); },
+             [](auto&) { return true; });
+    // The sixth press began a new entry: clear it with four more, then the code.
+    for (int i = 0; i < 4; ++i)
+        play.Add("filling the entry", [](auto&) { ClickAndMoveAway(402, 285); }, FramesPass(2));
+    const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
+    for (const auto& [x, y] : digits)
+        play.Add("a digit of the code", [x = x, y = y](auto&) { ClickAndMoveAway(x, y); }, FramesPass(2));
+    play.Add("the opening", nullptr, [&](auto&) {
+        if (lock() == nullptr || !lock()->IsOpen())
+            return false;
+        seen.open = true;
+        return true;
+    });
+    play.Add("the opening played", nullptr, FramesPass(50));
+    play.Add("the band open", [&](auto&) { seen.bandOpen = band(); }, [](auto&) { return true; });
+    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
+            return false;
+        const auto entry = EdithsEntry("finamecardvic1");
+        seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
+        return true;
+    });
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
+    EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, "yellow")) << "a wrong code lights five stars";
+    EXPECT_FALSE(seen.openAfterWrong);
+    EXPECT_EQ(seen.bandAfterWrong, "other") << "and opens nothing";
+    EXPECT_EQ(seen.starsAfterSixth,
+              (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore, seen.bandBefore, seen.bandBefore}))
+        << "the next press starts again";
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.bandOpen, "green") << "the right code opens the lock";
+    EXPECT_TRUE(seen.onBar);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
