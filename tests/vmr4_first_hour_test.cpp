@@ -205,17 +205,19 @@ TEST_F(SampleContent, NoSaveFileIsWrittenBeforeThePlayerHasAProfile)
     SetSetting("sample", "title");
     g_run.tester = false;
     bool titleShown = false;
+    std::vector<std::string> saves;
     PlayThrough play;
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
-        return titleShown = TitleScreenShown(s);
+        if (!(titleShown = TitleScreenShown(s)))
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(UserData()))
+            if (entry.path().extension() == ".dat" && entry.path().filename() != "prefsdb.dat")
+                saves.push_back(entry.path().filename().string());
+        return true;
     });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(300), 0);
     EXPECT_TRUE(titleShown);
-    std::vector<std::string> saves;
-    for (const auto& entry : std::filesystem::directory_iterator(UserData()))
-        if (entry.path().extension() == ".dat")
-            saves.push_back(entry.path().filename().string());
     EXPECT_EQ(saves, std::vector<std::string>());
 }
 

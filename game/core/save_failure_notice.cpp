@@ -8,6 +8,8 @@
 #include "core/platform/format.h"
 #include "core/platform/log.h"
 
+#include <string>
+
 namespace zandor_interactive {
 
 using namespace QL50;
@@ -41,11 +43,12 @@ void NoticeSaveFailure(const str& fileName, const str& why)
     if (g_noticed || !window.HasGameWindow() || ExitRequested())
         return;
     g_noticed = true;
-    str folder = ResolveDiskPath("user:");
-    if (folder.IsEmpty())
-        folder = "user:";
-    const str text = SaveFailureText(folder);
-    LogLine(Format("Telling the player that progress is not saved in %s", folder));
+    // The folder on disk the file was to go to, as the player can find it.
+    std::string folder = ResolvePath(fileName, false).path;
+    const size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string("user:") : folder.substr(0, slash);
+    const str text = SaveFailureText(folder.c_str());
+    LogLine(Format("Telling the player that progress is not saved in %s", str(folder.c_str())));
     // Never a box of the host, which would stop the game: the HUD's line, or
     // a message the player closes while the game goes on beneath.
     if (window.ShowHudNotice(text))
