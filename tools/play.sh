@@ -1,7 +1,10 @@
 #!/bin/sh
 # Installs what is needed, builds the game and runs it on the sample content.
+# Only the program is built (with its assets/ beside it), not the tests and
+# benchmarks: tools/build.sh builds everything.
 set -eu
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
-tools/build.sh release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVMR4_SANITIZE=OFF >/dev/null
+cmake --build build/release --target VMR4 -j "$(nproc)"
 exec build/release/bin/VMR4 "$@"

@@ -23,6 +23,8 @@ libgtest-dev libgmock-dev libbenchmark-dev
 # The particle benchmark measures the same effect in another engine's
 # particle system (bench/love_particles) for its comparison.
 PACKAGES="$PACKAGES love"
+# Tests that need a real X window start their own server.
+PACKAGES="$PACKAGES xvfb"
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""

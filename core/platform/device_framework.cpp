@@ -2,6 +2,7 @@
 
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
+#include "core/platform/timer.h"
 
 #include "host/os/time.h"
 #include "host/window/keys.h"
@@ -86,7 +87,11 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
         m_device.reset();
         return false;
     }
-    m_device->SetSwapInterval(settings.swapInterval);
+    m_vsync = settings.swapInterval != 0 && m_device->SetSwapInterval(settings.swapInterval);
+    if (settings.swapInterval == 0)
+        m_device->SetSwapInterval(0);
+    m_pacer.SetRate(host::window::RefreshRate(*m_window));
+    m_pacer.Restart();
     m_settings = settings;
 
     TInsideCallback inside(m_insideCallback);
@@ -127,6 +132,7 @@ int TDeviceFramework::MainLoop()
     }
 
     m_quitAfterFrames = std::max(0L, std::atol(GetSetting("quitafterframes").c_str()));
+    m_pacingOff = GetSetting("framepacing", "1") == "0";
     m_framesRendered = 0;
     TInsideCallback insideLoop(m_insideLoop);
     while (!m_quitPosted) {
@@ -140,11 +146,23 @@ int TDeviceFramework::MainLoop()
             uint64_t now = host::os::PerformanceCounter();
             if (!m_haveFrame || Seconds(now - m_lastFrame) * 1000.0 >= kLongestFrameGap)
                 RenderFrame();
+        } else if (PacesFrames() && m_window && host::window::IsMinimized(*m_window)) {
+            // Nothing to show: the loop sleeps until the system has news,
+            // and looks at its quit request now and then.
+            host::window::WaitForEvent(kMinimizedWakeMs);
+            m_pacer.Restart();
         } else {
             RenderFrame();
+            if (PacesFrames())
+                m_pacer.Wait();
         }
     }
     return m_exitCode;
+}
+
+bool TDeviceFramework::PacesFrames() const
+{
+    return !m_vsync && !m_pacingOff && !IsPlatformTimerReplaced();
 }
 
 void TDeviceFramework::HandleMessage(const host::window::Event& event)

@@ -4,6 +4,7 @@
 
 #include "host/gpu/context.h"
 #include "host/window/event.h"
+#include "host/window/frame_pacing.h"
 #include "host/window/window.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ class TDeviceFramework
 public:
     // Under a flood of events a frame is still rendered this often.
     static constexpr unsigned kLongestFrameGap = 500; // ms
+    // How long a minimised window's loop sleeps without events.
+    static constexpr unsigned kMinimizedWakeMs = 100;
 
     TDeviceFramework() = default;
     ~TDeviceFramework();
@@ -92,6 +95,10 @@ public:
 private:
     void ReleaseDevice();
     void HandleMessage(const host::window::Event& event);
+    // Whether the loop waits for the next frame itself: when presenting does
+    // not wait for the display, unless time is driven by hand (tests) or the
+    // setting "framepacing" is "0" (benchmarks).
+    bool PacesFrames() const;
 
     TDeviceCallbacks m_callbacks;
     std::unique_ptr<host::window::Window> m_window;
@@ -107,6 +114,9 @@ private:
     // The Pause key stops the time that frames are given.
     bool m_timePaused = false;
     bool m_shutDown = false;
+    bool m_vsync = false;
+    bool m_pacingOff = false;
+    host::window::FramePacer m_pacer;
     uint64_t m_frameStart = 0;
     uint64_t m_lastFrame = 0;
     bool m_haveFrame = false;

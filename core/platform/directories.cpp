@@ -31,12 +31,12 @@ std::string Level(const std::string& name)
 
 // Reports the path the way the data-folder calls do, checking the room before
 // anything is written or created.
-int DeliverFolder(const std::string& path, char* buffer, int size)
+int DeliverFolder(const std::string& path, char* buffer, int size, bool create = true)
 {
     const size_t needed = path.size() + 1;
     if (size < 0 || static_cast<size_t>(size) < needed)
         return static_cast<int>(needed);
-    if (!host::os::CreateFolders(path))
+    if (create ? !host::os::CreateFolders(path) : !host::os::IsFolder(path))
         return -1;
     std::memcpy(buffer, path.c_str(), needed);
     return 0;
@@ -133,7 +133,9 @@ int GetDesktopFolder(char* buffer, int size)
     const std::string desktop = host::os::DesktopFolder();
     if (desktop.empty())
         return -1;
-    return DeliverFolder(Level(desktop), buffer, size);
+    // The desktop is the user's: a game never makes one where there is none
+    // (on a machine without a desktop, or without a home folder at all).
+    return DeliverFolder(Level(desktop), buffer, size, false);
 }
 
 str GetShortPath(const str& path)

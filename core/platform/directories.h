@@ -41,7 +41,7 @@ TDataDirectories SetWorkingDirs(const str& gameFolder, const str& commandLine, b
 // case nothing is written or created.
 int GetDataFolder(bool common, const char* folderName, char* buffer, int size);
 
-// The desktop folder (created when missing) with a trailing "/"; results as
+// The desktop folder, only when it exists (never created), with a trailing "/"; results as
 // for GetDataFolder.
 int GetDesktopFolder(char* buffer, int size);
 

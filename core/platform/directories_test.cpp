@@ -79,22 +79,41 @@ TEST_F(Directories, AFolderThatCannotBeMadeIsNoDataFolder)
     EXPECT_EQ(GetDataFolder(false, "Game", buffer, sizeof buffer), -1);
 }
 
-TEST_F(Directories, TheDesktopComesFromTheUserDirectoriesAndIsMadeWhenMissing)
+TEST_F(Directories, TheDesktopComesFromTheUserDirectoriesAndIsNeverMade)
 {
     char buffer[512];
+    EXPECT_EQ(GetDesktopFolder(buffer, sizeof buffer), -1) << "no desktop yet";
+    EXPECT_FALSE(host::os::PathExists(Game("Desktop")));
+    ASSERT_TRUE(host::os::CreateFolders(Game("Desktop")));
     ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), Game("Desktop/"));
+
     Write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ(GetDesktopFolder(buffer, sizeof buffer), -1);
+    EXPECT_FALSE(host::os::PathExists(Game("Schreibtisch")));
+    ASSERT_TRUE(host::os::CreateFolders(Game("Schreibtisch")));
     ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), Game("Schreibtisch/"));
-    EXPECT_TRUE(host::os::IsFolder(Game("Schreibtisch")));
     EXPECT_EQ(GetDesktopFolder(buffer, 3), static_cast<int>(Game("Schreibtisch/").size()) + 1);
+}
+
+TEST_F(Directories, AHomeThatIsNotThereGetsNoFoldersMadeForTheDesktop)
+{
+    ScopedEnvironment home("HOME", Game("nonexistent/home").c_str());
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    char buffer[512];
+    EXPECT_EQ(GetDesktopFolder(buffer, sizeof buffer), -1);
+    EXPECT_FALSE(host::os::PathExists(Game("nonexistent")));
 }
 
 TEST_F(Directories, WorkingDirsSetTheSettingsAndFallBack)
 {
     SetSetting("programdir", Game("prog/").c_str());
     TDataDirectories dirs = SetWorkingDirs("My Game", "", false);
+    // Without a desktop, "desktop:" is the user data folder.
+    EXPECT_STREQ(dirs.desktop.c_str(), Game("data/Vantrel/My Game/").c_str());
+    ASSERT_TRUE(host::os::CreateFolders(Game("Desktop")));
+    dirs = SetWorkingDirs("My Game", "", false);
     EXPECT_STREQ(dirs.userData.c_str(), Game("data/Vantrel/My Game").c_str());
     EXPECT_STREQ(dirs.commonData.c_str(), Game("data/Vantrel/Common/My Game").c_str());
     EXPECT_STREQ(dirs.desktop.c_str(), Game("Desktop/").c_str());

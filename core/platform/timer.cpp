@@ -27,4 +27,9 @@ void SetPlatformTimerSource(TimerSource source)
     g_source.store(source ? source : &SystemTimer, std::memory_order_release);
 }
 
+bool IsPlatformTimerReplaced()
+{
+    return g_source.load(std::memory_order_acquire) != &SystemTimer;
+}
+
 } // namespace QL50

@@ -11,5 +11,7 @@ unsigned PlatformTimer();
 
 // Replaces the time source; nullptr restores the system's monotonic clock.
 void SetPlatformTimerSource(TimerSource source);
+// Whether a source of the caller's own is in place.
+bool IsPlatformTimerReplaced();
 
 } // namespace QL50

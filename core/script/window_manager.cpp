@@ -359,7 +359,10 @@ void InstallWindowManagerServices()
     };
     slots.endScriptThread = [] {
         TWindowManager* manager = GetWindowManager();
-        if (TWindowScriptInterface* script = manager != nullptr ? manager->GetScript() : nullptr) {
+        if (manager == nullptr || manager->IsScriptThreadKeptOnClose()) {
+            return;
+        }
+        if (TWindowScriptInterface* script = manager->GetScript()) {
             script->EndCoroutine();
         }
     };

@@ -92,6 +92,11 @@ public:
     void Invalidate() { m_redraw = true; }
     bool NeedsRedraw() const { return m_redraw; }
     void SetTopModalOnly(bool only) { m_topModalOnly = only; }
+    // A close request of the host ends the script thread, so that a script
+    // waiting in a dialog cannot hold the program; a game that answers the
+    // request with a dialog of its own keeps the thread, which runs it.
+    void SetScriptThreadKeptOnClose(bool kept) { m_scriptThreadKeptOnClose = kept; }
+    bool IsScriptThreadKeptOnClose() const { return m_scriptThreadKeptOnClose; }
 
     // Messages.
     void PostMessage(TMessage* message);
@@ -121,6 +126,7 @@ private:
     TVnLinkList<TWindow*> m_pending;
     TVnLinkList<TWindow*> m_overlays;
     bool m_topModalOnly = false;
+    bool m_scriptThreadKeptOnClose = false;
     bool m_redraw = true;
     TWindow* m_focus = nullptr;
     TWindowScriptInterface* m_script = nullptr;

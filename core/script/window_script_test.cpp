@@ -725,6 +725,11 @@ TEST(WindowScriptServicesTest, TheEngineStartUpMakesTheWindowScriptAndTheCloseSt
     ASSERT_EQ(luaL_loadstring(L, "return function() WaitForMessage(100000) end"), 0);
     script->RunFunction(0, 1);
     ASSERT_TRUE(script->IsYielded());
+    // A game that asks its own question on a close keeps the thread that runs it.
+    GetWindowManager()->SetScriptThreadKeptOnClose(true);
+    slots.endScriptThread();
+    EXPECT_TRUE(script->IsYielded());
+    GetWindowManager()->SetScriptThreadKeptOnClose(false);
     slots.endScriptThread();
     EXPECT_FALSE(script->IsYielded());
 

@@ -168,6 +168,7 @@ void TTextEdit::Init(const TWindowStyle& style)
     const bool password = style.GetBool("password", false);
     const int length = style.GetInt("length", 10);
     const str ignore = style.GetString("ignore", str(""));
+    SetRefusalNotice(style.GetString("notice", str("")), style.GetString("noticetext", str("")));
     SetUtf8(style.GetBool("utf8", true));
     if (password) {
         SetPassword(true);
@@ -210,6 +211,23 @@ void TTextEdit::SetPassword(bool password)
 void TTextEdit::SetIgnore(const str& ignore)
 {
     m_ignore = DecodeCodePoints(ignore);
+}
+
+void TTextEdit::SetRefusalNotice(const str& window, const str& text)
+{
+    m_noticeWindow = window;
+    m_noticeText = text;
+}
+
+void TTextEdit::ShowRefusalNotice()
+{
+    if (m_noticeWindow.IsEmpty())
+        return;
+    TWindow* root = this;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    if (TText* notice = AsText(root->FindChild(m_noticeWindow, -1)))
+        notice->SetLabel(TText::ResolveLabel(m_noticeText));
 }
 
 bool TTextEdit::Ignores(char32_t c) const
@@ -342,6 +360,7 @@ bool TTextEdit::OnChar(const str& character)
         return true;
     }
     if (!AcceptKey(kInsert, static_cast<int>(c))) {
+        ShowRefusalNotice();
         return false;
     }
     m_text.insert(m_cursor, 1, c);

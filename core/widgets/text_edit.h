@@ -60,6 +60,10 @@ public:
     void SetPassword(bool password);
     void SetUtf8(bool utf8) { m_utf8 = utf8; }
     void SetIgnore(const str& ignore);
+    // A window of the same dialog (by name) whose label becomes the text when
+    // a typed character is refused, so the player learns why nothing
+    // appeared; the style keys "notice" and "noticetext".
+    void SetRefusalNotice(const str& window, const str& text);
     void SetMaxLength(unsigned length) { m_maxLength = length; }
     unsigned GetMaxLength() const { return m_maxLength; }
     unsigned GetCursor() const { return m_cursor; }
@@ -85,6 +89,7 @@ private:
     void PostChange();
     void Paste();
     bool Ignores(char32_t c) const;
+    void ShowRefusalNotice();
 
     unsigned m_maxLength = 10;
     std::shared_ptr<std::vector<TTextEdit*>> m_group;
@@ -94,6 +99,8 @@ private:
     bool m_password = false;
     bool m_cursorShown = false;
     std::u32string m_ignore;
+    str m_noticeWindow;
+    str m_noticeText;
     std::shared_ptr<TClock> m_clock;
 };
 

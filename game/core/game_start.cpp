@@ -1,4 +1,5 @@
 #include "game/core/game_start.h"
+#include "game/core/save_failure_notice.h"
 
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
@@ -202,6 +203,7 @@ bool GameInit(const char* commandLine)
 {
     g_initFailed = false;
     ResetRunFlags();
+    ResetSaveFailureNotice();
     TPlatform* platform = TPlatform::Instance();
     if (StringTable* strings = platform->GetStringTable())
         SetSetting("windowtitle", strings->GetString("global@nll@window_title"));

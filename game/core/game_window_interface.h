@@ -39,6 +39,8 @@ public:
     // Shows the finished chapter's tally and calls back once it has closed;
     // without a window to show it in, calls back at once.
     virtual void ShowChapterTally(std::function<void()> closed) { closed(); }
+    // Shows the text on the HUD's status line; false while no HUD is shown.
+    virtual bool ShowHudNotice(const QL50::str&) { return false; }
 };
 
 // The names of the surfaces the game can show, for the flow's checks; the

@@ -3,6 +3,7 @@
 #include "game/core/binary_stream.h"
 #include "game/core/fatal_error.h"
 #include "game/core/profile_manager.h"
+#include "game/core/save_failure_notice.h"
 #include "game/core/save_file.h"
 #include "game/core/storage_manager.h"
 
@@ -145,13 +146,12 @@ bool Storage::SaveNow()
     BinaryWriter writer(bytes);
     Transfer(writer);
     const str fileName = MakeFileName();
-    const bool saved = WriteWholeFile(fileName, bytes);
+    str why;
+    const bool saved = WriteWholeFile(fileName, bytes, &why);
     if (saved)
         ClearAll();
     else
-        LogError("STORAGE",
-                 Format("Can not write save file %s: the previous file stays, the changes stay unsaved",
-                        fileName));
+        NoticeSaveFailure(fileName, why);
     FireSimple(AfterSave);
     return saved;
 }

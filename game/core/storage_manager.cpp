@@ -65,6 +65,14 @@ void StorageManager::SaveAll()
             store->SaveIfDirty();
 }
 
+void StorageManager::SaveProgress()
+{
+    ProfileManager* profiles = GetProfileManager();
+    if (profiles == nullptr || profiles->GetCurrentUser() < 0)
+        return;
+    SaveAll();
+}
+
 void StorageManager::ReloadAll()
 {
     const std::vector<Storage*> stores = m_stores;

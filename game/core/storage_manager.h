@@ -27,6 +27,11 @@ public:
 
     // Every dirty store, in registration order.
     void SaveAll();
+    // SaveAll once the player has a profile: before that nothing is written,
+    // so that a first start leaves no save files behind. The game window
+    // calls it at every switch of its main slot, so progress never waits for
+    // the end of the run to reach the disk.
+    void SaveProgress();
     void ReloadAll();
     // Deletes the current profile's files of the store number (under every
     // store name), resets the stores of that number and reloads every store.

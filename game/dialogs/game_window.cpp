@@ -15,6 +15,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
+#include "game/core/storage_manager.h"
 #include "game/effects/black_out.h"
 #include "game/effects/item_picks.h"
 #include "game/hud/hud_surface.h"
@@ -70,10 +71,17 @@ GameWindow* GameWindow::GetInstance()
 GameWindow::GameWindow()
 {
     g_instance = this;
+    // The game answers the host's close request with its own question,
+    // which runs in the window script's thread.
+    if (TWindowManager* manager = GetWindowManager())
+        manager->SetScriptThreadKeptOnClose(true);
     if (AnimationManager* animations = GetAnimationManager())
         Subscribe(new ParametricHandler<AnimationManager, std::shared_ptr<BasicSurface>>(
                       animations, &AnimationManager::OnSurfaceSwitch),
                   GetSurfaceContainer().SurfaceSwitchedInEvent);
+    // After the animation states are recorded, so that they are saved too.
+    Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(this, &GameWindow::OnSurfaceSwitchedIn),
+              GetSurfaceContainer().SurfaceSwitchedInEvent);
 }
 
 GameWindow::~GameWindow()
@@ -83,6 +91,8 @@ GameWindow::~GameWindow()
         Unsubscribe(new ParametricHandler<AnimationManager, std::shared_ptr<BasicSurface>>(
                         animations, &AnimationManager::OnSurfaceSwitch),
                     GetSurfaceContainer().SurfaceSwitchedInEvent);
+    Unsubscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(this, &GameWindow::OnSurfaceSwitchedIn),
+                GetSurfaceContainer().SurfaceSwitchedInEvent);
     Session* session = GetSession();
     if (m_listensForExit && session != nullptr)
         Unsubscribe(new SimpleHandler<GameWindow>(this, &GameWindow::OnExitGame), session->ExitEvent);
@@ -99,9 +109,20 @@ GameWindow::~GameWindow()
     }
     m_effects.reset();
     m_guides.reset();
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        if (TWindowManager* manager = GetWindowManager())
+            manager->SetScriptThreadKeptOnClose(false);
+    }
     m_heldItem.reset();
+}
+
+void GameWindow::OnSurfaceSwitchedIn(std::shared_ptr<BasicSurface> surface)
+{
+    if (!surface || surface->GetContainerType() != ContainerSlot::kMain)
+        return;
+    if (StorageManager* storage = GetStorageManager())
+        storage->SaveProgress();
 }
 
 const char* GameWindow::GetClassName() const

@@ -91,6 +91,7 @@ public:
     // The player confirmed leaving: two fades to black; the game quits when
     // the first has ended.
     void OnExitGame();
+    void OnSurfaceSwitchedIn(std::shared_ptr<BasicSurface> surface);
     void OnExitFadeFinished(std::shared_ptr<Sequencer> sequencer);
 
 private:

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <csignal>
+#include <pthread.h>
+
 namespace host::window {
 namespace {
 
@@ -86,8 +89,27 @@ void UseArrowCursor()
 
 void ShowMessageBox(const std::string& caption, const std::string& text)
 {
+    // The box runs its own loop, where the program's quit request is never
+    // polled: while it is open, an interrupt or a terminate ends the program
+    // as it ends any program, so a box nobody answers cannot hold it.
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    struct sigaction interrupt = {};
+    struct sigaction terminate = {};
+    sigaction(SIGINT, &plain, &interrupt);
+    sigaction(SIGTERM, &plain, &terminate);
+    sigset_t quitSignals;
+    sigset_t blocked;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, &blocked);
     // Without a display (headless runs) SDL fails; the caller has logged the text.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
+    sigaction(SIGINT, &interrupt, nullptr);
+    sigaction(SIGTERM, &terminate, nullptr);
 }
 
 } // namespace host::window

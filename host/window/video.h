@@ -29,7 +29,8 @@ std::string GetClipboardText();
 void ShowCursor(bool visible);
 void UseArrowCursor();
 
-// A modal message box; works with or without a window or video.
+// A modal message box; works with or without a window or video. While it is
+// open, SIGINT and SIGTERM end the program at once.
 void ShowMessageBox(const std::string& caption, const std::string& text);
 
 } // namespace host::window

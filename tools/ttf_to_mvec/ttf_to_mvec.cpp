@@ -5,8 +5,9 @@
 //                                         the engine's built-in font
 //
 // Glyphs are taken for the code points the engine's text expects (printable
-// ASCII, Latin-1, spacing modifiers, general punctuation, currency and
-// letter-like symbols) where the font has them. TrueType's quadratic contours
+// ASCII, Latin-1, Latin Extended-A, spacing modifiers, Greek, Cyrillic,
+// general punctuation, currency and letter-like symbols) where the font has
+// them, so that players' names in those scripts can be typed and shown. TrueType's quadratic contours
 // map onto the format's curve commands one to one; y is flipped to the
 // format's downward axis; one em becomes 64 font units unless some glyph
 // would then leave the format's 16-bit coordinates, in which case everything
@@ -35,8 +36,8 @@ constexpr double kFontUnitsPerEm = 64.0;
 constexpr double kMaxStored = 32767.0;
 
 const unsigned kRanges[][2] = {
-    {0x20, 0x7E},     {0xA1, 0xFF},     {0x2C6, 0x2C6},   {0x2DC, 0x2DC},
-    {0x200E, 0x2027}, {0x202A, 0x206F}, {0x20A0, 0x20CF}, {0x2100, 0x2183},
+    {0x20, 0x7E},     {0xA1, 0xFF},     {0x100, 0x17F},   {0x2C6, 0x2C6},   {0x2DC, 0x2DC},
+    {0x370, 0x3FF},   {0x400, 0x4FF},   {0x200E, 0x2027}, {0x202A, 0x206F}, {0x20A0, 0x20CF}, {0x2100, 0x2183},
 };
 
 struct Glyph

@@ -1,0 +1,189 @@
+// The game at rest: the whole program on the sample content, in-process on
+// SDL's offscreen video, showing its title screen. The CPU time it spends
+// per second of the title screen with the main loop waiting for each frame
+// at the display's rate, against the same title screen with that wait
+// turned off (the setting "framepacing" at "0"), measured in the same run:
+// the ratio is the share of the machine the resting game still takes. The
+// time to the title screen's first frame is reported against the time to
+// the first frame of the engine's empty demo window.
+#include "apps/vmr4_game.h"
+
+#include "game/core/game_start.h"
+
+#include "core/engine/engine_services_installer.h"
+#include "core/platform/application.h"
+#include "core/platform/engine_services.h"
+#include "core/platform/platform.h"
+#include "core/platform/settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace QL50;
+
+double Now(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A program folder with a copy of the content, and private data folders.
+struct ProgramFolder
+{
+    ProgramFolder()
+    {
+        char pattern[] = "/tmp/bench_idle_XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        root = pattern;
+        std::filesystem::create_directories(root + "/program");
+        std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
+                              std::filesystem::copy_options::recursive);
+        for (const char* folder : {"/data", "/home", "/run"})
+            std::filesystem::create_directories(root + folder);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        previous = std::filesystem::current_path();
+    }
+    ~ProgramFolder()
+    {
+        std::filesystem::current_path(previous);
+        if (!root.empty())
+            std::filesystem::remove_all(root);
+    }
+    std::string root;
+    std::filesystem::path previous;
+};
+
+// What one run measured.
+struct Run
+{
+    double firstFrame = -1;   // seconds from the start of the run
+    double cpuPerSecond = -1; // CPU seconds per wall second of the title screen
+    int frames = 0;
+};
+
+Run* g_run = nullptr;
+double g_start = 0;
+int g_frames = 0;
+// The title screen is measured from this frame on (the screen has faded in)
+// for this long.
+constexpr int kSettleFrames = 90;
+constexpr double kMeasureSeconds = 3.0;
+double g_wallFrom = 0;
+double g_cpuFrom = 0;
+int g_framesFrom = 0;
+
+bool Init(const char* commandLine)
+{
+    return zandor_interactive::GameInit(commandLine);
+}
+bool Event(const PlatformEvent* event)
+{
+    return zandor_interactive::GameSystemEvent(event);
+}
+void Update(float seconds)
+{
+    zandor_interactive::GameUpdate(seconds);
+}
+void Draw()
+{
+    zandor_interactive::GameDraw();
+    ++g_frames;
+    const double wall = Now(CLOCK_MONOTONIC);
+    if (g_frames == 1)
+        g_run->firstFrame = wall - g_start;
+    if (g_frames == kSettleFrames) {
+        g_wallFrom = wall;
+        g_cpuFrom = Now(CLOCK_PROCESS_CPUTIME_ID);
+        g_framesFrom = g_frames;
+    } else if (g_frames > kSettleFrames && wall - g_wallFrom >= kMeasureSeconds) {
+        g_run->cpuPerSecond = (Now(CLOCK_PROCESS_CPUTIME_ID) - g_cpuFrom) / (wall - g_wallFrom);
+        g_run->frames = g_frames - g_framesFrom;
+        TPlatform::Instance()->Quit(0);
+    }
+}
+void Shutdown()
+{
+    zandor_interactive::GameShutdown();
+}
+
+// The program's start as its main makes it, on the sample ("title" or
+// "engine"), paced or not.
+Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame)
+{
+    ProgramFolder folder;
+    Run run;
+    if (folder.root.empty())
+        return run;
+    std::filesystem::current_path(folder.root + "/program");
+    SetSetting("programdir", (folder.root + "/program/").c_str());
+    SetSetting("exepath", (folder.root + "/program/VMR4").c_str());
+    ReadSettingsXml("::assets/settings.xml");
+    zandor_interactive::ConfigureEngine();
+    EngineServices() = TEngineServices();
+    InstallEngineServices();
+    zandor_interactive::InstallGame();
+    SetSetting("sample", sample);
+    SetSetting("framepacing", paced ? "1" : "0");
+    // A safety net: no run outlasts this many frames.
+    SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "5000");
+    g_run = &run;
+    g_frames = 0;
+    g_start = Now(CLOCK_MONOTONIC);
+    RunApplication("", &Init, &Event, &Draw, &Update, &Shutdown, true);
+    g_run = nullptr;
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    return run;
+}
+
+void BM_TitleScreenAtRest(benchmark::State& state)
+{
+    Run paced, unpaced;
+    for (auto _ : state) {
+        paced = RunProgram("title", true, false);
+        unpaced = RunProgram("title", false, false);
+    }
+    if (paced.cpuPerSecond < 0 || unpaced.cpuPerSecond <= 0) {
+        state.SkipWithError("the title screen did not run its frames");
+        return;
+    }
+    state.counters["paced_cpu_per_s"] = paced.cpuPerSecond;
+    state.counters["unpaced_cpu_per_s"] = unpaced.cpuPerSecond;
+    state.counters["paced_fps"] = paced.frames / kMeasureSeconds;
+    state.counters["unpaced_fps"] = unpaced.frames / kMeasureSeconds;
+    state.counters["ratio"] = paced.cpuPerSecond / unpaced.cpuPerSecond;
+}
+BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FirstFrameOfTheTitleScreen(benchmark::State& state)
+{
+    Run title, empty;
+    for (auto _ : state) {
+        title = RunProgram("title", true, true);
+        empty = RunProgram("engine", true, true);
+    }
+    if (title.firstFrame <= 0 || empty.firstFrame <= 0) {
+        state.SkipWithError("no first frame");
+        return;
+    }
+    state.counters["title_first_frame_s"] = title.firstFrame;
+    state.counters["engine_demo_first_frame_s"] = empty.firstFrame;
+    state.counters["ratio"] = title.firstFrame / empty.firstFrame;
+}
+BENCHMARK(BM_FirstFrameOfTheTitleScreen)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,563 @@
+// What a newcomer meets in the first minutes of the sample game, played as
+// the program runs it: the window's close button, saves that reach the disk
+// while playing, a data folder that takes no saves, names in any alphabet,
+// and a program started without its assets.
+#include "tests/sample_content_fixture.h"
+
+#include "game/core/save_failure_notice.h"
+
+#include "core/platform/window_procedure.h"
+#include "core/widgets/text_window.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// The close button of the window (or Alt+F4), as the host reports it.
+void HostCloseRequest()
+{
+    host::window::Event event;
+    event.kind = host::window::EventKind::CloseRequest;
+    WindowProc(*TPlatform::Instance()->GetData(), event);
+}
+
+std::vector<int> StoreFilesOf(const std::string& userData, const std::string& id)
+{
+    std::vector<int> found;
+    for (int store = 0; store <= 9; ++store)
+        if (std::filesystem::exists(userData + id + "_" + std::to_string(store) + ".dat"))
+            found.push_back(store);
+    return found;
+}
+
+// A host close request asks whether to quit, on the title screen and in
+// the scene alike; a second request while it asks does nothing more; No
+// plays on; Yes quits with the saves written.
+TEST_F(SampleContent, AHostCloseRequestAsksAndIsAnsweredBothWaysOnTheTitleScreenAndInTheScene)
+{
+    constexpr int kFrames = 2000;
+    struct Case
+    {
+        const char* name;
+        const char* sample;
+        const char* commandLine;
+        std::function<bool(game::PuzzleLogicalSequence&)> shown;
+    };
+    const Case cases[] = {
+        {"title screen", "title", "", TitleScreenShown},
+        {"scene", "scene", "--start-surface=ho_study", StudyShown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshProgramFolder();
+        g_run = TestRun();
+        if (std::string(c.sample) == "scene")
+            RegisterTestHud();
+        else
+            RegisterRealHud();
+        SetSetting("sample", c.sample);
+        struct Seen
+        {
+            int questions = -1, afterSecond = -1, afterNo = -1, again = -1;
+            bool shownAfterNo = false;
+            int yesFrame = -1;
+            std::string id;
+        } seen;
+        int frameNow = 0;
+        PlayThrough play;
+        play.LimitEach(600);
+        play.Add("shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            if (!c.shown(s))
+                return false;
+            seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            return true;
+        });
+        play.Add("a close request", [](auto&) { HostCloseRequest(); },
+                 [&](game::PuzzleLogicalSequence&) { return (seen.questions = ModalsNamed(kReallyExit)) > 0; });
+        play.Add("a second close request after 300 ms", [](auto&) {}, AfterFrames(30));
+        play.Add("the second request", [](auto&) { HostCloseRequest(); }, AfterFrames(10));
+        play.Add("No", [&](auto&) {
+            seen.afterSecond = ModalsNamed(kReallyExit);
+            ClickAndMoveAway(582, 429);
+        }, [&](game::PuzzleLogicalSequence& s) {
+            if (ModalsNamed(kReallyExit) != 0)
+                return false;
+            seen.afterNo = 0;
+            seen.shownAfterNo = c.shown(s);
+            return true;
+        });
+        play.Add("another close request", [](auto&) { HostCloseRequest(); },
+                 [&](game::PuzzleLogicalSequence&) { return (seen.again = ModalsNamed(kReallyExit)) > 0; });
+        play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
+        play.Add("Yes", [&](auto&) {
+            seen.yesFrame = frameNow;
+            ClickAndMoveAway(442, 429);
+        }, [](game::PuzzleLogicalSequence&) { return false; });
+        g_run.afterFrame = [&](int frame) {
+            frameNow = frame;
+            play.Frame(frame);
+        };
+        EXPECT_EQ(RunInProcessOnHandTime(kFrames, c.commandLine), 0);
+        ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+        EXPECT_EQ(seen.questions, 1);
+        EXPECT_EQ(seen.afterSecond, 1) << "no second question";
+        EXPECT_TRUE(seen.shownAfterNo) << "No plays on";
+        EXPECT_EQ(seen.again, 1) << "the window script still runs its dialogs";
+        EXPECT_LT(g_run.frames, kFrames) << "Yes ended the program";
+        EXPECT_FALSE(StoreFilesOf(UserData(), seen.id).empty()) << "the saves are written";
+        const std::string log = Log();
+        for (const char* text : {"Lua error", "HandleGetMessage"})
+            EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+        EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+        EngineServices() = TEngineServices();
+        ClearSettings();
+    }
+}
+
+
+unsigned StoredJewels()
+{
+    return game::GetGameStateStore()->Jewels->Peek();
+}
+
+// The status line's text of the real HUD, shown or waiting to show.
+std::string HudStatusText()
+{
+    game::HudSurface* hud = CurrentHud();
+    if (hud == nullptr)
+        return "";
+    if (!hud->GetPendingStatusMessage().IsEmpty())
+        return hud->GetPendingStatusMessage().c_str();
+    game::VisualItem* line = game::GetFirstItemOfSet(*hud->GetItemManager(), "hud_txt_status_message");
+    return line != nullptr ? line->GetText().c_str() : "";
+}
+
+// Progress reaches the disk when the player goes back to the title screen,
+// not only at the end of the run: what a kill -9 there leaves (the data
+// folder as it is at that moment) starts the next run where the player was.
+TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameResumesThere)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    const std::string snapshot = m_root + "/snapshot";
+    struct Seen
+    {
+        std::string id;
+        std::vector<int> atTheStudy, atTheTitle;
+        int exitFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add("jewels won, the HUD's menu", [&](auto&) {
+        seen.atTheStudy = StoreFilesOf(UserData(), seen.id);
+        game::GetGameStateStore()->Jewels->Get() = 4321;
+        ClickHudMenu();
+    }, ExitQuestionShown);
+    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        // What a kill now would leave behind.
+        seen.atTheTitle = StoreFilesOf(UserData(), seen.id);
+        std::filesystem::copy(UserData(), snapshot, std::filesystem::copy_options::recursive);
+        return true;
+    });
+    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.atTheStudy.empty()) << "entering the study saved";
+    EXPECT_NE(std::find(seen.atTheTitle.begin(), seen.atTheTitle.end(), 2), seen.atTheTitle.end());
+
+    // The next start from what the kill left.
+    std::filesystem::remove_all(UserData());
+    std::filesystem::rename(snapshot, UserData());
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    SetSetting("sample", "title");
+    unsigned jewels = 0;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame == 5)
+            jewels = StoredJewels();
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(20), 0);
+    EXPECT_EQ(jewels, 4321u);
+}
+
+// Before the first profile exists nothing is saved by a screen switch.
+TEST_F(SampleContent, NoSaveFileIsWrittenBeforeThePlayerHasAProfile)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    bool titleShown = false;
+    std::vector<std::string> saves;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!(titleShown = TitleScreenShown(s)))
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(UserData()))
+            if (entry.path().extension() == ".dat" && entry.path().filename() != "prefsdb.dat")
+                saves.push_back(entry.path().filename().string());
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(300), 0);
+    EXPECT_TRUE(titleShown);
+    EXPECT_EQ(saves, std::vector<std::string>());
+}
+
+// A save that cannot be written: the file name of each store's temporary
+// file is taken by a folder, which makes the write fail as a read-only
+// folder does, for root as for anyone.
+void BlockSaves(const std::string& userData, const std::string& id)
+{
+    for (int store = 0; store <= 9; ++store)
+        std::filesystem::create_directories(userData + id + "_" + std::to_string(store) + ".dat.tmp");
+}
+
+// The first save that fails tells the player once, on the HUD's status line
+// in the scene, which folder takes no saves; the log says why; play goes on
+// and the old save stays whole.
+TEST_F(SampleContent, AFailedSaveIsToldOnceOnTheHudAndTheOldSaveStaysWhole)
+{
+    constexpr int kFrames = 2000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string id, oldStore, status, statusAfterSecond;
+        bool noticedFirst = false, studyAfter = false;
+        int messages = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add("the HUD in place", nullptr, AfterFrames(60));
+    play.Add("a save that fails", [&](auto&) {
+        game::GetGameStateStore()->Jewels->Get() = 1234;
+        game::GetStorageManager()->SaveAll();
+        seen.oldStore = ReadFile(UserData() + seen.id + "_2.dat");
+        BlockSaves(UserData(), seen.id);
+        game::GetGameStateStore()->Jewels->Get() = 5678;
+        game::GetStorageManager()->SaveProgress();
+        seen.noticedFirst = game::IsSaveFailureNoticed();
+        seen.status = HudStatusText();
+    }, AfterFrames(10));
+    play.Add("another that fails", [&](auto&) {
+        game::GetGameStateStore()->Jewels->Get() = 9;
+        game::GetStorageManager()->SaveProgress();
+        seen.statusAfterSecond = HudStatusText();
+        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+    }, [&](game::PuzzleLogicalSequence& s) {
+        seen.studyAfter = StudyShownWithAnyHud(s);
+        TPlatform::Instance()->Quit(0);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_FALSE(seen.oldStore.empty()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.noticedFirst);
+    const std::string folder = m_root + "/data/Nuvik/Velmorin4_Orrivane";
+    EXPECT_NE(seen.status.find(folder), std::string::npos) << seen.status;
+    EXPECT_EQ(seen.statusAfterSecond, seen.status) << "told once";
+    EXPECT_EQ(seen.messages, 0) << "the HUD carries it: no message window";
+    EXPECT_TRUE(seen.studyAfter) << "play goes on";
+    EXPECT_EQ(ReadFile(UserData() + seen.id + "_2.dat"), seen.oldStore) << "the old save is whole";
+    const std::string log = Log();
+    EXPECT_NE(log.find("Is a directory"), std::string::npos) << "the log says why\n" << log;
+    EXPECT_EQ(CountOf(log, "Telling the player that progress is not saved"), 1u) << log;
+}
+
+// A full disk (a small file system made full, where the test may mount
+// one) on the title screen: the content's message names the folder, once;
+// the old save stays whole; OK closes it and the game goes on.
+TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStaysWhole)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    bool mounted = false;
+    struct Seen
+    {
+        std::string id, oldStore, body;
+        int messages = -1, messagesAfterOk = -1;
+        bool titleAfter = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        game::GetGameStateStore()->Jewels->Get() = 1234;
+        game::GetStorageManager()->SaveAll();
+        seen.oldStore = ReadFile(UserData() + seen.id + "_2.dat");
+        // The data folder moves onto a small file system, which is then
+        // filled to the last byte.
+        const std::string saved = m_root + "/saved";
+        std::filesystem::copy(UserData(), saved, std::filesystem::copy_options::recursive);
+        if (mount("tmpfs", UserData().c_str(), "tmpfs", 0, "size=256k") == 0) {
+            mounted = true;
+            std::filesystem::copy(saved, UserData(), std::filesystem::copy_options::recursive);
+            std::ofstream filler(UserData() + "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), std::streamsize(block.size())))
+                filler.flush();
+        } else {
+            std::printf("[ NOTE ] no tmpfs may be mounted here; the saves are blocked instead\n");
+            BlockSaves(UserData(), seen.id);
+        }
+        return true;
+    });
+    play.Add("a save on the title screen", [&](auto&) {
+        game::GetGameStateStore()->Jewels->Get() = 5678;
+        game::GetStorageManager()->SaveProgress();
+    }, [&](game::PuzzleLogicalSequence&) {
+        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+        if (seen.messages == 0)
+            return false;
+        TWindow* text = GetWindowManager()->GetTopModal()->FindChild("message", -1);
+        if (TText* shown = AsText(text))
+            seen.body = shown->GetLabel().c_str();
+        return true;
+    });
+    play.Add("OK after 300 ms", nullptr, AfterFrames(30));
+    play.Add("OK", [](auto&) { ClickAndMoveAway(512, 284 + 156); }, [&](game::PuzzleLogicalSequence& s) {
+        if (ModalsNamed("scripts/window/save_failed_window.lua") != 0)
+            return false;
+        seen.messagesAfterOk = 0;
+        seen.titleAfter = TitleScreenShown(s);
+        // The next failure tells no one again.
+        game::GetGameStateStore()->Jewels->Get() = 9;
+        game::GetStorageManager()->SaveProgress();
+        return true;
+    });
+    play.Add("quiet", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+        TPlatform::Instance()->Quit(0);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    const int exitCode = RunInProcessOnHandTime(kFrames);
+    const std::string store = ReadFile(UserData() + seen.id + "_2.dat");
+    if (mounted)
+        umount2(UserData().c_str(), MNT_DETACH);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(seen.messagesAfterOk, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_NE(seen.body.find(m_root + "/data/Nuvik/Velmorin4_Orrivane"), std::string::npos) << seen.body;
+    EXPECT_TRUE(seen.titleAfter);
+    EXPECT_EQ(seen.messages, 0) << "told once";
+    EXPECT_EQ(store, seen.oldStore) << "the old save is whole";
+}
+
+
+// The built program started as a child in the program folder, with the
+// environment given on top of the test's private folders.
+struct Child
+{
+    pid_t pid = -1;
+    int status = 0;
+    bool ended = false;
+
+    // Waits at most the seconds for the child to end.
+    bool WaitFor(double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+        while (std::chrono::steady_clock::now() < until) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return ended = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    ~Child()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+class ChildProgram : public SampleContent
+{
+protected:
+    void Start(Child& child, const std::vector<std::string>& environment, const std::string& argument)
+    {
+        const std::string program = m_root + "/program/VMR4";
+        if (!std::filesystem::exists(program))
+            std::filesystem::copy_file(VMR4_PROGRAM, program);
+        const std::string output = m_root + "/output.txt";
+        child.pid = fork();
+        if (child.pid == 0) {
+            if (chdir((m_root + "/program").c_str()) != 0)
+                _exit(120);
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const std::string& entry : environment)
+                putenv(strdup(entry.c_str()));
+            execl(program.c_str(), program.c_str(), argument.empty() ? nullptr : argument.c_str(), nullptr);
+            _exit(121);
+        }
+    }
+    std::string Output() const { return ReadFile(m_root + "/output.txt"); }
+};
+
+// SIGTERM ends a running game as its own quit does: exit code 0, and the
+// player's progress saved.
+TEST_F(ChildProgram, SigtermEndsTheGameWithExitCodeZeroAndItsSaves)
+{
+    // The player, made by a run before.
+    g_run.afterUpdate = [](int frame) {
+        if (frame == 5)
+            game::GetGameStateStore()->Jewels->Get() = 77;
+    };
+    ASSERT_EQ(RunInProcessOnHandTime(20), 0);
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    std::filesystem::remove(UserData() + "logfile.txt");
+
+    Child child;
+    Start(child, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, "");
+    // Up and running: its title screen's music has been asked for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Log().find("Quitting") == std::string::npos && CountOf(Log(), "main_theme") == 0 &&
+           std::chrono::steady_clock::now() < until && !child.WaitFor(0.2)) {
+    }
+    ASSERT_FALSE(child.ended) << Output() << Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.WaitFor(60)) << "SIGTERM did not end the game\n" << Log();
+    ASSERT_TRUE(WIFEXITED(child.status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << Output();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Quit requested by a signal."), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    std::vector<std::string> saves;
+    for (const auto& entry : std::filesystem::directory_iterator(UserData()))
+        if (entry.path().extension() == ".dat")
+            saves.push_back(entry.path().filename().string());
+    EXPECT_FALSE(saves.empty());
+}
+
+// Without its assets the program says where they should be and how to make
+// them, and exits with 1 before it starts anything.
+TEST_F(ChildProgram, AMissingAssetsFolderIsToldAndEndsWithExitCodeOne)
+{
+    for (const char* what : {"folder", "start script"}) {
+        SCOPED_TRACE(what);
+        FreshProgramFolder();
+        if (std::string(what) == "folder")
+            std::filesystem::remove_all(Assets());
+        else
+            std::filesystem::remove(Assets() + "scripts/surfaces.lua");
+        Child child;
+        Start(child, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, "");
+        ASSERT_TRUE(child.WaitFor(60));
+        ASSERT_TRUE(WIFEXITED(child.status));
+        EXPECT_EQ(WEXITSTATUS(child.status), 1);
+        const std::string expected = "the game's assets folder " + m_root +
+                                     "/program/assets is missing or incomplete; ./tools/play.sh builds it";
+        EXPECT_NE(Output().find(expected), std::string::npos) << Output();
+        EXPECT_FALSE(std::filesystem::exists(UserData() + "logfile.txt")) << "nothing started";
+    }
+}
+
+
+// Types the text's characters as the platform delivers them: one event a
+// code point.
+void TypeCodePoints(const std::u32string& text)
+{
+    for (char32_t c : text)
+        Send(kEventCharacter, int(c), 0, 0);
+}
+
+std::string NewProfileLabel(const char* window)
+{
+    TWindow* top = GetWindowManager()->GetTopModal();
+    TText* text = top != nullptr ? AsText(top->FindChild(window, -1)) : nullptr;
+    return text != nullptr ? text->GetLabel().c_str() : "";
+}
+
+// Names keep their letters: ASCII capitals are lowered, every other letter
+// the font can show stays as typed, and one it cannot show is refused with
+// the dialog's notice. They survive a restart.
+TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    struct Seen
+    {
+        std::string typed, notice, noticeBefore, text;
+        int others = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [](game::PuzzleLogicalSequence&) {
+        TWindow* top = GetWindowManager()->GetTopModal();
+        return top != nullptr && std::string(top->GetName().c_str()) == "scripts/new_profile_dialog.lua";
+    });
+    play.Add("the name typed", [&](auto&) {
+        TypeCodePoints(U"Zo\u00EB");
+        seen.noticeBefore = NewProfileLabel("notice");
+        TypeCodePoints(U"\u6F22\u5B57");
+        seen.typed = NewProfileLabel("profile_name");
+        seen.notice = NewProfileLabel("notice");
+    }, AfterFrames(5));
+    play.Add("OK", [](auto&) { ClickAndMoveAway(512, 434); }, StudyShownWithAnyHud);
+    play.Add("more players", [&](auto&) {
+        seen.others = 0;
+        for (const char* name : {"\u0141ucja", "\u0395\u03BB\u03AD\u03BD\u03B7", "\u0416\u0430\u043D\u043D\u0430"})
+            seen.others += game::GetProfileManager()->CreateAndSwitchToNewUser(name) == 0 ? 1 : 0;
+        TPlatform::Instance()->Quit(0);
+    }, AfterFrames(1));
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_EQ(seen.others, 3) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.typed, "Zo\u00EB") << "\u6F22\u5B57 refused";
+    EXPECT_EQ(seen.noticeBefore, " ");
+    EXPECT_EQ(seen.notice, "That letter cannot be shown here.");
+
+    // The restart reads them back as stored.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    g_run.tester = false;
+    SetSetting("sample", "title");
+    std::vector<std::string> names;
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 5)
+            return;
+        game::ProfileManager* profiles = game::GetProfileManager();
+        for (int user = 0; user < profiles->GetUserCount(); ++user)
+            names.push_back(profiles->GetProfileName(user).c_str());
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(20), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"zo\u00EB", "\u0141ucja", "\u0395\u03BB\u03AD\u03BD\u03B7",
+                                               "\u0416\u0430\u043D\u043D\u0430"}));
+}
+
+} // namespace
