@@ -78,7 +78,7 @@ void RunLuaLoop(benchmark::State& state, bool hooked)
     lua_State* L = script.GetState();
     if (!hooked)
         lua_sethook(L, nullptr, 0, 0);
-    luaL_loadstring(L, "local t, s = {}, 0 for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
+    luaL_loadstring(L, "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
                        " return s");
     const int chunk = lua_gettop(L);
     for (auto _ : state) {
