@@ -1,5 +1,6 @@
-// Calls into the engine from Lua, and the round trip of a coroutine with a C
-// stack of its own, each against its baseline in stock Lua.
+// Calls into the engine from Lua, the round trip of a coroutine with a C
+// stack of its own, and plain Lua under the script watchdog's count hook,
+// each against its baseline in stock Lua.
 
 #include "core/script/lua_coroutine.h"
 #include "core/script/script.h"
@@ -66,6 +67,42 @@ void BM_CallExportedMemberFunction(benchmark::State& state)
     RunCallLoop(state, "Add");
 }
 BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
+
+// A loop of plain Lua arithmetic and table work, the kind of content code
+// that runs longest between calls into the engine: with the script state's
+// watchdog hook (every 100,000 instructions), and against the same state
+// with the hook taken off.
+void RunLuaLoop(benchmark::State& state, bool hooked)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    if (!hooked)
+        lua_sethook(L, nullptr, 0, 0);
+    luaL_loadstring(L, "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
+                       " return s");
+    const int chunk = lua_gettop(L);
+    for (auto _ : state) {
+        lua_pushvalue(L, chunk);
+        // An engine call, as the watchdog times them.
+        TLuaCallScope scope(L);
+        lua_call(L, 0, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+void BM_LuaLoopWithWatchdogHook(benchmark::State& state)
+{
+    RunLuaLoop(state, true);
+}
+BENCHMARK(BM_LuaLoopWithWatchdogHook)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoopBaselineWithoutHook(benchmark::State& state)
+{
+    RunLuaLoop(state, false);
+}
+BENCHMARK(BM_LuaLoopBaselineWithoutHook)->Unit(benchmark::kMillisecond);
 
 // One resume and one wait per iteration.
 void RunRoundTrips(benchmark::State& state, int cstackSize)

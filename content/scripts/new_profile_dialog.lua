@@ -2,6 +2,8 @@
 -- profile: a name and OK, which makes the profile (and so starts the game)
 -- and closes the dialog; a refused name keeps it open. A letter the font
 -- cannot show is refused as it is typed, and the line below the name says so.
+-- A player that could not be saved keeps the dialog open too, and the line
+-- below the button says why.
 MakeDialog {
   Window { name = "new_profile", x = 312, y = 284, w = 400, h = 200,
     Bitmap { name = "bg", x = 0, y = 0, w = 400, h = 200, image = "gui/profile/images/panel.png" },
@@ -13,8 +15,14 @@ MakeDialog {
            font = { "fonts/default.mvec", 16, { 1, 0.85, 0.4, 1 } } },
     Button { name = "ok", x = 150, y = 130, w = 100, h = 40, default = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
-      command = function() if CreateAndSwitchToNewUser(GetLabel("profile_name")) == 0 then StartFadeout() end end,
+      command = function()
+        local answer = CreateAndSwitchToNewUser(GetLabel("profile_name"))
+        if answer == 0 then StartFadeout()
+        elseif answer == 4 then SetLabel("message", GetProfileSaveError()) end
+      end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } },
+    Text { name = "message", x = 10, y = 172, w = 380, h = 26, label = "#",
+      font = { "fonts/default.mvec", 13, { 1, 0.85, 0.6, 1 } } },
 }
 SetFocus("profile_name")

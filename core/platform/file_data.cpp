@@ -1,5 +1,7 @@
 #include "core/platform/file_data.h"
 
+#include "host/os/path_info.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -114,7 +116,10 @@ bool TDiskFileData::IsEOF()
 
 bool TDiskFileData::Flush()
 {
-    return m_stream != nullptr && std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
+    // Synced, not only flushed: a file renamed into place over an older one
+    // must be on the disk first, or a power cut can leave the name on an
+    // empty file.
+    return m_stream != nullptr && std::ferror(m_stream) == 0 && host::os::SyncStream(m_stream);
 }
 
 void TMemoryRangeData::SetRange(const uint8_t* data, uint32_t size)

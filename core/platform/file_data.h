@@ -49,8 +49,9 @@ public:
     virtual uint32_t Read(void* buffer, uint32_t count) = 0;
     virtual uint32_t Write(const void* buffer, uint32_t count) = 0;
     virtual bool IsEOF() = 0;
-    // Hands what was written to the system; false when that failed, as when
-    // the disk is full.
+    // Hands what was written to the system, and for a file on disk waits
+    // until the disk holds it; false when that failed, as when the disk is
+    // full.
     virtual bool Flush() { return true; }
     // The whole content; only an in-memory buffer has one.
     virtual void* GetBuffer() { return nullptr; }

@@ -1,9 +1,12 @@
 #include "core/platform/file.h"
 
 #include "core/platform/file_test_support.h"
+#include "host/os/path_info.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace QL50 {
@@ -165,6 +168,38 @@ TEST_F(FileHandle, AFlushTellsWhetherTheWrittenBytesReachedTheSystem)
         EXPECT_EQ(file.Write("abc", 3), 3u);
         EXPECT_FALSE(file.Flush());
     }
+}
+
+// What each sync found: the kind, and whether the saved name already
+// named the new file.
+std::vector<std::string> g_syncs;
+std::string g_savedPath;
+
+void NoteSync(const std::string& what)
+{
+    std::FILE* saved = std::fopen(g_savedPath.c_str(), "rb");
+    char first = 0;
+    const bool isNew = saved != nullptr && std::fread(&first, 1, 1, saved) == 1 && first == 'n';
+    if (saved != nullptr)
+        std::fclose(saved);
+    g_syncs.push_back(what.substr(0, what.find(' ')) + (isNew ? " after" : " before"));
+}
+
+TEST_F(FileHandle, AFileRenamedIntoPlaceIsOnTheDiskBeforeTheRenameAndTheFolderAfterIt)
+{
+    ASSERT_TRUE(WriteFile("user:save.dat", "old"));
+    g_savedPath = Game("user/save.dat");
+    g_syncs.clear();
+    host::os::SetSyncObserver(&NoteSync);
+    TFile file;
+    ASSERT_TRUE(file.Open("user:save.dat.tmp", kFileWrite));
+    EXPECT_EQ(file.Write("new", 3), 3u);
+    EXPECT_TRUE(file.Flush());
+    file.Close();
+    EXPECT_TRUE(FileRename("user:save.dat.tmp", "user:save.dat"));
+    host::os::SetSyncObserver(nullptr);
+    EXPECT_EQ(g_syncs, (std::vector<std::string>{"file before", "folder after"}));
+    EXPECT_EQ(ReadAll("user:save.dat"), "new");
 }
 
 TEST_F(FileHandle, DiskModesCreateTruncateAppendAndUpdate)

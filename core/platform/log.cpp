@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -86,7 +87,11 @@ void SetLogPath(const char* directory)
         mkdir(directory, 0755);
     }
     g_path = StrPrintf("%s/logfile.txt", directory);
-    unlink(g_path.c_str());
+    // The last run's log stays one start longer: after a crash it is the
+    // only account of what happened.
+    const str previous = StrPrintf("%s/logfile.previous.txt", directory);
+    if (rename(g_path.c_str(), previous.c_str()) != 0)
+        unlink(g_path.c_str());
     g_position = 0;
     g_started = true;
     if (!g_early.empty()) {

@@ -120,14 +120,26 @@ TEST_F(LogTest, NothingIsWrittenWithoutAPathOrAfterANullPath)
     EXPECT_EQ(ReadLog().substr(kPrefixLength), "kept\n");
 }
 
-TEST_F(LogTest, SettingThePathAgainStartsANewLog)
+TEST_F(LogTest, SettingThePathAgainStartsANewLogAndKeepsTheLastOneBesideIt)
 {
+    const fs::path previous = fs::path(Dir()) / "logfile.previous.txt";
+    auto readPrevious = [&] {
+        std::ifstream in(previous, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
     SetLogPath(Dir().c_str());
+    EXPECT_FALSE(fs::exists(previous)) << "no run before the first";
     LogLine("previous run, which is quite a bit longer than the next");
     SetLogPath(Dir().c_str());
     EXPECT_FALSE(fs::exists(LogFile()));
     LogLine("this run");
     EXPECT_EQ(ReadLog().substr(kPrefixLength), "this run\n");
+    EXPECT_EQ(readPrevious().substr(kPrefixLength), "previous run, which is quite a bit longer than the next\n");
+
+    SetLogPath(Dir().c_str());
+    EXPECT_EQ(readPrevious().substr(kPrefixLength), "this run\n") << "only the one run before is kept";
 }
 
 TEST_F(LogTest, MemoryReportLeavesThePathAndCreatesNoFolder)

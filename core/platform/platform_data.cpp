@@ -9,6 +9,7 @@
 #include "host/os/program_location.h"
 #include "host/window/video.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,6 +73,9 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
             break;
         case host::os::SingleInstanceLock::Result::HeldElsewhere:
             LogLine("Another copy of the game is running.");
+            // This copy never gets a log of its own (the running copy owns
+            // the data folder's), so the line would reach no one.
+            std::fputs("Another copy of the game is running.\n", stderr);
             CallService(services.assets.destroyManager);
             CallService(services.windowManager.destroy);
             return nullptr;

@@ -17,6 +17,8 @@ using host::store::Bytes;
 using host::store::ViewId;
 
 constexpr char kFileName[] = "user:prefsdb.dat";
+// The copy of the database as the last commit left it, beside it.
+constexpr char kGoodCopySuffix[] = ".good";
 constexpr char kCurrentUserKey[] = "curuser";
 constexpr char kLastKey[] = "lastkey";
 
@@ -46,15 +48,27 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
     if (GetSetting(SettingKey::kEncryptionKey).IsEmpty())
         LogLine("ERROR: No encryption key set before TPrefsDB construction!");
     const std::string path = StorePath();
-    if (path.empty() || !m_store.Open(path)) {
+    if (path.empty() || !m_store.Open(path, path + kGoodCopySuffix)) {
         LogLine(
             StrPrintf("Preferences database %s cannot be opened; preferences will not be kept.", kFileName));
         return;
     }
-    if (!m_store.MovedAsidePath().empty())
-        LogLine(StrPrintf(
-            "Preferences database %s was not readable: it was kept as %s and a new one was started.",
-            kFileName, m_store.MovedAsidePath().c_str()));
+    const std::string aside = m_store.MovedAsidePath();
+    const std::string what = aside.empty() ? std::string("was empty")
+                                           : "was not readable: it was kept as " + aside + " and";
+    switch (m_store.HowFound()) {
+    case host::store::Store::Found::kUsable:
+        break;
+    case host::store::Store::Found::kRestored:
+        LogLine(StrPrintf("Preferences database %s %s the last good copy %s%s was put in its place.", kFileName,
+                          what.c_str(), kFileName, kGoodCopySuffix));
+        break;
+    case host::store::Store::Found::kStartedEmpty:
+        LogLine(StrPrintf("Preferences database %s %s there is no good copy to put in its place: a new one was "
+                          "started.",
+                          kFileName, what.c_str()));
+        break;
+    }
     OpenInstallation();
 }
 
@@ -168,24 +182,24 @@ int TPrefsDB::GetInt(const str& key, int defaultValue, int user)
     return std::atoi(GetValue(key, StrPrintf("%d", defaultValue), user).c_str());
 }
 
-void TPrefsDB::SetValue(const str& key, const str& value, int user, bool commit)
+bool TPrefsDB::SetValue(const str& key, const str& value, int user, bool commit)
 {
     int resolved = 0;
     const ViewId view = ViewOf(user, true, resolved);
     if (!view)
-        return;
-    m_store.Put(view, StdString(key), Seal(value));
+        return false;
+    if (!m_store.Put(view, StdString(key), Seal(value)))
+        return false;
     if (resolved == kGlobals)
         m_currentUser = kUnread; // read again, in case this was "curuser"
     else if (resolved == m_currentUser)
         m_cache[key] = value;
-    if (commit)
-        Commit();
+    return !commit || Commit();
 }
 
-void TPrefsDB::SetInt(const str& key, int value, int user, bool commit)
+bool TPrefsDB::SetInt(const str& key, int value, int user, bool commit)
 {
-    SetValue(key, StrPrintf("%d", value), user, commit);
+    return SetValue(key, StrPrintf("%d", value), user, commit);
 }
 
 int TPrefsDB::GetCurrentUser()
@@ -224,11 +238,32 @@ void TPrefsDB::DeleteUser(int user)
     Commit();
 }
 
-void TPrefsDB::Commit()
+void TPrefsDB::DiscardNewUser(int user)
 {
+    if (user < 0 || user != GetUserCount() - 1)
+        return;
+    m_store.RemoveView(m_userViews[size_t(user)]);
+    m_userViews.pop_back();
+    m_cache.clear();
+}
+
+bool TPrefsDB::Commit()
+{
+    if (!m_writable || !m_store.IsOpen())
+        return false;
     // A failed commit leaves the file as it was, with the changes still pending.
-    if (m_writable && m_store.IsOpen() && !m_store.Commit())
-        LogLine(StrPrintf("Preferences database %s could not be written.", kFileName));
+    if (m_store.Commit())
+        return true;
+    LogLine(StrPrintf("Preferences database %s could not be written: %s", kFileName, m_store.LastError().c_str()));
+    return false;
+}
+
+str TPrefsDB::GetLastError() const
+{
+    if (!m_store.IsOpen())
+        return "the preferences database could not be opened";
+    const std::string& error = m_store.LastError();
+    return str(error.c_str(), unsigned(error.size()));
 }
 
 } // namespace QL50

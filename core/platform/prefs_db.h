@@ -28,9 +28,11 @@ public:
 
     str GetValue(const str& key, const str& defaultValue = str(), int user = kCurrentUser);
     int GetInt(const str& key, int defaultValue = 0, int user = kCurrentUser);
-    // Writing for user n adds empty users up to n.
-    void SetValue(const str& key, const str& value, int user = kCurrentUser, bool commit = false);
-    void SetInt(const str& key, int value, int user = kCurrentUser, bool commit = false);
+    // Writing for user n adds empty users up to n. False, with the reason in
+    // GetLastError, when the value could not be stored (or, with `commit`,
+    // not written to the file).
+    bool SetValue(const str& key, const str& value, int user = kCurrentUser, bool commit = false);
+    bool SetInt(const str& key, int value, int user = kCurrentUser, bool commit = false);
 
     // -1 when there is none.
     int GetCurrentUser();
@@ -38,7 +40,20 @@ public:
     int GetUserCount();
     // Removes the user, so the later users move down by one, and commits.
     void DeleteUser(int user);
-    void Commit();
+    // Takes back the last user, which was added since the last commit and
+    // could not be written: it is forgotten whether or not the store can
+    // still change, and nothing is committed.
+    void DiscardNewUser(int user);
+    // False, with a log line and the reason in GetLastError, when the file
+    // could not be written; the changes then stay pending.
+    bool Commit();
+    // Why the last write that failed did so, in the system's words.
+    str GetLastError() const;
+
+    // How the start found the file: the last good copy ("prefsdb.dat.good",
+    // beside it) replaces a damaged or empty database; without one the
+    // store starts empty.
+    host::store::Store::Found HowFound() const { return m_store.HowFound(); }
 
 private:
     static constexpr int kUnread = -2;

@@ -2,9 +2,11 @@
 
 #include "core/platform/format.h"
 #include "core/platform/log.h"
+#include "core/script/script_watchdog.h"
 #include "host/fiber/fiber.h"
 
 #include <memory>
+#include <string>
 #include <new>
 
 namespace QL50 {
@@ -32,6 +34,7 @@ struct TLuaCoroutineRecord
     int result = 0;       // the body's status once dead
     int callDepth = 0;    // engine calls open on the thread
     int foreignCalls = 0; // calls on other states open on this fiber
+    std::string traceback; // where the body's last error was raised
 };
 
 namespace {
@@ -144,13 +147,30 @@ TLuaCoroutineRecord* FindRecord(lua_State* L)
     return record;
 }
 
+int NoteTraceback(lua_State* L)
+{
+    if (tRunning != nullptr && tRunning->thread == L) {
+        const str traceback = ScriptTraceback(L, 1);
+        tRunning->traceback.assign(traceback.c_str(), size_t(traceback.ByteLength()));
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
 // The body of a C-stack coroutine, on its fiber. The protected call catches
 // every Lua error (and, in the C++ build of Lua, every exception) on this
 // stack, so nothing unwinds towards the switch.
 void RunBody(void* arg)
 {
     auto* record = static_cast<TLuaCoroutineRecord*>(arg);
-    record->result = lua_pcall(record->thread, record->transfer, LUA_MULTRET, 0);
+    lua_State* L = record->thread;
+    // The handler notes where an error was raised, while the stack still
+    // shows it, and hands the error value on as it is.
+    const int handler = lua_gettop(L) - record->transfer;
+    lua_pushcfunction(L, NoteTraceback);
+    lua_insert(L, handler);
+    record->result = lua_pcall(L, record->transfer, LUA_MULTRET, handler);
+    lua_remove(L, handler);
     record->state = TLuaCoroutineRecord::kDead;
 }
 
@@ -369,6 +389,24 @@ int LuaResume(lua_State* co, int nargs)
         lua_pushliteral(co, "C stack overflow");
         return LUA_ERRRUN;
     }
+    // A resume from the main stack is an engine call into Lua like any
+    // other; one from a coroutine lies within such a call.
+    struct TEntry
+    {
+        bool counted = tRunning == nullptr;
+        TEntry()
+        {
+            if (counted) {
+                WatchdogEnter();
+            }
+        }
+        ~TEntry()
+        {
+            if (counted) {
+                WatchdogLeave();
+            }
+        }
+    } entry;
     TLuaCoroutineRecord* record = FindRecord(co);
     if (record == nullptr || !record->fiber) {
         return ResumePlain(co, nargs);
@@ -440,6 +478,16 @@ bool LuaHasCStack(lua_State* L)
     return record != nullptr && record->fiber;
 }
 
+str LuaErrorTraceback(lua_State* co)
+{
+    TLuaCoroutineRecord* record = FindRecord(co);
+    if (record != nullptr && record->fiber) {
+        return str(record->traceback.c_str(), unsigned(record->traceback.size()));
+    }
+    // A plain coroutine that failed keeps its frames.
+    return ScriptTraceback(co, 0);
+}
+
 int LuaCallDepth(lua_State* L)
 {
     TLuaCoroutineRecord* record = FindRecord(L);
@@ -447,8 +495,12 @@ int LuaCallDepth(lua_State* L)
 }
 
 TLuaCallScope::TLuaCallScope(lua_State* L)
-    : m_target(FindRecord(L)), m_outer(tRunning != nullptr && tRunning->thread != L ? tRunning : nullptr)
+    : m_target(FindRecord(L)), m_outer(tRunning != nullptr && tRunning->thread != L ? tRunning : nullptr),
+      m_fromMainStack(tRunning == nullptr)
 {
+    if (m_fromMainStack) {
+        WatchdogEnter();
+    }
     if (m_target != nullptr) {
         ++m_target->callDepth;
     }
@@ -459,6 +511,9 @@ TLuaCallScope::TLuaCallScope(lua_State* L)
 
 TLuaCallScope::~TLuaCallScope()
 {
+    if (m_fromMainStack) {
+        WatchdogLeave();
+    }
     if (m_target != nullptr) {
         --m_target->callDepth;
     }

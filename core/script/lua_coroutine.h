@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/str.h"
+
 #include <lua.hpp>
 
 // Coroutines whose bodies run on C stacks of their own, so that a script can
@@ -73,6 +75,9 @@ int LuaYield(lua_State* L, int nresults);
 
 // True while the coroutine waits: what the engine reads as "yielded".
 bool LuaIsYielded(lua_State* L);
+// Where the error that ended the coroutine was raised, as ScriptTraceback
+// (script_watchdog.h) gives it; "" when that is not known.
+str LuaErrorTraceback(lua_State* co);
 // True for a coroutine made with a C stack of its own.
 bool LuaHasCStack(lua_State* L);
 // The engine's call depth of the coroutine (see above); 0 for a state that
@@ -95,6 +100,7 @@ public:
 private:
     TLuaCoroutineRecord* m_target;
     TLuaCoroutineRecord* m_outer;
+    bool m_fromMainStack; // counts towards the script watchdog's time
 };
 
 // Replaces the functions of the "coroutine" table on the globals of L with

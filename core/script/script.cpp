@@ -12,6 +12,7 @@
 #include "core/script/lua_value.h"
 #include "core/script/script_code.h"
 #include "core/script/script_export.h"
+#include "core/script/script_watchdog.h"
 
 #include <cstring>
 
@@ -178,6 +179,7 @@ TScript::TScript(lua_State* L) : TAnimTask(nullptr), m_state(L), m_alive(std::ma
         }
         m_ownsState = true;
         lua_atpanic(m_state, Panic);
+        InstallScriptWatchdog(m_state);
         lua_pushlightuserdata(m_state, this);
         lua_setglobal(m_state, "_SCRIPT");
     }
@@ -258,6 +260,10 @@ int TScript::Resume(int nargs)
         ++child->m_resumeDepth;
         const int result = child->Resume(nargs);
         --child->m_resumeDepth;
+        const bool failed = result != 0 && result != LUA_YIELD;
+        if (failed) {
+            m_lastError = child->m_lastError;
+        }
         if (child->m_orphaned) {
             // It was replaced while it ran; its successor stays the child.
             if (child->m_resumeDepth == 0) {
@@ -267,6 +273,9 @@ int TScript::Resume(int nargs)
             m_child = nullptr;
             delete child;
         }
+        if (failed && m_onCoroutineError) {
+            m_onCoroutineError(m_lastError);
+        }
         return result;
     }
     // Only a coroutine can be resumed; a script's main state is none.
@@ -275,6 +284,9 @@ int TScript::Resume(int nargs)
     }
     const int result = LuaResume(m_state, nargs);
     if (result != 0 && result != LUA_YIELD) {
+        // Nothing else sees the error of a coroutine the engine resumed.
+        m_lastError = GetLuaString(m_state, -1);
+        LogLine(Format("Lua error: %s\n\ttraceback:%s", m_lastError, LuaErrorTraceback(m_state)));
         lua_pop(m_state, 1);
     }
     return result;

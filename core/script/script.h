@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,15 @@ public:
 
     // The state of the innermost child coroutine, else the script's own.
     lua_State* GetState() const;
+    // Called with the error value's text whenever a coroutine of the script
+    // ends on an error (which the script has logged with its traceback).
+    void SetCoroutineErrorHandler(std::function<void(const str& error)> handler)
+    {
+        m_onCoroutineError = std::move(handler);
+    }
+    // The error value's text of the last coroutine that failed.
+    const str& GetLastCoroutineError() const { return m_lastError; }
+
     // The script's own state, whatever coroutine waits. Engine code that uses
     // the raw Lua API from outside the coroutine (setting globals, running a
     // text with luaL_dostring) goes here: a waiting coroutine's thread is
@@ -139,6 +149,8 @@ private:
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_temporaries;
     str m_packagePath;
     bool m_ownsState = false;
+    str m_lastError;
+    std::function<void(const str& error)> m_onCoroutineError;
     std::shared_ptr<bool> m_alive;
 };
 

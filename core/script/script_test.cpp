@@ -10,10 +10,17 @@
 #include "core/script/script_test_support.h"
 #include "core/platform/task_list.h"
 #include "host/fiber/fiber.h"
+#include "host/os/quit_signals.h"
+#include "core/platform/fatal_exit.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace QL50;
 
@@ -401,6 +408,124 @@ TEST(ScriptNoJitDeathTest, WithNoJitThereIsNoJitTableAndCoroutinesHaveNoCStack)
             std::exit(noJitTable && plain ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScriptTest, AnErrorThatEndsACoroutineIsLoggedWithItsTracebackAndHandedOn)
+{
+    AddFile("flow.lua", "local function inner()\n  local t = nil\n  return t.x\nend\n"
+                        "return function()\n  coroutine.yield()\n  inner()\nend\n");
+    std::vector<std::string> handed;
+    m_script->SetCoroutineErrorHandler([&](const str& error) { handed.emplace_back(error.c_str()); });
+    ASSERT_TRUE(m_script->RunScript("flow.lua"));
+    ASSERT_TRUE(m_script->IsYielded());
+    EXPECT_TRUE(handed.empty());
+    const std::string before = ReadLog();
+    EXPECT_TRUE(m_script->Run());
+    EXPECT_FALSE(m_script->IsYielded());
+    const std::string added = ReadLog().substr(before.size());
+    EXPECT_NE(added.find("Lua error: flow.lua:3: attempt to index local 't' (a nil value)"), std::string::npos)
+        << added;
+    EXPECT_NE(added.find("flow.lua:3: in function 'inner'"), std::string::npos) << added;
+    EXPECT_NE(added.find("flow.lua:7:"), std::string::npos) << added;
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "flow.lua:3: attempt to index local 't' (a nil value)");
+    EXPECT_EQ(m_script->GetLastCoroutineError(), str(handed[0].c_str()));
+}
+
+TEST_F(ScriptTest, AnErrorCaughtInsideTheCoroutineIsNeitherLoggedNorHandedOn)
+{
+    int handed = 0;
+    m_script->SetCoroutineErrorHandler([&](const str&) { ++handed; });
+    ASSERT_EQ(m_script->DoLuaString("return function() ok = pcall(error, 'caught') coroutine.yield() end"), 0);
+    EXPECT_TRUE(m_script->Run());
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_EQ(handed, 0);
+    EXPECT_FALSE(Logged("caught"));
+}
+
+// Runs the text as an engine call and reports how it ended: the fatal
+// message on stderr and exit code 3, or "returned <status>".
+void RunTimed(const char* limit, const char* text)
+{
+    SetSetting("scripttimelimit", limit);
+    SetFatalExitHooks([](const str& message, const str&) { std::fprintf(stderr, "FATAL %s\n", message.c_str()); },
+                      nullptr);
+    TScript script;
+    const int status = script.DoLuaString(text);
+    std::fprintf(stderr, "returned %d\n", status);
+    std::exit(0);
+}
+
+TEST(ScriptWatchdogDeathTest, ACallThatRunsPastTheLimitIsFatalAndNamesScriptAndFunction)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunTimed("0.3", "function Spin() local n = 0 while true do n = n + 1 end end Spin()"),
+                testing::ExitedWithCode(kFatalExitCode),
+                "FATAL The script .*: main chunk did not return within 0.3 s \\(running in 'Spin' at .*:1\\)");
+    EXPECT_EXIT(RunTimed("1", "local t = {} for i = 1, 100000 do t[i] = i end"), testing::ExitedWithCode(0),
+                "returned 0");
+    // A loop in a coroutine the engine resumes is the same call as far as
+    // the player sees.
+    EXPECT_EXIT(RunTimed("0.3", "return function() while true do end end"), testing::ExitedWithCode(kFatalExitCode),
+                "FATAL The script .*: function <.*:1> did not return within 0.3 s");
+}
+
+TEST(ScriptWatchdogDeathTest, TimeBetweenCallsAndInLongEngineWorkDoesNotCount)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetSetting("scripttimelimit", "0.2");
+            TScript script;
+            script.DoLuaString("return function() while true do coroutine.yield() end end");
+            for (int frame = 0; frame < 5; ++frame) {
+                usleep(100000);
+                script.Run();
+                script.DoLuaString("local n = 0 for i = 1, 400000 do n = n + i end");
+            }
+            std::fprintf(stderr, "all calls returned\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "all calls returned");
+    // Nor does long engine work that a script calls, such as a scene loaded.
+    EXPECT_EXIT(
+        {
+            SetSetting("scripttimelimit", "0.2");
+            TScript script;
+            lua_register(script.GetState(), "LoadSomethingBig", [](lua_State*) {
+                usleep(600000);
+                return 0;
+            });
+            const int status = script.DoLuaString(
+                "for i = 1, 3 do LoadSomethingBig() local n = 0 for j = 1, 300000 do n = n + j end end");
+            std::fprintf(stderr, "returned %d\n", status);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "returned 0");
+}
+
+TEST(ScriptWatchdogDeathTest, ALimitOfNothingLetsALongCallRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunTimed("0", "local stop = os and 0 or 0 for i = 1, 30000000 do stop = stop + 1 end"),
+                testing::ExitedWithCode(0), "returned 0");
+}
+
+TEST_F(ScriptTest, AQuitSignalEndsARunawayCallThroughAnError)
+{
+    host::os::InstallQuitSignals();
+    std::raise(SIGTERM);
+    ASSERT_TRUE(host::os::QuitRequested());
+    const int status = m_script->DoLuaString("while true do end");
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(Logged("the program is quitting")) << ReadLog();
+    host::os::ClearQuitRequest();
+    EXPECT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0) << "once the quit is taken, scripts run";
+    host::os::RestoreQuitSignals();
 }
 
 } // namespace

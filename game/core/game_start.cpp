@@ -17,6 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 #include "core/platform/string_table.h"
+#include "core/script/script_watchdog.h"
 #include "core/script/window.h"
 #include "core/script/window_manager.h"
 #include "core/script/window_script_interface.h"
@@ -228,6 +229,14 @@ bool GameInit(const char* commandLine)
             return FailInit(why);
     if (!FileExists(kMainLoopScript))
         return FailInit(Format("The main script %s is missing.", str(kMainLoopScript)));
+    // The main script's window function is the game's flow: when it fails
+    // nothing is left to show or to quit by, so the error ends the run. A
+    // quit signal that cut a script short is the normal quit instead.
+    script->SetCoroutineErrorHandler([](const str& error) {
+        if (WatchdogQuitPending())
+            return;
+        FatalError(Format("The main script %s failed: %s", str(kMainLoopScript), error));
+    });
     if (!script->RunScript(kMainLoopScript))
         return FailInit(Format("The main script %s failed.", str(kMainLoopScript)));
     return true;
@@ -293,6 +302,8 @@ void GameShutdown()
         while (manager->GetModalStack().size() > 1)
             manager->PopModal();
         manager->DestroyPendingWindows();
+        if (TWindowScriptInterface* script = manager->GetScript())
+            script->SetCoroutineErrorHandler(nullptr);
     }
     if (GetSession() != nullptr) {
         TearDownSession();

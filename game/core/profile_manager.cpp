@@ -3,6 +3,7 @@
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 #include "game/core/score_table_interface.h"
+#include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/storage_manager.h"
 
@@ -24,6 +25,10 @@ namespace {
 ProfileManager* g_profileManager = nullptr;
 
 const char* const kCreateAndSwitch = "CreateAndSwitchToNewUser";
+const char* const kLastSaveError = "GetProfileSaveError";
+const char* const kRestoredNotice = "sample@txt@players_restored";
+const char* const kLostNotice = "sample@txt@players_lost";
+const char* const kNotSavedMessage = "sample@txt@player_not_saved";
 const char* const kNameKey = "name";
 const char* const kIdentificatorKey = "useridentificator";
 const char* const kDeletedNameKey = "user_name";
@@ -46,6 +51,17 @@ void SetScreenMode(bool fullScreen)
 ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
 {
     RegisterLuaFunction(kCreateAndSwitch, this, &ProfileManager::CreateAndSwitchToNewUser);
+    RegisterLuaFunction(kLastSaveError, this, &ProfileManager::LastSaveErrorForScripts);
+    switch (m_prefs->HowFound()) {
+    case host::store::Store::Found::kUsable:
+        break;
+    case host::store::Store::Found::kRestored:
+        m_startNotice = kRestoredNotice;
+        break;
+    case host::store::Store::Found::kStartedEmpty:
+        m_startNotice = kLostNotice;
+        break;
+    }
     int user = m_prefs->GetCurrentUser();
     const int count = m_prefs->GetUserCount();
     if (user >= count || user < -1) {
@@ -62,6 +78,7 @@ ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
 ProfileManager::~ProfileManager()
 {
     UnregisterLuaFunction(kCreateAndSwitch);
+    UnregisterLuaFunction(kLastSaveError);
     m_prefs->Commit();
 }
 
@@ -93,16 +110,91 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
 {
     if (name.IsEmpty())
         return 1;
+    // Scripts may pass any bytes; the name goes into file listings, the
+    // high-score table and the screen.
+    if (!IsAcceptableProfileName(name)) {
+        LogWarning("PROFILE", Format("A profile name of %d bytes that the new-player dialog could not give was "
+                                     "refused",
+                                     name.ByteLength()));
+        return 3;
+    }
     str lower = name;
     lower.ToLower();
     if (ProfileNameExists(lower))
         return 2;
     const int index = m_prefs->GetUserCount();
-    m_prefs->SetValue(kIdentificatorKey, MakeIdentificator(), index, true);
-    m_prefs->SetValue(kNameKey, lower, index, true);
+    const bool stored = m_prefs->SetValue(kIdentificatorKey, MakeIdentificator(), index, false) &&
+                        m_prefs->SetValue(kNameKey, lower, index, false) && m_prefs->Commit();
+    if (!stored) {
+        m_lastSaveError = m_prefs->GetLastError();
+        LogWarning("PROFILE", Format("The new profile %s could not be saved: %s", lower, m_lastSaveError));
+        // The half-made record goes, so that the count of profiles and the
+        // current one stay as they were.
+        if (m_prefs->GetUserCount() > index)
+            m_prefs->DiscardNewUser(index);
+        return 4;
+    }
+    m_lastSaveError = str();
     SwitchToUser(index);
     FireSimple(UserCreated);
     return 0;
+}
+
+str ProfileManager::TakeStartNotice()
+{
+    str notice = m_startNotice;
+    m_startNotice = str();
+    return notice;
+}
+
+str ProfileManager::LastSaveErrorForScripts()
+{
+    if (m_lastSaveError.IsEmpty())
+        return str();
+    return GetLocalizedText(kNotSavedMessage, m_lastSaveError, str(), str());
+}
+
+bool IsAcceptableProfileName(const str& name)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.c_str());
+    const int size = name.ByteLength();
+    int characters = 0;
+    for (int i = 0; i < size;) {
+        const unsigned lead = bytes[i];
+        unsigned code;
+        int length;
+        if (lead < 0x80) {
+            code = lead;
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            code = lead & 0x1F;
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            code = lead & 0x0F;
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            code = lead & 0x07;
+            length = 4;
+        } else {
+            return false; // a continuation byte, C0, C1 or F5..FF
+        }
+        if (i + length > size)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3F);
+        }
+        const unsigned shortest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        if (code < shortest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            return false;
+        if (++characters > kLongestProfileName)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 void ProfileManager::DeleteUser(int user)

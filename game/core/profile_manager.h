@@ -39,8 +39,19 @@ public:
     // -1 means no profile; a profile that does not exist is fatal.
     void SwitchToUser(int user);
     // 0 created and current, 1 empty name, 2 a profile of that name (in any
-    // letter case) exists.
+    // letter case) exists, 3 a name the new-player dialog could not give
+    // (see IsAcceptableProfileName), 4 the profile could not be stored (the
+    // reason in GetLastSaveError; nothing changed, the other profiles stay).
     int CreateAndSwitchToNewUser(const QL50::str& name);
+    // Why the last profile that could not be stored was not, in the
+    // system's words; empty when none failed.
+    const QL50::str& GetLastSaveError() const { return m_lastSaveError; }
+
+    // What the title screen tells the player once about the player list as
+    // this start found it: the string-table label of "restored from its good
+    // copy" or of "lost, started empty"; empty when the list was sound. The
+    // first call takes it.
+    QL50::str TakeStartNotice();
     // Removes the profile's record (its save files stay) and switches to the
     // one before it, or to the last one when it was the first. The high-score
     // table forgets the profile's entries.
@@ -67,12 +78,27 @@ private:
     // clock's seconds on.
     QL50::str MakeIdentificator();
     bool IsScreenModeApplied() const;
+    // "GetProfileSaveError" for the new-player dialog: the localized "could
+    // not be saved" message with the reason, or "".
+    QL50::str LastSaveErrorForScripts();
     void SetScreenModeApplied();
 
     std::unique_ptr<QL50::TPrefsDB> m_prefs;
     // Used when there is no session to keep the flag.
     bool m_screenModeApplied = false;
+    QL50::str m_lastSaveError;
+    QL50::str m_startNotice;
 };
+
+// The most characters a profile name has: as many as the new-player
+// dialog's field takes.
+constexpr int kLongestProfileName = 16;
+
+// Whether the name is one a player could type into the new-player dialog:
+// well-formed UTF-8 (no overlong forms, surrogates or bytes beyond the
+// code space), no control characters, at most kLongestProfileName
+// characters. Empty names are answered apart.
+bool IsAcceptableProfileName(const QL50::str& name);
 
 // The profile manager while the session has one, else null.
 ProfileManager* GetProfileManager();

@@ -6,6 +6,7 @@
 #include "game/core/storage_manager.h"
 
 #include "core/platform/prefs_db.h"
+#include "host/os/read_only_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,86 @@ TEST_F(ProfileManagerTest, NewProfilesTakeTheNextIndexAndRefuseEmptyOrTakenNames
     EXPECT_EQ(identificators.size(), 3u);
     for (const std::string& identificator : identificators)
         EXPECT_NE(std::atoll(identificator.c_str()), 0) << identificator;
+}
+
+TEST_F(ProfileManagerTest, NamesTheNewPlayerDialogCouldNotGiveAreRefusedWhateverTheCaller)
+{
+    StartManagers();
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("Ann"), 0);
+    struct Case
+    {
+        const char* name;
+        const char* lua; // a Lua expression for the name
+        int result;
+    };
+    const Case cases[] = {
+        {"an overlong NUL", R"("\192\128")", 3},
+        {"an overlong slash", R"("\224\128\175")", 3},
+        {"a surrogate", R"("\237\160\128")", 3},
+        {"bytes that are never UTF-8", R"("\255\254")", 3},
+        {"a lone continuation byte", R"("ab\128")", 3},
+        {"a cut sequence", R"("ab\226\130")", 3},
+        {"beyond the code space", R"("\244\144\128\128")", 3},
+        {"an embedded NUL", R"("ab\0cd")", 3},
+        {"a tab", R"("ab\tcd")", 3},
+        {"DEL", R"("ab\127")", 3},
+        {"a C1 control", R"("ab\194\133")", 3},
+        {"a hundred thousand characters", R"(string.rep("x", 100000))", 3},
+        {"seventeen characters", R"("abcdefghijklmnopq")", 3},
+        {"sixteen characters", R"("abcdefghijklmnop")", 0},
+        {"sixteen characters of two bytes", R"(string.rep("\195\169", 16))", 0},
+        {"letters beyond Latin", R"("\230\151\165\230\156\172")", 0},
+        {"a character of four bytes", R"("\240\159\152\128")", 0},
+    };
+    int made = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int warningsBefore = int(LogLinesWith("WARNING").size());
+        ASSERT_EQ(Script().DoLuaString((std::string("answer = CreateAndSwitchToNewUser(") + c.lua + ")").c_str()), 0);
+        EXPECT_EQ(Script().GetGlobalNumber("answer"), c.result);
+        made += c.result == 0 ? 1 : 0;
+        EXPECT_EQ(Profiles().GetUserCount(), made);
+        EXPECT_EQ(int(LogLinesWith("WARNING").size()), warningsBefore + (c.result == 3 ? 1 : 0));
+    }
+    EXPECT_EQ(Profiles().GetProfileName(0), str("ann"));
+}
+
+TEST_F(ProfileManagerTest, AProfileThatCannotBeStoredIsNotMadeAndTheOthersStay)
+{
+    StartManagers();
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ann"), 0);
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("bob"), 0);
+    DestroyStorageManager();
+    DestroyProfileManager();
+
+    const std::string database = UserPath("prefsdb.dat");
+    if (!host::os::testing::SetReadOnly(database, true))
+        GTEST_SKIP() << "this machine lets no test make a file read-only";
+    struct Restore
+    {
+        std::string path;
+        ~Restore() { host::os::testing::SetReadOnly(path, false); }
+    } restore{database};
+    StartManagers();
+    ASSERT_EQ(Profiles().GetUserCount(), 2);
+    int created = 0;
+    Subscribe(new SimpleHandler<ProfileManagerTest>(this, &ProfileManagerTest::CountCreated),
+              Profiles().UserCreated);
+    EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 4);
+    EXPECT_NE(std::string(Profiles().GetLastSaveError().c_str()).find("readonly"), std::string::npos)
+        << Profiles().GetLastSaveError().c_str();
+    EXPECT_EQ(Profiles().GetUserCount(), 2);
+    EXPECT_EQ(Profiles().GetCurrentUser(), 1);
+    EXPECT_EQ(Names(), "ann bob ");
+    EXPECT_EQ(m_created, created);
+    EXPECT_EQ(LogLinesWith("could not be saved").size(), 1u);
+
+    DestroyStorageManager();
+    DestroyProfileManager();
+    host::os::testing::SetReadOnly(database, false);
+    StartManagers();
+    EXPECT_EQ(Names(), "ann bob ");
+    EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 0) << "the name was never taken";
 }
 
 TEST_F(ProfileManagerTest, ANewIdentificatorAvoidsNumbersThatSaveFilesStillUse)
@@ -315,7 +396,8 @@ TEST_F(ProfileManagerTest, RestartingTheStoryDeletesStoresZeroToEightAndKeepsThe
     preferences.value->Get() = 41;
 
     GetStorageManager()->DeleteUserStoreFiles();
-    EXPECT_EQ(UserFiles(), (std::vector<std::string>{id + "_9.dat", "other_2.dat", "prefsdb.dat"}));
+    EXPECT_EQ(UserFiles(),
+              (std::vector<std::string>{id + "_9.dat", "other_2.dat", "prefsdb.dat", "prefsdb.dat.good"}));
     EXPECT_EQ(game.value->Peek(), 0u);
     EXPECT_EQ(preferences.value->Peek(), 41u);
     EXPECT_EQ(ReadUserFile(id + "_9.dat"), std::string("\x29\0\0\0", 4));

@@ -50,6 +50,8 @@ const char* const kNewProfileScript = "scripts/new_profile_dialog.lua";
 const char* const kReallyExitScript = "scripts/window/really_exit_window.lua";
 const char* const kProfilesScript = "scripts/window/profiles_window.lua";
 const char* const kReallyExitName = "really_exit";
+const char* const kNoticeScript = "scripts/window/notice_dialog.lua";
+const char* const kNoticeName = "notice";
 const char* const kCheatRegion = "ui_menu_rg_cheatregion";
 // Hover, press and release; hit on the picture's rectangle.
 constexpr uint32_t kCheatRegionActivity = 7;
@@ -203,6 +205,16 @@ void MainMenuSurface::OnPlayClicked(const std::shared_ptr<ItemButton>&)
     StartGame();
 }
 
+void MainMenuSurface::ShowStartNotice()
+{
+    ProfileManager* profiles = GetProfileManager();
+    const str notice = profiles != nullptr ? profiles->TakeStartNotice() : str();
+    if (notice.IsEmpty())
+        return;
+    if (TWindowManager* manager = GetWindowManager())
+        manager->DisplayDialog(kNoticeScript, GetLocalizedText(notice), str(), kNoticeName);
+}
+
 void MainMenuSurface::StopWaitingForProfile()
 {
     if (!m_waitingForProfile)
@@ -351,6 +363,8 @@ void MainMenuSurface::Activate()
 void MainMenuSurface::OnVisibleStatusChanged(ElementVisibility::Visibility status)
 {
     ParalaxSurface::OnVisibleStatusChanged(status);
+    if (status == ElementVisibility::kShown)
+        ShowStartNotice();
     if (status != ElementVisibility::kAppearing || !IsGameCompleted())
         return;
     GamePreferencesStore* preferences = GetGamePreferencesStore();

@@ -70,6 +70,9 @@ private:
     void AddMenuButton(const char* name, const char* normal, const char* pressed, const char* hover,
                        void (MainMenuSurface::*click)(const std::shared_ptr<ItemButton>&));
     void StopWaitingForProfile();
+    // What the profile manager has to tell about the player list, in the
+    // notice dialog, once.
+    void ShowStartNotice();
 
     bool m_subscribedToSwitches = false;
     bool m_waitingForProfile = false;

@@ -23,6 +23,9 @@ struct DynamicTextureInfo
 
     QL50::str name;
     QL50::str alpha;
+    // Where the picture lies under the assets folder, for messages; empty
+    // for an entry not loaded from a file.
+    QL50::str path;
     int width = 0;
     int height = 0;
     std::shared_ptr<QL50::TTexture> texture;

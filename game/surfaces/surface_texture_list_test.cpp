@@ -114,6 +114,17 @@ TEST_F(SurfaceTextureListTest, EntriesLoadFromThePathAndAreFoundInAnyLetterCase)
     EXPECT_EQ(list.Find("b.png")->texture->GetWidth(), 2) << "the file is the path followed by the name";
 }
 
+TEST_F(SurfaceTextureListTest, AMissingPictureIsNamedByItsPathUnderTheAssets)
+{
+    MakeFiles();
+    SurfaceTextureList list;
+    ASSERT_EQ(LoadTable(list, "{{image='a.png', width=8, height=4}, {image='clouds.png', width=2, height=2}}",
+                        "user:tex/"),
+              "");
+    list.LoadAllNow();
+    EXPECT_EQ(FatalOf([&] { list.IsLoaded(); }), "Texture user:tex/clouds.png failed during load");
+}
+
 TEST_F(SurfaceTextureListTest, LoadsQueueInTheBackgroundUntilForced)
 {
     MakeFiles();

@@ -2,9 +2,11 @@
 
 #include "host/os/directory.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -90,9 +92,55 @@ bool RemoveFile(const std::string& path)
     return !path.empty() && unlink(path.c_str()) == 0;
 }
 
+namespace {
+
+SyncObserver g_syncObserver = nullptr;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
 bool RenameFile(const std::string& from, const std::string& to)
 {
-    return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
+    if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    // The rename has happened whatever the sync says: a failed sync leaves
+    // the file where a reader finds it, only less sure to outlive a crash.
+    SyncFolder(FolderOf(to));
+    return true;
+}
+
+bool SyncStream(std::FILE* stream)
+{
+    if (stream == nullptr || std::fflush(stream) != 0)
+        return false;
+    if (g_syncObserver != nullptr)
+        g_syncObserver("file");
+    // A device or pipe has nothing to wait for.
+    return fsync(fileno(stream)) == 0 || errno == EINVAL;
+}
+
+bool SyncFolder(const std::string& path)
+{
+    if (g_syncObserver != nullptr)
+        g_syncObserver("folder " + path);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+void SetSyncObserver(SyncObserver observer)
+{
+    g_syncObserver = observer;
 }
 
 } // namespace host::os

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Paths of the file system and what they name.
@@ -28,7 +29,19 @@ bool CanReadWrite(const std::string& path);
 
 bool RemoveFile(const std::string& path);
 // Gives the file the new path in one step, replacing a file that has it:
-// a reader sees the old file or the new one, never a part of either.
+// a reader sees the old file or the new one, never a part of either. The
+// folder is then synced, so that the new name survives a power cut.
 bool RenameFile(const std::string& from, const std::string& to);
+
+// Hands what was written to the stream to the system and waits until the
+// disk holds it.
+bool SyncStream(std::FILE* stream);
+// Waits until the disk holds the folder's entries (new names, renames).
+bool SyncFolder(const std::string& path);
+
+// Test seam: told of every sync, "file" or "folder <path>", before it is
+// made. Null for none.
+using SyncObserver = void (*)(const std::string& what);
+void SetSyncObserver(SyncObserver observer);
 
 } // namespace host::os

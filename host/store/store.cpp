@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace host::store {
 
@@ -61,6 +63,43 @@ bool Exists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// The size of the file in bytes; -1 when there is none.
+int64_t SizeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : -1;
+}
+
+// Copies the file whole through a temporary beside the target, synced before
+// it takes the target's name: the target is the old copy or the new one.
+bool CopyWhole(const std::string& from, const std::string& to)
+{
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    const std::string temporary = to + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    bool copied = out != nullptr;
+    char buffer[1 << 14];
+    while (copied) {
+        const size_t read = std::fread(buffer, 1, sizeof buffer, in);
+        if (read == 0) {
+            copied = std::ferror(in) == 0;
+            break;
+        }
+        copied = std::fwrite(buffer, 1, read, out) == read;
+    }
+    std::fclose(in);
+    if (out != nullptr) {
+        copied = copied && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+        copied = std::fclose(out) == 0 && copied;
+    }
+    if (copied && std::rename(temporary.c_str(), to.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 // Errors that mean the file itself is not a usable store, as opposed to one
@@ -124,17 +163,76 @@ Store::Store() = default;
 
 Store::~Store() = default;
 
-bool Store::Open(const std::string& path)
+bool Store::Open(const std::string& path, const std::string& goodCopyPath)
 {
     Close();
+    m_path = path;
+    m_goodCopy = goodCopyPath;
     m_movedAside.clear();
+    m_lastError.clear();
+    m_found = Found::kUsable;
+    m_changesCopied = -1;
+    bool unreadable = false;
+    // A store of no bytes opens as a new one, but a store is never written
+    // empty: it is one whose content was lost.
+    const bool lost = SizeOf(path) == 0;
+    if (!lost) {
+        if (OpenDatabase(path, unreadable)) {
+            if (!m_goodCopy.empty() && SizeOf(m_goodCopy) <= 0)
+                WriteGoodCopy();
+            else
+                m_changesCopied = sqlite3_total_changes(m_db->handle);
+            return true;
+        }
+        if (!unreadable)
+            return false;
+        MoveAside(path);
+    } else {
+        std::remove(path.c_str());
+    }
+    if (RestoreGoodCopy(path)) {
+        m_found = Found::kRestored;
+        m_changesCopied = sqlite3_total_changes(m_db->handle);
+        return true;
+    }
+    m_found = Found::kStartedEmpty;
+    return OpenDatabase(path, unreadable);
+}
+
+bool Store::RestoreGoodCopy(const std::string& path)
+{
+    if (m_goodCopy.empty() || SizeOf(m_goodCopy) <= 0 || !CopyWhole(m_goodCopy, path))
+        return false;
     bool unreadable = false;
     if (OpenDatabase(path, unreadable))
         return true;
-    if (!unreadable)
+    // The copy is no better: the store starts afresh, and the next commit
+    // writes a good copy again.
+    std::remove(path.c_str());
+    return false;
+}
+
+void Store::WriteGoodCopy()
+{
+    if (!m_db || m_goodCopy.empty())
+        return;
+    const int64_t changes = sqlite3_total_changes(m_db->handle);
+    if (changes == m_changesCopied)
+        return;
+    // Between commits the file holds exactly the committed state.
+    if (CopyWhole(m_path, m_goodCopy))
+        m_changesCopied = changes;
+}
+
+bool Store::Failed()
+{
+    if (!m_db)
         return false;
-    MoveAside(path);
-    return OpenDatabase(path, unreadable);
+    m_lastError = sqlite3_errmsg(m_db->handle);
+    const int code = sqlite3_system_errno(m_db->handle);
+    if (code != 0)
+        m_lastError += std::string(" (") + std::strerror(code) + ")";
+    return false;
 }
 
 bool Store::OpenDatabase(const std::string& path, bool& unreadable)
@@ -159,7 +257,10 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
         }
     }
     sqlite3_finalize(check);
-    if (result == SQLITE_OK)
+    // A file the process may only read still holds its players: it opens
+    // for reading (sqlite falls back to that), and every write is refused
+    // with its reason instead.
+    if (result == SQLITE_OK && sqlite3_db_readonly(db->handle, "main") != 1)
         result = sqlite3_exec(db->handle, kSchema, nullptr, nullptr, nullptr);
     // Statements that do not prepare mean tables of another shape.
     for (int i = 0; i < kStatementCount && result == SQLITE_OK; ++i)
@@ -199,8 +300,12 @@ bool Store::Commit()
 {
     if (!m_db)
         return false;
-    const bool committed = m_db->Run(kCommit);
-    return m_db->EnsureTransaction() && committed;
+    const bool committed = m_db->Run(kCommit) || Failed();
+    if (committed) {
+        m_lastError.clear();
+        WriteGoodCopy();
+    }
+    return (m_db->EnsureTransaction() || Failed()) && committed;
 }
 
 ViewId Store::FindView(ViewId parent, const std::string& name)
@@ -216,12 +321,14 @@ ViewId Store::FindView(ViewId parent, const std::string& name)
 ViewId Store::MakeView(ViewId parent, const std::string& name)
 {
     const ViewId found = FindView(parent, name);
-    if (found || !m_db || !m_db->EnsureTransaction())
+    if (found || !m_db)
         return found;
+    if (!m_db->EnsureTransaction())
+        return Failed();
     sqlite3_stmt* statement = m_db->Use(kAddView);
     sqlite3_bind_int64(statement, 1, parent);
     sqlite3_bind_text(statement, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
-    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
+    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : Failed();
 }
 
 std::vector<ViewId> Store::Items(ViewId parent)
@@ -239,12 +346,14 @@ std::vector<ViewId> Store::Items(ViewId parent)
 
 ViewId Store::AddItem(ViewId parent)
 {
-    if (!m_db || !m_db->EnsureTransaction())
+    if (!m_db)
         return 0;
+    if (!m_db->EnsureTransaction())
+        return Failed();
     sqlite3_stmt* statement = m_db->Use(kAddView);
     sqlite3_bind_int64(statement, 1, parent);
     sqlite3_bind_null(statement, 2);
-    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
+    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : Failed();
 }
 
 bool Store::RemoveView(ViewId view)
@@ -276,15 +385,17 @@ bool Store::Get(ViewId view, const std::string& key, Bytes& value)
 
 bool Store::Put(ViewId view, const std::string& key, const Bytes& value)
 {
-    if (!m_db || !m_db->EnsureTransaction())
+    if (!m_db)
         return false;
+    if (!m_db->EnsureTransaction())
+        return Failed();
     sqlite3_stmt* statement = m_db->Use(kPut);
     sqlite3_bind_int64(statement, 1, view);
     sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
     // A zero-length blob must still be a blob, not NULL.
     sqlite3_bind_blob(statement, 3, value.empty() ? "" : static_cast<const void*>(value.data()),
                       int(value.size()), SQLITE_TRANSIENT);
-    return m_db->Run(kPut);
+    return m_db->Run(kPut) || Failed();
 }
 
 } // namespace host::store

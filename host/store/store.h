@@ -27,10 +27,22 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // How the last Open found the file.
+    enum class Found
+    {
+        kUsable,       // a store, or no file yet
+        kRestored,     // damaged or empty: the good copy took its place
+        kStartedEmpty, // damaged or empty, and no good copy to take its place
+    };
+
     // Opens the file, creating it when absent. A file that is not a readable
-    // store is first moved to a new name beside it (see MovedAsidePath) and a
-    // fresh store is made. False when no store can be opened at the path.
-    bool Open(const std::string& path);
+    // store is first moved to a new name beside it (see MovedAsidePath); a
+    // file of no bytes is a store that lost everything. Either is replaced by
+    // the good copy when one is given and usable, else a fresh store is
+    // made. After every commit that changed the file (and once at the open,
+    // when there is none) the file is copied to the good copy's path. False
+    // when no store can be opened at the path.
+    bool Open(const std::string& path, const std::string& goodCopyPath = std::string());
     bool IsOpen() const;
     // Discards what was not committed.
     void Close();
@@ -38,6 +50,11 @@ public:
 
     // Where an unreadable file was moved by the last Open; empty when none was.
     const std::string& MovedAsidePath() const { return m_movedAside; }
+    Found HowFound() const { return m_found; }
+    // Why the last change, commit or open that failed did so, in the
+    // system's words ("database or disk is full", "Read-only file system");
+    // empty while nothing failed.
+    const std::string& LastError() const { return m_lastError; }
 
     // The named subview, or 0 when there is none.
     ViewId FindView(ViewId parent, const std::string& name);
@@ -60,9 +77,17 @@ private:
     struct Database;
     bool OpenDatabase(const std::string& path, bool& unreadable);
     void MoveAside(const std::string& path);
+    bool RestoreGoodCopy(const std::string& path);
+    void WriteGoodCopy();
+    bool Failed(); // notes the database's error; false
 
     std::unique_ptr<Database> m_db; // one thread at a time
+    std::string m_path;
+    std::string m_goodCopy;
     std::string m_movedAside;
+    std::string m_lastError;
+    Found m_found = Found::kUsable;
+    int64_t m_changesCopied = -1; // the change count the good copy holds
 };
 
 } // namespace host::store

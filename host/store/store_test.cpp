@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace host::store {
@@ -175,6 +177,115 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndAFreshOneMade)
         ASSERT_TRUE(store.Put(view, "k", B("v")));
         ASSERT_TRUE(store.Commit());
     }
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const std::string&)> spoil;
+        bool aside;
+    } cases[] = {
+        {"cut", [](const std::string& bytes) { return bytes.substr(0, 1000); }, true},
+        {"zeroed", [](const std::string& bytes) { return std::string(bytes.size(), '\0'); }, true},
+        {"bits flipped in a table's page",
+         [](const std::string& bytes) {
+             std::string flipped = bytes;
+             for (size_t at = 4096; at < 4096 + 16 && at < flipped.size(); ++at)
+                 flipped[at] = char(flipped[at] ^ 0x5A);
+             return flipped;
+         },
+         true},
+        {"no bytes", [](const std::string&) { return std::string(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string good = m_path + ".good";
+        {
+            Store store;
+            ASSERT_TRUE(store.Open(m_path, good));
+            EXPECT_EQ(store.HowFound(), Store::Found::kUsable);
+            const ViewId users = store.MakeView(kRootView, "users");
+            for (const char* name : {"ann", "bob", "cid"})
+                ASSERT_TRUE(store.Put(store.AddItem(users), "name", B(name)));
+            ASSERT_TRUE(store.Commit());
+            EXPECT_TRUE(ReadAll(good) == ReadAll(m_path))
+                << "the copy is the committed file: " << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+            ASSERT_TRUE(store.Put(users, "pending", B("never committed")));
+        }
+        const std::string committed = ReadAll(m_path);
+        ASSERT_GT(committed.size(), 4096u + 16u);
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
+        {
+            Store store;
+            ASSERT_TRUE(store.Open(m_path, good));
+            EXPECT_EQ(store.HowFound(), Store::Found::kRestored);
+            EXPECT_EQ(!store.MovedAsidePath().empty(), c.aside);
+            const ViewId users = store.FindView(kRootView, "users");
+            std::string names;
+            for (ViewId user : store.Items(users))
+                names += ValueOf(store, user, "name") + " ";
+            EXPECT_EQ(names, "ann bob cid ");
+            EXPECT_EQ(ValueOf(store, users, "pending"), "<none>");
+        }
+
+        // Without a good copy the store starts empty, and says so.
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
+        std::remove(good.c_str());
+        Store store;
+        ASSERT_TRUE(store.Open(m_path, good));
+        EXPECT_EQ(store.HowFound(), Store::Found::kStartedEmpty);
+        EXPECT_EQ(store.FindView(kRootView, "users"), 0);
+    }
+}
+
+TEST_F(StoreTest, AGoodCopyThatIsDamagedTooGivesAnEmptyStoreAndIsWrittenAgainAtTheNextCommit)
+{
+    const std::string good = m_path + ".good";
+    std::ofstream(m_path, std::ios::binary) << "damaged";
+    std::ofstream(good, std::ios::binary) << "damaged as well";
+    Store store;
+    ASSERT_TRUE(store.Open(m_path, good));
+    EXPECT_EQ(store.HowFound(), Store::Found::kStartedEmpty);
+    ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
+    ASSERT_TRUE(store.Commit());
+    EXPECT_TRUE(ReadAll(good) == ReadAll(m_path)) << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+}
+
+TEST_F(StoreTest, AWriteThatCannotReachTheFileIsRefusedWithTheSystemsReason)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("old")));
+        ASSERT_TRUE(store.Commit());
+    }
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    // A reader that holds its lock keeps every commit out, as a disk that
+    // takes nothing would.
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM rows;", nullptr, nullptr, nullptr), SQLITE_OK);
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_TRUE(store.LastError().empty());
+    const ViewId view = store.FindView(kRootView, "v");
+    ASSERT_TRUE(store.Put(view, "k", B("new")));
+    sqlite3_busy_timeout(reader, 0);
+    EXPECT_FALSE(store.Commit());
+    EXPECT_NE(store.LastError(), "");
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_TRUE(store.Commit()) << "the change is still pending";
+    EXPECT_TRUE(store.LastError().empty());
 }
 
 TEST_F(StoreTest, ADatabaseOfAnotherShapeIsMovedAside)
