@@ -159,11 +159,11 @@ TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameRes
         return true;
     });
     play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    play.Add("jewels won, the HUD's menu", [&](auto&) {
+    play.Add("jewels won", [&](auto&) {
         seen.atTheStudy = StoreFilesOf(UserData(), seen.id);
         game::GetGameStateStore()->Jewels->Get() = 4321;
-        ClickHudMenu();
-    }, ExitQuestionShown);
+    }, [](auto&) { return true; });
+    AddMainMenuThroughPause(play, "the main menu");
     play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
             return false;
