@@ -94,17 +94,28 @@ void BM_SessionSetUpAndTearDown(benchmark::State& state)
 void BM_DofileAndPreferencesBaseline(benchmark::State& state)
 {
     SampleFolder& folder = Folder();
+    // The content's scripts run one another by paths relative to the assets
+    // folder ("scripts/kit.lua"), as the game's file index finds them: plain
+    // dofile only finds them from there.
+    const std::filesystem::path assets = folder.root + "/assets";
+    std::filesystem::current_path(assets);
+    bool failed = false;
     for (auto _ : state) {
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
         for (const char* script : kContentScripts) {
-            if (luaL_dofile(L, (folder.root + "/assets/" + script).c_str()) != 0)
+            if (!failed && luaL_dofile(L, script) != 0) {
                 state.SkipWithError(lua_tostring(L, -1));
+                failed = true;
+            }
             lua_settop(L, 0);
         }
         lua_close(L);
         { TPrefsDB prefs(true); benchmark::DoNotOptimize(prefs.GetUserCount()); }
+        if (failed)
+            break;
     }
+    std::filesystem::current_path(folder.root);
 }
 
 } // namespace

@@ -286,7 +286,15 @@ TEST_F(LuaParticleSystemTest, ARandomRangeWithoutBoundsFailsItsParticlesOnly)
         SCOPED_TRACE(script);
         TLuaParticleSystem system;
         Run(system, script);
+        // Every particle is made, each left at the renderer's defaults where
+        // its set-up failed, and the system lives on.
+        ASSERT_EQ(system.GetParticleCount(), 4u);
+        const float* defaults = system.GetRenderer().GetDefaultParticle();
+        const int size = system.GetRenderer().GetDefaultParticleSize();
+        for (const float* record : system.GetCollection().GetLive())
+            EXPECT_EQ(std::vector<float>(record, record + size), std::vector<float>(defaults, defaults + size));
         system.Update(16);
+        EXPECT_EQ(system.GetParticleCount(), 4u);
     }
 }
 

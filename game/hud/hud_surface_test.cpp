@@ -585,11 +585,19 @@ TEST_F(HudSurfaceTest, ASavedSelectedBonusThatIsNoneOfTheThreeIsDroppedWithoutRe
 TEST_F(HudSurfaceTest, AHudDestroyedAfterTheSessionAndAnimationsTouchesNothingOfTheirs)
 {
     Load();
+    ASSERT_NE(GetSession(), nullptr);
+    ASSERT_TRUE(IsRegisteredLuaFunction("UpdateHudCoinsCounter"));
     TearDownSession();
     DestroySession();
     DestroyAnimationManager();
     DestroyGameStateStore();
     hud.reset();
+    // The HUD took its own functions away and brought back nothing of what
+    // went before it.
+    EXPECT_FALSE(IsRegisteredLuaFunction("UpdateHudCoinsCounter"));
+    EXPECT_EQ(GetSession(), nullptr);
+    EXPECT_EQ(GetAnimationManager(), nullptr);
+    EXPECT_EQ(GetGameStateStore(), nullptr);
     // The fixture's tear-down finds nothing left to undo.
     CreateAnimationManager();
     CreateGameStateStore();

@@ -84,8 +84,7 @@ protected:
 
 TEST_F(SceneCursorTest, EnteringAndLeavingAnItemSetTheCursorOfItsState)
 {
-    if (Cursor::GetInstance() == nullptr)
-        GTEST_SKIP() << "no cursor";
+    ASSERT_NE(Cursor::GetInstance(), nullptr) << "the fixture makes the cursor";
     LogicalClickableItem& lamp = Lamp();
     struct Case
     {
@@ -110,8 +109,7 @@ TEST_F(SceneCursorTest, EnteringAndLeavingAnItemSetTheCursorOfItsState)
 
 TEST_F(SceneCursorTest, AFlavourSpotShowsItsCursorOnlyInItsActiveStates)
 {
-    if (Cursor::GetInstance() == nullptr)
-        GTEST_SKIP() << "no cursor";
+    ASSERT_NE(Cursor::GetInstance(), nullptr) << "the fixture makes the cursor";
     m_script.DoLuaString(R"lua(__spot = {item = "painting", states = {
         {state = 6002, want_mouse_over_tooltip = "Look", sets = {{asset = "lamp", screen = "room"}}},
         {state = 6500, want_mouse_over_tooltip = "Look", sets = {{asset = "lamp", screen = "room"}}},
@@ -135,8 +133,7 @@ TEST_F(SceneCursorTest, AFlavourSpotShowsItsCursorOnlyInItsActiveStates)
 
 TEST_F(SceneCursorTest, TheCursorResetsUnlessItIsBlocked)
 {
-    if (Cursor::GetInstance() == nullptr)
-        GTEST_SKIP() << "no cursor";
+    ASSERT_NE(Cursor::GetInstance(), nullptr) << "the fixture makes the cursor";
     SwitchCursorClass("default");
     SwitchCursor("pick", "Take");
     EXPECT_EQ(Shown(), "default|pick|Take");
@@ -164,8 +161,7 @@ TEST_F(SceneCursorTest, WithoutACursorNamesAreEmptyAndThePointerStandsAtTheOrigi
 
 TEST_F(SceneCursorTest, AnOpenGateShowsWhereItLeads)
 {
-    if (Cursor::GetInstance() == nullptr)
-        GTEST_SKIP() << "no cursor";
+    ASSERT_NE(Cursor::GetInstance(), nullptr) << "the fixture makes the cursor";
     // The table again, with the secondaries the gates show.
     std::string cursors = test::kCursorFixtureTable;
     const std::string use = R"({ secondary_name = "use", set_name = "cursors_pr_use", offset = { 40, 0 } })";

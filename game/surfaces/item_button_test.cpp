@@ -325,8 +325,16 @@ TEST_F(ItemButtonBehaviour, AButtonThatDiesBeforeItsItemTakesItsHookAway)
 TEST_F(ItemButtonBehaviour, AButtonOutlivingItsItemsDiesCleanly)
 {
     auto button = MakeButton();
+    VisualItem* item = m_items->GetSet("b_pr_ok", false)->GetItem(0);
+    ASSERT_EQ(item->RenderEvent.size(), 1u);
+    const std::weak_ptr<GeneralSubscriber> hook = item->RenderEvent.front();
+    const std::weak_ptr<ItemButton> alive = button;
     m_items.reset();
+    // The hook went with its item, so the button has nothing left to take
+    // away, and nothing of the item's keeps the button alive.
+    EXPECT_TRUE(hook.expired());
     button.reset();
+    EXPECT_TRUE(alive.expired());
 }
 
 } // namespace
