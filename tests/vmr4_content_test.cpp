@@ -57,10 +57,9 @@ TEST_F(SampleContent, AFailedStartEndsThroughTheInitPathWithExitCodeOne)
         std::function<void(const std::string& assets)> spoil;
         const char* line;
     };
+    // A main script that is missing altogether is caught before the engine
+    // starts, with the assets folder's message (see the close-and-saves tests).
     const Case cases[] = {
-        {"no main script",
-         [](const std::string& assets) { std::filesystem::remove(assets + "scripts/mainloop.lua"); },
-         "ERROR: The main script scripts/mainloop.lua is missing. The game cannot start."},
         {"an error in the main script",
          [](const std::string& assets) {
              std::ofstream(assets + "scripts/mainloop.lua", std::ios::app)

@@ -36,6 +36,22 @@ protected:
         board->states[CodeSurface::kRewardItem] = 1002;
     }
 
+    // The opening the sample's lock plays, as its content defines it.
+    std::shared_ptr<KeyedAnimation> OpenAnimation()
+    {
+        return Manager().GetAnimation(CodeSurface::kOpenAnimation, false);
+    }
+
+    // The sample's lock without its opening.
+    static std::string WithoutOpenAnimation()
+    {
+        std::string lua = test::ContentFile("minigames/codelock/visual_item_surface.lua");
+        const std::size_t from = lua.find("  surface_items_animations = {");
+        const std::size_t to = lua.find("\n  },\n", from);
+        lua.erase(from, to + 5 - from);
+        return lua;
+    }
+
     std::shared_ptr<CodeSurface> Lock()
     {
         auto lock = Make<CodeSurface>("ag_codelock_zoomin", kLock);
@@ -87,8 +103,8 @@ TEST_F(CodeSurfaceTest, TheCodeOpensAtItsFifthDigitAndNothingElseDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);
         board->states[CodeSurface::kRewardItem] = 1002;
-        const auto secret = RegisterAnimation(CodeSurface::kOpenAnimation);
         auto lock = Lock();
+        const auto secret = OpenAnimation();
         Take();
         Enter(*lock, c.digits);
         EXPECT_EQ(LitStars(*lock), c.stars);
@@ -146,10 +162,11 @@ TEST_F(CodeSurfaceTest, ALockMadeAnewAfterItsItemWasGivenOutShowsOpenAndTakesNoC
         for (const bool withAnimation : {true, false}) {
             SCOPED_TRACE(std::to_string(state) + (withAnimation ? " with" : " without") + " the animation");
             board->states[CodeSurface::kRewardItem] = state;
-            std::shared_ptr<KeyedAnimation> secret;
-            if (withAnimation)
-                secret = RegisterAnimation(CodeSurface::kOpenAnimation);
+            AddFile("scene/visual_item_surface.lua",
+                    withAnimation ? test::ContentFile("minigames/codelock/visual_item_surface.lua")
+                                  : WithoutOpenAnimation());
             auto lock = Lock();
+            std::shared_ptr<KeyedAnimation> secret = withAnimation ? OpenAnimation() : nullptr;
             Take();
             EXPECT_TRUE(lock->IsOpen());
             EXPECT_EQ(LitStars(*lock), 5);

@@ -187,9 +187,9 @@ bool Store::Open(const std::string& path, const std::string& goodCopyPath)
         if (!unreadable)
             return false;
         MoveAside(path);
-    } else {
-        std::remove(path.c_str());
     }
+    // An empty file is kept as it is (its owner may have made it private
+    // before the first open): the database takes it as a new one.
     if (RestoreGoodCopy(path)) {
         m_found = Found::kRestored;
         m_changesCopied = sqlite3_total_changes(m_db->handle);
