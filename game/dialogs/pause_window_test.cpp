@@ -175,8 +175,9 @@ TEST_F(PauseWindowTest, AQuestionAnsweredNoGivesTheGameItsClocksBackUnlessThePau
         CloseTop();
         EXPECT_EQ(Clocks(), c.clocksAfter);
         ASSERT_EQ(events.size(), c.resumes);
-        if (c.resumes == 1)
+        if (c.resumes == 1) {
             EXPECT_EQ(events[0], "resume: music runs, game runs");
+        }
         if (c.underPause)
             CloseTop();
     }
