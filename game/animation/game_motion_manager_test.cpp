@@ -116,6 +116,34 @@ protected:
         Keeper().AddMotion("pipes", chain);
     }
 
+    struct SavedCallCase
+    {
+        const char* code;
+        const char* marks;
+        const char* noted;
+        int warnings;
+    };
+    // A saved call motion "L" holding the case's code, followed by "M", which
+    // always marks "|after": the code runs (or is refused) and the chain goes on.
+    void ExpectSavedCall(const SavedCallCase& c)
+    {
+        ASSERT_TRUE(Lua("marks = ''"));
+        g_noted.clear();
+        DestroyGameMotionManager();
+        WriteStore(StoreFile("s", 2,
+                             U32(5) + Record("L", 1, 3, 0.0f, {"M"}) + Text(c.code) + U32(5) +
+                                 Record("M", 1, 1, 0.0f, {}) + Text("Mark('|after')"),
+                             {"L"}));
+        Keeper();
+        const int before = Warnings("MOTION");
+        auto screen = Screen("s");
+        screen->LoadMotionStates();
+        Run(*screen, 2);
+        EXPECT_EQ(Marks(), std::string(c.marks) + "|after") << c.code;
+        EXPECT_EQ(g_noted, c.noted) << c.code;
+        EXPECT_EQ(Warnings("MOTION") - before, c.warnings) << c.code;
+    }
+
     const std::string kPipesFile = StoreFile("pipes", 2,
                                              U32(2) + Record("D7", 1, 1, 0.0f, {"L7"}) + U32(2000) + U32(5) +
                                                  Record("L7", 1, 1, 0.0f, {}) + Text("Mark('L7')"),
@@ -269,14 +297,7 @@ TEST_F(GameMotionManagerTest, RestoredLuaRunsOnlyOneCallOfAnAllowedFunction)
 {
     RegisterLuaFunction("Note", &Note);
     ASSERT_TRUE(Lua("Guides = { Hud = 'HudCharacterShow' }"));
-    struct Case
-    {
-        const char* code;
-        const char* marks;
-        const char* noted;
-        int warnings;
-    };
-    const Case cases[] = {
+    const SavedCallCase cases[] = {
         {"Mark('content')", "content", "", 0},
         {"  Note ( 'registered' ) ; ", "", "registered", 0},
         {"Mark(Guides.Hud)", "HudCharacterShow", "", 0},
@@ -284,23 +305,8 @@ TEST_F(GameMotionManagerTest, RestoredLuaRunsOnlyOneCallOfAnAllowedFunction)
         {"Mark(Mark('a'))", "", "", 1},
         {"dofile('scripts/evil.lua')", "", "", 1},
     };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(Lua("marks = ''"));
-        g_noted.clear();
-        DestroyGameMotionManager();
-        WriteStore(StoreFile("s", 2,
-                             U32(5) + Record("L", 1, 3, 0.0f, {"M"}) + Text(c.code) + U32(5) +
-                                 Record("M", 1, 1, 0.0f, {}) + Text("Mark('|after')"),
-                             {"L"}));
-        Keeper();
-        const int before = Warnings("MOTION");
-        auto screen = Screen("s");
-        screen->LoadMotionStates();
-        Run(*screen, 2);
-        EXPECT_EQ(Marks(), std::string(c.marks) + "|after") << c.code;
-        EXPECT_EQ(g_noted, c.noted) << c.code;
-        EXPECT_EQ(Warnings("MOTION") - before, c.warnings) << c.code;
-    }
+    for (const SavedCallCase& c : cases)
+        ExpectSavedCall(c);
 }
 
 // The game's own script holds the window library: a saved motion naming one of
@@ -311,14 +317,7 @@ TEST_F(GameMotionManagerTest, ASavedMotionInTheGameWindowScriptRunsNoLibraryFunc
     RegisterLuaFunction("Note", &Note);
     ASSERT_TRUE(ContentLua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
     AddFile("scripts/evil.lua", "Mark('evil')");
-    struct Case
-    {
-        const char* code;
-        const char* marks;
-        const char* noted;
-        int warnings;
-    };
-    const Case cases[] = {
+    const SavedCallCase cases[] = {
         {"Mark('content')", "content", "", 0},
         {"Note('registered')", "", "registered", 0},
         {"ReadFile('scripts/evil.lua')", "", "", 1},
@@ -326,23 +325,8 @@ TEST_F(GameMotionManagerTest, ASavedMotionInTheGameWindowScriptRunsNoLibraryFunc
         {"DoMainWindow('scripts/evil.lua')", "", "", 1},
         {"Color(1,2,3,4)", "", "", 1},
     };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(Lua("marks = ''"));
-        g_noted.clear();
-        DestroyGameMotionManager();
-        WriteStore(StoreFile("s", 2,
-                             U32(5) + Record("L", 1, 3, 0.0f, {"M"}) + Text(c.code) + U32(5) +
-                                 Record("M", 1, 1, 0.0f, {}) + Text("Mark('|after')"),
-                             {"L"}));
-        Keeper();
-        const int before = Warnings("MOTION");
-        auto screen = Screen("s");
-        screen->LoadMotionStates();
-        Run(*screen, 2);
-        EXPECT_EQ(Marks(), std::string(c.marks) + "|after") << c.code;
-        EXPECT_EQ(g_noted, c.noted) << c.code;
-        EXPECT_EQ(Warnings("MOTION") - before, c.warnings) << c.code;
-    }
+    for (const SavedCallCase& c : cases)
+        ExpectSavedCall(c);
 }
 
 TEST_F(GameMotionManagerTest, AnUnknownKindInTheFileIsOneWarningNotAFatalError)
