@@ -59,14 +59,18 @@ TEST_F(PasswordStore, AnUnwritableStoreFailsAndChangesNothing)
 {
     ASSERT_EQ(SavePassword(m_store, "abc", "abc"), PasswordSave::kSaved);
     const std::string hash = ReadPasswordHash(m_store);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through file permissions";
-    chmod(m_store.c_str(), 0400);
-    chmod((m_folder + "/config").c_str(), 0500);
-    EXPECT_EQ(SavePassword(m_store, "new", "new"), PasswordSave::kFailed);
-    EXPECT_EQ(SavePassword(m_store, "", ""), PasswordSave::kFailed);
+    // A store whose folder is a file cannot be written by anyone, root too.
+    const std::string blocked = m_folder + "/config/store.db/store.db";
+    EXPECT_EQ(SavePassword(blocked, "new", "new"), PasswordSave::kFailed);
+    EXPECT_EQ(SavePassword(blocked, "", ""), PasswordSave::kFailed);
     EXPECT_EQ(ReadPasswordHash(m_store), hash);
-    chmod(m_store.c_str(), 0600);
+    if (geteuid() != 0) {
+        chmod(m_store.c_str(), 0400);
+        chmod((m_folder + "/config").c_str(), 0500);
+        EXPECT_EQ(SavePassword(m_store, "new", "new"), PasswordSave::kFailed);
+        EXPECT_EQ(ReadPasswordHash(m_store), hash);
+        chmod(m_store.c_str(), 0600);
+    }
 }
 
 TEST(FallbackPanel, JumpsStayInsideTheForm)
