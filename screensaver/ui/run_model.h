@@ -36,6 +36,13 @@ struct RunSettings
 // outside those sets are ignored. Captions come out in UTF-8.
 RunSettings LoadRunSettings(const Items& items, const SaverValues& values);
 
+// Whether the display changes to the stored mode: only to a smaller one,
+// in both directions.
+inline bool ShouldChangeMode(int resWidth, int resHeight, int displayWidth, int displayHeight)
+{
+    return resWidth > 0 && resHeight > 0 && resWidth < displayWidth && resHeight < displayHeight;
+}
+
 // The password panel of the run form.
 constexpr int kPasswordPanelWidth = 177;
 constexpr int kPasswordPanelHeight = 113;
