@@ -153,6 +153,10 @@ void GlobalPointer(int& x, int& y)
 struct Canvas::Impl
 {
     SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    // Set from the event watch, which runs wherever SDL takes its events.
+    bool exposed = true;
+    bool watching = false;
     SDL_Renderer* renderer = nullptr;
     bool foreign = false;
     // The last picture drawn stays a texture while it is drawn again.
@@ -161,8 +165,27 @@ struct Canvas::Impl
     int pictureWidth = 0;
     int pictureHeight = 0;
 
+    static int Watch(void* self, SDL_Event* event)
+    {
+        Impl* impl = static_cast<Impl*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.windowID == impl->windowId &&
+            (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SHOWN ||
+             event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event->window.event == SDL_WINDOWEVENT_RESTORED))
+            impl->exposed = true;
+        return 1;
+    }
+
+    void StartWatching()
+    {
+        windowId = SDL_GetWindowID(window);
+        SDL_AddEventWatch(&Impl::Watch, this);
+        watching = true;
+    }
+
     ~Impl()
     {
+        if (watching)
+            SDL_DelEventWatch(&Impl::Watch, this);
         if (pictureTexture)
             SDL_DestroyTexture(pictureTexture);
         if (renderer)
@@ -216,6 +239,7 @@ std::unique_ptr<Canvas> Canvas::Create(const Options& options, std::string* erro
     Fonts::Get().AddUser();
     if (!AddRenderer(impl->window, impl->renderer, error))
         return nullptr;
+    impl->StartWatching();
     std::unique_ptr<Canvas> canvas(new Canvas(std::move(impl)));
     if (!options.hidden)
         canvas->Show();
@@ -235,6 +259,7 @@ std::unique_ptr<Canvas> Canvas::CreateForForeign(unsigned long nativeWindow, std
     Fonts::Get().AddUser();
     if (!AddRenderer(impl->window, impl->renderer, error))
         return nullptr;
+    impl->StartWatching();
     return std::unique_ptr<Canvas>(new Canvas(std::move(impl)));
 }
 
@@ -426,6 +451,13 @@ void Canvas::DrawPicture(const Picture& picture, const Rect& rect)
 void Canvas::Present()
 {
     SDL_RenderPresent(m_impl->renderer);
+}
+
+bool Canvas::TakeExposed()
+{
+    const bool exposed = m_impl->exposed;
+    m_impl->exposed = false;
+    return exposed;
 }
 
 bool Canvas::ReadPixels(const Rect& rect, std::vector<uint32_t>& argb)

@@ -91,6 +91,8 @@ int RunFallbackRunForm(const ModeData& data, const UiHooks& hooks)
             lastJump = now;
             dirty = true;
         }
+        if (canvas->TakeExposed())
+            dirty = true;
         if (done || !dirty)
             continue;
         canvas->Clear(host::canvas::kBlack);
@@ -148,6 +150,8 @@ int RunFallbackSettings(const ModeData& data, const UiHooks& hooks)
             if (event.kind == host::window::EventKind::ButtonDown && close.Contains(event.x, event.y))
                 done = true;
         }
+        if (canvas->TakeExposed())
+            dirty = true;
         if (done || !dirty)
             continue;
         canvas->Clear(host::canvas::kWhite);

@@ -286,6 +286,9 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 primary.player->SetVisible(!panelShown);
             dirty = true;
         }
+        for (Screen& screen : screens)
+            if (screen.canvas->TakeExposed())
+                dirty = true;
         if (dirty) {
             for (Screen& screen : screens) {
                 screen.canvas->Clear(host::canvas::kBlack);

@@ -177,6 +177,8 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
         }
         if (player)
             player->Pump();
+        if (canvas->TakeExposed())
+            dirty = true;
         if (code >= 0 || !dirty)
             continue;
 
