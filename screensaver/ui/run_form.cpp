@@ -44,7 +44,7 @@ void DrawPanel(Canvas& canvas, const RunSettings& settings, const RunInput& inpu
     const Rect panel{global.x - originX, global.y - originY, global.width, global.height};
     canvas.FillRect(panel, host::canvas::kWhite);
     canvas.DrawFrame(panel, kEdge);
-    host::canvas::TextStyle prompt = Text(1.0);
+    host::canvas::TextStyle prompt = Text(0.85);
     canvas.DrawText(settings.passwordPrompt, {panel.x + 8, panel.y + 6, panel.width - 16, 16}, prompt);
     DrawEdit(canvas, {panel.x + 8, panel.y + 26, panel.width - 16, 22}, Stars(input.Entry()), true,
              input.EntryRed() ? kRed : host::canvas::kWhite, 1.0);

@@ -3,6 +3,7 @@
 #include "host/os/open_url.h"
 #include "host/os/quit_signals.h"
 #include "host/window/video.h"
+#include "host/window/window.h"
 #include "screensaver/ui/saver_values.h"
 
 #include <chrono>
@@ -46,6 +47,10 @@ Video::Video(const UiHooks& hooks)
 {
     std::string error;
     m_ok = host::window::InitVideo(&error);
+    // The display's client libraries are loaded behind the video and are
+    // not made to be unloaded.
+    if (m_ok)
+        host::window::KeepLoadedLibraries();
     if (!m_ok)
         Log(hooks, "no display: " + error);
 }
