@@ -7,6 +7,7 @@
 #include "screensaver/ui/saver_values.h"
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #ifndef VMR4_SAVER_PLAYER_URL
@@ -122,10 +123,23 @@ void DrawRadio(Canvas& canvas, const Rect& rect, const std::string& caption, boo
 {
     const int side = int(13 * scale + 0.5);
     const Rect box{rect.x, rect.y + (rect.height - side) / 2, side, side};
-    canvas.FillRect(box, host::canvas::kWhite);
-    canvas.DrawFrame(box, kDark);
-    if (selected)
-        canvas.FillRect(Inset(box, std::max(3, side / 3)), kDark);
+    // A round button, row by row: a dark ring, white inside, a dark dot
+    // when selected.
+    const double radius = side / 2.0;
+    const double cx = box.x + radius, cy = box.y + radius;
+    for (int row = 0; row < side; ++row) {
+        const double dy = row + 0.5 - radius;
+        for (int column = 0; column < side; ++column) {
+            const double dx = column + 0.5 - radius;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance > radius)
+                continue;
+            Color color = host::canvas::kWhite;
+            if (distance > radius - 1.2 || (selected && distance < radius * 0.45))
+                color = kDark;
+            canvas.FillRect({int(cx + dx - 0.5), int(cy + dy - 0.5), 1, 1}, color);
+        }
+    }
     CaptionAt(canvas, caption, rect.x + side + int(4 * scale), rect, scale, host::canvas::kBlack);
 }
 
