@@ -52,8 +52,8 @@ struct Desktop
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", nullptr);
             _exit(127);
         }
         close(fds[1]);
@@ -68,8 +68,8 @@ struct Desktop
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        saver::WriteStoreText(root + "/config/velmor6-screensaver/store.db", saver::SaversKey(), "PlayerOverride",
-                              "present");
+        saver::WriteStoreText(root + "/config/velmor6-screensaver/store.db", saver::SaversKey(),
+                              "PlayerOverride", "present");
         x = host::x11::Display::Open(nullptr);
     }
 

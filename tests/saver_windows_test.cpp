@@ -66,8 +66,8 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", nullptr);
             _exit(127);
         }
         close(pipeFds[1]);
@@ -427,8 +427,9 @@ TEST_F(SaverWindows, SettingsDialogSizeAndPictures)
         m_hooks.dpi = c.dpi;
         m_data.hasPicture = true;
         m_data.pictureIsBmp = std::string(c.picture) != "jpeg";
-        m_data.picture = std::string(c.picture) == "bmp" ? TinyBmp()
-                         : std::string(c.picture) == "jpeg" ? TinyJpeg() : std::string("BM not a picture");
+        m_data.picture = std::string(c.picture) == "bmp"    ? TinyBmp()
+                         : std::string(c.picture) == "jpeg" ? TinyJpeg()
+                                                            : std::string("BM not a picture");
         int width = 0, height = 0;
         long movie = -2, below = -2;
         m_hooks.onPass = [&](int pass) {

@@ -95,8 +95,8 @@ bool FromSurface(SDL_Surface* loaded, Picture& picture, std::string* error)
     picture.rgba.resize(size_t(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int row = 0; row < rgba->h; ++row)
-        SDL_memcpy(&picture.rgba[size_t(row) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + row * rgba->pitch,
-                   size_t(rgba->w) * 4);
+        SDL_memcpy(&picture.rgba[size_t(row) * rgba->w * 4],
+                   static_cast<uint8_t*>(rgba->pixels) + row * rgba->pitch, size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -170,7 +170,8 @@ struct Canvas::Impl
         Impl* impl = static_cast<Impl*>(self);
         if (event->type == SDL_WINDOWEVENT && event->window.windowID == impl->windowId &&
             (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SHOWN ||
-             event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event->window.event == SDL_WINDOWEVENT_RESTORED))
+             event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event->window.event == SDL_WINDOWEVENT_RESTORED))
             impl->exposed = true;
         return 1;
     }
@@ -213,7 +214,9 @@ bool AddRenderer(SDL_Window* window, SDL_Renderer*& renderer, std::string* error
 
 } // namespace
 
-Canvas::Canvas(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Canvas::Canvas(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{
+}
 
 Canvas::~Canvas() = default;
 
@@ -431,12 +434,12 @@ void Canvas::DrawPicture(const Picture& picture, const Rect& rect)
     if (picture.Empty())
         return;
     Impl& impl = *m_impl;
-    if (!impl.pictureTexture || impl.pictureData != picture.rgba.data() || impl.pictureWidth != picture.width ||
-        impl.pictureHeight != picture.height) {
+    if (!impl.pictureTexture || impl.pictureData != picture.rgba.data() ||
+        impl.pictureWidth != picture.width || impl.pictureHeight != picture.height) {
         if (impl.pictureTexture)
             SDL_DestroyTexture(impl.pictureTexture);
-        impl.pictureTexture = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                picture.width, picture.height);
+        impl.pictureTexture = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
         if (!impl.pictureTexture)
             return;
         SDL_UpdateTexture(impl.pictureTexture, nullptr, picture.rgba.data(), picture.width * 4);
@@ -467,8 +470,8 @@ bool Canvas::ReadPixels(const Rect& rect, std::vector<uint32_t>& argb)
         return false;
     argb.assign(size_t(rect.width) * rect.height, 0);
     const SDL_Rect area = Sdl(rect);
-    return SDL_RenderReadPixels(m_impl->renderer, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(), rect.width * 4) ==
-           0;
+    return SDL_RenderReadPixels(m_impl->renderer, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                                rect.width * 4) == 0;
 }
 
 } // namespace host::canvas

@@ -53,7 +53,7 @@ void FakeMoviePlayer::SetFlashVars(const std::string& vars)
 void FakeMoviePlayer::Place(const MovieWindow& where, const MovieRect& area)
 {
     Record("Place " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
-                    std::to_string(area.width) + " " + std::to_string(area.height));
+           std::to_string(area.width) + " " + std::to_string(area.height));
     window = where;
     rect = area;
 }

@@ -177,7 +177,8 @@ int RunDetector(const ModeData& data, const UiHooks& hooks)
     DetectorModel model(required);
     std::unique_ptr<MoviePlayer> player = hooks.players ? hooks.players() : nullptr;
     if (player) {
-        player->OnCommand([&model](const std::string& command, const std::string&) { model.Command(command); });
+        player->OnCommand(
+            [&model](const std::string& command, const std::string&) { model.Command(command); });
         player->SetVisible(false);
         if (!player->Load(data.moviePath, ""))
             Log(hooks, "cannot play " + data.moviePath);

@@ -116,7 +116,8 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
     host::canvas::Mode desktop;
     if (ShouldChangeMode(settings.resWidth, settings.resHeight, primary.area.width, primary.area.height) &&
         host::canvas::CurrentMode(0, desktop)) {
-        modeChanged = primary.canvas->EnterFullScreenMode({settings.resWidth, settings.resHeight, desktop.refreshRate});
+        modeChanged =
+            primary.canvas->EnterFullScreenMode({settings.resWidth, settings.resHeight, desktop.refreshRate});
         if (!modeChanged)
             Log(hooks, "the display cannot switch to " + std::to_string(settings.resWidth) + "x" +
                            std::to_string(settings.resHeight) + "; it stays as it is");
@@ -178,7 +179,8 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 quit = true;
         });
         player.OnInput(onInput);
-        player.Place({primary.canvas->NativeWindow(), primary.canvas.get()}, {0, 0, primaryWidth, primaryHeight});
+        player.Place({primary.canvas->NativeWindow(), primary.canvas.get()},
+                     {0, 0, primaryWidth, primaryHeight});
         player.SetScaleMode(settings.scaleMode);
         player.SetMenu(false);
         if (!player.Load(data.moviePath, ""))

@@ -96,7 +96,8 @@ void DrawButton(Canvas& canvas, const Rect& rect, const std::string& caption, bo
     style.align = host::canvas::Align::kCenter;
     int width = 0, height = 0;
     canvas.MeasureText("Ag", style, width, height);
-    canvas.DrawText(caption, {rect.x + 2, rect.y + (rect.height - height) / 2, rect.width - 4, height}, style);
+    canvas.DrawText(caption, {rect.x + 2, rect.y + (rect.height - height) / 2, rect.width - 4, height},
+                    style);
 }
 
 void DrawCheckBox(Canvas& canvas, const Rect& rect, const std::string& caption, bool checked, bool enabled,
@@ -109,14 +110,17 @@ void DrawCheckBox(Canvas& canvas, const Rect& rect, const std::string& caption, 
     if (checked) {
         const Color mark = enabled ? kDark : kEdge;
         const Rect inner = Inset(box, std::max(2, side / 4));
-        canvas.DrawLine(inner.x, inner.y + inner.height / 2, inner.x + inner.width / 3, inner.y + inner.height, mark);
-        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height, inner.x + inner.width, inner.y, mark);
+        canvas.DrawLine(inner.x, inner.y + inner.height / 2, inner.x + inner.width / 3,
+                        inner.y + inner.height, mark);
+        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height, inner.x + inner.width, inner.y,
+                        mark);
         canvas.DrawLine(inner.x, inner.y + inner.height / 2 + 1, inner.x + inner.width / 3,
                         inner.y + inner.height + 1, mark);
-        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height + 1, inner.x + inner.width, inner.y + 1,
-                        mark);
+        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height + 1, inner.x + inner.width,
+                        inner.y + 1, mark);
     }
-    CaptionAt(canvas, caption, rect.x + side + int(5 * scale), rect, scale, enabled ? host::canvas::kBlack : kEdge);
+    CaptionAt(canvas, caption, rect.x + side + int(5 * scale), rect, scale,
+              enabled ? host::canvas::kBlack : kEdge);
 }
 
 void DrawRadio(Canvas& canvas, const Rect& rect, const std::string& caption, bool selected, double scale)
