@@ -1,4 +1,5 @@
 // The screensaver program: plays the movies appended to its own file.
+#include "host/canvas/canvas.h"
 #include "host/os/instance_records.h"
 #include "host/os/quit_signals.h"
 #include "host/window/video.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
             std::string error;
             if (!host::window::InitVideo(&error))
                 return false;
-            const bool yes = host::window::AskYesNo(caption, text);
+            const bool yes = host::canvas::AskYesNo(caption, text);
             host::window::QuitVideo();
             return yes;
         };

@@ -91,6 +91,15 @@ bool CurrentMode(int display, Mode& mode);
 // The pointer's position on the desktop, in global pixels.
 void GlobalPointer(int& x, int& y);
 
+// Waits up to timeoutMilliseconds until an event is pending (it stays
+// queued for host::window::PollEvent); false when none came. A signal may
+// end the wait early.
+bool WaitForEvents(int timeoutMilliseconds);
+
+// A modal question with Yes and No; true for Yes. False when no box can be
+// shown.
+bool AskYesNo(const std::string& caption, const std::string& text);
+
 class Canvas
 {
 public:

@@ -225,3 +225,25 @@ TEST(SaverText, CaptionsAreConvertedFromTheirCodePage)
 
 } // namespace
 } // namespace saver
+
+namespace saver {
+namespace {
+
+TEST(RunSettings, TheDisplayModeChangesOnlyToASmallerOne)
+{
+    struct Case
+    {
+        int resWidth, resHeight, displayWidth, displayHeight;
+        bool changes;
+    };
+    const Case cases[] = {
+        {1024, 768, 800, 600, false},  {1024, 768, 1280, 1024, true}, {1024, 768, 1024, 768, false},
+        {800, 600, 1280, 600, false}, {0, 0, 1280, 1024, false},     {800, 600, 1920, 1080, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShouldChangeMode(c.resWidth, c.resHeight, c.displayWidth, c.displayHeight), c.changes)
+            << c.resWidth << " on " << c.displayWidth << "x" << c.displayHeight;
+}
+
+} // namespace
+} // namespace saver

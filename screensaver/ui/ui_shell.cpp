@@ -29,7 +29,7 @@ UiHooks SystemHooks(MoviePlayerFactory players)
         host::window::ShowMessageBox(caption, text);
     };
     hooks.askYesNo = [](const std::string& caption, const std::string& text) {
-        return host::window::AskYesNo(caption, text);
+        return host::canvas::AskYesNo(caption, text);
     };
     hooks.openUrl = host::os::OpenWithDesktop;
     hooks.log = &std::cerr;
@@ -190,8 +190,12 @@ bool NextPass(const UiHooks& hooks, int waitMilliseconds, Pass& pass)
         hooks.onPass(pass.number);
     pass.events.clear();
     host::window::Event event;
-    if (host::window::WaitEvent(&event, waitMilliseconds))
+    if (!host::window::PollEvent(&event)) {
+        if (host::canvas::WaitForEvents(waitMilliseconds) && host::window::PollEvent(&event))
+            pass.events.push_back(event);
+    } else {
         pass.events.push_back(event);
+    }
     while (host::window::PollEvent(&event))
         pass.events.push_back(event);
     pass.quitSignal = host::os::QuitRequested();
