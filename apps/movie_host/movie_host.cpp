@@ -44,8 +44,7 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-// The version the player reports to movies, and to the programs in "ready".
-constexpr int kPlayerVersion = 32;
+using host::movie::kPlayerVersion;
 // A method call that the movie has not answered by then answers empty text.
 constexpr guint kCallLimitMs = 2000;
 
@@ -391,8 +390,13 @@ gboolean OnPlugDelete(GtkWidget*, GdkEvent*, gpointer)
     return TRUE;
 }
 
+// GTK destroys a plug whose window went with the window it was embedded in,
+// and a container takes its children with it: the view (and with it the
+// page and the player) is taken out first, to go into the next window.
 void OnPlugDestroyed(GtkWidget* plug, gpointer)
 {
+    if (gtk_widget_get_parent(GTK_WIDGET(g_host.view)) == plug)
+        gtk_container_remove(GTK_CONTAINER(plug), GTK_WIDGET(g_host.view));
     if (g_host.plug == plug) {
         g_host.plug = nullptr;
         g_host.embeddedIn = 0;
@@ -459,10 +463,8 @@ void Embed(const Fields& f)
             Send({"error", "no window " + f[1]});
             return;
         }
-        if (g_host.plug) {
-            gtk_container_remove(GTK_CONTAINER(g_host.plug), GTK_WIDGET(g_host.view));
+        if (g_host.plug)
             gtk_widget_destroy(g_host.plug);
-        }
         g_host.plug = gtk_plug_new(Window(xid));
         g_host.embeddedIn = static_cast<unsigned long>(xid);
         g_signal_connect(g_host.plug, "delete-event", G_CALLBACK(OnPlugDelete), nullptr);
@@ -481,8 +483,8 @@ void Embed(const Fields& f)
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer)
 {
-    Send({"input", "motion", std::to_string(int(event->x) + g_host.embedX),
-          std::to_string(int(event->y) + g_host.embedY)});
+    // In the desktop's pixels: what the programs' input rules measure.
+    Send({"input", "motion", std::to_string(int(event->x_root)), std::to_string(int(event->y_root))});
     return FALSE;
 }
 
@@ -716,6 +718,11 @@ int main(int argc, char** argv)
         Send({"error", "no X display"});
         return 1;
     }
+
+    // The window we are embedded in belongs to another program, which may
+    // destroy it at any moment; what we then ask of it fails, harmlessly.
+    // Without this trap such an error ends the program.
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
 
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -47,7 +47,17 @@
     }
     window.addEventListener("resize", layout);
 
+    let panicked = null;
+
     function pollPlaying() {
+        // Ruffle tells of a movie it cannot play only by its own panic
+        // screen; that screen becomes an error, and the view stays black.
+        const panic = player && player.shadowRoot && player.shadowRoot.getElementById("panic");
+        if (panic && panicked !== player) {
+            panicked = player;
+            player.style.visibility = "hidden";
+            post("error", "the movie cannot be played");
+        }
         const now = !!(player && player.ruffle().isPlaying);
         if (now !== playing) {
             playing = now;

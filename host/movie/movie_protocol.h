@@ -16,9 +16,15 @@
 //                input button down|up <n> | input wheel <d> |
 //                input key down|up <keysym> | error <text>
 //
+// "input motion" gives the pointer on the desktop (the root window); keys are
+// X keysyms. "result" answers the oldest "call" not yet answered.
+//
 // This file is also compiled into the movie host itself, so it uses nothing
 // but the standard library.
 namespace host::movie {
+
+// The player version the host reports in "ready" and to the movies.
+constexpr int kPlayerVersion = 32;
 
 // The fields as one line, with its line feed.
 std::string EncodeLine(const std::vector<std::string>& fields);
