@@ -1,11 +1,93 @@
 // The screensaver program: plays the movies appended to its own file.
+#include "host/os/instance_records.h"
+#include "host/os/quit_signals.h"
 #include "host/window/video.h"
+#include "host/x11/x11.h"
+#include "screensaver/data/saver_block.h"
 #include "screensaver/data/saver_main.h"
+#include "screensaver/data/saver_store.h"
+#include "screensaver/ui/movie_player_factory.h"
+#include "screensaver/ui/window_modes.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The name under which running copies record themselves.
+constexpr const char* kInstanceName = "BrimletScreensaver";
+// How long a newcomer waits for the copies it asked to end.
+constexpr int kMakeWayMilliseconds = 2000;
+
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+saver::ModeData ModeFor(const saver::WindowRequest& request)
+{
+    saver::ModeData data;
+    data.items.assign(1, std::string());
+    for (int number = 1; number <= saver::kSettingsItemCount; ++number)
+        data.items.push_back(request.block->Item(number));
+    data.store = request.store;
+    data.folderName = request.folderName;
+    data.moviePath = request.moviePath;
+    data.picture = request.picture;
+    data.pictureIsBmp = request.pictureIsBmp;
+    data.hasPicture = request.hasPicture;
+    data.window = request.window;
+    return data;
+}
+
+int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host)
+{
+    const saver::PlayerBackend backend = saver::ChooseBackend(
+        saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride"), saver::RealPlayerAvailable());
+    const saver::UiHooks hooks = saver::SystemHooks(saver::FactoryFor(backend));
+    const saver::ModeData data = ModeFor(request);
+    const bool embedded = request.which == saver::Switch::kPreview || request.root;
+    if (embedded && !host::x11::HaveDisplay()) {
+        *host.err << "playing inside another window needs an X11 display; DISPLAY is not set\n";
+        return 1;
+    }
+    if (!embedded && !HaveDisplay()) {
+        *host.err << "no display to show the screensaver on\n";
+        return 1;
+    }
+
+    // Every copy that answers a request to make way records itself; the
+    // preview and the detector answer none, so nobody waits for them.
+    host::os::InstanceRecord record;
+    const bool answers = request.which != saver::Switch::kPreview && request.which != saver::Switch::kDetector;
+    if (answers) {
+        host::os::InstallPeerQuitSignal();
+        record.Add(kInstanceName);
+    }
+    host::os::InstallQuitSignals();
+
+    switch (request.which) {
+    case saver::Switch::kRun:
+        if (request.root)
+            return saver::RunEmbedded(data, hooks, true);
+        return request.playerPresent ? saver::RunRunForm(data, hooks) : saver::RunFallbackRunForm(data, hooks);
+    case saver::Switch::kSettings:
+        return request.playerPresent ? saver::RunSettingsDialog(data, hooks)
+                                     : saver::RunFallbackSettings(data, hooks);
+    case saver::Switch::kPassword:
+        return saver::RunPasswordDialog(data, hooks);
+    case saver::Switch::kPreview:
+        return saver::RunEmbedded(data, hooks, false);
+    case saver::Switch::kDetector:
+        return saver::RunDetector(data, hooks);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,7 +96,7 @@ int main(int argc, char** argv)
         // Only the run mode asks, and only when it may pick a movie by the
         // screen's shape; without a display the main movie plays, and no
         // time goes into looking for one.
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        if (!HaveDisplay())
             return;
         std::string error;
         if (!host::window::InitVideo(&error))
@@ -24,7 +106,22 @@ int main(int argc, char** argv)
         height = size.height;
         host::window::QuitVideo();
     };
+    host.playerAvailable = saver::RealPlayerAvailable;
+    host.showWindow = [&host](const saver::WindowRequest& request) { return ShowWindow(request, host); };
+    if (HaveDisplay())
+        host.askYesNo = [](const std::string& caption, const std::string& text) {
+            std::string error;
+            if (!host::window::InitVideo(&error))
+                return false;
+            const bool yes = host::window::AskYesNo(caption, text);
+            host::window::QuitVideo();
+            return yes;
+        };
+
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // A copy already running makes way for this one, whatever this one does.
+    if (!arguments.empty())
+        host::os::AskRecordedInstancesToQuit(kInstanceName, kMakeWayMilliseconds);
     const int code = saver::ScreensaverMain(arguments, host);
     std::cout.flush();
     return code;

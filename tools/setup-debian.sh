@@ -11,11 +11,12 @@ libtinyxml-dev
 libprotobuf-dev protobuf-compiler
 libpng-dev libjpeg-dev zlib1g-dev libopenjp2-7-dev
 libogg-dev libvorbis-dev
-libsdl2-dev
+libsdl2-dev libsdl2-ttf-dev libx11-dev
 libepoxy-dev libgl1-mesa-dri libegl-mesa0
 libcurl4-openssl-dev
 libsqlite3-dev
 libssl-dev
+libcrypt-dev
 libfreetype-dev fonts-dejavu-core
 xdg-utils
 libgtest-dev libgmock-dev libbenchmark-dev

@@ -8,11 +8,21 @@ namespace {
 volatile std::sig_atomic_t g_requested = 0;
 struct sigaction g_previousInterrupt;
 struct sigaction g_previousTerminate;
+struct sigaction g_previousHangUp;
 bool g_installed = false;
+
+volatile std::sig_atomic_t g_peerRequested = 0;
+struct sigaction g_previousPeer;
+bool g_peerInstalled = false;
 
 void OnQuitSignal(int)
 {
     g_requested = 1;
+}
+
+void OnPeerSignal(int)
+{
+    g_peerRequested = 1;
 }
 
 } // namespace
@@ -26,6 +36,7 @@ void InstallQuitSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &g_previousInterrupt);
     sigaction(SIGTERM, &action, &g_previousTerminate);
+    sigaction(SIGHUP, &action, &g_previousHangUp);
     g_installed = true;
 }
 
@@ -35,6 +46,7 @@ void RestoreQuitSignals()
         return;
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
+    sigaction(SIGHUP, &g_previousHangUp, nullptr);
     g_installed = false;
 }
 
@@ -46,6 +58,35 @@ bool QuitRequested()
 void ClearQuitRequest()
 {
     g_requested = 0;
+}
+
+void InstallPeerQuitSignal()
+{
+    if (g_peerInstalled)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = &OnPeerSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &g_previousPeer);
+    g_peerInstalled = true;
+}
+
+void RestorePeerQuitSignal()
+{
+    if (!g_peerInstalled)
+        return;
+    sigaction(SIGUSR1, &g_previousPeer, nullptr);
+    g_peerInstalled = false;
+}
+
+bool PeerQuitRequested()
+{
+    return g_peerRequested != 0;
+}
+
+void ClearPeerQuitRequest()
+{
+    g_peerRequested = 0;
 }
 
 } // namespace host::os

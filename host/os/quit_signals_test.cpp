@@ -8,7 +8,7 @@ using namespace host::os;
 
 TEST(QuitSignals, InterruptAndTerminateAreRecordedAsAQuitRequest)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ClearQuitRequest();
         InstallQuitSignals();
         EXPECT_FALSE(QuitRequested());
@@ -16,5 +16,23 @@ TEST(QuitSignals, InterruptAndTerminateAreRecordedAsAQuitRequest)
         EXPECT_TRUE(QuitRequested()) << signal;
         RestoreQuitSignals();
     }
+    ClearQuitRequest();
+}
+
+TEST(QuitSignals, APeerRequestIsReportedApartFromTheQuitSignals)
+{
+    ClearQuitRequest();
+    ClearPeerQuitRequest();
+    InstallQuitSignals();
+    InstallPeerQuitSignal();
+    std::raise(SIGUSR1);
+    EXPECT_TRUE(PeerQuitRequested());
+    EXPECT_FALSE(QuitRequested());
+    ClearPeerQuitRequest();
+    std::raise(SIGTERM);
+    EXPECT_FALSE(PeerQuitRequested());
+    EXPECT_TRUE(QuitRequested());
+    RestorePeerQuitSignal();
+    RestoreQuitSignals();
     ClearQuitRequest();
 }

@@ -117,6 +117,18 @@ bool PollEvent(Event* event)
     return false;
 }
 
+bool WaitEvent(Event* event, int timeoutMilliseconds)
+{
+    if (PollEvent(event))
+        return true;
+    SDL_Event in;
+    if (!SDL_WaitEventTimeout(&in, timeoutMilliseconds))
+        return false;
+    if (Translate(in, event))
+        return true;
+    return PollEvent(event);
+}
+
 bool PushEvent(const Event& event)
 {
     Uint32 type = PushedEventType();

@@ -60,6 +60,10 @@ struct Event
 // Takes the next pending event; false when none is waiting.
 bool PollEvent(Event* event);
 
+// Waits up to timeoutMilliseconds for the next event; false when none came.
+// A signal may end the wait early.
+bool WaitEvent(Event* event, int timeoutMilliseconds);
+
 // Queues an event as if the system had sent it (tests, and the engine's own
 // wake-ups). Safe from any thread.
 bool PushEvent(const Event& event);

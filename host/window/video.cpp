@@ -112,4 +112,22 @@ void ShowMessageBox(const std::string& caption, const std::string& text)
     sigaction(SIGTERM, &terminate, nullptr);
 }
 
+bool AskYesNo(const std::string& caption, const std::string& text)
+{
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0)
+        return false;
+    return chosen == 1;
+}
+
 } // namespace host::window

@@ -33,4 +33,8 @@ void UseArrowCursor();
 // open, SIGINT and SIGTERM end the program at once.
 void ShowMessageBox(const std::string& caption, const std::string& text);
 
+// A modal question with Yes and No; true for Yes. False when no box can be
+// shown.
+bool AskYesNo(const std::string& caption, const std::string& text);
+
 } // namespace host::window

@@ -22,6 +22,9 @@
 #ifndef VMR4_SAVER_UPDATE_URL
 #define VMR4_SAVER_UPDATE_URL "https://ruffle.rs/"
 #endif
+#ifndef VMR4_SAVER_PLAYER_URL
+#define VMR4_SAVER_PLAYER_URL "https://ruffle.rs/"
+#endif
 
 extern char** environ;
 
@@ -89,6 +92,20 @@ void Help(const SaverHost& host)
            "  -openproperties           the same, then open the screensaver settings\n"
            "  -deletetempfiles          remove the files it extracted and its settings\n"
            "  --help                    this text\n";
+}
+
+bool Ask(const SaverHost& host, const std::string& question)
+{
+    if (host.askYesNo)
+        return host.askYesNo("", question);
+    *host.out << question << "\n";
+    return false;
+}
+
+void OpenPlayerPage(const SaverHost& host)
+{
+    if (!host.openUrl || !host.openUrl(VMR4_SAVER_PLAYER_URL))
+        *host.err << "cannot open " << VMR4_SAVER_PLAYER_URL << "\n";
 }
 
 // Decided once the block is read: where its files and settings live.
@@ -168,32 +185,83 @@ struct Saver
         return 0;
     }
 
-    int Detector() const
+    WindowRequest Request(Switch which) const
     {
-        if (!DetectPlayer(host)) {
-            // Without windows the question can only be told.
-            Err() << block.Item(kItemDetectorMessage) << "\n";
-            return 0;
-        }
-        return ExtractNamed("DTC", "scrnsave.dtc");
+        WindowRequest request;
+        request.which = which;
+        request.block = &block;
+        request.store = store;
+        request.folderName = folderName;
+        request.playerPresent = playerPresent;
+        return request;
     }
 
-    int Preview() const
+    int Show(const WindowRequest& request) const
     {
+        return host.showWindow ? host.showWindow(request) : 0;
+    }
+
+    int ExtractNamed(const std::string& entryName, const std::string& fileName, std::string& path) const
+    {
+        const FileEntry* entry = block.Find(entryName);
+        if (!entry)
+            return 0;
+        return Extract(*entry, fileName, path);
+    }
+
+    int Detector() const
+    {
+        if (!playerPresent) {
+            const std::string& question = block.Item(kItemDetectorMessage);
+            if (Ask(host, question))
+                OpenPlayerPage(host);
+            return 0;
+        }
+        WindowRequest request = Request(Switch::kDetector);
+        if (const int code = ExtractNamed("DTC", "scrnsave.dtc", request.moviePath))
+            return code;
+        if (request.moviePath.empty())
+            return 0;
+        return Show(request);
+    }
+
+    int Preview(unsigned long window) const
+    {
+        WindowRequest request = Request(Switch::kPreview);
+        request.window = window;
+        int code = 0;
         if (block.Find("AltPRV"))
-            return ExtractNamed("AltPRV", "scrnsave.prv");
-        if (!block.Find("MainSWF"))
+            code = ExtractNamed("AltPRV", "scrnsave.prv", request.moviePath);
+        else if (!block.Find("MainSWF"))
             return Damaged("it has no main movie");
-        return ExtractNamed("MainSWF", "scrnsave.swf");
+        else
+            code = ExtractNamed("MainSWF", "scrnsave.swf", request.moviePath);
+        if (code)
+            return code;
+        // Without a player the preview window keeps what the desktop drew.
+        if (!playerPresent)
+            return 0;
+        return Show(request);
     }
 
     int Settings() const
     {
+        WindowRequest request = Request(Switch::kSettings);
         if (const FileEntry* picture = block.Find("SetBMP")) {
-            std::string bytes, problem;
-            return block.ReadEntry(*picture, bytes, problem) ? 0 : Damaged(problem);
+            std::string problem;
+            if (!block.ReadEntry(*picture, request.picture, problem))
+                return Damaged(problem);
+            request.hasPicture = true;
+            request.pictureIsBmp = block.Item(kItemPictureType) == "0";
+        } else if (const int code = ExtractNamed("SetSWF", "scrnsave.sws", request.moviePath)) {
+            return code;
         }
-        return ExtractNamed("SetSWF", "scrnsave.sws");
+        return Show(request);
+    }
+
+    int Password() const
+    {
+        return Show(Request(Switch::kPassword));
     }
 
     int Run() const
@@ -212,8 +280,17 @@ struct Saver
                            width, height);
         if (!block.Find(choice.entry))
             return Damaged("it has no main movie");
-        return ExtractNamed(choice.entry, "scrnsave." + choice.extension);
+        WindowRequest request = Request(Switch::kRun);
+        request.root = root;
+        request.window = rootWindow;
+        if (const int code = ExtractNamed(choice.entry, "scrnsave." + choice.extension, request.moviePath))
+            return code;
+        return Show(request);
     }
+
+    bool playerPresent = false;
+    bool root = false;
+    unsigned long rootWindow = 0;
 };
 
 int SetAsDefault(const SaverHost& host, bool openProperties)
@@ -238,16 +315,20 @@ int SetAsDefault(const SaverHost& host, bool openProperties)
 
 int Detector2(const SaverHost& host)
 {
-    if (DetectPlayer(host))
-        return 0;
+    const bool present = DetectPlayer(host);
+    // The message is read first, whatever the check finds, so that a tool
+    // missing its language file hears of it at once.
     const std::string language = FolderOf(host.programPath) + "/lang/langdtct.lng";
     std::ifstream in(language, std::ios::binary);
     if (!in) {
-        *host.err << "no movie player is installed, and " << language << " cannot be read\n";
+        *host.err << "cannot read the message file " << language << "\n";
         return 1;
     }
     const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    *host.out << message << "\n";
+    if (present)
+        return 0;
+    if (Ask(host, message))
+        OpenPlayerPage(host);
     return 0;
 }
 
@@ -290,6 +371,7 @@ Arguments ClassifyArguments(const std::vector<std::string>& arguments)
     for (const Long& form : kLong)
         if (first == form.text) {
             result.which = form.which;
+            result.root = first == "-root";
             return result;
         }
 
@@ -381,6 +463,41 @@ std::string FindOnPath(const std::string& name, const std::string& path)
     return {};
 }
 
+std::string PlayerPageUrl()
+{
+    return VMR4_SAVER_PLAYER_URL;
+}
+
+bool ParseWindowArgument(const std::string& text, unsigned long& id)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    int base = 10;
+    std::size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    unsigned long long value = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return false;
+        value = value * unsigned(base) + unsigned(digit);
+    }
+    if (value == 0 || value > 0xFFFFFFFFull)
+        return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
+
 bool DetectPlayer(const SaverHost& host)
 {
     const std::string override = ReadStoreText(StorePath(host.environment), SaversKey(), "PlayerOverride");
@@ -394,6 +511,12 @@ bool DetectPlayer(const SaverHost& host)
 int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host)
 {
     const Arguments parsed = ClassifyArguments(arguments);
+    unsigned long window = 0;
+    if (parsed.which == Switch::kPreview && !ParseWindowArgument(parsed.second, window)) {
+        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
+        Usage(host, *host.err);
+        return 2;
+    }
     switch (parsed.which) {
     case Switch::kNone:
     case Switch::kUnknown:
@@ -447,6 +570,15 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
         return 1;
     }
     saver.cache = SaverCache(root + "/" + EncodeFolderName(saver.folderName));
+    saver.playerPresent = DetectPlayer(host);
+    saver.root = parsed.root;
+    if (parsed.root) {
+        const std::string given = host.environment("XSCREENSAVER_WINDOW");
+        if (!given.empty() && !ParseWindowArgument(given, saver.rootWindow)) {
+            *host.err << "XSCREENSAVER_WINDOW is no window: \"" << given << "\"\n";
+            return 2;
+        }
+    }
 
     if (parsed.which == Switch::kDeleteTempFiles)
         return saver.DeleteTempFiles();
@@ -457,9 +589,9 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
         return code;
     switch (parsed.which) {
     case Switch::kPreview:
-        return saver.Preview();
+        return saver.Preview(window);
     case Switch::kPassword:
-        return 0;
+        return saver.Password();
     case Switch::kSettings:
         return saver.Settings();
     case Switch::kRun:

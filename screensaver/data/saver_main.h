@@ -36,6 +36,8 @@ struct Arguments
     // The second argument as given: the window of "/p", "--preview" and
     // "-window-id".
     std::string second;
+    // "-root": the run movie in the desktop locker's window.
+    bool root = false;
 };
 
 // The first argument is compared in lower case and matches a switch that it
@@ -55,6 +57,28 @@ struct MovieChoice
 MovieChoice ChooseRunMovie(const std::function<bool(const std::string&)>& hasEntry,
                            const std::string& resChange, int screenWidth, int screenHeight);
 
+// A mode that shows a window, with what it needs from the block.
+struct WindowRequest
+{
+    Switch which = Switch::kNone; // kRun, kSettings, kPassword, kPreview, kDetector
+    bool root = false;
+    // Whether a usable movie player is there; without one the run and
+    // settings modes show their fallback windows.
+    bool playerPresent = false;
+    // The window of the embedded modes (preview, "-root"); 0 for the root
+    // window or none.
+    unsigned long window = 0;
+    const SaverBlock* block = nullptr;
+    std::string store;
+    std::string folderName;
+    // The extracted movie the mode plays.
+    std::string moviePath;
+    // The settings picture, when the block has one.
+    bool hasPicture = false;
+    bool pictureIsBmp = true;
+    std::string picture;
+};
+
 // What the program needs of the system, so that tests can stand in for it.
 struct SaverHost
 {
@@ -71,7 +95,20 @@ struct SaverHost
     std::function<void(int&, int&)> screenSize;
     // Whether a movie player exists on this system.
     std::function<bool()> playerAvailable;
+    // Shows the mode's window and returns the exit code; without it the
+    // window modes end once their files are in place.
+    std::function<int(const WindowRequest&)> showWindow;
+    // Asks a question with Yes and No (caption, text); without it the
+    // question is printed and counts as No.
+    std::function<bool(const std::string&, const std::string&)> askYesNo;
 };
+
+// The page that offers a movie player for download.
+std::string PlayerPageUrl();
+
+// A window id as the desktop hands it over: decimal, or hexadecimal after
+// "0x"; false for anything else or 0.
+bool ParseWindowArgument(const std::string& text, unsigned long& id);
 
 // The system's own: this process's path, environment and streams.
 SaverHost ProcessHost(std::ostream& out, std::ostream& err);

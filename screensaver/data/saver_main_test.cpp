@@ -200,9 +200,9 @@ TEST_F(SaverMainTest, OtherWindowModesExtractWhatTheyShow)
     EXPECT_EQ(Main({"/a"}), 0) << m_err.str();
 
     // The detector movie plays only with a player; without one, its
-    // message is told.
+    // question is asked (told, without a way to ask).
     EXPECT_EQ(Main({"-is_detector"}), 0);
-    EXPECT_EQ(m_err.str(), "item 18\n");
+    EXPECT_EQ(m_out.str(), "item 18\n");
     EXPECT_NE(access((m_cache + "/scrnsave.dtc").c_str(), F_OK), 0);
     ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "present"));
     EXPECT_EQ(Main({"-is_detector"}), 0) << m_err.str();
@@ -232,7 +232,7 @@ TEST_F(SaverMainTest, AdditionalFilesStopAtTheFirstMissingNumberAndUnsafeNamesAr
     ASSERT_TRUE(ComposePieces(content, testing::kTinyElfSize, pieces, problem));
     pieces.bl2.replace(pieces.bl2.find("AddFl2>"), 7, "AddFlX>");
     WriteSaverBlock(ComposeBlock(pieces));
-    ASSERT_EQ(Main({"/p"}), 0) << m_err.str();
+    ASSERT_EQ(Main({"/p", "12"}), 0) << m_err.str();
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"one.txt", "scrnsave.swf"}));
 
     const std::string escape = m_folder.Path() + "/x";
@@ -327,6 +327,86 @@ TEST_F(SaverMainTest, BuildModeNeedsItsPieces)
 {
     EXPECT_EQ(Main({"-is_createtemplate"}), 1);
     EXPECT_NE(m_err.str().find(m_folder.Path() + "/test.c1 is missing"), std::string::npos) << m_err.str();
+}
+
+} // namespace
+} // namespace saver
+
+namespace saver {
+namespace {
+
+TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
+{
+    std::vector<WindowRequest> shown;
+    m_host.showWindow = [&shown](const WindowRequest& request) {
+        shown.push_back(request);
+        return 5;
+    };
+    ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "present"));
+    EXPECT_EQ(Main({"/s"}), 5);
+    EXPECT_EQ(Main({"-root"}), 5);
+    m_variables["XSCREENSAVER_WINDOW"] = "0x2a";
+    EXPECT_EQ(Main({"-root"}), 5);
+    EXPECT_EQ(Main({"--preview", "0X1f"}), 5);
+    EXPECT_EQ(Main({"/c"}), 5);
+    EXPECT_EQ(Main({"/a"}), 5);
+    EXPECT_EQ(Main({"-is_detector"}), 5);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[0].which, Switch::kRun);
+    EXPECT_FALSE(shown[0].root);
+    EXPECT_TRUE(shown[0].playerPresent);
+    EXPECT_EQ(shown[0].moviePath, m_cache + "/scrnsave.swf");
+    EXPECT_EQ(shown[0].folderName, "Test Saver");
+    EXPECT_EQ(shown[0].store, m_store);
+    EXPECT_TRUE(shown[1].root);
+    EXPECT_EQ(shown[1].window, 0u);
+    EXPECT_EQ(shown[2].window, 0x2au);
+    EXPECT_EQ(shown[3].which, Switch::kPreview);
+    EXPECT_EQ(shown[3].window, 0x1fu);
+    EXPECT_EQ(shown[4].moviePath, m_cache + "/scrnsave.sws");
+    EXPECT_EQ(shown[5].which, Switch::kPassword);
+    EXPECT_EQ(shown[6].moviePath, m_cache + "/scrnsave.dtc");
+
+    // Without a player the preview keeps what the desktop drew.
+    ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "absent"));
+    EXPECT_EQ(Main({"/p", "7"}), 0);
+    EXPECT_EQ(Main({"/s"}), 5);
+    EXPECT_FALSE(shown.back().playerPresent);
+    EXPECT_EQ(shown.size(), 8u);
+}
+
+TEST_F(SaverMainTest, APreviewWindowThatIsNoNumberIsAUsageError)
+{
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"/p"}, {"/p", "abc"}, {"--preview", "12x"}, {"-window-id", "0x"},
+                                               {"/p", "0"}, {"/p", "99999999999"}, {"/p", "-3"}}) {
+        EXPECT_EQ(Main(arguments), 2) << arguments.size();
+        EXPECT_NE(m_err.str().find("usage: test.scr"), std::string::npos) << m_err.str();
+    }
+    m_variables["XSCREENSAVER_WINDOW"] = "root";
+    EXPECT_EQ(Main({"-root"}), 2);
+}
+
+TEST_F(SaverMainTest, TheToolsCheckNamesAMissingMessageFileWhateverThePlayer)
+{
+    for (const char* override : {"present", "absent"}) {
+        ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", override));
+        EXPECT_EQ(Main({"-is_detector2"}), 1) << override;
+        EXPECT_EQ(m_err.str(), "cannot read the message file " + m_folder.Path() + "/lang/langdtct.lng\n");
+    }
+    ASSERT_EQ(mkdir((m_folder.Path() + "/lang").c_str(), 0700), 0);
+    ASSERT_TRUE(testing::WriteBytes(m_folder.Path() + "/lang/langdtct.lng", "Get a player?"));
+    std::vector<std::string> asked;
+    m_host.askYesNo = [&asked](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return true;
+    };
+    EXPECT_EQ(Main({"-is_detector2"}), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"Get a player?"});
+    EXPECT_EQ(m_opened, std::vector<std::string>{PlayerPageUrl()});
+    ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "present"));
+    EXPECT_EQ(Main({"-is_detector2"}), 0);
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+#include "host/x11/x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace host::x11 {
+namespace {
+
+// Windows of other programs may vanish between two calls; the errors that
+// brings are counted here instead of ending the program (Xlib's default).
+std::atomic<int> g_errors{0};
+
+int OnError(::Display*, XErrorEvent*)
+{
+    ++g_errors;
+    return 0;
+}
+
+::Display* X(void* display)
+{
+    return static_cast<::Display*>(display);
+}
+
+} // namespace
+
+bool ParseWindowId(const std::string& text, unsigned long& id)
+{
+    if (text.empty())
+        return false;
+    int base = 10;
+    std::size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    unsigned long long value = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return false;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
+
+bool HaveDisplay()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name && name[0];
+}
+
+std::unique_ptr<Display> Display::Open(std::string* error)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        if (error)
+            *error = HaveDisplay() ? "cannot connect to the X display" : "DISPLAY is not set";
+        return nullptr;
+    }
+    XSetErrorHandler(&OnError);
+    return std::unique_ptr<Display>(new Display(display));
+}
+
+Display::~Display()
+{
+    XCloseDisplay(X(m_display));
+}
+
+Display::WindowState Display::State(unsigned long window)
+{
+    const int before = g_errors;
+    XWindowAttributes attributes;
+    const Status got = XGetWindowAttributes(X(m_display), window, &attributes);
+    if (!got || g_errors != before)
+        return WindowState::kGone;
+    return attributes.map_state == IsUnmapped ? WindowState::kUnmapped : WindowState::kMapped;
+}
+
+bool Display::Size(unsigned long window, int& width, int& height)
+{
+    const int before = g_errors;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(X(m_display), window, &attributes) || g_errors != before)
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+unsigned long Display::Root() const
+{
+    return DefaultRootWindow(X(m_display));
+}
+
+unsigned long Display::CreateWindow(int width, int height)
+{
+    ::Display* display = X(m_display);
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, Root(), 0, 0, unsigned(width), unsigned(height), 0,
+                                              BlackPixel(display, screen), WhitePixel(display, screen));
+    XSync(display, False);
+    return window;
+}
+
+void Display::Map(unsigned long window)
+{
+    XMapWindow(X(m_display), window);
+    XSync(X(m_display), False);
+}
+
+void Display::Unmap(unsigned long window)
+{
+    XUnmapWindow(X(m_display), window);
+    XSync(X(m_display), False);
+}
+
+void Display::Destroy(unsigned long window)
+{
+    XDestroyWindow(X(m_display), window);
+    XSync(X(m_display), False);
+}
+
+void Display::Sync()
+{
+    XSync(X(m_display), False);
+}
+
+} // namespace host::x11

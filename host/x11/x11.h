@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Windows of other programs on an X11 display: whether one is there and
+// shown, how large it is, and (for tests) making such windows.
+namespace host::x11 {
+
+// A window id as the desktop hands it over: decimal, or hexadecimal after
+// "0x". False for anything else, 0, or a value beyond 32 bits.
+bool ParseWindowId(const std::string& text, unsigned long& id);
+
+// Whether $DISPLAY names a display to connect to.
+bool HaveDisplay();
+
+class Display
+{
+public:
+    // Connects to $DISPLAY; null, with the reason, when it cannot.
+    static std::unique_ptr<Display> Open(std::string* error);
+    ~Display();
+
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    enum class WindowState
+    {
+        kGone,     // no such window (any more)
+        kUnmapped, // there, not shown
+        kMapped,   // shown (its parents may still hide it)
+    };
+    WindowState State(unsigned long window);
+    // The window's size; false when it is gone.
+    bool Size(unsigned long window, int& width, int& height);
+    unsigned long Root() const;
+
+    // A plain top-level window of that size, not yet mapped.
+    unsigned long CreateWindow(int width, int height);
+    void Map(unsigned long window);
+    void Unmap(unsigned long window);
+    void Destroy(unsigned long window);
+    // Sends everything queued to the server and waits for its answers.
+    void Sync();
+
+private:
+    explicit Display(void* display) : m_display(display) {}
+    void* m_display;
+};
+
+} // namespace host::x11
