@@ -1,4 +1,5 @@
 #include "host/movie/movie.h"
+#include "host/movie/movie_keys.h"
 #include "host/movie/movie_protocol.h"
 
 #include <sys/stat.h>
@@ -200,6 +201,25 @@ TEST(MovieProtocolTest, FieldsSurviveTheLineWhateverTheyHold)
     EXPECT_EQ(fields, (std::vector<std::string>{"x", "A*"}));
     for (const char* bad : {"x%", "x%4", "x%G1", "%zz\ty"})
         EXPECT_FALSE(host::movie::DecodeLine(bad, fields)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MovieKeysTest, KeysymsBecomeThePcVirtualKeys)
+{
+    const struct
+    {
+        unsigned long keysym;
+        int key;
+    } cases[] = {
+        {0x61, 'A'},   {0x5a, 'Z'},  {0x37, '7'},   {0xff1b, 0x1B}, {0xff0d, 0x0D}, {0xff8d, 0x0D},
+        {0xffe9, 0x12}, {0xffe3, 0x11}, {0xffeb, 0x5B}, {0xffbe, 0x70}, {0xffc9, 0x79}, {0xff51, 0x25},
+        {0xffb3, 0x63}, {0x2c, 0xBC}, {0x21, '1'},  {0x1234567, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::movie::VirtualKeyFromKeysym(c.keysym), c.key) << std::hex << c.keysym;
 }
 
 } // namespace

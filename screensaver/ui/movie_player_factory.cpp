@@ -1,6 +1,11 @@
 #include "screensaver/ui/movie_player_factory.h"
 
+#include "host/movie/movie.h"
+#include "host/movie/movie_host_client.h"
 #include "screensaver/ui/null_movie_player.h"
+#include "screensaver/ui/ruffle_movie_player.h"
+
+#include <iostream>
 
 namespace saver {
 
@@ -29,14 +34,55 @@ MoviePlayerFactory FactoryFor(PlayerBackend backend)
 // ---- The real player ------------------------------------------------------
 // The system's movie player is wired in here and nowhere else.
 
+namespace {
+
+// How long the first movie host may take to say it is ready.
+constexpr int kReadyMs = 10000;
+
+// The host that the check started, kept for the first player.
+std::unique_ptr<host::movie::MovieHostClient>& CheckedHost()
+{
+    static std::unique_ptr<host::movie::MovieHostClient> client;
+    return client;
+}
+
+} // namespace
+
+// The player is there when the movie host and Ruffle are beside the program
+// and the host, once started, says it is ready in time. The answer is kept:
+// the program asks more than once.
 bool RealPlayerAvailable()
 {
-    return false;
+    static int known = -1;
+    if (known >= 0)
+        return known == 1;
+    known = 0;
+    const std::string missing = host::movie::MissingPlayerParts();
+    if (!missing.empty()) {
+        std::cerr << "no movie player: " << missing << " is missing\n";
+        return false;
+    }
+    std::string error;
+    CheckedHost() = StartMovieHost(kReadyMs, &error);
+    if (!CheckedHost()) {
+        std::cerr << "no movie player: " << error << "\n";
+        return false;
+    }
+    known = 1;
+    return true;
 }
 
 std::unique_ptr<MoviePlayer> MakeRealPlayer()
 {
-    return nullptr;
+    std::unique_ptr<host::movie::MovieHostClient> client = std::move(CheckedHost());
+    std::string error;
+    if (!client)
+        client = StartMovieHost(kReadyMs, &error);
+    if (!client) {
+        std::cerr << "the movie player does not start: " << error << "; the movie's view stays black\n";
+        return std::unique_ptr<MoviePlayer>(new NullMoviePlayer);
+    }
+    return std::unique_ptr<MoviePlayer>(new RuffleMoviePlayer(std::move(client), &std::cerr));
 }
 
 } // namespace saver
