@@ -104,6 +104,9 @@ public:
         setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         m_x = XOpenDisplay(m_display.c_str());
+        // Windows of the programs under test come and go while the test
+        // looks at them; a look at one that went is no failure of the test.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     }
     ~PrivateDisplay()
     {

@@ -465,6 +465,16 @@ void Embed(const Fields& f)
         }
         if (g_host.plug)
             gtk_widget_destroy(g_host.plug);
+        // Should this program end, the server paints the view's place in
+        // the program's window black at once, whether or not that program
+        // draws again. The desktop's own background is left alone.
+        GdkDisplay* display = gdk_display_get_default();
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        if (Window(xid) != DefaultRootWindow(xdisplay)) {
+            gdk_x11_display_error_trap_push(display);
+            XSetWindowBackground(xdisplay, Window(xid), BlackPixel(xdisplay, DefaultScreen(xdisplay)));
+            gdk_x11_display_error_trap_pop_ignored(display);
+        }
         g_host.plug = gtk_plug_new(Window(xid));
         g_host.embeddedIn = static_cast<unsigned long>(xid);
         g_signal_connect(g_host.plug, "delete-event", G_CALLBACK(OnPlugDelete), nullptr);
