@@ -251,6 +251,34 @@ TEST_F(SaverMovieTest, TheMoviesQuitCommandEndsTheSaver)
     EXPECT_EQ(status, 0) << Log();
 }
 
+// The player cannot set a running movie's variables: what a movie keeps
+// reaches it among its start variables at the next run. The movie sends the
+// value of "next" as a command and keeps "quit" there, so that only its
+// second run ends by itself.
+TEST_F(SaverMovieTest, WhatAMovieKeepsReachesItsNextRun)
+{
+    const std::string saver = MakeSaver(RedMovie(swf::Actions()
+                                                     .Push("FSCommand:")
+                                                     .Push("next")
+                                                     .GetVariable()
+                                                     .StringAdd()
+                                                     .Push("")
+                                                     .CommandFromStack()
+                                                     .Command("setvalue", "next:quit")));
+    Start(saver, {"--run"});
+    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kPictureSeconds)) << Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(Running()) << Log();
+    PressKey(XK_a);
+    int status = -1;
+    ASSERT_TRUE(Finished(10, &status)) << Log();
+    EXPECT_EQ(status, 0);
+
+    Start(saver, {"--run"});
+    ASSERT_TRUE(Finished(kPictureSeconds, &status)) << Log();
+    EXPECT_EQ(status, 0) << Log();
+}
+
 TEST_F(SaverMovieTest, AMovieHostThatDiesLeavesABlackScreenThatAKeyStillEnds)
 {
     Start(std::string(kBin) + "/sample-saver.scr", {"--run"});

@@ -95,6 +95,17 @@ std::string ReadStoreText(const std::string& store, const ViewPath& view, const 
     return std::string(value.begin(), value.end());
 }
 
+std::vector<std::string> StoreNames(const std::string& store, const ViewPath& view)
+{
+    if (store.empty() || !Exists(store))
+        return {};
+    host::store::Store database;
+    if (!database.Open(store))
+        return {};
+    const host::store::ViewId id = FindPath(database, view);
+    return id ? database.Keys(id) : std::vector<std::string>();
+}
+
 bool WriteStoreText(const std::string& store, const ViewPath& view, const std::string& name,
                     const std::string& value)
 {

@@ -79,8 +79,9 @@ std::unique_ptr<MoviePlayer> MakeRealPlayer()
     if (!client)
         client = StartMovieHost(kReadyMs, &error);
     if (!client) {
-        std::cerr << "the movie player does not start: " << error << "; the movie's view stays black\n";
-        return std::unique_ptr<MoviePlayer>(new NullMoviePlayer);
+        // The windows show black where no player is.
+        std::cerr << "the movie player does not start: " << error << "\n";
+        return nullptr;
     }
     return std::unique_ptr<MoviePlayer>(new RuffleMoviePlayer(std::move(client), &std::cerr));
 }

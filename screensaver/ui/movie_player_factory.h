@@ -28,8 +28,8 @@ using MoviePlayerFactory = std::function<std::unique_ptr<MoviePlayer>()>;
 MoviePlayerFactory FactoryFor(PlayerBackend backend);
 
 // The real player of this system: the movie host with Ruffle
-// (ruffle_movie_player.h). A player that cannot start its host is a null
-// player, with a log line.
+// (ruffle_movie_player.h). None, with a log line, when its host does not
+// start.
 bool RealPlayerAvailable();
 std::unique_ptr<MoviePlayer> MakeRealPlayer();
 
