@@ -2,6 +2,7 @@
 
 #include "host/movie/movie.h"
 #include "host/movie/movie_host_client.h"
+#include "screensaver/data/saver_store.h"
 #include "screensaver/ui/null_movie_player.h"
 #include "screensaver/ui/ruffle_movie_player.h"
 
@@ -39,6 +40,27 @@ namespace {
 // How long the first movie host may take to say it is ready.
 constexpr int kReadyMs = 10000;
 
+// Ruffle draws on a canvas unless the store's "savers" "Renderer" asks for
+// WebGL: with no graphics card, as under a software OpenGL, the canvas costs
+// less.
+host::movie::MovieHostClient::Options HostOptions()
+{
+    host::movie::MovieHostClient::Options options;
+    const std::string renderer =
+        ReadStoreText(StorePath(ProcessEnvironment()), SaversKey(), "Renderer");
+    if (renderer == "webgl")
+        options.renderer = "webgl";
+    return options;
+}
+
+std::unique_ptr<host::movie::MovieHostClient> StartHost(std::string* error)
+{
+    auto client = std::make_unique<host::movie::MovieHostClient>();
+    if (!client->Start(HostOptions(), error) || !client->WaitReady(kReadyMs, nullptr, error))
+        return nullptr;
+    return client;
+}
+
 // The host that the check started, kept for the first player.
 std::unique_ptr<host::movie::MovieHostClient>& CheckedHost()
 {
@@ -63,7 +85,7 @@ bool RealPlayerAvailable()
         return false;
     }
     std::string error;
-    CheckedHost() = StartMovieHost(kReadyMs, &error);
+    CheckedHost() = StartHost(&error);
     if (!CheckedHost()) {
         std::cerr << "no movie player: " << error << "\n";
         return false;
@@ -77,7 +99,7 @@ std::unique_ptr<MoviePlayer> MakeRealPlayer()
     std::unique_ptr<host::movie::MovieHostClient> client = std::move(CheckedHost());
     std::string error;
     if (!client)
-        client = StartMovieHost(kReadyMs, &error);
+        client = StartHost(&error);
     if (!client) {
         // The windows show black where no player is.
         std::cerr << "the movie player does not start: " << error << "\n";

@@ -39,16 +39,6 @@ bool ToInt(const std::string& text, int& value)
 
 } // namespace
 
-std::unique_ptr<host::movie::MovieHostClient> StartMovieHost(int timeoutMs, std::string* error)
-{
-    auto client = std::make_unique<host::movie::MovieHostClient>();
-    if (!client->Start(error))
-        return nullptr;
-    if (!client->WaitReady(timeoutMs, nullptr, error))
-        return nullptr;
-    return client;
-}
-
 RuffleMoviePlayer::RuffleMoviePlayer(std::unique_ptr<host::movie::MovieHostClient> client, std::ostream* log)
     : m_client(std::move(client)), m_log(log)
 {

@@ -68,8 +68,4 @@ private:
     std::string m_reply;
 };
 
-// Starts a movie host and waits for it to be ready; null, with the reason,
-// when it is not ready within the time.
-std::unique_ptr<host::movie::MovieHostClient> StartMovieHost(int timeoutMs, std::string* error);
-
 } // namespace saver
