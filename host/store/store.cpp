@@ -34,7 +34,6 @@ enum Statement
     kAddView,
     kItems,
     kGet,
-    kKeys,
     kPut,
     kRemoveRows,
     kRemoveViews,
@@ -48,7 +47,6 @@ constexpr const char* kStatementText[kStatementCount] = {
     "INSERT INTO views(parent, name) VALUES(?1, ?2)",
     "SELECT id FROM views WHERE parent = ?1 AND name IS NULL ORDER BY id",
     "SELECT value FROM rows WHERE view = ?1 AND key = ?2",
-    "SELECT key FROM rows WHERE view = ?1 ORDER BY key",
     // An unchanged value is not written again, so a commit touches only
     // what really changed.
     "INSERT INTO rows(view, key, value) VALUES(?1, ?2, ?3) "
@@ -383,21 +381,6 @@ bool Store::Get(ViewId view, const std::string& key, Bytes& value)
     }
     sqlite3_reset(statement);
     return found;
-}
-
-std::vector<std::string> Store::Keys(ViewId view)
-{
-    std::vector<std::string> keys;
-    if (!m_db)
-        return keys;
-    sqlite3_stmt* statement = m_db->Use(kKeys);
-    sqlite3_bind_int64(statement, 1, view);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        keys.emplace_back(text ? text : "", std::size_t(sqlite3_column_bytes(statement, 0)));
-    }
-    sqlite3_reset(statement);
-    return keys;
 }
 
 bool Store::Put(ViewId view, const std::string& key, const Bytes& value)

@@ -70,8 +70,6 @@ public:
 
     // False when the key has no row.
     bool Get(ViewId view, const std::string& key, Bytes& value);
-    // The keys of the view's rows, in byte order.
-    std::vector<std::string> Keys(ViewId view);
     // Updates the key's row, or adds one.
     bool Put(ViewId view, const std::string& key, const Bytes& value);
 

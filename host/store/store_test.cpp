@@ -115,11 +115,6 @@ TEST_F(StoreTest, NamedViewsKeepTheirRowsApart)
     EXPECT_EQ(ValueOf(store, b, "name"), "b");
     EXPECT_EQ(store.FindView(install, "keyC"), 0);
     EXPECT_TRUE(store.Items(install).empty()); // named views are not numbered items
-    store.Put(a, "alpha", B(""));
-    store.Put(a, "Zed", B("z"));
-    EXPECT_EQ(store.Keys(a), (std::vector<std::string>{"Zed", "alpha", "name"}));
-    EXPECT_EQ(store.Keys(b), (std::vector<std::string>{"name"}));
-    EXPECT_TRUE(store.Keys(install).empty());
 }
 
 TEST_F(StoreTest, ItemsKeepTheirOrderAndARemovedOneTakesItsRowsAlong)

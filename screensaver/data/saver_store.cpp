@@ -1,6 +1,7 @@
 #include "screensaver/data/saver_store.h"
 
 #include "host/store/store.h"
+#include "host/store/store_keys.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,11 +100,7 @@ std::vector<std::string> StoreNames(const std::string& store, const ViewPath& vi
 {
     if (store.empty() || !Exists(store))
         return {};
-    host::store::Store database;
-    if (!database.Open(store))
-        return {};
-    const host::store::ViewId id = FindPath(database, view);
-    return id ? database.Keys(id) : std::vector<std::string>();
+    return host::store::ReadViewKeys(store, view);
 }
 
 bool WriteStoreText(const std::string& store, const ViewPath& view, const std::string& name,

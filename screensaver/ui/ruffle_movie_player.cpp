@@ -157,6 +157,11 @@ void RuffleMoviePlayer::SetVisible(bool visible)
         Send({"visible", visible ? "1" : "0"});
 }
 
+void RuffleMoviePlayer::SetMuted(bool muted)
+{
+    Send({"volume", muted ? "0" : "100"});
+}
+
 bool RuffleMoviePlayer::HasPicture() const
 {
     return m_picture || m_failed || m_gone || NowMs() - m_loadedAt > kPictureLimitMs;

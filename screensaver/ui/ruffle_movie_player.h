@@ -42,6 +42,7 @@ public:
     void Pump() override;
     void Render() override;
     bool HasPicture() const override;
+    void SetMuted(bool muted) override;
 
     // Whether the host still plays (tests).
     bool HostAlive() const { return !m_gone; }

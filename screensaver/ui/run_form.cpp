@@ -199,6 +199,7 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                              {0, 0, screen.area.width, screen.area.height});
         screen.player->SetScaleMode(ScaleMode::kExactFit);
         screen.player->SetMenu(false);
+        screen.player->SetMuted(true);
         screen.player->Load(data.moviePath, StartVariables(values));
     }
 
