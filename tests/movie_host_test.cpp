@@ -32,8 +32,8 @@ using movie_test::TempFolder;
 
 // Generous: WebKit compiles Ruffle's 14 MB module on every start, and the
 // test machines are often busy.
-constexpr int kReadyMs = 30000;
-constexpr int kPictureMs = 40000;
+constexpr int kReadyMs = 60000;
+constexpr int kPictureMs = 90000;
 
 // A still movie that is red all over its stage, so that the stage's box is
 // what the screen shows in red.

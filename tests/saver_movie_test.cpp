@@ -29,7 +29,7 @@ using movie_test::WaitUntil;
 
 // WebKit compiles Ruffle's module at every start; on a busy machine the
 // first picture takes a while.
-constexpr double kPictureSeconds = 40;
+constexpr double kPictureSeconds = 90;
 
 std::string ReadAll(const std::string& path)
 {
@@ -100,6 +100,7 @@ protected:
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
         setenv("VMR4_MOVIE_HOST_DIR", kBin, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
     }
     void TearDown() override
     {

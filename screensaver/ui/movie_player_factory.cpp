@@ -6,6 +6,7 @@
 #include "screensaver/ui/null_movie_player.h"
 #include "screensaver/ui/ruffle_movie_player.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace saver {
@@ -37,8 +38,14 @@ MoviePlayerFactory FactoryFor(PlayerBackend backend)
 
 namespace {
 
-// How long the first movie host may take to say it is ready.
-constexpr int kReadyMs = 10000;
+// How long the first movie host may take to say it is ready; a busy machine
+// (a test run) may allow more with VMR4_MOVIE_HOST_READY_MS.
+int ReadyMs()
+{
+    const char* given = std::getenv("VMR4_MOVIE_HOST_READY_MS");
+    const long ms = given ? std::strtol(given, nullptr, 10) : 0;
+    return ms > 0 ? int(ms) : 10000;
+}
 
 // Ruffle draws on a canvas unless the store's "savers" "Renderer" asks for
 // WebGL: with no graphics card, as under a software OpenGL, the canvas costs
@@ -56,7 +63,7 @@ host::movie::MovieHostClient::Options HostOptions()
 std::unique_ptr<host::movie::MovieHostClient> StartHost(std::string* error)
 {
     auto client = std::make_unique<host::movie::MovieHostClient>();
-    if (!client->Start(HostOptions(), error) || !client->WaitReady(kReadyMs, nullptr, error))
+    if (!client->Start(HostOptions(), error) || !client->WaitReady(ReadyMs(), nullptr, error))
         return nullptr;
     return client;
 }
