@@ -2,6 +2,7 @@
 
 #include "host/movie/movie.h"
 #include "host/movie/movie_host_client.h"
+#include "host/x11/x11.h"
 #include "screensaver/data/saver_store.h"
 #include "screensaver/ui/null_movie_player.h"
 #include "screensaver/ui/ruffle_movie_player.h"
@@ -86,6 +87,10 @@ bool RealPlayerAvailable()
     if (known >= 0)
         return known == 1;
     known = 0;
+    // Without an X display no host can show a movie, and the windows say
+    // why nothing shows.
+    if (!host::x11::HaveDisplay())
+        return false;
     const std::string missing = host::movie::MissingPlayerParts();
     if (!missing.empty()) {
         std::cerr << "no movie player: " << missing << " is missing\n";
