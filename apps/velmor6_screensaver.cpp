@@ -65,7 +65,8 @@ int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host
     // Every copy that answers a request to make way records itself; the
     // preview and the detector answer none, so nobody waits for them.
     host::os::InstanceRecord record;
-    const bool answers = request.which != saver::Switch::kPreview && request.which != saver::Switch::kDetector;
+    const bool answers =
+        request.which != saver::Switch::kPreview && request.which != saver::Switch::kDetector;
     if (answers) {
         host::os::InstallPeerQuitSignal();
         record.Add(kInstanceName);
@@ -76,7 +77,8 @@ int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host
     case saver::Switch::kRun:
         if (request.root)
             return saver::RunEmbedded(data, hooks, true);
-        return request.playerPresent ? saver::RunRunForm(data, hooks) : saver::RunFallbackRunForm(data, hooks);
+        return request.playerPresent ? saver::RunRunForm(data, hooks)
+                                     : saver::RunFallbackRunForm(data, hooks);
     case saver::Switch::kSettings:
         return request.playerPresent ? saver::RunSettingsDialog(data, hooks)
                                      : saver::RunFallbackSettings(data, hooks);

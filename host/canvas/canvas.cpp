@@ -95,8 +95,8 @@ bool FromSurface(SDL_Surface* loaded, Picture& picture, std::string* error)
     picture.rgba.resize(size_t(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int row = 0; row < rgba->h; ++row)
-        SDL_memcpy(&picture.rgba[size_t(row) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + row * rgba->pitch,
-                   size_t(rgba->w) * 4);
+        SDL_memcpy(&picture.rgba[size_t(row) * rgba->w * 4],
+                   static_cast<uint8_t*>(rgba->pixels) + row * rgba->pitch, size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -153,6 +153,10 @@ void GlobalPointer(int& x, int& y)
 struct Canvas::Impl
 {
     SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    // Set from the event watch, which runs wherever SDL takes its events.
+    bool exposed = true;
+    bool watching = false;
     SDL_Renderer* renderer = nullptr;
     bool foreign = false;
     // The last picture drawn stays a texture while it is drawn again.
@@ -161,8 +165,28 @@ struct Canvas::Impl
     int pictureWidth = 0;
     int pictureHeight = 0;
 
+    static int Watch(void* self, SDL_Event* event)
+    {
+        Impl* impl = static_cast<Impl*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.windowID == impl->windowId &&
+            (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SHOWN ||
+             event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event->window.event == SDL_WINDOWEVENT_RESTORED))
+            impl->exposed = true;
+        return 1;
+    }
+
+    void StartWatching()
+    {
+        windowId = SDL_GetWindowID(window);
+        SDL_AddEventWatch(&Impl::Watch, this);
+        watching = true;
+    }
+
     ~Impl()
     {
+        if (watching)
+            SDL_DelEventWatch(&Impl::Watch, this);
         if (pictureTexture)
             SDL_DestroyTexture(pictureTexture);
         if (renderer)
@@ -190,7 +214,9 @@ bool AddRenderer(SDL_Window* window, SDL_Renderer*& renderer, std::string* error
 
 } // namespace
 
-Canvas::Canvas(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Canvas::Canvas(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{
+}
 
 Canvas::~Canvas() = default;
 
@@ -216,6 +242,7 @@ std::unique_ptr<Canvas> Canvas::Create(const Options& options, std::string* erro
     Fonts::Get().AddUser();
     if (!AddRenderer(impl->window, impl->renderer, error))
         return nullptr;
+    impl->StartWatching();
     std::unique_ptr<Canvas> canvas(new Canvas(std::move(impl)));
     if (!options.hidden)
         canvas->Show();
@@ -235,6 +262,7 @@ std::unique_ptr<Canvas> Canvas::CreateForForeign(unsigned long nativeWindow, std
     Fonts::Get().AddUser();
     if (!AddRenderer(impl->window, impl->renderer, error))
         return nullptr;
+    impl->StartWatching();
     return std::unique_ptr<Canvas>(new Canvas(std::move(impl)));
 }
 
@@ -406,12 +434,12 @@ void Canvas::DrawPicture(const Picture& picture, const Rect& rect)
     if (picture.Empty())
         return;
     Impl& impl = *m_impl;
-    if (!impl.pictureTexture || impl.pictureData != picture.rgba.data() || impl.pictureWidth != picture.width ||
-        impl.pictureHeight != picture.height) {
+    if (!impl.pictureTexture || impl.pictureData != picture.rgba.data() ||
+        impl.pictureWidth != picture.width || impl.pictureHeight != picture.height) {
         if (impl.pictureTexture)
             SDL_DestroyTexture(impl.pictureTexture);
-        impl.pictureTexture = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                picture.width, picture.height);
+        impl.pictureTexture = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
         if (!impl.pictureTexture)
             return;
         SDL_UpdateTexture(impl.pictureTexture, nullptr, picture.rgba.data(), picture.width * 4);
@@ -428,6 +456,13 @@ void Canvas::Present()
     SDL_RenderPresent(m_impl->renderer);
 }
 
+bool Canvas::TakeExposed()
+{
+    const bool exposed = m_impl->exposed;
+    m_impl->exposed = false;
+    return exposed;
+}
+
 bool Canvas::ReadPixels(const Rect& rect, std::vector<uint32_t>& argb)
 {
     if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > Width() ||
@@ -435,8 +470,8 @@ bool Canvas::ReadPixels(const Rect& rect, std::vector<uint32_t>& argb)
         return false;
     argb.assign(size_t(rect.width) * rect.height, 0);
     const SDL_Rect area = Sdl(rect);
-    return SDL_RenderReadPixels(m_impl->renderer, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(), rect.width * 4) ==
-           0;
+    return SDL_RenderReadPixels(m_impl->renderer, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                                rect.width * 4) == 0;
 }
 
 } // namespace host::canvas

@@ -157,6 +157,9 @@ public:
     // The picture scaled into the rectangle.
     void DrawPicture(const Picture& picture, const Rect& rect);
     void Present();
+    // Whether the system lost what was presented (the window was shown,
+    // uncovered or resized) since the last call: it needs drawing again.
+    bool TakeExposed();
 
     // The pixels last drawn, as 0xAARRGGBB, row by row; false outside the
     // canvas.

@@ -23,7 +23,9 @@ void OnError(j_common_ptr info)
 }
 
 // Warnings of a damaged stream are not worth a line on stderr each.
-void OnMessage(j_common_ptr, int) {}
+void OnMessage(j_common_ptr, int)
+{
+}
 
 } // namespace
 
@@ -46,7 +48,8 @@ bool DecodeJpeg(const std::string& bytes, Picture& picture, std::string* error)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

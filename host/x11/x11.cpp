@@ -136,6 +136,53 @@ void Display::Destroy(unsigned long window)
     XSync(X(m_display), False);
 }
 
+long Display::Pixel(unsigned long window, int x, int y)
+{
+    const int before = g_errors;
+    XImage* image = XGetImage(X(m_display), window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image || g_errors != before) {
+        if (image)
+            XDestroyImage(image);
+        return -1;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return long(pixel & 0xFFFFFF);
+}
+
+namespace {
+
+unsigned long Search(::Display* display, Window window, const std::string& title, int depth)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool found = title == name;
+        XFree(name);
+        if (found)
+            return window;
+    }
+    if (depth > 3)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = Search(display, children[i], title, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+unsigned long Display::FindWindow(const std::string& title)
+{
+    return Search(X(m_display), Root(), title, 0);
+}
+
 void Display::Sync()
 {
     XSync(X(m_display), False);

@@ -40,6 +40,12 @@ public:
     void Map(unsigned long window);
     void Unmap(unsigned long window);
     void Destroy(unsigned long window);
+    // The colour of one pixel of a mapped window, 0xRRGGBB; -1 when it
+    // cannot be read.
+    long Pixel(unsigned long window, int x, int y);
+    // The first top-level window (or child of one) with that title; 0 for
+    // none.
+    unsigned long FindWindow(const std::string& title);
     // Sends everything queued to the server and waits for its answers.
     void Sync();
 

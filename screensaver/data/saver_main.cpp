@@ -196,10 +196,7 @@ struct Saver
         return request;
     }
 
-    int Show(const WindowRequest& request) const
-    {
-        return host.showWindow ? host.showWindow(request) : 0;
-    }
+    int Show(const WindowRequest& request) const { return host.showWindow ? host.showWindow(request) : 0; }
 
     int ExtractNamed(const std::string& entryName, const std::string& fileName, std::string& path) const
     {
@@ -259,10 +256,7 @@ struct Saver
         return Show(request);
     }
 
-    int Password() const
-    {
-        return Show(Request(Switch::kPassword));
-    }
+    int Password() const { return Show(Request(Switch::kPassword)); }
 
     int Run() const
     {

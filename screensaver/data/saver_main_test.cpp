@@ -378,8 +378,13 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
 TEST_F(SaverMainTest, APreviewWindowThatIsNoNumberIsAUsageError)
 {
     for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"/p"}, {"/p", "abc"}, {"--preview", "12x"}, {"-window-id", "0x"},
-                                               {"/p", "0"}, {"/p", "99999999999"}, {"/p", "-3"}}) {
+         std::vector<std::vector<std::string>>{{"/p"},
+                                               {"/p", "abc"},
+                                               {"--preview", "12x"},
+                                               {"-window-id", "0x"},
+                                               {"/p", "0"},
+                                               {"/p", "99999999999"},
+                                               {"/p", "-3"}}) {
         EXPECT_EQ(Main(arguments), 2) << arguments.size();
         EXPECT_NE(m_err.str().find("usage: test.scr"), std::string::npos) << m_err.str();
     }

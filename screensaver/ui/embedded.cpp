@@ -129,6 +129,8 @@ int RunEmbedded(const ModeData& data, const UiHooks& hooks, bool root)
         // Other programs may draw over a window that is not ours; it is
         // painted again now and then, not on every pass.
         const int64_t now = Now(hooks);
+        if (canvas->TakeExposed())
+            dirty = true;
         if (dirty || now - lastDraw >= 500) {
             canvas->Clear(host::canvas::kBlack);
             if (player)

@@ -2,6 +2,7 @@
 
 #include "screensaver/ui/movie_player.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ namespace saver {
 class FakeMoviePlayer : public MoviePlayer
 {
 public:
+    FakeMoviePlayer() = default;
+    FakeMoviePlayer(const FakeMoviePlayer&) = default;
+    ~FakeMoviePlayer() override
+    {
+        if (onDestroy)
+            onDestroy(*this);
+    }
+
+    // Called with every call as it is recorded.
+    std::function<void(const std::string&)> onCall;
+    // Called as the player goes, so that a test can keep what it recorded.
+    std::function<void(const FakeMoviePlayer&)> onDestroy;
+
     bool Load(const std::string& path, const std::string& flashVars) override;
     void Play() override;
     void Stop() override;
@@ -48,6 +62,9 @@ public:
     MovieRect rect;
     int pumps = 0;
     int renders = 0;
+
+private:
+    void Record(const std::string& call);
 };
 
 } // namespace saver

@@ -91,6 +91,8 @@ int RunFallbackRunForm(const ModeData& data, const UiHooks& hooks)
             lastJump = now;
             dirty = true;
         }
+        if (canvas->TakeExposed())
+            dirty = true;
         if (done || !dirty)
             continue;
         canvas->Clear(host::canvas::kBlack);
@@ -148,6 +150,8 @@ int RunFallbackSettings(const ModeData& data, const UiHooks& hooks)
             if (event.kind == host::window::EventKind::ButtonDown && close.Contains(event.x, event.y))
                 done = true;
         }
+        if (canvas->TakeExposed())
+            dirty = true;
         if (done || !dirty)
             continue;
         canvas->Clear(host::canvas::kWhite);
@@ -173,7 +177,8 @@ int RunDetector(const ModeData& data, const UiHooks& hooks)
     DetectorModel model(required);
     std::unique_ptr<MoviePlayer> player = hooks.players ? hooks.players() : nullptr;
     if (player) {
-        player->OnCommand([&model](const std::string& command, const std::string&) { model.Command(command); });
+        player->OnCommand(
+            [&model](const std::string& command, const std::string&) { model.Command(command); });
         player->SetVisible(false);
         if (!player->Load(data.moviePath, ""))
             Log(hooks, "cannot play " + data.moviePath);

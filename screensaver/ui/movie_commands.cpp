@@ -18,8 +18,8 @@ bool IsWebAddress(const std::string& text)
         if (c <= 0x20 || c == 0x7F)
             return false;
     const std::size_t hostEnd = text.find_first_of("/?#", hostStart);
-    const std::string host = text.substr(hostStart, hostEnd == std::string::npos ? std::string::npos
-                                                                                  : hostEnd - hostStart);
+    const std::string host =
+        text.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
     return !host.empty() && host[0] != ':' && host[0] != '@';
 }
 

@@ -18,7 +18,11 @@ struct RunWorld
     std::vector<std::string> logged;
     std::vector<bool> cursor;
     bool openWorks = true;
-    RunCommands commands{player, settings, input, memory.Values(), "/cache/scrnsave.swf",
+    RunCommands commands{player,
+                         settings,
+                         input,
+                         memory.Values(),
+                         "/cache/scrnsave.swf",
                          RunCommands::Hooks{
                              [this](const std::string& url) {
                                  opened.push_back(url);
@@ -173,7 +177,8 @@ TEST(SettingsCommands, StoreValuesMoveControlsAndReply)
         FakeMoviePlayer player;
         model.HandleCommand(player, c.command, c.args);
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
-        EXPECT_EQ(memory.writes, c.stored[0] ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
+        EXPECT_EQ(memory.writes,
+                  c.stored[0] ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
         EXPECT_EQ(player.flashVars, c.reply);
     }
 
@@ -200,8 +205,8 @@ TEST(SettingsModel, FirstOpeningStoresDefaultsOfShownControlsSecondReadsThem)
     MemoryValues memory;
     SettingsModel first(SettingsItems(true), memory.Values());
     first.Activate();
-    EXPECT_EQ(memory.writes, (std::vector<std::string>{"ResChange=65536", "Multimonitors=all", "ScaleMode=showall",
-                                                       "MouseQuit=1", "KeybQuit=0"}));
+    EXPECT_EQ(memory.writes, (std::vector<std::string>{"ResChange=65536", "Multimonitors=all",
+                                                       "ScaleMode=showall", "MouseQuit=1", "KeybQuit=0"}));
     memory.writes.clear();
     memory.settings["ResChange"] = "1024";
     SettingsModel second(SettingsItems(true), memory.Values());
@@ -231,9 +236,9 @@ TEST(SettingsModel, ClicksStoreAtOnce)
     model.ClickMouseQuit();
     model.ClickKeybQuit();
     model.ChooseScale(ScaleMode::kNoScale);
-    EXPECT_EQ(memory.writes,
-              (std::vector<std::string>{"ResChange=1024", "ResChange=800", "ResChange=65536", "Multimonitors=primary",
-                                        "MouseQuit=0", "KeybQuit=1", "ScaleMode=noscale"}));
+    EXPECT_EQ(memory.writes, (std::vector<std::string>{"ResChange=1024", "ResChange=800", "ResChange=65536",
+                                                       "Multimonitors=primary", "MouseQuit=0", "KeybQuit=1",
+                                                       "ScaleMode=noscale"}));
 }
 
 TEST(SettingsLayout, PlacesAtTwoDensities)

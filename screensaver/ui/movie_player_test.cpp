@@ -19,7 +19,7 @@ TEST(MoviePlayerFactory, OverrideDecidesBeforeTheSystem)
         PlayerBackend expected;
     };
     const Case cases[] = {
-        {"", false, PlayerBackend::kNone},      {"", true, PlayerBackend::kReal},
+        {"", false, PlayerBackend::kNone},        {"", true, PlayerBackend::kReal},
         {"present", false, PlayerBackend::kNull}, {"present", true, PlayerBackend::kNull},
         {"absent", true, PlayerBackend::kNone},   {"Present", false, PlayerBackend::kNone},
     };

@@ -114,8 +114,8 @@ TEST(Detector, ReportsAndTheFailsafe)
         bool tooOld;
     };
     const Case cases[] = {
-        {"WIN 9,0,115,0", 9, 9, false},   {"WIN 9,0,115,0", 10, 9, true}, {"WIN 32,0,0,0", 10, 32, false},
-        {"LNX 11,2,0,0", 10, 11, false},  {"WIN x", 1, 0, true},          {"WIN", 1, 0, true},
+        {"WIN 9,0,115,0", 9, 9, false},       {"WIN 9,0,115,0", 10, 9, true}, {"WIN 32,0,0,0", 10, 32, false},
+        {"LNX 11,2,0,0", 10, 11, false},      {"WIN x", 1, 0, true},          {"WIN", 1, 0, true},
         {"WIN 99999999999", 9, 99999, false},
     };
     for (const Case& c : cases) {

@@ -133,6 +133,8 @@ int RunPasswordDialog(const ModeData& data, const UiHooks& hooks)
             }
             dirty = true;
         }
+        if (canvas->TakeExposed())
+            dirty = true;
         if (code >= 0 || !dirty)
             continue;
         canvas->Clear(kFace);

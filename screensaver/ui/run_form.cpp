@@ -44,7 +44,7 @@ void DrawPanel(Canvas& canvas, const RunSettings& settings, const RunInput& inpu
     const Rect panel{global.x - originX, global.y - originY, global.width, global.height};
     canvas.FillRect(panel, host::canvas::kWhite);
     canvas.DrawFrame(panel, kEdge);
-    host::canvas::TextStyle prompt = Text(1.0);
+    host::canvas::TextStyle prompt = Text(0.85);
     canvas.DrawText(settings.passwordPrompt, {panel.x + 8, panel.y + 6, panel.width - 16, 16}, prompt);
     DrawEdit(canvas, {panel.x + 8, panel.y + 26, panel.width - 16, 22}, Stars(input.Entry()), true,
              input.EntryRed() ? kRed : host::canvas::kWhite, 1.0);
@@ -116,7 +116,8 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
     host::canvas::Mode desktop;
     if (ShouldChangeMode(settings.resWidth, settings.resHeight, primary.area.width, primary.area.height) &&
         host::canvas::CurrentMode(0, desktop)) {
-        modeChanged = primary.canvas->EnterFullScreenMode({settings.resWidth, settings.resHeight, desktop.refreshRate});
+        modeChanged =
+            primary.canvas->EnterFullScreenMode({settings.resWidth, settings.resHeight, desktop.refreshRate});
         if (!modeChanged)
             Log(hooks, "the display cannot switch to " + std::to_string(settings.resWidth) + "x" +
                            std::to_string(settings.resHeight) + "; it stays as it is");
@@ -178,7 +179,8 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 quit = true;
         });
         player.OnInput(onInput);
-        player.Place({primary.canvas->NativeWindow(), primary.canvas.get()}, {0, 0, primaryWidth, primaryHeight});
+        player.Place({primary.canvas->NativeWindow(), primary.canvas.get()},
+                     {0, 0, primaryWidth, primaryHeight});
         player.SetScaleMode(settings.scaleMode);
         player.SetMenu(false);
         if (!player.Load(data.moviePath, StartVariables(values)))
@@ -287,6 +289,9 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 primary.player->SetVisible(!panelShown);
             dirty = true;
         }
+        for (Screen& screen : screens)
+            if (screen.canvas->TakeExposed())
+                dirty = true;
         if (dirty) {
             for (Screen& screen : screens) {
                 screen.canvas->Clear(host::canvas::kBlack);

@@ -212,7 +212,11 @@ TEST(SaverText, CaptionsAreConvertedFromTheirCodePage)
         {"\x8A\xEF", 238, "\xC5\xA0\xC4\x8F"},
         {"\xCF\xF0\xE8", 204, "\xD0\x9F\xD1\x80\xD0\xB8"},
         {"Caf\xE9", 99, "Caf\xC3\xA9"},
-        {"a\x81" "b", 0, "a\xEF\xBF\xBD" "b"},
+        {"a\x81"
+         "b",
+         0,
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptionToUtf8(c.bytes, c.charset), c.utf8) << c.charset;

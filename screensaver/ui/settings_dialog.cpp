@@ -11,13 +11,16 @@ using namespace shell;
 
 namespace {
 
-const char* const kResolutionEntries[] = {"1024\xC3\x97" "768", "800\xC3\x97" "600"};
+const char* const kResolutionEntries[] = {"1024\xC3\x97"
+                                          "768",
+                                          "800\xC3\x97"
+                                          "600"};
 
 // Where each control sits, from the layout.
 struct Places
 {
-    Rect multimonitor, resolutionCheck, resolutionCombo, resolutionList[2], scaleLabel, scale[3], scalePicture[3],
-        keyboard, mouse, close, credit;
+    Rect multimonitor, resolutionCheck, resolutionCombo, resolutionList[2], scaleLabel, scale[3],
+        scalePicture[3], keyboard, mouse, close, credit;
 };
 
 Places Place(const SettingsLayout& layout, double p)
@@ -109,8 +112,8 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
                                                : host::canvas::DecodeJpeg(data.picture, picture, &problem);
         if (!decoded) {
             pictureBroken = true;
-            Log(hooks, std::string("the settings picture does not decode as a ") + (data.pictureIsBmp ? "BMP" : "JPEG") +
-                           ": " + problem);
+            Log(hooks, std::string("the settings picture does not decode as a ") +
+                           (data.pictureIsBmp ? "BMP" : "JPEG") + ": " + problem);
         }
     } else if (hooks.players) {
         player = hooks.players();
@@ -161,14 +164,16 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
                     model.ClickMultimonitor();
                 } else if (shown.resolution && places.resolutionCheck.Contains(x, y)) {
                     model.ClickResolution();
-                } else if (shown.resolution && model.ResolutionEnabled() && places.resolutionCombo.Contains(x, y)) {
+                } else if (shown.resolution && model.ResolutionEnabled() &&
+                           places.resolutionCombo.Contains(x, y)) {
                     listOpen = true;
                 } else if (shown.keyboard && places.keyboard.Contains(x, y)) {
                     model.ClickKeybQuit();
                 } else if (shown.mouse && places.mouse.Contains(x, y)) {
                     model.ClickMouseQuit();
                 } else if (shown.scaleMode) {
-                    const ScaleMode modes[] = {ScaleMode::kShowAll, ScaleMode::kExactFit, ScaleMode::kNoScale};
+                    const ScaleMode modes[] = {ScaleMode::kShowAll, ScaleMode::kExactFit,
+                                               ScaleMode::kNoScale};
                     for (int i = 0; i < 3; ++i)
                         if (places.scale[i].Contains(x, y) || places.scalePicture[i].Contains(x, y))
                             model.ChooseScale(modes[i]);
@@ -178,6 +183,8 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
         }
         if (player)
             player->Pump();
+        if (canvas->TakeExposed())
+            dirty = true;
         if (code >= 0 || !dirty)
             continue;
 
@@ -193,8 +200,8 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
         }
         const SettingsShown& shown = model.Shown();
         if (shown.multimonitor)
-            DrawCheckBox(*canvas, places.multimonitor, caption(item::kMultimonitorCaption), model.Multimonitor(), true,
-                         scale);
+            DrawCheckBox(*canvas, places.multimonitor, caption(item::kMultimonitorCaption),
+                         model.Multimonitor(), true, scale);
         if (shown.resolution) {
             DrawCheckBox(*canvas, places.resolutionCheck, caption(item::kResolutionCaption),
                          model.ResolutionChecked(), true, scale);
@@ -211,16 +218,19 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
             }
         }
         if (shown.keyboard)
-            DrawCheckBox(*canvas, places.keyboard, caption(item::kKeybQuitCaption), model.KeybQuit(), true, scale);
+            DrawCheckBox(*canvas, places.keyboard, caption(item::kKeybQuitCaption), model.KeybQuit(), true,
+                         scale);
         if (shown.mouse)
-            DrawCheckBox(*canvas, places.mouse, caption(item::kMouseQuitCaption), model.MouseQuit(), true, scale);
+            DrawCheckBox(*canvas, places.mouse, caption(item::kMouseQuitCaption), model.MouseQuit(), true,
+                         scale);
         host::canvas::TextStyle small = Text(scale * 0.85, false, kSilver);
         canvas->DrawText(credit, places.credit, small);
         DrawButton(*canvas, places.close, closeCaption, true, scale);
         if (listOpen)
             for (int i = 0; i < 2; ++i) {
-                canvas->FillRect(places.resolutionList[i],
-                                 i == model.ResolutionEntry() ? Color{204, 228, 247, 255} : host::canvas::kWhite);
+                canvas->FillRect(places.resolutionList[i], i == model.ResolutionEntry()
+                                                               ? Color{204, 228, 247, 255}
+                                                               : host::canvas::kWhite);
                 canvas->DrawFrame(places.resolutionList[i], kEdge);
                 canvas->DrawText(kResolutionEntries[i],
                                  {places.resolutionList[i].x + 4, places.resolutionList[i].y + 3,

@@ -110,8 +110,9 @@ void SettingsModel::Activate()
         m_multimonitor = ReadOrStoreDefault("Multimonitors", item::kMultimonitors) == "all";
     if (m_shown.scaleMode) {
         const std::string scale = ReadOrStoreDefault("ScaleMode", item::kScaleMode);
-        m_scale = scale == "exactfit" ? ScaleMode::kExactFit
-                                      : scale == "noscale" ? ScaleMode::kNoScale : ScaleMode::kShowAll;
+        m_scale = scale == "exactfit"  ? ScaleMode::kExactFit
+                  : scale == "noscale" ? ScaleMode::kNoScale
+                                       : ScaleMode::kShowAll;
     }
     if (m_shown.mouse)
         m_mouseQuit = ReadOrStoreDefault("MouseQuit", item::kMouseQuit) == "1";
@@ -168,7 +169,9 @@ void SettingsModel::Reply(MoviePlayer& player, const std::string& name, const st
 
 bool SettingsModel::HandleCommand(MoviePlayer& player, const std::string& command, const std::string& args)
 {
-    auto read = [this](const std::string& name) { return m_values.read ? m_values.read(name) : std::string(); };
+    auto read = [this](const std::string& name) {
+        return m_values.read ? m_values.read(name) : std::string();
+    };
     if (command == "mousequit" || command == "keybquit") {
         const bool mouse = command == "mousequit";
         const char* name = mouse ? "MouseQuit" : "KeybQuit";

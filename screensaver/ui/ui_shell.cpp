@@ -3,9 +3,11 @@
 #include "host/os/open_url.h"
 #include "host/os/quit_signals.h"
 #include "host/window/video.h"
+#include "host/window/window.h"
 #include "screensaver/ui/saver_values.h"
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #ifndef VMR4_SAVER_PLAYER_URL
@@ -46,6 +48,10 @@ Video::Video(const UiHooks& hooks)
 {
     std::string error;
     m_ok = host::window::InitVideo(&error);
+    // The display's client libraries are loaded behind the video and are
+    // not made to be unloaded.
+    if (m_ok)
+        host::window::KeepLoadedLibraries();
     if (!m_ok)
         Log(hooks, "no display: " + error);
 }
@@ -90,7 +96,8 @@ void DrawButton(Canvas& canvas, const Rect& rect, const std::string& caption, bo
     style.align = host::canvas::Align::kCenter;
     int width = 0, height = 0;
     canvas.MeasureText("Ag", style, width, height);
-    canvas.DrawText(caption, {rect.x + 2, rect.y + (rect.height - height) / 2, rect.width - 4, height}, style);
+    canvas.DrawText(caption, {rect.x + 2, rect.y + (rect.height - height) / 2, rect.width - 4, height},
+                    style);
 }
 
 void DrawCheckBox(Canvas& canvas, const Rect& rect, const std::string& caption, bool checked, bool enabled,
@@ -103,24 +110,40 @@ void DrawCheckBox(Canvas& canvas, const Rect& rect, const std::string& caption, 
     if (checked) {
         const Color mark = enabled ? kDark : kEdge;
         const Rect inner = Inset(box, std::max(2, side / 4));
-        canvas.DrawLine(inner.x, inner.y + inner.height / 2, inner.x + inner.width / 3, inner.y + inner.height, mark);
-        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height, inner.x + inner.width, inner.y, mark);
+        canvas.DrawLine(inner.x, inner.y + inner.height / 2, inner.x + inner.width / 3,
+                        inner.y + inner.height, mark);
+        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height, inner.x + inner.width, inner.y,
+                        mark);
         canvas.DrawLine(inner.x, inner.y + inner.height / 2 + 1, inner.x + inner.width / 3,
                         inner.y + inner.height + 1, mark);
-        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height + 1, inner.x + inner.width, inner.y + 1,
-                        mark);
+        canvas.DrawLine(inner.x + inner.width / 3, inner.y + inner.height + 1, inner.x + inner.width,
+                        inner.y + 1, mark);
     }
-    CaptionAt(canvas, caption, rect.x + side + int(5 * scale), rect, scale, enabled ? host::canvas::kBlack : kEdge);
+    CaptionAt(canvas, caption, rect.x + side + int(5 * scale), rect, scale,
+              enabled ? host::canvas::kBlack : kEdge);
 }
 
 void DrawRadio(Canvas& canvas, const Rect& rect, const std::string& caption, bool selected, double scale)
 {
     const int side = int(13 * scale + 0.5);
     const Rect box{rect.x, rect.y + (rect.height - side) / 2, side, side};
-    canvas.FillRect(box, host::canvas::kWhite);
-    canvas.DrawFrame(box, kDark);
-    if (selected)
-        canvas.FillRect(Inset(box, std::max(3, side / 3)), kDark);
+    // A round button, row by row: a dark ring, white inside, a dark dot
+    // when selected.
+    const double radius = side / 2.0;
+    const double cx = box.x + radius, cy = box.y + radius;
+    for (int row = 0; row < side; ++row) {
+        const double dy = row + 0.5 - radius;
+        for (int column = 0; column < side; ++column) {
+            const double dx = column + 0.5 - radius;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance > radius)
+                continue;
+            Color color = host::canvas::kWhite;
+            if (distance > radius - 1.2 || (selected && distance < radius * 0.45))
+                color = kDark;
+            canvas.FillRect({int(cx + dx - 0.5), int(cy + dy - 0.5), 1, 1}, color);
+        }
+    }
     CaptionAt(canvas, caption, rect.x + side + int(4 * scale), rect, scale, host::canvas::kBlack);
 }
 

@@ -1,0 +1,209 @@
+// The screensaver's run form on the null player: the time from starting the
+// program to its first black frame on the screen, against a minimal SDL
+// program that shows one black frame (bench/saver_min_frame.cpp) measured
+// the same way in the same run; and the CPU time the run form takes while
+// it shows the screen for five seconds, against the wall time. Both run on
+// a private Xvfb server with a white root window, so that the first black
+// pixel in the middle of the screen is the first frame.
+#include "host/x11/x11.h"
+#include "screensaver/data/saver_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Desktop
+{
+    pid_t server = -1;
+    std::string root;
+    std::unique_ptr<host::x11::Display> x;
+
+    Desktop()
+    {
+        char pattern[] = "/tmp/bench_saver_window_XXXXXX";
+        root = mkdtemp(pattern);
+        for (const char* folder : {"/home", "/config", "/cache", "/run"})
+            std::filesystem::create_directories(root + folder);
+        std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        saver::WriteStoreText(root + "/config/velmor6-screensaver/store.db", saver::SaversKey(),
+                              "PlayerOverride", "present");
+        x = host::x11::Display::Open(nullptr);
+    }
+
+    ~Desktop()
+    {
+        x.reset();
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        std::filesystem::remove_all(root);
+    }
+
+    long Middle() { return x ? x->Pixel(x->Root(), 640, 512) : -1; }
+};
+
+Desktop& TheDesktop()
+{
+    static Desktop desktop;
+    return desktop;
+}
+
+pid_t Start(const std::string& program, const char* argument)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(program.c_str(), program.c_str(), argument, nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+void End(pid_t pid, Desktop& desktop)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    // The next start begins on the white desktop again.
+    for (int i = 0; i < 2000 && desktop.Middle() != 0xFFFFFF; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Seconds from the start of the program to the black middle of the screen.
+double FirstFrame(const std::string& program, const char* argument, Desktop& desktop, bool& ok)
+{
+    const auto start = Clock::now();
+    const pid_t pid = Start(program, argument);
+    ok = false;
+    while (Clock::now() - start < std::chrono::seconds(10)) {
+        if (desktop.Middle() == 0) {
+            ok = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    End(pid, desktop);
+    return seconds;
+}
+
+double g_baseline = 0;
+
+void BM_FirstFrameMinimalSdl(benchmark::State& state)
+{
+    Desktop& desktop = TheDesktop();
+    double total = 0;
+    for (auto _ : state) {
+        bool ok = false;
+        const double seconds = FirstFrame(MIN_FRAME_PROGRAM, nullptr, desktop, ok);
+        if (!ok)
+            state.SkipWithError("the minimal program showed no frame");
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    g_baseline = total / double(state.iterations());
+}
+BENCHMARK(BM_FirstFrameMinimalSdl)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameSaverRun(benchmark::State& state)
+{
+    Desktop& desktop = TheDesktop();
+    double total = 0;
+    for (auto _ : state) {
+        bool ok = false;
+        const double seconds = FirstFrame(SAMPLE_SAVER, "--run", desktop, ok);
+        if (!ok)
+            state.SkipWithError("the screensaver showed no frame");
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (g_baseline > 0)
+        state.counters["vs_minimal"] = (total / double(state.iterations())) / g_baseline;
+}
+BENCHMARK(BM_FirstFrameSaverRun)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// CPU seconds of a process so far, from /proc.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoul(field);
+        if (i == 15)
+            system = std::stoul(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+void BM_RunFormCpuOverFiveSeconds(benchmark::State& state)
+{
+    Desktop& desktop = TheDesktop();
+    for (auto _ : state) {
+        const pid_t pid = Start(SAMPLE_SAVER, "--run");
+        while (desktop.Middle() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double before = CpuSeconds(pid);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double used = CpuSeconds(pid) - before;
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_per_wall"] = used / wall;
+        End(pid, desktop);
+    }
+}
+BENCHMARK(BM_RunFormCpuOverFiveSeconds)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
