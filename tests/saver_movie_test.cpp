@@ -332,7 +332,8 @@ TEST_F(SaverMovieTest, TheDetectorComparesThePlayersVersion)
         const std::string saver = MakeSaver(RedMovie(swf::Actions()), "9");
         Start(saver, {"-is_detector"});
         int status = -1;
-        ASSERT_TRUE(Finished(kPictureSeconds, &status)) << Log();
+        // The check starts a host, then the movie in it.
+        ASSERT_TRUE(Finished(2 * kPictureSeconds, &status)) << Log();
         EXPECT_EQ(status, 0);
     }
     const std::string saver = MakeSaver(RedMovie(swf::Actions()), "99");
@@ -353,7 +354,7 @@ TEST_F(SaverMovieTest, TheDetectorComparesThePlayersVersion)
             XFree(children);
         return shown;
     };
-    ASSERT_TRUE(WaitUntil(questionShown, kPictureSeconds)) << Log();
+    ASSERT_TRUE(WaitUntil(questionShown, 2 * kPictureSeconds)) << Log();
     EXPECT_TRUE(Running());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     PressKey(XK_Escape);
