@@ -45,9 +45,12 @@ saver::ModeData ModeFor(const saver::WindowRequest& request)
 
 int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host)
 {
+    // The real player is looked for only when the store leaves it open:
+    // looking starts a movie host.
+    const std::string playerOverride = saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride");
+    const bool lookForPlayer = playerOverride != "present" && playerOverride != "absent";
     const saver::PlayerBackend backend =
-        saver::ChooseBackend(saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride"),
-                             saver::RealPlayerAvailable());
+        saver::ChooseBackend(playerOverride, lookForPlayer && saver::RealPlayerAvailable());
     const saver::UiHooks hooks = saver::SystemHooks(saver::FactoryFor(backend));
     const saver::ModeData data = ModeFor(request);
     const bool embedded = request.which == saver::Switch::kPreview || request.root;

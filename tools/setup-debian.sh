@@ -26,6 +26,9 @@ libgtest-dev libgmock-dev libbenchmark-dev
 PACKAGES="$PACKAGES love"
 # Tests that need a real X window start their own server.
 PACKAGES="$PACKAGES xvfb"
+# The movie host plays movies in a web view (GTK 3, WebKitGTK); its tests
+# press keys and move the pointer through the X server's test extension.
+PACKAGES="$PACKAGES libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev"
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""

@@ -114,12 +114,14 @@ str TFlashHost::BuildFlashVars(StringTable& strings)
 
 bool TFlashHost::IsFlashInstalled()
 {
-    return host::movie::IsPlayerAvailable();
+    // The movie host plays the screensaver's movies; the game does not
+    // drive it yet, so for the game there is no player.
+    return false;
 }
 
 int TFlashHost::GetFlashMajorVersion()
 {
-    return host::movie::PlayerMajorVersion();
+    return 0;
 }
 
 bool TFlashHost::CallMethod(const str&, const std::vector<str>& arguments, str*)

@@ -1,5 +1,10 @@
 #include "host/movie/movie.h"
 
+#include "host/movie/movie_host_client.h"
+#include "host/movie/movie_protocol.h"
+
+#include <unistd.h>
+
 #include <zlib.h>
 
 #include <cstring>
@@ -141,14 +146,25 @@ bool ReadHeader(const void* data, std::size_t size, Header& header, std::string*
     return true;
 }
 
+std::string MissingPlayerParts()
+{
+    const std::string folder = PlayerDirectory();
+    std::string missing;
+    if (access((folder + "movie-host").c_str(), X_OK) != 0)
+        missing = folder + "movie-host";
+    if (access((folder + "ruffle/ruffle.js").c_str(), R_OK) != 0)
+        missing += (missing.empty() ? "" : " and ") + folder + "ruffle/";
+    return missing;
+}
+
 bool IsPlayerAvailable()
 {
-    return false;
+    return MissingPlayerParts().empty();
 }
 
 int PlayerMajorVersion()
 {
-    return 0;
+    return IsPlayerAvailable() ? kPlayerVersion : 0;
 }
 
 } // namespace host::movie

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// The movie control. This system has no player for the movie format: the
-// layer reads the header that every movie file starts with, so that a host
-// can tell a movie from anything else and say what it was asked to play, and
-// it reports that nothing can play it.
+// The movie control. The layer reads the header that every movie file starts
+// with, so that a host can tell a movie from anything else and say what it
+// was asked to play, and it says whether the movie player (the movie host
+// program, movie_host_client.h) is there to play it.
 namespace host::movie {
 
 enum class Compression
@@ -41,8 +41,13 @@ constexpr std::size_t kHeaderBytes = 512;
 // are no movie header or that end before the header does.
 bool ReadHeader(const void* data, std::size_t size, Header& header, std::string* error);
 
-// Whether a player for movies exists on this system: never.
+// Whether the movie player is in place: the movie host program and its
+// "ruffle/" folder in PlayerDirectory() (movie_host_client.h). That the host
+// really starts is for its first start to show.
 bool IsPlayerAvailable();
+
+// What of the player is missing, for a log line; empty when nothing is.
+std::string MissingPlayerParts();
 
 // The major version of the player; 0 without one.
 int PlayerMajorVersion();

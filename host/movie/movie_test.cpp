@@ -1,9 +1,16 @@
 #include "host/movie/movie.h"
+#include "host/movie/movie_keys.h"
+#include "host/movie/movie_protocol.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,10 +126,100 @@ TEST(MovieHeaderTest, WhatIsNoMovieHeaderIsRefusedWithAReason)
     }
 }
 
-TEST(MoviePlayerTest, ThereIsNoPlayer)
+// The player is there only when both the host program and Ruffle's folder
+// are in the folder the override names.
+TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)
 {
-    EXPECT_FALSE(host::movie::IsPlayerAvailable());
-    EXPECT_EQ(host::movie::PlayerMajorVersion(), 0);
+    char folderTemplate[] = "/tmp/ql_movie_player_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    const std::string host = folder + "/movie-host";
+    const std::string ruffle = folder + "/ruffle";
+    const char* saved = std::getenv("VMR4_MOVIE_HOST_DIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("VMR4_MOVIE_HOST_DIR", folder.c_str(), 1);
+    const struct
+    {
+        bool withHost, executable, withRuffle, available;
+    } cases[] = {
+        {false, false, false, false},
+        {true, true, false, false},
+        {false, false, true, false},
+        {true, false, true, false}, // a host that cannot run
+        {true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        unlink(host.c_str());
+        unlink((ruffle + "/ruffle.js").c_str());
+        rmdir(ruffle.c_str());
+        if (c.withHost) {
+            std::ofstream(host) << "#!/bin/sh\n";
+            chmod(host.c_str(), c.executable ? 0755 : 0644);
+        }
+        if (c.withRuffle) {
+            mkdir(ruffle.c_str(), 0755);
+            std::ofstream(ruffle + "/ruffle.js") << "";
+        }
+        EXPECT_EQ(host::movie::IsPlayerAvailable(), c.available) << c.withHost << c.executable << c.withRuffle;
+        EXPECT_EQ(host::movie::MissingPlayerParts().empty(), c.available);
+        EXPECT_EQ(host::movie::PlayerMajorVersion(), c.available ? host::movie::kPlayerVersion : 0);
+    }
+    unlink(host.c_str());
+    unlink((ruffle + "/ruffle.js").c_str());
+    rmdir(ruffle.c_str());
+    EXPECT_NE(host::movie::MissingPlayerParts().find(folder + "/movie-host"), std::string::npos);
+    EXPECT_NE(host::movie::MissingPlayerParts().find(folder + "/ruffle/"), std::string::npos);
+    rmdir(folder.c_str());
+    if (saved)
+        setenv("VMR4_MOVIE_HOST_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("VMR4_MOVIE_HOST_DIR");
+}
+
+TEST(MovieProtocolTest, FieldsSurviveTheLineWhateverTheyHold)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"play"},
+        {"load", "/tmp/a b/movie.swf", ""},
+        {"fscommand", "setvalue", "score:12:30"},
+        {"result", "tab\there, line\nfeed, 100% \r\x01\x7f"},
+        {"error", "\xC3\xA9t\xC3\xA9"},
+        {"", ""},
+    };
+    for (const auto& fields : cases) {
+        const std::string line = host::movie::EncodeLine(fields);
+        ASSERT_EQ(line.back(), '\n');
+        // One line, whatever the fields hold.
+        EXPECT_EQ(line.find_first_of("\n\r"), line.size() - 1);
+        std::vector<std::string> back;
+        ASSERT_TRUE(host::movie::DecodeLine(line.substr(0, line.size() - 1), back));
+        EXPECT_EQ(back, fields);
+    }
+    EXPECT_EQ(host::movie::EncodeLine({"a", "b%c\td"}), "a\tb%25c%09d\n");
+    std::vector<std::string> fields;
+    EXPECT_TRUE(host::movie::DecodeLine("x\t%41%2a", fields));
+    EXPECT_EQ(fields, (std::vector<std::string>{"x", "A*"}));
+    for (const char* bad : {"x%", "x%4", "x%G1", "%zz\ty"})
+        EXPECT_FALSE(host::movie::DecodeLine(bad, fields)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MovieKeysTest, KeysymsBecomeThePcVirtualKeys)
+{
+    const struct
+    {
+        unsigned long keysym;
+        int key;
+    } cases[] = {
+        {0x61, 'A'},   {0x5a, 'Z'},  {0x37, '7'},   {0xff1b, 0x1B}, {0xff0d, 0x0D}, {0xff8d, 0x0D},
+        {0xffe9, 0x12}, {0xffe3, 0x11}, {0xffeb, 0x5B}, {0xffbe, 0x70}, {0xffc9, 0x7B}, {0xff51, 0x25},
+        {0xffb3, 0x63}, {0x2c, 0xBC}, {0x21, '1'},  {0x1234567, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::movie::VirtualKeyFromKeysym(c.keysym), c.key) << std::hex << c.keysym;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "screensaver/data/saver_store.h"
 
 #include "host/store/store.h"
+#include "host/store/store_keys.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +94,13 @@ std::string ReadStoreText(const std::string& store, const ViewPath& view, const 
     if (!id || !database.Get(id, name, value))
         return {};
     return std::string(value.begin(), value.end());
+}
+
+std::vector<std::string> StoreNames(const std::string& store, const ViewPath& view)
+{
+    if (store.empty() || !Exists(store))
+        return {};
+    return host::store::ReadViewKeys(store, view);
 }
 
 bool WriteStoreText(const std::string& store, const ViewPath& view, const std::string& name,

@@ -28,6 +28,8 @@ ViewPath SaversKey();  // "savers": "PlayerOverride"
 ViewPath DesktopKey(); // "desktop": "ScreensaverPath"
 
 std::string ReadStoreText(const std::string& store, const ViewPath& view, const std::string& name);
+// The names of the values in a view, in byte order; none when it is missing.
+std::vector<std::string> StoreNames(const std::string& store, const ViewPath& view);
 // Creates the store (a private folder and file) and the views as needed.
 bool WriteStoreText(const std::string& store, const ViewPath& view, const std::string& name,
                     const std::string& value);

@@ -99,7 +99,7 @@ int RunEmbedded(const ModeData& data, const UiHooks& hooks, bool root)
         player->Place({window, canvas.get()}, {0, 0, width, height});
         player->SetScaleMode(settings.scaleMode);
         player->SetMenu(false);
-        if (!player->Load(data.moviePath, ""))
+        if (!player->Load(data.moviePath, StartVariables(values)))
             Log(hooks, "cannot play " + data.moviePath);
     }
 

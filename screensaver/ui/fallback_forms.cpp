@@ -184,7 +184,9 @@ int RunDetector(const ModeData& data, const UiHooks& hooks)
             Log(hooks, "cannot play " + data.moviePath);
         player->Play();
     }
-    model.Start(Now(hooks));
+    // The movie's silence counts from its first picture: a player may take
+    // seconds to start.
+    bool started = false;
     Pass pass;
     while (!model.Done()) {
         ++pass.number;
@@ -194,7 +196,11 @@ int RunDetector(const ModeData& data, const UiHooks& hooks)
             hooks.onPass(pass.number);
         if (player)
             player->Pump();
-        if (model.Tick(Now(hooks)))
+        if (!started && (!player || player->HasPicture())) {
+            model.Start(Now(hooks));
+            started = true;
+        }
+        if (started && model.Tick(Now(hooks)))
             break;
         if (!hooks.now)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -35,6 +35,36 @@ void SplitNameValue(const std::string& argument, std::string& name, std::string&
     value = argument.substr(colon + 1);
 }
 
+std::string StartVariables(const SaverValues& values)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    auto encode = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                byte == '-' || byte == '_' || byte == '.' || byte == '~') {
+                out += c;
+            } else {
+                out += '%';
+                out += kDigits[byte >> 4];
+                out += kDigits[byte & 15];
+            }
+        }
+        return out;
+    };
+    std::string vars;
+    if (!values.varNames || !values.readVar)
+        return vars;
+    for (const std::string& name : values.varNames()) {
+        // The unnamed value ("setvalue" without a name) has no variable.
+        if (name.empty())
+            continue;
+        vars += (vars.empty() ? "" : "&") + encode(name) + "=" + encode(values.readVar(name));
+    }
+    return vars;
+}
+
 bool HandleValueCommand(MoviePlayer& player, const SaverValues& values, const std::string& command,
                         const std::string& args)
 {
@@ -56,7 +86,7 @@ bool HandleValueCommand(MoviePlayer& player, const SaverValues& values, const st
 void RunCommands::Reload(const std::string& path)
 {
     m_player.Stop();
-    m_player.Load(path, "");
+    m_player.Load(path, StartVariables(m_values));
     m_player.SetScaleMode(m_settings.scaleMode);
     m_player.Play();
 }

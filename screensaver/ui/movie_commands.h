@@ -62,6 +62,11 @@ private:
     Hooks m_hooks;
 };
 
+// The values the movies keep, as a movie's start variables
+// ("name=value&...", both URL-encoded): a player that cannot hand a running
+// movie its variables gives them at the next load instead.
+std::string StartVariables(const SaverValues& values);
+
 // Answers "setvalue" and "getvalue", which both movies share; false for any
 // other command.
 bool HandleValueCommand(MoviePlayer& player, const SaverValues& values, const std::string& command,

@@ -47,6 +47,19 @@ TEST(RunCommands, ValuesAreStoredAndRepliedAsVariables)
     EXPECT_EQ(world.memory.vars[""], "plain");
 }
 
+// A player that cannot set a running movie's variables hands the kept values
+// over at the next load.
+TEST(RunCommands, AReloadGivesTheMovieTheKeptValues)
+{
+    RunWorld world;
+    world.commands.Handle("setvalue", "score:12:30");
+    world.commands.Handle("setvalue", "who:a b&c=\xC3\xA9");
+    world.commands.Handle("setvalue", "unnamed"); // the unnamed value is no variable
+    world.commands.Handle("restart", "");
+    EXPECT_EQ(world.player.flashVars, "score=12%3A30&who=a%20b%26c%3D%C3%A9");
+    EXPECT_EQ(StartVariables(SaverValues{}), "");
+}
+
 TEST(RunCommands, MovieAndScaleCommands)
 {
     RunWorld world;

@@ -102,6 +102,12 @@ public:
     // Draws on the canvas of its window, for players that draw there; the
     // windows call it once a frame before they present.
     virtual void Render() {}
+    // Silences the movie's sound (a mirror on another display plays it too).
+    virtual void SetMuted(bool) {}
+    // Whether the loaded movie has shown its first picture (or never will):
+    // a player that needs seconds to start says so here, so that limits on
+    // a movie's silence count from when it runs.
+    virtual bool HasPicture() const { return true; }
 
     // The movie called its command function ("FSCommand").
     void OnCommand(CommandHandler handler) { m_onCommand = std::move(handler); }

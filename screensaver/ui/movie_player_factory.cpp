@@ -1,6 +1,14 @@
 #include "screensaver/ui/movie_player_factory.h"
 
+#include "host/movie/movie.h"
+#include "host/movie/movie_host_client.h"
+#include "host/x11/x11.h"
+#include "screensaver/data/saver_store.h"
 #include "screensaver/ui/null_movie_player.h"
+#include "screensaver/ui/ruffle_movie_player.h"
+
+#include <cstdlib>
+#include <iostream>
 
 namespace saver {
 
@@ -29,14 +37,87 @@ MoviePlayerFactory FactoryFor(PlayerBackend backend)
 // ---- The real player ------------------------------------------------------
 // The system's movie player is wired in here and nowhere else.
 
+namespace {
+
+// How long the first movie host may take to say it is ready; a busy machine
+// (a test run) may allow more with VMR4_MOVIE_HOST_READY_MS.
+int ReadyMs()
+{
+    const char* given = std::getenv("VMR4_MOVIE_HOST_READY_MS");
+    const long ms = given ? std::strtol(given, nullptr, 10) : 0;
+    return ms > 0 ? int(ms) : 10000;
+}
+
+// Ruffle draws on a canvas unless the store's "savers" "Renderer" asks for
+// WebGL: with no graphics card, as under a software OpenGL, the canvas costs
+// less.
+host::movie::MovieHostClient::Options HostOptions()
+{
+    host::movie::MovieHostClient::Options options;
+    const std::string renderer =
+        ReadStoreText(StorePath(ProcessEnvironment()), SaversKey(), "Renderer");
+    if (renderer == "webgl")
+        options.renderer = "webgl";
+    return options;
+}
+
+std::unique_ptr<host::movie::MovieHostClient> StartHost(std::string* error)
+{
+    auto client = std::make_unique<host::movie::MovieHostClient>();
+    if (!client->Start(HostOptions(), error) || !client->WaitReady(ReadyMs(), nullptr, error))
+        return nullptr;
+    return client;
+}
+
+// The host that the check started, kept for the first player.
+std::unique_ptr<host::movie::MovieHostClient>& CheckedHost()
+{
+    static std::unique_ptr<host::movie::MovieHostClient> client;
+    return client;
+}
+
+} // namespace
+
+// The player is there when the movie host and Ruffle are beside the program
+// and the host, once started, says it is ready in time. The answer is kept:
+// the program asks more than once.
 bool RealPlayerAvailable()
 {
-    return false;
+    static int known = -1;
+    if (known >= 0)
+        return known == 1;
+    known = 0;
+    // Without an X display no host can show a movie, and the windows say
+    // why nothing shows.
+    if (!host::x11::HaveDisplay())
+        return false;
+    const std::string missing = host::movie::MissingPlayerParts();
+    if (!missing.empty()) {
+        std::cerr << "no movie player: " << missing << " is missing\n";
+        return false;
+    }
+    std::string error;
+    CheckedHost() = StartHost(&error);
+    if (!CheckedHost()) {
+        std::cerr << "no movie player: " << error << "\n";
+        return false;
+    }
+    known = 1;
+    return true;
 }
 
 std::unique_ptr<MoviePlayer> MakeRealPlayer()
 {
-    return nullptr;
+    std::unique_ptr<host::movie::MovieHostClient> client = std::move(CheckedHost());
+    std::string error;
+    if (!client)
+        client = StartHost(&error);
+    if (!client) {
+        // The windows show black where no player is.
+        std::cerr << "the movie player does not start: " << error << "\n";
+        return nullptr;
+    }
+    return std::unique_ptr<MoviePlayer>(new RuffleMoviePlayer(std::move(client), &std::cerr));
 }
 
 } // namespace saver

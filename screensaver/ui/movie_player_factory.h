@@ -27,8 +27,9 @@ using MoviePlayerFactory = std::function<std::unique_ptr<MoviePlayer>()>;
 // The factory of a backend; kNone gives a factory that makes nothing.
 MoviePlayerFactory FactoryFor(PlayerBackend backend);
 
-// The real player of this system. It is added here: whether the system has
-// one, and making one. Until then there is none.
+// The real player of this system: the movie host with Ruffle
+// (ruffle_movie_player.h). None, with a log line, when its host does not
+// start.
 bool RealPlayerAvailable();
 std::unique_ptr<MoviePlayer> MakeRealPlayer();
 

@@ -183,7 +183,7 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                      {0, 0, primaryWidth, primaryHeight});
         player.SetScaleMode(settings.scaleMode);
         player.SetMenu(false);
-        if (!player.Load(data.moviePath, ""))
+        if (!player.Load(data.moviePath, StartVariables(values)))
             Log(hooks, "cannot play " + data.moviePath);
         player.SetScaleMode(settings.scaleMode);
     }
@@ -201,7 +201,8 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                              {0, 0, screen.area.width, screen.area.height});
         screen.player->SetScaleMode(ScaleMode::kExactFit);
         screen.player->SetMenu(false);
-        screen.player->Load(data.moviePath, "");
+        screen.player->SetMuted(true);
+        screen.player->Load(data.moviePath, StartVariables(values));
     }
 
     if (settings.mouseQuit)

@@ -30,6 +30,7 @@ SaverValues StoreValues(const std::string& store, const std::string& folderName)
     values.writeVar = [store, vars](const std::string& name, const std::string& value) {
         return WriteStoreText(store, vars, name, value);
     };
+    values.varNames = [store, vars] { return StoreNames(store, vars); };
     return values;
 }
 
@@ -57,6 +58,12 @@ SaverValues MemoryValues::Values()
         writes.push_back("var:" + name + "=" + value);
         vars[name] = value;
         return true;
+    };
+    values.varNames = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : vars)
+            names.push_back(entry.first);
+        return names;
     };
     return values;
 }

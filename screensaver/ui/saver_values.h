@@ -67,6 +67,8 @@ struct SaverValues
     std::function<bool(const std::string& name, const std::string& value)> write;
     std::function<std::string(const std::string& name)> readVar;
     std::function<bool(const std::string& name, const std::string& value)> writeVar;
+    // The names of the values the movies keep.
+    std::function<std::vector<std::string>()> varNames;
 };
 
 // The values of the screensaver with that folder name in the store file.

@@ -1,4 +1,5 @@
 #include "host/window/keys.h"
+#include "screensaver/ui/movie_commands.h"
 #include "screensaver/ui/settings_model.h"
 #include "screensaver/ui/ui_shell.h"
 
@@ -124,7 +125,7 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
             dirty = true;
         });
         player->Place({canvas->NativeWindow(), canvas.get()}, layout.movie);
-        if (!player->Load(data.moviePath, ""))
+        if (!player->Load(data.moviePath, StartVariables(StoreValues(data.store, data.folderName))))
             Log(hooks, "cannot play " + data.moviePath);
     }
 

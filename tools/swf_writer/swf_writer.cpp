@@ -132,6 +132,15 @@ Actions& Actions::Command(const std::string& command, const std::string& argumen
     return *this;
 }
 
+Actions& Actions::GetUrl(const std::string& url, const std::string& target)
+{
+    std::vector<uint8_t> payload;
+    Text(payload, url);
+    Text(payload, target);
+    Record(kActionGetUrl, payload);
+    return *this;
+}
+
 Actions& Actions::CommandFromStack()
 {
     Record(kActionGetUrl2, {0});

@@ -20,6 +20,9 @@ class Actions
 public:
     // Sends a command with a fixed argument to the host.
     Actions& Command(const std::string& command, const std::string& argument);
+    // Opens an address in a window of the browser ("_blank"), or loads a
+    // movie from it into a level ("_level1").
+    Actions& GetUrl(const std::string& url, const std::string& target);
     // Sends the command on top of the stack below the argument on top.
     Actions& CommandFromStack();
     Actions& Push(const std::string& text);

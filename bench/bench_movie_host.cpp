@@ -1,0 +1,191 @@
+// The movie host playing a 30 fps movie in an 800 × 600 window of an X
+// server of its own (Xvfb, so Mesa's software OpenGL for WebGL): the CPU
+// time its processes take per second of play with Ruffle's canvas renderer
+// against its WebGL renderer; the time from start to the movie's first
+// picture against a black frame drawn straight on the window, the way the
+// null player's first frame is; and the memory of the host's three
+// processes (PSS). Run by hand; it needs bin/movie-host and bin/ruffle/.
+
+#include "host/movie/movie_host_client.h"
+#include "tests/movie_test_support.h"
+#include "tools/swf_writer/swf_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::movie::HostMessage;
+using host::movie::MovieHostClient;
+using movie_test::PrivateDisplay;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+std::string SampleMovie()
+{
+    swf::MovieWriter movie(6, 400, 300, 30);
+    movie.SetBackground({0, 0, 0});
+    const uint16_t box = movie.DefineRectangle(80, 60, {220, 30, 30});
+    movie.Place(box, 1, 0, 120);
+    movie.ShowFrame();
+    for (int step = 1; step < 60; ++step) {
+        movie.Move(1, 320 * step / 59, 120);
+        movie.ShowFrame();
+    }
+    return movie.Finish();
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The host and every process below it.
+std::vector<pid_t> Tree(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        std::istringstream children(
+            Read("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) + "/children"));
+        pid_t child;
+        while (children >> child)
+            tree.push_back(child);
+    }
+    return tree;
+}
+
+// User and system CPU seconds of the processes.
+double CpuSeconds(const std::vector<pid_t>& pids)
+{
+    double ticks = 0;
+    for (pid_t pid : pids) {
+        const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                ticks += std::stod(field);
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double PssMegabytes(const std::vector<pid_t>& pids)
+{
+    double kilobytes = 0;
+    for (pid_t pid : pids) {
+        std::istringstream lines(Read("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.compare(0, 4, "Pss:") == 0)
+                kilobytes += std::stod(line.substr(4));
+    }
+    return kilobytes / 1024;
+}
+
+struct Session
+{
+    PrivateDisplay display{"1024x768x24"};
+    movie_test::TempFolder folder;
+    MovieHostClient client;
+    Window window = 0;
+    std::string movie;
+    double startToPicture = 0;
+
+    bool Start(const std::string& renderer)
+    {
+        if (!display.Ok())
+            return false;
+        setenv("VMR4_MOVIE_HOST_DIR", VMR4_BIN, 0);
+        window = display.CreateWindow(0, 0, kWidth, kHeight);
+        movie = folder.Write("sample.swf", SampleMovie());
+        MovieHostClient::Options options;
+        options.renderer = renderer;
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        if (!client.Start(options, &error) || !client.WaitReady(60000, nullptr, &error))
+            return false;
+        client.Embed(window, 0, 0, kWidth, kHeight);
+        client.Load(movie, "");
+        HostMessage message;
+        while (client.Next(message, 60000))
+            if (message[0] == "picture") {
+                startToPicture =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                return true;
+            }
+        return false;
+    }
+};
+
+void Play(benchmark::State& state, const std::string& renderer)
+{
+    Session session;
+    if (!session.Start(renderer)) {
+        state.SkipWithError("the movie host did not show the movie");
+        return;
+    }
+    const std::vector<pid_t> pids = Tree(session.client.Pid());
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double before = CpuSeconds(pids);
+        const auto start = std::chrono::steady_clock::now();
+        HostMessage message;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+            session.client.Next(message, 100);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += CpuSeconds(pids) - before;
+    }
+    state.counters["cpu_s_per_s"] = cpu / wall;
+    state.counters["start_to_picture_s"] = session.startToPicture;
+    state.counters["pss_mb"] = PssMegabytes(pids);
+    state.counters["processes"] = double(pids.size());
+}
+
+void BM_PlayCanvas(benchmark::State& state)
+{
+    Play(state, "canvas");
+}
+void BM_PlayWebGL(benchmark::State& state)
+{
+    Play(state, "webgl");
+}
+
+// The baseline of the start: what the null player shows first, a black
+// rectangle filled on the window, drawn and waited for.
+void BM_NullFirstFrame(benchmark::State& state)
+{
+    PrivateDisplay display("1024x768x24");
+    if (!display.Ok()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    for (auto _ : state) {
+        const Window window = display.CreateWindow(0, 0, kWidth, kHeight);
+        GC gc = XCreateGC(display.X(), window, 0, nullptr);
+        XSetForeground(display.X(), gc, BlackPixel(display.X(), DefaultScreen(display.X())));
+        XFillRectangle(display.X(), window, gc, 0, 0, kWidth, kHeight);
+        XSync(display.X(), False);
+        XFreeGC(display.X(), gc);
+        XDestroyWindow(display.X(), window);
+    }
+}
+
+BENCHMARK(BM_PlayCanvas)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlayWebGL)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_NullFirstFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

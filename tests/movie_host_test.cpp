@@ -1,0 +1,390 @@
+// The movie host through its client, on an X server of the test's own: the
+// host plays real movies with Ruffle in a window made here, and the test
+// reads the picture back from the server.
+
+#include "host/movie/movie.h"
+#include "host/movie/movie_host_client.h"
+#include "host/movie/movie_protocol.h"
+#include "tests/movie_test_support.h"
+#include "tools/swf_writer/swf_writer.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using host::movie::HostMessage;
+using host::movie::MovieHostClient;
+using movie_test::PrivateDisplay;
+using movie_test::TempFolder;
+
+// Generous: WebKit compiles Ruffle's 14 MB module on every start, and the
+// test machines are often busy.
+constexpr int kReadyMs = 60000;
+constexpr int kPictureMs = 90000;
+
+// A still movie that is red all over its stage, so that the stage's box is
+// what the screen shows in red.
+std::string RedStage(int width, int height)
+{
+    swf::MovieWriter movie(6, width, height, 12);
+    movie.SetBackground({220, 30, 30});
+    movie.Place(movie.DefineRectangle(width, height, {220, 30, 30}), 1, 0, 0);
+    movie.Do(swf::Actions().Command("shown", "").Stop());
+    movie.ShowFrame();
+    return movie.Finish();
+}
+
+// One X server and one host for the suite: a host starts in seconds (WebKit
+// compiles Ruffle's 14 MB module each time), a movie in a fraction of one.
+// Each test plays in a window of its own.
+class MovieHostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_display = new PrivateDisplay();
+        s_client = new MovieHostClient();
+        if (!s_display->Ok() || !host::movie::IsPlayerAvailable())
+            return;
+        std::string error;
+        if (s_client->Start(&error))
+            s_ready = s_client->WaitReady(kReadyMs, &s_version, &error);
+        if (!s_ready)
+            s_error = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_client;
+        delete s_display;
+        s_client = nullptr;
+        s_display = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        ASSERT_TRUE(host::movie::IsPlayerAvailable())
+            << "the movie player is missing: " << host::movie::MissingPlayerParts();
+        ASSERT_TRUE(s_ready) << s_error;
+        EXPECT_EQ(s_version, std::to_string(host::movie::kPlayerVersion));
+        ASSERT_TRUE(client.IsRunning());
+        // What the last test's movie said is not this test's.
+        HostMessage old;
+        while (client.Next(old, 0)) {
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_window) {
+            XDestroyWindow(display.X(), m_window);
+            XSync(display.X(), False);
+        }
+    }
+
+    Window CreateWindow(int width, int height)
+    {
+        m_window = display.CreateWindow(0, 0, width, height);
+        return m_window;
+    }
+
+    // The next message called name, within the time; the others seen on the
+    // way are kept in seen.
+    bool WaitFor(const std::string& name, HostMessage* found, int timeoutMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            HostMessage message;
+            if (left.count() < 0 || !client.Next(message, int(left.count())))
+                return false;
+            seen.push_back(message);
+            if (message[0] == name) {
+                if (found)
+                    *found = message;
+                return true;
+            }
+        }
+    }
+
+    static PrivateDisplay* s_display;
+    static MovieHostClient* s_client;
+    static bool s_ready;
+    static std::string s_version;
+    static std::string s_error;
+
+    PrivateDisplay& display = *s_display;
+    MovieHostClient& client = *s_client;
+    TempFolder folder;
+    std::vector<HostMessage> seen;
+
+private:
+    Window m_window = 0;
+};
+
+PrivateDisplay* MovieHostTest::s_display = nullptr;
+MovieHostClient* MovieHostTest::s_client = nullptr;
+bool MovieHostTest::s_ready = false;
+std::string MovieHostTest::s_version;
+std::string MovieHostTest::s_error;
+
+TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
+{
+    const Window window = CreateWindow(640, 480);
+    ASSERT_TRUE(client.Embed(window, 20, 40, 400, 300));
+    // Its start variables reach the movie: it sends one of them back.
+    swf::MovieWriter echo(6, 400, 300, 24);
+    echo.SetBackground({0, 0, 0});
+    const uint16_t box = echo.DefineRectangle(80, 60, {220, 30, 30});
+    echo.Place(box, 1, 0, 120);
+    echo.Do(swf::Actions().Push("FSCommand:echo").Push("greeting").GetVariable().CommandFromStack());
+    echo.ShowFrame();
+    for (int step = 1; step < 24; ++step) {
+        echo.Move(1, 320 * step / 23, 120);
+        echo.ShowFrame();
+    }
+    ASSERT_TRUE(client.Load(folder.Write("echo.swf", echo.Finish()), "greeting=h%C3%A9llo%20there&other=1"));
+
+    HostMessage message;
+    ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+    ASSERT_TRUE(WaitFor("fscommand", &message, 5000));
+    EXPECT_EQ(message, (HostMessage{"fscommand", "echo", "h\xC3\xA9llo there"}));
+    bool playing = false;
+    for (const HostMessage& m : seen)
+        playing = playing || m == HostMessage{"playing", "1"};
+    EXPECT_TRUE(playing || WaitFor("playing", nullptr, 3000));
+
+    // The box moves inside the view's rectangle and nowhere else.
+    PrivateDisplay::Box first, later;
+    ASSERT_TRUE(movie_test::WaitUntil(
+        [&] {
+            first = display.Find(window, PrivateDisplay::Red);
+            return !first.Empty();
+        },
+        5));
+    ASSERT_TRUE(movie_test::WaitUntil(
+        [&] {
+            later = display.Find(window, PrivateDisplay::Red);
+            return !later.Empty() && later.left != first.left;
+        },
+        5));
+    for (const auto& b : {first, later}) {
+        EXPECT_GE(b.left, 20);
+        EXPECT_GE(b.top, 40);
+        EXPECT_LE(b.right, 20 + 400 - 1);
+        EXPECT_LE(b.bottom, 40 + 300 - 1);
+        EXPECT_NEAR(b.Width(), 80, 2);
+        EXPECT_NEAR(b.Height(), 60, 2);
+    }
+
+    // Stopped, it stays where it is.
+    ASSERT_TRUE(client.Send({"stop"}));
+    ASSERT_TRUE(WaitFor("playing", &message, 3000));
+    EXPECT_EQ(message[1], "0");
+    const auto stopped = display.Find(window, PrivateDisplay::Red);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(display.Find(window, PrivateDisplay::Red).left, stopped.left);
+    ASSERT_TRUE(client.Send({"play"}));
+    ASSERT_TRUE(WaitFor("playing", &message, 3000));
+    EXPECT_EQ(message[1], "1");
+}
+
+// Ruffle keeps the scale it loads with; the page shapes the player instead,
+// so every mode shows at once and without a reload.
+TEST_F(MovieHostTest, TheScaleModesShapeTheMovieAsTheyShould)
+{
+    const Window window = CreateWindow(600, 400);
+    ASSERT_TRUE(client.Embed(window, 0, 0, 600, 400));
+    ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(200, 200)), ""));
+    ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+    const struct
+    {
+        const char* mode;
+        PrivateDisplay::Box box;
+    } cases[] = {
+        {"showall", {100, 0, 499, 399}},  // the movie's square, as high as the view, centred
+        {"exactfit", {0, 0, 599, 399}},   // the whole view
+        {"noscale", {200, 100, 399, 299}}, // its own size, centred
+        {"SHOWALL", {100, 0, 499, 399}},  // the mode's name in any case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(client.Send({"scale", c.mode}));
+        PrivateDisplay::Box box;
+        const bool shaped = movie_test::WaitUntil(
+            [&] {
+                box = display.Find(window, PrivateDisplay::Red);
+                return std::abs(box.left - c.box.left) <= 2 && std::abs(box.right - c.box.right) <= 2 &&
+                       std::abs(box.top - c.box.top) <= 2 && std::abs(box.bottom - c.box.bottom) <= 2;
+            },
+            5);
+        EXPECT_TRUE(shaped) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+    }
+    ASSERT_TRUE(client.Send({"scale", "fill"}));
+    HostMessage message;
+    ASSERT_TRUE(WaitFor("error", &message, 3000));
+    EXPECT_NE(message[1].find("fill"), std::string::npos);
+}
+
+TEST_F(MovieHostTest, OnlyRegularFilesNamedByTheirPathAreLoaded)
+{
+    const std::string movie = folder.Write("stage.swf", RedStage(100, 100));
+    for (const std::string& path : {std::string("http://127.0.0.1:1/stage.swf"), std::string("file://") + movie,
+                                    folder.Path(), std::string("stage.swf"), folder.Path() + "/missing.swf",
+                                    std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(client.Load(path, ""));
+        HostMessage message;
+        ASSERT_TRUE(WaitFor("error", &message, 3000));
+        EXPECT_EQ(message, (HostMessage{"error", "refused: " + path}));
+    }
+}
+
+TEST_F(MovieHostTest, AFileThatIsNoMovieIsAnError)
+{
+    const Window window = CreateWindow(320, 240);
+    ASSERT_TRUE(client.Embed(window, 0, 0, 320, 240));
+    ASSERT_TRUE(client.Load(folder.Write("notes.swf", std::string(4000, 'x')), ""));
+    HostMessage message;
+    ASSERT_TRUE(WaitFor("error", &message, kPictureMs));
+    EXPECT_TRUE(display.Find(window, PrivateDisplay::Red).Empty());
+    // The host goes on: a movie after it plays.
+    ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(100, 100)), ""));
+    EXPECT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+}
+
+TEST_F(MovieHostTest, AMethodNobodyAnswersGivesEmptyTextInTime)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Call("NoSuchMethod", {"a", "b"}), "");
+    const Window window = CreateWindow(320, 240);
+    ASSERT_TRUE(client.Embed(window, 0, 0, 320, 240));
+    ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(100, 100)), ""));
+    ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Call("GetVariable", {"x"}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    (void)start;
+    EXPECT_TRUE(client.IsRunning());
+}
+
+// The view's input goes to the program, in the desktop's pixels.
+TEST_F(MovieHostTest, InputOnTheViewIsForwarded)
+{
+    const Window window = CreateWindow(400, 300);
+    ASSERT_TRUE(client.Embed(window, 50, 50, 300, 200));
+    ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(100, 100)), ""));
+    ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+    ::Display* x = display.X();
+    XTestFakeMotionEvent(x, 0, 120, 130, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XTestFakeButtonEvent(x, 4, True, CurrentTime);
+    XTestFakeButtonEvent(x, 4, False, CurrentTime);
+    const KeyCode key = XKeysymToKeycode(x, XK_a);
+    XTestFakeKeyEvent(x, key, True, CurrentTime);
+    XTestFakeKeyEvent(x, key, False, CurrentTime);
+    XSync(x, False);
+    const std::vector<HostMessage> expected = {
+        {"input", "motion", "120", "130"}, {"input", "button", "down", "1"}, {"input", "button", "up", "1"},
+        {"input", "wheel", "1"},           {"input", "key", "down", std::to_string(XK_a)},
+        {"input", "key", "up", std::to_string(XK_a)},
+    };
+    for (const HostMessage& want : expected) {
+        bool found = false;
+        for (const HostMessage& m : seen)
+            found = found || m == want;
+        while (!found) {
+            HostMessage m;
+            if (!WaitFor("input", &m, 5000))
+                break;
+            found = m == want;
+        }
+        EXPECT_TRUE(found) << want[1] << " " << (want.size() > 2 ? want[2] : "");
+    }
+}
+
+// A test server on this machine: a movie that loads from it and sends the
+// browser to it must not reach it.
+TEST_F(MovieHostTest, MoviesReachNoNetwork)
+{
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    swf::MovieWriter movie(6, 200, 200, 12);
+    movie.SetBackground({220, 30, 30});
+    movie.Do(swf::Actions()
+                 .GetUrl(base + "/level.swf", "_level1")
+                 .GetUrl(base + "/page.html", "_blank")
+                 .GetUrl(base + "/self.html", "")
+                 .Command("done", "")
+                 .Stop());
+    movie.ShowFrame();
+    const Window window = CreateWindow(200, 200);
+    ASSERT_TRUE(client.Embed(window, 0, 0, 200, 200));
+    ASSERT_TRUE(client.Load(folder.Write("net.swf", movie.Finish()), ""));
+    HostMessage message;
+    ASSERT_TRUE(WaitFor("fscommand", &message, kPictureMs));
+    EXPECT_EQ(message[1], "done");
+    pollfd p = {server, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 3000), 0) << "the movie reached the test server";
+    close(server);
+    EXPECT_TRUE(client.IsRunning());
+}
+
+// Runs last: it ends the suite's host and then checks on a host of its own.
+TEST_F(MovieHostTest, ZAHostThatDiesIsSeenGone)
+{
+    MovieHostClient own;
+    std::string error;
+    ASSERT_TRUE(own.Start(&error)) << error;
+    ASSERT_TRUE(own.IsRunning());
+    own.Kill();
+    EXPECT_FALSE(own.IsRunning());
+    EXPECT_FALSE(own.Send({"play"}));
+    HostMessage message;
+    EXPECT_FALSE(own.Next(message, 100));
+    EXPECT_EQ(own.Call("x", {}), "");
+
+    // Quitting ends the host and, with it, WebKit's processes.
+    const pid_t pid = client.Pid();
+    client.Quit();
+    EXPECT_FALSE(client.IsRunning());
+    EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST(MovieHostClientTest, AMissingHostDoesNotStart)
+{
+    MovieHostClient client;
+    MovieHostClient::Options options;
+    options.directory = "/nonexistent/folder/";
+    std::string error;
+    EXPECT_FALSE(client.Start(options, &error));
+    EXPECT_NE(error.find("/nonexistent/folder/movie-host"), std::string::npos);
+    EXPECT_FALSE(client.IsRunning());
+    EXPECT_FALSE(client.Send({"play"}));
+}
+
+} // namespace
