@@ -5,10 +5,15 @@
 #include "core/script/lua_coroutine.h"
 #include "core/script/script.h"
 #include "core/script/script_export.h"
+#include "core/script/script_watchdog.h"
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using namespace QL50;
 
@@ -72,14 +77,17 @@ BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
 // that runs longest between calls into the engine: with the script state's
 // watchdog hook (every 100,000 instructions), and against the same state
 // with the hook taken off.
+constexpr const char* kLuaLoop =
+    "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
+    " return s";
+
 void RunLuaLoop(benchmark::State& state, bool hooked)
 {
     TScript script;
     lua_State* L = script.GetState();
     if (!hooked)
         lua_sethook(L, nullptr, 0, 0);
-    luaL_loadstring(L, "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
-                       " return s");
+    luaL_loadstring(L, kLuaLoop);
     const int chunk = lua_gettop(L);
     for (auto _ : state) {
         lua_pushvalue(L, chunk);
@@ -103,6 +111,50 @@ void BM_LuaLoopBaselineWithoutHook(benchmark::State& state)
     RunLuaLoop(state, false);
 }
 BENCHMARK(BM_LuaLoopBaselineWithoutHook)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The same loop on one state, run with the hook and without it in turn
+// (which goes first alternates), each pair timed in the thread's CPU time:
+// the median of the pairs' ratios is the hook's cost. Pairs taken a few
+// milliseconds apart see the same machine, which two benchmarks run one
+// after the other on a busy machine do not.
+void BM_LuaLoopWatchdogHookCostInPairs(benchmark::State& state)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    luaL_loadstring(L, kLuaLoop);
+    const int chunk = lua_gettop(L);
+    auto timeOneRun = [&](bool hooked) {
+        if (hooked)
+            InstallScriptWatchdog(L);
+        else
+            lua_sethook(L, nullptr, 0, 0);
+        const double start = ThreadCpuSeconds();
+        lua_pushvalue(L, chunk);
+        TLuaCallScope scope(L);
+        lua_call(L, 0, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        return ThreadCpuSeconds() - start;
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool hookFirst = ratios.size() % 2 == 0;
+        const double first = timeOneRun(hookFirst);
+        const double second = timeOneRun(!hookFirst);
+        ratios.push_back(hookFirst ? first / second : second / first);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+    state.counters["pairs"] = double(ratios.size());
+}
+BENCHMARK(BM_LuaLoopWatchdogHookCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // One resume and one wait per iteration.
 void RunRoundTrips(benchmark::State& state, int cstackSize)

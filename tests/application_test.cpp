@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -706,6 +707,36 @@ TEST_F(Application, ThePauseKeyStopsTheTimeThatFramesAreGiven)
     ASSERT_FALSE(g_game.events.empty());
     EXPECT_EQ(g_game.events[0].type, kEventKeyDown);
     EXPECT_EQ(g_game.events[0].data, VK::kPause);
+}
+
+TEST_F(Application, TheLoopIsHeldToTheRefreshRateWhetherOrNotPresentingWaits)
+{
+    // Windowed, the device asks for no swap interval; full screen it asks for
+    // one, which the offscreen driver accepts and ignores.
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+        g_game = TestGame();
+        g_game.init = [fullScreen](const char*) {
+            TPlatform::Instance()->SetDisplayMode(320, 240, fullScreen, false, 0);
+            return true;
+        };
+        // The first few dozen frames may run free while the loop finds out
+        // whether presenting waits; the next 60 take a second at 60 a second.
+        constexpr int kFrom = 40;
+        constexpr int kTo = 100;
+        timespec from{}, to{};
+        g_game.update = [&](int frame) {
+            if (frame == kFrom)
+                clock_gettime(CLOCK_MONOTONIC, &from);
+            if (frame == kTo) {
+                clock_gettime(CLOCK_MONOTONIC, &to);
+                TPlatform::Instance()->Quit(0);
+            }
+        };
+        EXPECT_EQ(Run(""), 0);
+        const double seconds = double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) * 1e-9;
+        EXPECT_GE(seconds, 0.9) << ReadFile(UserData() + "/logfile.txt");
+    }
 }
 
 TEST_F(Application, TheExitCodeIsTheOneTheGameQuitWith)

@@ -8,8 +8,11 @@
 #include "core/platform/fatal_exit.h"
 #include "core/widgets/text_window.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include <sys/mount.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -286,7 +289,74 @@ TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTit
     EXPECT_NE(Log().find("there is no good copy to put in its place"), std::string::npos) << Log();
 }
 
-TEST_F(PlayerListRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAndTheOldPlayers)
+// What the new-player dialog showed when "Dan" was typed and OK pressed.
+struct NewPlayerSeen
+{
+    std::string message = "<not seen>";
+    std::string names = "<not seen>";
+    int current = -2;
+    bool stillOpen = false;
+};
+
+class NewPlayerRun : public PlayerListRun
+{
+protected:
+    // A run from the title screen through the new-player dialog, answered
+    // with a name and OK, to a while after.
+    NewPlayerSeen AskForANewPlayer()
+    {
+        RegisterRealHud();
+        SetSetting("sample", "title");
+        g_run.tester = false;
+        NewPlayerSeen seen;
+        PlayThrough play;
+        play.Add("the title screen", nullptr, [](game::PuzzleLogicalSequence& s) { return TitleScreenShown(s); });
+        play.Add("the new-player dialog",
+                 [](auto&) { GetWindowManager()->DisplayDialog(kNewPlayer, "", "", "new_profile_dialog"); },
+                 [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNewPlayer) == 1; });
+        play.Add("a name, then OK", [](auto&) {
+            TypeText("Dan");
+            ClickAndMoveAway(512, 434);
+        }, [&](game::PuzzleLogicalSequence&) {
+            seen.message = LabelIn(kNewPlayer, "message");
+            if (seen.message.empty())
+                return false;
+            seen.names = Names();
+            seen.current = game::GetProfileManager()->GetCurrentUser();
+            return true;
+        });
+        play.Add("a while later", nullptr, AfterFrames(30));
+        play.Add("still open", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            seen.stillOpen = ModalsNamed(kNewPlayer) == 1 && TitleScreenShown(s);
+            return true;
+        });
+        g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+        EXPECT_EQ(RunInProcessOnHandTime(600), 0);
+        EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck();
+        EngineServices() = TEngineServices();
+        ClearSettings();
+        g_run = TestRun();
+        return seen;
+    }
+
+    // The players a start finds.
+    std::string NamesAtTheNextStart()
+    {
+        std::string names = "<not seen>";
+        g_run.tester = false;
+        g_run.afterUpdate = [&](int frame) {
+            if (frame == 2)
+                names = Names();
+        };
+        EXPECT_EQ(RunInProcess(3), 0);
+        EngineServices() = TEngineServices();
+        ClearSettings();
+        g_run = TestRun();
+        return names;
+    }
+};
+
+TEST_F(NewPlayerRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAndTheOldPlayers)
 {
     MakePlayers();
     const std::string folder = UserData();
@@ -303,39 +373,7 @@ TEST_F(PlayerListRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAn
         ~Restore() { Now(); }
     } restore{Database(), folder};
 
-    RegisterRealHud();
-    SetSetting("sample", "title");
-    g_run.tester = false;
-    struct
-    {
-        std::string message = "<not seen>";
-        std::string names = "<not seen>";
-        int current = -2;
-        bool stillOpen = false;
-    } seen;
-    PlayThrough play;
-    play.Add("the title screen", nullptr, [](game::PuzzleLogicalSequence& s) { return TitleScreenShown(s); });
-    play.Add("the new-player dialog", [](auto&) { GetWindowManager()->DisplayDialog(kNewPlayer, "", "", "new_profile_dialog"); },
-             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNewPlayer) == 1; });
-    play.Add("a name, then OK", [](auto&) {
-        TypeText("Dan");
-        ClickAndMoveAway(512, 434);
-    }, [&](game::PuzzleLogicalSequence&) {
-        seen.message = LabelIn(kNewPlayer, "message");
-        if (seen.message.empty())
-            return false;
-        seen.names = Names();
-        seen.current = game::GetProfileManager()->GetCurrentUser();
-        return true;
-    });
-    play.Add("a while later", nullptr, AfterFrames(30));
-    play.Add("still open", nullptr, [&](game::PuzzleLogicalSequence& s) {
-        seen.stillOpen = ModalsNamed(kNewPlayer) == 1 && TitleScreenShown(s);
-        return true;
-    });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck();
+    const NewPlayerSeen seen = AskForANewPlayer();
     EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
     EXPECT_NE(seen.message.find("readonly"), std::string::npos) << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
@@ -343,16 +381,47 @@ TEST_F(PlayerListRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAn
     EXPECT_TRUE(seen.stillOpen);
 
     restore.Now();
-    EngineServices() = TEngineServices();
-    ClearSettings();
-    g_run = TestRun();
-    g_run.tester = false;
-    g_run.afterUpdate = [&](int frame) {
-        if (frame == 2)
-            seen.names = Names();
-    };
-    EXPECT_EQ(RunInProcess(3), 0);
-    EXPECT_EQ(seen.names, "ann bob cid ") << "the players of before are all there";
+    EXPECT_EQ(NamesAtTheNextStart(), "ann bob cid ") << "the players of before are all there";
+}
+
+// The data folder on a small file system of its own, filled to the last
+// byte: the disk is really full, as a player's may be. Mounting needs the
+// rights a CI machine's root has; elsewhere the test says it cannot run.
+TEST_F(NewPlayerRun, ANewPlayerOnAFullDiskKeepsTheDialogOpenWithWhyAndTheOldPlayers)
+{
+    MakePlayers();
+    const std::string folder = UserData();
+    const std::string saved = m_root + "/saved";
+    std::filesystem::copy(folder, saved, std::filesystem::copy_options::recursive);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no file system may be mounted here (" << std::strerror(errno)
+                     << "): the read-only folder case stands for a disk that takes nothing";
+    struct Unmount
+    {
+        std::string folder;
+        ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    std::filesystem::copy(saved, folder, std::filesystem::copy_options::recursive);
+    const std::string filler = folder + "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), std::streamsize(block.size())))
+            out.flush();
+    }
+    const std::string databaseBefore = ReadFile(Database());
+
+    const NewPlayerSeen seen = AskForANewPlayer();
+    EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
+    EXPECT_NE(seen.message.find("full"), std::string::npos) << seen.message;
+    EXPECT_EQ(seen.names, "ann bob cid ");
+    EXPECT_EQ(seen.current, -1);
+    EXPECT_TRUE(seen.stillOpen);
+    EXPECT_EQ(ReadFile(Database()), databaseBefore) << "the player list is as it was";
+
+    // With room again, the next start finds the players of before.
+    std::filesystem::remove(filler);
+    EXPECT_EQ(NamesAtTheNextStart(), "ann bob cid ");
 }
 
 } // namespace

@@ -92,6 +92,7 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
         m_device->SetSwapInterval(0);
     m_pacer.SetRate(host::window::RefreshRate(*m_window));
     m_pacer.Restart();
+    m_refreshCheck.Start(m_pacer.GetRate());
     m_settings = settings;
 
     TInsideCallback inside(m_insideCallback);
@@ -146,7 +147,8 @@ int TDeviceFramework::MainLoop()
             uint64_t now = host::os::PerformanceCounter();
             if (!m_haveFrame || Seconds(now - m_lastFrame) * 1000.0 >= kLongestFrameGap)
                 RenderFrame();
-        } else if (PacesFrames() && m_window && host::window::IsMinimized(*m_window)) {
+        } else if (!m_pacingOff && !IsPlatformTimerReplaced() && m_window &&
+                   host::window::IsMinimized(*m_window)) {
             // Nothing to show: the loop sleeps until the system has news,
             // and looks at its quit request now and then.
             host::window::WaitForEvent(kMinimizedWakeMs);
@@ -162,7 +164,8 @@ int TDeviceFramework::MainLoop()
 
 bool TDeviceFramework::PacesFrames() const
 {
-    return !m_vsync && !m_pacingOff && !IsPlatformTimerReplaced();
+    return (!m_vsync || m_refreshCheck.PresentsWithoutWaiting()) && !m_pacingOff &&
+           !IsPlatformTimerReplaced();
 }
 
 void TDeviceFramework::HandleMessage(const host::window::Event& event)
@@ -206,6 +209,12 @@ void TDeviceFramework::RenderFrame()
         m_callbacks.frameRender(time, float(elapsed), m_callbacks.context);
     if (m_device && !m_device->Present())
         LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
+    if (m_vsync && !m_refreshCheck.PresentsWithoutWaiting()) {
+        m_refreshCheck.Presented();
+        if (m_refreshCheck.PresentsWithoutWaiting())
+            LogLine("Presenting does not wait for the display's refresh: the main loop waits for each frame "
+                    "itself.");
+    }
     if (m_quitAfterFrames > 0 && ++m_framesRendered == m_quitAfterFrames) {
         LogLine(StrPrintf("Quitting after %ld frames (setting quitafterframes).", m_framesRendered));
         PostQuit(0);

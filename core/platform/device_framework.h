@@ -96,8 +96,9 @@ private:
     void ReleaseDevice();
     void HandleMessage(const host::window::Event& event);
     // Whether the loop waits for the next frame itself: when presenting does
-    // not wait for the display, unless time is driven by hand (tests) or the
-    // setting "framepacing" is "0" (benchmarks).
+    // not wait for the display (no swap interval, or one the driver accepted
+    // and ignores), unless time is driven by hand (tests) or the setting
+    // "framepacing" is "0" (benchmarks).
     bool PacesFrames() const;
 
     TDeviceCallbacks m_callbacks;
@@ -117,6 +118,7 @@ private:
     bool m_vsync = false;
     bool m_pacingOff = false;
     host::window::FramePacer m_pacer;
+    host::window::RefreshWaitCheck m_refreshCheck;
     uint64_t m_frameStart = 0;
     uint64_t m_lastFrame = 0;
     bool m_haveFrame = false;

@@ -15,14 +15,40 @@ constexpr int kUnknownRate = 60;
 constexpr int kLowestRate = 20;
 constexpr int kHighestRate = 500;
 
-uint64_t NowNs()
+} // namespace
+
+uint64_t RefreshWaitCheck::MonotonicNs()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
 
-} // namespace
+void RefreshWaitCheck::Start(int framesPerSecond)
+{
+    m_periodNs = 1000000000ull / uint64_t(framesPerSecond > 0 ? framesPerSecond : kUnknownRate);
+    m_frames = -1;
+    m_noWait = false;
+}
+
+void RefreshWaitCheck::Presented(uint64_t nowNs)
+{
+    if (m_noWait)
+        return;
+    if (m_frames < 0 || nowNs < m_runStart) {
+        m_runStart = nowNs;
+        m_frames = 0;
+        return;
+    }
+    if (++m_frames < kRunFrames)
+        return;
+    // A present that waits cannot finish kRunFrames frames in much less than
+    // kRunFrames periods, whatever buffers the driver queues up: a queue of
+    // two or three frames shortens one run by that many periods at most.
+    m_noWait = (nowNs - m_runStart) * 4 < m_periodNs * uint64_t(kRunFrames) * 3;
+    m_runStart = nowNs;
+    m_frames = 0;
+}
 
 int RefreshRate(const Window& window)
 {
@@ -38,7 +64,8 @@ int RefreshRate(const Window& window)
 bool IsMinimized(const Window& window)
 {
     SDL_Window* handle = static_cast<SDL_Window*>(window.GetNativeHandle());
-    return handle != nullptr && (SDL_GetWindowFlags(handle) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return handle != nullptr &&
+           (SDL_GetWindowFlags(handle) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void WaitForEvent(unsigned timeoutMs)
@@ -54,7 +81,7 @@ void FramePacer::SetRate(int framesPerSecond)
 
 void FramePacer::Wait()
 {
-    const uint64_t now = NowNs();
+    const uint64_t now = RefreshWaitCheck::MonotonicNs();
     if (m_due == 0 || now >= m_due + m_periodNs) {
         m_due = now + m_periodNs;
         return;

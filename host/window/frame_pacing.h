@@ -38,4 +38,32 @@ private:
     uint64_t m_due = 0;
 };
 
+// Whether presenting really waits for the display's refresh. A driver may
+// accept a swap interval and still return from every present at once (the
+// offscreen driver does, and so may a virtual display), which leaves a loop
+// that counts on it spinning. Frames are timed in runs of kRunFrames; a run
+// that took less than three quarters of the time the display would have
+// needed shows that presenting does not wait, and that is kept for the
+// device's life. Runs that are slow for any other reason show nothing.
+class RefreshWaitCheck
+{
+public:
+    static constexpr int kRunFrames = 30;
+
+    // A new device, presenting at this rate: what was seen is forgotten.
+    void Start(int framesPerSecond);
+    // A frame was presented at this time of the monotonic clock.
+    void Presented(uint64_t nowNs);
+    void Presented() { Presented(MonotonicNs()); }
+    bool PresentsWithoutWaiting() const { return m_noWait; }
+
+    static uint64_t MonotonicNs();
+
+private:
+    uint64_t m_periodNs = 1000000000ull / 60;
+    uint64_t m_runStart = 0;
+    int m_frames = -1;
+    bool m_noWait = false;
+};
+
 } // namespace host::window
