@@ -3,6 +3,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
+# The game's libraries keep their order before anything is built.
+tools/check_layers.sh
 tools/build.sh test
 cd build/test
 ctest --output-on-failure -j "$(nproc)"

@@ -16,6 +16,7 @@
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -221,7 +222,7 @@ void BalloonGuideEntry::Show()
         return;
     SurfaceContainer& container = m_manager->GetContainer();
     const std::shared_ptr<BasicSurface> target = RequiredSurface(container, m_surfaceType);
-    auto* items = target->IsOfKind(1) ? static_cast<VisualItemSurface*>(target.get())->GetItemManager() : nullptr;
+    auto* items = target->IsOfKind(SurfaceKind::kVisualItem) ? static_cast<VisualItemSurface*>(target.get())->GetItemManager() : nullptr;
     if (items == nullptr)
         FatalError("Surface used in tooltip entry does not support visual items");
     VisualItemSet* set = items->GetSet(m_assetName, false);

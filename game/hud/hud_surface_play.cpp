@@ -41,6 +41,7 @@
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -57,13 +58,6 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kGameplayKind = 2;
-constexpr int kMainMenuKind = 6;
-constexpr int kMiniGameKind = 21;
-constexpr int kHiddenObjectSceneKind = 25;
-constexpr int kMechanicalPuzzleKind = 29;
-constexpr int kActHubKind = 37;
-constexpr int kViperPitKind = 38;
 constexpr int kAccessControllerKind = 3000;
 
 AnimationManager* Animations()
@@ -282,9 +276,9 @@ void HudSurface::UpdateHintCount()
 void HudSurface::UpdateHintButton(bool visible)
 {
     std::shared_ptr<BasicSurface> main = MainSurface();
-    if (main && (main->IsOfKind(kActHubKind) || GetHudBoardFace().IsBoard(main) ||
-                 (main->IsOfKind(kMiniGameKind) && !main->IsOfKind(kViperPitKind) &&
-                  !main->IsOfKind(kMechanicalPuzzleKind))))
+    if (main && (main->IsOfKind(SurfaceKind::kActHub) || GetHudBoardFace().IsBoard(main) ||
+                 (main->IsOfKind(SurfaceKind::kMiniGame) && !main->IsOfKind(SurfaceKind::kViperPit) &&
+                  !main->IsOfKind(SurfaceKind::kMechanicalPuzzle))))
         return;
     UpdateHintCount();
     std::shared_ptr<ItemButton> hint = Button("hint");
@@ -537,7 +531,7 @@ void HudSurface::UpdateCountdown()
         return;
     } else {
         std::shared_ptr<BasicSurface> main = MainSurface();
-        if (main && main->IsOfKind(kGameplayKind)) {
+        if (main && main->IsOfKind(SurfaceKind::kGameplay)) {
             remainingMs = 0;
             timeCounterStopped = true;
             if (auto* gameplay = dynamic_cast<GameplaySurface*>(main.get()))
@@ -571,7 +565,7 @@ void HudSurface::UpdateTimeCounter(unsigned ms)
 void HudSurface::OnBadClickEffectEnded(std::shared_ptr<Sequencer>)
 {
     std::shared_ptr<BasicSurface> main = MainSurface();
-    if (main && main->IsOfKind(kHiddenObjectSceneKind))
+    if (main && main->IsOfKind(SurfaceKind::kHiddenObjectGameplay))
         OnTimerModeChanged(kTimerPlain);
 }
 
@@ -823,7 +817,7 @@ void HudSurface::OnJournalButtonClicked(const std::shared_ptr<ItemButton>&)
     if (main && (main->GetVisibleStatus() == ElementVisibility::kAppearing ||
                  main->GetVisibleStatus() == ElementVisibility::kDisappearing))
         return;
-    if (main && main->IsOfKind(kActHubKind))
+    if (main && main->IsOfKind(SurfaceKind::kActHub))
         SetJournalBalloonShown(true);
     else
         OpenJournal();
@@ -958,7 +952,7 @@ void HudSurface::OnResetClicked(const std::shared_ptr<ItemButton>&)
 {
     std::shared_ptr<BasicSurface> top = MainSurface();
     auto* game = dynamic_cast<MiniGameSurface*>(top.get());
-    if (game == nullptr || !top->IsOfKind(kMiniGameKind)) {
+    if (game == nullptr || !top->IsOfKind(SurfaceKind::kMiniGame)) {
         LogError("SURFACE", Format("The reset button has no mini-game to restart on %s",
                                    top ? top->GetName().c_str() : "no surface"));
         return;
@@ -1041,7 +1035,7 @@ void HudSurface::OnMenuButtonClicked(const std::shared_ptr<ItemButton>&)
 bool HudSurface::ShowExitConfirmation(std::function<void()> confirm)
 {
     std::shared_ptr<BasicSurface> main = MainSurface();
-    if (!main || main->IsOfKind(kMainMenuKind))
+    if (!main || main->IsOfKind(SurfaceKind::kMainMenu))
         return false;
     if (GetHudBoardFace().IsBoard(main)) {
         GetHudBoardFace().ShowExitPrompt(main, std::move(confirm));
@@ -1252,7 +1246,7 @@ void HudSurface::OnMouseUp(const TPoint& point, bool& handled)
         return;
     }
     ButtonSurfaceTemplate<VisualItemSurface>::OnMouseUp(point, handled);
-    if (MainSurfaceIs(kActHubKind) && HalfShown("HudJournalBalloon")) {
+    if (MainSurfaceIs(SurfaceKind::kActHub) && HalfShown("HudJournalBalloon")) {
         SetJournalBalloonShown(false);
         handled = true;
         return;

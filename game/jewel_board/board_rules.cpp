@@ -32,20 +32,7 @@ BoardRules::BoardRules(BoardGrid& board, std::vector<std::unique_ptr<JewelType>>
 {
 }
 
-bool BoardRules::IsOnBoard(int32_t row, int32_t column) const
-{
-    return row >= 0 && column >= 0 && size_t(row) < m_board.size() && size_t(column) < m_board[size_t(row)].size();
-}
 
-BoardCell* BoardRules::GetCell(int32_t row, int32_t column)
-{
-    return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
-}
-
-const BoardCell* BoardRules::GetCell(int32_t row, int32_t column) const
-{
-    return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
-}
 
 GameSet* BoardRules::GetJewelAt(int32_t row, int32_t column)
 {
@@ -53,15 +40,72 @@ GameSet* BoardRules::GetJewelAt(int32_t row, int32_t column)
     return cell != nullptr ? cell->jewel.get() : nullptr;
 }
 
-int32_t BoardRules::PowerOfType(uint32_t type) const
+BoardRules::KindsPass::KindsPass(BoardRules& rules) : m_rules(rules), m_outer(!rules.m_onKinds)
 {
-    return type < m_types.size() ? m_types[type]->specialPower : SpecialPower::kPlain;
+    if (m_outer) {
+        m_rules.CopyKinds();
+        m_rules.m_onKinds = true;
+    }
 }
+
+BoardRules::KindsPass::~KindsPass()
+{
+    if (m_outer)
+        m_rules.m_onKinds = false;
+}
+
+void BoardRules::CopyKinds()
+{
+    const int32_t rows = int32_t(GetRows());
+    const int32_t columns = int32_t(GetColumns());
+    m_kindsRows = rows + 2;
+    m_kindsStride = columns + 2;
+    m_kinds.assign(size_t(m_kindsRows) * size_t(m_kindsStride), KindsCell{});
+    m_typePowers.resize(m_types.size());
+    for (size_t i = 0; i < m_types.size(); ++i)
+        m_typePowers[i] = m_types[i]->specialPower;
+    for (int32_t r = 0; r < rows; ++r) {
+        const BoardRow& row = m_board[size_t(r)];
+        const int32_t width = std::min(columns, int32_t(row.size()));
+        KindsCell* out = &m_kinds[size_t(r + 1) * size_t(m_kindsStride) + 1];
+        for (int32_t c = 0; c < width; ++c) {
+            const BoardCell& cell = row[size_t(c)];
+            KindsCell& kinds = out[c];
+            kinds.plays = cell.kind >= CellKind::kPlayable;
+            kinds.open = kinds.plays && !cell.IsCovered();
+            kinds.torch = cell.IsTorch();
+            kinds.blocked = cell.kind == CellKind::kBlocked;
+            if (!cell.jewel)
+                continue;
+            const GameSet& jewel = *cell.jewel;
+            kinds.hasJewel = true;
+            kinds.jewelType = jewel.typeIndex;
+            kinds.busy = jewel.motion != GameSet::kIdle;
+            kinds.resting = jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled;
+            if (kinds.resting && kinds.plays)
+                kinds.lineType = jewel.typeIndex;
+        }
+    }
+}
+
+
+
+void BoardRules::SwapKinds(KindsCell& first, KindsCell& second)
+{
+    // The jewels trade places; whether a cell's kind lets a line through
+    // stays with the cell.
+    std::swap(first.jewelType, second.jewelType);
+    std::swap(first.busy, second.busy);
+    std::swap(first.resting, second.resting);
+    std::swap(first.hasJewel, second.hasJewel);
+    first.lineType = first.resting && first.plays ? first.jewelType : kNoLine;
+    second.lineType = second.resting && second.plays ? second.jewelType : kNoLine;
+}
+
 
 int32_t BoardRules::GetPowerAt(int32_t row, int32_t column) const
 {
-    const BoardCell* cell = GetCell(row, column);
-    return cell != nullptr ? PowerOfType(cell->GetJewelTypeIndex()) : SpecialPower::kPlain;
+    return PowerOfType(JewelTypeAt(row, column));
 }
 
 void BoardRules::CollectPlainTypes()
@@ -74,43 +118,64 @@ void BoardRules::CollectPlainTypes()
         FatalError("Not enough non special jewels to generate the board. Need at least 3 types");
 }
 
-bool BoardRules::Continues(int32_t row, int32_t column, uint32_t type) const
-{
-    const BoardCell* cell = GetCell(row, column);
-    if (cell == nullptr || cell->kind < CellKind::kPlayable || !cell->jewel)
-        return false;
-    const GameSet& jewel = *cell->jewel;
-    return jewel.typeIndex == type && (jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled);
-}
-
 void BoardRules::MarkForExplosion(int32_t row, int32_t column)
 {
-    const BoardCell* cell = GetCell(row, column);
-    if (cell != nullptr && cell->jewel && cell->jewel->typeIndex != kNoJewelType)
+    if (JewelTypeAt(row, column) != kNoJewelType)
         explosionList.push_back(CellPos{row, column});
 }
 
 bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
 {
-    const BoardCell* start = GetCell(row, column);
-    if (start == nullptr || start->kind == CellKind::kBlocked || !start->jewel)
+    // Most checks of a pass meet a plain jewel without a line.
+    if (m_onKinds && !MayMatchOnKinds(row, column))
         return false;
-    const uint32_t type = start->jewel->typeIndex;
-    // A jewel without a kind of this board never lines up.
+    return CheckMatchThrough(hypothetical, row, column);
+}
+
+bool BoardRules::CheckMatchThrough(bool hypothetical, int32_t row, int32_t column)
+{
+    uint32_t type = kNoJewelType;
+    if (m_onKinds) {
+        const KindsCell& at = KindsAt(row, column);
+        if (at.blocked)
+            return false;
+        type = at.jewelType;
+    } else {
+        const BoardCell* start = GetCell(row, column);
+        if (start == nullptr || start->kind == CellKind::kBlocked)
+            return false;
+        type = start->GetJewelTypeIndex();
+    }
+    // No jewel, or a jewel without a kind of this board, never lines up.
     if (type >= m_types.size())
         return false;
-    const int32_t power = m_types[type]->specialPower;
+    const int32_t power = PowerOfType(type);
 
     // How far the lines through the cell reach each way.
     int32_t up = 0, down = 0, left = 0, right = 0;
-    while (Continues(row - up - 1, column, type))
-        ++up;
-    while (Continues(row + down + 1, column, type))
-        ++down;
-    while (Continues(row, column - left - 1, type))
-        ++left;
-    while (Continues(row, column + right + 1, type))
-        ++right;
+    if (m_onKinds) {
+        // The border of the array ends every line, so the walk needs no
+        // other bound.
+        const KindsCell* at = &KindsAt(row, column);
+        const ptrdiff_t stride = m_kindsStride;
+        while (at[-(up + 1) * stride].lineType == type)
+            ++up;
+        while (at[(down + 1) * stride].lineType == type)
+            ++down;
+        while (at[-(left + 1)].lineType == type)
+            ++left;
+        while (at[right + 1].lineType == type)
+            ++right;
+    } else {
+        while (Continues(row - up - 1, column, type))
+            ++up;
+        while (Continues(row + down + 1, column, type))
+            ++down;
+        while (Continues(row, column - left - 1, type))
+            ++left;
+        while (Continues(row, column + right + 1, type))
+            ++right;
+    }
     const size_t nV = size_t(1 + up + down);
     const size_t nH = size_t(1 + left + right);
 
@@ -131,7 +196,7 @@ bool BoardRules::CheckMatchAt(bool hypothetical, int32_t row, int32_t column)
         case SpecialPower::kBeetle:
             return !hypothetical && CheckBottomLanding(row, column);
         case SpecialPower::kIgnite:
-            if (start->torchNumber > 0 || allTorchesLit) {
+            if (GetCell(row, column)->torchNumber > 0 || allTorchesLit) {
                 MarkForExplosion(row, column);
                 return true;
             }
@@ -230,6 +295,7 @@ bool BoardRules::IsAboveExit(int32_t row, int32_t column) const
 
 bool BoardRules::FindBestMatch(const std::vector<GameSet*>& moved)
 {
+    const KindsPass pass(*this);
     const GameSet* best = nullptr;
     CellPos bestCell;
     size_t bestCount = 0;
@@ -422,12 +488,39 @@ uint32_t BoardRules::PickWeightedType(int32_t row, int32_t column)
     return lastDrawable;
 }
 
+BoardMove BoardRules::FindMoveAtOnKinds(int32_t row, int32_t column, unsigned bonus)
+{
+    const KindsCell& cell = KindsAt(row, column);
+    if (!cell.plays || cell.blocked)
+        return BoardMove{};
+    const bool typedJewel = cell.jewelType < m_types.size();
+    if (!typedJewel && !cell.torch)
+        return BoardMove{};
+    const CellPos from{row, column};
+    // A partner off the board is a closed cell of the border.
+    const CellPos partners[] = {{row + 1, column}, {row - 1, column}, {row, column + 1}, {row, column - 1}};
+    for (const CellPos& to : partners)
+        if (TestSwapOnKinds(false, from, to, bonus) == SwapVerdict::kAllowed)
+            return BoardMove{from, to};
+    if (typedJewel && cell.open) {
+        const CellPos free[] = {{row, column + 1}, {row, column - 1}, {row + 1, column}};
+        for (const CellPos& to : free) {
+            const KindsCell& target = KindsAt(to.x, to.y);
+            if (target.plays && !target.hasJewel && !target.blocked && !target.torch)
+                return BoardMove{from, to};
+        }
+    }
+    return BoardMove{};
+}
+
 BoardMove BoardRules::FindMoveAt(int32_t row, int32_t column, unsigned bonus)
 {
+    if (m_onKinds)
+        return FindMoveAtOnKinds(row, column, bonus);
     const BoardCell* cell = GetCell(row, column);
     if (cell == nullptr || cell->kind < CellKind::kPlayable || cell->kind == CellKind::kBlocked)
         return BoardMove{};
-    const bool typedJewel = cell->jewel && cell->jewel->typeIndex < m_types.size();
+    const bool typedJewel = JewelTypeAt(row, column) < m_types.size();
     if (!typedJewel && !cell->IsTorch())
         return BoardMove{};
     const CellPos from{row, column};
@@ -448,6 +541,7 @@ BoardMove BoardRules::FindMoveAt(int32_t row, int32_t column, unsigned bonus)
 
 BoardMove BoardRules::FindMoveInOrder(unsigned order, unsigned bonus)
 {
+    const KindsPass pass(*this);
     const int32_t rows = int32_t(GetRows());
     const int32_t columns = int32_t(GetColumns());
     const bool rowsDown = order == 1 || order == 2;
@@ -471,12 +565,12 @@ BoardMove BoardRules::FindRandomMove(unsigned bonus)
     return FindMoveInOrder(order, bonus);
 }
 
-SwapVerdict BoardRules::TestSwap(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus)
+SwapVerdict BoardRules::TestSwapOnKinds(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus)
 {
-    BoardCell* first = GetCell(a.x, a.y);
-    BoardCell* second = GetCell(b.x, b.y);
-    if (first == nullptr || second == nullptr || first->kind < CellKind::kPlayable ||
-        second->kind < CellKind::kPlayable || first->IsCovered() || second->IsCovered())
+    // Off the board the border's cells are not open either.
+    KindsCell& first = const_cast<KindsCell&>(KindsAt(a.x, a.y));
+    KindsCell& second = const_cast<KindsCell&>(KindsAt(b.x, b.y));
+    if (!first.open || !second.open)
         return SwapVerdict::kRefused;
     if (bonus == kFreeSwapBonus)
         return SwapVerdict::kAllowed;
@@ -484,15 +578,51 @@ SwapVerdict BoardRules::TestSwap(bool intoEmpty, const CellPos& a, const CellPos
         return SwapVerdict::kNotNeighbours;
     if (intoEmpty)
         return SwapVerdict::kAllowed;
-    if ((first->jewel && first->jewel->motion != GameSet::kIdle) ||
-        (second->jewel && second->jewel->motion != GameSet::kIdle))
+    if (first.busy || second.busy)
         return SwapVerdict::kRefused;
-    auto lights = [this](const BoardCell& torch, const CellPos& other) {
-        if (!torch.IsTorch() || GetPowerAt(other.x, other.y) != SpecialPower::kIgnite)
+    if ((first.torch || second.torch) && LightsTorch(a, b))
+        return SwapVerdict::kAllowed;
+    SwapKinds(first, second);
+    explosionList.clear();
+    const bool matchA = CheckMatchAt(true, a.x, a.y);
+    explosionList.clear();
+    const bool matchB = CheckMatchAt(true, b.x, b.y);
+    explosionList.clear();
+    SwapKinds(first, second);
+    return matchA || matchB ? SwapVerdict::kAllowed : SwapVerdict::kRefused;
+}
+
+bool BoardRules::LightsTorch(const CellPos& a, const CellPos& b) const
+{
+    auto lights = [this](const CellPos& torch, const CellPos& other) {
+        const BoardCell* cell = GetCell(torch.x, torch.y);
+        if (cell == nullptr || !cell->IsTorch() || GetPowerAt(other.x, other.y) != SpecialPower::kIgnite)
             return false;
-        return !(isTorchBurning ? isTorchBurning(torch) : false);
+        return !(isTorchBurning ? isTorchBurning(*cell) : false);
     };
-    if (lights(*first, b) || lights(*second, a))
+    return lights(a, b) || lights(b, a);
+}
+
+SwapVerdict BoardRules::TestSwap(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus)
+{
+    if (m_onKinds)
+        return TestSwapOnKinds(intoEmpty, a, b, bonus);
+    {
+        const BoardCell* first = GetCell(a.x, a.y);
+        const BoardCell* second = GetCell(b.x, b.y);
+        if (first == nullptr || second == nullptr || first->kind < CellKind::kPlayable ||
+            second->kind < CellKind::kPlayable || first->IsCovered() || second->IsCovered())
+            return SwapVerdict::kRefused;
+    }
+    if (bonus == kFreeSwapBonus)
+        return SwapVerdict::kAllowed;
+    if (!IsNeighbour(a, b))
+        return SwapVerdict::kNotNeighbours;
+    if (intoEmpty)
+        return SwapVerdict::kAllowed;
+    if (IsBusy(a.x, a.y) || IsBusy(b.x, b.y))
+        return SwapVerdict::kRefused;
+    if (LightsTorch(a, b))
         return SwapVerdict::kAllowed;
     SwapJewelData(a, b);
     explosionList.clear();

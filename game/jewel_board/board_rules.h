@@ -84,9 +84,19 @@ public:
 
     uint32_t GetRows() const { return uint32_t(m_board.size()); }
     uint32_t GetColumns() const { return m_board.empty() ? 0 : uint32_t(m_board.front().size()); }
-    bool IsOnBoard(int32_t row, int32_t column) const;
-    BoardCell* GetCell(int32_t row, int32_t column);
-    const BoardCell* GetCell(int32_t row, int32_t column) const;
+    bool IsOnBoard(int32_t row, int32_t column) const
+    {
+        return row >= 0 && column >= 0 && size_t(row) < m_board.size() &&
+               size_t(column) < m_board[size_t(row)].size();
+    }
+    BoardCell* GetCell(int32_t row, int32_t column)
+    {
+        return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
+    }
+    const BoardCell* GetCell(int32_t row, int32_t column) const
+    {
+        return IsOnBoard(row, column) ? &m_board[size_t(row)][size_t(column)] : nullptr;
+    }
     GameSet* GetJewelAt(int32_t row, int32_t column);
     // The power of the jewel on the cell; plain without one.
     int32_t GetPowerAt(int32_t row, int32_t column) const;
@@ -153,14 +163,132 @@ public:
     std::function<bool(const BoardCell&)> isTorchBurning;
 
 private:
+    // What the line checks read of a cell's jewel, copied from the grid into
+    // one compact array for a pass of many checks (the best match of the
+    // moved jewels, a move search) so that they read neither the rows'
+    // vectors nor the jewels themselves. The array has a border of empty
+    // cells around the board.
+    struct KindsCell
+    {
+        // The jewel's kind; kNoJewelType without a jewel.
+        uint32_t jewelType = kNoJewelType;
+        // The kind a line continues through: a jewel at rest on a cell of
+        // a playable kind; kNoLine otherwise.
+        uint32_t lineType = kNoLine;
+        // A jewel that is moving, exploding or otherwise not idle.
+        bool busy = false;
+        // A jewel idle or settled.
+        bool resting = false;
+        bool hasJewel = false;
+        // A cell of a playable kind.
+        bool plays = false;
+        // A cell of a playable kind without a cover: it may swap.
+        bool open = false;
+        bool torch = false;
+        bool blocked = false;
+    };
+    static constexpr uint32_t kNoLine = 0xFFFFFFFFu;
+
+    // Copies the grid into the array and reads it until the pass ends;
+    // passes nest.
+    class KindsPass
+    {
+    public:
+        explicit KindsPass(BoardRules& rules);
+        ~KindsPass();
+        KindsPass(const KindsPass&) = delete;
+        KindsPass& operator=(const KindsPass&) = delete;
+
+    private:
+        BoardRules& m_rules;
+        bool m_outer;
+    };
+
+    void CopyKinds();
+    // The cell's entry in the array; the border's for any cell off the board.
+    const KindsCell& KindsAt(int32_t row, int32_t column) const
+    {
+        if (uint32_t(row + 1) >= uint32_t(m_kindsRows) || uint32_t(column + 1) >= uint32_t(m_kindsStride))
+            return m_kinds.front();
+        return m_kinds[size_t(row + 1) * size_t(m_kindsStride) + size_t(column + 1)];
+    }
+    // The jewel's kind on the cell, kNoJewelType without one, from the array
+    // during a pass and from the grid otherwise.
+    uint32_t JewelTypeAt(int32_t row, int32_t column) const
+    {
+        if (m_onKinds)
+            return KindsAt(row, column).jewelType;
+        const BoardCell* cell = GetCell(row, column);
+        return cell != nullptr ? cell->GetJewelTypeIndex() : kNoJewelType;
+    }
+    // A jewel on the cell that is not idle.
+    bool IsBusy(int32_t row, int32_t column) const
+    {
+        if (m_onKinds)
+            return KindsAt(row, column).busy;
+        const BoardCell* cell = GetCell(row, column);
+        return cell != nullptr && cell->jewel && cell->jewel->motion != GameSet::kIdle;
+    }
+    // The swap test during a pass: the swap it tries and takes back changes
+    // only the array, as nothing reads the jewels themselves meanwhile.
+    SwapVerdict TestSwapOnKinds(bool intoEmpty, const CellPos& a, const CellPos& b, unsigned bonus);
+    static void SwapKinds(KindsCell& first, KindsCell& second);
+    BoardMove FindMoveAtOnKinds(int32_t row, int32_t column, unsigned bonus);
+    // False when the check of the cell during a pass cannot mark anything:
+    // no jewel of a kind, a blocked cell, or a plain jewel in no line of
+    // three.
+    bool MayMatchOnKinds(int32_t row, int32_t column) const
+    {
+        const KindsCell* at = &KindsAt(row, column);
+        const uint32_t type = at->jewelType;
+        if (at->blocked || type >= m_typePowers.size())
+            return false;
+        if (m_typePowers[type] != SpecialPower::kPlain)
+            return true;
+        const ptrdiff_t stride = m_kindsStride;
+        // The border of the array ends every line.
+        const int32_t across =
+            (at[-1].lineType == type ? 1 + (at[-2].lineType == type) : 0) +
+            (at[1].lineType == type ? 1 + (at[2].lineType == type) : 0);
+        if (across >= 2)
+            return true;
+        const int32_t down = (at[-stride].lineType == type ? 1 + (at[-2 * stride].lineType == type) : 0) +
+                             (at[stride].lineType == type ? 1 + (at[2 * stride].lineType == type) : 0);
+        return down >= 2;
+    }
+    bool CheckMatchThrough(bool hypothetical, int32_t row, int32_t column);
+    // Whether either cell is a torch that the other one's ignite jewel
+    // lights.
+    bool LightsTorch(const CellPos& a, const CellPos& b) const;
+
     // Whether the cell's jewel continues a line of the kind.
-    bool Continues(int32_t row, int32_t column, uint32_t type) const;
-    int32_t PowerOfType(uint32_t type) const;
+    bool Continues(int32_t row, int32_t column, uint32_t type) const
+    {
+        if (m_onKinds)
+            return KindsAt(row, column).lineType == type;
+        const BoardCell* cell = GetCell(row, column);
+        if (cell == nullptr || cell->kind < CellKind::kPlayable || !cell->jewel)
+            return false;
+        const GameSet& jewel = *cell->jewel;
+        return jewel.typeIndex == type && (jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled);
+    }
+    int32_t PowerOfType(uint32_t type) const
+    {
+        if (m_onKinds)
+            return type < m_typePowers.size() ? m_typePowers[type] : SpecialPower::kPlain;
+        return type < m_types.size() ? m_types[type]->specialPower : SpecialPower::kPlain;
+    }
     uint32_t PickAmong(const std::vector<uint32_t>& kinds) const;
 
     BoardGrid& m_board;
     std::vector<std::unique_ptr<JewelType>>& m_types;
     bool m_plainFallbackReported = false;
+    std::vector<KindsCell> m_kinds;
+    // The power of every kind, read during a pass.
+    std::vector<int32_t> m_typePowers;
+    int32_t m_kindsStride = 0;
+    int32_t m_kindsRows = 0;
+    bool m_onKinds = false;
 };
 
 } // namespace zandor_interactive

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,90 @@ TEST_F(BoardRulesTest, IcedCellsAreCountedFromTheBoard)
     EXPECT_EQ(m_rules.CountIcedCells(), 3u);
     m_board[0][0].iced = false;
     EXPECT_EQ(m_rules.CountIcedCells(), 2u);
+}
+
+// The move search and the best match read a compact copy of the grid; the
+// same checks one by one on the grid itself are the reference. Random boards
+// with every kind, power, cover, motion and cell kind the drawing knows.
+TEST_F(BoardRulesTest, SearchesOnTheKindsArrayAgreeWithTheGrid)
+{
+    std::mt19937 random(94);
+    const std::string jewels = "aaabbbcccdFKWEIM";
+    const std::string others = "..#_T";
+    const std::string marks = "       irccxtmse";
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int rows = 2 + int(random() % 6);
+        const int columns = 2 + int(random() % 6);
+        std::vector<std::string> drawn(static_cast<size_t>(rows));
+        std::vector<std::string> marked(static_cast<size_t>(rows));
+        for (int x = 0; x < rows; ++x)
+            for (int y = 0; y < columns; ++y) {
+                const bool jewel = random() % 8 != 0;
+                const char letter = jewel ? jewels[random() % jewels.size()] : others[random() % others.size()];
+                char mark = marks[random() % marks.size()];
+                // Motions need a jewel, a torch mark a plain cell.
+                if (!jewel && (mark == 'm' || mark == 's' || mark == 'e' || mark == 't'))
+                    mark = ' ';
+                drawn[size_t(x)] += letter;
+                marked[size_t(x)] += mark;
+            }
+        m_rules.coversPresent = false;
+        Draw(drawn, marked);
+        m_rules.allTorchesLit = random() % 2 == 0;
+        m_rules.moondustRemaining = int32_t(random() % 3);
+        m_rules.isTorchBurning = [](const BoardCell& cell) { return cell.y % 2 == 0; };
+        const uint32_t ice = uint32_t(random() % 3);
+
+        for (unsigned order = 0; order < 4; ++order)
+            for (unsigned bonus : {0u, kFreeSwapBonus}) {
+                BoardMove expected;
+                for (int32_t i = 0; i < rows && !expected.IsFound(); ++i) {
+                    const int32_t row = order == 1 || order == 2 ? rows - 1 - i : i;
+                    for (int32_t j = 0; j < columns && !expected.IsFound(); ++j)
+                        expected = m_rules.FindMoveAt(row, order >= 2 ? columns - 1 - j : j, bonus);
+                }
+                const BoardMove found = m_rules.FindMoveInOrder(order, bonus);
+                EXPECT_EQ(Describe({found.from, found.to}), Describe({expected.from, expected.to}))
+                    << "order " << order << " bonus " << bonus;
+            }
+
+        std::vector<GameSet*> moved;
+        for (BoardRow& row : m_board)
+            for (BoardCell& cell : row)
+                if (cell.jewel)
+                    moved.push_back(cell.jewel.get());
+        // The best match as the pass takes it, then one check at a time.
+        m_rules.iceRemaining = ice;
+        m_rules.beetleLanded = false;
+        const bool explodes = m_rules.FindBestMatch(moved);
+        const Cells marking = m_rules.explosionList;
+        const bool landed = m_rules.beetleLanded;
+        const uint32_t iceAfter = m_rules.iceRemaining;
+
+        m_rules.iceRemaining = ice;
+        m_rules.beetleLanded = false;
+        const GameSet* best = nullptr;
+        size_t bestCount = 0;
+        for (const GameSet* jewel : moved) {
+            m_rules.explosionList.clear();
+            if (m_rules.CheckMatchAt(false, jewel->x, jewel->y) && m_rules.explosionList.size() > bestCount) {
+                best = jewel;
+                bestCount = m_rules.explosionList.size();
+            }
+        }
+        if (best != nullptr) {
+            m_rules.beetleLanded = false;
+            m_rules.explosionList.clear();
+            m_rules.CheckMatchAt(false, best->x, best->y);
+        }
+        EXPECT_EQ(explodes, m_rules.MarkingExplodes());
+        EXPECT_EQ(Describe(marking), Describe(m_rules.explosionList));
+        EXPECT_EQ(landed, m_rules.beetleLanded);
+        EXPECT_EQ(iceAfter, m_rules.iceRemaining);
+        if (HasFailure())
+            break;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/core/lua_call.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/format.h"
@@ -21,7 +22,6 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kVisualItemSurfaceKind = 1;
 
 } // namespace
 
@@ -52,7 +52,7 @@ bool QueueDelayedLuaCall(const DelayedCallPlace& place, const str& code, uint32_
     if (place.container != nullptr)
         found = place.container->FindSurface(target);
     auto* visual = dynamic_cast<VisualItemSurface*>(found.get());
-    if (found && (!found->IsOfKind(kVisualItemSurfaceKind) || visual == nullptr))
+    if (found && (!found->IsOfKind(SurfaceKind::kVisualItem) || visual == nullptr))
         return false;
     GameMotionManager* keeper = GetGameMotionManager();
     if (!found && keeper == nullptr) {

@@ -26,6 +26,7 @@
 #include "game/surfaces/activity_stack.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
 
@@ -46,7 +47,6 @@ using EntryPtr = std::shared_ptr<InventoryEntry>;
 
 // A click on one of these slots keeps the cursor the slot gave it.
 constexpr const char* kKeepCursorSlot = "ag_baghdad_museum_box_zoomin_rg_slot";
-constexpr int kVisualItemSurfaceKind = 1;
 constexpr int kSceneAreaKind = 3500;
 
 Character::Type CurrentCharacter()
@@ -219,7 +219,7 @@ void PuzzleLogicalSequence::OnSurfaceLoaded(SurfacePtr surface)
     PuzzleLogicalBlock* block = GetCurrentBlock();
     if (!surface || block == nullptr)
         return;
-    const SurfacePtr visual = surface->IsOfKind(kVisualItemSurfaceKind) ? surface : nullptr;
+    const SurfacePtr visual = surface->IsOfKind(SurfaceKind::kVisualItem) ? surface : nullptr;
     block->BindSurfaceToAreas(surface->GetName(), true, visual);
 }
 
@@ -243,7 +243,7 @@ void PuzzleLogicalSequence::OnSurfaceShown(SurfacePtr surface)
         block->EnterZoomin(surface->GetName());
     }
     // The sets under a mouse that did not move get their enter events.
-    if (surface->IsOfKind(kVisualItemSurfaceKind))
+    if (surface->IsOfKind(SurfaceKind::kVisualItem))
         if (auto* visual = dynamic_cast<VisualItemSurface*>(surface.get()))
             if (ActivityStack* stack = visual->GetActivityStack()) {
                 bool handled = false;

@@ -20,6 +20,7 @@
 #include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/format.h"
@@ -32,7 +33,6 @@ using QL50::str;
 namespace {
 
 constexpr int kAreaKind = 3500;
-constexpr int kVisualItemSurfaceKind = 1;
 constexpr unsigned kLastJournalCharacter = 2;
 constexpr uint32_t kGeneralInterestMode = 5;
 
@@ -142,7 +142,7 @@ MotionManager* ScriptHelper::FindTopSurfaceMotions(const char* function) const
         LogWarning("GENERAL", QL50::Format("Can not perform %s because there is no active surface", function));
         return nullptr;
     }
-    auto* surface = top->IsOfKind(kVisualItemSurfaceKind) ? dynamic_cast<VisualItemSurface*>(top.get()) : nullptr;
+    auto* surface = top->IsOfKind(SurfaceKind::kVisualItem) ? dynamic_cast<VisualItemSurface*>(top.get()) : nullptr;
     if (surface == nullptr) {
         LogWarning("GENERAL", QL50::Format("Can not perform %s because surface named '%s' is not derived from "
                                            "VisualItemSurface",

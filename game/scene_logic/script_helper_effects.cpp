@@ -26,6 +26,7 @@
 #include "game/effects/black_out.h"
 #include "game/effects/item_picks.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 #include "game/surfaces/visual_item_surface.h"
@@ -43,9 +44,6 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kVisualItemSurfaceKind = 1;
-constexpr int kGameplaySurfaceKind = 2;
-constexpr int kMainMenuSurfaceKind = 6;
 constexpr int kTutorialMode = 4002;
 constexpr int kGateMode = 3501;
 constexpr unsigned kMaxJewels = 999;
@@ -200,7 +198,7 @@ void ScriptHelper::FlashBang(unsigned duration)
 {
     SurfaceContainer* container = m_sequence->GetContainer();
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
-    auto* surface = top && top->IsOfKind(kVisualItemSurfaceKind) ? dynamic_cast<VisualItemSurface*>(top.get())
+    auto* surface = top && top->IsOfKind(SurfaceKind::kVisualItem) ? dynamic_cast<VisualItemSurface*>(top.get())
                                                                  : nullptr;
     if (surface == nullptr)
         return;
@@ -213,7 +211,7 @@ void ScriptHelper::DebrisShake()
 {
     SurfaceContainer* container = m_sequence->GetContainer();
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
-    if (top && top->IsOfKind(kVisualItemSurfaceKind))
+    if (top && top->IsOfKind(SurfaceKind::kVisualItem))
         if (auto* surface = dynamic_cast<VisualItemSurface*>(top.get()))
             surface->AddShake(kShake);
 }
@@ -228,7 +226,7 @@ void ScriptHelper::ShowInterestingPlaces(uint32_t mode)
         LogWarning("SCRIPT", "Could not get activated surface");
         return;
     }
-    if (!top->IsOfKind(kGameplaySurfaceKind) || top->IsOfKind(kMainMenuSurfaceKind))
+    if (!top->IsOfKind(SurfaceKind::kGameplay) || top->IsOfKind(SurfaceKind::kMainMenu))
         return;
     auto* surface = dynamic_cast<VisualItemSurface*>(top.get());
     if (surface == nullptr) {

@@ -14,6 +14,7 @@
 #include "game/core/fatal_error.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/format.h"
 #include "core/platform/log.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr unsigned kScriptSlots = 3;
 constexpr uint32_t kZoominAreaState = 3501;
-constexpr int kZoominSurfaceKind = 3;
 constexpr int kHubOrSpecialExit = 3;
 constexpr uint32_t kLeaveBackDelay = 5300;
 constexpr uint32_t kNotifyDelay = 1000;
@@ -178,7 +178,7 @@ void ScriptHelper::DeactivateZoominWhenOnTop()
     if (container == nullptr)
         return;
     const std::shared_ptr<BasicSurface> top = container->GetTopSurface();
-    if (!top || !top->IsOfKind(kZoominSurfaceKind))
+    if (!top || !top->IsOfKind(SurfaceKind::kZoomin))
         return;
     top->SetVisible(false);
     top->SetInputBlocked(true);

@@ -7,6 +7,7 @@
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/surface_factory.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "game/core/fatal_error.h"
@@ -38,7 +39,7 @@ Event* ItemEvents(VisualItemSurface& surface, int hook)
 
 std::shared_ptr<VisualItemSurface> AsVisualItemSurface(const SurfacePtr& surface)
 {
-    if (!surface || !surface->IsOfKind(1))
+    if (!surface || !surface->IsOfKind(SurfaceKind::kVisualItem))
         return nullptr;
     return std::dynamic_pointer_cast<VisualItemSurface>(surface);
 }
