@@ -33,6 +33,7 @@
 #include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 #include "game/dialogs/basic_window.h"
+#include "game/effects/star_hint.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/main_menu_surface.h"

@@ -2041,7 +2041,7 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
 
 TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournalButton)
 {
-    constexpr int kFrames = 2400;
+    constexpr int kFrames = 3000;
     RegisterRealHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -2058,6 +2058,9 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         bool keyHeld = false, keyAfter = true;
         int hintsAtEnd = -1;
         unsigned jewelsAtEnd = 0;
+        std::vector<std::string> gateHintTargets;
+        int hintsAfterGateHints = -1;
+        QL50::TVec2 starOrigin;
     } seen;
     PlayThrough play;
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -2123,6 +2126,32 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
+    // Two hints point at the jigsaw's gate, a passage: they are free, and
+    // their stars leave from the hint button.
+    play.Add("the study faded in", nullptr, StudyShownWithAnyHud);
+    // The study takes hints once it has settled after the close-up.
+    play.Add("a moment in the study", nullptr, FramesPass(60));
+    for (int i = 0; i < 2; ++i) {
+        // The last hint's first star; a new hint's stars may take its place
+        // in memory once it is gone.
+        auto before = std::make_shared<std::weak_ptr<game::ZdEffect>>();
+        play.Add("a hint at the jigsaw's gate", [before](auto&) {
+            const auto& effects = CurrentHud()->GetHintEffects();
+            *before = effects.empty() ? std::weak_ptr<game::ZdEffect>() : effects.front();
+            ClickAndMoveAway(972, 720);
+        }, [&, before](game::PuzzleLogicalSequence&) {
+            game::HudSurface* hud = CurrentHud();
+            if (hud->GetHintEffects().empty() || hud->GetHintEffects().front() == before->lock())
+                return false;
+            seen.gateHintTargets.push_back(hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str()
+                                                                            : "");
+            seen.hintsAfterGateHints = game::GetGameStateStore()->Hints->Peek();
+            const auto* star = dynamic_cast<const game::StarHint*>(hud->GetHintEffects().front().get());
+            seen.starOrigin = star != nullptr ? star->GetOrigin() : QL50::TVec2(-1, -1);
+            return true;
+        });
+        play.Add("the stars' flight", nullptr, FramesPass(60));
+    }
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2140,6 +2169,10 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_FALSE(seen.keyAfter) << "the lock used the key up";
     EXPECT_EQ(seen.hintsAtEnd, 2);
     EXPECT_EQ(seen.jewelsAtEnd, 100u) << "the gem pays";
+    EXPECT_EQ(seen.gateHintTargets, std::vector<std::string>(2, "ho_study_pr_jigsaw"));
+    EXPECT_EQ(seen.hintsAfterGateHints, 2) << "a hint at a passage costs nothing";
+    EXPECT_EQ(seen.starOrigin.x, 972.0f) << "the stars leave from the hint button";
+    EXPECT_EQ(seen.starOrigin.y, 720.0f);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::string store = ReadFile(UserData() + "default_2.dat");
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
