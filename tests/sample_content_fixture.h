@@ -33,6 +33,7 @@
 #include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 #include "game/dialogs/basic_window.h"
+#include "game/effects/star_hint.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/main_menu_surface.h"
@@ -796,9 +797,33 @@ inline size_t CountOf(const std::string& log, const std::string& text)
     return count;
 }
 
-// The five playable cells' centres of the study's board; the top-left cell
-// is a hole.
-inline const std::pair<int, int> kStudyBoardCells[] = {{512, 278}, {460, 330}, {512, 330}, {564, 330}, {512, 382}};
+// The study's board: five by five cells 52 pixels apart, the middle one
+// centred at (512,330); its four corners are holes.
+constexpr int kStudyBoardSize = 5;
+inline std::pair<int, int> StudyBoardCentre(int row, int column)
+{
+    return {408 + 52 * column, 226 + 52 * row};
+}
+inline bool IsStudyBoardHole(int row, int column)
+{
+    return (row == 0 || row == kStudyBoardSize - 1) && (column == 0 || column == kStudyBoardSize - 1);
+}
+// The playable cells as (row, column), row by row.
+inline const std::vector<std::pair<int, int>> kStudyBoardPlayable = [] {
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 0; row < kStudyBoardSize; ++row)
+        for (int column = 0; column < kStudyBoardSize; ++column)
+            if (!IsStudyBoardHole(row, column))
+                cells.emplace_back(row, column);
+    return cells;
+}();
+// Their centres, in the same order.
+inline const std::vector<std::pair<int, int>> kStudyBoardCells = [] {
+    std::vector<std::pair<int, int>> centres;
+    for (const auto& [row, column] : kStudyBoardPlayable)
+        centres.push_back(StudyBoardCentre(row, column));
+    return centres;
+}();
 
 // One frame of the way from the study to its board: the study shown, the
 // second visit set directly, the gate clicked, the board faded in. True on
@@ -849,7 +874,7 @@ inline bool WalkToTheStudysBoard(BoardRun& seen, int frame)
         // Faded in, the shop closed.
         seen.boardFrame = frame;
         seen.swatch = PixelNow(8, 8);
-        seen.hole = PixelNow(460, 278);
+        seen.hole = PixelNow(StudyBoardCentre(0, 0).first, StudyBoardCentre(0, 0).second);
         for (const auto& [x, y] : kStudyBoardCells)
             seen.tiles.push_back(PixelNow(x, y));
         return false;
@@ -1266,10 +1291,197 @@ inline std::function<bool(game::PuzzleLogicalSequence&)> FramesPass(int frames)
     return [count, frames](game::PuzzleLogicalSequence&) { return ++*count > frames; };
 }
 
+// The study's board's level as the plus of five cells round the middle one
+// that it once was, written over the test's copy of the content.
+inline void WriteThePlusBoard(const std::string& assets)
+{
+    std::ofstream level(assets + "minigames/jewelboard/jewelboard_surface.lua", std::ios::trunc);
+    level << R"lua(return { configuration_table = { transparent_tiles = false, visit2 = {
+  board_definition = { { 0, 0, 0, 0, 0 }, { 0, 0, 2, 0, 0 }, { 0, 2, 2, 2, 0 }, { 0, 0, 2, 0, 0 }, { 0, 0, 0, 0, 0 } },
+  weights_table = { { jewel_name = "red", jewel_weight = 1 }, { jewel_name = "gren", jewel_weight = 1 },
+                    { jewel_name = "blue", jewel_weight = 1 }, { jewel_name = "amber", jewel_weight = 1 } },
+  board_time = 180000,
+  lua_on_end = "SetLOState('gate_board', 3001); DelayedLeaveBackFrom('jb_study')" } },
+  jewel_table_animations = {} })lua";
+}
+
+// A last step that ends the run, so that it lasts no longer than its play.
+inline void QuitWhenDone(PlayThrough& play)
+{
+    play.Add("the end", nullptr, [](auto&) {
+        TPlatform::Instance()->GetData()->framework.PostQuit(0);
+        return true;
+    });
+}
+
 // The study's board while it is the main surface, or null.
 inline game::JBSurface* StudyBoard()
 {
     return dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
+}
+
+// The board's shop faded in on the game window's dialogue.
+inline bool ShopShown()
+{
+    const auto dialogue = GameDialogue();
+    return dialogue && GameDialogueShown() &&
+           std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
+}
+
+// A swap of two neighbouring cells, as (row, column) pairs.
+struct BoardSwap
+{
+    game::CellPos from, to;
+    // The cells not gold yet that its lines take.
+    int newGold = 0;
+};
+
+// The swap the board's own rules allow that takes the most cells not gold
+// yet into its lines, the first such in row order; none (newGold -1) when no
+// swap makes a line.
+inline BoardSwap BestSwap(game::JBSurface& board)
+{
+    game::BoardRules& rules = board.GetRules();
+    BoardSwap best{{-1, -1}, {-1, -1}, -1};
+    for (int32_t row = 0; row < int32_t(board.GetRows()); ++row)
+        for (int32_t column = 0; column < int32_t(board.GetColumns()); ++column)
+            for (const game::CellPos to : {game::CellPos{row, column + 1}, game::CellPos{row + 1, column}}) {
+                const game::CellPos from{row, column};
+                if (!rules.IsOnBoard(to.x, to.y) ||
+                    rules.TestSwap(false, from, to, 0) != game::SwapVerdict::kAllowed)
+                    continue;
+                rules.SwapJewelData(from, to);
+                rules.explosionList.clear();
+                rules.CheckMatchAt(true, from.x, from.y);
+                rules.CheckMatchAt(true, to.x, to.y);
+                std::set<std::pair<int32_t, int32_t>> taken;
+                for (const game::CellPos& cell : rules.explosionList)
+                    if (!board.GetCell(cell.x, cell.y)->goldTile)
+                        taken.emplace(cell.x, cell.y);
+                rules.explosionList.clear();
+                rules.SwapJewelData(to, from);
+                if (int(taken.size()) > best.newGold)
+                    best = {from, to, int(taken.size())};
+            }
+    return best;
+}
+
+// What a player's swaps on the study's board came to.
+struct SwapPlay
+{
+    int swaps = 0, bonusUses = 0, noMoveQuestions = 0;
+    // A turn taken while the board offered no swap.
+    int turnsWithoutASwap = 0;
+    // The board's score on the last frame before the win and at the win,
+    // the seconds left then, and the win's frame.
+    int scoreBeforeWin = 0, scoreAtWin = -1, wonFrame = -1;
+    unsigned secondsLeft = 0;
+    // Notes the board's score until the frame it is won.
+    void Watch()
+    {
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || wonFrame >= 0)
+            return;
+        if (board->GetBoardState() != game::BoardState::kSolved) {
+            scoreBeforeWin = board->GetBoardScore();
+            return;
+        }
+        wonFrame = g_frame;
+        scoreAtWin = board->GetBoardScore();
+        secondsLeft = game::GetGameStateStore()->JbTimerValue->Peek() / 1000;
+    }
+};
+
+// The board at rest for the player: its turn, every jewel still.
+inline bool BoardRestsForThePlayer(game::JBSurface& board)
+{
+    if (board.GetBoardState() != game::BoardState::kAwaitingInput || board.IsInputLocked())
+        return false;
+    for (uint32_t row = 0; row < board.GetRows(); ++row)
+        for (uint32_t column = 0; column < board.GetColumns(); ++column) {
+            const game::GameSet* jewel = board.GetJewelAt(int32_t(row), int32_t(column));
+            if (jewel != nullptr && jewel->motion != game::GameSet::kIdle)
+                return false;
+        }
+    return true;
+}
+
+// Up to `turns` turns of a player on the study's board until it is won: each
+// turn presses the two cells of the best swap, one frame apart, and waits
+// for the board to rest or be won. Where no swap makes a line, the turn
+// waits for the board's answer: an owned first bonus used on a cell that is
+// not gold, or the lost board's question answered Yes, which deals again.
+inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int turns)
+{
+    const auto solved = [] {
+        game::JBSurface* board = StudyBoard();
+        return board == nullptr || board->GetBoardState() == game::BoardState::kSolved;
+    };
+    for (int turn = 0; turn < turns; ++turn) {
+        auto pending = std::make_shared<BoardSwap>();
+        play.Add("turn " + std::to_string(turn + 1) + ": the board at rest", nullptr, [&tally, solved](auto&) {
+            tally.Watch();
+            game::JBSurface* board = StudyBoard();
+            if (solved() || board->GetBoardState() == game::BoardState::kFailed || ShopShown())
+                return true;
+            if (!BoardRestsForThePlayer(*board))
+                return false;
+            // Without a swap or a bonus the player waits for the board's
+            // question.
+            const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
+            return BestSwap(*board).newGold >= 0 || (!counts.empty() && counts[0] > 0);
+        });
+        play.Add("turn " + std::to_string(turn + 1) + ": the first press", [&tally, pending, solved](auto&) {
+            *pending = BoardSwap{{-1, -1}, {-1, -1}, -1};
+            if (solved())
+                return;
+            game::JBSurface* board = StudyBoard();
+            if (ShopShown()) {
+                // A new deal opens the shop first.
+                ClickAndMoveAway(512, 587);
+                return;
+            }
+            if (board->GetBoardState() == game::BoardState::kFailed) {
+                ++tally.noMoveQuestions;
+                ClickAndMoveAway(432, 429);
+                return;
+            }
+            *pending = BestSwap(*board);
+            if (pending->newGold >= 0) {
+                const auto [x, y] = StudyBoardCentre(pending->from.x, pending->from.y);
+                ClickAndMoveAway(x, y);
+                return;
+            }
+            ++tally.turnsWithoutASwap;
+            const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
+            if (!counts.empty() && counts[0] > 0)
+                ClickAndMoveAway(812, 36);
+        }, FramesPass(1));
+        play.Add("turn " + std::to_string(turn + 1) + ": the second press", [&tally, pending, solved](auto&) {
+            if (solved())
+                return;
+            game::JBSurface* board = StudyBoard();
+            if (pending->newGold >= 0) {
+                const auto [x, y] = StudyBoardCentre(pending->to.x, pending->to.y);
+                ClickAndMoveAway(x, y);
+                ++tally.swaps;
+                return;
+            }
+            if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
+                return;
+            for (const auto& [row, column] : kStudyBoardPlayable)
+                if (!board->GetCell(row, column)->goldTile) {
+                    const auto [x, y] = StudyBoardCentre(row, column);
+                    ClickAndMoveAway(x, y);
+                    ++tally.bonusUses;
+                    return;
+                }
+        }, FramesPass(2));
+    }
+    play.Add("the board won", nullptr, [&tally, solved](auto&) {
+        tally.Watch();
+        return solved();
+    });
 }
 
 inline int LOState(const char* name)

@@ -1460,7 +1460,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
         if (!WalkToTheStudysBoard(seen, frame))
             return;
         if (seen.boardFrame > 0 && seen.dropFrame < 0 && frame >= seen.boardFrame + 2) {
-            game::GetGameScript()->DoLuaString("AddSingleJewel(1,1,false)");
+            game::GetGameScript()->DoLuaString("AddSingleJewel(2,2,false)");
             seen.dropFrame = frame;
             return;
         }
@@ -1488,7 +1488,7 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     EXPECT_EQ(PaletteName(seen.swatch), "green");
-    ASSERT_EQ(seen.tiles.size(), 5u);
+    ASSERT_EQ(seen.tiles.size(), 21u);
     for (size_t i = 0; i < seen.tiles.size(); ++i)
         EXPECT_TRUE(IsGrey(seen.tiles[i])) << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << ","
                                            << seen.tiles[i].b;
@@ -1504,7 +1504,9 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
 TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBumps)
 {
     constexpr int kFrames = 600;
-    const game::CellPos kCells[] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}};
+    // The middle cell and its four neighbours, the board's only cells here.
+    const game::CellPos kCells[] = {{1, 2}, {2, 1}, {2, 2}, {2, 3}, {3, 2}};
+    WriteThePlusBoard(Assets());
     RegisterTestHud();
     SetSetting("sample", "scene");
     BoardRun seen;
@@ -1537,9 +1539,9 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
         if (!WalkToTheStudysBoard(seen, frame) || board() == nullptr)
             return;
         if (hand.fillFrame < 0) {
-            game::GetGameScript()->DoLuaString("JewelStartGameplay() AddSingleJewel(0,1,false) "
-                                               "AddSingleJewel(1,0,false) AddSingleJewel(1,1,false) "
-                                               "AddSingleJewel(1,2,false) AddSingleJewel(2,1,false)");
+            game::GetGameScript()->DoLuaString("JewelStartGameplay() AddSingleJewel(1,2,false) "
+                                               "AddSingleJewel(2,1,false) AddSingleJewel(2,2,false) "
+                                               "AddSingleJewel(2,3,false) AddSingleJewel(3,2,false)");
             board()->UnlockInput();
             // Unnamed, their plays leave a line in the log.
             game::GetExtendedSoundManager()->ForgetSound("jb_gemclick");
@@ -1560,13 +1562,13 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
             return;
         }
         if (hand.swapFrame < 0) {
-            hand.valid = board()->GetRules().TestSwap(false, {1, 1}, {1, 2}, 0) == game::SwapVerdict::kAllowed;
+            hand.valid = board()->GetRules().TestSwap(false, {2, 2}, {2, 3}, 0) == game::SwapVerdict::kAllowed;
             hand.before = kinds();
             hand.scoreBefore = board()->GetBoardScore();
             Click(564, 330);
             hand.swapFrame = frame;
-            hand.bothMoving = board()->GetJewelAt(1, 1)->motion == game::GameSet::kMoving &&
-                              board()->GetJewelAt(1, 2)->motion == game::GameSet::kMoving;
+            hand.bothMoving = board()->GetJewelAt(2, 2)->motion == game::GameSet::kMoving &&
+                              board()->GetJewelAt(2, 3)->motion == game::GameSet::kMoving;
             return;
         }
         if (hand.settledFrame < 0) {
@@ -1588,7 +1590,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.boardFrame, 0) << "the gate leads to the board\n" << Log();
     ASSERT_GT(hand.selectFrame, 0) << "the five jewels land and rest\n" << Log();
-    EXPECT_TRUE(game::IsSameCell(hand.selected, game::CellPos{1, 1}));
+    EXPECT_TRUE(game::IsSameCell(hand.selected, game::CellPos{2, 2}));
     EXPECT_TRUE(hand.markerShown);
     EXPECT_NEAR(hand.marker.x, 512.0f, 1.0f);
     EXPECT_NEAR(hand.marker.y, 330.0f, 1.0f);
@@ -2039,7 +2041,7 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
 
 TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournalButton)
 {
-    constexpr int kFrames = 2400;
+    constexpr int kFrames = 3000;
     RegisterRealHud();
     SetSetting("sample", "scene");
     struct Seen
@@ -2056,6 +2058,9 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         bool keyHeld = false, keyAfter = true;
         int hintsAtEnd = -1;
         unsigned jewelsAtEnd = 0;
+        std::vector<std::string> gateHintTargets;
+        int hintsAfterGateHints = -1;
+        QL50::TVec2 starOrigin;
     } seen;
     PlayThrough play;
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -2121,6 +2126,32 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
+    // Two hints point at the jigsaw's gate, a passage: they are free, and
+    // their stars leave from the hint button.
+    play.Add("the study faded in", nullptr, StudyShownWithAnyHud);
+    // The study takes hints once it has settled after the close-up.
+    play.Add("a moment in the study", nullptr, FramesPass(60));
+    for (int i = 0; i < 2; ++i) {
+        // The last hint's first star; a new hint's stars may take its place
+        // in memory once it is gone.
+        auto before = std::make_shared<std::weak_ptr<game::ZdEffect>>();
+        play.Add("a hint at the jigsaw's gate", [before](auto&) {
+            const auto& effects = CurrentHud()->GetHintEffects();
+            *before = effects.empty() ? std::weak_ptr<game::ZdEffect>() : effects.front();
+            ClickAndMoveAway(972, 720);
+        }, [&, before](game::PuzzleLogicalSequence&) {
+            game::HudSurface* hud = CurrentHud();
+            if (hud->GetHintEffects().empty() || hud->GetHintEffects().front() == before->lock())
+                return false;
+            seen.gateHintTargets.push_back(hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str()
+                                                                            : "");
+            seen.hintsAfterGateHints = game::GetGameStateStore()->Hints->Peek();
+            const auto* star = dynamic_cast<const game::StarHint*>(hud->GetHintEffects().front().get());
+            seen.starOrigin = star != nullptr ? star->GetOrigin() : QL50::TVec2(-1, -1);
+            return true;
+        });
+        play.Add("the stars' flight", nullptr, FramesPass(60));
+    }
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2138,6 +2169,10 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_FALSE(seen.keyAfter) << "the lock used the key up";
     EXPECT_EQ(seen.hintsAtEnd, 2);
     EXPECT_EQ(seen.jewelsAtEnd, 100u) << "the gem pays";
+    EXPECT_EQ(seen.gateHintTargets, std::vector<std::string>(2, "ho_study_pr_jigsaw"));
+    EXPECT_EQ(seen.hintsAfterGateHints, 2) << "a hint at a passage costs nothing";
+    EXPECT_EQ(seen.starOrigin.x, 972.0f) << "the stars leave from the hint button";
+    EXPECT_EQ(seen.starOrigin.y, 720.0f);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     const std::string store = ReadFile(UserData() + "default_2.dat");
     EXPECT_FALSE(store.empty()) << "the game state was saved at the exit";
@@ -4351,33 +4386,32 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
-// Steps 2.17 to 2.20 of the play-through: the five bonuses bought in the
-// shop blow up the study's board a cell at a time until every cell is gold;
-// the win pays 30 jewels, opens the board's gate and leads back to the study.
-TEST_F(SampleContent, TheStudysBoardIsWonWithTheBoughtBonusesAndLeadsBackToTheStudy)
+// Steps 2.17 to 2.20 of the play-through: five bonuses bought in the shop,
+// one of them used on the study's board, whose cell turns gold; then swaps
+// until every cell is gold. The win pays 30 jewels, opens the board's gate
+// and leads back to the study.
+TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStudy)
 {
-    constexpr int kFrames = 4200;
+    constexpr int kFrames = 9000;
     // A use's explosion, falls, refill and any cascade, at 16 ms a frame.
     constexpr int kTurnFrames = 400;
     RegisterRealHud();
     SetSetting("sample", "scene");
-    // The five playable cells as (row, column), in the order of their centres.
-    const std::pair<int, int> cells[] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}};
     struct Seen
     {
         StudyBoardStart start;
         unsigned remainingBefore = 0, remainingAfter = 0;
-        int uses = 0, longestTurn = 0, turnFrom = -1, wonFrame = -1, backFrame = -1;
-        std::vector<bool> selected, goldPressed, spent;
-        int scoreBeforeWin = 0, scoreAtWin = 0, minigame = -1, gate = -1, countAtEnd = -1;
-        unsigned secondsLeft = 0, jewelsAfterWin = 99;
+        int longestTurn = -1, turnFrom = -1, backFrame = -1;
+        bool selected = false, goldPressed = false, spent = false;
+        int minigame = -1, gate = -1, countAtEnd = -1;
+        unsigned jewelsAfterWin = 99;
+        SwapPlay swaps;
     } seen;
     const auto board = [] { return StudyBoard(); };
-    const auto solved = [board] { return board() != nullptr && board()->GetBoardState() == game::BoardState::kSolved; };
     PlayThrough play;
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // The board takes presses once "go" has handed it to the player.
-    play.Add("the player's turn", nullptr, [board](auto&) { return !board()->IsInputLocked(); });
+    play.Add("the player's turn", nullptr, [board](auto&) { return BoardRestsForThePlayer(*board()); });
     // Three clocks' worth, as an exploding clock adds it, on the HUD's own
     // countdown.
     play.Add("time added", [&](auto&) {
@@ -4385,51 +4419,27 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithTheBoughtBonusesAndLeadsBackToTheSt
         game::JBSurface::AddTime(6000);
         seen.remainingAfter = CurrentHud()->GetRemainingMs();
     }, [](auto&) { return true; });
-    for (int use = 0; use < 5; ++use) {
-        play.Add("the HUD's first bonus", [&, solved](auto&) {
-            if (!solved())
-                ClickAndMoveAway(812, 36);
-        }, [&, solved](auto&) {
-            if (solved())
-                return true;
-            if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
-                return false;
-            seen.selected.push_back(true);
-            return true;
-        });
-        play.Add("the next cell not gold", [&, board, solved](auto&) {
-            if (solved())
-                return;
-            for (size_t i = 0; i < std::size(cells); ++i) {
-                if (board()->GetCell(cells[i].first, cells[i].second)->goldTile)
-                    continue;
-                seen.scoreBeforeWin = board()->GetBoardScore();
-                ClickAndMoveAway(kStudyBoardCells[i].first, kStudyBoardCells[i].second);
-                seen.goldPressed.push_back(board()->GetCell(cells[i].first, cells[i].second)->goldTile);
-                seen.spent.push_back(game::GetGameStateStore()->SelectedJbBonus->Peek() == 0);
-                ++seen.uses;
-                seen.turnFrom = g_frame;
-                return;
-            }
-        }, [&, board](auto&) {
-            const int state = board() != nullptr ? board()->GetBoardState() : -1;
-            if (state == game::BoardState::kSolved && seen.wonFrame < 0) {
-                seen.wonFrame = g_frame;
-                seen.scoreAtWin = board()->GetBoardScore();
-                seen.secondsLeft = game::GetGameStateStore()->JbTimerValue->Peek() / 1000;
-                seen.minigame = LOState("jb_study_minigame");
-                seen.jewelsAfterWin = game::GetGameStateStore()->Jewels->Get();
-            }
-            if (state != game::BoardState::kAwaitingInput && state != game::BoardState::kSolved) {
-                seen.scoreBeforeWin = board() != nullptr ? board()->GetBoardScore() : 0;
-                return false;
-            }
-            if (seen.turnFrom >= 0)
-                seen.longestTurn = std::max(seen.longestTurn, g_frame - seen.turnFrom);
-            seen.turnFrom = -1;
-            return true;
-        });
-    }
+    play.Add("the HUD's first bonus", [](auto&) { ClickAndMoveAway(812, 36); }, [&](auto&) {
+        seen.selected = game::GetGameStateStore()->SelectedJbBonus->Peek() == 1;
+        return seen.selected;
+    });
+    play.Add("the middle cell", [&, board](auto&) {
+        ClickAndMoveAway(512, 330);
+        seen.goldPressed = board()->GetCell(2, 2)->goldTile;
+        seen.spent = game::GetGameStateStore()->SelectedJbBonus->Peek() == 0;
+        seen.turnFrom = g_frame;
+    }, [&, board](auto&) {
+        if (g_frame < seen.turnFrom + 2 || !BoardRestsForThePlayer(*board()))
+            return false;
+        seen.longestTurn = g_frame - seen.turnFrom;
+        return true;
+    });
+    SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
+    play.Add("the win paid", nullptr, [&](auto&) {
+        seen.minigame = LOState("jb_study_minigame");
+        seen.jewelsAfterWin = game::GetGameStateStore()->Jewels->Get();
+        return true;
+    });
     play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -4438,25 +4448,25 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithTheBoughtBonusesAndLeadsBackToTheSt
         seen.countAtEnd = game::GetGameStateStore()->JbBonusCounts->Get().at(0);
         return true;
     });
+    QuitWhenDone(play);
     PlayEachFrame(play);
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_EQ(seen.remainingAfter, seen.remainingBefore + 6000) << "the running countdown grows";
-    ASSERT_GE(seen.uses, 1);
-    EXPECT_LE(seen.uses, 5);
-    EXPECT_EQ(seen.selected.size(), size_t(seen.uses)) << "each press of the HUD's button selects the bonus";
-    EXPECT_EQ(seen.goldPressed, std::vector<bool>(size_t(seen.uses), true)) << "each pressed cell turns gold";
-    EXPECT_EQ(seen.spent, std::vector<bool>(size_t(seen.uses), true)) << "each use spends its bonus";
-    EXPECT_LE(seen.longestTurn, kTurnFrames) << "every turn ends with the player's turn or the win";
-    EXPECT_EQ(seen.scoreAtWin, seen.scoreBeforeWin + 1000 + int(seen.secondsLeft));
+    EXPECT_TRUE(seen.selected) << "the press of the HUD's button selects the bonus";
+    EXPECT_TRUE(seen.goldPressed) << "the pressed cell turns gold";
+    EXPECT_TRUE(seen.spent) << "the use spends its bonus";
+    EXPECT_LE(seen.longestTurn, kTurnFrames) << "the bonus's turn ends with the player's turn";
+    EXPECT_GE(seen.swaps.swaps, 3) << "swaps gild the rest";
+    EXPECT_EQ(seen.swaps.scoreAtWin, seen.swaps.scoreBeforeWin + 1000 + int(seen.swaps.secondsLeft));
     EXPECT_EQ(seen.minigame, 5000);
     EXPECT_EQ(seen.jewelsAfterWin, 30u) << "the win pays 30 jewels";
     EXPECT_EQ(seen.gate, 3001);
-    EXPECT_EQ(seen.countAtEnd, 5 - seen.uses);
+    EXPECT_EQ(seen.countAtEnd, 4 - seen.swaps.bonusUses);
     // The end script's delayed leave (5.3 s), then the switch's fades.
-    EXPECT_GE(seen.backFrame - seen.wonFrame, 5300 / 16);
-    EXPECT_LE(seen.backFrame - seen.wonFrame, 7500 / 16) << "back in the study within seven and a half seconds";
+    EXPECT_GE(seen.backFrame - seen.swaps.wonFrame, 5300 / 16);
+    EXPECT_LE(seen.backFrame - seen.swaps.wonFrame, 7500 / 16) << "back in the study within seven and a half seconds";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }

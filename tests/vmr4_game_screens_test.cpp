@@ -9,6 +9,7 @@
 #include "game/dialogs/info_content.h"
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/dialogs/profiles_window.h"
+#include "game/core/table_readers.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
         seen.minigame = LOState("jb_study_minigame");
         return true;
     });
+    QuitWhenDone(play);
     PlayEachFrameOf(play);
     EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -401,4 +403,137 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     EXPECT_EQ(seen.bandOpen, "green") << "the right code opens the lock";
     EXPECT_TRUE(seen.onBar);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A player who buys nothing wins the study's board by swaps alone, well
+// within its time; the HUD's score follows the board's points as they come.
+TEST_F(SampleContent, TheStudysBoardIsWonBySwapsAloneWithinItsTime)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        SwapPlay swaps;
+        int gate = -1, minigame = -1;
+        unsigned remainingAtStart = 0;
+        std::string scoreTextAtWin, scoreTextExpected;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    StartTheStudysBoard(play);
+    play.Add("the player's turn", nullptr, [&](auto&) {
+        if (!BoardRestsForThePlayer(*StudyBoard()))
+            return false;
+        seen.remainingAtStart = CurrentHud()->GetRemainingMs();
+        return true;
+    });
+    SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
+    play.Add("the HUD's score at the win", nullptr, [&](auto&) {
+        seen.scoreTextAtWin = CurrentHud()->GetSetText("hud_txt_score_value").c_str();
+        const int total = game::GetStatisticsManager()->GetTotalScore();
+        seen.scoreTextExpected =
+            game::GetLocalizedText("hud_dlc_score", game::FormatNumberWithDivisor(unsigned(total))).c_str();
+        return true;
+    });
+    play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithAnyHud(s))
+            return false;
+        seen.gate = LOState("gate_board");
+        seen.minigame = LOState("jb_study_minigame");
+        return true;
+    });
+    QuitWhenDone(play);
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_GE(seen.swaps.swaps, 3);
+    EXPECT_EQ(seen.swaps.bonusUses, 0) << "nothing bought, nothing used";
+    EXPECT_EQ(seen.swaps.noMoveQuestions, 0) << "every deal of the game had a swap";
+    EXPECT_GE(seen.remainingAtStart, 179000u);
+    EXPECT_GT(seen.swaps.secondsLeft, 60u) << "won with time to spare";
+    EXPECT_EQ(seen.swaps.scoreAtWin, seen.swaps.scoreBeforeWin + 1000 + int(seen.swaps.secondsLeft));
+    // The HUD shows the game's score, which takes the act's board points in
+    // when the act's tally closes it.
+    EXPECT_EQ(seen.scoreTextAtWin, seen.scoreTextExpected);
+    EXPECT_EQ(seen.minigame, 5000);
+    EXPECT_EQ(seen.gate, 3001);
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
+}
+
+// A deal without a swap that makes a line: seven seconds on, the board
+// answers. Without a bonus it asks the lost board's question, whose Yes
+// deals again; with a bonus bought in the next shop it pulses the bonus's
+// HUD button instead and asks nothing. The board here is one row of three
+// cells, on which no deal ever has a move.
+TEST_F(SampleContent, ABoardDealtWithoutAMoveAsksOrOffersTheBonus)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    {
+        std::ofstream level(Assets() + "minigames/jewelboard/jewelboard_surface.lua", std::ios::trunc);
+        level << R"lua(return { configuration_table = { transparent_tiles = false, visit2 = {
+  board_definition = { { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, { 0, 2, 2, 2, 0 }, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 } },
+  weights_table = { { jewel_name = "red", jewel_weight = 1 }, { jewel_name = "gren", jewel_weight = 1 },
+                    { jewel_name = "blue", jewel_weight = 1 }, { jewel_name = "amber", jewel_weight = 1 } },
+  board_time = 180000,
+  lua_on_end = "SetLOState('gate_board', 3001); DelayedLeaveBackFrom('jb_study')" } },
+  jewel_table_animations = {} })lua";
+    }
+    struct Seen
+    {
+        int turnFrame = -1, questionFrame = -1, secondTurnFrame = -1;
+        std::string title, text;
+        int stateAtQuestion = -1, stateAfterPulse = -1;
+        std::set<std::string> bonusPixels;
+        bool askedWithBonus = false;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    StartTheStudysBoard(play, 25);
+    play.Add("the player's turn", nullptr, [&](auto&) {
+        seen.turnFrame = g_frame;
+        return true;
+    });
+    play.Add("the board's question", nullptr, [&](auto&) {
+        const auto question = ShownDialog<game::YesNoContent>();
+        if (!question)
+            return false;
+        seen.questionFrame = g_frame;
+        seen.title = question->GetTitle().c_str();
+        seen.text = game::GetFirstItemOfSet(question->GetItemManager(), "txtContent")->GetText().c_str();
+        seen.stateAtQuestion = StudyBoard()->GetBoardState();
+        return true;
+    });
+    play.Add("Yes, deal again", [](auto&) { ClickAndMoveAway(432, 429); },
+             [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
+    play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); }, FramesPass(3));
+    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](auto&) {
+        if (!BoardAwaitsThePlayer())
+            return false;
+        seen.secondTurnFrame = g_frame;
+        return true;
+    });
+    // The button's corner, clear of its count.
+    play.Add("seven seconds and the pulse", nullptr, [&](auto&) {
+        seen.askedWithBonus = seen.askedWithBonus || ShownDialog<game::YesNoContent>() != nullptr;
+        if (g_frame > seen.secondTurnFrame + 7000 / 16)
+            seen.bonusPixels.insert(PaletteName(PixelNow(792, 16)) + ":" + std::to_string(PixelNow(792, 16).r));
+        if (g_frame < seen.secondTurnFrame + 9000 / 16)
+            return false;
+        seen.stateAfterPulse = StudyBoard()->GetBoardState();
+        return true;
+    });
+    QuitWhenDone(play);
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_GE(seen.questionFrame - seen.turnFrame, 7000 / 16 - 2) << "the hint's wait first";
+    EXPECT_LE(seen.questionFrame - seen.turnFrame, 7000 / 16 + 120);
+    EXPECT_EQ(seen.title, "Jewel board");
+    EXPECT_EQ(seen.text, "No move is left. Try again?");
+    EXPECT_EQ(seen.stateAtQuestion, game::BoardState::kFailed);
+    EXPECT_FALSE(seen.askedWithBonus) << "an owned bonus is offered instead of the question";
+    EXPECT_GE(seen.bonusPixels.size(), 2u) << "the bonus's button pulses";
+    EXPECT_EQ(seen.stateAfterPulse, game::BoardState::kAwaitingInput) << "the player may use the bonus";
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
 }

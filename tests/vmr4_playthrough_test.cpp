@@ -2,7 +2,7 @@
 // player, plays the first half of the first visit, mutes the game in the
 // options and leaves; the second resumes there, finishes both visits (the
 // box, the jigsaw, the journal, the code lock, spot the difference, the
-// board won with bought bonuses, the last two objects), is asked to start
+// board won by swaps after bonuses were bought, the last two objects), is asked to start
 // again, does, and leaves. Every input is a real click, key or drag at the
 // point a player would use, one 16 ms frame after another; every wait has
 // its own frame limit.
@@ -82,21 +82,6 @@ game::JBSurface* ShownBoard(game::PuzzleLogicalSequence& sequence)
         return nullptr;
     (void)sequence;
     return board;
-}
-
-// The board's cell drawn at the point, or null.
-game::BoardCell* CellAt(game::JBSurface& board, int x, int y)
-{
-    for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j) {
-            game::BoardCell* cell = board.GetCell(i, j);
-            if (cell == nullptr || cell->tileSet == nullptr)
-                continue;
-            const QL50::TVec2 centre = cell->tileSet->GetCenter();
-            if (std::abs(centre.x - float(x)) < 26 && std::abs(centre.y - float(y)) < 26)
-                return cell;
-        }
-    return nullptr;
 }
 
 unsigned BonusesLeft()
@@ -551,6 +536,7 @@ struct RunTwo
     std::string bonusText;
     unsigned remainingAtStart = 0;
     int bonusUses = 0;
+    SwapPlay swaps;
     uint32_t boardWon = 0, boardDone = 0;
     unsigned jewelsAfterBoard = 0;
     // 2.21, 2.22
@@ -587,61 +573,6 @@ bool AllPurchases(bool enabled)
     return true;
 }
 
-// Step 2.20: while the board is not won, the HUD's first bonus, then the
-// next playable cell that is not gold; each use waits until the board takes
-// input again or is won.
-class BonusPlay
-{
-public:
-    BonusPlay() = default;
-
-    bool operator()(game::PuzzleLogicalSequence& sequence)
-    {
-        game::JBSurface* board = ShownBoard(sequence);
-        if (board == nullptr)
-            return false;
-        if (board->GetBoardState() == game::BoardState::kSolved)
-            return true;
-        ++m_wait;
-        switch (m_phase) {
-        case kPressBonus:
-            if (board->GetBoardState() != game::BoardState::kAwaitingInput || BonusesLeft() == 0)
-                return false;
-            ClickAndMoveAway(812, 36);
-            Next(kPressCell);
-            return false;
-        case kPressCell:
-            if (m_wait < 3)
-                return false;
-            for (const auto& [x, y] : kStudyBoardCells) {
-                const game::BoardCell* cell = CellAt(*board, x, y);
-                if (cell != nullptr && !cell->goldTile) {
-                    ClickAndMoveAway(x, y);
-                    break;
-                }
-            }
-            Next(kAwaitTurn);
-            return false;
-        case kAwaitTurn:
-            // The press leaves the awaiting state at once; the turn's end
-            // brings it back.
-            if (m_wait > 5 && board->GetBoardState() == game::BoardState::kAwaitingInput)
-                Next(kPressBonus);
-            return false;
-        }
-        return false;
-    }
-
-private:
-    enum Phase { kPressBonus, kPressCell, kAwaitTurn };
-    void Next(Phase phase)
-    {
-        m_phase = phase;
-        m_wait = 0;
-    }
-    Phase m_phase = kPressBonus;
-    int m_wait = 0;
-};
 
 // Run 2 (2.1 to 2.25) on run 1's user folder.
 void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, const std::string& id,
@@ -880,8 +811,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         return true;
     });
     play.Limit(8000 / 16 + 100);
-    play.Add("2.20 the board won with the first bonus", nullptr, BonusPlay());
-    play.Limit(3000);
+    SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
     play.Add("2.20 back in the study", nullptr, [&, store](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -984,7 +914,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     ASSERT_FALSE(id.empty());
 
     NextRun();
-    constexpr int kFrames = 12000;
+    constexpr int kFrames = 14000;
     RegisterRealHud();
     SetSetting("sample", "title");
     g_run.tester = false;
@@ -1074,8 +1004,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.purchasesAt0);
     EXPECT_EQ(seen.bonusText, "5");
     EXPECT_GE(seen.remainingAtStart, 179000u);
-    EXPECT_GE(seen.bonusUses, 1);
-    EXPECT_LE(seen.bonusUses, 5);
+    EXPECT_GE(seen.swaps.swaps, 3) << "the board is won by swaps";
+    EXPECT_EQ(seen.bonusUses, seen.swaps.bonusUses) << "a bonus only where no swap made a line";
     EXPECT_EQ(seen.boardWon, 5000u);
     EXPECT_EQ(seen.boardDone, 3001u);
     EXPECT_EQ(seen.jewelsAfterBoard, 30u) << "the board pays 30";

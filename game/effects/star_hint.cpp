@@ -41,8 +41,11 @@ constexpr float kFadeInShare = 0.1f;
 constexpr float kFadeOutFrom = 0.7f;
 constexpr float kFadeOutRate = 10.0f / 3.0f;
 
-const TVec2 kLeftWaypoint(62.0f, 543.0f);
-const TVec2 kRightWaypoint(350.0f, 640.0f);
+// The waypoints beside the bottom-left origin (62, 694): straight above it
+// for an item on its own side of the screen, towards the middle for one on
+// the far side.
+const TVec2 kNearWaypointOffset(0.0f, -151.0f);
+const TVec2 kFarWaypointOffset(288.0f, -54.0f);
 
 using StarHandler = ParametricHandler<StarHint, std::shared_ptr<Sequencer>>;
 
@@ -89,9 +92,9 @@ void StarHint::ReleaseSharedImages()
     Shared() = SharedStar();
 }
 
-StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre)
+StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre, const TVec2& origin)
     : PrivateSetEffect(kDurationMs, soundName, kKind), m_radius(radius == 0.0f ? kDefaultRadius : radius),
-      m_centre(centre), m_index(index)
+      m_centre(centre), m_origin(origin), m_index(index)
 {
     TPlatform* platform = TPlatform::Instance();
     m_random = std::make_unique<MersenneTwister>();
@@ -127,7 +130,11 @@ StarHint::~StarHint()
 
 void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
 {
-    m_waypoint = m_centre.x > kCentreX ? kRightWaypoint : kLeftWaypoint;
+    // An origin right of the middle mirrors the waypoints.
+    const bool originRight = m_origin.x > kCentreX;
+    const bool farSide = originRight ? m_centre.x <= kCentreX : m_centre.x > kCentreX;
+    const TVec2 offset = farSide ? kFarWaypointOffset : kNearWaypointOffset;
+    m_waypoint = TVec2(m_origin.x + (originRight ? -offset.x : offset.x), m_origin.y + offset.y);
     const TVec2& waypoint = m_waypoint;
     const TVec2 along(m_centre.x - waypoint.x, m_centre.y - waypoint.y);
     const float length = std::sqrt(along.x * along.x + along.y * along.y);
@@ -141,7 +148,7 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
     const TVec3 a(along, 0.0f);
     m_flightAnimation = CreatePathAnimation(
         kFlightSamples,
-        {TVec3(kRestPoint, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
+        {TVec3(m_origin, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
          t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)},
         m_flight);
     GetSet()->AddAnimation(kAnimationPosition, m_flightAnimation);
@@ -211,7 +218,7 @@ void StarHint::OnEnd()
 {
     GetSet()->RemoveAnimations(kAnimationPosition);
     GetSet()->RemoveAnimations(kAnimationScale);
-    GetSet()->SetOffset(kRestPoint);
+    GetSet()->SetOffset(m_origin);
     SetSlotZeroOpacity(1.0f);
 }
 

@@ -36,8 +36,11 @@ public:
     static constexpr uint32_t kDurationMs = 5000;
 
     // A radius of 0 becomes 50. The random wobble of the flight comes from a
-    // generator seeded from the platform's.
-    StarHint(const QL50::str& soundName, uint32_t index, float radius, const QL50::TVec2& centre);
+    // generator seeded from the platform's. The star leaves from the origin,
+    // the hint button's point; its waypoints keep their place beside the
+    // origin, mirrored when the origin lies right of the screen's middle.
+    StarHint(const QL50::str& soundName, uint32_t index, float radius, const QL50::TVec2& centre,
+             const QL50::TVec2& origin = kRestPoint);
     ~StarHint() override;
 
     bool Update() override;
@@ -61,9 +64,11 @@ public:
     const std::shared_ptr<Sequencer>& GetFlightSequencer() const { return m_flight; }
     const std::shared_ptr<Sequencer>& GetOrbitSequencer() const { return m_orbit; }
 
-    // The hint button's point: the first point of every flight and where a
-    // star rests when it has ended.
+    // The hint button's point in the bottom-left corner: the first point of
+    // a flight and where a star rests when it has ended, unless the star is
+    // given another origin.
     static const QL50::TVec2 kRestPoint;
+    const QL50::TVec2& GetOrigin() const { return m_origin; }
     // Lets the shared picture go; the next star loads it again.
     static void ReleaseSharedImages();
 
@@ -78,6 +83,7 @@ private:
     // paths.
     VisualItem* m_item = nullptr;
     QL50::TVec2 m_centre;
+    QL50::TVec2 m_origin;
     QL50::TVec2 m_circlePoint;
     QL50::TVec2 m_waypoint;
     std::shared_ptr<KeyedAnimation> m_flightAnimation;

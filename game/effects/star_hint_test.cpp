@@ -130,6 +130,35 @@ TEST_F(StarHintTest, TheWaypointRadiusAndSpiralFollowCentreAndIndex)
     }
 }
 
+// A hint button right of the middle sends its stars by the mirrored
+// waypoints; they start and rest at the button.
+TEST_F(StarHintTest, AStarFromAnotherOriginStartsRestsAndPassesItsWaypointsThere)
+{
+    const TVec2 origin(972, 720);
+    struct Case
+    {
+        float centreX;
+        TVec2 waypoint;
+    } const cases[] = {{300.0f, TVec2(684, 666)}, {512.0f, TVec2(684, 666)}, {513.0f, TVec2(972, 569)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item at " << c.centreX);
+        auto star = std::make_shared<StarHint>("", 1, 40.0f, TVec2(c.centreX, 300), origin);
+        star->Start();
+        while (!star->GetFlightAnimation()) {
+            Frame();
+            star->Update();
+        }
+        EXPECT_EQ(star->GetWaypoint().x, c.waypoint.x);
+        EXPECT_EQ(star->GetWaypoint().y, c.waypoint.y);
+        star->GetFlightAnimation()->Update(true);
+        const QL50::TVec3 first = star->GetFlightAnimation()->GetValue();
+        EXPECT_NEAR(first.x, origin.x, 0.5f) << "the flight leaves from the origin";
+        EXPECT_NEAR(first.y, origin.y, 0.5f);
+        star->OnEnd();
+        EXPECT_EQ(Shown(*star).x, origin.x) << "at rest at the origin";
+    }
+}
+
 TEST_F(StarHintTest, StarsBuiltInOneFrameWobbleDifferently)
 {
     StarHint first("", 1, 40.0f, TVec2(800, 200));

@@ -244,9 +244,12 @@ void HudSurface::ShowStarHints(VisualItemSet* target)
         return;
     hintEffects.clear();
     const TVec2 centre = target->GetCenter();
+    // The stars leave from the hint button wherever the HUD puts it.
+    VisualItemSet* button = GetItemManager()->GetSet("hud_pr_hint", true);
+    const TVec2 origin = button != nullptr ? button->GetCenter() : StarHint::kRestPoint;
     for (int i = 1; i <= kStarHints; ++i) {
-        auto star =
-            std::make_shared<StarHint>(str(), uint32_t(i), 40.0f, TVec2(centre.x - 20, centre.y - 20));
+        auto star = std::make_shared<StarHint>(str(), uint32_t(i), 40.0f, TVec2(centre.x - 20, centre.y - 20),
+                                               origin);
         hintEffects.push_back(star);
         GetEffectList()->AddEffectFront(star);
     }
@@ -275,10 +278,14 @@ void HudSurface::UpdateHintCount()
 
 void HudSurface::UpdateHintButton(bool visible)
 {
+    // The act hub, the board and the puzzles without hints never show the
+    // button; hiding it there still hides its count and its recharge mask,
+    // or a puzzle would show a hint button that looks disabled.
     std::shared_ptr<BasicSurface> main = MainSurface();
-    if (main && (main->IsOfKind(SurfaceKind::kActHub) || GetHudBoardFace().IsBoard(main) ||
-                 (main->IsOfKind(SurfaceKind::kMiniGame) && !main->IsOfKind(SurfaceKind::kViperPit) &&
-                  !main->IsOfKind(SurfaceKind::kMechanicalPuzzle))))
+    if (visible && main &&
+        (main->IsOfKind(SurfaceKind::kActHub) || GetHudBoardFace().IsBoard(main) ||
+         (main->IsOfKind(SurfaceKind::kMiniGame) && !main->IsOfKind(SurfaceKind::kViperPit) &&
+          !main->IsOfKind(SurfaceKind::kMechanicalPuzzle))))
         return;
     UpdateHintCount();
     std::shared_ptr<ItemButton> hint = Button("hint");

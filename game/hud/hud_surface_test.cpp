@@ -2,6 +2,8 @@
 // game's state store and animation manager, and a window stand-in that
 // names the main surface.
 #include "game/hud/hud_surface.h"
+#include "game/effects/star_hint.h"
+#include "game/surfaces/mini_game_surface.h"
 
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_test_support.h"
@@ -84,6 +86,16 @@ public:
     TimedSurface() : GameplaySurface("timed/") {}
     void OnTimeUp() override { ++timeUps; }
     int timeUps = 0;
+};
+
+// A puzzle of the kind that takes no hints.
+class PuzzleStandIn : public MiniGameSurface
+{
+public:
+    PuzzleStandIn() : MiniGameSurface("puzzle/") {}
+    void ReadConfiguration() override {}
+    void ReadLevel() override {}
+    void BuildVisuals() override {}
 };
 
 class HudSurfaceTest : public test::HudTest
@@ -428,6 +440,42 @@ TEST_F(HudSurfaceTest, APressOnTheHintsTargetEndsItsAimOnly)
     loaded.OnItemHook0(hud, target);
     EXPECT_EQ(loaded.GetHintTarget(), nullptr);
     EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints)) << "the stars play on";
+}
+
+// A puzzle without hints takes the HUD to its base state: the hint button,
+// its count and the recharge mask all go, as they do over a scene.
+TEST_F(HudSurfaceTest, APuzzleWithoutHintsHidesTheHintButtonItsCountAndItsMask)
+{
+    HudSurface& loaded = Load();
+    const auto shown = [&loaded](const char* name) {
+        return loaded.GetItemManager()->GetSet(name, false)->IsEnabled();
+    };
+    State().Hints->Get() = 0;
+    loaded.UpdateHintButton(true);
+    ASSERT_TRUE(shown("hud_ef_hintmask")) << "no hint: the recharge mask shows over the scene";
+    dialogs.main = std::make_shared<PuzzleStandIn>();
+    loaded.ResetToBaseState();
+    Frames(loaded, 40);
+    EXPECT_FALSE(shown("hud_ef_hintmask"));
+    EXPECT_FALSE(shown("hud_txt_hint")) << "the count faded out";
+    EXPECT_NE(loaded.GetButtons().GetButton("hint", true)->GetVisibility(), ItemButton::kVisible);
+    loaded.UpdateHintButton(true);
+    EXPECT_FALSE(shown("hud_ef_hintmask")) << "the puzzle never shows it";
+    dialogs.main.reset();
+}
+
+TEST_F(HudSurfaceTest, HintStarsLeaveFromTheHintButton)
+{
+    HudSurface& loaded = Load();
+    loaded.ShowStarHints(loaded.GetItemManager()->GetSet("hud_pr_pause", false));
+    const QL50::TVec2 button = loaded.GetItemManager()->GetSet("hud_pr_hint", false)->GetCenter();
+    ASSERT_FALSE(loaded.GetHintEffects().empty());
+    for (const auto& effect : loaded.GetHintEffects()) {
+        auto* star = dynamic_cast<StarHint*>(effect.get());
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->GetOrigin().x, button.x);
+        EXPECT_EQ(star->GetOrigin().y, button.y);
+    }
 }
 
 TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)

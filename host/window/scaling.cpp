@@ -25,6 +25,16 @@ Rect FitToWindow(Size window, Size backBuffer)
     return rect;
 }
 
+Size FitToWorkArea(Size wanted, Size workArea, int frameWidth, int frameHeight)
+{
+    const Size room{workArea.width - frameWidth, workArea.height - frameHeight};
+    if (wanted.width <= 0 || wanted.height <= 0 || room.width <= 0 || room.height <= 0 ||
+        (wanted.width <= room.width && wanted.height <= room.height))
+        return wanted;
+    const Rect inside = FitToWindow(room, wanted);
+    return {inside.width, inside.height};
+}
+
 void WindowToBackBuffer(Size window, Size backBuffer, int* x, int* y)
 {
     Rect shown = FitToWindow(window, backBuffer);

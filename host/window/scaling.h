@@ -16,6 +16,12 @@ struct Rect
 
 Rect FitToWindow(Size window, Size backBuffer);
 
+// The client size a new window of the wanted size gets so that it and its
+// frame (borders and title bar, `frameWidth` and `frameHeight` in all) fit
+// the desktop's work area: the wanted size when it fits, else the largest
+// size of the same proportions that does.
+Size FitToWorkArea(Size wanted, Size workArea, int frameWidth, int frameHeight);
+
 // A point in window pixels as a point of the back buffer shown by FitToWindow.
 void WindowToBackBuffer(Size window, Size backBuffer, int* x, int* y);
 

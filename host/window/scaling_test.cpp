@@ -45,3 +45,24 @@ TEST(Scaling, WindowPointsMapBackThroughTheScale)
     EXPECT_EQ(x, 17);
     EXPECT_EQ(y, 33);
 }
+
+TEST(Scaling, ANewWindowAndItsFrameFitTheWorkAreaInTheSameProportions)
+{
+    struct Case
+    {
+        Size workArea;
+        int frameWidth, frameHeight;
+        Size expected;
+    } const cases[] = {
+        {{1920, 1050}, 2, 30, {1024, 768}},
+        // A 768-pixel-high screen less its panel: the title bar leaves 708.
+        {{1366, 740}, 2, 32, {944, 708}},
+        {{800, 600}, 0, 0, {800, 600}},
+        {{0, 0}, 0, 0, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        const Size fitted = FitToWorkArea({1024, 768}, c.workArea, c.frameWidth, c.frameHeight);
+        EXPECT_EQ(fitted.width, c.expected.width) << c.workArea.width << "x" << c.workArea.height;
+        EXPECT_EQ(fitted.height, c.expected.height) << c.workArea.width << "x" << c.workArea.height;
+    }
+}

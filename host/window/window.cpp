@@ -1,5 +1,7 @@
 #include "host/window/window.h"
 
+#include "host/window/scaling.h"
+
 #include <SDL.h>
 #include <png.h>
 
@@ -34,6 +36,28 @@ int KeepLibrary(dl_phdr_info* info, size_t, void*)
     if (info->dlpi_name && info->dlpi_name[0])
         dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
+}
+
+// A window and its frame taller or wider than the desktop's work area (a
+// 768-pixel screen with its panel) shrinks in the same proportions and is
+// centred, so that its title bar and its whole picture show.
+void FitWindowToWorkArea(SDL_Window* window)
+{
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Without a window manager there is no frame.
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    Size wanted;
+    SDL_GetWindowSize(window, &wanted.width, &wanted.height);
+    const Size fitted = FitToWorkArea(wanted, {usable.w, usable.h}, left + right, top + bottom);
+    if (fitted.width == wanted.width && fitted.height == wanted.height)
+        return;
+    SDL_SetWindowSize(window, fitted.width, fitted.height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 } // namespace
@@ -71,7 +95,9 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string* erro
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // The player may size the window; the picture is scaled into it with
+    // black bands where the proportions differ.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (options.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
@@ -83,7 +109,10 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string* erro
     }
     KeepLoadedLibraries();
     SetIcon(window, options.iconPng, options.iconPngSize);
+    SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
     SDL_ShowWindow(window);
+    if (!options.fullScreen)
+        FitWindowToWorkArea(window);
     std::unique_ptr<Window> result(new Window(window));
     result->m_fullScreen = options.fullScreen;
     return result;
@@ -105,6 +134,7 @@ bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
     if (!fullScreen) {
         SDL_SetWindowSize(window, width, height);
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        FitWindowToWorkArea(window);
     }
     if (fullScreen && !m_fullScreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         if (error)
@@ -113,6 +143,11 @@ bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
     }
     m_fullScreen = fullScreen;
     return true;
+}
+
+bool Window::IsResizable() const
+{
+    return (SDL_GetWindowFlags(Sdl(m_window)) & SDL_WINDOW_RESIZABLE) != 0;
 }
 
 Size Window::GetClientSize() const

@@ -9,9 +9,11 @@
 
 namespace host::window {
 
-// The one application window: fixed size in a window (no maximise, no user
-// resize) or desktop full screen, where the drawing is scaled to the whole
-// desktop instead of changing the monitor's mode. Made for OpenGL 3.3 core.
+// The one application window: in a window the player may resize (a new one
+// is made small enough for the desktop's work area), or desktop full
+// screen, where the drawing is scaled to the whole desktop instead of
+// changing the monitor's mode. The picture is scaled into the window with
+// black bands (scaling.h). Made for OpenGL 3.3 core.
 class Window
 {
 public:
@@ -36,6 +38,11 @@ public:
     // desktop full screen.
     bool SetMode(int width, int height, bool fullScreen, std::string* error);
     bool IsFullScreen() const { return m_fullScreen; }
+    bool IsResizable() const;
+
+    // The smallest client area the player may size the window to.
+    static constexpr int kMinimumWidth = 256;
+    static constexpr int kMinimumHeight = 192;
 
     // The drawable area in pixels: the desktop in full screen, else the
     // window's client area.

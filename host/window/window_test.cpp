@@ -46,6 +46,7 @@ TEST_F(WindowTest, AWindowHasTheSizeAskedForUntilItGoesFullScreen)
     EXPECT_EQ(window->GetClientSize().width, 320);
     EXPECT_EQ(window->GetClientSize().height, 200);
     EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_TRUE(window->IsResizable()) << "the player may size the window";
 
     ASSERT_TRUE(window->SetMode(320, 200, true, &error)) << error;
     EXPECT_TRUE(window->IsFullScreen());

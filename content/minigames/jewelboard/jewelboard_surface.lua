@@ -1,9 +1,12 @@
--- The board's levels: visit 2 is a plus of five playable cells.
+-- The board's levels: visit 2 is a square of five by five cells without its
+-- corners, 21 playable cells: a deal without a swap that makes a line is
+-- rare on it, and a player wins it by swaps alone in a dozen or two moves.
 return {
   configuration_table = {
     transparent_tiles = false,
     visit2 = {
-      board_definition = { { 0, 2, 0 }, { 2, 2, 2 }, { 0, 2, 0 } },
+      board_definition = { { 0, 2, 2, 2, 0 }, { 2, 2, 2, 2, 2 }, { 2, 2, 2, 2, 2 }, { 2, 2, 2, 2, 2 },
+                          { 0, 2, 2, 2, 0 } },
       weights_table = { { jewel_name = "red", jewel_weight = 1 }, { jewel_name = "gren", jewel_weight = 1 },
                         { jewel_name = "blue", jewel_weight = 1 }, { jewel_name = "amber", jewel_weight = 1 } },
       -- The default of 600 ms would time out at once.
