@@ -12,6 +12,7 @@
 #include <google/protobuf/stubs/common.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace QL50 {
@@ -66,8 +67,12 @@ bool TK3dFile::ReadFile()
     }
     std::vector<uint8_t> buffer;
     {
+        // Options after "?" tell two containers of one file apart; they are
+        // no part of the path.
+        std::string path(m_fileName.c_str());
+        path = path.substr(0, path.find('?'));
         TFile file;
-        if (!file.Open(m_fileName, kFileRead)) {
+        if (!file.Open(str(path.c_str()), kFileRead)) {
             return Fail("does not open");
         }
         const unsigned size = file.GetSize();
