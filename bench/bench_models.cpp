@@ -81,7 +81,8 @@ struct Rig
                 skin.push_back(record);
             }
         }
-        base = std::make_shared<TMeshImpl>(str("sheet"), vertices, unsigned(kVertices), indices, kTriangleList);
+        base =
+            std::make_shared<TMeshImpl>(str("sheet"), vertices, unsigned(kVertices), indices, kTriangleList);
         std::vector<TBone> bones;
         std::vector<TMat4> bind;
         std::vector<str> names;

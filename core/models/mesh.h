@@ -106,6 +106,7 @@ std::shared_ptr<TMesh> CreateMeshFromMessage(const str& containerName, const QlP
 // "models/house<roof>".
 str MakeContainedName(const str& containerName, const str& objectName);
 // Registers the object under its contained name, without aliases.
-void RegisterContained(const str& containerName, const str& objectName, const std::shared_ptr<TAsset>& object);
+void RegisterContained(const str& containerName, const str& objectName,
+                       const std::shared_ptr<TAsset>& object);
 
 } // namespace QL50

@@ -50,7 +50,7 @@ TEST(MeshMessageTest, PrimitiveCodesMapBothWays)
     const struct
     {
         int message, device;
-    } pairs[] = {{6, kPointList},     {4, kLineList},      {5, kLineStrip},
+    } pairs[] = {{6, kPointList},    {4, kLineList},      {5, kLineStrip},
                  {1, kTriangleList}, {3, kTriangleStrip}, {2, kTriangleFan}};
     for (const auto& pair : pairs) {
         EXPECT_EQ(PrimitiveTypeFromMessage(pair.message), pair.device) << pair.message;
@@ -71,9 +71,10 @@ protected:
 
 TEST_F(MeshBuildTest, AMeshIsWrittenAndBuiltBackUnchangedAndRegistered)
 {
-    auto mesh = MakeMesh("roof", {MakeVertex(TVec3(0, 0, 0), TVec3(0, 0, -1)), MakeVertex(TVec3(1, 0, 0)),
-                                  MakeVertex(TVec3(0, 1, 0))},
-                         {0, 1, 2}, kTriangleStrip);
+    auto mesh = MakeMesh(
+        "roof",
+        {MakeVertex(TVec3(0, 0, 0), TVec3(0, 0, -1)), MakeVertex(TVec3(1, 0, 0)), MakeVertex(TVec3(0, 1, 0))},
+        {0, 1, 2}, kTriangleStrip);
     mesh->GetVertices()[2].u = 0.25f;
     pb::Mesh message;
     mesh->WriteToMessage(&message);
@@ -85,7 +86,8 @@ TEST_F(MeshBuildTest, AMeshIsWrittenAndBuiltBackUnchangedAndRegistered)
     EXPECT_EQ(back->GetName(), str("roof"));
     EXPECT_EQ(back->GetPrimitiveType(), kTriangleStrip);
     ASSERT_EQ(back->GetIndexCount(), 3u);
-    EXPECT_EQ(std::vector<uint16_t>(back->GetIndices(), back->GetIndices() + 3), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(std::vector<uint16_t>(back->GetIndices(), back->GetIndices() + 3),
+              (std::vector<uint16_t>{0, 1, 2}));
     ASSERT_EQ(back->GetVertexCount(), 3u);
     EXPECT_EQ(std::memcmp(back->GetVertices(), mesh->GetVertices(), 3 * sizeof(TVertex)), 0);
     EXPECT_EQ(m_assets.FindAsset("models/house<roof>"), back);
@@ -132,8 +134,8 @@ TEST_F(MeshBuildTest, BadMeshesAreRefusedWithOneLineAndEmptyOnesSilently)
     } cases[] = {{"past", 3}, {"wide", 65536 + 1}};
     for (const auto& c : cases) {
         const std::string before = m_log.Read();
-        EXPECT_FALSE(CreateMeshFromMessage("c", MakeMeshMessage(c.name, {TVec3(), TVec3(1, 0, 0), TVec3(0, 1, 0)},
-                                                                {0, 1, c.index})))
+        EXPECT_FALSE(CreateMeshFromMessage(
+            "c", MakeMeshMessage(c.name, {TVec3(), TVec3(1, 0, 0), TVec3(0, 1, 0)}, {0, 1, c.index})))
             << c.name;
         const std::string added = m_log.Read().substr(before.size());
         EXPECT_NE(added.find(std::string("c<") + c.name + "> has index"), std::string::npos) << added;
@@ -155,8 +157,9 @@ using MeshDrawTest = ModelDrawTest;
 
 TEST_F(MeshDrawTest, AMeshDrawsItsIndicesWithItsPrimitive)
 {
-    auto mesh = MakeMesh("tri", {MakeVertex(TVec3(0, 0, 0)), MakeVertex(TVec3(1, 0, 0)), MakeVertex(TVec3(0, 1, 0))},
-                         {0, 1, 2});
+    auto mesh =
+        MakeMesh("tri", {MakeVertex(TVec3(0, 0, 0)), MakeVertex(TVec3(1, 0, 0)), MakeVertex(TVec3(0, 1, 0))},
+                 {0, 1, 2});
     m_renderer->SetEffect(std::make_shared<TEffect>());
     mesh->Draw();
     const auto& draws = Draws();

@@ -208,7 +208,8 @@ void TSkinnedModel::WriteToMessage(QlProtoBuf::Model& message)
 std::shared_ptr<TMesh> FindContainedMesh(const str& containerName, const str& meshName)
 {
     TAssetManager* manager = GetAssetManager();
-    std::shared_ptr<TAsset> asset = manager ? manager->FindAsset(MakeContainedName(containerName, meshName)) : nullptr;
+    std::shared_ptr<TAsset> asset =
+        manager ? manager->FindAsset(MakeContainedName(containerName, meshName)) : nullptr;
     if (!asset || !asset->IsKindOf(TMesh::GetClassId())) {
         return nullptr;
     }

@@ -134,6 +134,7 @@ TModel::TMeshDataList BuildMeshDataList(const str& containerName, const QlProtoB
 std::shared_ptr<TModel> BuildModelFromMessage(const str& containerName, const QlProtoBuf::Model& message,
                                               const TModelLoadContext* load = nullptr);
 // Models without a skeleton make nothing.
-std::shared_ptr<TModel> BuildStaticModelFromMessage(const str& containerName, const QlProtoBuf::Model& message);
+std::shared_ptr<TModel> BuildStaticModelFromMessage(const str& containerName,
+                                                    const QlProtoBuf::Model& message);
 
 } // namespace QL50

@@ -16,7 +16,8 @@ using TEntry = TModel::TModelMeshData;
 
 std::shared_ptr<TSkeleton> Rig()
 {
-    return std::make_shared<TSkeleton>(str("rig"), std::vector<TBone>{TBone("r", "root", TBone::kNoParent, TMat4())});
+    return std::make_shared<TSkeleton>(str("rig"),
+                                       std::vector<TBone>{TBone("r", "root", TBone::kNoParent, TMat4())});
 }
 
 // One skin vertex at (1, 0, 0) on the root bone.
@@ -72,7 +73,8 @@ TEST_F(ModelTest, DrawingRestoresTheWorldMatrixItFound)
     for (const auto& draw : draws) {
         EXPECT_EQ(draw.world, world);
     }
-    EXPECT_TRUE(m_renderer->GetEffect()->IsKindOf(T3dEffect::GetClassId())) << "entries without effect draw lit";
+    EXPECT_TRUE(m_renderer->GetEffect()->IsKindOf(T3dEffect::GetClassId()))
+        << "entries without effect draw lit";
 }
 
 TEST_F(ModelTest, ModelsOfOneSkeletonPoseApart)

@@ -33,7 +33,8 @@ inline TVertex MakeVertex(TVec3 p, TVec3 n = TVec3())
 }
 
 inline std::shared_ptr<TMeshImpl> MakeMesh(const char* name, const std::vector<TVertex>& vertices,
-                                           const std::vector<uint16_t>& indices, int primitive = kTriangleList)
+                                           const std::vector<uint16_t>& indices,
+                                           int primitive = kTriangleList)
 {
     TVertex* array = new TVertex[vertices.size()];
     std::copy(vertices.begin(), vertices.end(), array);
@@ -63,14 +64,15 @@ inline bool Near(const TVec3& a, const TVec3& b, float tolerance = 1e-4f)
            std::fabs(a.z - b.z) <= tolerance;
 }
 
-inline ::testing::AssertionResult ExpectVec(const TVec3& actual, const TVec3& expected, float tolerance = 1e-4f)
+inline ::testing::AssertionResult ExpectVec(const TVec3& actual, const TVec3& expected,
+                                            float tolerance = 1e-4f)
 {
     if (Near(actual, expected, tolerance)) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
 }
 
 inline TVec3 PositionOf(const TVertex& v)

@@ -172,8 +172,8 @@ void WriteAnimationChannel(const TSkeletalAnimation::TAnimationChannel& channel,
     }
 }
 
-std::shared_ptr<TSkeletalAnimation> CreateSkeletalAnimationFromMessage(
-    const str& containerName, const QlProtoBuf::SkeletalAnimation& message)
+std::shared_ptr<TSkeletalAnimation>
+CreateSkeletalAnimationFromMessage(const str& containerName, const QlProtoBuf::SkeletalAnimation& message)
 {
     std::vector<TSkeletalAnimation::TAnimationChannel> channels;
     channels.reserve(size_t(message.channels_size()));

@@ -81,7 +81,7 @@ void WriteAnimationChannel(const TSkeletalAnimation::TAnimationChannel& channel,
 
 // Builds and registers (as "containerName<name>") the animation of a message;
 // channels without rotations are left out.
-std::shared_ptr<TSkeletalAnimation> CreateSkeletalAnimationFromMessage(
-    const str& containerName, const QlProtoBuf::SkeletalAnimation& message);
+std::shared_ptr<TSkeletalAnimation>
+CreateSkeletalAnimationFromMessage(const str& containerName, const QlProtoBuf::SkeletalAnimation& message);
 
 } // namespace QL50

@@ -233,7 +233,8 @@ void TSkeleton::DrawMesh(std::shared_ptr<TMesh> mesh, const str& boneId)
         return;
     }
     TRenderer* renderer = TRenderer::GetInstance();
-    TSkinMesh* skin = mesh->IsKindOf(TSkinMesh::GetClassId()) ? dynamic_cast<TSkinMesh*>(mesh.get()) : nullptr;
+    TSkinMesh* skin =
+        mesh->IsKindOf(TSkinMesh::GetClassId()) ? dynamic_cast<TSkinMesh*>(mesh.get()) : nullptr;
     bool moved = false;
     TMat4 kept;
     // A skin's vertices are already in the model's space once posed: the

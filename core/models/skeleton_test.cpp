@@ -150,7 +150,8 @@ using SkeletonDrawTest = ModelDrawTest;
 TEST_F(SkeletonDrawTest, RigidMeshesRideTheirBoneUnderTheWorldAndSkinsIgnoreIt)
 {
     TSkeleton rig = Chain();
-    auto mesh = MakeMesh("box", {MakeVertex(TVec3()), MakeVertex(TVec3(1, 0, 0)), MakeVertex(TVec3(0, 1, 0))}, {0, 1, 2});
+    auto mesh = MakeMesh("box", {MakeVertex(TVec3()), MakeVertex(TVec3(1, 0, 0)), MakeVertex(TVec3(0, 1, 0))},
+                         {0, 1, 2});
     m_renderer->SetEffect(std::make_shared<TEffect>());
     TMat4 world;
     world.row[0] = TVec4(0, 1, 0, 0); // a quarter turn, then a move, in row-vector form

@@ -221,7 +221,8 @@ void TSkinMesh::WriteToSkinMessage(QlProtoBuf::Skin* message) const
     }
 }
 
-std::shared_ptr<TSkinMesh> CreateSkinMeshFromMessage(const str& containerName, const QlProtoBuf::Skin& message)
+std::shared_ptr<TSkinMesh> CreateSkinMeshFromMessage(const str& containerName,
+                                                     const QlProtoBuf::Skin& message)
 {
     const str name(message.name().c_str());
     std::shared_ptr<TMeshImpl> base =

@@ -38,8 +38,9 @@ public:
 
     // One skin record per base vertex: missing ones follow nothing, extra
     // ones are dropped. Skin bones are the first min(names, matrices).
-    TSkinMesh(const str& name, std::shared_ptr<TMeshImpl> baseMesh, const std::vector<TVertexSkinData>& skinData,
-              const std::vector<TMat4>& bindMatrices, const std::vector<str>& boneNames);
+    TSkinMesh(const str& name, std::shared_ptr<TMeshImpl> baseMesh,
+              const std::vector<TVertexSkinData>& skinData, const std::vector<TMat4>& bindMatrices,
+              const std::vector<str>& boneNames);
     ~TSkinMesh() override;
 
     TSkinMesh(const TSkinMesh&) = delete;
@@ -91,6 +92,7 @@ private:
 
 // Builds and registers the skin of a message and its base mesh; empty, with a
 // log line, when the base mesh yields no mesh.
-std::shared_ptr<TSkinMesh> CreateSkinMeshFromMessage(const str& containerName, const QlProtoBuf::Skin& message);
+std::shared_ptr<TSkinMesh> CreateSkinMeshFromMessage(const str& containerName,
+                                                     const QlProtoBuf::Skin& message);
 
 } // namespace QL50

@@ -29,8 +29,9 @@ TSkin Influences(std::vector<std::pair<uint16_t, float>> list)
 // identity, so a bone's skinning matrix is its world matrix.
 std::shared_ptr<TSkeleton> TwoBones(const TMat4& bWorld)
 {
-    return std::make_shared<TSkeleton>(
-        str("rig"), std::vector<TBone>{TBone("a", "A", TBone::kNoParent, TMat4()), TBone("b", "B", TBone::kNoParent, bWorld)});
+    return std::make_shared<TSkeleton>(str("rig"),
+                                       std::vector<TBone>{TBone("a", "A", TBone::kNoParent, TMat4()),
+                                                          TBone("b", "B", TBone::kNoParent, bWorld)});
 }
 
 std::shared_ptr<TSkinMesh> SkinOf(const std::vector<TVertex>& vertices, const std::vector<TSkin>& skin,
@@ -92,8 +93,9 @@ TEST(SkinMeshTest, JointsWithoutABoneStayPut)
     // a name that the skeleton lacks finds no bone.
     std::vector<TMat4> bind(1);
     auto base = MakeMesh("base", {MakeVertex(p), MakeVertex(p), MakeVertex(p)}, {0, 1, 2}, kPointList);
-    TSkinMesh skin(str("skin"), base, {Influences({{1, 1.0f}}), Influences({{7, 1.0f}}), Influences({{0, 1.0f}})},
-                   bind, {str("nobody"), str("b")});
+    TSkinMesh skin(str("skin"), base,
+                   {Influences({{1, 1.0f}}), Influences({{7, 1.0f}}), Influences({{0, 1.0f}})}, bind,
+                   {str("nobody"), str("b")});
     EXPECT_EQ(skin.GetBones().size(), 1u) << "a bone needs its name and its matrix";
     skin.ApplySkeleton(*TwoBones(Translation(10, 0, 0)));
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +110,8 @@ TEST(SkinMeshTest, BoneMapsAreKeptPerSkeletonLayoutNotPerName)
     TSkinMesh skin(str("skin"), base, {Influences({{0, 1.0f}})}, std::vector<TMat4>(1), {str("tip")});
 
     TSkeleton big(str("rig"), {TBone("root", "root", TBone::kNoParent, TMat4()),
-                               TBone("mid", "mid", 0, Translation(1, 0, 0)), TBone("tip", "tip", 1, Translation(1, 0, 0))});
+                               TBone("mid", "mid", 0, Translation(1, 0, 0)),
+                               TBone("tip", "tip", 1, Translation(1, 0, 0))});
     skin.ApplySkeleton(big);
     EXPECT_TRUE(ExpectVec(PositionOf(skin.GetVertices()[0]), TVec3(2, 0, 0)));
 
@@ -131,7 +134,8 @@ TEST(SkinMeshTest, RecordsFromMessagesTakeTheInfluencesBothListsGive)
     TAssetManager assets;
     pb::Skin message;
     message.set_name("skin");
-    *message.mutable_mesh() = MakeMeshMessage("base", {TVec3(1, 0, 0), TVec3(2, 0, 0), TVec3(3, 0, 0)}, {0, 1, 2});
+    *message.mutable_mesh() =
+        MakeMeshMessage("base", {TVec3(1, 0, 0), TVec3(2, 0, 0), TVec3(3, 0, 0)}, {0, 1, 2});
     message.add_bone_names("a");
     message.add_bone_names("b");
     for (int i = 0; i < 2; ++i) {

@@ -181,7 +181,8 @@ TEST_F(EffectApplyTest, TheEmissiveLightingModeKeepsOnlyTheEmissiveColour)
     EXPECT_EQ(m_device->pending.material, emissive);
     EXPECT_EQ(m_device->pending.ambient, TColor(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(effect.Clone()->GetClassName(), std::string("T3dEffect"));
-    EXPECT_EQ(std::static_pointer_cast<T3dEffect>(effect.Clone())->GetLightingMode(), T3dEffect::kLightingEmissive);
+    EXPECT_EQ(std::static_pointer_cast<T3dEffect>(effect.Clone())->GetLightingMode(),
+              T3dEffect::kLightingEmissive);
 
     // The mode belongs to the code that draws, not to files.
     QlProtoBuf::Effect message;

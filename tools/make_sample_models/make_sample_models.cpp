@@ -16,8 +16,8 @@
 #include "core/models/rotations.h"
 #include "core/models/skeletal_animation.h"
 #include "core/models/skeleton.h"
-#include "core/models/skin_mesh.h"
 #include "core/models/skin.pb.h"
+#include "core/models/skin_mesh.h"
 #include "core/renderer/effect_3d.h"
 
 #include <cmath>
@@ -31,8 +31,8 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kRows = 5;      // vertex rows up each side face
-constexpr int kKeys = 16;     // keys of the walk
+constexpr int kRows = 5;  // vertex rows up each side face
+constexpr int kKeys = 16; // keys of the walk
 constexpr float kWalkSeconds = 2.0f;
 constexpr float kBoneGap = 1.0f; // the spine and the neck sit one unit above their parents
 
@@ -122,12 +122,12 @@ void AddBox(Geometry& g, float bottom, float top, float w, float d)
     const float mid = (bottom + top) * 0.5f;
     const float h = (top - bottom) * 0.5f;
     const TVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    AddFace(g, TVec3(0, mid, -d), x * w, y * h, -z, kRows);     // front, towards the viewer
-    AddFace(g, TVec3(0, mid, d), -x * w, y * h, z, kRows);      // back
-    AddFace(g, TVec3(-w, mid, 0), -z * d, y * h, -x, kRows);    // left
-    AddFace(g, TVec3(w, mid, 0), z * d, y * h, x, kRows);       // right
-    AddFace(g, TVec3(0, top, 0), x * w, z * d, y, 2);           // top
-    AddFace(g, TVec3(0, bottom, 0), x * w, -z * d, -y, 2);      // bottom
+    AddFace(g, TVec3(0, mid, -d), x * w, y * h, -z, kRows);  // front, towards the viewer
+    AddFace(g, TVec3(0, mid, d), -x * w, y * h, z, kRows);   // back
+    AddFace(g, TVec3(-w, mid, 0), -z * d, y * h, -x, kRows); // left
+    AddFace(g, TVec3(w, mid, 0), z * d, y * h, x, kRows);    // right
+    AddFace(g, TVec3(0, top, 0), x * w, z * d, y, 2);        // top
+    AddFace(g, TVec3(0, bottom, 0), x * w, -z * d, -y, 2);   // bottom
 }
 
 TMat4 Translation(float x, float y, float z)
@@ -154,7 +154,8 @@ TVec4 AboutZ(float radians)
 TVec4 Compose(const TVec4& a, const TVec4& b)
 {
     return TVec4(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                 a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+                 a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+                 a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 std::shared_ptr<TSkeletalAnimation> MakeWalk()
@@ -174,14 +175,16 @@ std::shared_ptr<TSkeletalAnimation> MakeWalk()
                 rotation = AboutZ(std::sin(phase) * 4.0f * degree);
                 break;
             case 1:
-                rotation = Compose(AboutX(std::sin(phase) * 14.0f * degree), AboutZ(-std::sin(phase) * 5.0f * degree));
+                rotation = Compose(AboutX(std::sin(phase) * 14.0f * degree),
+                                   AboutZ(-std::sin(phase) * 5.0f * degree));
                 break;
             default:
                 rotation = AboutX(std::sin(phase) * 10.0f * degree);
                 break;
             }
             channel.rotations.push_back(rotation);
-            channel.translations.push_back(TVec3(0.0f, bone == 0 ? 0.1f * std::fabs(std::sin(phase)) : kBoneGap, 0.0f));
+            channel.translations.push_back(
+                TVec3(0.0f, bone == 0 ? 0.1f * std::fabs(std::sin(phase)) : kBoneGap, 0.0f));
             channel.scales.push_back(TVec3(1.0f, 1.0f, 1.0f));
         }
     }
@@ -206,8 +209,8 @@ int main(int argc, char** argv)
 
     TVertex* vertices = new TVertex[g.vertices.size()];
     std::copy(g.vertices.begin(), g.vertices.end(), vertices);
-    auto base = std::make_shared<TMeshImpl>(str("body_bind"), vertices, unsigned(g.vertices.size()), g.indices,
-                                            kTriangleList);
+    auto base = std::make_shared<TMeshImpl>(str("body_bind"), vertices, unsigned(g.vertices.size()),
+                                            g.indices, kTriangleList);
 
     std::vector<TBone> bones = {TBone(str("hip"), str("hip"), TBone::kNoParent, TMat4()),
                                 TBone(str("spine"), str("spine"), 0, Translation(0, kBoneGap, 0)),
