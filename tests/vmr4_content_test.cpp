@@ -33,11 +33,12 @@ TEST_F(SampleContent, TheModelsDemoShowsTheWalkerLitWalkingAndTurning)
     constexpr int kLeft = 72, kTop = 120, kRight = 492, kBottom = 600;
     constexpr int kMiddleX = (kLeft + kRight) / 2, kMiddleY = (kTop + kBottom) / 2;
     SetSetting("sample", "models");
-    // 31 frames of 16 ms apart: half a second.
-    g_run.capture = {40, 71};
-    EXPECT_EQ(RunInProcessOnHandTime(71), 0);
-    const Frame& first = g_run.captured[40];
-    const Frame& later = g_run.captured[71];
+    // 31 frames of 16 ms apart: half a second. The file loads in the
+    // background meanwhile, well before the first.
+    g_run.capture = {60, 91};
+    EXPECT_EQ(RunInProcessOnHandTime(91), 0);
+    const Frame& first = g_run.captured[60];
+    const Frame& later = g_run.captured[91];
     ASSERT_FALSE(first.Empty());
     ASSERT_FALSE(later.Empty());
     Keep(first, "models_first");
