@@ -22,6 +22,52 @@ TEST_F(SampleContent, TheProgramRunsItsFramesAndExitsCleanly)
     EXPECT_NE(log.find(rule + "\n", config), std::string::npos) << log;
 }
 
+TEST_F(SampleContent, TheModelsDemoRunsCleanly)
+{
+    ExpectCleanRun(120, "&sample=models");
+}
+
+TEST_F(SampleContent, TheModelsDemoShowsTheWalkerLitWalkingAndTurning)
+{
+    // The left pane of scripts/modelswindow.lua; the right one names no model.
+    constexpr int kLeft = 72, kTop = 120, kRight = 492, kBottom = 600;
+    constexpr int kMiddleX = (kLeft + kRight) / 2, kMiddleY = (kTop + kBottom) / 2;
+    SetSetting("sample", "models");
+    // 31 frames of 16 ms apart: half a second. The file loads in the
+    // background meanwhile, well before the first.
+    g_run.capture = {60, 91};
+    EXPECT_EQ(RunInProcessOnHandTime(91), 0);
+    const Frame& first = g_run.captured[60];
+    const Frame& later = g_run.captured[91];
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(later.Empty());
+    Keep(first, "models_first");
+    Keep(later, "models_later");
+
+    for (const Frame* frame : {&first, &later}) {
+        EXPECT_FALSE(IsBackground(frame->At(kMiddleX, kMiddleY))) << "the walker covers its pane's middle";
+        EXPECT_TRUE(IsBackground(frame->At(kLeft + 8, kMiddleY)));
+        EXPECT_TRUE(IsBackground(frame->At(742, kMiddleY))) << "the right pane stays empty";
+    }
+    EXPECT_FALSE(first.SameBox(later, kLeft, kTop, kRight, kBottom)) << "it walks and turns";
+
+    // Across the walker's middle the face towards the light is brighter than
+    // the one turned away from it, and both are orange, not black.
+    int brightest = -1, darkest = 1000;
+    for (int x = kLeft; x < kRight; ++x) {
+        const Pixel p = first.At(x, kMiddleY);
+        if (IsBackground(p))
+            continue;
+        EXPECT_GT(p.r, p.b) << x;
+        const int level = p.r + p.g + p.b;
+        brightest = std::max(brightest, level);
+        darkest = std::min(darkest, level);
+    }
+    EXPECT_GT(brightest - darkest, 40) << brightest << " " << darkest;
+    EXPECT_GT(darkest, 60);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 TEST_F(SampleContent, TheGamesGlobalsAnswerFromTheScriptsWhileTheGameRuns)
 {
     std::map<std::string, std::string> answers;

@@ -9,10 +9,13 @@
 # ui/journal/images/, minigames/*/images/, icons/jewels/) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
 # come from
-# tools/make_sample_fonts.sh; everything else under content/ is written by hand.
+# tools/make_sample_fonts.sh. The model file models/walker.k3d comes from
+# make_sample_models, built in the same folder; everything else under
+# content/ is written by hand.
 set -eu
 cd "$(dirname "$0")/.."
 dir=${CONTENT_BUILD_DIR:-build/content}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVMR4_TESTS=OFF -DVMR4_BENCHMARKS=OFF >/dev/null
-cmake --build "$dir" --target make_sample_content >/dev/null
+cmake --build "$dir" --target make_sample_content make_sample_models >/dev/null
 "$dir"/tools/make_sample_content/make_sample_content content
+"$dir"/tools/make_sample_models/make_sample_models content

@@ -21,6 +21,12 @@ class TFakeCamera : public TCamera
 {
 public:
     explicit TFakeCamera(const str& name) : TCamera(name) {}
+    TMat4& GetMatrix() override { return m_matrix; }
+    void SetMatrix(const TMat4& matrix) override { m_matrix = matrix; }
+    void WriteToMessage(QlProtoBuf::Camera*) override {}
+
+private:
+    TMat4 m_matrix;
 };
 
 class TFakeMesh : public TMesh
@@ -33,6 +39,15 @@ class TFakeModel : public TModel
 {
 public:
     explicit TFakeModel(const str& name) : TModel(name) {}
+    const TMat4& GetTransform() override { return m_transform; }
+    void Draw(TVnList<TModelMeshData>&, TAnimationStateList&, const TMat4&) override {}
+    TMeshDataList& GetMeshes() override { return m_meshes; }
+    TModelMeshData* FindMeshData(const str&) override { return nullptr; }
+    void WriteToMessage(QlProtoBuf::Model&) override {}
+
+private:
+    TMat4 m_transform;
+    TMeshDataList m_meshes;
 };
 
 class TFakeAnimation : public TAnimation

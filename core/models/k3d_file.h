@@ -20,9 +20,15 @@ public:
     const str& GetFileName() const override { return m_fileName; }
 
 protected:
+    // Reads the file whole and builds its objects: animations, cameras,
+    // meshes, skins, then the models that use them. A file that does not
+    // open, reads short, exceeds 64 MiB or does not parse fails with a log
+    // line and leaves the lists empty.
     bool ReadFile() override;
 
 private:
+    bool Fail(const char* reason);
+
     str m_fileName;
 };
 

@@ -54,6 +54,34 @@ void TMat4::SetOrtho(float left, float right, float bottom, float top, float zNe
     // clang-format on
 }
 
+void TMat4::SetPerspectiveFov(float fovY, float aspect, float zNear, float zFar)
+{
+    const float yScale = 1.0f / std::tan(fovY * 0.5f);
+    const float xScale = yScale / aspect;
+    const float depth = zFar / (zFar - zNear);
+    // clang-format off
+    *this = TMat4(xScale, 0.0f, 0.0f, 0.0f,
+                  0.0f, yScale, 0.0f, 0.0f,
+                  0.0f, 0.0f, depth, 1.0f,
+                  0.0f, 0.0f, -zNear * depth, 0.0f);
+    // clang-format on
+}
+
+void TMat4::SetLookAt(const TVec3& eye, const TVec3& at, const TVec3& up)
+{
+    TVec3 zAxis = at - eye;
+    zAxis.Normalize();
+    TVec3 xAxis = Cross(up, zAxis);
+    xAxis.Normalize();
+    const TVec3 yAxis = Cross(zAxis, xAxis);
+    // clang-format off
+    *this = TMat4(xAxis.x, yAxis.x, zAxis.x, 0.0f,
+                  xAxis.y, yAxis.y, zAxis.y, 0.0f,
+                  xAxis.z, yAxis.z, zAxis.z, 0.0f,
+                  -Dot(xAxis, eye), -Dot(yAxis, eye), -Dot(zAxis, eye), 1.0f);
+    // clang-format on
+}
+
 TMat4 TMat4::Transpose() const
 {
     // clang-format off

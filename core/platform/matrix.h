@@ -84,6 +84,12 @@ struct TMat4
 
     // Left-handed off-centre orthographic projection with depth mapped to 0..1.
     void SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar);
+    // Left-handed perspective projection with depth mapped to 0..1: fovY is
+    // the vertical field of view in radians, aspect width over height.
+    void SetPerspectiveFov(float fovY, float aspect, float zNear, float zFar);
+    // Left-handed view from eye towards at, up giving the vertical: the
+    // viewer looks along +z of the result.
+    void SetLookAt(const TVec3& eye, const TVec3& at, const TVec3& up);
 
     TMat4 Transpose() const;
     float Determinant() const;

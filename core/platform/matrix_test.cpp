@@ -137,6 +137,37 @@ TEST(Mat4, OrthoMapsTheBoxOntoClipSpaceAndItsInverseMapsBack)
     }
 }
 
+TEST(Mat4, PerspectiveMapsNearAndFarToDepthZeroAndOne)
+{
+    TMat4 projection;
+    projection.SetPerspectiveFov(float(M_PI / 2.0), 2.0f, 1.0f, 101.0f);
+    auto project = [&](float x, float y, float z) {
+        TVec4 p = TVec4(x, y, z, 1.0f) * projection;
+        return TVec4(p.x / p.w, p.y / p.w, p.z / p.w, 1.0f);
+    };
+    // A 90 degree field of view: at distance 1 the top edge is y = 1; the
+    // aspect of 2 doubles the horizontal reach.
+    ExpectNear(project(0, 1, 1), TVec4(0, 1, 0, 1));
+    ExpectNear(project(2, 0, 1), TVec4(1, 0, 0, 1));
+    ExpectNear(project(0, 0, 101), TVec4(0, 0, 1, 1), 1e-5f);
+    EXPECT_GT(project(0, 0, 50).z, project(0, 0, 10).z) << "depth grows away from the eye";
+}
+
+TEST(Mat4, LookAtPutsTheTargetAheadOnPlusZ)
+{
+    TMat4 view;
+    view.SetLookAt(TVec3(0, 0, -10), TVec3(0, 0, 0), TVec3(0, 1, 0));
+    ExpectNear(TVec4(0, 0, 0, 1) * view, TVec4(0, 0, 10, 1));
+    ExpectNear(TVec4(1, 2, 0, 1) * view, TVec4(1, 2, 10, 1));
+
+    // From +x looking back at the origin, the world's +z is on the viewer's
+    // right in a left-handed frame.
+    view.SetLookAt(TVec3(10, 0, 0), TVec3(0, 0, 0), TVec3(0, 1, 0));
+    ExpectNear(TVec4(0, 0, 0, 1) * view, TVec4(0, 0, 10, 1));
+    ExpectNear(TVec4(0, 1, 0, 1) * view, TVec4(0, 1, 10, 1));
+    ExpectNear(TVec4(0, 0, 1, 1) * view, TVec4(1, 0, 10, 1));
+}
+
 TEST(Mat3, DefaultIsIdentityAndPointsTakeTheTranslationRow)
 {
     EXPECT_EQ(TMat3(), TMat3(1, 0, 0, 0, 1, 0, 0, 0, 1));

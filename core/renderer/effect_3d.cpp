@@ -56,9 +56,18 @@ std::shared_ptr<TEffect> T3dEffect::Clone() const
 bool T3dEffect::Apply(TRenderDevice& device, TRenderer& renderer)
 {
     bool batched = TBasicEffect::Apply(device, renderer);
-    device.SetMaterial(m_material);
     device.SetShadeMode(m_shadeMode);
-    device.SetAmbient(m_useOwnAmbient ? m_ambient : renderer.GetAmbientColor());
+    if (m_lightingMode == kLightingEmissive) {
+        // Lights and ambient meet a material that reflects nothing.
+        TDeviceMaterial emissive;
+        emissive.emissive = m_material.emissive;
+        emissive.diffuse.a = m_material.diffuse.a;
+        device.SetMaterial(emissive);
+        device.SetAmbient(TColor(0.0f, 0.0f, 0.0f, 1.0f));
+    } else {
+        device.SetMaterial(m_material);
+        device.SetAmbient(m_useOwnAmbient ? m_ambient : renderer.GetAmbientColor());
+    }
     ApplyEffectLights(device, m_lights, kLightSlots, renderer.GetSceneLights(), kLightSlots);
     return batched;
 }

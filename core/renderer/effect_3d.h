@@ -21,6 +21,12 @@ public:
         kShadeFlat = 1,
         kShadeSmooth = 2,
     };
+    enum LightingMode : int
+    {
+        // Only the material's emissive colour shows: no light, no ambient.
+        kLightingEmissive = 1,
+        kLightingLit = 2,
+    };
 
     T3dEffect();
 
@@ -44,6 +50,9 @@ public:
     bool GetUseOwnAmbient() const { return m_useOwnAmbient; }
     void SetShadeMode(int mode) { Assign(m_shadeMode, mode); }
     int GetShadeMode() const { return m_shadeMode; }
+    // Not part of the effect's message: set by the code that draws.
+    void SetLightingMode(int mode) { Assign(m_lightingMode, mode); }
+    int GetLightingMode() const { return m_lightingMode; }
 
 protected:
     T3dEffect(const T3dEffect&) = default;
@@ -58,6 +67,7 @@ private:
     TColor m_ambient;
     bool m_useOwnAmbient = false;
     int m_shadeMode = kShadeSmooth;
+    int m_lightingMode = kLightingLit;
 };
 
 // Gives the device the enabled lights of own (in slot order), then the

@@ -1,5 +1,6 @@
 #include "core/renderer/effect.h"
 
+#include "core/renderer/effect.pb.h"
 #include "core/renderer/effect_2d.h"
 #include "core/renderer/effect_3d.h"
 #include "core/renderer/inking_effect.h"
@@ -155,6 +156,40 @@ TEST_F(EffectApplyTest, ABasicEffectSendsItsTextureAndBaseState)
     EXPECT_EQ(s.cullMode, 1);
     EXPECT_EQ(s.depthTest, 0);
     EXPECT_EQ(s.depthWrite, 0);
+}
+
+TEST_F(EffectApplyTest, TheEmissiveLightingModeKeepsOnlyTheEmissiveColour)
+{
+    T3dEffect effect;
+    EXPECT_EQ(effect.GetLightingMode(), T3dEffect::kLightingLit);
+    TDeviceMaterial material;
+    material.diffuse = TColor(1.0f, 0.5f, 0.25f, 0.75f);
+    material.ambient = TColor(0.5f, 0.5f, 0.5f, 1.0f);
+    material.specular = TColor(1.0f, 1.0f, 1.0f, 1.0f);
+    material.emissive = TColor(0.0f, 0.0f, 1.0f, 1.0f);
+    effect.SetMaterial(material);
+    effect.Apply(*m_device, *m_renderer);
+    EXPECT_EQ(m_device->pending.material, material) << "lit by default";
+
+    effect.TakeChanged();
+    effect.SetLightingMode(T3dEffect::kLightingEmissive);
+    EXPECT_TRUE(effect.TakeChanged());
+    effect.Apply(*m_device, *m_renderer);
+    TDeviceMaterial emissive;
+    emissive.emissive = material.emissive;
+    emissive.diffuse.a = 0.75f;
+    EXPECT_EQ(m_device->pending.material, emissive);
+    EXPECT_EQ(m_device->pending.ambient, TColor(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(effect.Clone()->GetClassName(), std::string("T3dEffect"));
+    EXPECT_EQ(std::static_pointer_cast<T3dEffect>(effect.Clone())->GetLightingMode(),
+              T3dEffect::kLightingEmissive);
+
+    // The mode belongs to the code that draws, not to files.
+    QlProtoBuf::Effect message;
+    ASSERT_TRUE(effect.WriteMessage(message));
+    T3dEffect read;
+    read.ReadMessage(str(""), message);
+    EXPECT_EQ(read.GetLightingMode(), T3dEffect::kLightingLit);
 }
 
 TEST_F(EffectApplyTest, AToonEffectSendsItsTexturesLightsAndShading)

@@ -11,6 +11,7 @@
 #include "core/widgets/cross_sell_window.h"
 #include "core/widgets/image.h"
 #include "core/widgets/layered_window.h"
+#include "core/widgets/model_view.h"
 #include "core/widgets/slider.h"
 #include "core/widgets/text_edit.h"
 #include "core/widgets/text_window.h"
@@ -92,6 +93,13 @@ void DoSelectLayer(int layer)
     }
 }
 
+void SetModel(str name, str model, str animation)
+{
+    if (TModelView* view = AsModelView(FindInTopModal(name))) {
+        view->SetModel(model, animation);
+    }
+}
+
 bool ImageLoaded(str name)
 {
     TImage* image = AsImage(FindInTopModal(name));
@@ -108,6 +116,7 @@ void RegisterWidgetScriptFunctions(lua_State* L)
     RegisterScriptFunction(L, "SetCommand", &SetCommand);
     RegisterScriptFunction(L, "DoSelectLayer", &DoSelectLayer);
     RegisterScriptFunction(L, "ImageLoaded", &ImageLoaded);
+    RegisterScriptFunction(L, "SetModel", &SetModel);
 }
 
 void RegisterWidgetClasses(TWindowScriptInterface& script)
@@ -118,6 +127,7 @@ void RegisterWidgetClasses(TWindowScriptInterface& script)
     script.RegisterWindowClass(str("Text"), &TText::Create);
     script.RegisterWindowClass(str("TextEdit"), &TTextEdit::Create);
     script.RegisterWindowClass(str("ZIzarWindow"), &TXSellWindow::Create);
+    script.RegisterWindowClass(str("ModelView"), &TModelView::Create);
 }
 
 void InstallWidgets(TWindowScriptInterface& script)

@@ -7,13 +7,14 @@ namespace QL50 {
 class TWindowScriptInterface;
 
 // The window-script functions that work on widgets: "GetLabel", "SetLabel",
-// "_SetBitmap", "SetCommand", "DoSelectLayer" and "ImageLoaded", registered
+// "_SetBitmap", "SetCommand", "DoSelectLayer", "ImageLoaded" and "SetModel"
+// (name, model, animation), registered
 // as globals of the window script's state.
 void RegisterWidgetScriptFunctions(lua_State* L);
 
 // Makes the widget classes creatable by name from window descriptions:
-// "Slider", "Bitmap", "Button", "Text", "TextEdit" and the cross-sell panel
-// "ZIzarWindow".
+// "Slider", "Bitmap", "Button", "Text", "TextEdit", the cross-sell panel
+// "ZIzarWindow" and the model view "ModelView".
 void RegisterWidgetClasses(TWindowScriptInterface& script);
 
 // Both of the above on the window script.

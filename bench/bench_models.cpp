@@ -1,0 +1,299 @@
+// Skinning and model files, each against a baseline measured in the same run.
+//
+// BM_ApplySkeletonAgainstPlainLoop poses a skin of 10,000 vertices, four
+// influences a vertex, on a chain of 32 bones with TSkinMesh::ApplySkeleton,
+// against a plain loop that does the same sums over flat arrays of the same
+// data (bone matrices included). The counter "ratio" is skin time over loop
+// time.
+//
+// BM_K3dLoadAgainstParse loads a ".k3d" file holding that skin, its model and
+// skeleton through TK3dFile::Load (read, parse, build and register every
+// object), against parsing the same bytes with ParseFromArray alone.
+#include "core/assets/asset_manager.h"
+#include "core/models/k3d_file.h"
+#include "core/models/k3dfile.pb.h"
+#include "core/models/mesh.h"
+#include "core/models/model.h"
+#include "core/models/model.pb.h"
+#include "core/models/skeleton.h"
+#include "core/models/skin.pb.h"
+#include "core/models/skin_mesh.h"
+#include "core/platform/file_index.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QL50;
+
+constexpr int kGrid = 100; // 100 x 100 vertices
+constexpr int kVertices = kGrid * kGrid;
+constexpr int kBones = 32;
+constexpr int kInfluences = 4;
+
+TMat4 Translation(float x, float y, float z)
+{
+    TMat4 m;
+    m.row[0].w = x;
+    m.row[1].w = y;
+    m.row[2].w = z;
+    return m;
+}
+
+// A sheet of vertices up a chain of bones, each vertex on the four bones
+// nearest its height.
+struct Rig
+{
+    std::shared_ptr<TMeshImpl> base;
+    std::vector<TSkinMesh::TVertexSkinData> skin;
+    std::shared_ptr<TSkeleton> skeleton;
+    std::shared_ptr<TSkinMesh> skinMesh;
+
+    Rig()
+    {
+        TVertex* vertices = new TVertex[kVertices];
+        std::vector<uint16_t> indices;
+        for (int y = 0; y < kGrid; ++y) {
+            for (int x = 0; x < kGrid; ++x) {
+                TVertex& v = vertices[y * kGrid + x];
+                v.x = float(x) * 0.1f;
+                v.y = float(y) * float(kBones) / float(kGrid);
+                v.z = std::sin(float(x) * 0.3f);
+                v.nz = -1.0f;
+                if (x + 1 < kGrid && y + 1 < kGrid) {
+                    const uint16_t a = uint16_t(y * kGrid + x);
+                    for (int i : {0, kGrid, kGrid + 1, 0, kGrid + 1, 1}) {
+                        indices.push_back(uint16_t(a + i));
+                    }
+                }
+                TSkinMesh::TVertexSkinData record;
+                const int bone = std::min(int(v.y), kBones - kInfluences);
+                for (int j = 0; j < kInfluences; ++j) {
+                    record.joints[j] = uint16_t(bone + j);
+                    record.weights[j] = 0.25f;
+                }
+                skin.push_back(record);
+            }
+        }
+        base =
+            std::make_shared<TMeshImpl>(str("sheet"), vertices, unsigned(kVertices), indices, kTriangleList);
+        std::vector<TBone> bones;
+        std::vector<TMat4> bind;
+        std::vector<str> names;
+        for (int i = 0; i < kBones; ++i) {
+            const str name = StrPrintf("bone%d", i);
+            bones.emplace_back(name, name, i == 0 ? TBone::kNoParent : uint32_t(i - 1),
+                               Translation(0.0f, i == 0 ? 0.0f : 1.0f, 0.0f));
+            bind.push_back(Translation(0.0f, -float(i), 0.0f));
+            names.push_back(name);
+        }
+        skeleton = std::make_shared<TSkeleton>(str("chain"), bones);
+        // A pose: every bone turned a little about x and z.
+        for (TBone& bone : skeleton->GetBones()) {
+            bone.rotation = TVec4(0.05f, 0.0f, 0.03f, 0.998f);
+            bone.rotation.Normalize();
+            bone.translation = TVec3(bone.local.row[0].w, bone.local.row[1].w, bone.local.row[2].w);
+            bone.scale = TVec3(1.0f, 1.0f, 1.0f);
+        }
+        skeleton->UpdateWorldTransforms();
+        skinMesh = std::make_shared<TSkinMesh>(str("skin"), base, skin, bind, names);
+    }
+};
+
+// The same posing as flat arrays: matrices as 16 floats, joints and weights
+// side by side.
+struct PlainSkin
+{
+    std::vector<float> bind, skinning, normal; // 16 a bone
+    std::vector<float> positions, normals;     // 3 a vertex
+    std::vector<uint16_t> joints;              // 4 a vertex
+    std::vector<float> weights;                // 4 a vertex
+    std::vector<float> outPositions, outNormals;
+
+    explicit PlainSkin(const Rig& rig)
+    {
+        const TVertex* v = static_cast<const TMeshImpl&>(*rig.base).GetVertices();
+        for (int i = 0; i < kVertices; ++i) {
+            positions.insert(positions.end(), {v[i].x, v[i].y, v[i].z});
+            normals.insert(normals.end(), {v[i].nx, v[i].ny, v[i].nz});
+            for (int j = 0; j < 4; ++j) {
+                joints.push_back(rig.skin[size_t(i)].joints[j]);
+                weights.push_back(rig.skin[size_t(i)].weights[j]);
+            }
+        }
+        for (const TSkinMesh::TBoneMatrices& m : rig.skinMesh->GetBones()) {
+            Append(bind, m.bind);
+        }
+        skinning.resize(bind.size());
+        normal.resize(bind.size());
+        outPositions.resize(positions.size());
+        outNormals.resize(normals.size());
+    }
+
+    static void Append(std::vector<float>& out, const TMat4& m)
+    {
+        for (const TVec4& row : m.row) {
+            out.insert(out.end(), {row.x, row.y, row.z, row.w});
+        }
+    }
+
+    void Pose(const TSkeleton& skeleton)
+    {
+        const auto& bones = skeleton.GetBones();
+        for (size_t b = 0; b < bones.size(); ++b) {
+            TMat4 bindMatrix;
+            for (int r = 0; r < 4; ++r) {
+                bindMatrix.row[r] = TVec4(bind[b * 16 + size_t(r) * 4], bind[b * 16 + size_t(r) * 4 + 1],
+                                          bind[b * 16 + size_t(r) * 4 + 2], bind[b * 16 + size_t(r) * 4 + 3]);
+            }
+            const TMat4 s = bones[b].GetWorldMatrix() * bindMatrix;
+            const TMat4 n = s.Inverse().Transpose();
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    skinning[b * 16 + size_t(r * 4 + c)] = (&s.row[r].x)[c];
+                    normal[b * 16 + size_t(r * 4 + c)] = (&n.row[r].x)[c];
+                }
+            }
+        }
+        for (size_t i = 0; i < size_t(kVertices); ++i) {
+            const float* p = &positions[i * 3];
+            const float* nv = &normals[i * 3];
+            float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+            for (size_t j = 0; j < 4; ++j) {
+                const float w = weights[i * 4 + j];
+                if (w == 0.0f) {
+                    break;
+                }
+                const float* m = &skinning[size_t(joints[i * 4 + j]) * 16];
+                px += w * (m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3]);
+                py += w * (m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7]);
+                pz += w * (m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11]);
+                const float* q = &normal[size_t(joints[i * 4 + j]) * 16];
+                float ax = q[0] * nv[0] + q[1] * nv[1] + q[2] * nv[2] + q[3];
+                float ay = q[4] * nv[0] + q[5] * nv[1] + q[6] * nv[2] + q[7];
+                float az = q[8] * nv[0] + q[9] * nv[1] + q[10] * nv[2] + q[11];
+                const float length = std::sqrt(ax * ax + ay * ay + az * az);
+                if (length != 0.0f) {
+                    ax /= length;
+                    ay /= length;
+                    az /= length;
+                }
+                nx += w * ax;
+                ny += w * ay;
+                nz += w * az;
+            }
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (length != 0.0f) {
+                nx /= length;
+                ny /= length;
+                nz /= length;
+            }
+            float* out = &outPositions[i * 3];
+            out[0] = px;
+            out[1] = py;
+            out[2] = pz;
+            float* outN = &outNormals[i * 3];
+            outN[0] = nx;
+            outN[1] = ny;
+            outN[2] = nz;
+        }
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void BM_ApplySkeletonAgainstPlainLoop(benchmark::State& state)
+{
+    Rig rig;
+    PlainSkin plain(rig);
+    double skinSeconds = 0.0, plainSeconds = 0.0;
+    int64_t poses = 0;
+    for (auto _ : state) {
+        const double before = skinSeconds + plainSeconds;
+        for (int k = 0; k < 20; ++k) {
+            auto start = std::chrono::steady_clock::now();
+            rig.skinMesh->ApplySkeleton(*rig.skeleton);
+            skinSeconds += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            plain.Pose(*rig.skeleton);
+            plainSeconds += Seconds(start);
+            benchmark::DoNotOptimize(rig.skinMesh->GetVertices());
+            benchmark::DoNotOptimize(plain.outPositions.data());
+        }
+        poses += 20;
+        state.SetIterationTime(skinSeconds + plainSeconds - before);
+    }
+    // Both must have computed the same pose.
+    const TVertex& v = rig.skinMesh->GetVertices()[kVertices - 1];
+    if (std::fabs(v.x - plain.outPositions[size_t(kVertices - 1) * 3]) > 1e-3f ||
+        std::fabs(v.ny - plain.outNormals[size_t(kVertices - 1) * 3 + 1]) > 1e-3f) {
+        state.SkipWithError("the skin and the plain loop disagree");
+    }
+    state.counters["skin_us_per_pose"] = skinSeconds * 1e6 / double(poses);
+    state.counters["plain_us_per_pose"] = plainSeconds * 1e6 / double(poses);
+    state.counters["ratio"] = plainSeconds > 0.0 ? skinSeconds / plainSeconds : 0.0;
+}
+BENCHMARK(BM_ApplySkeletonAgainstPlainLoop)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+std::string MakeFileBytes()
+{
+    Rig rig;
+    QlProtoBuf::K3dFile file;
+    rig.skinMesh->WriteToSkinMessage(file.add_skins());
+    TModel::TMeshDataList entries;
+    entries.PushBack(TModel::TModelMeshData(rig.skinMesh));
+    TSkinnedModel model(str("sheet"), rig.skeleton, entries, TMat4());
+    model.WriteToMessage(*file.add_models());
+    return file.SerializeAsString();
+}
+
+void BM_K3dLoadAgainstParse(benchmark::State& state)
+{
+    TAssetManager assets;
+    const std::string bytes = MakeFileBytes();
+    RegisterMemoryFile(str("bench/sheet.k3d"), bytes.data(), unsigned(bytes.size()));
+    double loadSeconds = 0.0, parseSeconds = 0.0;
+    int64_t loads = 0;
+    bool loaded = true;
+    for (auto _ : state) {
+        const double before = loadSeconds + parseSeconds;
+        for (int k = 0; k < 5; ++k) {
+            auto start = std::chrono::steady_clock::now();
+            {
+                auto file = std::make_shared<TK3dFile>(str("bench/sheet.k3d"));
+                loaded = loaded && file->Load();
+                benchmark::DoNotOptimize(file.get());
+            }
+            loadSeconds += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            {
+                QlProtoBuf::K3dFile message;
+                loaded = loaded && message.ParseFromArray(bytes.data(), int(bytes.size()));
+                benchmark::DoNotOptimize(message.skins_size());
+            }
+            parseSeconds += Seconds(start);
+        }
+        loads += 5;
+        state.SetIterationTime(loadSeconds + parseSeconds - before);
+    }
+    RegisterMemoryFile(str("bench/sheet.k3d"), nullptr, 0);
+    if (!loaded) {
+        state.SkipWithError("the file did not load");
+    }
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["load_ms"] = loadSeconds * 1e3 / double(loads);
+    state.counters["parse_ms"] = parseSeconds * 1e3 / double(loads);
+    state.counters["ratio"] = parseSeconds > 0.0 ? loadSeconds / parseSeconds : 0.0;
+}
+BENCHMARK(BM_K3dLoadAgainstParse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,51 @@
+// ".k3d" model files: the bytes are loaded as a container; every model it
+// yields is drawn on the recording device, posed by each animation at its
+// start, middle and end.
+#include "core/assets/asset_manager.h"
+#include "core/models/container_file.h"
+#include "core/models/model.h"
+#include "core/models/skeletal_animation.h"
+#include "core/renderer/renderer_test_support.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace QL50;
+    static TAssetManager* assets = new TAssetManager();
+    (void)assets;
+    fuzz::TInputFile input("models/fuzz.k3d", data, size);
+    std::shared_ptr<TContainerFile> file = LoadContainerFile(str("models/fuzz.k3d"), true);
+    QL_FUZZ_CHECK(file != nullptr);
+    QL_FUZZ_CHECK(file->GetLoadState() != TAsset::kNotLoaded);
+    if (file->GetLoadState() == TAsset::kFailed) {
+        QL_FUZZ_CHECK(file->GetMeshes().IsEmpty() && file->GetModels().IsEmpty());
+        return 0;
+    }
+
+    TRenderer* renderer = TRenderer::CreateInstance(std::make_unique<FakeDevice>());
+    QL_FUZZ_CHECK(renderer != nullptr);
+    renderer->SetOption("initcache", "1");
+    renderer->BeginDraw();
+    renderer->Begin3d();
+    TModelList& models = file->GetModels();
+    TAnimationList& animations = file->GetAnimations();
+    for (auto model = models.Begin(); model != models.End(); ++model) {
+        TAnimationStateLinkList none;
+        (*model)->Draw((*model)->GetMeshes(), none, TMat4());
+        for (auto animation = animations.Begin(); animation != animations.End(); ++animation) {
+            const float duration = (*animation)->GetDuration();
+            for (float time : {0.0f, duration * 0.5f, duration}) {
+                TAnimationStateLinkList states;
+                states.PushBack(std::make_shared<TFixedAnimationState>(*animation, 1.0f, time));
+                (*model)->Draw((*model)->GetMeshes(), states, TMat4());
+            }
+        }
+    }
+    renderer->Flush();
+    renderer->End3d();
+    renderer->EndDraw(true);
+    TRenderer::DestroyInstance();
+    return 0;
+}
