@@ -21,6 +21,17 @@ function SampleKit.Box(name, colour, x, y, w, h, extra)
   return e
 end
 
+-- A picture cut from a drawn sheet: the w x h texels at (sx, sy) of the
+-- texture, unscaled, with its top-left corner at (x, y). Sheets leave no
+-- gap between cells, so pictures are drawn at whole pixels and scale 1:
+-- every texel lands on one pixel and no neighbour bleeds in.
+function SampleKit.Sprite(name, texture, sx, sy, x, y, w, h, extra)
+  local e = { name = name, image = { image = texture, x = x, y = y,
+              source_rectangle = { x = sx, y = sy, width = w, height = h } } }
+  for k, v in pairs(extra or {}) do e[k] = v end
+  return e
+end
+
 -- A region is a grey box; its name carries "_rg_".
 function SampleKit.Region(name, x, y, w, h) return SampleKit.Box(name, "grey", x, y, w, h) end
 

@@ -1,11 +1,15 @@
 // Draws the pictures and composes the sounds of the sample content, so that
 // every binary file under content/ (but the fonts) can be made again from
 // source:
-//   make_sample_content <content folder>
+//   make_sample_content <content folder> <art folder>
 // writes the pictures, palettes, icons, sounds and music that main() lists,
-// each below the folder of the surface or manager that loads it. The output
+// each below the folder of the surface or manager that loads it, and renders
+// every SVG source of the art folder (tools/sample_art) that
+// sample_art::Pieces() names. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
+#include "sample_art.h"
+
 #include <png.h>
 #include <vorbis/vorbisenc.h>
 
@@ -648,11 +652,27 @@ bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <content folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <content folder> <art folder>\n", argv[0]);
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const std::filesystem::path art = argv[2];
+    // The drawn pictures first: a source that does not render stops the
+    // tool, naming the file, before anything else is written.
+    for (const sample_art::Piece& piece : sample_art::Pieces()) {
+        std::string png, error;
+        if (!sample_art::RenderSvgToPng(art / piece.source, piece.width, piece.height, png, error)) {
+            std::fprintf(stderr, "make_sample_content: %s\n", error.c_str());
+            return 1;
+        }
+        const std::filesystem::path target = root / piece.target;
+        std::filesystem::create_directories(target.parent_path());
+        if (!WriteBytes(target, png)) {
+            std::fprintf(stderr, "make_sample_content: could not write %s\n", target.string().c_str());
+            return 1;
+        }
+    }
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
