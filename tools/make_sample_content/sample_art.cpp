@@ -20,6 +20,8 @@ const std::vector<Piece>& Pieces()
         // The title screen: its picture and its buttons.
         {"title.svg", "ui/menu/images/title.png", 1024, 768},
         {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
+        // The HUD: its band, buttons, bonuses and the characters' panel.
+        {"hud.svg", "hud/images/hud.png", 1024, 352},
     };
     return kPieces;
 }
