@@ -727,20 +727,12 @@ int main(int argc, char** argv)
     // The code lock's palette.
     ok = Palette().SavePng(root / "minigames/codelock/images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
-    // One flat colour per jewel kind, told apart by a probe.
-    const std::pair<const char*, Colour> jewels[] = {
-        {"red", Rgb(220, 40, 40)}, {"gren", Rgb(40, 180, 60)}, {"blue", Rgb(40, 80, 220)}, {"amber", Rgb(240, 160, 20)}};
-    for (const auto& [kind, colour] : jewels) {
-        const std::filesystem::path folder = root / "icons/jewels" / (std::string("jewels_") + kind) / "images";
-        std::filesystem::create_directories(folder);
-        ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
-    }
-    // The study's picture in the journal.
-    ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
-    // The jigsaw's palette, part and finished picture.
+    // The jewels are drawn (tools/sample_art/jewel_<kind>.svg).
+    // The study's picture in the journal is drawn (tools/sample_art/journal_study.svg).
+    // The jigsaw's palette and part (its table and finished picture are
+    // drawn: tools/sample_art/jigsaw.svg).
     ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
     ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
-    ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
     ok = NameCardIcon().SavePng(root / "icons/images/icons_pr_finamecardvic1.png") && ok;

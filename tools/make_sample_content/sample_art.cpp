@@ -22,6 +22,21 @@ const std::vector<Piece>& Pieces()
         {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
         // The HUD: its band, buttons, bonuses and the characters' panel.
         {"hud.svg", "hud/images/hud.png", 1024, 352},
+        // The journal: the open book and its tabs, and the study's sketch
+        // on its first page.
+        {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
+        {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
+        // The mini-games: the jigsaw's table and finished picture, the code
+        // lock's door, keys and lamps.
+        {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+        {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
+        // Spot the difference: the picture both sides show and what differs.
+        {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
+        // The jewel board's four kinds of jewel.
+        {"jewel_red.svg", "icons/jewels/jewels_red/images/red.png", 48, 48},
+        {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
+        {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
+        {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
     };
     return kPieces;
 }
