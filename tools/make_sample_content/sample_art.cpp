@@ -37,6 +37,16 @@ const std::vector<Piece>& Pieces()
         {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
         {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
         {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
+        // The yes/no questions' paper and buttons, in each question's root;
+        // the pause menu's board and buttons.
+        {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
+        {"question.svg", "dialog/kinds/game_reset/images/question.png", 512, 256},
+        {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
+        {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
+        {"pause.svg", "ui/pause/images/pause.png", 640, 400},
+        // The inventory's icons: the mended key, the name card.
+        {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
+        {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
     };
     return kPieces;
 }
