@@ -47,6 +47,8 @@ const std::vector<Piece>& Pieces()
         {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
         {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
         {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
+        // The box's inside and the gem, close up.
+        {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
         // The title screen: its picture and its buttons.
         {"title.svg", "ui/menu/images/title.png", 1024, 768},
         {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
