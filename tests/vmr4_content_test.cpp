@@ -2202,7 +2202,10 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.listed, (std::vector<std::string>{"list_cup", "list_quill"}));
-    EXPECT_TRUE(IsNear(seen.hudBand, 139, 69, 19)) << "the HUD's brown band is drawn";
+    // The band is drawn wood: a dark warm brown, red over green over blue.
+    EXPECT_TRUE(seen.hudBand.r > seen.hudBand.g && seen.hudBand.g > seen.hudBand.b && seen.hudBand.r >= 50 &&
+                seen.hudBand.r <= 160)
+        << "the HUD's wooden band is drawn: " << seen.hudBand.r << "," << seen.hudBand.g << "," << seen.hudBand.b;
     EXPECT_EQ(seen.cupStatus, 1) << "the cup's line shows as found";
     EXPECT_EQ(seen.score, "Score: 500");
     EXPECT_EQ(seen.stars, 12u);

@@ -101,6 +101,101 @@ bool BoardAwaitsThePlayer()
 // Every dialog kind the game's code can open has its content in the sample,
 // and each builds from it; a content folder taken away stops the game at its
 // start with a line that names the folder.
+// The study is a drawn room, not a handful of boxes: the frame holds many
+// colours; each object to find is drawn at its click point (hiding its set
+// changes the pixel there) and has at least three look-alikes drawn in the
+// room (hiding each changes its place).
+TEST_F(SampleContent, TheStudyIsADrawnRoomItsObjectsHiddenAmongLookAlikes)
+{
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Object
+    {
+        const char* set;
+        int x, y;
+        Pixel shown{}, hidden{};
+    };
+    std::vector<Object> objects = {{"ho_study_pr_cup", 232, 332},    {"ho_study_pr_quill", 632, 452},
+                                   {"ho_study_pr_book", 382, 532},   {"ho_study_pr_candle", 812, 332},
+                                   {"ho_study_pr_key_a", 144, 584},  {"ho_study_pr_key_b", 904, 584}};
+    struct Decoy
+    {
+        std::string set;
+        QL50::TRect box;
+        int changed = 0;
+    };
+    std::vector<Decoy> decoys;
+    std::map<std::string, int> decoysOf;
+    Frame shown, hidden;
+    size_t colours = 0;
+    int shownFrame = -1;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || !hidden.Empty())
+            return;
+        auto* scene = dynamic_cast<game::VisualItemSurface*>(
+            sequence->GetContainer()->GetSurfaceByType(game::ContainerSlot::kMain, false).get());
+        if (shownFrame < 0) {
+            if (scene == nullptr || !StudyShown(*sequence))
+                return;
+            shownFrame = frame;
+            shown = Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+            std::set<uint32_t> seen;
+            for (int y = 0; y < 668; ++y)
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    const Pixel p = shown.At(x, y);
+                    seen.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b));
+                }
+            colours = seen.size();
+            for (Object& o : objects) {
+                o.shown = shown.At(o.x, o.y);
+                if (game::VisualItemSet* set = scene->GetItemManager()->GetSet(o.set, false))
+                    set->SetEnabled(false);
+            }
+            const std::string prefix = "ho_study_ef_decoy_";
+            for (const auto& [name, set] : scene->GetItemManager()->GetSets()) {
+                const std::string text = name.c_str();
+                if (text.compare(0, prefix.size(), prefix) != 0 || set == nullptr || !set->IsEnabled())
+                    continue;
+                std::string kind = text.substr(prefix.size());
+                while (!kind.empty() && std::isdigit(static_cast<unsigned char>(kind.back())))
+                    kind.pop_back();
+                ++decoysOf[kind];
+                decoys.push_back({text, set->GetBounds()});
+                set->SetEnabled(false);
+            }
+            return;
+        }
+        hidden = Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+        for (Object& o : objects)
+            o.hidden = hidden.At(o.x, o.y);
+        for (Decoy& d : decoys)
+            for (int y = std::max(0, int(d.box.top)); y < std::min(668, int(d.box.bottom)); ++y)
+                for (int x = std::max(0, int(d.box.left)); x < std::min(kScreenWidth, int(d.box.right)); ++x) {
+                    const Pixel a = shown.At(x, y), b = hidden.At(x, y);
+                    d.changed += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+                }
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ho_study"), 0);
+    ASSERT_GT(shownFrame, 0) << Log();
+    ASSERT_FALSE(hidden.Empty());
+    EXPECT_GT(colours, 64u) << "a drawn room, not a handful of flat colours";
+    for (const Object& o : objects) {
+        SCOPED_TRACE(o.set);
+        EXPECT_TRUE(o.shown.r != o.hidden.r || o.shown.g != o.hidden.g || o.shown.b != o.hidden.b)
+            << "the object is drawn at its click point";
+    }
+    for (const char* kind : {"cup", "quill", "book", "candle", "key"})
+        EXPECT_GE(decoysOf[kind], 3) << kind << ": look-alikes to search among";
+    for (const Decoy& d : decoys) {
+        SCOPED_TRACE(d.set);
+        const int area = int((d.box.right - d.box.left) * (d.box.bottom - d.box.top));
+        EXPECT_GT(d.changed, area / 10) << "the look-alike is drawn in the room";
+    }
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 TEST_F(SampleContent, EveryDialogKindTheGameOpensIsInTheSampleAndAMissingOneStopsTheStart)
 {
     for (const game::DialogueKind& kind : game::GetDialogueKinds())

@@ -17,5 +17,5 @@ cd "$(dirname "$0")/.."
 dir=${CONTENT_BUILD_DIR:-build/content}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVMR4_TESTS=OFF -DVMR4_BENCHMARKS=OFF >/dev/null
 cmake --build "$dir" --target make_sample_content make_sample_models >/dev/null
-"$dir"/tools/make_sample_content/make_sample_content content
+"$dir"/tools/make_sample_content/make_sample_content content tools/sample_art
 "$dir"/tools/make_sample_models/make_sample_models content

@@ -3,7 +3,8 @@
 # fonts (fonts-dejavu-core), with the converter built in build/fonts (or
 # $FONT_BUILD_DIR), and copies the fonts' licence notice beside them.
 #   default.mvec  the default font file of the engine's text
-#   bold.mvec     a heavier face for titles and buttons
+#   bold.mvec     a heavier face for buttons
+#   serif.mvec    DejaVu Serif, the face of headings and the game's title
 set -eu
 cd "$(dirname "$0")/.."
 dejavu=/usr/share/fonts/truetype/dejavu
@@ -13,9 +14,10 @@ cmake --build "$dir" --target ttf_to_mvec >/dev/null
 mkdir -p content/fonts
 "$dir"/tools/ttf_to_mvec/ttf_to_mvec "$dejavu/DejaVuSans.ttf" content/fonts/default.mvec
 "$dir"/tools/ttf_to_mvec/ttf_to_mvec "$dejavu/DejaVuSans-Bold.ttf" content/fonts/bold.mvec
+"$dir"/tools/ttf_to_mvec/ttf_to_mvec "$dejavu/DejaVuSerif.ttf" content/fonts/serif.mvec
 {
-    echo "default.mvec and bold.mvec are converted from the DejaVu Sans and DejaVu Sans Bold"
-    echo "fonts (renamed as their licence asks of modified fonts), and so is the font built"
+    echo "default.mvec, bold.mvec and serif.mvec are converted from the DejaVu Sans, DejaVu Sans"
+    echo "Bold and DejaVu Serif fonts (renamed as their licence asks of modified fonts), and so is the font built"
     echo "into the program. The fonts' licence notice follows."
     echo
     sed -n '/^Files: \*/,/^Files: debian/p' /usr/share/doc/fonts-dejavu-core/copyright | sed '$d'

@@ -24,6 +24,9 @@ libgtest-dev libgmock-dev libbenchmark-dev
 # The particle benchmark measures the same effect in another engine's
 # particle system (bench/love_particles) for its comparison.
 PACKAGES="$PACKAGES love"
+# The sample content's drawn pictures are rendered from SVG by the content
+# tool (tools/make_sample_content) through librsvg.
+PACKAGES="$PACKAGES librsvg2-dev"
 # Tests that need a real X window start their own server.
 PACKAGES="$PACKAGES xvfb"
 # The movie host plays movies in a web view (GTK 3, WebKitGTK); its tests

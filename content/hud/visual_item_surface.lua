@@ -1,30 +1,30 @@
--- The HUD: a brown band along the bottom with the pause and menu buttons,
+-- The HUD: a wooden band along the bottom with the pause and menu buttons,
 -- the hidden-object list, the inventory bar's slots and arrows, the journal
 -- and hint buttons; the counters along the top; the mini-game buttons top
 -- left; the character buttons over the band's right end; the bonus buttons
--- top right. Every picture is cut from the palette (normal grey, pressed
--- dark, hover light, disabled black). Small unseen holders carry the
--- animations that drive no picture of their own.
+-- top right. The pictures are cut from hud.png (tools/sample_art/hud.svg):
+-- wooden faces with a brass rim, normal, pressed (sunk), hover (lit) and
+-- disabled (grey); regions and the unseen holders of the animations that
+-- drive no picture of their own are palette boxes.
 local K = SampleKit
+local function Cut(name, sx, sy, x, y, w, h) return K.Sprite(name, "hud.png", sx, sy, x, y, w, h) end
 
 local items = {
-  K.Box("hud_ef_band", "brown", 0, 668, 1024, 100),
-  -- The list's names are gold: a black back under them reads better than
-  -- the band's brown.
-  K.Box("hud_ef_listback", "black", 100, 676, 400, 84),
+  Cut("hud_ef_band", 0, 0, 0, 668, 1024, 100),
 }
 
--- A button's four looks at one place.
-local function Looks(base, x, y, w, h, disabled)
-  items[#items + 1] = K.Box(base, "grey", x, y, w, h)
-  items[#items + 1] = K.Box(base .. "cl", "dark", x, y, w, h)
-  items[#items + 1] = K.Box(base .. "mo", "light", x, y, w, h)
-  if disabled then items[#items + 1] = K.Box(base .. disabled, "black", x, y, w, h) end
+-- A button's looks at one place: cells of the sheet side by side, normal,
+-- pressed, hover and, when it has one, disabled.
+local function Looks(base, sx, sy, step, x, y, w, h, disabled)
+  items[#items + 1] = Cut(base, sx, sy, x, y, w, h)
+  items[#items + 1] = Cut(base .. "cl", sx + step, sy, x, y, w, h)
+  items[#items + 1] = Cut(base .. "mo", sx + 2 * step, sy, x, y, w, h)
+  if disabled then items[#items + 1] = Cut(base .. disabled, sx + 3 * step, sy, x, y, w, h) end
 end
 
 for _, b in ipairs({ { "pause", 16, 684 }, { "menu", 16, 724 }, { "reset", 16, 16 }, { "skip", 96, 16 },
                      { "back", 176, 16 } }) do
-  Looks("hud_pr_" .. b[1], b[2], b[3], 72, 32)
+  Looks("hud_pr_" .. b[1], 0, 104, 80, b[2], b[3], 72, 32)
 end
 
 items[#items + 1] = K.Region("hud_rg_hocontainer", 100, 676, 400, 84)
@@ -33,23 +33,22 @@ for i = 1, 3 do
 end
 items[#items + 1] = K.Region("hud_rg_inventoryshowregion", 528, 676, 240, 84)
 items[#items + 1] = K.Region("hud_rg_inventoryhideregion", 504, 668, 292, 100)
-Looks("hud_pr_inventoryarrowleft", 508, 700, 20, 40, "disabled")
-items[#items + 1] = K.Box("hud_ef_inventoryarrowleftbg", "dark", 506, 698, 24, 44)
-Looks("hud_pr_inventoryarrowright", 772, 700, 20, 40, "disabled")
-items[#items + 1] = K.Box("hud_ef_inventoryarrowrightbg", "dark", 770, 698, 24, 44)
+Looks("hud_pr_inventoryarrowleft", 240, 104, 24, 508, 700, 20, 40, "disabled")
+items[#items + 1] = Cut("hud_ef_inventoryarrowleftbg", 506, 30, 506, 698, 24, 44)
+Looks("hud_pr_inventoryarrowright", 336, 104, 24, 772, 700, 20, 40, "disabled")
+items[#items + 1] = Cut("hud_ef_inventoryarrowrightbg", 770, 30, 770, 698, 24, 44)
 
-items[#items + 1] = K.Box("hud_pr_journalclosedna", "teal", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalclosedcl", "dark", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalclosedmo", "light", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalcloseddisabled", "black", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalopenedna", "cyan", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalopenedcl", "dark", 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalopenedmo", "light", 848, 684, 72, 72)
+for i, look in ipairs({ "na", "cl", "mo", "disabled" }) do
+  items[#items + 1] = Cut("hud_pr_journalclosed" .. look, 76 * (i - 1), 148, 848, 684, 72, 72)
+end
+items[#items + 1] = Cut("hud_pr_journalopenedna", 304, 148, 848, 684, 72, 72)
+items[#items + 1] = Cut("hud_pr_journalopenedcl", 380, 148, 848, 684, 72, 72)
+items[#items + 1] = Cut("hud_pr_journalopenedmo", 456, 148, 848, 684, 72, 72)
 items[#items + 1] = K.Box("hud_pr_journalanim", "white", 874, 662, 4, 4)
 
-items[#items + 1] = K.Box("hud_pr_hintbg", "navy", 932, 680, 80, 80)
-items[#items + 1] = K.Box("hud_pr_hintbgshade", "dark", 934, 682, 76, 76)
-Looks("hud_pr_hint", 936, 684, 72, 72, "disabled")
+items[#items + 1] = Cut("hud_pr_hintbg", 840, 148, 932, 680, 80, 80)
+items[#items + 1] = Cut("hud_pr_hintbgshade", 924, 150, 934, 682, 76, 76)
+Looks("hud_pr_hint", 532, 148, 76, 936, 684, 72, 72, "disabled")
 items[#items + 1] = K.Box("hud_ef_hintmask", "blue", 936, 684, 72, 72)
 
 items[#items + 1] = K.Region("hud_rg_txtscorevalue", 412, 8, 200, 28)
@@ -64,9 +63,9 @@ for i = 1, 3 do
   items[#items + 1] = K.Box("hud_pr_gcoin" .. i, "yellow", 740 + 20 * i, 40, 16, 16)
 end
 
-items[#items + 1] = K.Box("hud_pr_charactersbg", "dark", 848, 608, 160, 56)
+items[#items + 1] = Cut("hud_pr_charactersbg", 0, 292, 848, 608, 160, 56)
 for i, name in ipairs({ "roland", "edith", "silas" }) do
-  items[#items + 1] = K.Box("hud_pr_character" .. name, "pink", 800 + 52 * i, 612, 48, 48)
+  items[#items + 1] = Cut("hud_pr_character" .. name, 112 + 52 * i, 292, 800 + 52 * i, 612, 48, 48)
 end
 items[#items + 1] = K.Box("hud_ef_charactermaskdisabled", "black", 852, 612, 48, 48)
 items[#items + 1] = K.Box("hud_ef_charactermaskhovered", "white", 852, 612, 48, 48)
@@ -74,8 +73,8 @@ items[#items + 1] = K.Box("hud_ef_charactermaskclicked", "dark", 852, 612, 48, 4
 
 for n = 1, 4 do
   local x = 784 + 60 * (n - 1)
-  Looks("hud_pr_jbbonus" .. n, x, 8, 56, 56)
-  items[#items + 1] = K.Box("hud_pr_jbbonus" .. n .. "grayed", "black", x, 8, 56, 56)
+  Looks("hud_pr_jbbonus" .. n, 240 * (n - 1), 232, 60, x, 8, 56, 56)
+  items[#items + 1] = Cut("hud_pr_jbbonus" .. n .. "grayed", 240 * (n - 1) + 180, 232, x, 8, 56, 56)
 end
 
 for i = 0, 2 do
@@ -135,7 +134,7 @@ local slots = { "hud_rg_caseslot1", "hud_rg_caseslot2", "hud_rg_caseslot3" }
 local pickers = { "hud_rg_journalballoonuser0", "hud_rg_journalballoonuser1", "hud_rg_journalballoonuser2" }
 
 return {
-  surface_items = K.Items(items),
+  surface_items = K.Items(items, { { image = "hud.png", width = 1024, height = 352 } }),
   surface_texts = { Items = texts },
   surface_items_animations = {
     Timeline("hud_ef_badclick", "BadClickEffect", 600, { { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 600, x = 0 } }),

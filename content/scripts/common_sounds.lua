@@ -2,7 +2,8 @@
 -- the window script (and again for every voice-over it plays). The file
 -- returns its table: a file that only set a global would hand back nil.
 -- Names are case-sensitive, and every file listed must exist.
-local S = { click = "sounds/click.ogg", chime = "sounds/chime.ogg", hum = "sounds/hum_loop.ogg" }
+local S = { click = "sounds/click.ogg", chime = "sounds/chime.ogg", hum = "sounds/hum_loop.ogg",
+            page = "sounds/page.ogg", thud = "sounds/thud.ogg" }
 
 return {
   music_lists = {
@@ -38,7 +39,7 @@ return {
     coins_converted = { S.chime },
     time_tock = { S.click },
     inv_out = { S.click },
-    diary_click = { S.click },
+    diary_click = { S.page },
     jb_upgrades_loop = { S.hum },
     menu_mouse_over = { S.click },
     requester_appear = { S.chime },
@@ -72,7 +73,7 @@ return {
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
     -- A click on nothing: the scene's empty spots, and the puzzles'.
-    empty_click2 = { S.click },
+    empty_click2 = { S.thud },
   },
   reward_sounds = {},
   -- A guide's text label is the name of its voice-over.

@@ -21,6 +21,17 @@ function SampleKit.Box(name, colour, x, y, w, h, extra)
   return e
 end
 
+-- A picture cut from a drawn sheet: the w x h texels at (sx, sy) of the
+-- texture, unscaled, with its top-left corner at (x, y). Sheets leave no
+-- gap between cells, so pictures are drawn at whole pixels and scale 1:
+-- every texel lands on one pixel and no neighbour bleeds in.
+function SampleKit.Sprite(name, texture, sx, sy, x, y, w, h, extra)
+  local e = { name = name, image = { image = texture, x = x, y = y,
+              source_rectangle = { x = sx, y = sy, width = w, height = h } } }
+  for k, v in pairs(extra or {}) do e[k] = v end
+  return e
+end
+
 -- A region is a grey box; its name carries "_rg_".
 function SampleKit.Region(name, x, y, w, h) return SampleKit.Box(name, "grey", x, y, w, h) end
 
@@ -46,21 +57,25 @@ function SampleKit.HalfPattern(animName, sets, ms, kind)
            { time = ms, x = 0, name = "hidden" } }
 end
 
--- A question dialog's data (400 x 200 panel with its screen-ID swatch,
--- the question's region, "Yes" and "No" buttons: normal grey, pressed dark,
--- hover light), its set names beginning with the prefix.
+-- A question dialog's data (a 400 x 200 sheet of paper in a wooden frame
+-- with its screen-ID swatch, the question's region, "Yes" and "No" as
+-- wooden plaques: normal, pressed, lit; drawn in the root's question.png,
+-- tools/sample_art/question.svg), its set names beginning with the prefix.
 function SampleKit.Question(prefix, swatch, question)
   local K, p = SampleKit, prefix
-  local items = { K.Box(p .. "_ef_panel", "dark", 0, 0, 400, 200), K.Box(p .. "_ef_swatch", swatch, 0, 0, 16, 16),
+  local items = { K.Sprite(p .. "_ef_panel", "question.png", 0, 0, 0, 0, 400, 200),
+                  K.Box(p .. "_ef_swatch", swatch, 0, 0, 16, 16),
                   K.Region(p .. "_rg_text", 20, 20, 360, 80) }
   for _, b in ipairs({ { "yes", 60 }, { "no", 220 } }) do
     local name = p .. "_pr_" .. b[1] .. "button"
-    items[#items + 1] = K.Box(name, "grey", b[2], 120, 120, 50)
-    items[#items + 1] = K.Box(name .. "cl", "dark", b[2], 120, 120, 50)
-    items[#items + 1] = K.Box(name .. "mo", "light", b[2], 120, 120, 50)
+    items[#items + 1] = K.Sprite(name, "question.png", 0, 204, b[2], 120, 120, 50)
+    items[#items + 1] = K.Sprite(name .. "cl", "question.png", 124, 204, b[2], 120, 120, 50)
+    items[#items + 1] = K.Sprite(name .. "mo", "question.png", 248, 204, b[2], 120, 120, 50)
   end
-  return { content_items = K.Items(items), content_texts = { Items = {
-    K.Text("txtContent", question, 20, 20, 360, 80),
+  local ink = { 0.24, 0.14, 0.08, 1 }
+  return { content_items = K.Items(items, { { image = "question.png", width = 512, height = 256 } }),
+           content_texts = { Items = {
+    K.Text("txtContent", question, 20, 20, 360, 80, ink),
     K.Text("txtYes", "sample@txt@yes", 60, 120, 120, 50),
     K.Text("txtNo", "sample@txt@no", 220, 120, 120, 50),
   } } }

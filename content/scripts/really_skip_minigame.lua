@@ -7,7 +7,7 @@ MakeDialog {
     AnimatedWindow { name = "really_skip_panel", x = 362, y = 284, w = 300, h = 200,
       Bitmap { name = "bg", x = 0, y = 0, w = 300, h = 200, image = "gui/really_exit/images/panel.png" },
       Text { name = "question", x = 20, y = 20, w = 260, h = 70, label = "sample@txt@really_skip",
-             font = { "fonts/bold.mvec", 22, { 1, 1, 1, 1 } } },
+             font = { "fonts/serif.mvec", 22, { 1, 1, 1, 1 } } },
       Button { name = "yes", x = 30, y = 120, w = 100, h = 50, graphics = Face("yes"),
                command = function() SkipCurrentTopMinigame(); StartFadeout() end,
                Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes",

@@ -1,11 +1,15 @@
 // Draws the pictures and composes the sounds of the sample content, so that
 // every binary file under content/ (but the fonts) can be made again from
 // source:
-//   make_sample_content <content folder>
+//   make_sample_content <content folder> <art folder>
 // writes the pictures, palettes, icons, sounds and music that main() lists,
-// each below the folder of the surface or manager that loads it. The output
+// each below the folder of the surface or manager that loads it, and renders
+// every SVG source of the art folder (tools/sample_art) that
+// sample_art::Pieces() names. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
+#include "sample_art.h"
+
 #include <png.h>
 #include <vorbis/vorbisenc.h>
 
@@ -174,34 +178,6 @@ Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
-    return picture;
-}
-
-// A key on transparent ground, 64 x 64: a ring for the bow, a shaft and two
-// teeth.
-Picture KeyIcon()
-{
-    Picture picture(64, 64);
-    const Colour brass = Rgb(214, 170, 60);
-    picture.Fill([](double x, double y) { return InDisc(x, y, 18, 32, 13) && !InDisc(x, y, 18, 32, 6); },
-                 [&](double, double) { return brass; });
-    picture.Fill([](double x, double y) { return x >= 30 && x < 58 && y >= 29 && y < 35; },
-                 [&](double, double) { return brass; });
-    picture.Fill([](double x, double y) { return y >= 35 && y < 44 && ((x >= 46 && x < 50) || (x >= 53 && x < 58)); },
-                 [&](double, double) { return brass; });
-    return picture;
-}
-
-// A name card, 64 x 64: a pale card with a head and shoulders.
-Picture NameCardIcon()
-{
-    Picture picture(64, 64);
-    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 4, 4, 60, 60, 6); },
-                 [](double, double) { return Rgb(226, 214, 186); });
-    picture.Fill([](double x, double y) { return InDisc(x, y, 32, 24, 10); },
-                 [](double, double) { return Rgb(70, 60, 54); });
-    picture.Fill([](double x, double y) { return InRoundedRect(x, y, 16, 38, 48, 60, 8); },
-                 [](double, double) { return Rgb(70, 60, 54); });
     return picture;
 }
 
@@ -523,6 +499,48 @@ std::vector<float> VoiceLamp()
     return samples;
 }
 
+// A page turned: a breath of paper noise, 0.35 seconds, that swells and
+// fades while its band slides down, as a sheet's edge sweeps past. The noise
+// comes from a fixed linear congruential sequence, so the file is the same
+// every time.
+std::vector<float> PageTurn()
+{
+    constexpr int kRate = 22050;
+    constexpr double kLength = 0.35;
+    std::vector<float> samples(size_t(kRate * kLength), 0.0f);
+    uint32_t seed = 0x5eed1234u;
+    double low = 0.0, band = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = double(seed >> 8) / double(1u << 24) * 2.0 - 1.0;
+        // Two one-pole filters: their difference keeps a band whose top
+        // falls from about 4 kHz to 1 kHz.
+        const double top = 0.65 - 0.45 * (t / kLength);
+        low += top * (noise - low);
+        band += 0.08 * (low - band);
+        const double envelope = std::sin(kPi * t / kLength) * (1.0 - 0.5 * t / kLength);
+        samples[i] = float(0.9 * envelope * (low - band));
+    }
+    return samples;
+}
+
+// A dull thud, 0.2 seconds: 110 Hz with its octave, falling quickly, for a
+// click that does nothing.
+std::vector<float> Thud()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> samples(size_t(kRate * 0.2), 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double attack = std::min(1.0, t / 0.004);
+        const double frequency = 110.0 * (1.0 - 0.2 * t / 0.2);
+        samples[i] = float(0.6 * attack * std::exp(-t * 22.0) *
+                           (std::sin(2 * kPi * frequency * t) + 0.3 * std::sin(4 * kPi * frequency * t)));
+    }
+    return samples;
+}
+
 // A soft two-second room tone that loops without a click: low hum partials
 // whose periods divide the length.
 std::vector<float> AmbienceLoop()
@@ -648,11 +666,27 @@ bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <content folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <content folder> <art folder>\n", argv[0]);
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const std::filesystem::path art = argv[2];
+    // The drawn pictures first: a source that does not render stops the
+    // tool, naming the file, before anything else is written.
+    for (const sample_art::Piece& piece : sample_art::Pieces()) {
+        std::string png, error;
+        if (!sample_art::RenderSvgToPng(art / piece.source, piece.width, piece.height, png, error)) {
+            std::fprintf(stderr, "make_sample_content: %s\n", error.c_str());
+            return 1;
+        }
+        const std::filesystem::path target = root / piece.target;
+        std::filesystem::create_directories(target.parent_path());
+        if (!WriteBytes(target, png)) {
+            std::fprintf(stderr, "make_sample_content: could not write %s\n", target.string().c_str());
+            return 1;
+        }
+    }
     for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
                                "dev/overlay/images", "gui/controls/checkbox/images",
                                "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
@@ -687,6 +721,8 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "music/menu.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/ambience_loop.ogg", EncodeOgg(22050, AmbienceLoop(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/hum_loop.ogg", EncodeOgg(22050, HumLoop(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/page.ogg", EncodeOgg(22050, PageTurn(), 0.1f)) && ok;
+    ok = WriteBytes(root / "sounds/thud.ogg", EncodeOgg(22050, Thud(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/study.ogg", EncodeOgg(22050, StudyChord(), 0.1f)) && ok;
     ok = WriteBytes(root / "particles/interesting_zoomin.lua",
                     InterestingParticles("An open way into a close-up", "star2.png", 12, 0.8)) && ok;
@@ -707,23 +743,14 @@ int main(int argc, char** argv)
     // The code lock's palette.
     ok = Palette().SavePng(root / "minigames/codelock/images/palette.png") && ok;
     ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
-    // One flat colour per jewel kind, told apart by a probe.
-    const std::pair<const char*, Colour> jewels[] = {
-        {"red", Rgb(220, 40, 40)}, {"gren", Rgb(40, 180, 60)}, {"blue", Rgb(40, 80, 220)}, {"amber", Rgb(240, 160, 20)}};
-    for (const auto& [kind, colour] : jewels) {
-        const std::filesystem::path folder = root / "icons/jewels" / (std::string("jewels_") + kind) / "images";
-        std::filesystem::create_directories(folder);
-        ok = Flat(48, 48, colour).SavePng(folder / (std::string(kind) + ".png")) && ok;
-    }
-    // The study's picture in the journal.
-    ok = Flat(160, 120, Rgb(30, 160, 90)).SavePng(root / "gui/journal_images/images/journal_images_pr_study.png") && ok;
-    // The jigsaw's palette, part and finished picture.
+    // The jewels are drawn (tools/sample_art/jewel_<kind>.svg).
+    // The study's picture in the journal is drawn (tools/sample_art/journal_study.svg).
+    // The jigsaw's palette and part (its table and finished picture are
+    // drawn: tools/sample_art/jigsaw.svg).
     ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
     ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
-    ok = Flat(128, 128, Rgb(40, 170, 60)).SavePng(root / "minigames/jigsaw/images/done.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
-    ok = KeyIcon().SavePng(root / "icons/images/icons_pr_inv_key.png") && ok;
-    ok = NameCardIcon().SavePng(root / "icons/images/icons_pr_finamecardvic1.png") && ok;
+    // The inventory icons are drawn (tools/sample_art/icon_*.svg).
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
     // The guides' balloon parts.
     std::filesystem::create_directories(root / "gui/balloons/images");

@@ -15,7 +15,11 @@ SIZES = {
     balloon_font = 16,
 }
 
+-- Headings are set in DejaVu Serif, everything else in DejaVu Sans.
+HEADINGS = { journal_title_char1 = true, journal_title_char1_index = true }
+
 function GetFontFamily(style)
+    if HEADINGS[style] then return "fonts/serif.mvec" end
     return "fonts/default.mvec"
 end
 

@@ -1,0 +1,35 @@
+// The sample's drawn pictures: hand-written SVG sources under
+// tools/sample_art/, rendered through librsvg into PNG files whose bytes
+// depend on nothing but the source and the libraries' versions.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sample_art {
+
+// One drawn picture: its source under the art folder, the file it becomes
+// below the content folder, and the size the content expects of it.
+struct Piece
+{
+    const char* source;
+    const char* target;
+    int width;
+    int height;
+};
+
+// Every drawn picture of the sample, in the order the tool makes them.
+const std::vector<Piece>& Pieces();
+
+// Renders the SVG file at width x height into PNG bytes (8-bit RGBA, straight
+// alpha). A file that does not parse, renders at another size or does not
+// render gives false and a message naming the file.
+bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
+                    std::string& error);
+
+// Encodes straight-alpha RGBA rows as a PNG at the highest compression.
+bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::string& png);
+
+} // namespace sample_art

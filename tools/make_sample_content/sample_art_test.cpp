@@ -1,0 +1,136 @@
+// The drawn pictures: every SVG source renders, the same bytes each time and
+// the bytes committed under content/; every texture a content script names
+// is a picture of the size the script gives it.
+#include "sample_art.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
+namespace {
+
+const std::filesystem::path kArt = SAMPLE_ART_DIR;
+const std::filesystem::path kContent = SAMPLE_CONTENT_DIR;
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The width and height in a PNG's header, or 0 x 0 for anything else.
+std::pair<int, int> PngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto word = [&](size_t at) {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+TEST(SampleArt, EverySourceRendersToTheSameBytesTwiceAndToTheCommittedPicture)
+{
+    std::set<std::string> named;
+    for (const sample_art::Piece& piece : sample_art::Pieces()) {
+        SCOPED_TRACE(piece.source);
+        named.insert(piece.source);
+        std::string first, second, error;
+        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, first, error))
+            << error;
+        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, second, error))
+            << error;
+        EXPECT_EQ(first, second) << "rendering twice gives the same bytes";
+        EXPECT_EQ(PngSize(first), std::make_pair(piece.width, piece.height));
+        EXPECT_TRUE(first == ReadFile(kContent / piece.target))
+            << piece.target << " is not what tools/make_sample_content.sh makes of " << piece.source;
+    }
+    // A source the tool does not render would be a picture nobody can make.
+    for (const auto& entry : std::filesystem::directory_iterator(kArt)) {
+        if (entry.path().extension() == ".svg") {
+            EXPECT_EQ(named.count(entry.path().filename().string()), 1u)
+                << entry.path().filename() << " is rendered by no entry of sample_art::Pieces()";
+        }
+    }
+}
+
+TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sample_art_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        const char* file;
+        const char* text;
+        int width, height;
+        const char* why;
+    } cases[] = {
+        {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect", 8, 8, "not XML"},
+        {"empty.svg", "", 8, 8, "empty"},
+        {"sized.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='8'/>", 8, 8, "other size"},
+        {"missing.svg", nullptr, 8, 8, "no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::filesystem::path path = folder / c.file;
+        if (c.text != nullptr)
+            std::ofstream(path, std::ios::binary) << c.text;
+        std::string png = "left over", error;
+        EXPECT_FALSE(sample_art::RenderSvgToPng(path, c.width, c.height, png, error));
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_TRUE(png.empty());
+    }
+    std::string png, error;
+    std::ofstream(folder / "fine.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='4'>"
+                                          "<rect width='8' height='4' fill='#dc2828'/></svg>";
+    EXPECT_TRUE(sample_art::RenderSvgToPng(folder / "fine.svg", 8, 4, png, error)) << error;
+    EXPECT_EQ(PngSize(png), std::make_pair(8, 4));
+    std::filesystem::remove_all(folder);
+}
+
+// Texture entries are "{ image = "<name>.png", width = W, height = H }": the
+// picture lies in the images folder beside the script, or in the folder the
+// script names with a "directory" key.
+TEST(SampleArt, EveryTextureTheContentNamesExistsAtItsSize)
+{
+    const std::regex texture(R"re(image\s*=\s*"([^"]+\.png)"\s*,\s*width\s*=\s*(\d+)\s*,\s*height\s*=\s*(\d+))re");
+    const std::regex directory(R"re(directory\s*=\s*"([^"]+)")re");
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kContent)) {
+        if (entry.path().extension() != ".lua")
+            continue;
+        const std::string script = ReadFile(entry.path());
+        std::vector<std::filesystem::path> folders = {entry.path().parent_path() / "images"};
+        for (std::sregex_iterator d(script.begin(), script.end(), directory), end; d != end; ++d)
+            folders.push_back(kContent / (*d)[1].str());
+        for (std::sregex_iterator t(script.begin(), script.end(), texture), end; t != end; ++t) {
+            const std::string name = (*t)[1].str();
+            SCOPED_TRACE(entry.path().lexically_relative(kContent).string() + ": " + name);
+            const std::pair<int, int> expected(std::stoi((*t)[2].str()), std::stoi((*t)[3].str()));
+            std::vector<std::filesystem::path> files;
+            for (const auto& folder : folders)
+                if (std::filesystem::exists(folder / name)) {
+                    files.push_back(folder / name);
+                    break;
+                }
+            // The kit's palette texture is cut by every root from its own
+            // images folder: each copy must have the kit's size.
+            if (files.empty() && entry.path().filename() == "kit.lua")
+                for (const auto& any : std::filesystem::recursive_directory_iterator(kContent))
+                    if (any.path().filename() == name)
+                        files.push_back(any.path());
+            ASSERT_FALSE(files.empty()) << "no such picture";
+            for (const auto& file : files)
+                EXPECT_EQ(PngSize(ReadFile(file)), expected) << file;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10) << "the scripts' texture entries were found";
+}
+
+} // namespace
