@@ -29,6 +29,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "ql_log_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
+        // Lines that other cases in this program logged before any path
+        // would otherwise be held for the first log and open this case's.
+        SetLogPath(nullptr);
     }
     void TearDown() override
     {

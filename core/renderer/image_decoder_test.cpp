@@ -279,10 +279,17 @@ TEST_F(ImageFiles, PngWhoseSizeItsDataCannotHoldIsRefusedBeforeAllocating)
         bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     Put("user/bomb.png", bytes);
 
-    AllocationWatch watch;
-    EXPECT_FALSE(LoadPng("user:bomb.png").ok);
-    EXPECT_LT(watch.Largest(), size_t{1} << 20) << "nothing near the image's 1 GiB";
-    EXPECT_LT(watch.Seconds(), 2.0);
+    SetLogPath(Game("log").c_str());
+    {
+        AllocationWatch watch;
+        EXPECT_FALSE(LoadPng("user:bomb.png").ok);
+        EXPECT_LT(watch.Largest(), size_t{1} << 20) << "nothing near the image's 1 GiB";
+        EXPECT_LT(watch.Seconds(), 2.0);
+    }
+    SetLogPath(nullptr);
+    EXPECT_NE(Bytes("log/logfile.txt").find("PNG user:bomb.png declares 16384 x 16384 pixels in " +
+                                            std::to_string(bytes.size()) + " bytes: refused"),
+              std::string::npos);
     if (!kSeesAllocations)
         std::printf("allocations are not watched without the address sanitiser\n");
 

@@ -1,6 +1,8 @@
 #include "core/renderer/png_file.h"
 
 #include "core/platform/file.h"
+#include "core/platform/format.h"
+#include "core/platform/log.h"
 #include "core/renderer/image_decoder.h"
 
 #include <csetjmp>
@@ -70,7 +72,7 @@ void FinishWrite(PngCall& call)
 
 // Reads the header, asks for engine pixels and decodes into call.pixels.
 // Only returns when every step succeeded; failures jump out.
-void DecodeInto(PngCall& call, void** pixels, int* width, int* height, int* channels, int* hasAlpha)
+void DecodeInto(PngCall& call, const char* path, void** pixels, int* width, int* height, int* channels, int* hasAlpha)
 {
     png_set_read_fn(call.png, &call, PngReadCallback);
     png_set_sig_bytes(call.png, 8);
@@ -86,8 +88,12 @@ void DecodeInto(PngCall& call, void** pixels, int* width, int* height, int* chan
     // byte) that need more than that of the file's bytes are not in it: the
     // header lies, and nothing is allocated by it.
     const uint64_t rawBytes = uint64_t{h} * (uint64_t{png_get_rowbytes(call.png, call.info)} + 1u);
-    if (rawBytes > kPngMaxExpansion * uint64_t{call.file->GetSize()})
+    const uint64_t fileBytes = call.file->GetSize();
+    if (rawBytes > kPngMaxExpansion * fileBytes) {
+        LogLine(Format("PNG %s declares %u x %u pixels in %u bytes: refused", path, unsigned(w), unsigned(h),
+                       unsigned(fileBytes)));
         png_error(call.png, "Visual PNG: the image is larger than its data can hold");
+    }
 
     if (depth == 16)
         png_set_strip_16(call.png);
@@ -163,7 +169,7 @@ bool ReadPngFile(const char* path, void** pixels, int* width, int* height, int* 
         *pixels = nullptr;
         return false;
     }
-    DecodeInto(call, pixels, width, height, channels, hasAlpha);
+    DecodeInto(call, path, pixels, width, height, channels, hasAlpha);
     FinishRead(call);
     return true;
 }

@@ -421,6 +421,9 @@ TEST_F(TargetCompositionTest, ATargetThatCannotBeLockedTakesNothing)
 TEST(TextServices, MakeCalibrateAndReleaseTheRasteriser)
 {
     const TEngineServices::Text saved = EngineServices().text;
+    // Installing sets the glyph pages' maker too; the rasteriser's other
+    // cases draw without pages, so it goes back as it was.
+    const TGlyphPages::TPageFactory savedPages = GetGlyphPageFactory();
     InstallTextServices();
     // No device here to calibrate against.
     SetCalibrationTargetFactory(nullptr);
@@ -439,6 +442,7 @@ TEST(TextServices, MakeCalibrateAndReleaseTheRasteriser)
     EXPECT_NE(GetFontCache().GetFont(str("__DEFAULT"))->GetSerial(), serial);
     GetFontCache().Clear();
     EngineServices().text = saved;
+    SetGlyphPageFactory(savedPages);
 }
 
 } // namespace

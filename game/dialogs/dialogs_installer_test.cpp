@@ -9,6 +9,7 @@
 
 #include "game/controls/cursor.h"
 #include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "game/core/window_classes.h"
@@ -49,6 +50,9 @@ TEST_F(DialogsInstallerTest, RegistersTheWindowClassesOnceAndForwardsTheSecondar
               "Window class BasicWindow is registered twice");
 
     SetDialogsInterface(nullptr);
+    // The installer's surface types stay registered for the process;
+    // later cases register their own.
+    ClearSurfaceTypes();
 }
 
 TEST_F(DialogsInstallerTest, TheSurfacesReachTheGameCursorThroughTheDialogs)

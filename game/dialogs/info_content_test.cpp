@@ -7,6 +7,7 @@
 
 #include "game/scene_logic/dialogue_content_interface.h"
 #include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/surface_factory.h"
 
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -202,6 +203,9 @@ TEST_F(InfoContentTest, TheInstalledInterfaceMakesTheMessageBoxAndTheTextPage)
 
     dialogue->SetContent(nullptr);
     SetDialogsInterface(nullptr);
+    // The installer's surface types stay registered for the process;
+    // later cases register their own.
+    ClearSurfaceTypes();
 }
 
 // The fixture's text area starts 60 pixels below the background's top.

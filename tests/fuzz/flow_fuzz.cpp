@@ -28,14 +28,6 @@ void ThrowOnExit(int)
     throw FatalRaised{};
 }
 
-bool MayRunLong(const std::string& text)
-{
-    for (const char* word : {"while", "repeat", "for", "function", "goto", "load", "dofile", "require", "rep"})
-        if (text.find(word) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 14)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (MayRunLong(text))
+    if (QL50::fuzz::MayRunLong(text))
         return 0;
     static QL50::TScript* script = [] {
         auto* made = new QL50::TScript();

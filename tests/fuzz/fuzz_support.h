@@ -50,4 +50,30 @@ inline std::string InputText(const uint8_t* data, size_t size)
     return text.substr(0, text.find('\0'));
 }
 
+// Whether Lua text could loop, recurse or load more code. Content files the
+// game runs in a state of its own, which a target cannot give an instruction
+// budget, are fuzzed only without these; the script engine's own fuzzing
+// covers what they do.
+inline bool MayRunLong(const std::string& text)
+{
+    for (const char* word : {"while", "repeat", "for", "function", "goto", "load", "dofile", "require", "rep"})
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A file of the sample content, as the fuzz targets' seeds come from it.
+inline std::string ContentText(const char* name)
+{
+    std::string path = std::string(VMR4_CONTENT_DIR) + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    QL_FUZZ_CHECK(file != nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
 } // namespace QL50::fuzz
