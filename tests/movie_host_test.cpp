@@ -355,7 +355,7 @@ TEST_F(MovieHostTest, MoviesReachNoNetwork)
 }
 
 // Runs last: it ends the suite's host and then checks on a host of its own.
-TEST_F(MovieHostTest, ZAHostThatDiesIsSeenGone)
+TEST_F(MovieHostTest, AHostThatDiesOrQuitsIsSeenGone)
 {
     MovieHostClient own;
     std::string error;
@@ -368,10 +368,15 @@ TEST_F(MovieHostTest, ZAHostThatDiesIsSeenGone)
     EXPECT_FALSE(own.Next(message, 100));
     EXPECT_EQ(own.Call("x", {}), "");
 
-    // Quitting ends the host and, with it, WebKit's processes.
-    const pid_t pid = client.Pid();
-    client.Quit();
-    EXPECT_FALSE(client.IsRunning());
+    // Quitting ends the host and, with it, WebKit's processes. A host of the
+    // test's own: the suite's serves the other tests, in whatever order.
+    MovieHostClient quitting;
+    ASSERT_TRUE(quitting.Start(&error)) << error;
+    std::string version;
+    ASSERT_TRUE(quitting.WaitReady(kReadyMs, &version, &error)) << error;
+    const pid_t pid = quitting.Pid();
+    quitting.Quit();
+    EXPECT_FALSE(quitting.IsRunning());
     EXPECT_NE(kill(pid, 0), 0);
 }
 

@@ -4,6 +4,8 @@
 // private home, windows to play in, pictures read back from the server, and
 // small movies written on the spot.
 
+#include "private_x_server.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,28 +75,10 @@ public:
             const char* value = std::getenv(name);
             m_saved[name] = value ? value : std::string("\x01");
         }
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
+        m_server = std::make_unique<test::PrivateXServer>(screen);
+        if (m_server->Display().empty())
             return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(pipeFds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        if (number.empty())
-            return;
-        m_display = ":" + number;
+        m_display = m_server->Display();
         const std::string home = m_home.Path();
         for (const char* sub : {"/run", "/config", "/cache", "/data"})
             mkdir((home + sub).c_str(), 0700);
@@ -112,11 +97,7 @@ public:
     {
         if (m_x)
             XCloseDisplay(m_x);
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
+        m_server.reset();
         for (const auto& entry : m_saved) {
             if (entry.second == "\x01")
                 unsetenv(entry.first.c_str());
@@ -181,7 +162,7 @@ public:
     static bool Red(int r, int g, int b) { return r > 160 && g < 90 && b < 90; }
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<test::PrivateXServer> m_server;
     std::string m_display;
     TempFolder m_home;
     ::Display* m_x = nullptr;

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <thread>
 
+#include "private_x_server.h"
+
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <sys/wait.h>
@@ -34,16 +36,7 @@ namespace {
 
 namespace vk = host::window::VirtualKey;
 
-bool WaitForChild(pid_t pid, int* status, double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+using test::WaitForChild;
 
 // One X server and one set of private folders for the whole program.
 class PrivateDesktop : public ::testing::Environment
@@ -57,27 +50,9 @@ public:
         for (const char* folder : {"/home", "/config", "/cache", "/run"})
             std::filesystem::create_directories(root + folder);
         std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        m_server = fork();
-        if (m_server == 0) {
-            close(pipeFds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", nullptr);
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (is it installed?)";
-        display = ":" + number;
+        m_server = std::make_unique<test::PrivateXServer>();
+        ASSERT_FALSE(m_server->Display().empty()) << "Xvfb did not start (is it installed?)";
+        display = m_server->Display();
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("HOME", (root + "/home").c_str(), 1);
@@ -93,14 +68,7 @@ public:
     void TearDown() override
     {
         x.reset();
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            int status = 0;
-            if (!WaitForChild(m_server, &status, 10)) {
-                kill(m_server, SIGKILL);
-                waitpid(m_server, &status, 0);
-            }
-        }
+        m_server.reset();
         if (!root.empty())
             std::filesystem::remove_all(root);
     }
@@ -110,7 +78,7 @@ public:
     std::unique_ptr<host::x11::Display> x;
 
 private:
-    pid_t m_server = -1;
+    std::unique_ptr<test::PrivateXServer> m_server;
 };
 
 PrivateDesktop* g_desktop = nullptr;

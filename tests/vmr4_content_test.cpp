@@ -3684,8 +3684,8 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_TRUE(seen.pausedFlag);
-    ASSERT_EQ(seen.jewelsPaused.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(seen.jewelsPaused.size(), kStudyBoardCells.size());
+    for (size_t i = 0; i < kStudyBoardCells.size(); ++i) {
         // The cover is grey; allow a little light still fading over it.
         const Pixel& paused = seen.jewelsPaused[i];
         const bool covered = std::abs(paused.r - 128) <= 8 && std::abs(paused.g - 128) <= 8 && std::abs(paused.b - 128) <= 8;

@@ -13,69 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "private_x_server.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-bool WaitForChild(pid_t pid, int* status, double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// An X server of the test's own on a display it picks; stopped at the end.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(pipeFds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~PrivateXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            if (!WaitForChild(m_pid, &status, 10)) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
+using test::PrivateXServer;
+using test::WaitForChild;
 
 // A fatal box stops the program until someone answers it; SIGTERM and SIGINT
 // must still end the program while it is open, or a box nobody sees (a

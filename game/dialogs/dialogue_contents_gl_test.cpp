@@ -28,6 +28,9 @@ constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr uint32_t kBlue = 0x2850DCu;
 constexpr uint32_t kGrey = 0x808080u;
 constexpr uint32_t kDark = 0x404040u;
+// The exit question is drawn (question.png): wooden buttons on paper.
+constexpr uint32_t kButtonWood = 0x774A29u;
+constexpr uint32_t kQuestionPaper = 0xEADCB9u;
 constexpr uint32_t kBrown = 0x8B4513u;
 constexpr uint32_t kGreen = 0x28B43Cu;
 constexpr uint32_t kNavy = 0x141E5Au;
@@ -45,6 +48,7 @@ protected:
         CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
                      "dialog/kinds/common_exit/visual_item_content.lua",
                      "dialog/kinds/common_exit/images/palette.png",
+                     "dialog/kinds/common_exit/images/question.png",
                      "dialog/kinds/credits/visual_item_content.lua",
                      "dialog/kinds/credits/images/palette.png"});
     }
@@ -70,9 +74,9 @@ TEST_F(DialogueContentsGlTest, TheExitQuestionStandsCentredWithItsButtonsAndNoCl
     dialogue->SetCloseButtonVisible(false);
     Draw();
     EXPECT_EQ(Pixel(320, 292), kWhite) << "the swatch at the panel's corner";
-    EXPECT_EQ(Pixel(380, 440), kGrey) << "Yes, away from its caption";
-    EXPECT_EQ(Pixel(540, 440), kGrey) << "No";
-    EXPECT_EQ(Pixel(512, 470), kDark) << "the panel below the buttons";
+    EXPECT_EQ(Pixel(380, 440), kButtonWood) << "Yes, away from its caption";
+    EXPECT_EQ(Pixel(540, 440), kButtonWood) << "No";
+    EXPECT_EQ(Pixel(512, 470), kQuestionPaper) << "the panel below the buttons";
     EXPECT_EQ(Pixel(512, 484), kBrown) << "the frame's bottom strip, without Close";
     EXPECT_EQ(Pixel(512, 496), kClear);
     EXPECT_EQ(Pixel(440, 284), kNavy) << "the header carries the title";

@@ -33,7 +33,7 @@ protected:
         CreateGameStateStore();
         CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
                      "scripts/surfaces/basic_surface.lua", "hud/visual_item_surface.lua",
-                     "hud/images/palette.png"});
+                     "hud/images/palette.png", "hud/images/hud.png"});
     }
 
     void TearDown() override
@@ -82,7 +82,7 @@ TEST_F(HudLooksGlTest, EachStateShowsThePortraitUnderItsMaskAlsoAfterTheTextures
                  {ItemButton::kLookDisabled, 0x000000}};
     for (const auto& l : looks)
         EXPECT_EQ(Drawn("edith", l.look), l.colour) << l.look;
-    EXPECT_EQ(Drawn("edith", ItemButton::kLookNormal), 0xF078B4u) << "the portrait itself";
+    EXPECT_EQ(Drawn("edith", ItemButton::kLookNormal), 0xF0C8A0u) << "the portrait itself (hud.png)";
 
     FireSimple(GetSession()->TexturesRestoredEvent);
     for (const auto& l : looks)

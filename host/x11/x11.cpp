@@ -27,38 +27,6 @@ int OnError(::Display*, XErrorEvent*)
 
 } // namespace
 
-bool ParseWindowId(const std::string& text, unsigned long& id)
-{
-    if (text.empty())
-        return false;
-    int base = 10;
-    std::size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        start = 2;
-    }
-    unsigned long long value = 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return false;
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFull)
-            return false;
-    }
-    if (value == 0)
-        return false;
-    id = static_cast<unsigned long>(value);
-    return true;
-}
-
 bool HaveDisplay()
 {
     const char* name = std::getenv("DISPLAY");

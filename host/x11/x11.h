@@ -7,10 +7,6 @@
 // shown, how large it is, and (for tests) making such windows.
 namespace host::x11 {
 
-// A window id as the desktop hands it over: decimal, or hexadecimal after
-// "0x". False for anything else, 0, or a value beyond 32 bits.
-bool ParseWindowId(const std::string& text, unsigned long& id);
-
 // Whether $DISPLAY names a display to connect to.
 bool HaveDisplay();
 

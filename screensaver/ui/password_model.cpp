@@ -1,6 +1,6 @@
 #include "screensaver/ui/password_model.h"
 
-#include "host/os/password_hash.h"
+#include "host/password/password_hash.h"
 #include "screensaver/data/saver_store.h"
 #include "screensaver/ui/run_model.h"
 #include "screensaver/ui/saver_values.h"
@@ -22,7 +22,7 @@ PasswordSave SavePassword(const std::string& store, const std::string& newPasswo
             return PasswordSave::kFailed;
         return PasswordSave::kCleared;
     }
-    const std::string hash = host::os::HashPassword(UpperCase(newPassword));
+    const std::string hash = host::password::HashPassword(UpperCase(newPassword));
     if (hash.empty())
         return PasswordSave::kFailed;
     if (!WriteStoreText(store, DesktopKey(), "PasswordHash", hash) ||
@@ -40,7 +40,7 @@ std::string ReadPasswordHash(const std::string& store)
 
 bool CheckPassword(const std::string& entry, const std::string& hash)
 {
-    return host::os::VerifyPassword(UpperCase(entry), hash);
+    return host::password::VerifyPassword(UpperCase(entry), hash);
 }
 
 } // namespace saver

@@ -1,8 +1,8 @@
-#include "host/os/password_hash.h"
+#include "host/password/password_hash.h"
 
 #include <gtest/gtest.h>
 
-using namespace host::os;
+using namespace host::password;
 
 TEST(PasswordHash, AHashVerifiesItsPasswordOnlyAndIsSaltedEachTime)
 {

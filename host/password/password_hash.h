@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace host::os {
+namespace host::password {
 
 // One-way password hashes in the system's crypt format, yescrypt ("$y$...")
 // with a fresh random salt. "" when the system cannot make one.
@@ -12,4 +12,4 @@ std::string HashPassword(const std::string& password);
 // an empty or malformed hash.
 bool VerifyPassword(const std::string& password, const std::string& hash);
 
-} // namespace host::os
+} // namespace host::password

@@ -1,11 +1,11 @@
-#include "host/os/password_hash.h"
+#include "host/password/password_hash.h"
 
 #include <crypt.h>
 
 #include <cstring>
 #include <memory>
 
-namespace host::os {
+namespace host::password {
 namespace {
 
 // crypt_data is large (about 32 KiB); it lives on the heap and is wiped.
@@ -51,4 +51,4 @@ bool VerifyPassword(const std::string& password, const std::string& hash)
     return difference == 0;
 }
 
-} // namespace host::os
+} // namespace host::password
