@@ -47,7 +47,8 @@ int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host
 {
     // The real player is looked for only when the store leaves it open:
     // looking starts a movie host.
-    const std::string playerOverride = saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride");
+    const std::string playerOverride =
+        saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride");
     const bool lookForPlayer = playerOverride != "present" && playerOverride != "absent";
     const saver::PlayerBackend backend =
         saver::ChooseBackend(playerOverride, lookForPlayer && saver::RealPlayerAvailable());

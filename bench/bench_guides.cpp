@@ -42,7 +42,8 @@ std::string GuideScript()
             trigger = "{Type = 7, Name = 'Bench" + std::to_string(i) + "', Duration = 100000000}";
             break;
         }
-        script += "  {TextualValue = 'bench" + std::to_string(i) + "', StartTrigger = {{" + trigger + "}}},\n";
+        script +=
+            "  {TextualValue = 'bench" + std::to_string(i) + "', StartTrigger = {{" + trigger + "}}},\n";
     }
     return script + "}\n";
 }
@@ -63,7 +64,8 @@ struct GuideScreen : bench::OffscreenBench
             for (const auto& entry :
                  std::filesystem::directory_iterator(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts"))
                 if (entry.path().filename() != "surfaces.lua")
-                    std::filesystem::create_symlink(entry.path(), assets / "scripts" / entry.path().filename());
+                    std::filesystem::create_symlink(entry.path(),
+                                                    assets / "scripts" / entry.path().filename());
             std::ifstream list(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts/surfaces.lua");
             std::string surfaces((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
             surfaces += "Surfaces[#Surfaces + 1] = { name = 'bench_guides', root = 'bench_guides/' }\n";

@@ -41,9 +41,9 @@ namespace game = zandor_interactive;
 
 namespace {
 
-const char* const kNames[12] = {"list_cup",   "list_quill",  "list_book", "list_candle",
-                                "Lantern",    "Old map",     "Compass",   "Silver spoon",
-                                "Pocket watch", "Feather",   "Inkwell",   "Brass key"};
+const char* const kNames[12] = {"list_cup",     "list_quill", "list_book", "list_candle",
+                                "Lantern",      "Old map",    "Compass",   "Silver spoon",
+                                "Pocket watch", "Feather",    "Inkwell",   "Brass key"};
 
 struct Hud : bench::OffscreenBench
 {
@@ -180,8 +180,8 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
         hud.Frame([&] {
             for (unsigned i = 0; i < 12; ++i) {
                 const game::HoContainer::Entry* shown = hud.list->GetEntry(i);
-                game::ZdTextGraphic text(shown->GetText(), cell.x, cell.y, shown->GetFlags(), shown->GetFont(),
-                                         shown->GetFontSize(), shown->GetColor());
+                game::ZdTextGraphic text(shown->GetText(), cell.x, cell.y, shown->GetFlags(),
+                                         shown->GetFont(), shown->GetFontSize(), shown->GetColor());
                 text.Draw(hud.list->GetEntryPoint(i), cell.y, 1.0f, 1.0f, nullptr);
             }
         });

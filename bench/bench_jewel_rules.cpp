@@ -371,8 +371,7 @@ std::array<uint8_t, kCells> NoMoveKinds()
 const CellPos kSwapA{0, 2};
 const CellPos kSwapB{1, 2};
 
-template <class Board>
-void Report(benchmark::State& state, const CountingSink& sink, uint64_t allocations)
+template <class Board> void Report(benchmark::State& state, const CountingSink& sink, uint64_t allocations)
 {
     state.counters["explosions"] = double(sink.explosions) / double(state.iterations());
     state.counters["falls"] = double(sink.falls) / double(state.iterations());
@@ -381,8 +380,7 @@ void Report(benchmark::State& state, const CountingSink& sink, uint64_t allocati
     benchmark::DoNotOptimize(sink.sum);
 }
 
-template <class Board, class Verdict>
-void RunTurns(benchmark::State& state, Verdict allowed)
+template <class Board, class Verdict> void RunTurns(benchmark::State& state, Verdict allowed)
 {
     Board board(StartingKinds());
     Board still(NoMoveKinds());
@@ -417,8 +415,7 @@ void BM_Turn_FlatBaseline(benchmark::State& state)
 BENCHMARK(BM_Turn_FlatBaseline);
 
 // The parts one by one, each against its baseline.
-template <class Board>
-void RunPart(benchmark::State& state, int part)
+template <class Board> void RunPart(benchmark::State& state, int part)
 {
     Board board(part == 3 ? NoMoveKinds() : StartingKinds());
     CountingSink sink;
@@ -449,14 +446,38 @@ void RunPart(benchmark::State& state, int part)
     Report<Board>(state, sink, g_allocations.load() - before);
 }
 
-void BM_SwapTest_BoardRules(benchmark::State& state) { RunPart<RulesBoard>(state, 0); }
-void BM_SwapTest_FlatBaseline(benchmark::State& state) { RunPart<FlatBoard>(state, 0); }
-void BM_MatchLoop_BoardRules(benchmark::State& state) { RunPart<RulesBoard>(state, 1); }
-void BM_MatchLoop_FlatBaseline(benchmark::State& state) { RunPart<FlatBoard>(state, 1); }
-void BM_FallAndRefill_BoardRules(benchmark::State& state) { RunPart<RulesBoard>(state, 2); }
-void BM_FallAndRefill_FlatBaseline(benchmark::State& state) { RunPart<FlatBoard>(state, 2); }
-void BM_MoveSearch_BoardRules(benchmark::State& state) { RunPart<RulesBoard>(state, 3); }
-void BM_MoveSearch_FlatBaseline(benchmark::State& state) { RunPart<FlatBoard>(state, 3); }
+void BM_SwapTest_BoardRules(benchmark::State& state)
+{
+    RunPart<RulesBoard>(state, 0);
+}
+void BM_SwapTest_FlatBaseline(benchmark::State& state)
+{
+    RunPart<FlatBoard>(state, 0);
+}
+void BM_MatchLoop_BoardRules(benchmark::State& state)
+{
+    RunPart<RulesBoard>(state, 1);
+}
+void BM_MatchLoop_FlatBaseline(benchmark::State& state)
+{
+    RunPart<FlatBoard>(state, 1);
+}
+void BM_FallAndRefill_BoardRules(benchmark::State& state)
+{
+    RunPart<RulesBoard>(state, 2);
+}
+void BM_FallAndRefill_FlatBaseline(benchmark::State& state)
+{
+    RunPart<FlatBoard>(state, 2);
+}
+void BM_MoveSearch_BoardRules(benchmark::State& state)
+{
+    RunPart<RulesBoard>(state, 3);
+}
+void BM_MoveSearch_FlatBaseline(benchmark::State& state)
+{
+    RunPart<FlatBoard>(state, 3);
+}
 BENCHMARK(BM_SwapTest_BoardRules);
 BENCHMARK(BM_SwapTest_FlatBaseline);
 BENCHMARK(BM_MatchLoop_BoardRules);
@@ -478,7 +499,8 @@ void BM_RefillText(benchmark::State& state)
     char text[64];
     for (auto _ : state)
         for (int i = 0; i < jewels; ++i) {
-            std::snprintf(text, sizeof text, i % kRows == 0 ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
+            std::snprintf(text, sizeof text,
+                          i % kRows == 0 ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
                           i % kRows, i / kRows);
             benchmark::DoNotOptimize(text);
         }

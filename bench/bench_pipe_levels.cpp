@@ -86,10 +86,7 @@ struct PipeScreen : bench::OffscreenBench
         pipes->ResetStart();
     }
 
-    ~PipeScreen()
-    {
-        pipes.reset();
-    }
+    ~PipeScreen() { pipes.reset(); }
 
     void Frame()
     {

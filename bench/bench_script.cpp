@@ -50,7 +50,8 @@ void RunCallLoop(benchmark::State& state, const char* function)
     lua_State* L = script.GetState();
     RegisterScriptFunction(L, "Add", &gCounter, &Counter::Add);
     lua_register(L, "PlainAdd", PlainAdd);
-    const std::string loop = std::string("for i = 1, ") + std::to_string(kCallsPerRun) + " do " + function + "(i, 1) end";
+    const std::string loop =
+        std::string("for i = 1, ") + std::to_string(kCallsPerRun) + " do " + function + "(i, 1) end";
     luaL_loadstring(L, loop.c_str());
     const int chunk = lua_gettop(L);
     for (auto _ : state) {
@@ -77,9 +78,9 @@ BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
 // that runs longest between calls into the engine: with the script state's
 // watchdog hook (every 100,000 instructions), and against the same state
 // with the hook taken off.
-constexpr const char* kLuaLoop =
-    "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i % 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
-    " return s";
+constexpr const char* kLuaLoop = "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i "
+                                 "% 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
+                                 " return s";
 
 void RunLuaLoop(benchmark::State& state, bool hooked)
 {

@@ -29,8 +29,8 @@ using namespace QL50;
 namespace {
 
 // The Lua files the set-up reads.
-const char* const kContentScripts[] = {"scripts/flow.lua", "scripts/persistents.lua", "fonts/scripts/font.lua",
-                                       "scripts/common_sounds.lua"};
+const char* const kContentScripts[] = {"scripts/flow.lua", "scripts/persistents.lua",
+                                       "fonts/scripts/font.lua", "scripts/common_sounds.lua"};
 
 // A program folder with the sample content as its assets and a user folder
 // of its own.
@@ -111,7 +111,10 @@ void BM_DofileAndPreferencesBaseline(benchmark::State& state)
             lua_settop(L, 0);
         }
         lua_close(L);
-        { TPrefsDB prefs(true); benchmark::DoNotOptimize(prefs.GetUserCount()); }
+        {
+            TPrefsDB prefs(true);
+            benchmark::DoNotOptimize(prefs.GetUserCount());
+        }
         if (failed)
             break;
     }

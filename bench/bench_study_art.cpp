@@ -75,7 +75,8 @@ struct ProgramFolder
         }
         int status = 0;
         rusage usage{};
-        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
             return -1.0;
         const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -109,10 +110,22 @@ void TheStudysFrame(benchmark::State& state, bool flat)
     }
 }
 
-void BM_StartUpToTheTitleScreen_Flat(benchmark::State& state) { StartUpToTheTitleScreen(state, true); }
-void BM_StartUpToTheTitleScreen_Drawn(benchmark::State& state) { StartUpToTheTitleScreen(state, false); }
-void BM_TheStudysFramePerFrame_Flat(benchmark::State& state) { TheStudysFrame(state, true); }
-void BM_TheStudysFramePerFrame_Drawn(benchmark::State& state) { TheStudysFrame(state, false); }
+void BM_StartUpToTheTitleScreen_Flat(benchmark::State& state)
+{
+    StartUpToTheTitleScreen(state, true);
+}
+void BM_StartUpToTheTitleScreen_Drawn(benchmark::State& state)
+{
+    StartUpToTheTitleScreen(state, false);
+}
+void BM_TheStudysFramePerFrame_Flat(benchmark::State& state)
+{
+    TheStudysFrame(state, true);
+}
+void BM_TheStudysFramePerFrame_Drawn(benchmark::State& state)
+{
+    TheStudysFrame(state, false);
+}
 
 } // namespace
 

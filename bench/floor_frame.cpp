@@ -45,7 +45,6 @@ struct Vertex
     float u, v;
 };
 
-
 struct Particle
 {
     float x, y, vx, vy, life;

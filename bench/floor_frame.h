@@ -31,7 +31,6 @@ struct Sprite
     int kind;
 };
 
-
 // Which quads a frame draws over its clear.
 enum class Part
 {

@@ -107,8 +107,8 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             HostMessage message;
             if (left.count() < 0 || !client.Next(message, int(left.count())))
                 return false;
@@ -216,10 +216,10 @@ TEST_F(MovieHostTest, TheScaleModesShapeTheMovieAsTheyShould)
         const char* mode;
         PrivateDisplay::Box box;
     } cases[] = {
-        {"showall", {100, 0, 499, 399}},  // the movie's square, as high as the view, centred
-        {"exactfit", {0, 0, 599, 399}},   // the whole view
+        {"showall", {100, 0, 499, 399}},   // the movie's square, as high as the view, centred
+        {"exactfit", {0, 0, 599, 399}},    // the whole view
         {"noscale", {200, 100, 399, 299}}, // its own size, centred
-        {"SHOWALL", {100, 0, 499, 399}},  // the mode's name in any case
+        {"SHOWALL", {100, 0, 499, 399}},   // the mode's name in any case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -243,9 +243,9 @@ TEST_F(MovieHostTest, TheScaleModesShapeTheMovieAsTheyShould)
 TEST_F(MovieHostTest, OnlyRegularFilesNamedByTheirPathAreLoaded)
 {
     const std::string movie = folder.Write("stage.swf", RedStage(100, 100));
-    for (const std::string& path : {std::string("http://127.0.0.1:1/stage.swf"), std::string("file://") + movie,
-                                    folder.Path(), std::string("stage.swf"), folder.Path() + "/missing.swf",
-                                    std::string("/dev/zero")}) {
+    for (const std::string& path :
+         {std::string("http://127.0.0.1:1/stage.swf"), std::string("file://") + movie, folder.Path(),
+          std::string("stage.swf"), folder.Path() + "/missing.swf", std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(client.Load(path, ""));
         HostMessage message;
@@ -300,8 +300,11 @@ TEST_F(MovieHostTest, InputOnTheViewIsForwarded)
     XTestFakeKeyEvent(x, key, False, CurrentTime);
     XSync(x, False);
     const std::vector<HostMessage> expected = {
-        {"input", "motion", "120", "130"}, {"input", "button", "down", "1"}, {"input", "button", "up", "1"},
-        {"input", "wheel", "1"},           {"input", "key", "down", std::to_string(XK_a)},
+        {"input", "motion", "120", "130"},
+        {"input", "button", "down", "1"},
+        {"input", "button", "up", "1"},
+        {"input", "wheel", "1"},
+        {"input", "key", "down", std::to_string(XK_a)},
         {"input", "key", "up", std::to_string(XK_a)},
     };
     for (const HostMessage& want : expected) {

@@ -33,7 +33,6 @@
 #include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 #include "game/dialogs/basic_window.h"
-#include "game/effects/star_hint.h"
 #include "game/dialogs/credits_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/main_menu_surface.h"
@@ -46,6 +45,7 @@
 #include "game/dialogs/score_table.h"
 #include "game/dialogs/upgrades_content.h"
 #include "game/dialogs/visual_item_content.h"
+#include "game/effects/star_hint.h"
 #include "game/hud/balloon_surface.h"
 #include "game/hud/guide_manager.h"
 #include "game/hud/ho_container.h"
@@ -404,7 +404,8 @@ protected:
         int warnings = 0;
         std::istringstream lines(Log());
         for (std::string line; std::getline(lines, line);)
-            warnings += line.find("WARNING") != std::string::npos && line.find(text) != std::string::npos ? 1 : 0;
+            warnings +=
+                line.find("WARNING") != std::string::npos && line.find(text) != std::string::npos ? 1 : 0;
         return warnings;
     }
 
@@ -458,14 +459,14 @@ protected:
     {
         const std::string program = m_root + "/program/VMR4";
         std::filesystem::copy_file(VMR4_PROGRAM, program);
-        const std::string command =
-            "cd '" + m_root + "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
-            // The sanitised build's leak checker misreads the dynamic
-            // thread-local blocks of the GL driver the program loads and
-            // crashes at exit; leaks are checked by the in-process runs.
-            " ASAN_OPTIONS=detect_leaks=0" +
-            " XDG_DATA_HOME='" + m_root + "/data' HOME='" + m_root + "/home'" + " XDG_RUNTIME_DIR='" +
-            m_root + "/run' ./VMR4 " + arguments + " > '" + m_root + "/output.txt' 2>&1";
+        const std::string command = "cd '" + m_root +
+                                    "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
+                                    // The sanitised build's leak checker misreads the dynamic
+                                    // thread-local blocks of the GL driver the program loads and
+                                    // crashes at exit; leaks are checked by the in-process runs.
+                                    " ASAN_OPTIONS=detect_leaks=0" + " XDG_DATA_HOME='" + m_root +
+                                    "/data' HOME='" + m_root + "/home'" + " XDG_RUNTIME_DIR='" + m_root +
+                                    "/run' ./VMR4 " + arguments + " > '" + m_root + "/output.txt' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -589,7 +590,10 @@ public:
     };
 
     explicit TestHud(const QL50::str& root) : game::BasicSurface(root) {}
-    bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind); }
+    bool IsOfKind(int kind) const override
+    {
+        return kind == kHudSurfaceKind || game::BasicSurface::IsOfKind(kind);
+    }
     void OnItemHook0(std::shared_ptr<game::BasicSurface>, game::VisualItemSet*) override {}
     std::shared_ptr<HoList> GetHoList() override { return list; }
     void SetInventoryHideDelay(uint32_t milliseconds) override { hideDelays.push_back(milliseconds); }
@@ -624,7 +628,8 @@ public:
 inline void RegisterTestHud()
 {
     game::UnregisterSurfaceType("hud_surface");
-    game::RegisterSurfaceType("hud_surface", [](const QL50::str& root) { return std::make_shared<TestHud>(root); });
+    game::RegisterSurfaceType("hud_surface",
+                              [](const QL50::str& root) { return std::make_shared<TestHud>(root); });
 }
 
 // The real HUD takes its type name back from a stand-in.
@@ -638,7 +643,8 @@ inline void RegisterRealHud()
 inline float LampHum(game::PuzzleLogicalSequence& sequence)
 {
     game::PuzzleLogicalBlock* block = sequence.GetCurrentBlock();
-    auto* lamp = block != nullptr ? dynamic_cast<game::LogicalSceneItem*>(block->FindItem("study_lamp")) : nullptr;
+    auto* lamp =
+        block != nullptr ? dynamic_cast<game::LogicalSceneItem*>(block->FindItem("study_lamp")) : nullptr;
     return lamp != nullptr && lamp->GetLoopedSound() ? lamp->GetLoopedSound()->volume : -1.0f;
 }
 
@@ -702,8 +708,9 @@ public:
     void Click(std::string name, int x, int y, const char* item, uint32_t state,
                std::function<void(game::PuzzleLogicalSequence&)> record = nullptr)
     {
-        Until(std::move(name), [x, y](game::PuzzleLogicalSequence&) { ClickAndMoveAway(x, y); }, item, state,
-              std::move(record));
+        Until(
+            std::move(name), [x, y](game::PuzzleLogicalSequence&) { ClickAndMoveAway(x, y); }, item, state,
+            std::move(record));
     }
 
     // One frame: the sequence of the game window, if there is one yet.
@@ -859,7 +866,8 @@ inline bool WalkToTheStudysBoard(BoardRun& seen, int frame)
     const auto* main = dynamic_cast<game::JBSurface*>(game::GetMainSurface().get());
     const bool onBoard = main != nullptr && std::string(main->GetName().c_str()) == "jb_study";
     if (seen.gateFrame > 0 && seen.closeFrame < 0 && onBoard && PaletteName(PixelNow(8, 8)) == "green" &&
-        dialogue && dialogue->GetCurrentContent() && dialogue->GetVisibleStatus() == game::ElementVisibility::kShown) {
+        dialogue && dialogue->GetCurrentContent() &&
+        dialogue->GetVisibleStatus() == game::ElementVisibility::kShown) {
         if (seen.shopFrame < 0)
             seen.shopFrame = frame;
         if (frame >= seen.shopFrame + 2) {
@@ -869,8 +877,9 @@ inline bool WalkToTheStudysBoard(BoardRun& seen, int frame)
         }
         return false;
     }
-    if (seen.closeFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" && PaletteName(PixelNow(8, 8)) == "green" &&
-        dialogue && dialogue->GetVisibleStatus() == game::ElementVisibility::kHidden) {
+    if (seen.closeFrame > 0 && seen.boardFrame < 0 && shown == "jb_study" &&
+        PaletteName(PixelNow(8, 8)) == "green" && dialogue &&
+        dialogue->GetVisibleStatus() == game::ElementVisibility::kHidden) {
         // Faded in, the shop closed.
         seen.boardFrame = frame;
         seen.swatch = PixelNow(8, 8);
@@ -949,7 +958,10 @@ inline bool IsSceneReady()
 
 inline std::string StoredFullScreen()
 {
-    return game::GetProfileManager()->GetPrefsDB().GetValue("fullscreen", "absent", TPrefsDB::kGlobals).c_str();
+    return game::GetProfileManager()
+        ->GetPrefsDB()
+        .GetValue("fullscreen", "absent", TPrefsDB::kGlobals)
+        .c_str();
 }
 
 // The study on screen, ready, whichever HUD lies over it.
@@ -991,12 +1003,14 @@ inline DialogueView ViewGameDialogue(int probeX, int probeY)
     const auto dialogue = GameDialogue();
     if (!dialogue)
         return view;
-    view.exitQuestion = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+    view.exitQuestion =
+        bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
     view.credits = bool(std::dynamic_pointer_cast<game::CreditsContent>(dialogue->GetCurrentContent()));
     if (auto* border = dynamic_cast<game::BorderSurface*>(dialogue->GetOverSurface().get())) {
         if (game::VisualItem* title = game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle"))
             view.title = title->GetText().c_str();
-        view.closeShown = border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
+        view.closeShown =
+            border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
     }
     view.probe = PixelNow(probeX, probeY);
     return view;
@@ -1005,7 +1019,8 @@ inline DialogueView ViewGameDialogue(int probeX, int probeY)
 inline bool ExitQuestionShown(game::PuzzleLogicalSequence&)
 {
     const auto dialogue = GameDialogue();
-    return GameDialogueShown() && std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
+    return GameDialogueShown() &&
+           std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
 }
 
 inline bool DialogueHiddenInTheStudy(game::PuzzleLogicalSequence& sequence)
@@ -1048,7 +1063,8 @@ inline std::shared_ptr<game::PauseSurface> PauseMenu()
     if (game::PauseWindow::Instance == nullptr)
         return nullptr;
     return std::dynamic_pointer_cast<game::PauseSurface>(
-        game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+        game::PauseWindow::Instance->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain,
+                                                                            true));
 }
 
 // The pause window's dialogue, shown or hidden.
@@ -1097,9 +1113,11 @@ inline game::BaseGuideEntry* GuideEntry(const char* surface, const char* key)
 inline std::vector<std::shared_ptr<game::Balloon>> LiveBalloons()
 {
     game::GameWindow* window = game::GameWindow::GetInstance();
-    auto layer = window != nullptr ? std::dynamic_pointer_cast<game::BalloonSurface>(
-                                         window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kBalloon, true))
-                                   : nullptr;
+    auto layer =
+        window != nullptr
+            ? std::dynamic_pointer_cast<game::BalloonSurface>(
+                  window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kBalloon, true))
+            : nullptr;
     return layer ? layer->GetBalloons() : std::vector<std::shared_ptr<game::Balloon>>();
 }
 
@@ -1163,15 +1181,19 @@ inline std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
 // place (300 ms); the run ends there, so the last step never ends. The
 // frame of the click goes to yesFrame.
 inline void AddQuitThroughTheQuestion(PlayThrough& play, const char* name,
-                               std::function<void(game::PuzzleLogicalSequence&)> open, const int& frameNow,
-                               int& yesFrame)
+                                      std::function<void(game::PuzzleLogicalSequence&)> open,
+                                      const int& frameNow, int& yesFrame)
 {
-    play.Add(name, std::move(open), [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add(name, std::move(open),
+             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
     play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
-    play.Add("Yes", [&frameNow, &yesFrame](auto&) {
-        yesFrame = frameNow;
-        ClickAndMoveAway(442, 429);
-    }, [](game::PuzzleLogicalSequence&) { return false; });
+    play.Add(
+        "Yes",
+        [&frameNow, &yesFrame](auto&) {
+            yesFrame = frameNow;
+            ClickAndMoveAway(442, 429);
+        },
+        [](game::PuzzleLogicalSequence&) { return false; });
 }
 
 // The title screen, when the game window's main slot shows it.
@@ -1189,7 +1211,8 @@ inline bool TitleScreenShown(game::PuzzleLogicalSequence& sequence)
 {
     const auto menu = TitleScreen();
     return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
-           std::string(sequence.GetShownAreaName().c_str()) == "ui_menu" && IsNear(PixelNow(8, 8), 60, 200, 230);
+           std::string(sequence.GetShownAreaName().c_str()) == "ui_menu" &&
+           IsNear(PixelNow(8, 8), 60, 200, 230);
 }
 
 inline std::string ProfileText()
@@ -1202,7 +1225,8 @@ inline std::string ProfileText()
 inline bool ProfilesButtonShown()
 {
     const auto menu = TitleScreen();
-    return menu && menu->GetButtons().GetButton("profiles", true)->GetVisibility() != game::ItemButton::kHidden;
+    return menu &&
+           menu->GetButtons().GetButton("profiles", true)->GetVisibility() != game::ItemButton::kHidden;
 }
 
 inline std::string MusicPackage()
@@ -1236,7 +1260,8 @@ inline bool PauseMenuInPlace(game::PuzzleLogicalSequence&)
 inline bool PauseExitQuestionShown(game::PuzzleLogicalSequence&)
 {
     const auto dialogue = PauseDialogue();
-    return PauseDialogueShown() && std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
+    return PauseDialogueShown() &&
+           std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent());
 }
 
 // What the pause window's dialogue shows, as ViewGameDialogue.
@@ -1246,11 +1271,13 @@ inline DialogueView ViewPauseDialogue()
     const auto dialogue = PauseDialogue();
     if (!dialogue)
         return view;
-    view.exitQuestion = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+    view.exitQuestion =
+        bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
     if (auto* border = dynamic_cast<game::BorderSurface*>(dialogue->GetOverSurface().get())) {
         if (game::VisualItem* title = game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle"))
             view.title = title->GetText().c_str();
-        view.closeShown = border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
+        view.closeShown =
+            border->GetButtons().GetButton("Close", true)->GetVisibility() != game::ItemButton::kHidden;
     }
     return view;
 }
@@ -1258,14 +1285,19 @@ inline DialogueView ViewPauseDialogue()
 // The way a player leaves a game screen for the main menu: Escape opens the
 // pause menu, whose Main menu asks whether to leave (its Yes at (432,429)).
 // The HUD's own menu button stays hidden outside the act hubs.
-inline void AddMainMenuThroughPause(PlayThrough& play, const std::string& name,
-                                    std::function<bool(game::PuzzleLogicalSequence&)> asked = PauseExitQuestionShown)
+inline void
+AddMainMenuThroughPause(PlayThrough& play, const std::string& name,
+                        std::function<bool(game::PuzzleLogicalSequence&)> asked = PauseExitQuestionShown)
 {
-    play.Add(name + ": Escape", [](auto&) {
-        Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
-        Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
-    }, PauseMenuInPlace);
-    play.Add(name + ": Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, std::move(asked));
+    play.Add(
+        name + ": Escape",
+        [](auto&) {
+            Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+            Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+        },
+        PauseMenuInPlace);
+    play.Add(
+        name + ": Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, std::move(asked));
 }
 
 inline bool HudHidden()
@@ -1278,7 +1310,8 @@ inline bool HudHidden()
 inline bool ResetQuestionShown(game::PuzzleLogicalSequence&)
 {
     const auto dialogue = GameDialogue();
-    return GameDialogueShown() && std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
+    return GameDialogueShown() &&
+           std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
 }
 
 // The frame being played, for the steps that note when they ended.
@@ -1419,64 +1452,71 @@ inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int
     };
     for (int turn = 0; turn < turns; ++turn) {
         auto pending = std::make_shared<BoardSwap>();
-        play.Add("turn " + std::to_string(turn + 1) + ": the board at rest", nullptr, [&tally, solved](auto&) {
-            tally.Watch();
-            game::JBSurface* board = StudyBoard();
-            if (solved() || board->GetBoardState() == game::BoardState::kFailed || ShopShown())
-                return true;
-            if (!BoardRestsForThePlayer(*board))
-                return false;
-            // Without a swap or a bonus the player waits for the board's
-            // question.
-            const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
-            return BestSwap(*board).newGold >= 0 || (!counts.empty() && counts[0] > 0);
-        });
-        play.Add("turn " + std::to_string(turn + 1) + ": the first press", [&tally, pending, solved](auto&) {
-            *pending = BoardSwap{{-1, -1}, {-1, -1}, -1};
-            if (solved())
-                return;
-            game::JBSurface* board = StudyBoard();
-            if (ShopShown()) {
-                // A new deal opens the shop first.
-                ClickAndMoveAway(512, 587);
-                return;
-            }
-            if (board->GetBoardState() == game::BoardState::kFailed) {
-                ++tally.noMoveQuestions;
-                ClickAndMoveAway(432, 429);
-                return;
-            }
-            *pending = BestSwap(*board);
-            if (pending->newGold >= 0) {
-                const auto [x, y] = StudyBoardCentre(pending->from.x, pending->from.y);
-                ClickAndMoveAway(x, y);
-                return;
-            }
-            ++tally.turnsWithoutASwap;
-            const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
-            if (!counts.empty() && counts[0] > 0)
-                ClickAndMoveAway(812, 36);
-        }, FramesPass(1));
-        play.Add("turn " + std::to_string(turn + 1) + ": the second press", [&tally, pending, solved](auto&) {
-            if (solved())
-                return;
-            game::JBSurface* board = StudyBoard();
-            if (pending->newGold >= 0) {
-                const auto [x, y] = StudyBoardCentre(pending->to.x, pending->to.y);
-                ClickAndMoveAway(x, y);
-                ++tally.swaps;
-                return;
-            }
-            if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
-                return;
-            for (const auto& [row, column] : kStudyBoardPlayable)
-                if (!board->GetCell(row, column)->goldTile) {
-                    const auto [x, y] = StudyBoardCentre(row, column);
-                    ClickAndMoveAway(x, y);
-                    ++tally.bonusUses;
+        play.Add("turn " + std::to_string(turn + 1) + ": the board at rest", nullptr,
+                 [&tally, solved](auto&) {
+                     tally.Watch();
+                     game::JBSurface* board = StudyBoard();
+                     if (solved() || board->GetBoardState() == game::BoardState::kFailed || ShopShown())
+                         return true;
+                     if (!BoardRestsForThePlayer(*board))
+                         return false;
+                     // Without a swap or a bonus the player waits for the board's
+                     // question.
+                     const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
+                     return BestSwap(*board).newGold >= 0 || (!counts.empty() && counts[0] > 0);
+                 });
+        play.Add(
+            "turn " + std::to_string(turn + 1) + ": the first press",
+            [&tally, pending, solved](auto&) {
+                *pending = BoardSwap{{-1, -1}, {-1, -1}, -1};
+                if (solved())
+                    return;
+                game::JBSurface* board = StudyBoard();
+                if (ShopShown()) {
+                    // A new deal opens the shop first.
+                    ClickAndMoveAway(512, 587);
                     return;
                 }
-        }, FramesPass(2));
+                if (board->GetBoardState() == game::BoardState::kFailed) {
+                    ++tally.noMoveQuestions;
+                    ClickAndMoveAway(432, 429);
+                    return;
+                }
+                *pending = BestSwap(*board);
+                if (pending->newGold >= 0) {
+                    const auto [x, y] = StudyBoardCentre(pending->from.x, pending->from.y);
+                    ClickAndMoveAway(x, y);
+                    return;
+                }
+                ++tally.turnsWithoutASwap;
+                const std::vector<int>& counts = game::GetGameStateStore()->JbBonusCounts->Peek();
+                if (!counts.empty() && counts[0] > 0)
+                    ClickAndMoveAway(812, 36);
+            },
+            FramesPass(1));
+        play.Add(
+            "turn " + std::to_string(turn + 1) + ": the second press",
+            [&tally, pending, solved](auto&) {
+                if (solved())
+                    return;
+                game::JBSurface* board = StudyBoard();
+                if (pending->newGold >= 0) {
+                    const auto [x, y] = StudyBoardCentre(pending->to.x, pending->to.y);
+                    ClickAndMoveAway(x, y);
+                    ++tally.swaps;
+                    return;
+                }
+                if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
+                    return;
+                for (const auto& [row, column] : kStudyBoardPlayable)
+                    if (!board->GetCell(row, column)->goldTile) {
+                        const auto [x, y] = StudyBoardCentre(row, column);
+                        ClickAndMoveAway(x, y);
+                        ++tally.bonusUses;
+                        return;
+                    }
+            },
+            FramesPass(2));
     }
     play.Add("the board won", nullptr, [&tally, solved](auto&) {
         tally.Watch();
@@ -1521,8 +1561,9 @@ inline bool JournalShown(game::PuzzleLogicalSequence& sequence)
 inline std::shared_ptr<game::BasicSurface> GameZoomin()
 {
     game::GameWindow* window = game::GameWindow::GetInstance();
-    return window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kZoomin, true)
-                             : nullptr;
+    return window != nullptr
+               ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kZoomin, true)
+               : nullptr;
 }
 
 // The study's first visit up to its jigsaw, with the real HUD: the listed
@@ -1534,18 +1575,25 @@ inline void PlayTheFirstVisitUpToTheJigsaw(PlayThrough& play)
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3);
     play.Click("key_b", 904, 584, "inv_key", 1004);
-    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
     play.Click("the key in slot 1", 568, 720, "inv_key", 1003);
     play.Click("lock", 510, 260, "study_lock", 2);
-    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(270, 142), 240, 120, 180) &&
-               Exactly(PixelNow(512, 334), 60, 200, 230);
-    });
+    play.Add(
+        "box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_study_box_zoomin" &&
+                   Exactly(PixelNow(270, 142), 240, 120, 180) && Exactly(PixelNow(512, 334), 60, 200, 230);
+        });
     play.Click("gem", 512, 334, "gem", 3);
-    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
-    });
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
+        });
 }
 
 // The second visit's study as the end of the first leads to it: the episode
@@ -1553,9 +1601,12 @@ inline void PlayTheFirstVisitUpToTheJigsaw(PlayThrough& play)
 inline void OpenTheSecondVisitThroughTheJournal(PlayThrough& play)
 {
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
-    play.Add("the first visit finished",
-             [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add(
+        "the first visit finished",
+        [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); },
+        JournalShown);
+    play.Add(
+        "the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
     // The gates opened while the study was away show their open pictures
     // fading in; they take clicks once they stand.
     play.Add("the second visit's gates shown", nullptr, [](game::PuzzleLogicalSequence&) {

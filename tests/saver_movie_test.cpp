@@ -44,23 +44,23 @@ std::vector<std::string> Items(const std::string& requiredVersion)
     std::vector<std::string> items(42);
     for (int i = 0; i < 42; ++i)
         items[i] = "text " + std::to_string(i + 1);
-    items[7] = "showall";          // 8 scale mode
-    items[8] = "1";                // 9 loop
-    items[14] = "Movie Test";      // 15 title
+    items[7] = "showall";             // 8 scale mode
+    items[8] = "1";                   // 9 loop
+    items[14] = "Movie Test";         // 15 title
     items[17] = "Too old. Download?"; // 18
-    items[18] = requiredVersion;   // 19
-    items[19] = "1";               // 20 mouse quits
-    items[20] = "1";               // 21 keys quit
-    items[21] = "1";               // 22 Escape quits
-    items[22] = "65536";           // 23 no display change
-    items[23] = "65536";           // 24
-    items[24] = "-1";              // 25 no transparent colour
-    items[26] = "300";             // 27 settings movie height
-    items[27] = "400";             // 28 width
-    items[28] = "primary";         // 29
-    items[30] = "Movie ";          // 31 folder name's start
-    items[39] = "0";               // 40 charset
-    items[41] = "0";               // 42
+    items[18] = requiredVersion;      // 19
+    items[19] = "1";                  // 20 mouse quits
+    items[20] = "1";                  // 21 keys quit
+    items[21] = "1";                  // 22 Escape quits
+    items[22] = "65536";              // 23 no display change
+    items[23] = "65536";              // 24
+    items[24] = "-1";                 // 25 no transparent colour
+    items[26] = "300";                // 27 settings movie height
+    items[27] = "400";                // 28 width
+    items[28] = "primary";            // 29
+    items[30] = "Movie ";             // 31 folder name's start
+    items[39] = "0";                  // 40 charset
+    items[41] = "0";                  // 42
     return items;
 }
 
@@ -346,8 +346,8 @@ TEST_F(SaverMovieTest, TheDetectorComparesThePlayersVersion)
         bool shown = false;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display.X(), children[i], &attributes) && attributes.map_state == IsViewable &&
-                attributes.width > 50 && attributes.height > 30)
+            if (XGetWindowAttributes(display.X(), children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.width > 50 && attributes.height > 30)
                 shown = true;
         }
         if (children)

@@ -75,27 +75,37 @@ TEST_F(SampleContent, AHostCloseRequestAsksAndIsAnsweredBothWaysOnTheTitleScreen
             seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
             return true;
         });
-        play.Add("a close request", [](auto&) { HostCloseRequest(); },
-                 [&](game::PuzzleLogicalSequence&) { return (seen.questions = ModalsNamed(kReallyExit)) > 0; });
-        play.Add("a second close request after 300 ms", [](auto&) {}, AfterFrames(30));
-        play.Add("the second request", [](auto&) { HostCloseRequest(); }, AfterFrames(10));
-        play.Add("No", [&](auto&) {
-            seen.afterSecond = ModalsNamed(kReallyExit);
-            ClickAndMoveAway(582, 429);
-        }, [&](game::PuzzleLogicalSequence& s) {
-            if (ModalsNamed(kReallyExit) != 0)
-                return false;
-            seen.afterNo = 0;
-            seen.shownAfterNo = c.shown(s);
-            return true;
-        });
-        play.Add("another close request", [](auto&) { HostCloseRequest(); },
-                 [&](game::PuzzleLogicalSequence&) { return (seen.again = ModalsNamed(kReallyExit)) > 0; });
+        play.Add(
+            "a close request", [](auto&) { HostCloseRequest(); },
+            [&](game::PuzzleLogicalSequence&) { return (seen.questions = ModalsNamed(kReallyExit)) > 0; });
+        play.Add(
+            "a second close request after 300 ms", [](auto&) {}, AfterFrames(30));
+        play.Add(
+            "the second request", [](auto&) { HostCloseRequest(); }, AfterFrames(10));
+        play.Add(
+            "No",
+            [&](auto&) {
+                seen.afterSecond = ModalsNamed(kReallyExit);
+                ClickAndMoveAway(582, 429);
+            },
+            [&](game::PuzzleLogicalSequence& s) {
+                if (ModalsNamed(kReallyExit) != 0)
+                    return false;
+                seen.afterNo = 0;
+                seen.shownAfterNo = c.shown(s);
+                return true;
+            });
+        play.Add(
+            "another close request", [](auto&) { HostCloseRequest(); },
+            [&](game::PuzzleLogicalSequence&) { return (seen.again = ModalsNamed(kReallyExit)) > 0; });
         play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
-        play.Add("Yes", [&](auto&) {
-            seen.yesFrame = frameNow;
-            ClickAndMoveAway(442, 429);
-        }, [](game::PuzzleLogicalSequence&) { return false; });
+        play.Add(
+            "Yes",
+            [&](auto&) {
+                seen.yesFrame = frameNow;
+                ClickAndMoveAway(442, 429);
+            },
+            [](game::PuzzleLogicalSequence&) { return false; });
         g_run.afterFrame = [&](int frame) {
             frameNow = frame;
             play.Frame(frame);
@@ -116,7 +126,6 @@ TEST_F(SampleContent, AHostCloseRequestAsksAndIsAnsweredBothWaysOnTheTitleScreen
         ClearSettings();
     }
 }
-
 
 unsigned StoredJewels()
 {
@@ -158,21 +167,28 @@ TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameRes
         seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         return true;
     });
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    play.Add("jewels won", [&](auto&) {
-        seen.atTheStudy = StoreFilesOf(UserData(), seen.id);
-        game::GetGameStateStore()->Jewels->Get() = 4321;
-    }, [](auto&) { return true; });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add(
+        "jewels won",
+        [&](auto&) {
+            seen.atTheStudy = StoreFilesOf(UserData(), seen.id);
+            game::GetGameStateStore()->Jewels->Get() = 4321;
+        },
+        [](auto&) { return true; });
     AddMainMenuThroughPause(play, "the main menu");
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!TitleScreenShown(s))
-            return false;
-        // What a kill now would leave behind.
-        seen.atTheTitle = StoreFilesOf(UserData(), seen.id);
-        std::filesystem::copy(UserData(), snapshot, std::filesystem::copy_options::recursive);
-        return true;
-    });
-    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s))
+                return false;
+            // What a kill now would leave behind.
+            seen.atTheTitle = StoreFilesOf(UserData(), seen.id);
+            std::filesystem::copy(UserData(), snapshot, std::filesystem::copy_options::recursive);
+            return true;
+        });
+    AddQuitThroughTheQuestion(
+        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -251,28 +267,35 @@ TEST_F(SampleContent, AFailedSaveIsToldOnceOnTheHudAndTheOldSaveStaysWhole)
         seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         return true;
     });
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
     play.Add("the HUD in place", nullptr, AfterFrames(60));
-    play.Add("a save that fails", [&](auto&) {
-        game::GetGameStateStore()->Jewels->Get() = 1234;
-        game::GetStorageManager()->SaveAll();
-        seen.oldStore = ReadFile(UserData() + seen.id + "_2.dat");
-        BlockSaves(UserData(), seen.id);
-        game::GetGameStateStore()->Jewels->Get() = 5678;
-        game::GetStorageManager()->SaveProgress();
-        seen.noticedFirst = game::IsSaveFailureNoticed();
-        seen.status = HudStatusText();
-    }, AfterFrames(10));
-    play.Add("another that fails", [&](auto&) {
-        game::GetGameStateStore()->Jewels->Get() = 9;
-        game::GetStorageManager()->SaveProgress();
-        seen.statusAfterSecond = HudStatusText();
-        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
-    }, [&](game::PuzzleLogicalSequence& s) {
-        seen.studyAfter = StudyShownWithAnyHud(s);
-        TPlatform::Instance()->Quit(0);
-        return true;
-    });
+    play.Add(
+        "a save that fails",
+        [&](auto&) {
+            game::GetGameStateStore()->Jewels->Get() = 1234;
+            game::GetStorageManager()->SaveAll();
+            seen.oldStore = ReadFile(UserData() + seen.id + "_2.dat");
+            BlockSaves(UserData(), seen.id);
+            game::GetGameStateStore()->Jewels->Get() = 5678;
+            game::GetStorageManager()->SaveProgress();
+            seen.noticedFirst = game::IsSaveFailureNoticed();
+            seen.status = HudStatusText();
+        },
+        AfterFrames(10));
+    play.Add(
+        "another that fails",
+        [&](auto&) {
+            game::GetGameStateStore()->Jewels->Get() = 9;
+            game::GetStorageManager()->SaveProgress();
+            seen.statusAfterSecond = HudStatusText();
+            seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.studyAfter = StudyShownWithAnyHud(s);
+            TPlatform::Instance()->Quit(0);
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_FALSE(seen.oldStore.empty()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -328,29 +351,34 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
         }
         return true;
     });
-    play.Add("a save on the title screen", [&](auto&) {
-        game::GetGameStateStore()->Jewels->Get() = 5678;
-        game::GetStorageManager()->SaveProgress();
-    }, [&](game::PuzzleLogicalSequence&) {
-        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
-        if (seen.messages == 0)
-            return false;
-        TWindow* text = GetWindowManager()->GetTopModal()->FindChild("message", -1);
-        if (TText* shown = AsText(text))
-            seen.body = shown->GetLabel().c_str();
-        return true;
-    });
+    play.Add(
+        "a save on the title screen",
+        [&](auto&) {
+            game::GetGameStateStore()->Jewels->Get() = 5678;
+            game::GetStorageManager()->SaveProgress();
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+            if (seen.messages == 0)
+                return false;
+            TWindow* text = GetWindowManager()->GetTopModal()->FindChild("message", -1);
+            if (TText* shown = AsText(text))
+                seen.body = shown->GetLabel().c_str();
+            return true;
+        });
     play.Add("OK after 300 ms", nullptr, AfterFrames(30));
-    play.Add("OK", [](auto&) { ClickAndMoveAway(512, 284 + 156); }, [&](game::PuzzleLogicalSequence& s) {
-        if (ModalsNamed("scripts/window/save_failed_window.lua") != 0)
-            return false;
-        seen.messagesAfterOk = 0;
-        seen.titleAfter = TitleScreenShown(s);
-        // The next failure tells no one again.
-        game::GetGameStateStore()->Jewels->Get() = 9;
-        game::GetStorageManager()->SaveProgress();
-        return true;
-    });
+    play.Add(
+        "OK", [](auto&) { ClickAndMoveAway(512, 284 + 156); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (ModalsNamed("scripts/window/save_failed_window.lua") != 0)
+                return false;
+            seen.messagesAfterOk = 0;
+            seen.titleAfter = TitleScreenShown(s);
+            // The next failure tells no one again.
+            game::GetGameStateStore()->Jewels->Get() = 9;
+            game::GetStorageManager()->SaveProgress();
+            return true;
+        });
     play.Add("quiet", nullptr, [&](game::PuzzleLogicalSequence&) {
         seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
         TPlatform::Instance()->Quit(0);
@@ -368,7 +396,6 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
     EXPECT_EQ(seen.messages, 0) << "told once";
     EXPECT_EQ(store, seen.oldStore) << "the old save is whole";
 }
-
 
 // The built program started as a child in the program folder, with the
 // environment given on top of the test's private folders.
@@ -484,7 +511,6 @@ TEST_F(ChildProgram, AMissingAssetsFolderIsToldAndEndsWithExitCodeOne)
     }
 }
 
-
 // Types the text's characters as the platform delivers them: one event a
 // code point.
 void TypeCodePoints(const std::u32string& text)
@@ -516,24 +542,34 @@ TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
     } seen;
     PlayThrough play;
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [](game::PuzzleLogicalSequence&) {
-        TWindow* top = GetWindowManager()->GetTopModal();
-        return top != nullptr && std::string(top->GetName().c_str()) == "scripts/new_profile_dialog.lua";
-    });
-    play.Add("the name typed", [&](auto&) {
-        TypeCodePoints(U"Zo\u00EB");
-        seen.noticeBefore = NewProfileLabel("notice");
-        TypeCodePoints(U"\u6F22\u5B57");
-        seen.typed = NewProfileLabel("profile_name");
-        seen.notice = NewProfileLabel("notice");
-    }, AfterFrames(5));
-    play.Add("OK", [](auto&) { ClickAndMoveAway(512, 434); }, StudyShownWithAnyHud);
-    play.Add("more players", [&](auto&) {
-        seen.others = 0;
-        for (const char* name : {"\u0141ucja", "\u0395\u03BB\u03AD\u03BD\u03B7", "\u0416\u0430\u043D\u043D\u0430"})
-            seen.others += game::GetProfileManager()->CreateAndSwitchToNewUser(name) == 0 ? 1 : 0;
-        TPlatform::Instance()->Quit(0);
-    }, AfterFrames(1));
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [](game::PuzzleLogicalSequence&) {
+            TWindow* top = GetWindowManager()->GetTopModal();
+            return top != nullptr && std::string(top->GetName().c_str()) == "scripts/new_profile_dialog.lua";
+        });
+    play.Add(
+        "the name typed",
+        [&](auto&) {
+            TypeCodePoints(U"Zo\u00EB");
+            seen.noticeBefore = NewProfileLabel("notice");
+            TypeCodePoints(U"\u6F22\u5B57");
+            seen.typed = NewProfileLabel("profile_name");
+            seen.notice = NewProfileLabel("notice");
+        },
+        AfterFrames(5));
+    play.Add(
+        "OK", [](auto&) { ClickAndMoveAway(512, 434); }, StudyShownWithAnyHud);
+    play.Add(
+        "more players",
+        [&](auto&) {
+            seen.others = 0;
+            for (const char* name :
+                 {"\u0141ucja", "\u0395\u03BB\u03AD\u03BD\u03B7", "\u0416\u0430\u043D\u043D\u0430"})
+                seen.others += game::GetProfileManager()->CreateAndSwitchToNewUser(name) == 0 ? 1 : 0;
+            TPlatform::Instance()->Quit(0);
+        },
+        AfterFrames(1));
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_EQ(seen.others, 3) << "stuck at " << play.Stuck() << "\n" << Log();

@@ -75,10 +75,11 @@ TEST_F(SampleContent, TheGamesGlobalsAnswerFromTheScriptsWhileTheGameRuns)
     g_run.afterUpdate = [&](int frame) {
         if (frame != 10)
             return;
-        startSurfaceEmpty = game::GetSession() != nullptr && game::GetSession()->GetStartSurfaceName().IsEmpty();
+        startSurfaceEmpty =
+            game::GetSession() != nullptr && game::GetSession()->GetStartSurfaceName().IsEmpty();
         lua_State* L = game::GetGameLuaState();
-        for (const char* expression : {"ceil(2.5)", "FileExists('scripts/mainloop.lua')", "FileExists('nothing.lua')",
-                                       "SaveBugReport('report')"}) {
+        for (const char* expression : {"ceil(2.5)", "FileExists('scripts/mainloop.lua')",
+                                       "FileExists('nothing.lua')", "SaveBugReport('report')"}) {
             luaL_dostring(L, (std::string("return tostring(") + expression + ")").c_str());
             answers[expression] = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "?";
             lua_pop(L, 1);
@@ -441,7 +442,9 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
          [](const std::string& assets) { std::filesystem::remove(assets + "sounds/chime.ogg"); },
          "Unable to open sound file 'sounds/chime.ogg?group=0'"},
         {"the configuration hands back no table",
-         [](const std::string& assets) { std::ofstream(assets + "scripts/common_sounds.lua") << "sounds = {}\n"; },
+         [](const std::string& assets) {
+             std::ofstream(assets + "scripts/common_sounds.lua") << "sounds = {}\n";
+         },
          "The sound configuration scripts/common_sounds.lua returned no table"},
     };
     for (const auto& c : cases) {
@@ -456,8 +459,8 @@ TEST_F(SampleContent, BrokenSoundContentEndsTheGameOrOnlyFallsSilent)
     // A file that does not decode plays nothing, and the game goes on.
     std::filesystem::remove_all(m_root + "/data");
     std::ofstream(Assets() + "sounds/chime.ogg", std::ios::binary | std::ios::trunc) << "no sound at all";
-    std::ofstream(Assets() + "scripts/common_sounds.lua", std::ios::trunc) << ReadFile(
-        std::string(VMR4_CONTENT_DIR) + "/scripts/common_sounds.lua");
+    std::ofstream(Assets() + "scripts/common_sounds.lua", std::ios::trunc)
+        << ReadFile(std::string(VMR4_CONTENT_DIR) + "/scripts/common_sounds.lua");
     bool chimePlays = true;
     bool clickPlays = false;
     g_run.afterUpdate = [&](int frame) {
@@ -588,7 +591,8 @@ TEST_F(SampleContent, TheAnimationManagerLivesThroughTheSessionAndADamagedStateF
     EXPECT_TRUE(during) << "made in the session's set-up";
     EXPECT_EQ(game::GetAnimationManager(), nullptr) << "deleted in its tear-down";
     ASSERT_FALSE(id.empty());
-    EXPECT_FALSE(std::filesystem::exists(data + id + "_3.dat")) << "no animation state changed, nothing saved";
+    EXPECT_FALSE(std::filesystem::exists(data + id + "_3.dat"))
+        << "no animation state changed, nothing saved";
 
     // The player's animation states, cut off inside their first record.
     const std::string file = id + "_3.dat";
@@ -623,7 +627,8 @@ TEST_F(SampleContent, InventoryEntriesTakeTheirIconsAndTooltipsFromTheContent)
             icon = key->GetStandardIcon()->GetSize();
         tooltip = key->GetTooltipText().c_str();
         game::VisualItemManager* auxiliary = game::GetAuxiliaryManager();
-        counterPlate = auxiliary != nullptr && auxiliary->GetSet("auxilary_pr_inventorycounter", true) != nullptr;
+        counterPlate =
+            auxiliary != nullptr && auxiliary->GetSet("auxilary_pr_inventorycounter", true) != nullptr;
     };
     EXPECT_EQ(RunInProcess(5), 0);
     EXPECT_EQ(definitions, 2u);
@@ -662,10 +667,10 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
 
     // A delay D7 of 2000 ms and then L7, parked for the screen "pipes".
     const std::string file = id + "_8.dat";
-    const std::string pipes =
-        u32(1) + text("pipes") + u32(2) + u32(2) + text("D7") + u32(1) + u32(1) + u32(1) + u32(0) + u32(1) +
-        text("L7") + u32(2000) + u32(5) + text("L7") + u32(1) + u32(1) + u32(1) + u32(0) + u32(0) +
-        text("ShowGuide('HudCharacterShow')") + u32(1) + text("D7") + u32(0);
+    const std::string pipes = u32(1) + text("pipes") + u32(2) + u32(2) + text("D7") + u32(1) + u32(1) +
+                              u32(1) + u32(0) + u32(1) + text("L7") + u32(2000) + u32(5) + text("L7") +
+                              u32(1) + u32(1) + u32(1) + u32(0) + u32(0) +
+                              text("ShowGuide('HudCharacterShow')") + u32(1) + text("D7") + u32(0);
     std::ofstream(data + file, std::ios::binary) << pipes;
     EngineServices() = TEngineServices();
     ClearSettings();
@@ -1149,16 +1154,19 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
     ASSERT_FALSE(shown.Empty());
     Keep(shown, "frame_shown");
     const auto is = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
-    const std::pair<int, int> onTheLines[] = {
-        {kLeft + 28, kTop}, {kLeft + 28, kBottom}, {kLeft, (kTop + kBottom) / 2}, {kRight, (kTop + kBottom) / 2}};
+    const std::pair<int, int> onTheLines[] = {{kLeft + 28, kTop},
+                                              {kLeft + 28, kBottom},
+                                              {kLeft, (kTop + kBottom) / 2},
+                                              {kRight, (kTop + kBottom) / 2}};
     for (const auto& [x, y] : onTheLines) {
         const Pixel p = shown.At(x, y);
-        EXPECT_TRUE(is(p, 139, 69, 19)) << "brown at (" << x << ", " << y << "): (" << p.r << ", " << p.g << ", "
-                                        << p.b << ")";
+        EXPECT_TRUE(is(p, 139, 69, 19))
+            << "brown at (" << x << ", " << y << "): (" << p.r << ", " << p.g << ", " << p.b << ")";
     }
     EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 40, 180, 60)) << "the Close button";
     EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 64, 64, 64)) << "over its background";
-    EXPECT_GT(shown.CountBright(432, 236, 592, 260, 200), 10) << "the title, laid out under the header's place";
+    EXPECT_GT(shown.CountBright(432, 236, 592, 260, 200), 10)
+        << "the title, laid out under the header's place";
 
     ASSERT_GT(clickFrame, 0);
     EXPECT_EQ(counter.closed, 1) << "Close closed the dialogue";
@@ -1177,7 +1185,8 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
     SetSetting("sample", "scene");
     struct Seen
     {
-        int sceneFrame = -1, lampFrame = -1, zoominFrame = -1, zoominShownFrame = -1, closeFrame = -1, backFrame = -1;
+        int sceneFrame = -1, lampFrame = -1, zoominFrame = -1, zoominShownFrame = -1, closeFrame = -1,
+            backFrame = -1;
         Pixel scene{}, zoomin{};
         uint32_t lampState = 0;
         float humScene = -1, humZoomin = -1, humBack = -1;
@@ -1234,7 +1243,8 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
             seen.closeFrame = frame;
             return;
         }
-        if (seen.closeFrame > 0 && seen.backFrame < 0 && shown == "ho_study" && sequence->GetCurrentZoomin().IsEmpty()) {
+        if (seen.closeFrame > 0 && seen.backFrame < 0 && shown == "ho_study" &&
+            sequence->GetCurrentZoomin().IsEmpty()) {
             seen.backFrame = frame;
             seen.humBack = LampHum(*sequence);
         }
@@ -1335,7 +1345,8 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     SetSetting("sample", "scene");
     struct FirstRun
     {
-        uint32_t listCup = 0, listQuill = 0, invKeyAfterHalf = 0, invKeyHeld = 0, invKeyPlaced = 0, gateBox = 0;
+        uint32_t listCup = 0, listQuill = 0, invKeyAfterHalf = 0, invKeyHeld = 0, invKeyPlaced = 0,
+                 gateBox = 0;
         int cupStatus = -1, quillStatus = -1;
         unsigned cupCount = 9;
         uint32_t halfCollected = 0, halfRequired = 0, wholeCollected = 0;
@@ -1367,10 +1378,12 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         if (auto entry = EdithsEntry("inv_key"))
             one.wholeCollected = entry->GetCollectedCount();
     });
-    play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence& s) { one.hum = LampHum(s); });
+    play.Click("lamp", 70, 430, "study_lamp", 2001,
+               [&](game::PuzzleLogicalSequence& s) { one.hum = LampHum(s); });
     play.Until(
-        "the key picked from the bar", [](auto&) { CurrentTestHud()->ClickEntry(EdithsEntry("inv_key")); }, "inv_key",
-        1003, [&](game::PuzzleLogicalSequence&) {
+        "the key picked from the bar", [](auto&) { CurrentTestHud()->ClickEntry(EdithsEntry("inv_key")); },
+        "inv_key", 1003,
+        [&](game::PuzzleLogicalSequence&) {
             const auto entry = EdithsEntry("inv_key");
             one.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
             one.heldDisplay = entry != nullptr ? entry->GetDisplayState() : -1;
@@ -1403,11 +1416,13 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
     EXPECT_EQ(one.gateBox, 3000u) << "the lock opens the box";
     EXPECT_EQ(one.picks, (std::vector<std::string>{"ho_study_pr_cup", "ho_study_pr_quill"}))
         << "the listed objects fly to the list";
-    EXPECT_EQ(one.flights, (std::vector<std::string>{"piece key_a", "fly inv_key", "piece key_b", "fly inv_key"}))
+    EXPECT_EQ(one.flights,
+              (std::vector<std::string>{"piece key_a", "fly inv_key", "piece key_b", "fly inv_key"}))
         << "each half of the key flies into the bar";
     std::string log = Log();
     for (const char* set : {"cup", "quill", "key_a", "key_b", "lamp_off", "lock"})
-        EXPECT_NE(log.find(std::string("WARNING (#LO): Clicked on ho_study_pr_") + set), std::string::npos) << set;
+        EXPECT_NE(log.find(std::string("WARNING (#LO): Clicked on ho_study_pr_") + set), std::string::npos)
+            << set;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 
     // The next start reads the stores back and replays the study as it was
@@ -1436,8 +1451,8 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
             return false;
         for (const auto& [name, state] : s.GetStateLog())
             two.logged[name.c_str()] = state;
-        for (const char* name :
-             {"cup", "quill", "key_a", "key_b", "inv_key", "list_cup", "list_quill", "study_lamp", "study_lock", "gate_box"})
+        for (const char* name : {"cup", "quill", "key_a", "key_b", "inv_key", "list_cup", "list_quill",
+                                 "study_lamp", "study_lock", "gate_box"})
             two.replayed[name] = StateOf(s, name);
         for (const auto& [name, character] : s.GetItemCharacters())
             two.characters[name.c_str()] = character;
@@ -1452,36 +1467,43 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         two.humScene = LampHum(s);
         return true;
     });
-    again.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [&](game::PuzzleLogicalSequence& s) {
-        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
-        if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !exactly(PixelNow(270, 142), 240, 120, 180) ||
-            !exactly(PixelNow(512, 334), 60, 200, 230))
-            return false;
-        two.humZoomin = LampHum(s);
-        return true;
-    });
+    again.Add(
+        "box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [&](game::PuzzleLogicalSequence& s) {
+            const auto exactly = [](const Pixel& p, int r, int g, int b) {
+                return p.r == r && p.g == g && p.b == b;
+            };
+            if (s.GetCurrentZoomin() != "ag_study_box_zoomin" ||
+                !exactly(PixelNow(270, 142), 240, 120, 180) || !exactly(PixelNow(512, 334), 60, 200, 230))
+                return false;
+            two.humZoomin = LampHum(s);
+            return true;
+        });
     again.Click("gem", 512, 334, "gem", 3,
                 [&](game::PuzzleLogicalSequence& s) { two.gateBox = StateOf(s, "gate_box"); });
-    again.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
-            return false;
-        two.humBack = LampHum(s);
-        auto* study = dynamic_cast<game::LogicalAreaItem*>(s.GetCurrentBlock()->FindItem("ho_study"));
-        two.empty = study != nullptr && study->IsEmpty();
-        return true;
-    });
+    again.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
+                return false;
+            two.humBack = LampHum(s);
+            auto* study = dynamic_cast<game::LogicalAreaItem*>(s.GetCurrentBlock()->FindItem("ho_study"));
+            two.empty = study != nullptr && study->IsEmpty();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { again.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
     const std::map<std::string, uint32_t> expected = {
-        {"cup", 3},        {"list_cup", 1000},   {"quill", 3},      {"list_quill", 1000}, {"key_a", 3},
-        {"key_b", 3},      {"inv_key", 1000},    {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3000}};
+        {"cup", 3},   {"list_cup", 1000}, {"quill", 3},         {"list_quill", 1000}, {"key_a", 3},
+        {"key_b", 3}, {"inv_key", 1000},  {"study_lamp", 2001}, {"study_lock", 2},    {"gate_box", 3000}};
     for (const auto& [name, state] : expected) {
         EXPECT_EQ(two.logged[name], state) << name << " as store 1 kept it";
         EXPECT_EQ(two.replayed[name], state) << name << " replayed";
     }
     EXPECT_EQ(two.characters, (std::map<std::string, uint32_t>{{"inv_key", 1}}));
-    EXPECT_EQ(two.list, (std::vector<std::string>{"list_cup", "list_quill"})) << "store 2 kept the visit's list";
+    EXPECT_EQ(two.list, (std::vector<std::string>{"list_cup", "list_quill"}))
+        << "store 2 kept the visit's list";
     EXPECT_EQ(two.listStatus, (std::vector<int>{1, 1})) << "both lines found";
     EXPECT_EQ(two.foundObjects, 4) << "store 7 counted the cup, the quill and the two halves";
     EXPECT_EQ(two.entries, 0u) << "the used key is not back in the bar";
@@ -1512,7 +1534,8 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
         }
         if (seen.dropFrame > 0 && seen.jewelFrame < 0 && frame <= seen.dropFrame + 63) {
             const std::string colour = PaletteName(PixelNow(512, 330));
-            if (colour == "red" || colour == "green" || colour == "blue" || IsNear(PixelNow(512, 330), 240, 160, 20)) {
+            if (colour == "red" || colour == "green" || colour == "blue" ||
+                IsNear(PixelNow(512, 330), 240, 160, 20)) {
                 seen.jewelFrame = frame;
                 seen.jewel = colour;
             }
@@ -1526,8 +1549,8 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
             seen.bound = board != nullptr && board->IsBound();
             std::shared_ptr<game::DialogueSurface> dialogue =
                 game::GetDialogueSurface(game::GameWindow::GetInstance()->GetSurfaceContainer());
-            seen.shopShown = dialogue != nullptr &&
-                             std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) != nullptr;
+            seen.shopShown = dialogue != nullptr && std::dynamic_pointer_cast<game::UpgradesContent>(
+                                                        dialogue->GetCurrentContent()) != nullptr;
         }
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -1536,8 +1559,8 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     EXPECT_EQ(PaletteName(seen.swatch), "green");
     ASSERT_EQ(seen.tiles.size(), 21u);
     for (size_t i = 0; i < seen.tiles.size(); ++i)
-        EXPECT_TRUE(IsGrey(seen.tiles[i])) << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << ","
-                                           << seen.tiles[i].b;
+        EXPECT_TRUE(IsGrey(seen.tiles[i]))
+            << "cell " << i << ": " << seen.tiles[i].r << "," << seen.tiles[i].g << "," << seen.tiles[i].b;
     EXPECT_FALSE(IsGrey(seen.hole)) << "a hole shows no tile";
     ASSERT_GT(seen.jewelFrame, 0) << "a jewel lands within a second\n" << Log();
     EXPECT_EQ(seen.upgradesState, 1);
@@ -1545,7 +1568,6 @@ TEST_F(SampleContent, TheStudysBoardGateOpensTheBoardWithItsTilesAndAJewelFallsI
     EXPECT_TRUE(seen.bound);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
-
 
 TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBumps)
 {
@@ -1608,7 +1630,8 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
             return;
         }
         if (hand.swapFrame < 0) {
-            hand.valid = board()->GetRules().TestSwap(false, {2, 2}, {2, 3}, 0) == game::SwapVerdict::kAllowed;
+            hand.valid =
+                board()->GetRules().TestSwap(false, {2, 2}, {2, 3}, 0) == game::SwapVerdict::kAllowed;
             hand.before = kinds();
             hand.scoreBefore = board()->GetBoardScore();
             Click(564, 330);
@@ -1670,7 +1693,8 @@ std::string JournalStoreAtTheFirstPage()
         return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
     };
     const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) + saved("");
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) +
+           saved("");
 }
 
 } // namespace
@@ -1700,7 +1724,8 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     };
     g_run.afterFrame = [&](int frame) {
         const std::shared_ptr<game::JournalSurface> journal = game::GetJournalSurface();
-        if (!journal || journal->GetVisibleStatus() != game::ElementVisibility::kShown || !journal->GetDrawers())
+        if (!journal || journal->GetVisibleStatus() != game::ElementVisibility::kShown ||
+            !journal->GetDrawers())
             return;
         seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         const std::string shown = journal->GetShownArticleName().c_str();
@@ -1942,10 +1967,11 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         playing = played();
         Click(692, 544);
         seen.clicks = played() - playing;
-        seen.creditsOnTop = bool(std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()));
+        seen.creditsOnTop =
+            bool(std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()));
         const auto& contents = GameDialogue()->GetContents();
         seen.optionsBeneath = contents.size() >= 2 &&
-                           std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
+                              std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
     });
     script.Then([&](int) {
         seen.credits = PixelNow(280, 212);
@@ -1991,7 +2017,8 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         seen.jewels = game::GetGameStateStore()->Jewels->Peek();
         seen.bonus = game::GetGameStateStore()->JbBonusCounts->Peek()[0];
         seen.disabledAt0 = allPurchases(false);
-        seen.hand = game::GetFirstItemOfSet(upgrades->GetItemManager(), "txt_hud_jbbonus1")->GetText().c_str();
+        seen.hand =
+            game::GetFirstItemOfSet(upgrades->GetItemManager(), "txt_hud_jbbonus1")->GetText().c_str();
         Click(512, 587);
         return true;
     });
@@ -2071,7 +2098,8 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
     Script script;
     script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
     script.ThenWhen(GameDialogueShown, [&] {
-        const auto options = std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        const auto options =
+            std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
         checked = options && options->GetFullScreenBox()->checked;
         fullScreen = TPlatform::Instance()->IsFullScreen();
         stored = StoredFullScreen();
@@ -2110,9 +2138,11 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     } seen;
     PlayThrough play;
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
-        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
-        if (std::string(s.GetShownAreaName().c_str()) != "ho_study" || !s.IsSceneReady() || CurrentHud() == nullptr ||
-            !exactly(PixelNow(8, 8), 240, 140, 20))
+        const auto exactly = [](const Pixel& p, int r, int g, int b) {
+            return p.r == r && p.g == g && p.b == b;
+        };
+        if (std::string(s.GetShownAreaName().c_str()) != "ho_study" || !s.IsSceneReady() ||
+            CurrentHud() == nullptr || !exactly(PixelNow(8, 8), 240, 140, 20))
             return false;
         std::shared_ptr<game::SceneHud::HoList> list = CurrentHud()->GetHoList();
         for (const char* name : {"list_cup", "list_quill"})
@@ -2125,15 +2155,17 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         seen.cupStatus = ListStatus("list_cup");
         seen.score = CurrentHud()->GetSetText("hud_txt_score_value").c_str();
     });
-    play.Add("hint", [](auto&) { ClickAndMoveAway(972, 720); }, [&](game::PuzzleLogicalSequence&) {
-        game::HudSurface* hud = CurrentHud();
-        if (hud == nullptr || hud->GetHintEffects().empty())
-            return false;
-        seen.stars = hud->GetHintEffects().size();
-        seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
-        seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
-        return true;
-    });
+    play.Add(
+        "hint", [](auto&) { ClickAndMoveAway(972, 720); },
+        [&](game::PuzzleLogicalSequence&) {
+            game::HudSurface* hud = CurrentHud();
+            if (hud == nullptr || hud->GetHintEffects().empty())
+                return false;
+            seen.stars = hud->GetHintEffects().size();
+            seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
+            seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
+            return true;
+        });
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence&) {
         if (auto entry = EdithsEntry("inv_key")) {
@@ -2145,33 +2177,47 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     play.Click("key_b", 904, 584, "inv_key", 1004);
     // The bar hides after its delay once the mouse went away; the mouse over
     // its place brings it back.
-    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
     play.Click("the key in slot 1", 568, 720, "inv_key", 1003, [&](game::PuzzleLogicalSequence&) {
         const auto entry = EdithsEntry("inv_key");
         seen.keyHeld = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
     });
     play.Click("lock", 510, 260, "study_lock", 2,
                [&](game::PuzzleLogicalSequence&) { seen.keyAfter = EdithsEntry("inv_key") != nullptr; });
-    play.Add("journal", [](auto&) { ClickAndMoveAway(884, 720); }, [](game::PuzzleLogicalSequence& s) {
-        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
-        return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
-               exactly(PixelNow(8, 8), 220, 40, 40);
-    });
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
-    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
-        const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
-        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && exactly(PixelNow(270, 142), 240, 120, 180) &&
-               exactly(PixelNow(512, 334), 60, 200, 230);
-    });
+    play.Add(
+        "journal", [](auto&) { ClickAndMoveAway(884, 720); },
+        [](game::PuzzleLogicalSequence& s) {
+            const auto exactly = [](const Pixel& p, int r, int g, int b) {
+                return p.r == r && p.g == g && p.b == b;
+            };
+            return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
+                   exactly(PixelNow(8, 8), 220, 40, 40);
+        });
+    play.Add(
+        "the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
+    play.Add(
+        "box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [](game::PuzzleLogicalSequence& s) {
+            const auto exactly = [](const Pixel& p, int r, int g, int b) {
+                return p.r == r && p.g == g && p.b == b;
+            };
+            return s.GetCurrentZoomin() == "ag_study_box_zoomin" &&
+                   exactly(PixelNow(270, 142), 240, 120, 180) && exactly(PixelNow(512, 334), 60, 200, 230);
+        });
     play.Click("gem", 512, 334, "gem", 3);
-    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
-            return false;
-        seen.hintsAtEnd = game::GetGameStateStore()->Hints->Peek();
-        seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
-        return true;
-    });
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!s.GetCurrentZoomin().IsEmpty() || std::string(s.GetShownAreaName().c_str()) != "ho_study")
+                return false;
+            seen.hintsAtEnd = game::GetGameStateStore()->Hints->Peek();
+            seen.jewelsAtEnd = game::GetGameStateStore()->Jewels->Peek();
+            return true;
+        });
     // Two hints point at the jigsaw's gate, a passage: they are free, and
     // their stars leave from the hint button.
     play.Add("the study faded in", nullptr, StudyShownWithAnyHud);
@@ -2181,21 +2227,24 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         // The last hint's first star; a new hint's stars may take its place
         // in memory once it is gone.
         auto before = std::make_shared<std::weak_ptr<game::ZdEffect>>();
-        play.Add("a hint at the jigsaw's gate", [before](auto&) {
-            const auto& effects = CurrentHud()->GetHintEffects();
-            *before = effects.empty() ? std::weak_ptr<game::ZdEffect>() : effects.front();
-            ClickAndMoveAway(972, 720);
-        }, [&, before](game::PuzzleLogicalSequence&) {
-            game::HudSurface* hud = CurrentHud();
-            if (hud->GetHintEffects().empty() || hud->GetHintEffects().front() == before->lock())
-                return false;
-            seen.gateHintTargets.push_back(hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str()
-                                                                            : "");
-            seen.hintsAfterGateHints = game::GetGameStateStore()->Hints->Peek();
-            const auto* star = dynamic_cast<const game::StarHint*>(hud->GetHintEffects().front().get());
-            seen.starOrigin = star != nullptr ? star->GetOrigin() : QL50::TVec2(-1, -1);
-            return true;
-        });
+        play.Add(
+            "a hint at the jigsaw's gate",
+            [before](auto&) {
+                const auto& effects = CurrentHud()->GetHintEffects();
+                *before = effects.empty() ? std::weak_ptr<game::ZdEffect>() : effects.front();
+                ClickAndMoveAway(972, 720);
+            },
+            [&, before](game::PuzzleLogicalSequence&) {
+                game::HudSurface* hud = CurrentHud();
+                if (hud->GetHintEffects().empty() || hud->GetHintEffects().front() == before->lock())
+                    return false;
+                seen.gateHintTargets.push_back(
+                    hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "");
+                seen.hintsAfterGateHints = game::GetGameStateStore()->Hints->Peek();
+                const auto* star = dynamic_cast<const game::StarHint*>(hud->GetHintEffects().front().get());
+                seen.starOrigin = star != nullptr ? star->GetOrigin() : QL50::TVec2(-1, -1);
+                return true;
+            });
         play.Add("the stars' flight", nullptr, FramesPass(60));
     }
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
@@ -2205,7 +2254,8 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
     // The band is drawn wood: a dark warm brown, red over green over blue.
     EXPECT_TRUE(seen.hudBand.r > seen.hudBand.g && seen.hudBand.g > seen.hudBand.b && seen.hudBand.r >= 50 &&
                 seen.hudBand.r <= 160)
-        << "the HUD's wooden band is drawn: " << seen.hudBand.r << "," << seen.hudBand.g << "," << seen.hudBand.b;
+        << "the HUD's wooden band is drawn: " << seen.hudBand.r << "," << seen.hudBand.g << ","
+        << seen.hudBand.b;
     EXPECT_EQ(seen.cupStatus, 1) << "the cup's line shows as found";
     EXPECT_EQ(seen.score, "Score: 500");
     EXPECT_EQ(seen.stars, 12u);
@@ -2253,39 +2303,52 @@ TEST_F(SampleContent, ThePauseMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheir
         seen.question.probe = PixelNow(320, 292);
         return true;
     });
-    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, [](game::PuzzleLogicalSequence& s) {
-        return PauseDialogueHidden() && PauseMenuInPlace(s);
-    });
-    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [](game::PuzzleLogicalSequence& s) {
-        return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
-    });
-    play.Add("the credits", [](auto&) { game::OpenCreditsDialogue(); }, [&](game::PuzzleLogicalSequence&) {
-        if (!GameDialogueShown())
-            return false;
-        seen.credits = ViewGameDialogue(280, 212);
-        return true;
-    });
-    play.Add("presses on the credits", [](auto&) {
-        ClickAndMoveAway(512, 300);
-        ClickAndMoveAway(300, 212);
-    }, [&](game::PuzzleLogicalSequence&) {
-        seen.creditsAfterPresses = GameDialogueShown() && ViewGameDialogue(0, 0).credits;
-        return true;
-    });
-    play.Add("the credits' Close", [&](auto&) {
-        seen.playing = PlayingSounds();
-        ClickAndMoveAway(512, 567);
-        seen.creditsClose = PlayingSounds() - seen.playing;
-    }, DialogueHiddenInTheStudy);
+    play.Add(
+        "No", [](auto&) { ClickAndMoveAway(592, 429); },
+        [](game::PuzzleLogicalSequence& s) { return PauseDialogueHidden() && PauseMenuInPlace(s); });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
+        });
+    play.Add(
+        "the credits", [](auto&) { game::OpenCreditsDialogue(); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!GameDialogueShown())
+                return false;
+            seen.credits = ViewGameDialogue(280, 212);
+            return true;
+        });
+    play.Add(
+        "presses on the credits",
+        [](auto&) {
+            ClickAndMoveAway(512, 300);
+            ClickAndMoveAway(300, 212);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.creditsAfterPresses = GameDialogueShown() && ViewGameDialogue(0, 0).credits;
+            return true;
+        });
+    play.Add(
+        "the credits' Close",
+        [&](auto&) {
+            seen.playing = PlayingSounds();
+            ClickAndMoveAway(512, 567);
+            seen.creditsClose = PlayingSounds() - seen.playing;
+        },
+        DialogueHiddenInTheStudy);
     AddMainMenuThroughPause(play, "the main menu again");
-    play.Add("Yes", [&](auto&) {
-        seen.playing = PlayingSounds();
-        ClickAndMoveAway(432, 429);
-        seen.yesClick = PlayingSounds() - seen.playing;
-    }, [](game::PuzzleLogicalSequence& s) {
-        return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() &&
-               game::PauseWindow::Instance == nullptr;
-    });
+    play.Add(
+        "Yes",
+        [&](auto&) {
+            seen.playing = PlayingSounds();
+            ClickAndMoveAway(432, 429);
+            seen.yesClick = PlayingSounds() - seen.playing;
+        },
+        [](game::PuzzleLogicalSequence& s) {
+            return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() &&
+                   game::PauseWindow::Instance == nullptr;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2316,7 +2379,8 @@ TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack
     SetSetting("sample", "scene");
     struct Seen
     {
-        int sceneFrame = -1, gateFrame = -1, jigsawFrame = -1, skipFrame = -1, clickFrame = -1, backFrame = -1;
+        int sceneFrame = -1, gateFrame = -1, jigsawFrame = -1, skipFrame = -1, clickFrame = -1,
+            backFrame = -1;
         Pixel swatch{}, part{};
         float partX = 0, partY = 0;
         int phaseAfterSkip = 0;
@@ -2414,24 +2478,28 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
                       "spawned = x .. ',' .. y .. ',' .. n .. ',' .. p .. ',' .. a .. ',' .. b end");
         return true;
     });
-    play.Add("the first difference", [](auto&) { ClickAndMoveAway(190, 240); }, [&](game::PuzzleLogicalSequence& s) {
-        game::DifferencesSurface* puzzle = ShownDifferences(s);
-        if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
-            return false;
-        seen.first = DifferencesStatus(*puzzle);
-        seen.firstMarker = Exactly(PixelNow(160, 210), 220, 40, 40);
-        return seen.firstMarker;
-    });
-    play.Add("the second difference", [](auto&) { ClickAndMoveAway(852, 460); }, [&](game::PuzzleLogicalSequence& s) {
-        game::DifferencesSurface* puzzle = ShownDifferences(s);
-        if (puzzle == nullptr || !puzzle->IsCompleted())
-            return false;
-        seen.second = DifferencesStatus(*puzzle);
-        seen.secondMarker = Exactly(PixelNow(822, 430), 220, 40, 40);
-        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
-        seen.completedAt = frameNow;
-        return seen.secondMarker;
-    });
+    play.Add(
+        "the first difference", [](auto&) { ClickAndMoveAway(190, 240); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
+                return false;
+            seen.first = DifferencesStatus(*puzzle);
+            seen.firstMarker = Exactly(PixelNow(160, 210), 220, 40, 40);
+            return seen.firstMarker;
+        });
+    play.Add(
+        "the second difference", [](auto&) { ClickAndMoveAway(852, 460); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || !puzzle->IsCompleted())
+                return false;
+            seen.second = DifferencesStatus(*puzzle);
+            seen.secondMarker = Exactly(PixelNow(822, 430), 220, 40, 40);
+            seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+            seen.completedAt = frameNow;
+            return seen.secondMarker;
+        });
     play.Add("the completion message", nullptr, [&](game::PuzzleLogicalSequence&) {
         lua_State* L = game::GetGameLuaState();
         lua_getglobal(L, "spawned");
@@ -2479,49 +2547,65 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
-    play.Add("Escape", [](auto&) {
-        Send(kEventKeyDown, 27, 0, 0);
-        Send(kEventKeyUp, 27, 0, 0);
-    }, [&](game::PuzzleLogicalSequence&) {
-        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
-        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
-            return false;
-        seen.menu = PixelNow(320, 192);
-        seen.pausedInMenu = GameClockStands();
-        seen.musicInMenu = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
-        return true;
-    });
-    play.Add("Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
-        return game::PauseWindow::Instance != nullptr &&
-               game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
-                   game::ContainerSlot::kDialogue && PauseDialogueShown();
-    });
-    play.Add("the mute box and the music knob", [&](auto&) {
-        Click(314, 306);
-        seen.master = GetSoundManager()->GetVolume(-1);
-        Send(kEventMouseMove, 0, 661, 462);
-        Send(kEventLeftDown, 0, 661, 462);
-        Send(kEventMouseMove, 0, 440, 462);
-        Send(kEventLeftUp, 0, 440, 462);
-        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
-    }, [](game::PuzzleLogicalSequence&) { return true; });
-    play.Add("the frame's Close", [&](auto&) {
-        const int playing = PlayingSounds();
-        ClickAndMoveAway(512, 587);
-        seen.closeSounds = PlayingSounds() - playing;
-    }, [](game::PuzzleLogicalSequence&) {
-        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
-        return menu && menu->IsActive() && PauseDialogueHidden();
-    });
-    play.Add("Resume", [&](auto&) {
-        game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add), game::GetSession()->ResumeEvent);
-        ClickAndMoveAway(512, 410);
-    }, [&](game::PuzzleLogicalSequence&) {
-        if (game::PauseWindow::Instance != nullptr)
-            return false;
-        seen.runningAfter = !GameClockStands();
-        return true;
-    });
+    play.Add(
+        "Escape",
+        [](auto&) {
+            Send(kEventKeyDown, 27, 0, 0);
+            Send(kEventKeyUp, 27, 0, 0);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+                return false;
+            seen.menu = PixelNow(320, 192);
+            seen.pausedInMenu = GameClockStands();
+            seen.musicInMenu = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
+    play.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 250); },
+        [](game::PuzzleLogicalSequence&) {
+            return game::PauseWindow::Instance != nullptr &&
+                   game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
+                       game::ContainerSlot::kDialogue &&
+                   PauseDialogueShown();
+        });
+    play.Add(
+        "the mute box and the music knob",
+        [&](auto&) {
+            Click(314, 306);
+            seen.master = GetSoundManager()->GetVolume(-1);
+            Send(kEventMouseMove, 0, 661, 462);
+            Send(kEventLeftDown, 0, 661, 462);
+            Send(kEventMouseMove, 0, 440, 462);
+            Send(kEventLeftUp, 0, 440, 462);
+            seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+        },
+        [](game::PuzzleLogicalSequence&) { return true; });
+    play.Add(
+        "the frame's Close",
+        [&](auto&) {
+            const int playing = PlayingSounds();
+            ClickAndMoveAway(512, 587);
+            seen.closeSounds = PlayingSounds() - playing;
+        },
+        [](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            return menu && menu->IsActive() && PauseDialogueHidden();
+        });
+    play.Add(
+        "Resume",
+        [&](auto&) {
+            game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add),
+                            game::GetSession()->ResumeEvent);
+            ClickAndMoveAway(512, 410);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            if (game::PauseWindow::Instance != nullptr)
+                return false;
+            seen.runningAfter = !GameClockStands();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2547,7 +2631,8 @@ namespace {
 // strings_rows.xml joins the string table.
 void JoinFixtureSurfacesLogicAndTexts(const std::string& assets, const std::string& fixtures)
 {
-    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n" << ReadFile(fixtures + "surfaces.lua");
+    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n"
+                                                                  << ReadFile(fixtures + "surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
     const size_t table = logic.find("\nreturn {\n");
     ASSERT_NE(table, std::string::npos);
@@ -2609,28 +2694,34 @@ TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToThe
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
-    play.Add("the atoms", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_atomix')"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal") == nullptr)
-                     return false;
-                 seen.atom = PaletteName(PixelNow(410, 330));
-                 seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
-                 return true;
-             });
-    play.Add("atom 1 selected", [](auto&) { ClickAndMoveAway(410, 330); }, [&](game::PuzzleLogicalSequence& s) {
-        auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
-        if (atoms == nullptr || atoms->GetBoard().GetSelected() != game::AtomixBoard::Cell{0, 3})
-            return false;
-        seen.selectedAtom = PaletteName(PixelNow(410, 330));
-        return true;
-    });
-    play.Add("the slide to atom 0", [](auto&) { ClickAndMoveAway(350, 330); }, [&](game::PuzzleLogicalSequence& s) {
-        auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
-        if (atoms == nullptr || !atoms->GetBoard().IsSolved() || PaletteName(PixelNow(350, 330)) != "blue")
-            return false;
-        seen.solvedAt = frameNow;
-        return true;
-    });
+    play.Add(
+        "the atoms", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_atomix')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal") == nullptr)
+                return false;
+            seen.atom = PaletteName(PixelNow(410, 330));
+            seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+            return true;
+        });
+    play.Add(
+        "atom 1 selected", [](auto&) { ClickAndMoveAway(410, 330); },
+        [&](game::PuzzleLogicalSequence& s) {
+            auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
+            if (atoms == nullptr || atoms->GetBoard().GetSelected() != game::AtomixBoard::Cell{0, 3})
+                return false;
+            seen.selectedAtom = PaletteName(PixelNow(410, 330));
+            return true;
+        });
+    play.Add(
+        "the slide to atom 0", [](auto&) { ClickAndMoveAway(350, 330); },
+        [&](game::PuzzleLogicalSequence& s) {
+            auto* atoms = ShownPuzzle<game::AtomixSurface>(s, "mg_atomix", "teal");
+            if (atoms == nullptr || !atoms->GetBoard().IsSolved() ||
+                PaletteName(PixelNow(350, 330)) != "blue")
+                return false;
+            seen.solvedAt = frameNow;
+            return true;
+        });
     play.Add("the map", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (std::string(s.GetShownAreaName().c_str()) != "map" || PaletteName(PixelNow(8, 8)) != "yellow")
             return false;
@@ -2671,47 +2762,62 @@ TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoardAndTheResetQues
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
-    play.Add("the tokens", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_tokens')"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (tokens(s) == nullptr)
-                     return false;
-                 seen.tray = PaletteName(PixelNow(80, 80));
-                 return true;
-             });
-    play.Add("the kind taken", [](auto&) {
-        Send(kEventMouseMove, 0, 80, 80);
-        Send(kEventLeftDown, 0, 80, 80);
-    }, [&](game::PuzzleLogicalSequence& s) { return tokens(s) != nullptr && tokens(s)->GetSelectedKind() == 0; });
-    play.Add("the kind dropped on its cells", [&](game::PuzzleLogicalSequence& s) {
-        game::TokenSurface* board = tokens(s);
-        const QL50::TVec2 cell = board->GetBoard().GetTargets(0)[size_t(board->GetSelectedToken())];
-        for (int step = 1; step <= 4; ++step)
-            Send(kEventMouseMove, 0, 80 + (int(cell.x) - 80) * step / 4, 80 + (int(cell.y) - 80) * step / 4);
-        Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
-        // The cursor goes away from the probes.
-        Send(kEventMouseMove, 0, 900, 700);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        game::TokenSurface* board = tokens(s);
-        if (board == nullptr || !board->IsSolved())
-            return false;
-        seen.placed = PaletteName(PixelNow(425, 325)) + " " + PaletteName(PixelNow(485, 325));
-        seen.toggle = int(StateOf(s, "mg_tokens_toggle"));
-        return true;
-    });
-    play.Add("the reset question", [&](auto&) {
-        const int playing = PlayingSounds();
-        Send(kEventKeyDown, game::MiniGameSurface::kRestartKey, 0, 0);
-        Send(kEventKeyUp, game::MiniGameSurface::kRestartKey, 0, 0);
-        seen.questionSounds = PlayingSounds() - playing;
-    }, [](auto&) { return GameDialogueShown(); });
-    play.Add("No", [](auto&) { ClickAndMoveAway(592, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        game::TokenSurface* board = tokens(s);
-        if (board == nullptr || !GameDialogueHidden() || board->IsSolved())
-            return false;
-        seen.redealt = !board->IsInputLocked() && !board->GetBoard().IsPlaced(0) &&
-                       PaletteName(PixelNow(80, 80)) == "red";
-        return true;
-    });
+    play.Add(
+        "the tokens", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_tokens')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (tokens(s) == nullptr)
+                return false;
+            seen.tray = PaletteName(PixelNow(80, 80));
+            return true;
+        });
+    play.Add(
+        "the kind taken",
+        [](auto&) {
+            Send(kEventMouseMove, 0, 80, 80);
+            Send(kEventLeftDown, 0, 80, 80);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            return tokens(s) != nullptr && tokens(s)->GetSelectedKind() == 0;
+        });
+    play.Add(
+        "the kind dropped on its cells",
+        [&](game::PuzzleLogicalSequence& s) {
+            game::TokenSurface* board = tokens(s);
+            const QL50::TVec2 cell = board->GetBoard().GetTargets(0)[size_t(board->GetSelectedToken())];
+            for (int step = 1; step <= 4; ++step)
+                Send(kEventMouseMove, 0, 80 + (int(cell.x) - 80) * step / 4,
+                     80 + (int(cell.y) - 80) * step / 4);
+            Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
+            // The cursor goes away from the probes.
+            Send(kEventMouseMove, 0, 900, 700);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::TokenSurface* board = tokens(s);
+            if (board == nullptr || !board->IsSolved())
+                return false;
+            seen.placed = PaletteName(PixelNow(425, 325)) + " " + PaletteName(PixelNow(485, 325));
+            seen.toggle = int(StateOf(s, "mg_tokens_toggle"));
+            return true;
+        });
+    play.Add(
+        "the reset question",
+        [&](auto&) {
+            const int playing = PlayingSounds();
+            Send(kEventKeyDown, game::MiniGameSurface::kRestartKey, 0, 0);
+            Send(kEventKeyUp, game::MiniGameSurface::kRestartKey, 0, 0);
+            seen.questionSounds = PlayingSounds() - playing;
+        },
+        [](auto&) { return GameDialogueShown(); });
+    play.Add(
+        "No", [](auto&) { ClickAndMoveAway(592, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::TokenSurface* board = tokens(s);
+            if (board == nullptr || !GameDialogueHidden() || board->IsSolved())
+                return false;
+            seen.redealt = !board->IsInputLocked() && !board->GetBoard().IsPlaced(0) &&
+                           PaletteName(PixelNow(80, 80)) == "red";
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -2742,16 +2848,19 @@ TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
-    play.Add("the rings", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_rings')"); }, [&](game::PuzzleLogicalSequence& s) {
-        if (rings(s) == nullptr)
-            return false;
-        // The outer ring's picture where no item stands.
-        seen.ring = PaletteName(PixelNow(512, 234));
-        seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
-        return true;
-    });
-    play.Add("the skip", [](auto&) { Send(kEventKeyDown, game::MiniGameSurface::kSkipKey, 0, 0); },
-             [&](game::PuzzleLogicalSequence& s) { return rings(s) != nullptr && rings(s)->IsSkipped(); });
+    play.Add(
+        "the rings", [](auto&) { RunLua("PrecacheAndSwitchTo('mg_rings')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (rings(s) == nullptr)
+                return false;
+            // The outer ring's picture where no item stands.
+            seen.ring = PaletteName(PixelNow(512, 234));
+            seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+            return true;
+        });
+    play.Add(
+        "the skip", [](auto&) { Send(kEventKeyDown, game::MiniGameSurface::kSkipKey, 0, 0); },
+        [&](game::PuzzleLogicalSequence& s) { return rings(s) != nullptr && rings(s)->IsSkipped(); });
     play.Add("the finish", nullptr, [&](game::PuzzleLogicalSequence&) {
         auto finish = game::GetAnimationManager()->GetAnimation("RotationalSetFinish", true);
         if (!finish || !finish->GetSequencer()->IsAtEnd())
@@ -2794,19 +2903,21 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         return StudyShownWithAnyHud(s) && CurrentHud() != nullptr && Guides() != nullptr;
     });
     play.Click("cup", 232, 332, "cup", 3);
-    play.Add("hint", [](auto&) { ClickAndMoveAway(972, 720); },
-             [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
+    play.Add(
+        "hint", [](auto&) { ClickAndMoveAway(972, 720); },
+        [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3);
-    play.Add("the lock with nothing in hand", [](auto&) { ClickAndMoveAway(510, 260); },
-             [&](game::PuzzleLogicalSequence&) {
-                 for (const auto& balloon : LiveBalloons())
-                     if (balloon->GetVisibility() == game::ElementVisibility::kShown) {
-                         seen.balloonKey = balloon->GetTextKey().c_str();
-                         return true;
-                     }
-                 return false;
-             });
+    play.Add(
+        "the lock with nothing in hand", [](auto&) { ClickAndMoveAway(510, 260); },
+        [&](game::PuzzleLogicalSequence&) {
+            for (const auto& balloon : LiveBalloons())
+                if (balloon->GetVisibility() == game::ElementVisibility::kShown) {
+                    seen.balloonKey = balloon->GetTextKey().c_str();
+                    return true;
+                }
+            return false;
+        });
     // The key made ends the guide that sends the player after its pieces.
     play.Click("key_b", 904, 584, "inv_key", 1004);
     play.Add("the balloon gone with the key made", nullptr, [&](game::PuzzleLogicalSequence&) {
@@ -2819,7 +2930,8 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     play.Limit(120);
     play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence&) {
         const std::vector<std::shared_ptr<game::Balloon>> balloons = LiveBalloons();
-        seen.balloonAfterLamp = balloons.empty() ? game::ElementVisibility::kHidden : balloons[0]->GetVisibility();
+        seen.balloonAfterLamp =
+            balloons.empty() ? game::ElementVisibility::kHidden : balloons[0]->GetVisibility();
         game::BaseGuideEntry* lock = GuideEntry("ho_study", "sample@tlp@lock");
         seen.lockEntryAfterLamp = lock == nullptr || lock->IsActive();
         if (game::BaseGuideEntry* lamp = GuideEntry("ho_study", "sample@tlp@lamp")) {
@@ -2831,39 +2943,49 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         seen.status = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         return seen.status == "The lamp hums as it lights the desk.";
     });
-    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
     play.Click("the key in slot 1", 568, 720, "inv_key", 1003);
     play.Click("lock", 510, 260, "study_lock", 2, [&](game::PuzzleLogicalSequence&) {
         // One still fading out may be left of the balloon the lamp closed.
         for (const auto& balloon : LiveBalloons())
-            seen.balloonsShownAtLockOpen += balloon->GetVisibility() == game::ElementVisibility::kShown ||
-                                                    balloon->GetVisibility() == game::ElementVisibility::kAppearing
-                                                ? 1
-                                                : 0;
+            seen.balloonsShownAtLockOpen +=
+                balloon->GetVisibility() == game::ElementVisibility::kShown ||
+                        balloon->GetVisibility() == game::ElementVisibility::kAppearing
+                    ? 1
+                    : 0;
         seen.lockEntryAtLockOpen = GuideEntry("ho_study", "sample@tlp@lock")->IsActive();
     });
-    play.Add("journal", [](auto&) { ClickAndMoveAway(884, 720); }, [](game::PuzzleLogicalSequence& s) {
-        return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
-               Exactly(PixelNow(8, 8), 220, 40, 40);
-    });
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
-    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin() == "ag_study_box_zoomin" && Exactly(PixelNow(270, 142), 240, 120, 180) &&
-               Exactly(PixelNow(512, 334), 60, 200, 230);
-    });
+    play.Add(
+        "journal", [](auto&) { ClickAndMoveAway(884, 720); },
+        [](game::PuzzleLogicalSequence& s) {
+            return std::string(s.GetShownAreaName().c_str()) == "ui_journal" && s.IsSceneReady() &&
+                   Exactly(PixelNow(8, 8), 220, 40, 40);
+        });
+    play.Add(
+        "the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithAnyHud);
+    play.Add(
+        "box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_study_box_zoomin" &&
+                   Exactly(PixelNow(270, 142), 240, 120, 180) && Exactly(PixelNow(512, 334), 60, 200, 230);
+        });
     play.Click("gem", 512, 334, "gem", 3);
-    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
-        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
-        return s.GetCurrentZoomin().IsEmpty() && std::string(s.GetShownAreaName().c_str()) == "ho_study";
-    });
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); },
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            return s.GetCurrentZoomin().IsEmpty() && std::string(s.GetShownAreaName().c_str()) == "ho_study";
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
 
     EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
     EXPECT_FALSE(seen.lockEntryAtKey) << "the key made ends the lock's guide";
-    EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown) << "the lamp's line took the balloon away";
+    EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown)
+        << "the lamp's line took the balloon away";
     EXPECT_FALSE(seen.lockEntryAfterLamp);
     EXPECT_TRUE(seen.lampEntryActive);
     EXPECT_TRUE(seen.lampVoicePlaying) << "the lamp's voice-over speaks";
@@ -2874,8 +2996,9 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     ASSERT_FALSE(seen.id.empty());
     const std::string scenes = ReadFile(UserData() + seen.id + "_1.dat");
     const std::map<std::string, uint32_t> expected = {
-        {"cup", 3},     {"list_cup", 1000}, {"quill", 3},   {"list_quill", 1000}, {"key_a", 3},        {"key_b", 3},
-        {"inv_key", 1000}, {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3001}, {"gem", 3}};
+        {"cup", 3},        {"list_cup", 1000}, {"quill", 3},      {"list_quill", 1000},
+        {"key_a", 3},      {"key_b", 3},       {"inv_key", 1000}, {"study_lamp", 2001},
+        {"study_lock", 2}, {"gate_box", 3001}, {"gem", 3}};
     std::map<std::string, uint32_t> logged = LoggedStates(scenes);
     for (const auto& [name, state] : expected)
         EXPECT_EQ(logged[name], state) << name << ": " << ::testing::PrintToString(scenes);
@@ -2886,7 +3009,8 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     // The journal as its first page left it.
     EXPECT_EQ(ReadFile(UserData() + seen.id + "_4.dat"), JournalStoreAtTheFirstPage());
     const std::string log = Log();
-    EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Callback[study_lamp, 2000]: SetLOState('study_lamp', 2001)"), std::string::npos)
+        << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
@@ -2933,14 +3057,16 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     SetSetting("sample", "scene");
     for (const char* root : {"pipes", "unblock_me"})
         for (const char* file : {"surface_info.lua", "visual_item_surface.lua"})
-            WriteFile(Assets() + "minigames/" + root + "/" + file, BoardFixture(std::string(root) + "/" + file));
+            WriteFile(Assets() + "minigames/" + root + "/" + file,
+                      BoardFixture(std::string(root) + "/" + file));
     for (const char* root : {"pipes", "unblock_me"}) {
         std::filesystem::create_directories(Assets() + "minigames/" + root + "/images");
         std::filesystem::copy_file(Assets() + "minigames/jigsaw/images/palette.png",
                                    Assets() + "minigames/" + root + "/images/palette.png",
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    WriteFile(Assets() + "scripts/surfaces/pipe_surface.lua", BoardFixture("scripts/surfaces/pipe_surface.lua"));
+    WriteFile(Assets() + "scripts/surfaces/pipe_surface.lua",
+              BoardFixture("scripts/surfaces/pipe_surface.lua"));
     std::string blocks = BoardFixture("scripts/surfaces/unblock_me_surface.lua");
     const std::string ended = "lua_on_end = \"unblock_ended = (unblock_ended or 0) + 1\"";
     blocks.replace(blocks.find(ended), ended.size(), "lua_on_end = \"LeaveBackFrom('mg_unblock')\"");
@@ -2952,8 +3078,9 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     // Screens the scene logic knows, so the player can be in them.
     std::string logic = ReadFile(Assets() + "scripts/global_lo_script.lua");
     const std::string anchor = "{ item = \"mg_spotdiff\", states = { { state = 3500 } } },";
-    logic.insert(logic.find(anchor) + anchor.size(), "\n      { item = \"mg_pipes\", states = { { state = 3500 } } },"
-                                                      "\n      { item = \"mg_unblock\", states = { { state = 3500 } } },");
+    logic.insert(logic.find(anchor) + anchor.size(),
+                 "\n      { item = \"mg_pipes\", states = { { state = 3500 } } },"
+                 "\n      { item = \"mg_unblock\", states = { { state = 3500 } } },");
     WriteFile(Assets() + "scripts/global_lo_script.lua", logic);
 
     struct Seen
@@ -2966,15 +3093,16 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     int frameNow = 0;
     PlayThrough play;
     play.Add("in the study", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
-    play.Add("the pipes shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_pipes')"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
-                 if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
-                     return false;
-                 const game::PipePiece* piece = pipes->GetBoard().GetPieces().front();
-                 seen.pieceColour = PaletteName(PixelNow(piece->px, piece->py));
-                 return seen.pieceColour != "other";
-             });
+    play.Add(
+        "the pipes shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_pipes')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+            if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
+                return false;
+            const game::PipePiece* piece = pipes->GetBoard().GetPieces().front();
+            seen.pieceColour = PaletteName(PixelNow(piece->px, piece->py));
+            return seen.pieceColour != "other";
+        });
     // The pieces fade in from nothing: until their drawn alpha reaches the
     // pictures' threshold a press goes through them.
     play.Add("the pieces faded in", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -2984,53 +3112,56 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     });
     // Four clicks take the piece once round, through the turn's last key.
     for (int click = 0; click < 4; ++click)
-        play.Add("a click turns a piece a quarter",
-                 [&](game::PuzzleLogicalSequence& s) {
-                     const game::PipePiece* piece =
-                         Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
-                     seen.turnedFrom = piece->shownRotation;
-                     ClickAndMoveAway(piece->px, piece->py);
-                 },
-                 [&](game::PuzzleLogicalSequence& s) {
-                     const game::PipePiece* piece =
-                         Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
-                     if (piece->shownRotation != (seen.turnedFrom + 1) % 4 || !piece->settled)
-                         return false;
-                     // Key k of the turn stands at -90k degrees: the item is
-                     // drawn at a full turn plus k quarters.
-                     const float drawn = piece->set->GetItem(0)->GetRotation();
-                     if (std::fabs(drawn - float(M_PI) * (2.0f + 0.5f * float(piece->shownRotation))) > 1e-3f)
-                         return false;
-                     ++seen.turns;
-                     return true;
-                 });
-    play.Add("the water reaches the outlet",
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
-                 for (game::PipePiece* piece : pipes->GetBoard().GetPath())
-                     piece->SetShownRotation(piece->solutionRotation);
-                 ClickAndMoveAway(920, 600);
-             },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
-                 if (pipes == nullptr || !pipes->IsSolved())
-                     return false;
-                 seen.solvedAt = frameNow;
-                 return true;
-             });
+        play.Add(
+            "a click turns a piece a quarter",
+            [&](game::PuzzleLogicalSequence& s) {
+                const game::PipePiece* piece =
+                    Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
+                seen.turnedFrom = piece->shownRotation;
+                ClickAndMoveAway(piece->px, piece->py);
+            },
+            [&](game::PuzzleLogicalSequence& s) {
+                const game::PipePiece* piece =
+                    Shown<game::PipeSurface>(s, "mg_pipes")->GetBoard().GetPieces().front();
+                if (piece->shownRotation != (seen.turnedFrom + 1) % 4 || !piece->settled)
+                    return false;
+                // Key k of the turn stands at -90k degrees: the item is
+                // drawn at a full turn plus k quarters.
+                const float drawn = piece->set->GetItem(0)->GetRotation();
+                if (std::fabs(drawn - float(M_PI) * (2.0f + 0.5f * float(piece->shownRotation))) > 1e-3f)
+                    return false;
+                ++seen.turns;
+                return true;
+            });
+    play.Add(
+        "the water reaches the outlet",
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+            for (game::PipePiece* piece : pipes->GetBoard().GetPath())
+                piece->SetShownRotation(piece->solutionRotation);
+            ClickAndMoveAway(920, 600);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
+            if (pipes == nullptr || !pipes->IsSolved())
+                return false;
+            seen.solvedAt = frameNow;
+            return true;
+        });
     play.Add("back from the pipes", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!BackInTheStudy(s))
             return false;
         seen.pipesLeftAt = frameNow;
         return true;
     });
-    play.Add("the blocks shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_unblock')"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (Shown<game::UnblockMeSurface>(s, "mg_unblock") == nullptr)
-                     return false;
-                 seen.blockColour = PaletteName(PixelNow(250, 225));
-                 return seen.blockColour == "red";
-             });
+    play.Add(
+        "the blocks shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_unblock')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (Shown<game::UnblockMeSurface>(s, "mg_unblock") == nullptr)
+                return false;
+            seen.blockColour = PaletteName(PixelNow(250, 225));
+            return seen.blockColour == "red";
+        });
     // Block 1 stands in column 3 on rows 0 to 2 of the 50-pixel board at
     // (200, 100); it is dragged three cells down and back up.
     const auto drag = [](const TVec2& from, int dy) {
@@ -3048,27 +3179,31 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
             top = std::min(top, cell.row);
         return top;
     };
-    play.Add("a drag moves a block down",
-             [&](game::PuzzleLogicalSequence& s) {
-                 drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, 150);
-             },
-             [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 3; });
-    play.Add("and back up",
-             [&](game::PuzzleLogicalSequence& s) {
-                 drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, -150);
-             },
-             [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 0; });
-    play.Add("the cheat's skip replays the solution",
-             [](auto&) {
-                 Send(kEventKeyDown, 'S', 0, 0);
-                 Send(kEventKeyUp, 'S', 0, 0);
-             },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::UnblockMeSurface* puzzle = Shown<game::UnblockMeSurface>(s, "mg_unblock");
-                 seen.skipped = seen.skipped || (puzzle != nullptr && puzzle->IsFinished());
-                 return seen.skipped;
-             });
-    play.Add("back from the blocks", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
+    play.Add(
+        "a drag moves a block down",
+        [&](game::PuzzleLogicalSequence& s) {
+            drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, 150);
+        },
+        [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 3; });
+    play.Add(
+        "and back up",
+        [&](game::PuzzleLogicalSequence& s) {
+            drag(Shown<game::UnblockMeSurface>(s, "mg_unblock")->GetBoard().GetBlocks()[1].centre, -150);
+        },
+        [&](game::PuzzleLogicalSequence& s) { return blockTop(s) == 0; });
+    play.Add(
+        "the cheat's skip replays the solution",
+        [](auto&) {
+            Send(kEventKeyDown, 'S', 0, 0);
+            Send(kEventKeyUp, 'S', 0, 0);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::UnblockMeSurface* puzzle = Shown<game::UnblockMeSurface>(s, "mg_unblock");
+            seen.skipped = seen.skipped || (puzzle != nullptr && puzzle->IsFinished());
+            return seen.skipped;
+        });
+    play.Add("back from the blocks", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -3107,22 +3242,29 @@ TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
     });
     // The window is in place after its 300 ms.
     play.Add("a second close request", closeRequest, AfterFrames(30));
-    play.Add("No", [&](auto&) {
-        seen.afterSecondRequest = ModalsNamed(kReallyExit);
-        ClickAndMoveAway(582, 429);
-    }, [&](game::PuzzleLogicalSequence&) {
-        if (ModalsNamed(kReallyExit) != 0)
-            return false;
-        seen.runningAfterNo = !GameClockStands();
-        return true;
-    });
-    play.Add("the skip question", [](auto&) {
-        luaL_dostring(game::GetGameLuaState(),
-                      "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
-    }, [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
+    play.Add(
+        "No",
+        [&](auto&) {
+            seen.afterSecondRequest = ModalsNamed(kReallyExit);
+            ClickAndMoveAway(582, 429);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            if (ModalsNamed(kReallyExit) != 0)
+                return false;
+            seen.runningAfterNo = !GameClockStands();
+            return true;
+        });
+    play.Add(
+        "the skip question",
+        [](auto&) {
+            luaL_dostring(game::GetGameLuaState(),
+                          "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
+        },
+        [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
     play.Add("its No after 300 ms", nullptr, AfterFrames(30));
-    play.Add("No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
-             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
+    play.Add(
+        "No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
     AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
@@ -3156,31 +3298,41 @@ TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWi
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
     // Away from the game even the music stands, and with it the menu's fade.
-    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
-        if (!PauseMenu())
-            return false;
-        seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
-        seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
-        return true;
-    });
-    play.Add("focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); }, [&](game::PuzzleLogicalSequence&) {
-        std::shared_ptr<game::PauseSurface> menu = PauseMenu();
-        if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
-            return false;
-        seen.pausedAfterFocus = GameClockStands();
-        return true;
-    });
-    play.Add("Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, [&](game::PuzzleLogicalSequence&) {
-        if (!PauseDialogueShown())
-            return false;
-        const auto dialogue = game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
-        seen.questionInPause = bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
-        return true;
-    });
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [](game::PuzzleLogicalSequence& s) {
-        return game::PauseWindow::Instance == nullptr && std::string(s.GetShownAreaName().c_str()) == "ui_menu" &&
-               s.IsSceneReady();
-    });
+    play.Add(
+        "focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!PauseMenu())
+                return false;
+            seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
+            seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
+    play.Add(
+        "focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); },
+        [&](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+                return false;
+            seen.pausedAfterFocus = GameClockStands();
+            return true;
+        });
+    play.Add(
+        "Main menu", [](auto&) { ClickAndMoveAway(512, 490); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!PauseDialogueShown())
+                return false;
+            const auto dialogue =
+                game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+            seen.questionInPause =
+                bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+            return true;
+        });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr &&
+                   std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady();
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -3217,50 +3369,66 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         seen.profilesShown = ProfilesButtonShown();
         seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
         seen.users = game::GetProfileManager()->GetUserCount();
-        seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.curuser =
+            game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
         seen.music = MusicPackage();
         seen.version = TitleScreen()->GetItemManager()->GetSet("txtVersionInfo", false)->IsEnabled();
         return true;
     });
     // The title screen keeps playing while the window is away.
-    play.Add("focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
-    play.Add("focus back", [&](auto&) {
-        seen.pausedAway = game::PauseWindow::Instance != nullptr;
-        Send(kEventActivate, 1, 0, 0);
-    }, AfterFrames(10));
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
-        TWindow* top = GetWindowManager()->GetTopModal();
-        seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
-        return seen.newProfileModal == "scripts/new_profile_dialog.lua";
-    });
-    play.Add("the name, then OK", [](auto&) {
-        TypeText("Tester");
-        ClickAndMoveAway(512, 434);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithAnyHud(s))
-            return false;
-        seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
-        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
-        return true;
-    });
+    play.Add(
+        "focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
+    play.Add(
+        "focus back",
+        [&](auto&) {
+            seen.pausedAway = game::PauseWindow::Instance != nullptr;
+            Send(kEventActivate, 1, 0, 0);
+        },
+        AfterFrames(10));
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence&) {
+            TWindow* top = GetWindowManager()->GetTopModal();
+            seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
+            return seen.newProfileModal == "scripts/new_profile_dialog.lua";
+        });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("Tester");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
+            seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            return true;
+        });
     AddMainMenuThroughPause(play, "the main menu");
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!TitleScreenShown(s))
-            return false;
-        seen.musicBack = MusicPackage();
-        seen.text = ProfileText();
-        seen.profilesAfter = ProfilesButtonShown();
-        return true;
-    });
-    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); }, [&](game::PuzzleLogicalSequence&) {
-        return (seen.questions = ModalsNamed(kReallyExit)) > 0;
-    });
-    play.Add("Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
-    play.Add("Yes", [&](auto&) {
-        seen.afterSecondExit = ModalsNamed(kReallyExit);
-        seen.yesFrame = frameNow;
-        ClickAndMoveAway(442, 429);
-    }, [](game::PuzzleLogicalSequence&) { return false; });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s))
+                return false;
+            seen.musicBack = MusicPackage();
+            seen.text = ProfileText();
+            seen.profilesAfter = ProfilesButtonShown();
+            return true;
+        });
+    play.Add(
+        "Exit", [](auto&) { ClickAndMoveAway(512, 556); },
+        [&](game::PuzzleLogicalSequence&) { return (seen.questions = ModalsNamed(kReallyExit)) > 0; });
+    play.Add(
+        "Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
+    play.Add(
+        "Yes",
+        [&](auto&) {
+            seen.afterSecondExit = ModalsNamed(kReallyExit);
+            seen.yesFrame = frameNow;
+            ClickAndMoveAway(442, 429);
+        },
+        [](game::PuzzleLogicalSequence&) { return false; });
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -3314,35 +3482,46 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
         seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
         return true;
     });
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    play.Add("the game completed", [](auto&) { RunLua("SetGameCompleted(true)"); }, AfterFrames(1));
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add(
+        "the game completed", [](auto&) { RunLua("SetGameCompleted(true)"); }, AfterFrames(1));
     AddMainMenuThroughPause(play, "the main menu");
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
-    play.Add("Play on the finished game", [&](auto&) {
-        game::GetStorageManager()->SaveAll();
-        seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
-        ClickAndMoveAway(512, 268);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (!ResetQuestionShown(s))
-            return false;
-        seen.closeShown = ViewGameDialogue(0, 0).closeShown;
-        return true;
-    });
-    play.Add("Yes, start again", [&](auto&) {
-        ClickAndMoveAway(432, 429);
-        for (int store = 0; store <= 8; ++store)
-            if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
-                seen.leftAfterYes.push_back(std::to_string(store));
-        seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithAnyHud(s))
-            return false;
-        seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
-        return true;
-    });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add(
+        "Play on the finished game",
+        [&](auto&) {
+            game::GetStorageManager()->SaveAll();
+            seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
+            ClickAndMoveAway(512, 268);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!ResetQuestionShown(s))
+                return false;
+            seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+            return true;
+        });
+    play.Add(
+        "Yes, start again",
+        [&](auto&) {
+            ClickAndMoveAway(432, 429);
+            for (int store = 0; store <= 8; ++store)
+                if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
+                    seen.leftAfterYes.push_back(std::to_string(store));
+            seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
+            return true;
+        });
     AddMainMenuThroughPause(play, "the main menu again");
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
-    AddQuitThroughTheQuestion(play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    AddQuitThroughTheQuestion(
+        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -3369,14 +3548,18 @@ TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
     SetSetting("sample", "title");
     PlayThrough first;
     first.Add("the title screen", nullptr, TitleScreenShown);
-    first.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    first.Add("the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
-              [](game::PuzzleLogicalSequence& s) {
-                  return &game::GetGameFlowManager()->GetCurrentEpisode() == &game::GetGameFlowManager()->GetEpisode(1) &&
-                         s.IsSceneReady();
-              });
+    first.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    first.Add(
+        "the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
+        [](game::PuzzleLogicalSequence& s) {
+            return &game::GetGameFlowManager()->GetCurrentEpisode() ==
+                       &game::GetGameFlowManager()->GetEpisode(1) &&
+                   s.IsSceneReady();
+        });
     int frameNow = 0, yesFrame = -1;
-    AddQuitThroughTheQuestion(first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
+    AddQuitThroughTheQuestion(
+        first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         first.Frame(frame);
@@ -3391,7 +3574,8 @@ TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
     SetSetting("sample", "title");
     PlayThrough second;
     second.Add("the title screen", nullptr, TitleScreenShown);
-    second.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    second.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
     g_run.afterFrame = [&](int frame) { second.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
     ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
@@ -3450,24 +3634,33 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
         }
         return true;
     });
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
-    play.Add("the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
-             [](game::PuzzleLogicalSequence& s) { return !ModalsNamed("scripts/new_profile_dialog.lua") && TitleScreenShown(s); });
-    play.Add("Play again", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!dialogOpen(s))
-            return false;
-        seen.createdWaiting = created();
-        return true;
-    });
-    play.Add("the name, then OK", [](auto&) {
-        TypeText("Ann");
-        ClickAndMoveAway(512, 434);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithAnyHud(s))
-            return false;
-        seen.createdAfter = created();
-        return true;
-    });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
+    play.Add(
+        "the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
+        [](game::PuzzleLogicalSequence& s) {
+            return !ModalsNamed("scripts/new_profile_dialog.lua") && TitleScreenShown(s);
+        });
+    play.Add(
+        "Play again", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!dialogOpen(s))
+                return false;
+            seen.createdWaiting = created();
+            return true;
+        });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("Ann");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.createdAfter = created();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
     game::MainMenuSurface::SetUrlOpener(nullptr);
@@ -3499,19 +3692,26 @@ TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscen
     } seen;
     PlayThrough play;
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
-    play.Add("premium, locked", [&](game::PuzzleLogicalSequence& s) {
-        seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
-        TitleScreen()->OnPremiumClicked(nullptr);
-    }, AfterFrames(40));
-    play.Add("Exit over a cutscene", [&](auto&) {
-        seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
-        RunLua("PushModal('cutscene_dialog')");
-        TitleScreen()->OnExitClicked(nullptr);
-        seen.exitRequested = game::ExitRequested();
-        seen.questions = ModalsNamed(kReallyExit);
-        GetWindowManager()->PopModal();
-    }, AfterFrames(5));
+    play.Add(
+        "the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
+    play.Add(
+        "premium, locked",
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
+            TitleScreen()->OnPremiumClicked(nullptr);
+        },
+        AfterFrames(40));
+    play.Add(
+        "Exit over a cutscene",
+        [&](auto&) {
+            seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
+            RunLua("PushModal('cutscene_dialog')");
+            TitleScreen()->OnExitClicked(nullptr);
+            seen.exitRequested = game::ExitRequested();
+            seen.questions = ModalsNamed(kReallyExit);
+            GetWindowManager()->PopModal();
+        },
+        AfterFrames(5));
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(600), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -3539,51 +3739,61 @@ struct StudyBoardStart
 void StartTheStudysBoardWithFiveBonuses(PlayThrough& play, StudyBoardStart& seen)
 {
     const auto hud = [] { return CurrentHud(); };
-    play.Add("the study shown with the real HUD", nullptr, [hud](game::PuzzleLogicalSequence& s) {
-        return StudyShownWithAnyHud(s) && hud() != nullptr;
-    });
-    play.Add("the second visit with 125 jewels", [](auto&) {
-        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
-        game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
-    }, [](auto&) { return true; });
-    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&seen](game::PuzzleLogicalSequence&) {
-        game::JBSurface* board = StudyBoard();
-        const auto dialogue = GameDialogue();
-        if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" || !GameDialogueShown() ||
-            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
-            return false;
-        seen.shopState = board->GetBoardState();
-        seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
-        return true;
-    });
+    play.Add("the study shown with the real HUD", nullptr,
+             [hud](game::PuzzleLogicalSequence& s) { return StudyShownWithAnyHud(s) && hud() != nullptr; });
+    play.Add(
+        "the second visit with 125 jewels",
+        [](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000) AddToJewels(125)");
+        },
+        [](auto&) { return true; });
+    play.Add(
+        "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+        [&seen](game::PuzzleLogicalSequence&) {
+            game::JBSurface* board = StudyBoard();
+            const auto dialogue = GameDialogue();
+            if (board == nullptr || std::string(board->GetName().c_str()) != "jb_study" ||
+                !GameDialogueShown() ||
+                !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
+                return false;
+            seen.shopState = board->GetBoardState();
+            seen.jewelsInShop = game::GetGameStateStore()->Jewels->Get();
+            return true;
+        });
     for (int i = 0; i < 5; ++i)
-        play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
-                 [](auto&) { return true; });
+        play.Add(
+            "a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
+            [](auto&) { return true; });
     play.Add("the purchases paid", nullptr, [&seen](auto&) {
         seen.jewelsAfterBuying = game::GetGameStateStore()->Jewels->Get();
         seen.bonusCount = unsigned(game::GetGameStateStore()->JbBonusCounts->Get().at(0));
         if (seen.jewelsAfterBuying != 0)
             return false;
-        const auto shop = std::dynamic_pointer_cast<game::UpgradesContent>(GameDialogue()->GetCurrentContent());
+        const auto shop =
+            std::dynamic_pointer_cast<game::UpgradesContent>(GameDialogue()->GetCurrentContent());
         seen.purchasesDisabled = shop != nullptr;
         for (int bonus = 1; shop != nullptr && bonus <= game::UpgradesContent::kBonusCount; ++bonus)
-            seen.purchasesDisabled = seen.purchasesDisabled &&
-                                     !shop->GetButtons().GetButton(("Bonus" + std::to_string(bonus)).c_str(), true)
-                                          ->IsEnabled();
+            seen.purchasesDisabled =
+                seen.purchasesDisabled &&
+                !shop->GetButtons().GetButton(("Bonus" + std::to_string(bonus)).c_str(), true)->IsEnabled();
         return true;
     });
-    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&seen, hud](auto&) {
-        if (seen.closeFrame < 0)
-            seen.closeFrame = g_frame;
-        game::JBSurface* board = StudyBoard();
-        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput || hud() == nullptr)
-            return false;
-        seen.gameFrame = g_frame;
-        seen.remainingAtStart = hud()->GetRemainingMs();
-        seen.timerMode = hud()->GetTimerMode();
-        seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
-        return true;
-    });
+    play.Add(
+        "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&seen, hud](auto&) {
+            if (seen.closeFrame < 0)
+                seen.closeFrame = g_frame;
+            game::JBSurface* board = StudyBoard();
+            if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput ||
+                hud() == nullptr)
+                return false;
+            seen.gameFrame = g_frame;
+            seen.remainingAtStart = hud()->GetRemainingMs();
+            seen.timerMode = hud()->GetTimerMode();
+            seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
+            return true;
+        });
 }
 
 // The steps played after each frame, which g_frame notes.
@@ -3638,41 +3848,50 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     PlayThrough play;
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // "go" fades away over a second, then the session stands.
-    play.Add("a moment of play", [&](auto&) { seen.remainingBeforePlay = hud()->GetRemainingMs(); }, FramesPass(90));
-    play.Add("the session's pause", [&](auto&) {
-        FireSimple(game::GetSession()->PauseEvent);
-        seen.remainingAtPause = hud()->GetRemainingMs();
-    }, [&](auto&) {
-        seen.pausedFlag = StudyBoard()->IsPaused();
-        seen.jewelsPaused = centres();
-        return true;
-    });
+    play.Add(
+        "a moment of play", [&](auto&) { seen.remainingBeforePlay = hud()->GetRemainingMs(); },
+        FramesPass(90));
+    play.Add(
+        "the session's pause",
+        [&](auto&) {
+            FireSimple(game::GetSession()->PauseEvent);
+            seen.remainingAtPause = hud()->GetRemainingMs();
+        },
+        [&](auto&) {
+            seen.pausedFlag = StudyBoard()->IsPaused();
+            seen.jewelsPaused = centres();
+            return true;
+        });
     play.Add("a paused second", nullptr, FramesPass(62));
     const auto playOn = FramesPass(20);
-    play.Add("the session's resume", [&](auto&) { FireSimple(game::GetSession()->ResumeEvent); },
-             [&, playOn](game::PuzzleLogicalSequence& s) {
-                 if (!playOn(s))
-                     return false;
-                 seen.jewelsResumed = centres();
-                 seen.remainingAfterResume = hud()->GetRemainingMs();
-                 return true;
-             });
-    play.Add("the developer's skip", [&](auto&) {
-        seen.scoreBefore = StudyBoard()->GetBoardScore();
-        seen.remainingAtSkip = hud()->GetRemainingMs();
-        game::GetSession()->SetCheatMode(true);
-        Send(kEventKeyDown, 83, 0, 0);
-        Send(kEventKeyUp, 83, 0, 0);
-    }, [&](auto&) {
-        game::JBSurface* board = StudyBoard();
-        if (board == nullptr || board->GetBoardState() != game::BoardState::kSolved)
-            return false;
-        seen.stateAfter = board->GetBoardState();
-        seen.scoreAfter = board->GetBoardScore();
-        seen.minigame = LOState("jb_study_minigame");
-        seen.jewelsAfterSkip = game::GetGameStateStore()->Jewels->Get();
-        return true;
-    });
+    play.Add(
+        "the session's resume", [&](auto&) { FireSimple(game::GetSession()->ResumeEvent); },
+        [&, playOn](game::PuzzleLogicalSequence& s) {
+            if (!playOn(s))
+                return false;
+            seen.jewelsResumed = centres();
+            seen.remainingAfterResume = hud()->GetRemainingMs();
+            return true;
+        });
+    play.Add(
+        "the developer's skip",
+        [&](auto&) {
+            seen.scoreBefore = StudyBoard()->GetBoardScore();
+            seen.remainingAtSkip = hud()->GetRemainingMs();
+            game::GetSession()->SetCheatMode(true);
+            Send(kEventKeyDown, 83, 0, 0);
+            Send(kEventKeyUp, 83, 0, 0);
+        },
+        [&](auto&) {
+            game::JBSurface* board = StudyBoard();
+            if (board == nullptr || board->GetBoardState() != game::BoardState::kSolved)
+                return false;
+            seen.stateAfter = board->GetBoardState();
+            seen.scoreAfter = board->GetBoardScore();
+            seen.minigame = LOState("jb_study_minigame");
+            seen.jewelsAfterSkip = game::GetGameStateStore()->Jewels->Get();
+            return true;
+        });
     play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithAnyHud(s))
             return false;
@@ -3688,9 +3907,10 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     for (size_t i = 0; i < kStudyBoardCells.size(); ++i) {
         // The cover is grey; allow a little light still fading over it.
         const Pixel& paused = seen.jewelsPaused[i];
-        const bool covered = std::abs(paused.r - 128) <= 8 && std::abs(paused.g - 128) <= 8 && std::abs(paused.b - 128) <= 8;
-        EXPECT_TRUE(covered) << "cell " << i << " hides its jewel: " << seen.jewelsPaused[i].r
-                                                  << "," << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
+        const bool covered =
+            std::abs(paused.r - 128) <= 8 && std::abs(paused.g - 128) <= 8 && std::abs(paused.b - 128) <= 8;
+        EXPECT_TRUE(covered) << "cell " << i << " hides its jewel: " << seen.jewelsPaused[i].r << ","
+                             << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
         EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
     }
     // "go" still stands when the session pauses, and the board's time starts
@@ -3747,76 +3967,90 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     int frameNow = 0;
     PlayThrough play;
     PlayTheFirstVisitUpToTheJigsaw(play);
-    play.Add("jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty())
-            return false;
-        seen.reset = HudButtonShown("reset");
-        seen.skip = HudButtonShown("skip");
-        seen.back = HudButtonShown("back");
-        const game::JigsawModel::Part& part = jigsaw->GetModel().GetParts()[0];
-        seen.partX = part.GetDisplayPosition().x;
-        seen.partY = part.GetDisplayPosition().y;
-        seen.part = PixelNow(int(seen.partX), int(seen.partY));
-        seen.turnsNeeded = (4 - part.quarterTurns % 4) % 4;
-        return true;
-    });
+    play.Add(
+        "jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty())
+                return false;
+            seen.reset = HudButtonShown("reset");
+            seen.skip = HudButtonShown("skip");
+            seen.back = HudButtonShown("back");
+            const game::JigsawModel::Part& part = jigsaw->GetModel().GetParts()[0];
+            seen.partX = part.GetDisplayPosition().x;
+            seen.partY = part.GetDisplayPosition().y;
+            seen.part = PixelNow(int(seen.partX), int(seen.partY));
+            seen.turnsNeeded = (4 - part.quarterTurns % 4) % 4;
+            return true;
+        });
     // Each double click turns the part a quarter on; the turn takes its time.
     for (int turn = 1; turn <= 3; ++turn)
-        play.Add("turn " + std::to_string(turn), [&, turn](auto&) {
-            if (turn > seen.turnsNeeded)
-                return;
-            const int x = int(seen.partX), y = int(seen.partY);
-            Send(kEventMouseMove, 0, x, y);
-            Send(kEventLeftDown, 0, x, y);
-            Send(kEventLeftUp, 0, x, y);
-            Send(kEventLeftDown, 0, x, y);
-            Send(kEventLeftUp, 0, x, y);
-        }, [](game::PuzzleLogicalSequence& s) {
+        play.Add(
+            "turn " + std::to_string(turn),
+            [&, turn](auto&) {
+                if (turn > seen.turnsNeeded)
+                    return;
+                const int x = int(seen.partX), y = int(seen.partY);
+                Send(kEventMouseMove, 0, x, y);
+                Send(kEventLeftDown, 0, x, y);
+                Send(kEventLeftUp, 0, x, y);
+                Send(kEventLeftDown, 0, x, y);
+                Send(kEventLeftUp, 0, x, y);
+            },
+            [](game::PuzzleLogicalSequence& s) {
+                game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+                return jigsaw != nullptr && jigsaw->GetModel().GetTurningComponent() == nullptr;
+            });
+    play.Add(
+        "the part taken",
+        [&](auto&) {
+            Send(kEventMouseMove, 0, int(seen.partX), int(seen.partY));
+            Send(kEventLeftDown, 0, int(seen.partX), int(seen.partY));
+        },
+        [&](game::PuzzleLogicalSequence& s) {
             game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-            return jigsaw != nullptr && jigsaw->GetModel().GetTurningComponent() == nullptr;
+            if (jigsaw == nullptr)
+                return false;
+            seen.turnsAfter = jigsaw->GetModel().GetParts()[0].quarterTurns % 4;
+            return jigsaw->GetModel().GetHeldComponent() != nullptr;
         });
-    play.Add("the part taken", [&](auto&) {
-        Send(kEventMouseMove, 0, int(seen.partX), int(seen.partY));
-        Send(kEventLeftDown, 0, int(seen.partX), int(seen.partY));
-    }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr)
-            return false;
-        seen.turnsAfter = jigsaw->GetModel().GetParts()[0].quarterTurns % 4;
-        return jigsaw->GetModel().GetHeldComponent() != nullptr;
-    });
-    play.Add("the part dropped on its slot", [](auto&) {
-        Send(kEventMouseMove, 0, 512, 320);
-        Send(kEventLeftUp, 0, 512, 320);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
-            return false;
-        // Beside the pointer, which stays on the slot.
-        seen.finished = PixelNow(470, 370);
-        seen.cursor = game::Cursor::GetSecondaryName().c_str();
-        return true;
-    });
+    play.Add(
+        "the part dropped on its slot",
+        [](auto&) {
+            Send(kEventMouseMove, 0, 512, 320);
+            Send(kEventLeftUp, 0, 512, 320);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+                return false;
+            // Beside the pointer, which stays on the slot.
+            seen.finished = PixelNow(470, 370);
+            seen.cursor = game::Cursor::GetSecondaryName().c_str();
+            return true;
+        });
     // The picture fades away over a hundred updates, and the HUD's buttons
     // with it.
     int solvedAt = 0;
-    play.Add("the finished picture faded", [&](auto&) { solvedAt = g_run.frames; },
-             [&](game::PuzzleLogicalSequence&) {
-        if (g_run.frames < solvedAt + 110 || HudButtonShown("skip"))
-            return false;
-        seen.buttonsAfterSolve = HudButtonShown("reset") || HudButtonShown("back");
-        return true;
-    });
-    play.Add("the finishing click", [](auto&) { ClickAndMoveAway(512, 600); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s))
-            return false;
-        seen.gateJigsaw = StateOf(s, "gate_jigsaw");
-        seen.jewelsBack = game::GetGameStateStore()->Jewels->Peek();
-        for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
-            seen.storedBack.emplace_back(name.c_str());
-        return true;
-    });
+    play.Add(
+        "the finished picture faded", [&](auto&) { solvedAt = g_run.frames; },
+        [&](game::PuzzleLogicalSequence&) {
+            if (g_run.frames < solvedAt + 110 || HudButtonShown("skip"))
+                return false;
+            seen.buttonsAfterSolve = HudButtonShown("reset") || HudButtonShown("back");
+            return true;
+        });
+    play.Add(
+        "the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            seen.gateJigsaw = StateOf(s, "gate_jigsaw");
+            seen.jewelsBack = game::GetGameStateStore()->Jewels->Peek();
+            for (const QL50::str& name : game::GetGameStateStore()->GetAreaItemList("ho_study"))
+                seen.storedBack.emplace_back(name.c_str());
+            return true;
+        });
     play.Add("the first visit's end", nullptr, [&](game::PuzzleLogicalSequence&) {
         if (Log().find("Callback[ho_study, 3500]: Sample_EndVisit1()") == std::string::npos)
             return false;
@@ -3839,7 +4073,8 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         seen.store = ReadFile(UserData() + id + "_2.dat");
         return true;
     });
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add(
+        "the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
     play.Add("the second visit's gates", nullptr, [&](game::PuzzleLogicalSequence&) {
         // Corners of the gates, beside the sparkles over their middles; the
         // open pictures fade in.
@@ -3873,7 +4108,8 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         << seen.partX << "," << seen.partY;
     EXPECT_TRUE(IsNear(seen.part, 132, 24, 40)) << "red under the free parts' bluish tint";
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by " << seen.turnsNeeded << " double clicks";
-    EXPECT_TRUE(IsGreen(seen.finished)) << "the finished picture on the slot: " << seen.finished.r << "," << seen.finished.g << "," << seen.finished.b;
+    EXPECT_TRUE(IsGreen(seen.finished)) << "the finished picture on the slot: " << seen.finished.r << ","
+                                        << seen.finished.g << "," << seen.finished.b;
     EXPECT_EQ(seen.cursor, "pick");
     EXPECT_FALSE(seen.buttonsAfterSolve) << "the HUD's mini-game buttons go";
     EXPECT_EQ(seen.gateJigsaw, 3001u);
@@ -3890,7 +4126,8 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     EXPECT_FALSE(seen.storedList) << "the first visit's list is dropped";
     EXPECT_FALSE(seen.store.empty()) << "the game state was saved";
     EXPECT_EQ(seen.store.find("list_cup"), std::string::npos) << "and keeps no list of the study";
-    EXPECT_EQ(seen.storedAfter, (std::vector<std::string>{"list_book", "list_candle"})) << "the second visit's list";
+    EXPECT_EQ(seen.storedAfter, (std::vector<std::string>{"list_book", "list_candle"}))
+        << "the second visit's list";
     EXPECT_EQ(seen.hudListAfter, seen.storedAfter) << "the HUD's list after the journal";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -3907,32 +4144,41 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     uint32_t gate = 0;
     PlayThrough play;
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
-    play.Add("jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        if (ShownJigsaw(s) == nullptr || !HudButtonShown("skip"))
-            return false;
-        modals = GetWindowManager()->GetModalStack().size();
-        return true;
-    });
-    play.Add("the HUD's skip", [](auto&) { ClickAndMoveAway(132, 32); }, [&](game::PuzzleLogicalSequence&) {
-        return GetWindowManager()->GetModalStack().size() == modals + 1;
-    });
+    play.Add(
+        "jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (ShownJigsaw(s) == nullptr || !HudButtonShown("skip"))
+                return false;
+            modals = GetWindowManager()->GetModalStack().size();
+            return true;
+        });
+    play.Add(
+        "the HUD's skip", [](auto&) { ClickAndMoveAway(132, 32); },
+        [&](game::PuzzleLogicalSequence&) {
+            return GetWindowManager()->GetModalStack().size() == modals + 1;
+        });
     // The question's panel comes in before its buttons take clicks.
     int askedAt = 0;
-    play.Add("the question shown", [&](auto&) { askedAt = g_run.frames; },
-             [&](game::PuzzleLogicalSequence&) { return g_run.frames >= askedAt + 40; });
-    play.Add("Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
-            return false;
-        phaseAfterYes = jigsaw->GetPhase();
-        return GetWindowManager()->GetModalStack().size() == modals;
-    });
-    play.Add("the finishing click", [](auto&) { ClickAndMoveAway(512, 600); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s))
-            return false;
-        gate = StateOf(s, "gate_jigsaw");
-        return true;
-    });
+    play.Add(
+        "the question shown", [&](auto&) { askedAt = g_run.frames; },
+        [&](game::PuzzleLogicalSequence&) { return g_run.frames >= askedAt + 40; });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(442, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+                return false;
+            phaseAfterYes = jigsaw->GetPhase();
+            return GetWindowManager()->GetModalStack().size() == modals;
+        });
+    play.Add(
+        "the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            gate = StateOf(s, "gate_jigsaw");
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -3961,24 +4207,27 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
     PlayThrough play;
     OpenTheSecondVisitThroughTheJournal(play);
-    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
-            !Exactly(PixelNow(320, 142), 240, 210, 40))
-            return false;
-        for (int i = 1; i <= 5; ++i)
-            seen.starsBefore.push_back(star(i));
-        return true;
-    });
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
+                !Exactly(PixelNow(320, 142), 240, 210, 40))
+                return false;
+            for (int i = 1; i <= 5; ++i)
+                seen.starsBefore.push_back(star(i));
+            return true;
+        });
     const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
     for (int i = 1; i <= 5; ++i) {
         const auto [x, y] = digits[i - 1];
-        play.Add("digit " + std::to_string(i), [x, y](auto&) { ClickAndMoveAway(x, y); },
-                 [&, i](game::PuzzleLogicalSequence&) {
-                     if (lock() == nullptr || (lock()->GetEntered().Length() != i && !lock()->IsOpen()))
-                         return false;
-                     seen.lit.push_back(star(i));
-                     return true;
-                 });
+        play.Add(
+            "digit " + std::to_string(i), [x, y](auto&) { ClickAndMoveAway(x, y); },
+            [&, i](game::PuzzleLogicalSequence&) {
+                if (lock() == nullptr || (lock()->GetEntered().Length() != i && !lock()->IsOpen()))
+                    return false;
+                seen.lit.push_back(star(i));
+                return true;
+            });
     }
     play.Until("the card given out", nullptr, "finamecardvic1", 1004, [&](game::PuzzleLogicalSequence& s) {
         seen.open = lock() != nullptr && lock()->IsOpen();
@@ -3987,13 +4236,15 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
         seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
         seen.gate = StateOf(s, "gate_codelock");
     });
-    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
-            return false;
-        for (const auto& [name, character] : s.GetItemCharacters())
-            seen.characters[name.c_str()] = character;
-        return true;
-    });
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
+                return false;
+            for (const auto& [name, character] : s.GetItemCharacters())
+                seen.characters[name.c_str()] = character;
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -4004,7 +4255,8 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     EXPECT_TRUE(seen.entry) << "the card is in edith's container";
     EXPECT_TRUE(seen.onBar) << "and shows in the bar";
     EXPECT_EQ(seen.gate, 3001u);
-    EXPECT_NE(Log().find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"), std::string::npos);
+    EXPECT_NE(Log().find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"),
+              std::string::npos);
     EXPECT_EQ(seen.characters["finamecardvic1"], 1u) << "the card belongs to edith";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -4027,31 +4279,36 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     int frameNow = 0;
     PlayThrough play;
     OpenTheSecondVisitThroughTheJournal(play);
-    play.Add("spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::DifferencesSurface* puzzle = ShownDifferences(s);
-                 if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
-                     return false;
-                 seen.shown = DifferencesStatus(*puzzle);
-                 seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
-                 return true;
-             });
-    play.Add("the first difference", [](auto&) { ClickAndMoveAway(190, 240); }, [&](game::PuzzleLogicalSequence& s) {
-        game::DifferencesSurface* puzzle = ShownDifferences(s);
-        if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
-            return false;
-        seen.first = DifferencesStatus(*puzzle);
-        return true;
-    });
-    play.Add("the second difference", [](auto&) { ClickAndMoveAway(852, 460); }, [&](game::PuzzleLogicalSequence& s) {
-        game::DifferencesSurface* puzzle = ShownDifferences(s);
-        if (puzzle == nullptr || !puzzle->IsCompleted())
-            return false;
-        seen.second = DifferencesStatus(*puzzle);
-        seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
-        seen.completedAt = frameNow;
-        return true;
-    });
+    play.Add(
+        "spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
+                return false;
+            seen.shown = DifferencesStatus(*puzzle);
+            seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
+            return true;
+        });
+    play.Add(
+        "the first difference", [](auto&) { ClickAndMoveAway(190, 240); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || puzzle->GetFoundCount() != 1)
+                return false;
+            seen.first = DifferencesStatus(*puzzle);
+            return true;
+        });
+    play.Add(
+        "the second difference", [](auto&) { ClickAndMoveAway(852, 460); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || !puzzle->IsCompleted())
+                return false;
+            seen.second = DifferencesStatus(*puzzle);
+            seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
+            seen.completedAt = frameNow;
+            return true;
+        });
     play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -4071,7 +4328,8 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore + 25);
     EXPECT_EQ(seen.gate, 3001u);
     // The end script's delayed leave (5.3 s), then the switch's fades.
-    EXPECT_LE(seen.backAt - seen.completedAt, 7500 / 16) << "back in the study within seven and a half seconds";
+    EXPECT_LE(seen.backAt - seen.completedAt, 7500 / 16)
+        << "back in the study within seven and a half seconds";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -4091,9 +4349,11 @@ void AddDeveloperScreenFixtures(const std::string& assets)
                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(assets + "ui/pause/images/palette.png", target + "images/palette.png");
     }
-    std::filesystem::copy_file(fixtures + "cheat_window/game_window.lua", assets + "scripts/window/game_window.lua",
+    std::filesystem::copy_file(fixtures + "cheat_window/game_window.lua",
+                               assets + "scripts/window/game_window.lua",
                                std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << ReadFile(fixtures + "cheat_window/surfaces.lua");
+    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app)
+        << ReadFile(fixtures + "cheat_window/surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
     const size_t table = logic.find("\nreturn {\n");
     ASSERT_NE(table, std::string::npos);
@@ -4144,7 +4404,8 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
             return;
         }
         if (seen.listFrame < 0) {
-            if (shown == "ui_scene_list" && sequence->IsSceneReady() && IsNear(PixelNow(512, 700), 255, 255, 255)) {
+            if (shown == "ui_scene_list" && sequence->IsSceneReady() &&
+                IsNear(PixelNow(512, 700), 255, 255, 255)) {
                 seen.listFrame = frame;
                 seen.around = PixelNow(kLabelX + kLabelW / 2, kLabelY + kLabelH + 1);
                 seen.label = PixelNow(kLabelX + 2, kLabelY + 2);
@@ -4199,39 +4460,48 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
     } seen;
     PlayThrough play;
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("Scores", [](auto&) { ClickAndMoveAway(512, 484); }, [&](game::PuzzleLogicalSequence&) {
-        const auto page = GameDialogue() ? std::dynamic_pointer_cast<game::ScoreContent>(
-                                               GameDialogue()->GetCurrentContent())
-                                         : nullptr;
-        if (!page || !GameDialogueShown())
-            return false;
-        seen.headings.clear();
-        for (const char* name : {"txtScoreColRank", "txtScoreColName", "txtScoreColScore", "txtScoreColLevel"}) {
-            game::VisualItem* text = game::GetFirstItemOfSet(page->GetItemManager(), name);
-            seen.headings.emplace_back(text != nullptr ? text->GetText().c_str() : "");
-        }
-        seen.rows = page->GetRows().size();
-        // The 500 x 400 panel centred: the place column's left edge at 282,
-        // the first row below the headings at 234.
-        seen.swatch = PixelNow(270, 192);
-        seen.firstRow = PixelNow(284, 260);
-        seen.secondRow = PixelNow(284, 290);
-        return true;
-    });
-    play.Add("Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!GameDialogueHidden() || !TitleScreenShown(s))
-            return false;
-        seen.menuAfter = true;
-        return true;
-    });
+    play.Add(
+        "Scores", [](auto&) { ClickAndMoveAway(512, 484); },
+        [&](game::PuzzleLogicalSequence&) {
+            const auto page =
+                GameDialogue()
+                    ? std::dynamic_pointer_cast<game::ScoreContent>(GameDialogue()->GetCurrentContent())
+                    : nullptr;
+            if (!page || !GameDialogueShown())
+                return false;
+            seen.headings.clear();
+            for (const char* name :
+                 {"txtScoreColRank", "txtScoreColName", "txtScoreColScore", "txtScoreColLevel"}) {
+                game::VisualItem* text = game::GetFirstItemOfSet(page->GetItemManager(), name);
+                seen.headings.emplace_back(text != nullptr ? text->GetText().c_str() : "");
+            }
+            seen.rows = page->GetRows().size();
+            // The 500 x 400 panel centred: the place column's left edge at 282,
+            // the first row below the headings at 234.
+            seen.swatch = PixelNow(270, 192);
+            seen.firstRow = PixelNow(284, 260);
+            seen.secondRow = PixelNow(284, 290);
+            return true;
+        });
+    play.Add(
+        "Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!GameDialogueHidden() || !TitleScreenShown(s))
+                return false;
+            seen.menuAfter = true;
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.headings, (std::vector<std::string>{"Place", "Name", "Score", "Act"}));
     EXPECT_EQ(seen.rows, 10u);
-    EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255)) << seen.swatch.r << "," << seen.swatch.g << "," << seen.swatch.b;
-    EXPECT_TRUE(IsNear(seen.firstRow, 128, 128, 128)) << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
-    EXPECT_TRUE(IsNear(seen.secondRow, 200, 200, 200)) << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
+    EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255))
+        << seen.swatch.r << "," << seen.swatch.g << "," << seen.swatch.b;
+    EXPECT_TRUE(IsNear(seen.firstRow, 128, 128, 128))
+        << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
+    EXPECT_TRUE(IsNear(seen.secondRow, 200, 200, 200))
+        << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
     EXPECT_TRUE(seen.menuAfter);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -4246,14 +4516,16 @@ void AddMechanismFixtures(const std::string& assets)
     const std::string level = std::string(VMR4_FIXTURES_DIR) + "/mechanical_puzzle/";
     const std::string fixtures = level + "in_game/";
     std::filesystem::copy(fixtures + "minigames", assets + "minigames",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     std::filesystem::create_directories(assets + "minigames/mech/images");
     std::filesystem::copy_file(assets + "minigames/spotdiff/images/palette.png",
                                assets + "minigames/mech/images/palette.png");
     // The level and its type script are the surface tests' own.
     std::filesystem::copy_file(level + "mechanical_puzzle_surface.lua",
                                assets + "minigames/mech/mechanical_puzzle_surface.lua");
-    std::filesystem::copy_file(level + "type_script.lua", assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
+    std::filesystem::copy_file(level + "type_script.lua",
+                               assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
     JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     std::string sounds = ReadFile(assets + "scripts/common_sounds.lua");
     const size_t actions = sounds.find("action_sounds = {\n");
@@ -4310,37 +4582,42 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     };
     PlayThrough play;
     play.Add("the study", nullptr, StudyShownWithTheRealHud);
-    play.Add("the mechanism with the gear in the bar",
-             [](auto&) { RunLua("SetLOState('mech_inv_gear', 1004) PrecacheAndSwitchTo('mech')"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 const auto entry = EdithsEntry("mech_inv_gear");
-                 if (ShownMechanism(s) == nullptr || entry == nullptr || CurrentHud() == nullptr)
-                     return false;
-                 seen.onBar = CurrentHud()->HasInventoryDrawer(entry.get());
-                 seen.targetBefore = PaletteName(PixelNow(350, 350));
-                 seen.lever = PaletteName(PixelNow(550, 350));
-                 return true;
-             });
+    play.Add(
+        "the mechanism with the gear in the bar",
+        [](auto&) { RunLua("SetLOState('mech_inv_gear', 1004) PrecacheAndSwitchTo('mech')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            const auto entry = EdithsEntry("mech_inv_gear");
+            if (ShownMechanism(s) == nullptr || entry == nullptr || CurrentHud() == nullptr)
+                return false;
+            seen.onBar = CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.targetBefore = PaletteName(PixelNow(350, 350));
+            seen.lever = PaletteName(PixelNow(550, 350));
+            return true;
+        });
     // The bar is in; the mouse over its place brings it out over the puzzle.
-    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
     play.Click("the gear in slot 1", 568, 720, "mech_inv_gear", 1003, [&](game::PuzzleLogicalSequence&) {
         const auto entry = EdithsEntry("mech_inv_gear");
         seen.held = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
     });
-    play.Add("the gear on its target", [](auto&) { ClickAndMoveAway(350, 350); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
-                 if (puzzle == nullptr || PaletteName(PixelNow(350, 350)) != "red")
-                     return false;
-                 seen.targetAfter = "red";
-                 seen.gearPlaced = puzzle->IsMechanicalItemPlaced("gear");
-                 seen.gearState = StateOf(s, "mech_inv_gear");
-                 seen.target = StateOf(s, "mech_lo_gearplace");
-                 seen.stageAfterDrop = puzzle->GetStage();
-                 seen.placedAt = frameNow;
-                 return true;
-             });
+    play.Add(
+        "the gear on its target", [](auto&) { ClickAndMoveAway(350, 350); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+            if (puzzle == nullptr || PaletteName(PixelNow(350, 350)) != "red")
+                return false;
+            seen.targetAfter = "red";
+            seen.gearPlaced = puzzle->IsMechanicalItemPlaced("gear");
+            seen.gearState = StateOf(s, "mech_inv_gear");
+            seen.target = StateOf(s, "mech_lo_gearplace");
+            seen.stageAfterDrop = puzzle->GetStage();
+            seen.placedAt = frameNow;
+            return true;
+        });
     play.Add("the failure's end", nullptr, [&](game::PuzzleLogicalSequence& s) {
         game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
         if (puzzle == nullptr || puzzle->GetStage() != game::MechanicalPuzzleSurface::MechanismStage::Idle)
@@ -4348,21 +4625,24 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
         seen.idleAt = frameNow;
         return true;
     });
-    play.Add("the reset", [](auto&) { RunLua("MechanismReset()"); }, [&](game::PuzzleLogicalSequence& s) {
-        if (ShownMechanism(s) == nullptr)
-            return false;
-        seen.afterReset = PaletteName(PixelNow(350, 350));
-        return true;
-    });
-    play.Add("the success, twice", [](auto&) { RunLua("MechanismSucceeded() MechanismSucceeded()"); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
-                 if (puzzle == nullptr || !puzzle->IsBusy())
-                     return false;
-                 seen.busy = true;
-                 seen.solvedCount = solved();
-                 return true;
-             });
+    play.Add(
+        "the reset", [](auto&) { RunLua("MechanismReset()"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (ShownMechanism(s) == nullptr)
+                return false;
+            seen.afterReset = PaletteName(PixelNow(350, 350));
+            return true;
+        });
+    play.Add(
+        "the success, twice", [](auto&) { RunLua("MechanismSucceeded() MechanismSucceeded()"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+            if (puzzle == nullptr || !puzzle->IsBusy())
+                return false;
+            seen.busy = true;
+            seen.solvedCount = solved();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
@@ -4393,7 +4673,13 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     EXPECT_EQ(name.find_first_not_of("0123456789"), name.find("_5mech_visit1.dat")) << name;
     // One record: "gear" placed (3) on "gearplace"; the lever that is in
     // place from the start is not kept.
-    const std::string gear("\x01\0\0\0" "\x05\0\0\0" "gear\0" "\x03\0\0\0" "\x0a\0\0\0" "gearplace\0", 31);
+    const std::string gear("\x01\0\0\0"
+                           "\x05\0\0\0"
+                           "gear\0"
+                           "\x03\0\0\0"
+                           "\x0a\0\0\0"
+                           "gearplace\0",
+                           31);
     EXPECT_EQ(stores.begin()->second, gear);
 
     // The next start reads store 5 back when the puzzle opens: the gear is on
@@ -4412,18 +4698,19 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     } two;
     PlayThrough again;
     again.Add("the study", nullptr, StudyShownWithTheRealHud);
-    again.Add("the mechanism", [](auto&) { RunLua("PrecacheAndSwitchTo('mech')"); },
-              [&](game::PuzzleLogicalSequence& s) {
-                  game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
-                  if (puzzle == nullptr)
-                      return false;
-                  two.target = PaletteName(PixelNow(350, 350));
-                  two.placed = puzzle->IsMechanicalItemPlaced("gear");
-                  two.stage = puzzle->GetStage();
-                  two.gearState = StateOf(s, "mech_inv_gear");
-                  two.inBar = EdithsEntry("mech_inv_gear") != nullptr;
-                  return true;
-              });
+    again.Add(
+        "the mechanism", [](auto&) { RunLua("PrecacheAndSwitchTo('mech')"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
+            if (puzzle == nullptr)
+                return false;
+            two.target = PaletteName(PixelNow(350, 350));
+            two.placed = puzzle->IsMechanicalItemPlaced("gear");
+            two.stage = puzzle->GetStage();
+            two.gearState = StateOf(s, "mech_inv_gear");
+            two.inBar = EdithsEntry("mech_inv_gear") != nullptr;
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { again.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(300, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
@@ -4463,26 +4750,34 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
     play.Add("the player's turn", nullptr, [board](auto&) { return BoardRestsForThePlayer(*board()); });
     // Three clocks' worth, as an exploding clock adds it, on the HUD's own
     // countdown.
-    play.Add("time added", [&](auto&) {
-        seen.remainingBefore = CurrentHud()->GetRemainingMs();
-        game::JBSurface::AddTime(6000);
-        seen.remainingAfter = CurrentHud()->GetRemainingMs();
-    }, [](auto&) { return true; });
-    play.Add("the HUD's first bonus", [](auto&) { ClickAndMoveAway(812, 36); }, [&](auto&) {
-        seen.selected = game::GetGameStateStore()->SelectedJbBonus->Peek() == 1;
-        return seen.selected;
-    });
-    play.Add("the middle cell", [&, board](auto&) {
-        ClickAndMoveAway(512, 330);
-        seen.goldPressed = board()->GetCell(2, 2)->goldTile;
-        seen.spent = game::GetGameStateStore()->SelectedJbBonus->Peek() == 0;
-        seen.turnFrom = g_frame;
-    }, [&, board](auto&) {
-        if (g_frame < seen.turnFrom + 2 || !BoardRestsForThePlayer(*board()))
-            return false;
-        seen.longestTurn = g_frame - seen.turnFrom;
-        return true;
-    });
+    play.Add(
+        "time added",
+        [&](auto&) {
+            seen.remainingBefore = CurrentHud()->GetRemainingMs();
+            game::JBSurface::AddTime(6000);
+            seen.remainingAfter = CurrentHud()->GetRemainingMs();
+        },
+        [](auto&) { return true; });
+    play.Add(
+        "the HUD's first bonus", [](auto&) { ClickAndMoveAway(812, 36); },
+        [&](auto&) {
+            seen.selected = game::GetGameStateStore()->SelectedJbBonus->Peek() == 1;
+            return seen.selected;
+        });
+    play.Add(
+        "the middle cell",
+        [&, board](auto&) {
+            ClickAndMoveAway(512, 330);
+            seen.goldPressed = board()->GetCell(2, 2)->goldTile;
+            seen.spent = game::GetGameStateStore()->SelectedJbBonus->Peek() == 0;
+            seen.turnFrom = g_frame;
+        },
+        [&, board](auto&) {
+            if (g_frame < seen.turnFrom + 2 || !BoardRestsForThePlayer(*board()))
+                return false;
+            seen.longestTurn = g_frame - seen.turnFrom;
+            return true;
+        });
     SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
     play.Add("the win paid", nullptr, [&](auto&) {
         seen.minigame = LOState("jb_study_minigame");
@@ -4515,7 +4810,8 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
     EXPECT_EQ(seen.countAtEnd, 4 - seen.swaps.bonusUses);
     // The end script's delayed leave (5.3 s), then the switch's fades.
     EXPECT_GE(seen.backFrame - seen.swaps.wonFrame, 5300 / 16);
-    EXPECT_LE(seen.backFrame - seen.swaps.wonFrame, 7500 / 16) << "back in the study within seven and a half seconds";
+    EXPECT_LE(seen.backFrame - seen.swaps.wonFrame, 7500 / 16)
+        << "back in the study within seven and a half seconds";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }

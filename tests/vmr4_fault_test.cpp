@@ -4,9 +4,9 @@
 
 #include "sample_content_fixture.h"
 
-#include "host/os/read_only_test_support.h"
 #include "core/platform/fatal_exit.h"
 #include "core/widgets/text_window.h"
+#include "host/os/read_only_test_support.h"
 
 #include <cerrno>
 #include <csignal>
@@ -40,8 +40,8 @@ protected:
         if (!std::filesystem::exists(program))
             std::filesystem::copy_file(VMR4_PROGRAM, program);
         const std::string command = "cd '" + m_root + "/program' && exec env SDL_VIDEODRIVER=offscreen" +
-                                    " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + m_root +
-                                    "/data' HOME='" + m_root + "/home' XDG_RUNTIME_DIR='" + m_root +
+                                    " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" +
+                                    m_root + "/data' HOME='" + m_root + "/home' XDG_RUNTIME_DIR='" + m_root +
                                     "/run' ./VMR4 " + arguments + " > '" + m_root + "/" + output + "' 2>&1";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -124,7 +124,8 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
     EXPECT_EQ(RunProgramAgain("'options=fatalerrorbox=0&scripttimelimit=1'"), kFatalExitCode)
         << ReadFile(m_root + "/output.txt");
     const std::string log = Log();
-    EXPECT_NE(log.find("The script scripts/functions.lua: main chunk did not return within 1 s"), std::string::npos)
+    EXPECT_NE(log.find("The script scripts/functions.lua: main chunk did not return within 1 s"),
+              std::string::npos)
         << log;
 }
 
@@ -138,7 +139,8 @@ TEST_F(FaultRun, AnErrorOfTheMainScriptsWindowFunctionIsLoggedWithItsLineAndEnds
     EXPECT_NE(log.find("Lua error: scripts/mainloop.lua:3: attempt to index local 't' (a nil value)"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("The main script scripts/mainloop.lua failed: scripts/mainloop.lua:3:"), std::string::npos)
+    EXPECT_NE(log.find("The main script scripts/mainloop.lua failed: scripts/mainloop.lua:3:"),
+              std::string::npos)
         << log;
 }
 
@@ -150,7 +152,8 @@ TEST_F(FaultRun, ASecondCopySaysSoOnItsErrorOutput)
     const std::string firstLog = Log();
     const int code = RunProgramAgain("options=fatalerrorbox=0");
     EXPECT_EQ(code, 0);
-    EXPECT_NE(ReadFile(m_root + "/output.txt").find("Another copy of the game is running."), std::string::npos)
+    EXPECT_NE(ReadFile(m_root + "/output.txt").find("Another copy of the game is running."),
+              std::string::npos)
         << ReadFile(m_root + "/output.txt");
     EXPECT_EQ(Log().substr(0, firstLog.size()), firstLog) << "the first copy's log is left alone";
     EXPECT_FALSE(std::filesystem::exists(UserData() + "logfile.previous.txt"));
@@ -243,8 +246,9 @@ protected:
             seen.notice = LabelIn(kNotice, "message");
             return true;
         });
-        play.Add("OK", [](auto&) { ClickAndMoveAway(512, 465); },
-                 [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNotice) == 0; });
+        play.Add(
+            "OK", [](auto&) { ClickAndMoveAway(512, 465); },
+            [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNotice) == 0; });
         g_run.afterFrame = [&](int frame) { play.Frame(frame); };
         EXPECT_EQ(RunInProcessOnHandTime(600), 0);
         EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -276,11 +280,13 @@ TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTit
         std::ofstream(Database(), std::ios::binary | std::ios::trunc) << c.content;
         const Seen seen = RunToTheTitleScreen();
         EXPECT_EQ(seen.names, "ann bob cid ");
-        EXPECT_EQ(seen.notice, "The list of players was damaged. It has been restored from its last good copy.");
+        EXPECT_EQ(seen.notice,
+                  "The list of players was damaged. It has been restored from its last good copy.");
     }
 
     // Without a good copy: no players, and the title screen says that too.
-    std::ofstream(Database(), std::ios::binary | std::ios::trunc) << committed.substr(0, committed.size() / 3);
+    std::ofstream(Database(), std::ios::binary | std::ios::trunc)
+        << committed.substr(0, committed.size() / 3);
     std::filesystem::remove(Database() + ".good");
     const Seen seen = RunToTheTitleScreen();
     EXPECT_EQ(seen.names, "");
@@ -310,21 +316,26 @@ protected:
         g_run.tester = false;
         NewPlayerSeen seen;
         PlayThrough play;
-        play.Add("the title screen", nullptr, [](game::PuzzleLogicalSequence& s) { return TitleScreenShown(s); });
-        play.Add("the new-player dialog",
-                 [](auto&) { GetWindowManager()->DisplayDialog(kNewPlayer, "", "", "new_profile_dialog"); },
-                 [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNewPlayer) == 1; });
-        play.Add("a name, then OK", [](auto&) {
-            TypeText("Dan");
-            ClickAndMoveAway(512, 434);
-        }, [&](game::PuzzleLogicalSequence&) {
-            seen.message = LabelIn(kNewPlayer, "message");
-            if (seen.message.empty())
-                return false;
-            seen.names = Names();
-            seen.current = game::GetProfileManager()->GetCurrentUser();
-            return true;
-        });
+        play.Add("the title screen", nullptr,
+                 [](game::PuzzleLogicalSequence& s) { return TitleScreenShown(s); });
+        play.Add(
+            "the new-player dialog",
+            [](auto&) { GetWindowManager()->DisplayDialog(kNewPlayer, "", "", "new_profile_dialog"); },
+            [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNewPlayer) == 1; });
+        play.Add(
+            "a name, then OK",
+            [](auto&) {
+                TypeText("Dan");
+                ClickAndMoveAway(512, 434);
+            },
+            [&](game::PuzzleLogicalSequence&) {
+                seen.message = LabelIn(kNewPlayer, "message");
+                if (seen.message.empty())
+                    return false;
+                seen.names = Names();
+                seen.current = game::GetProfileManager()->GetCurrentUser();
+                return true;
+            });
         play.Add("a while later", nullptr, AfterFrames(30));
         play.Add("still open", nullptr, [&](game::PuzzleLogicalSequence& s) {
             seen.stillOpen = ModalsNamed(kNewPlayer) == 1 && TitleScreenShown(s);

@@ -63,21 +63,26 @@ TEST_F(SampleContent, TheHudJournalButtonStaysThroughTheNewPageTheJournalAndTheN
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
-    play.Add("a new journal page", [](auto&) { DoLua("MakeJournalPageAvailable('ho_study')"); },
-             [&](game::PuzzleLogicalSequence&) { return seen.openedShown = HudButtonShown("journal_opened"); });
-    play.Add("the first visit finished",
-             [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
-    play.Add("the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s) || !HudButtonShown("journal_closed"))
-            return false;
-        seen.closedAfterJournal = !HudButtonShown("journal_opened");
-        seen.pauseAfterJournal = HudButtonShown("pause");
-        seen.menuHidden = !HudButtonShown("menu");
-        return true;
-    });
-    play.Add("the journal button", [](auto&) { ClickAndMoveAway(884, 720); }, [&](game::PuzzleLogicalSequence& s) {
-        return seen.journalByButton = JournalShown(s);
-    });
+    play.Add(
+        "a new journal page", [](auto&) { DoLua("MakeJournalPageAvailable('ho_study')"); },
+        [&](game::PuzzleLogicalSequence&) { return seen.openedShown = HudButtonShown("journal_opened"); });
+    play.Add(
+        "the first visit finished",
+        [](auto&) { game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()"); },
+        JournalShown);
+    play.Add(
+        "the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s) || !HudButtonShown("journal_closed"))
+                return false;
+            seen.closedAfterJournal = !HudButtonShown("journal_opened");
+            seen.pauseAfterJournal = HudButtonShown("pause");
+            seen.menuHidden = !HudButtonShown("menu");
+            return true;
+        });
+    play.Add(
+        "the journal button", [](auto&) { ClickAndMoveAway(884, 720); },
+        [&](game::PuzzleLogicalSequence& s) { return seen.journalByButton = JournalShown(s); });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -100,17 +105,22 @@ TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
-    play.Add("the journal", [](auto&) { DoLua("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
-    play.Add("Escape", [](auto&) { PressEscape(); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!PauseMenuInPlace(s))
-            return false;
-        pausedInJournal = std::string(s.GetShownAreaName().c_str()) == "ui_journal";
-        clockStood = GameClockStands();
-        return true;
-    });
-    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [&](game::PuzzleLogicalSequence& s) {
-        return journalBack = game::PauseWindow::Instance == nullptr && JournalShown(s);
-    });
+    play.Add(
+        "the journal", [](auto&) { DoLua("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
+    play.Add(
+        "Escape", [](auto&) { PressEscape(); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!PauseMenuInPlace(s))
+                return false;
+            pausedInJournal = std::string(s.GetShownAreaName().c_str()) == "ui_journal";
+            clockStood = GameClockStands();
+            return true;
+        });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return journalBack = game::PauseWindow::Instance == nullptr && JournalShown(s);
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -133,37 +143,45 @@ TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("Play", [](auto&) { ClickAndMoveAway(512, 268); }, [](game::PuzzleLogicalSequence&) {
-        return ModalsNamed("scripts/new_profile_dialog.lua") > 0;
-    });
-    play.Add("the name, then OK", [](auto&) {
-        TypeText("Tester");
-        ClickAndMoveAway(512, 434);
-    }, StudyShownWithTheRealHud);
-    play.Add("a click in the study", [](auto&) { ClickAndMoveAway(232, 332); }, AfterFrames(20));
-    play.Add("focus lost", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusLost); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 // Away, every clock stands, and the menu shows at once.
-                 if (!PauseMenuInPlace(s))
-                     return false;
-                 paused = GameClockStands() &&
-                          game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
-                 return true;
-             });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed("scripts/new_profile_dialog.lua") > 0; });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("Tester");
+            ClickAndMoveAway(512, 434);
+        },
+        StudyShownWithTheRealHud);
+    play.Add(
+        "a click in the study", [](auto&) { ClickAndMoveAway(232, 332); }, AfterFrames(20));
+    play.Add(
+        "focus lost", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusLost); },
+        [&](game::PuzzleLogicalSequence& s) {
+            // Away, every clock stands, and the menu shows at once.
+            if (!PauseMenuInPlace(s))
+                return false;
+            paused = GameClockStands() &&
+                     game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
     play.Limit(30);
-    play.Add("focus back", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusGained); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (!PauseMenuInPlace(s))
-                     return false;
-                 pausedAfterFocusBack = GameClockStands();
-                 return true;
-             });
-    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); }, [&](game::PuzzleLogicalSequence& s) {
-        if (game::PauseWindow::Instance != nullptr || !StudyShownWithTheRealHud(s))
-            return false;
-        resumedAfter = !GameClockStands();
-        return true;
-    });
+    play.Add(
+        "focus back", [](auto&) { DeliverWindowEvent(host::window::EventKind::FocusGained); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!PauseMenuInPlace(s))
+                return false;
+            pausedAfterFocusBack = GameClockStands();
+            return true;
+        });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (game::PauseWindow::Instance != nullptr || !StudyShownWithTheRealHud(s))
+                return false;
+            resumedAfter = !GameClockStands();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -215,55 +233,68 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Click("key_a", 144, 584, "key_a", 3);
     play.Click("key_b", 904, 584, "inv_key", 1004);
-    play.Add("the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
-    play.Add("nothing held yet", [](auto&) { Send(kEventMouseMove, 0, 300, 420); }, [&](auto&) {
-        seen.brassBefore = BrassAround(300, 420);
-        return true;
-    });
-    play.Until("the key in slot 1", [](auto&) { Click(568, 720); }, "inv_key", 1003);
-    play.Add("the pointer moved", [](auto&) { Send(kEventMouseMove, 0, 300, 420); }, AfterFrames(2));
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "nothing held yet", [](auto&) { Send(kEventMouseMove, 0, 300, 420); },
+        [&](auto&) {
+            seen.brassBefore = BrassAround(300, 420);
+            return true;
+        });
+    play.Until(
+        "the key in slot 1", [](auto&) { Click(568, 720); }, "inv_key", 1003);
+    play.Add(
+        "the pointer moved", [](auto&) { Send(kEventMouseMove, 0, 300, 420); }, AfterFrames(2));
     play.Add("the key at the pointer", nullptr, [&](auto&) {
         seen.brassAtPointer = BrassAround(300, 420);
         return true;
     });
-    play.Add("the pointer moved again", [](auto&) { Send(kEventMouseMove, 0, 700, 300); }, AfterFrames(2));
+    play.Add(
+        "the pointer moved again", [](auto&) { Send(kEventMouseMove, 0, 700, 300); }, AfterFrames(2));
     play.Add("the key follows", nullptr, [&](auto&) {
         seen.brassAtSecondPoint = BrassAround(700, 300);
         seen.brassLeftBehind = BrassAround(300, 420);
         return true;
     });
-    play.Add("the pause button", [](auto&) { Click(52, 700); }, [&](game::PuzzleLogicalSequence& s) {
-        const game::SimplePick* pick = FlyingPick();
-        if (pick == nullptr)
-            return false;
-        seen.flying = StateOf(s, "inv_key") == 1004 && game::GameWindow::GetInstance()->GetHeldItem() == nullptr;
-        seen.targetX = pick->GetTargetX();
-        seen.targetY = pick->GetTargetY();
-        const auto entry = EdithsEntry("inv_key");
-        seen.hiddenWhileFlying = entry && entry->GetDisplayState() == game::InventoryEntry::kHidden;
-        return true;
-    });
+    play.Add(
+        "the pause button", [](auto&) { Click(52, 700); },
+        [&](game::PuzzleLogicalSequence& s) {
+            const game::SimplePick* pick = FlyingPick();
+            if (pick == nullptr)
+                return false;
+            seen.flying =
+                StateOf(s, "inv_key") == 1004 && game::GameWindow::GetInstance()->GetHeldItem() == nullptr;
+            seen.targetX = pick->GetTargetX();
+            seen.targetY = pick->GetTargetY();
+            const auto entry = EdithsEntry("inv_key");
+            seen.hiddenWhileFlying = entry && entry->GetDisplayState() == game::InventoryEntry::kHidden;
+            return true;
+        });
     play.Add("the pause menu", nullptr, PauseMenuInPlace);
-    play.Add("Resume", [](auto&) { ClickAndMoveAway(512, 410); },
-             [](game::PuzzleLogicalSequence&) { return game::PauseWindow::Instance == nullptr; });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [](game::PuzzleLogicalSequence&) { return game::PauseWindow::Instance == nullptr; });
     play.Add("the key landed", nullptr, [&](game::PuzzleLogicalSequence&) {
         const auto entry = EdithsEntry("inv_key");
         return seen.shownAfter = entry && entry->GetDisplayState() == game::InventoryEntry::kShown;
     });
     // The key opens the lock, and the box its close-up, under its own title.
-    play.Until("the key in slot 1 again", [](auto&) { Click(568, 720); }, "inv_key", 1003);
+    play.Until(
+        "the key in slot 1 again", [](auto&) { Click(568, 720); }, "inv_key", 1003);
     play.Click("lock", 510, 260, "study_lock", 2);
-    play.Add("box", [](auto&) { ClickAndMoveAway(510, 360); }, [&](game::PuzzleLogicalSequence& s) {
-        const auto zoomin = GameZoomin();
-        if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !zoomin)
-            return false;
-        auto* border = dynamic_cast<game::BorderSurface*>(zoomin->GetOverSurface().get());
-        game::VisualItem* title = border != nullptr ? game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle")
-                                                    : nullptr;
-        seen.boxTitle = title != nullptr ? title->GetText().c_str() : "";
-        return true;
-    });
+    play.Add(
+        "box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [&](game::PuzzleLogicalSequence& s) {
+            const auto zoomin = GameZoomin();
+            if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !zoomin)
+                return false;
+            auto* border = dynamic_cast<game::BorderSurface*>(zoomin->GetOverSurface().get());
+            game::VisualItem* title =
+                border != nullptr ? game::GetFirstItemOfSet(*border->GetItemManager(), "txtTitle") : nullptr;
+            seen.boxTitle = title != nullptr ? title->GetText().c_str() : "";
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -295,14 +326,18 @@ TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
         before = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
         return true;
     });
-    play.Add("a reward", [](auto&) { game::GetGameStateStore()->Jewels->Get() += 125; }, [&](auto&) {
-        afterReward = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
-        return true;
-    });
-    play.Add("all spent", [](auto&) { game::GetGameStateStore()->Jewels->Get() = 0; }, [&](auto&) {
-        afterSpending = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
-        return true;
-    });
+    play.Add(
+        "a reward", [](auto&) { game::GetGameStateStore()->Jewels->Get() += 125; },
+        [&](auto&) {
+            afterReward = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
+            return true;
+        });
+    play.Add(
+        "all spent", [](auto&) { game::GetGameStateStore()->Jewels->Get() = 0; },
+        [&](auto&) {
+            afterSpending = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
+            return true;
+        });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -357,8 +392,9 @@ TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("Exit", [](auto&) { ClickAndMoveAway(512, 556); },
-             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    play.Add(
+        "Exit", [](auto&) { ClickAndMoveAway(512, 556); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
     play.Add("the question in place", nullptr, AfterFrames(30));
     play.Add("its buttons", nullptr, [&](auto&) {
         // Yes at (392,404) and No at (532,404), each 100 x 50.
@@ -366,17 +402,21 @@ TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
         no = FindBright(532, 404, 100, 50);
         return true;
     });
-    play.Add("Yes", [&](auto&) {
-        exitFrame = frameNow;
-        ClickAndMoveAway(442, 429);
-    }, [](game::PuzzleLogicalSequence&) { return false; });
+    play.Add(
+        "Yes",
+        [&](auto&) {
+            exitFrame = frameNow;
+            ClickAndMoveAway(442, 429);
+        },
+        [](game::PuzzleLogicalSequence&) { return false; });
     g_run.afterFrame = [&](int frame) {
         frameNow = frame;
         play.Frame(frame);
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_GT(exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
-    for (const auto& [name, box, x] : {std::tuple<const char*, BrightBox, int>{"Yes", yes, 442}, {"No", no, 582}}) {
+    for (const auto& [name, box, x] :
+         {std::tuple<const char*, BrightBox, int>{"Yes", yes, 442}, {"No", no, 582}}) {
         EXPECT_GT(box.count, 20) << name << " is written in white";
         EXPECT_NEAR(box.CentreX(), x, 4) << name << " stands in the middle";
         EXPECT_NEAR(box.CentreY(), 429, 4) << name;
@@ -439,19 +479,23 @@ TEST_F(SampleContent, TheCodeLocksRewardShowsInTheBarOnArrival)
     PlayThrough play;
     play.LimitEach(kStepFrames);
     OpenTheSecondVisitThroughTheJournal(play);
-    play.Add("the bar closed", [](auto&) { CurrentHud()->SetInventoryShown(false); },
-             [&](game::PuzzleLogicalSequence&) { return barClosedBefore = !CurrentHud()->IsAdvHudVisible(); });
-    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
-    });
+    play.Add(
+        "the bar closed", [](auto&) { CurrentHud()->SetInventoryShown(false); },
+        [&](game::PuzzleLogicalSequence&) { return barClosedBefore = !CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
+        });
     const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
     for (int i = 0; i < 4; ++i) {
         const auto [x, y] = digits[i];
-        play.Add("digit " + std::to_string(i + 1), [x, y](auto&) { ClickAndMoveAway(x, y); },
-                 [i](game::PuzzleLogicalSequence&) {
-                     auto* lock = dynamic_cast<game::CodeSurface*>(GameZoomin().get());
-                     return lock != nullptr && lock->GetEntered().Length() == i + 1;
-                 });
+        play.Add(
+            "digit " + std::to_string(i + 1), [x, y](auto&) { ClickAndMoveAway(x, y); },
+            [i](game::PuzzleLogicalSequence&) {
+                auto* lock = dynamic_cast<game::CodeSurface*>(GameZoomin().get());
+                return lock != nullptr && lock->GetEntered().Length() == i + 1;
+            });
     }
     play.Click("digit 5", digits[4].first, digits[4].second, "finamecardvic1", 1004);
     // The bar's half-show takes its 200 ms.

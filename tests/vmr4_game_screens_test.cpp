@@ -4,12 +4,12 @@
 // puzzles' answers to the player.
 #include "tests/sample_content_fixture.h"
 
+#include "game/core/table_readers.h"
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/dialogue_kinds.h"
 #include "game/dialogs/info_content.h"
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/dialogs/profiles_window.h"
-#include "game/core/table_readers.h"
 
 namespace {
 
@@ -31,21 +31,28 @@ void StartTheStudysBoard(PlayThrough& play, int jewels = 0, std::vector<int> pur
     play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
         return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
     });
-    play.Add("the second visit", [jewels](auto&) {
-        game::GetGameStateStore()->CurrentEpisode->Get() = 1;
-        game::GetGameScript()->DoLuaString(
-            ("SetLOState('ho_study_v2', 5000) AddToJewels(" + std::to_string(jewels) + ")").c_str());
-    }, [](auto&) { return true; });
-    play.Add("the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
-             [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
+    play.Add(
+        "the second visit",
+        [jewels](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString(
+                ("SetLOState('ho_study_v2', 5000) AddToJewels(" + std::to_string(jewels) + ")").c_str());
+        },
+        [](auto&) { return true; });
+    play.Add(
+        "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+        [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
     // The purchase buttons stand 145 apart, the first at (302,504).
     for (int bonus : purchases)
-        play.Add("a purchase of bonus " + std::to_string(bonus),
-                 [bonus](auto&) { ClickAndMoveAway(302 + 145 * (bonus - 1), 504); }, FramesPass(3));
-    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [](auto&) {
-        game::JBSurface* board = StudyBoard();
-        return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
-    });
+        play.Add(
+            "a purchase of bonus " + std::to_string(bonus),
+            [bonus](auto&) { ClickAndMoveAway(302 + 145 * (bonus - 1), 504); }, FramesPass(3));
+    play.Add(
+        "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [](auto&) {
+            game::JBSurface* board = StudyBoard();
+            return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
+        });
 }
 
 // The steps played after each frame, which g_frame notes.
@@ -93,7 +100,8 @@ bool ProfilesWindowInPlace()
 bool BoardAwaitsThePlayer()
 {
     game::JBSurface* board = StudyBoard();
-    return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput && GameDialogueHidden();
+    return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput &&
+           GameDialogueHidden();
 }
 
 } // namespace
@@ -115,9 +123,9 @@ TEST_F(SampleContent, TheStudyIsADrawnRoomItsObjectsHiddenAmongLookAlikes)
         int x, y;
         Pixel shown{}, hidden{};
     };
-    std::vector<Object> objects = {{"ho_study_pr_cup", 232, 332},    {"ho_study_pr_quill", 632, 452},
-                                   {"ho_study_pr_book", 382, 532},   {"ho_study_pr_candle", 812, 332},
-                                   {"ho_study_pr_key_a", 144, 584},  {"ho_study_pr_key_b", 904, 584}};
+    std::vector<Object> objects = {{"ho_study_pr_cup", 232, 332},   {"ho_study_pr_quill", 632, 452},
+                                   {"ho_study_pr_book", 382, 532},  {"ho_study_pr_candle", 812, 332},
+                                   {"ho_study_pr_key_a", 144, 584}, {"ho_study_pr_key_b", 904, 584}};
     struct Decoy
     {
         std::string set;
@@ -172,7 +180,8 @@ TEST_F(SampleContent, TheStudyIsADrawnRoomItsObjectsHiddenAmongLookAlikes)
             o.hidden = hidden.At(o.x, o.y);
         for (Decoy& d : decoys)
             for (int y = std::max(0, int(d.box.top)); y < std::min(668, int(d.box.bottom)); ++y)
-                for (int x = std::max(0, int(d.box.left)); x < std::min(kScreenWidth, int(d.box.right)); ++x) {
+                for (int x = std::max(0, int(d.box.left)); x < std::min(kScreenWidth, int(d.box.right));
+                     ++x) {
                     const Pixel a = shown.At(x, y), b = hidden.At(x, y);
                     d.changed += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
                 }
@@ -208,24 +217,28 @@ TEST_F(SampleContent, EveryDialogKindTheGameOpensIsInTheSampleAndAMissingOneStop
     std::map<std::string, std::string> bounds;
     PlayThrough play;
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("each dialog built", [&](auto&) {
-        const auto note = [&](const char* name, const std::shared_ptr<game::DialogueSurfaceContent>& content) {
-            const QL50::TRect r = content->GetBounds();
-            bounds[name] = std::to_string(r.Width()) + "x" + std::to_string(r.Height());
-        };
-        note("common_exit", game::MakeDialogueContent<game::CommonExitContent>());
-        note("game_reset", game::MakeDialogueContent<game::ResetGameContent>());
-        note("options", game::MakeDialogueContent<game::OptionsContent>());
-        note("credits", game::MakeDialogueContent<game::CreditsContent>());
-        note("rules", game::MakeDialogueContent<game::RulesContent>());
-        note("score", game::MakeDialogueContent<game::ScoreContent>());
-        note("upgrades", game::MakeDialogueContent<game::UpgradesContent>());
-        note("jewel_exit", game::MakeDialogueContent<game::JewelExitContent>());
-        note("jewel_skip", game::MakeDialogueContent<game::JewelSkipContent>());
-        note("info", game::CreateMessageBox("#Caption", "#A line of text.", "", ""));
-        note("textual", game::CreateTextualContent("#Caption", "#A page of text."));
-        note("chapter_tally", game::MakeDialogueContent<game::ChapterTallyContent>());
-    }, [](auto&) { return true; });
+    play.Add(
+        "each dialog built",
+        [&](auto&) {
+            const auto note = [&](const char* name,
+                                  const std::shared_ptr<game::DialogueSurfaceContent>& content) {
+                const QL50::TRect r = content->GetBounds();
+                bounds[name] = std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+            };
+            note("common_exit", game::MakeDialogueContent<game::CommonExitContent>());
+            note("game_reset", game::MakeDialogueContent<game::ResetGameContent>());
+            note("options", game::MakeDialogueContent<game::OptionsContent>());
+            note("credits", game::MakeDialogueContent<game::CreditsContent>());
+            note("rules", game::MakeDialogueContent<game::RulesContent>());
+            note("score", game::MakeDialogueContent<game::ScoreContent>());
+            note("upgrades", game::MakeDialogueContent<game::UpgradesContent>());
+            note("jewel_exit", game::MakeDialogueContent<game::JewelExitContent>());
+            note("jewel_skip", game::MakeDialogueContent<game::JewelSkipContent>());
+            note("info", game::CreateMessageBox("#Caption", "#A line of text.", "", ""));
+            note("textual", game::CreateTextualContent("#Caption", "#A page of text."));
+            note("chapter_tally", game::MakeDialogueContent<game::ChapterTallyContent>());
+        },
+        [](auto&) { return true; });
     PlayEachFrameOf(play);
     EXPECT_EQ(RunInProcessOnHandTime(400), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -240,9 +253,10 @@ TEST_F(SampleContent, EveryDialogKindTheGameOpensIsInTheSampleAndAMissingOneStop
     std::filesystem::remove_all(Assets() + "dialog/kinds/jewel_skip");
     EXPECT_EQ(RunProgram(""), 1) << ReadFile(m_root + "/output.txt");
     const std::string log = Log();
-    EXPECT_NE(log.find("ERROR: The dialog content folder dialog/kinds/jewel_skip/ is missing or incomplete: it has "
-                       "no visual_item_content.lua. The game cannot start."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("ERROR: The dialog content folder dialog/kinds/jewel_skip/ is missing or incomplete: it has "
+                 "no visual_item_content.lua. The game cannot start."),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("vnInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
 }
@@ -268,41 +282,52 @@ TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
     const auto shopAgain = [&play](const std::string& name) {
         play.Add(name + ": the shop again", nullptr,
                  [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
-        play.Add(name + ": the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
-                 [](auto&) { return BoardAwaitsThePlayer(); });
+        play.Add(
+            name + ": the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+            [](auto&) { return BoardAwaitsThePlayer(); });
     };
     for (int i = 1; i <= 2; ++i) {
-        play.Add("time-up " + std::to_string(i), [&](auto&) {
-            StudyBoard()->OnTimeUp();
-            ++seen.timeUpsBeforeOffer;
-        }, [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+        play.Add(
+            "time-up " + std::to_string(i),
+            [&](auto&) {
+                StudyBoard()->OnTimeUp();
+                ++seen.timeUpsBeforeOffer;
+            },
+            [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
         shopAgain("time-up " + std::to_string(i));
     }
-    play.Add("the third time-up", [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
-        const auto offer = ShownDialog<game::JewelSkipContent>();
-        if (!offer)
-            return false;
-        seen.skipText = game::GetFirstItemOfSet(offer->GetItemManager(), "txtContent")->GetText().c_str();
-        return true;
-    });
-    play.Add("No, deal again", [](auto&) { ClickAndMoveAway(592, 429); },
-             [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
+    play.Add(
+        "the third time-up", [](auto&) { StudyBoard()->OnTimeUp(); },
+        [&](auto&) {
+            const auto offer = ShownDialog<game::JewelSkipContent>();
+            if (!offer)
+                return false;
+            seen.skipText = game::GetFirstItemOfSet(offer->GetItemManager(), "txtContent")->GetText().c_str();
+            return true;
+        });
+    play.Add(
+        "No, deal again", [](auto&) { ClickAndMoveAway(592, 429); },
+        [](auto&) { return ShownDialog<game::JewelSkipContent>() == nullptr; });
     shopAgain("No");
     play.Add("the board after No", nullptr, [&](auto&) {
         seen.boardAfterNo = StudyBoard()->GetBoardState();
         return true;
     });
-    play.Add("the next time-up is the third again", [](auto&) { StudyBoard()->OnTimeUp(); }, [&](auto&) {
-        seen.offeredAgain = ShownDialog<game::JewelSkipContent>() != nullptr;
-        return seen.offeredAgain;
-    });
-    play.Add("Yes, skip", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithAnyHud(s))
-            return false;
-        seen.gate = LOState("gate_board");
-        seen.minigame = LOState("jb_study_minigame");
-        return true;
-    });
+    play.Add(
+        "the next time-up is the third again", [](auto&) { StudyBoard()->OnTimeUp(); },
+        [&](auto&) {
+            seen.offeredAgain = ShownDialog<game::JewelSkipContent>() != nullptr;
+            return seen.offeredAgain;
+        });
+    play.Add(
+        "Yes, skip", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.gate = LOState("gate_board");
+            seen.minigame = LOState("jb_study_minigame");
+            return true;
+        });
     QuitWhenDone(play);
     PlayEachFrameOf(play);
     EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
@@ -334,54 +359,72 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     PlayThrough play;
     play.LimitEach(600);
     play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add("Player: tester", [](auto&) { ClickAndMoveAway(512, 200); }, [&](auto&) {
-        if (!ProfilesWindowInPlace())
-            return false;
-        seen.atOpen = PlayerNames();
-        return true;
-    });
-    play.Add("New", [](auto&) { ClickChild("button_new"); },
-             [](auto&) { return ModalsNamed("scripts/new_profile_dialog.lua") == 1; });
-    play.Add("the name, then OK", [](auto&) {
-        TypeText("bea");
-        ClickAndMoveAway(512, 434);
-    }, [&](auto&) {
-        if (ModalsNamed("scripts/new_profile_dialog.lua") != 0 || !ProfilesWindowInPlace())
-            return false;
-        seen.afterNew = PlayerNames();
-        return true;
-    });
-    play.Add("the first player's check", [](auto&) { ClickChild("check_0"); }, [&](auto&) {
-        if (game::GetProfileManager()->GetCurrentUser() != 0)
-            return false;
-        seen.afterSwitch = PlayerNames();
-        seen.textAfterSwitch = ProfileText();
-        return true;
-    });
-    play.Add("the second player's check", [](auto&) { ClickChild("check_1"); },
-             [](auto&) { return game::GetProfileManager()->GetCurrentUser() == 1; });
-    play.Add("Delete", [](auto&) { ClickChild("button_delete"); }, [&](auto&) {
-        seen.askedBeforeDelete = TopChild("profile_question_panel") != nullptr &&
-                                 game::GetProfileManager()->GetUserCount() == 2;
-        return TopChild("profile_question_panel") != nullptr;
-    });
-    play.Add("Yes", [](auto&) { ClickChild("yes"); }, [&](auto&) {
-        if (game::GetProfileManager()->GetUserCount() != 1 || !ProfilesWindowInPlace())
-            return false;
-        seen.afterDelete = PlayerNames();
-        return true;
-    });
-    play.Add("OK", [](auto&) { ClickChild("button_ok"); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!TitleScreenShown(s) || TopChild("profiles") != nullptr)
-            return false;
-        seen.windowsAtEnd = ModalsNamed("profile_dialog") + ModalsNamed("scripts/window/profiles_window.lua");
-        seen.textAtEnd = ProfileText();
-        return true;
-    });
-    play.Add("Options", [](auto&) { ClickAndMoveAway(512, 340); }, [&](auto&) {
-        seen.optionsAfter = ShownDialog<game::OptionsContent>() != nullptr;
-        return seen.optionsAfter;
-    });
+    play.Add(
+        "Player: tester", [](auto&) { ClickAndMoveAway(512, 200); },
+        [&](auto&) {
+            if (!ProfilesWindowInPlace())
+                return false;
+            seen.atOpen = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "New", [](auto&) { ClickChild("button_new"); },
+        [](auto&) { return ModalsNamed("scripts/new_profile_dialog.lua") == 1; });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("bea");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](auto&) {
+            if (ModalsNamed("scripts/new_profile_dialog.lua") != 0 || !ProfilesWindowInPlace())
+                return false;
+            seen.afterNew = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "the first player's check", [](auto&) { ClickChild("check_0"); },
+        [&](auto&) {
+            if (game::GetProfileManager()->GetCurrentUser() != 0)
+                return false;
+            seen.afterSwitch = PlayerNames();
+            seen.textAfterSwitch = ProfileText();
+            return true;
+        });
+    play.Add(
+        "the second player's check", [](auto&) { ClickChild("check_1"); },
+        [](auto&) { return game::GetProfileManager()->GetCurrentUser() == 1; });
+    play.Add(
+        "Delete", [](auto&) { ClickChild("button_delete"); },
+        [&](auto&) {
+            seen.askedBeforeDelete = TopChild("profile_question_panel") != nullptr &&
+                                     game::GetProfileManager()->GetUserCount() == 2;
+            return TopChild("profile_question_panel") != nullptr;
+        });
+    play.Add(
+        "Yes", [](auto&) { ClickChild("yes"); },
+        [&](auto&) {
+            if (game::GetProfileManager()->GetUserCount() != 1 || !ProfilesWindowInPlace())
+                return false;
+            seen.afterDelete = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "OK", [](auto&) { ClickChild("button_ok"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s) || TopChild("profiles") != nullptr)
+                return false;
+            seen.windowsAtEnd =
+                ModalsNamed("profile_dialog") + ModalsNamed("scripts/window/profiles_window.lua");
+            seen.textAtEnd = ProfileText();
+            return true;
+        });
+    play.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 340); },
+        [&](auto&) {
+            seen.optionsAfter = ShownDialog<game::OptionsContent>() != nullptr;
+            return seen.optionsAfter;
+        });
     PlayEachFrameOf(play);
     EXPECT_EQ(RunInProcessOnHandTime(2400), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
@@ -407,11 +450,14 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     bare.LimitEach(600);
     bool optionsWithoutScript = false;
     bare.Add("the title screen", nullptr, TitleScreenShown);
-    bare.Add("Player: tester", [](auto&) { ClickAndMoveAway(512, 200); }, FramesPass(30));
-    bare.Add("Options", [](auto&) { ClickAndMoveAway(512, 340); }, [&](auto&) {
-        optionsWithoutScript = ShownDialog<game::OptionsContent>() != nullptr;
-        return optionsWithoutScript;
-    });
+    bare.Add(
+        "Player: tester", [](auto&) { ClickAndMoveAway(512, 200); }, FramesPass(30));
+    bare.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 340); },
+        [&](auto&) {
+            optionsWithoutScript = ShownDialog<game::OptionsContent>() != nullptr;
+            return optionsWithoutScript;
+        });
     PlayEachFrameOf(bare);
     EXPECT_EQ(RunInProcessOnHandTime(700), 0);
     ASSERT_TRUE(bare.Finished()) << "stuck at " << bare.Stuck() << "\n" << Log();
@@ -438,37 +484,43 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
     PlayThrough play;
     OpenTheSecondVisitThroughTheJournal(play);
-    play.Add("code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
-            !Exactly(PixelNow(320, 142), 240, 210, 40))
-            return false;
-        seen.bandBefore = band();
-        return true;
-    });
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || lock() == nullptr ||
+                !Exactly(PixelNow(320, 142), 240, 210, 40))
+                return false;
+            seen.bandBefore = band();
+            return true;
+        });
     for (int i = 1; i <= 6; ++i)
-        play.Add("a wrong digit " + std::to_string(i), [](auto&) { ClickAndMoveAway(402, 285); },
-                 [&, i](auto&) {
-                     if (lock() == nullptr || int(lock()->GetEntered().Length()) != (i == 6 ? 1 : i))
-                         return false;
-                     if (i == 5) {
-                         for (int k = 1; k <= 5; ++k)
-                             seen.starsAfterWrong.push_back(star(k));
-                         seen.openAfterWrong = lock()->IsOpen();
-                     }
-                     if (i == 6)
-                         for (int k = 1; k <= 5; ++k)
-                             seen.starsAfterSixth.push_back(star(k));
-                     return true;
-                 });
+        play.Add(
+            "a wrong digit " + std::to_string(i), [](auto&) { ClickAndMoveAway(402, 285); },
+            [&, i](auto&) {
+                if (lock() == nullptr || int(lock()->GetEntered().Length()) != (i == 6 ? 1 : i))
+                    return false;
+                if (i == 5) {
+                    for (int k = 1; k <= 5; ++k)
+                        seen.starsAfterWrong.push_back(star(k));
+                    seen.openAfterWrong = lock()->IsOpen();
+                }
+                if (i == 6)
+                    for (int k = 1; k <= 5; ++k)
+                        seen.starsAfterSixth.push_back(star(k));
+                return true;
+            });
     play.Add("a wrong code's moment", nullptr, FramesPass(40));
-    play.Add("the band after the wrong code", [&](auto&) { seen.bandAfterWrong = band(); },
-             [](auto&) { return true; });
+    play.Add(
+        "the band after the wrong code", [&](auto&) { seen.bandAfterWrong = band(); },
+        [](auto&) { return true; });
     // The sixth press began a new entry: clear it with four more, then the code.
     for (int i = 0; i < 4; ++i)
-        play.Add("filling the entry", [](auto&) { ClickAndMoveAway(402, 285); }, FramesPass(2));
+        play.Add(
+            "filling the entry", [](auto&) { ClickAndMoveAway(402, 285); }, FramesPass(2));
     const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
     for (const auto& [x, y] : digits)
-        play.Add("a digit of the code", [x = x, y = y](auto&) { ClickAndMoveAway(x, y); }, FramesPass(2));
+        play.Add(
+            "a digit of the code", [x = x, y = y](auto&) { ClickAndMoveAway(x, y); }, FramesPass(2));
     play.Add("the opening", nullptr, [&](auto&) {
         if (lock() == nullptr || !lock()->IsOpen())
             return false;
@@ -476,23 +528,27 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         return true;
     });
     play.Add("the opening played", nullptr, FramesPass(50));
-    play.Add("the band open", [&](auto&) { seen.bandOpen = band(); }, [](auto&) { return true; });
-    play.Add("the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
-            return false;
-        const auto entry = EdithsEntry("finamecardvic1");
-        seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
-        return true;
-    });
+    play.Add(
+        "the band open", [&](auto&) { seen.bandOpen = band(); }, [](auto&) { return true; });
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
+                return false;
+            const auto entry = EdithsEntry("finamecardvic1");
+            seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
+            return true;
+        });
     PlayEachFrameOf(play);
     EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
-    EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, "yellow")) << "a wrong code lights five stars";
+    EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, "yellow"))
+        << "a wrong code lights five stars";
     EXPECT_FALSE(seen.openAfterWrong);
     EXPECT_EQ(seen.bandAfterWrong, "other") << "and opens nothing";
-    EXPECT_EQ(seen.starsAfterSixth,
-              (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore, seen.bandBefore, seen.bandBefore}))
+    EXPECT_EQ(seen.starsAfterSixth, (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore,
+                                                              seen.bandBefore, seen.bandBefore}))
         << "the next press starts again";
     EXPECT_TRUE(seen.open);
     EXPECT_EQ(seen.bandOpen, "green") << "the right code opens the lock";
@@ -599,20 +655,25 @@ TEST_F(SampleContent, ABoardDealtWithoutAMoveAsksOrOffersTheBonus)
         seen.stateAtQuestion = StudyBoard()->GetBoardState();
         return true;
     });
-    play.Add("Yes, deal again", [](auto&) { ClickAndMoveAway(432, 429); },
-             [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
-    play.Add("a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); }, FramesPass(3));
-    play.Add("the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](auto&) {
-        if (!BoardAwaitsThePlayer())
-            return false;
-        seen.secondTurnFrame = g_frame;
-        return true;
-    });
+    play.Add(
+        "Yes, deal again", [](auto&) { ClickAndMoveAway(432, 429); },
+        [](auto&) { return ShownDialog<game::UpgradesContent>() != nullptr; });
+    play.Add(
+        "a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); }, FramesPass(3));
+    play.Add(
+        "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&](auto&) {
+            if (!BoardAwaitsThePlayer())
+                return false;
+            seen.secondTurnFrame = g_frame;
+            return true;
+        });
     // The button's corner, clear of its count.
     play.Add("seven seconds and the pulse", nullptr, [&](auto&) {
         seen.askedWithBonus = seen.askedWithBonus || ShownDialog<game::YesNoContent>() != nullptr;
         if (g_frame > seen.secondTurnFrame + 7000 / 16)
-            seen.bonusPixels.insert(PaletteName(PixelNow(792, 16)) + ":" + std::to_string(PixelNow(792, 16).r));
+            seen.bonusPixels.insert(PaletteName(PixelNow(792, 16)) + ":" +
+                                    std::to_string(PixelNow(792, 16).r));
         if (g_frame < seen.secondTurnFrame + 9000 / 16)
             return false;
         seen.stateAfterPulse = StudyBoard()->GetBoardState();

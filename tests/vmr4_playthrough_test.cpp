@@ -189,44 +189,52 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         seen.profilesShown = ProfilesButtonShown();
         seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
         seen.users = game::GetProfileManager()->GetUserCount();
-        seen.curuser = game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.curuser =
+            game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
         seen.music = MusicPackage();
         seen.noStores = StoreFiles(userData, "default").empty();
         return true;
     });
-    play.Add("1.2 Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence&) {
-        seen.newProfileModal = TopModal();
-        return seen.newProfileModal == "scripts/new_profile_dialog.lua";
-    });
-    play.Add("1.3 the name, then OK", [](auto&) {
-        TypeText("Tester");
-        ClickAndMoveAway(512, 434);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s) || !CurrentHud()->IsAdvHudVisible())
-            return false;
-        seen.profiles = ViewProfiles();
-        seen.id = seen.profiles.identificator;
-        seen.defaultScenes = FileSize(userData + "default_2.dat");
-        seen.defaultPreferences = FileSize(userData + "default_9.dat");
-        seen.hudShownInStudy = !HudHidden();
-        seen.barOpen = CurrentHud()->IsAdvHudVisible();
-        seen.listed = HudListNames();
-        seen.musicInStudy = MusicPackage();
-        return true;
-    });
+    play.Add(
+        "1.2 Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.newProfileModal = TopModal();
+            return seen.newProfileModal == "scripts/new_profile_dialog.lua";
+        });
+    play.Add(
+        "1.3 the name, then OK",
+        [](auto&) {
+            TypeText("Tester");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s) || !CurrentHud()->IsAdvHudVisible())
+                return false;
+            seen.profiles = ViewProfiles();
+            seen.id = seen.profiles.identificator;
+            seen.defaultScenes = FileSize(userData + "default_2.dat");
+            seen.defaultPreferences = FileSize(userData + "default_9.dat");
+            seen.hudShownInStudy = !HudHidden();
+            seen.barOpen = CurrentHud()->IsAdvHudVisible();
+            seen.listed = HudListNames();
+            seen.musicInStudy = MusicPackage();
+            return true;
+        });
     play.Click("1.4 cup", 232, 332, "cup", 3, [&](game::PuzzleLogicalSequence&) {
         seen.cupStatus = ListStatus("list_cup");
         seen.score = CurrentHud()->GetSetText("hud_txt_score_value").c_str();
     });
-    play.Add("1.5 hint", [](auto&) { ClickAndMoveAway(972, 720); }, [&](game::PuzzleLogicalSequence&) {
-        game::HudSurface* hud = CurrentHud();
-        if (hud->GetHintEffects().size() < 12)
-            return false;
-        seen.stars = hud->GetHintEffects().size();
-        seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
-        seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
-        return true;
-    });
+    play.Add(
+        "1.5 hint", [](auto&) { ClickAndMoveAway(972, 720); },
+        [&](game::PuzzleLogicalSequence&) {
+            game::HudSurface* hud = CurrentHud();
+            if (hud->GetHintEffects().size() < 12)
+                return false;
+            seen.stars = hud->GetHintEffects().size();
+            seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
+            seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
+            return true;
+        });
     play.Click("1.6 quill", 632, 452, "list_quill", 1000, [&](game::PuzzleLogicalSequence& s) {
         seen.lockBeforeKey = StateOf(s, "study_lock");
         seen.jigsawGate = StateOf(s, "gate_jigsaw");
@@ -248,8 +256,9 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         seen.status = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         return seen.status == "The lamp hums as it lights the desk.";
     });
-    play.Add("1.10 the bar under the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-             [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Add(
+        "1.10 the bar under the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
     play.Click("1.10 the key in slot 1", 568, 720, "inv_key", 1003, [&](game::PuzzleLogicalSequence&) {
         const auto entry = EdithsEntry("inv_key");
         seen.keyHeld = entry != nullptr && game::GameWindow::GetInstance()->GetHeldItem() == entry;
@@ -259,50 +268,63 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         seen.keyState = StateOf(s, "inv_key");
         seen.box = StateOf(s, "gate_box");
     });
-    play.Add("1.12 Escape", [](auto&) {
-        Send(kEventKeyDown, 27, 0, 0);
-        Send(kEventKeyUp, 27, 0, 0);
-    }, [&](game::PuzzleLogicalSequence&) {
-        if (!PauseMenuShown())
-            return false;
-        seen.pauseModal = TopModal();
-        seen.gameClockStood = GameClockStands();
-        seen.musicClockRan = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
-        return true;
-    });
-    play.Add("1.13 Options", [](auto&) { ClickAndMoveAway(512, 250); }, [](game::PuzzleLogicalSequence&) {
-        return game::PauseWindow::Instance != nullptr &&
-               game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
-                   game::ContainerSlot::kDialogue &&
-               PauseDialogueShown();
-    });
-    play.Add("1.14 the mute box", [](auto&) { ClickAndMoveAway(314, 306); }, [&](game::PuzzleLogicalSequence&) {
-        seen.master = GetSoundManager()->GetVolume(-1);
-        return seen.master == 0.0f;
-    });
-    play.Add("1.15 the music knob dragged to its start", [](auto&) {
-        Send(kEventMouseMove, 0, 661, 462);
-        Send(kEventLeftDown, 0, 661, 462);
-        Send(kEventMouseMove, 0, 440, 462);
-        Send(kEventLeftUp, 0, 440, 462);
-        Send(kEventMouseMove, 0, 900, 700);
-    }, [&](game::PuzzleLogicalSequence&) {
-        seen.music0 = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
-        return true;
-    });
-    play.Add("1.16 the frame's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [](game::PuzzleLogicalSequence&) {
-        return PauseMenuShown() && PauseDialogueHidden();
-    });
-    play.Add("1.17 Resume", [&](auto&) {
-        game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add),
-                        game::GetSession()->ResumeEvent);
-        ClickAndMoveAway(512, 410);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        if (game::PauseWindow::Instance != nullptr || !StudyShownWithTheRealHud(s))
-            return false;
-        seen.runningAfter = !GameClockStands();
-        return true;
-    });
+    play.Add(
+        "1.12 Escape",
+        [](auto&) {
+            Send(kEventKeyDown, 27, 0, 0);
+            Send(kEventKeyUp, 27, 0, 0);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!PauseMenuShown())
+                return false;
+            seen.pauseModal = TopModal();
+            seen.gameClockStood = GameClockStands();
+            seen.musicClockRan = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
+    play.Add(
+        "1.13 Options", [](auto&) { ClickAndMoveAway(512, 250); },
+        [](game::PuzzleLogicalSequence&) {
+            return game::PauseWindow::Instance != nullptr &&
+                   game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
+                       game::ContainerSlot::kDialogue &&
+                   PauseDialogueShown();
+        });
+    play.Add(
+        "1.14 the mute box", [](auto&) { ClickAndMoveAway(314, 306); },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.master = GetSoundManager()->GetVolume(-1);
+            return seen.master == 0.0f;
+        });
+    play.Add(
+        "1.15 the music knob dragged to its start",
+        [](auto&) {
+            Send(kEventMouseMove, 0, 661, 462);
+            Send(kEventLeftDown, 0, 661, 462);
+            Send(kEventMouseMove, 0, 440, 462);
+            Send(kEventLeftUp, 0, 440, 462);
+            Send(kEventMouseMove, 0, 900, 700);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.music0 = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+            return true;
+        });
+    play.Add(
+        "1.16 the frame's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [](game::PuzzleLogicalSequence&) { return PauseMenuShown() && PauseDialogueHidden(); });
+    play.Add(
+        "1.17 Resume",
+        [&](auto&) {
+            game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add),
+                            game::GetSession()->ResumeEvent);
+            ClickAndMoveAway(512, 410);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (game::PauseWindow::Instance != nullptr || !StudyShownWithTheRealHud(s))
+                return false;
+            seen.runningAfter = !GameClockStands();
+            return true;
+        });
     AddMainMenuThroughPause(play, "1.18 the main menu", [&](game::PuzzleLogicalSequence& s) {
         if (!PauseExitQuestionShown(s))
             return false;
@@ -311,16 +333,18 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         seen.questionClose = view.closeShown;
         return true;
     });
-    play.Add("1.19 Yes", [](auto&) { ClickAndMoveAway(432, 429); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!TitleScreenShown(s))
-            return false;
-        seen.musicBack = MusicPackage();
-        seen.profileText = ProfileText();
-        seen.curuserAtMenu = ViewProfiles().curuser;
-        return true;
-    });
-    AddQuitThroughTheQuestion(play, "1.20 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow,
-                              seen.yesFrame);
+    play.Add(
+        "1.19 Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s))
+                return false;
+            seen.musicBack = MusicPackage();
+            seen.profileText = ProfileText();
+            seen.curuserAtMenu = ViewProfiles().curuser;
+            return true;
+        });
+    AddQuitThroughTheQuestion(
+        play, "1.20 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.yesFrame);
 }
 
 } // namespace
@@ -461,8 +485,8 @@ TEST_F(SamplePlayThrough, RunOneMakesThePlayerPlaysTheFirstHalfMutesAndLeaves)
     const std::string scenes = ReadFile(data + id + "_1.dat");
     EXPECT_EQ(StoredScene(scenes), "ui_menu");
     const std::map<std::string, uint32_t> expected = {
-        {"cup", 3},     {"list_cup", 1000},   {"quill", 3},      {"list_quill", 1000}, {"key_a", 3},
-        {"key_b", 3},   {"inv_key", 1000},    {"study_lamp", 2001}, {"study_lock", 2}, {"gate_box", 3000}};
+        {"cup", 3},   {"list_cup", 1000}, {"quill", 3},         {"list_quill", 1000}, {"key_a", 3},
+        {"key_b", 3}, {"inv_key", 1000},  {"study_lamp", 2001}, {"study_lock", 2},    {"gate_box", 3000}};
     std::map<std::string, uint32_t> logged = LoggedStates(scenes);
     for (const auto& [name, state] : expected)
         EXPECT_EQ(logged[name], state) << name;
@@ -553,7 +577,8 @@ struct RunTwo
     bool completedAfterReset = true;
     // The HUD's journal and pause buttons in the second visit and after the
     // reset; the words the end of the story leaves on the status line.
-    bool journalInVisitTwo = false, pauseInVisitTwo = false, journalAfterReset = false, pauseAfterReset = false;
+    bool journalInVisitTwo = false, pauseInVisitTwo = false, journalAfterReset = false,
+         pauseAfterReset = false;
     std::string endMessage;
     int endMessageAt = -1, titleAt = -1;
 };
@@ -563,8 +588,8 @@ struct RunTwo
 bool AllPurchases(bool enabled)
 {
     const auto dialogue = GameDialogue();
-    const auto shop = dialogue ? std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent())
-                               : nullptr;
+    const auto shop =
+        dialogue ? std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()) : nullptr;
     if (!shop)
         return false;
     for (const char* name : {"Bonus1", "Bonus2", "Bonus3", "Bonus4"})
@@ -572,7 +597,6 @@ bool AllPurchases(bool enabled)
             return false;
     return true;
 }
-
 
 // Run 2 (2.1 to 2.25) on run 1's user folder.
 void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, const std::string& id,
@@ -598,55 +622,63 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.storedListAtStart = storedList();
         return true;
     });
-    play.Add("2.2 Play", [](auto&) { ClickAndMoveAway(512, 268); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s) || !CurrentHud()->IsAdvHudVisible())
-            return false;
-        seen.lock = StateOf(s, "study_lock");
-        seen.box = StateOf(s, "gate_box");
-        seen.cup = StateOf(s, "cup");
-        seen.quill = StateOf(s, "quill");
-        seen.keyA = StateOf(s, "key_a");
-        seen.keyB = StateOf(s, "key_b");
-        seen.lamp = StateOf(s, "study_lamp");
-        seen.cupLine = ListStatus("list_cup");
-        seen.quillLine = ListStatus("list_quill");
-        seen.hum = LampHum(s);
-        seen.keyInBar = EdithsEntry("inv_key") != nullptr;
-        seen.barOpen = CurrentHud()->IsAdvHudVisible();
-        for (const auto& [name, character] : s.GetItemCharacters())
-            if (std::string(name.c_str()) == "inv_key")
-                seen.keyCharacter = character;
-        // Store 7: the act's found objects of run 1 (cup, quill, both key
-        // halves).
-        seen.foundObjects = game::GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(6);
-        game::GetGameScript()->DoLuaString("DebugDumpInventoryContainers()");
-        return true;
-    });
-    play.Add("2.3 box", [](auto&) { ClickAndMoveAway(510, 360); }, [&](game::PuzzleLogicalSequence& s) {
-        if (s.GetCurrentZoomin() != "ag_study_box_zoomin" || !Exactly(PixelNow(270, 142), 240, 120, 180) ||
-            !Exactly(PixelNow(512, 334), 60, 200, 230))
-            return false;
-        seen.zoomin = s.GetCurrentZoomin().c_str();
-        seen.humInBox = LampHum(s);
-        return true;
-    });
+    play.Add(
+        "2.2 Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s) || !CurrentHud()->IsAdvHudVisible())
+                return false;
+            seen.lock = StateOf(s, "study_lock");
+            seen.box = StateOf(s, "gate_box");
+            seen.cup = StateOf(s, "cup");
+            seen.quill = StateOf(s, "quill");
+            seen.keyA = StateOf(s, "key_a");
+            seen.keyB = StateOf(s, "key_b");
+            seen.lamp = StateOf(s, "study_lamp");
+            seen.cupLine = ListStatus("list_cup");
+            seen.quillLine = ListStatus("list_quill");
+            seen.hum = LampHum(s);
+            seen.keyInBar = EdithsEntry("inv_key") != nullptr;
+            seen.barOpen = CurrentHud()->IsAdvHudVisible();
+            for (const auto& [name, character] : s.GetItemCharacters())
+                if (std::string(name.c_str()) == "inv_key")
+                    seen.keyCharacter = character;
+            // Store 7: the act's found objects of run 1 (cup, quill, both key
+            // halves).
+            seen.foundObjects = game::GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(6);
+            game::GetGameScript()->DoLuaString("DebugDumpInventoryContainers()");
+            return true;
+        });
+    play.Add(
+        "2.3 box", [](auto&) { ClickAndMoveAway(510, 360); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (s.GetCurrentZoomin() != "ag_study_box_zoomin" ||
+                !Exactly(PixelNow(270, 142), 240, 120, 180) || !Exactly(PixelNow(512, 334), 60, 200, 230))
+                return false;
+            seen.zoomin = s.GetCurrentZoomin().c_str();
+            seen.humInBox = LampHum(s);
+            return true;
+        });
     play.Click("2.4 gem", 512, 334, "gem", 3, [&, store](game::PuzzleLogicalSequence& s) {
         seen.jewelsAfterGem = store()->Jewels->Peek();
         seen.boxAfterGem = StateOf(s, "gate_box");
     });
-    play.Add("2.5 the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); }, [&](game::PuzzleLogicalSequence& s) {
-        if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
-            return false;
-        seen.humBack = LampHum(s);
-        return true;
-    });
-    play.Add("2.6 jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty() || !HudButtonShown("skip"))
-            return false;
-        seen.jigsawButtons = HudButtonShown("reset") && HudButtonShown("back");
-        return true;
-    });
+    play.Add(
+        "2.5 the frame's Close", [](auto&) { ClickAndMoveAway(512, 537); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
+                return false;
+            seen.humBack = LampHum(s);
+            return true;
+        });
+    play.Add(
+        "2.6 jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty() || !HudButtonShown("skip"))
+                return false;
+            seen.jigsawButtons = HudButtonShown("reset") && HudButtonShown("back");
+            return true;
+        });
     // 2.7: the part sought in the frame once it has faded in (800 ms).
     play.Add("2.7 the part faded in", nullptr, FramesPass(60));
     play.Add("2.7 the part found in the frame", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -660,47 +692,57 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         return seen.part.redCount + seen.part.notchCount >= 96 * 96 && seen.part.notchCount >= 16 * 16;
     });
     for (int turn = 1; turn <= 3; ++turn) {
-        play.Add("2.7 turn " + std::to_string(turn), [&, turn](auto&) {
-            if (turn > (4 - seen.part.QuarterTurns()) % 4)
-                return;
-            const int x = seen.part.CentreX(), y = seen.part.CentreY();
-            Send(kEventMouseMove, 0, x, y);
-            Send(kEventLeftDown, 0, x, y);
-            Send(kEventLeftUp, 0, x, y);
-            Send(kEventLeftDown, 0, x, y);
-            Send(kEventLeftUp, 0, x, y);
-        }, AfterFrames(44));
+        play.Add(
+            "2.7 turn " + std::to_string(turn),
+            [&, turn](auto&) {
+                if (turn > (4 - seen.part.QuarterTurns()) % 4)
+                    return;
+                const int x = seen.part.CentreX(), y = seen.part.CentreY();
+                Send(kEventMouseMove, 0, x, y);
+                Send(kEventLeftDown, 0, x, y);
+                Send(kEventLeftUp, 0, x, y);
+                Send(kEventLeftDown, 0, x, y);
+                Send(kEventLeftUp, 0, x, y);
+            },
+            AfterFrames(44));
     }
-    play.Add("2.7 the part taken", [&](auto&) {
-        Send(kEventMouseMove, 0, seen.part.CentreX(), seen.part.CentreY());
-        Send(kEventLeftDown, 0, seen.part.CentreX(), seen.part.CentreY());
-    }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr)
-            return false;
-        seen.turnsAfter = int(jigsaw->GetModel().GetParts()[0].quarterTurns % 4);
-        return jigsaw->GetModel().GetHeldComponent() != nullptr;
-    });
-    play.Add("2.7 the part dropped on its slot", [](auto&) {
-        Send(kEventMouseMove, 0, 512, 320);
-        Send(kEventLeftUp, 0, 512, 320);
-    }, [&](game::PuzzleLogicalSequence& s) {
-        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
-        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
-            return false;
-        seen.finished = PixelNow(470, 370);
-        seen.cursor = game::Cursor::GetSecondaryName().c_str();
-        return true;
-    });
+    play.Add(
+        "2.7 the part taken",
+        [&](auto&) {
+            Send(kEventMouseMove, 0, seen.part.CentreX(), seen.part.CentreY());
+            Send(kEventLeftDown, 0, seen.part.CentreX(), seen.part.CentreY());
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr)
+                return false;
+            seen.turnsAfter = int(jigsaw->GetModel().GetParts()[0].quarterTurns % 4);
+            return jigsaw->GetModel().GetHeldComponent() != nullptr;
+        });
+    play.Add(
+        "2.7 the part dropped on its slot",
+        [](auto&) {
+            Send(kEventMouseMove, 0, 512, 320);
+            Send(kEventLeftUp, 0, 512, 320);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+            if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+                return false;
+            seen.finished = PixelNow(470, 370);
+            seen.cursor = game::Cursor::GetSecondaryName().c_str();
+            return true;
+        });
     play.Add("2.7 the finished picture faded", nullptr, FramesPass(110));
-    play.Add("2.8 the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
-             [&, store](game::PuzzleLogicalSequence& s) {
-                 if (!StudyShownWithTheRealHud(s))
-                     return false;
-                 seen.jigsawGate = StateOf(s, "gate_jigsaw");
-                 seen.jewelsAfterJigsaw = store()->Jewels->Peek();
-                 return true;
-             });
+    play.Add(
+        "2.8 the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
+        [&, store](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            seen.jigsawGate = StateOf(s, "gate_jigsaw");
+            seen.jewelsAfterJigsaw = store()->Jewels->Peek();
+            return true;
+        });
     play.Add("2.9 the first visit's end", nullptr, [&](game::PuzzleLogicalSequence&) {
         if (ReadFile(userData + "logfile.txt").find("Callback[ho_study, 3500]: Sample_EndVisit1()") ==
             std::string::npos)
@@ -722,7 +764,8 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.stateAtJournal = ReadFile(userData + id + "_2.dat");
         return true;
     });
-    play.Add("2.11 the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add(
+        "2.11 the journal's Close", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
     play.Add("2.11 the second visit's gates and list", nullptr, [&](game::PuzzleLogicalSequence&) {
         if (PaletteName(PixelNow(855, 125)) != "yellow" || PaletteName(PixelNow(325, 125)) != "purple" ||
             PaletteName(PixelNow(605, 125)) != "green")
@@ -735,17 +778,20 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.pauseInVisitTwo = HudButtonShown("pause");
         return true;
     });
-    play.Add("2.12 code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
-    });
+    play.Add(
+        "2.12 code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_codelock_zoomin" && Exactly(PixelNow(320, 142), 240, 210, 40);
+        });
     const std::pair<int, int> digits[] = {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}};
     for (int i = 0; i < 4; ++i) {
         const auto [x, y] = digits[i];
-        play.Add("2.13 digit " + std::to_string(i + 1), [x, y](auto&) { ClickAndMoveAway(x, y); },
-                 [i](game::PuzzleLogicalSequence&) {
-                     auto* lock = dynamic_cast<game::CodeSurface*>(GameZoomin().get());
-                     return lock != nullptr && lock->GetEntered().Length() == i + 1;
-                 });
+        play.Add(
+            "2.13 digit " + std::to_string(i + 1), [x, y](auto&) { ClickAndMoveAway(x, y); },
+            [i](game::PuzzleLogicalSequence&) {
+                auto* lock = dynamic_cast<game::CodeSurface*>(GameZoomin().get());
+                return lock != nullptr && lock->GetEntered().Length() == i + 1;
+            });
     }
     play.Click("2.13 digit 5", digits[4].first, digits[4].second, "finamecardvic1", 1004,
                [&](game::PuzzleLogicalSequence& s) {
@@ -753,28 +799,34 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
                    seen.cardInBar = card != nullptr && CurrentHud()->HasInventoryDrawer(card.get());
                    seen.codelockDone = StateOf(s, "gate_codelock");
                });
-    play.Add("2.14 the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); }, [](game::PuzzleLogicalSequence& s) {
-        return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
-    });
-    play.Add("2.15 spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (!SpotTheDifferenceShown(s))
-                     return false;
-                 seen.differencesBefore = DifferencesStatus(*ShownDifferences(s));
-                 return true;
-             });
-    play.Add("2.16 the first difference", [](auto&) { ClickAndMoveAway(190, 240); }, [](game::PuzzleLogicalSequence& s) {
-        return ShownDifferences(s) != nullptr && ShownDifferences(s)->GetFoundCount() == 1;
-    });
-    play.Add("2.16 the second difference", [](auto&) { ClickAndMoveAway(852, 460); },
-             [&, store](game::PuzzleLogicalSequence& s) {
-                 game::DifferencesSurface* puzzle = ShownDifferences(s);
-                 if (puzzle == nullptr || !puzzle->IsCompleted())
-                     return false;
-                 seen.differencesAfter = DifferencesStatus(*puzzle);
-                 seen.jewelsAfterDifferences = store()->Jewels->Peek();
-                 return true;
-             });
+    play.Add(
+        "2.14 the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
+        });
+    play.Add(
+        "2.15 spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!SpotTheDifferenceShown(s))
+                return false;
+            seen.differencesBefore = DifferencesStatus(*ShownDifferences(s));
+            return true;
+        });
+    play.Add(
+        "2.16 the first difference", [](auto&) { ClickAndMoveAway(190, 240); },
+        [](game::PuzzleLogicalSequence& s) {
+            return ShownDifferences(s) != nullptr && ShownDifferences(s)->GetFoundCount() == 1;
+        });
+    play.Add(
+        "2.16 the second difference", [](auto&) { ClickAndMoveAway(852, 460); },
+        [&, store](game::PuzzleLogicalSequence& s) {
+            game::DifferencesSurface* puzzle = ShownDifferences(s);
+            if (puzzle == nullptr || !puzzle->IsCompleted())
+                return false;
+            seen.differencesAfter = DifferencesStatus(*puzzle);
+            seen.jewelsAfterDifferences = store()->Jewels->Peek();
+            return true;
+        });
     play.Add("2.16 back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -782,34 +834,39 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         return true;
     });
     play.Limit(7500 / 16);
-    play.Add("2.17 board gate", [](auto&) { ClickAndMoveAway(660, 165); }, [&, store](game::PuzzleLogicalSequence& s) {
-        game::JBSurface* board = ShownBoard(s);
-        const auto dialogue = GameDialogue();
-        if (board == nullptr || !GameDialogueShown() ||
-            !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
-            return false;
-        seen.shopState = board->GetBoardState();
-        seen.jewelsInShop = store()->Jewels->Peek();
-        seen.purchasesAt125 = AllPurchases(true);
-        return true;
-    });
+    play.Add(
+        "2.17 board gate", [](auto&) { ClickAndMoveAway(660, 165); },
+        [&, store](game::PuzzleLogicalSequence& s) {
+            game::JBSurface* board = ShownBoard(s);
+            const auto dialogue = GameDialogue();
+            if (board == nullptr || !GameDialogueShown() ||
+                !std::dynamic_pointer_cast<game::UpgradesContent>(dialogue->GetCurrentContent()))
+                return false;
+            seen.shopState = board->GetBoardState();
+            seen.jewelsInShop = store()->Jewels->Peek();
+            seen.purchasesAt125 = AllPurchases(true);
+            return true;
+        });
     for (int i = 0; i < 5; ++i)
-        play.Add("2.18 a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
-                 [](auto&) { return true; });
+        play.Add(
+            "2.18 a purchase of the first bonus", [](auto&) { ClickAndMoveAway(302, 504); },
+            [](auto&) { return true; });
     play.Add("2.18 the purchases paid", nullptr, [&, store](auto&) {
         seen.jewelsAfterShop = store()->Jewels->Peek();
         seen.bonusesBought = BonusesLeft();
         seen.purchasesAt0 = AllPurchases(false);
         return seen.jewelsAfterShop == 0;
     });
-    play.Add("2.19 the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); }, [&](game::PuzzleLogicalSequence& s) {
-        game::JBSurface* board = ShownBoard(s);
-        if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput)
-            return false;
-        seen.bonusText = CurrentHud()->GetSetText("txt_hud_jbbonus1").c_str();
-        seen.remainingAtStart = CurrentHud()->GetRemainingMs();
-        return true;
-    });
+    play.Add(
+        "2.19 the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&](game::PuzzleLogicalSequence& s) {
+            game::JBSurface* board = ShownBoard(s);
+            if (board == nullptr || board->GetBoardState() != game::BoardState::kAwaitingInput)
+                return false;
+            seen.bonusText = CurrentHud()->GetSetText("txt_hud_jbbonus1").c_str();
+            seen.remainingAtStart = CurrentHud()->GetRemainingMs();
+            return true;
+        });
     play.Limit(8000 / 16 + 100);
     SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
     play.Add("2.20 back in the study", nullptr, [&, store](game::PuzzleLogicalSequence& s) {
@@ -840,9 +897,10 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     // on their own, then its Close; the chapter score lands in the scores.
     play.Add("2.22 the chapter tally counted", nullptr, [&](auto&) {
         const auto dialogue = GameDialogue();
-        const auto tally = dialogue && GameDialogueShown()
-                               ? std::dynamic_pointer_cast<game::ChapterTallyContent>(dialogue->GetCurrentContent())
-                               : nullptr;
+        const auto tally =
+            dialogue && GameDialogueShown()
+                ? std::dynamic_pointer_cast<game::ChapterTallyContent>(dialogue->GetCurrentContent())
+                : nullptr;
         if (!tally || tally->GetPhase() != game::ChapterTallyContent::kFinishedPhase)
             return false;
         seen.tallyBoard = tally->GetTarget(1);
@@ -850,58 +908,67 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         return true;
     });
     play.Limit(3000);
-    play.Add("2.22 the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); }, [&](auto&) {
-        if (GameDialogueShown())
-            return false;
-        seen.scoresAfterTally.clear();
-        for (const game::ScoreEntry& entry : game::GetScoreTable()->GetEntries())
-            seen.scoresAfterTally.push_back(std::string(entry.name.c_str()) + " " + std::to_string(entry.score) +
-                                            " " + std::to_string(entry.level));
-        return true;
-    });
-    play.Add("2.22 the title screen after the last episode", nullptr, [&, store, id](game::PuzzleLogicalSequence& s) {
-        if (!TitleScreenShown(s))
-            return false;
-        seen.titleAt = g_frame;
-        seen.completed = seen.completed && store()->GameCompleted->Peek();
-        seen.episodeAtEnd = store()->CurrentEpisode->Peek();
-        seen.jewelsAtEnd = store()->Jewels->Peek();
-        seen.bonusesAtEnd = BonusesLeft();
-        seen.stateAtEnd = ReadFile(userData + id + "_2.dat");
-        return true;
-    });
-    play.Add("2.23 Play on the finished game", [](auto&) { ClickAndMoveAway(512, 268); },
-             [&](game::PuzzleLogicalSequence& s) {
-                 if (!ResetQuestionShown(s))
+    play.Add(
+        "2.22 the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); },
+        [&](auto&) {
+            if (GameDialogueShown())
+                return false;
+            seen.scoresAfterTally.clear();
+            for (const game::ScoreEntry& entry : game::GetScoreTable()->GetEntries())
+                seen.scoresAfterTally.push_back(std::string(entry.name.c_str()) + " " +
+                                                std::to_string(entry.score) + " " +
+                                                std::to_string(entry.level));
+            return true;
+        });
+    play.Add("2.22 the title screen after the last episode", nullptr,
+             [&, store, id](game::PuzzleLogicalSequence& s) {
+                 if (!TitleScreenShown(s))
                      return false;
-                 seen.resetClose = ViewGameDialogue(0, 0).closeShown;
+                 seen.titleAt = g_frame;
+                 seen.completed = seen.completed && store()->GameCompleted->Peek();
+                 seen.episodeAtEnd = store()->CurrentEpisode->Peek();
+                 seen.jewelsAtEnd = store()->Jewels->Peek();
+                 seen.bonusesAtEnd = BonusesLeft();
+                 seen.stateAtEnd = ReadFile(userData + id + "_2.dat");
                  return true;
              });
-    play.Add("2.24 Yes, start again", [&, userData, id](auto&) {
-        ClickAndMoveAway(432, 429);
-        seen.storesAfterYes = StoreFiles(userData, id);
-    }, [&, store](game::PuzzleLogicalSequence& s) {
-        if (!StudyShownWithTheRealHud(s))
-            return false;
-        // The list comes in with the study's first drawings.
-        seen.listAfterReset = HudListNames();
-        if (seen.listAfterReset.empty())
-            return false;
-        for (const QL50::str& name : store()->GetAreaItemList("ho_study"))
-            seen.storedListAfterReset.emplace_back(name.c_str());
-        seen.lockAfterReset = StateOf(s, "study_lock");
-        seen.codelockAfterReset = StateOf(s, "gate_codelock");
-        seen.spotdiffAfterReset = StateOf(s, "gate_spotdiff");
-        seen.boardAfterReset = StateOf(s, "gate_board");
-        seen.completedAfterReset = store()->GameCompleted->Peek();
-        seen.journalAfterReset = HudButtonShown("journal_closed") || HudButtonShown("journal_opened");
-        seen.pauseAfterReset = HudButtonShown("pause");
-        return true;
-    });
+    play.Add(
+        "2.23 Play on the finished game", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!ResetQuestionShown(s))
+                return false;
+            seen.resetClose = ViewGameDialogue(0, 0).closeShown;
+            return true;
+        });
+    play.Add(
+        "2.24 Yes, start again",
+        [&, userData, id](auto&) {
+            ClickAndMoveAway(432, 429);
+            seen.storesAfterYes = StoreFiles(userData, id);
+        },
+        [&, store](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            // The list comes in with the study's first drawings.
+            seen.listAfterReset = HudListNames();
+            if (seen.listAfterReset.empty())
+                return false;
+            for (const QL50::str& name : store()->GetAreaItemList("ho_study"))
+                seen.storedListAfterReset.emplace_back(name.c_str());
+            seen.lockAfterReset = StateOf(s, "study_lock");
+            seen.codelockAfterReset = StateOf(s, "gate_codelock");
+            seen.spotdiffAfterReset = StateOf(s, "gate_spotdiff");
+            seen.boardAfterReset = StateOf(s, "gate_board");
+            seen.completedAfterReset = store()->GameCompleted->Peek();
+            seen.journalAfterReset = HudButtonShown("journal_closed") || HudButtonShown("journal_opened");
+            seen.pauseAfterReset = HudButtonShown("pause");
+            return true;
+        });
     AddMainMenuThroughPause(play, "2.25 the main menu");
-    play.Add("2.25 Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
-    AddQuitThroughTheQuestion(play, "2.25 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow,
-                              seen.yesFrame);
+    play.Add(
+        "2.25 Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    AddQuitThroughTheQuestion(
+        play, "2.25 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.yesFrame);
 }
 
 } // namespace
@@ -990,7 +1057,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.secondList, (std::vector<std::string>{"list_book", "list_candle"}));
     EXPECT_TRUE(seen.cardInBar);
     EXPECT_EQ(seen.codelockDone, 3001u);
-    EXPECT_NE(log.find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"), std::string::npos);
+    EXPECT_NE(log.find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"),
+              std::string::npos);
     EXPECT_EQ(seen.differencesBefore, "0/0");
     EXPECT_EQ(seen.differencesAfter, "2/2");
     EXPECT_EQ(seen.jewelsAfterDifferences, 125u);
@@ -1023,7 +1091,8 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
         << "the chapter score lands in the scores";
     // 2.23, 2.24
     EXPECT_FALSE(seen.resetClose) << "the restart question has no Close";
-    EXPECT_EQ(seen.storesAfterYes, std::vector<int>{9}) << "stores 0 to 8 deleted at once, the preferences kept";
+    EXPECT_EQ(seen.storesAfterYes, std::vector<int>{9})
+        << "stores 0 to 8 deleted at once, the preferences kept";
     EXPECT_EQ(seen.listAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}))
         << "the HUD lists the new story's lines only";
     EXPECT_EQ(seen.storedListAfterReset, (std::vector<std::string>{"list_cup", "list_quill"}));

@@ -61,8 +61,8 @@ TEST(GameWindow, ASignalEndsTheProgramWhileAFatalBoxIsOpen)
             _exit(121);
         }
         int status = 0;
-        ASSERT_FALSE(WaitForChild(pid, &status, 4)) << "the box did not stay open: exit "
-                                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        ASSERT_FALSE(WaitForChild(pid, &status, 4))
+            << "the box did not stay open: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         kill(pid, signal);
         const bool ended = WaitForChild(pid, &status, 20);
         if (!ended) {

@@ -27,6 +27,8 @@ PACKAGES="$PACKAGES love"
 # The sample content's drawn pictures are rendered from SVG by the content
 # tool (tools/make_sample_content) through librsvg.
 PACKAGES="$PACKAGES librsvg2-dev"
+# The test command checks the sources' format with a pinned formatter.
+PACKAGES="$PACKAGES clang-format-14"
 # Tests that need a real X window start their own server.
 PACKAGES="$PACKAGES xvfb"
 # The movie host plays movies in a web view (GTK 3, WebKitGTK); its tests

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 tools/setup-debian.sh
 # The game's libraries keep their order before anything is built.
 tools/check_layers.sh
+# Every C++ source keeps the tree's format.
+tools/check_format.sh
 tools/build.sh test
 cd build/test
 ctest --output-on-failure -j "$(nproc)"

@@ -178,7 +178,8 @@ void FinishWithFile(WebKitURISchemeRequest* request, const std::string& path)
         FinishNotFound(request, path);
         return;
     }
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), gint64(info.st_size));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), gint64(info.st_size));
     webkit_uri_scheme_response_set_content_type(response, ContentType(path));
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -206,8 +207,8 @@ bool MayServe(const std::string& real)
     if (g_host.loadedFiles.count(real))
         return true;
     const std::string& folder = g_host.movieFolder;
-    return !folder.empty() && real.size() > folder.size() + 1 && real.compare(0, folder.size(), folder) == 0 &&
-           real[folder.size()] == '/';
+    return !folder.empty() && real.size() > folder.size() + 1 &&
+           real.compare(0, folder.size(), folder) == 0 && real[folder.size()] == '/';
 }
 
 // Every request the page makes comes here: the page itself, Ruffle's files
@@ -234,9 +235,10 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     }
     if (rest.compare(0, 7, "ruffle/") == 0) {
         const std::string name = rest.substr(7);
-        const bool plain = !name.empty() && name[0] != '.' &&
-                           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
-                               std::string::npos;
+        const bool plain =
+            !name.empty() && name[0] != '.' &&
+            name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+                std::string::npos;
         if (!plain) {
             FinishNotFound(request, uri);
             return;
@@ -259,7 +261,8 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     FinishNotFound(request, uri);
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
@@ -289,7 +292,8 @@ GVariant* Dictionary(std::initializer_list<std::pair<const char*, GVariant*>> en
 void OnPageAnswer(GObject* source, GAsyncResult* result, gpointer)
 {
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error) {
         Log(std::string("page: ") + error->message);
         g_error_free(error);
@@ -300,8 +304,8 @@ void OnPageAnswer(GObject* source, GAsyncResult* result, gpointer)
 
 void CallPage(const char* body, GVariant* arguments)
 {
-    webkit_web_view_call_async_javascript_function(g_host.view, body, -1, arguments, nullptr, nullptr, nullptr,
-                                                   OnPageAnswer, nullptr);
+    webkit_web_view_call_async_javascript_function(g_host.view, body, -1, arguments, nullptr, nullptr,
+                                                   nullptr, OnPageAnswer, nullptr);
 }
 
 void StartNextCall();
@@ -327,7 +331,8 @@ void OnCallAnswer(GObject* source, GAsyncResult* result, gpointer data)
 {
     GCancellable* mine = G_CANCELLABLE(data);
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     std::string text;
     if (value && jsc_value_is_string(value)) {
         gchar* s = jsc_value_to_string(value);
@@ -364,12 +369,13 @@ void StartNextCall()
     g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
     for (std::size_t i = 2; i < call.size(); ++i)
         g_variant_builder_add(&args, "s", call[i].c_str());
-    GVariant* arguments = Dictionary({{"method", g_variant_new_string(call.size() > 1 ? call[1].c_str() : "")},
-                                      {"args", g_variant_builder_end(&args)}});
+    GVariant* arguments =
+        Dictionary({{"method", g_variant_new_string(call.size() > 1 ? call[1].c_str() : "")},
+                    {"args", g_variant_builder_end(&args)}});
     g_host.callTimer = g_timeout_add(kCallLimitMs, OnCallLimit, nullptr);
-    webkit_web_view_call_async_javascript_function(g_host.view, "return vmr4.call(method, args);", -1, arguments,
-                                                   nullptr, nullptr, g_host.callCancel, OnCallAnswer,
-                                                   g_object_ref(g_host.callCancel));
+    webkit_web_view_call_async_javascript_function(g_host.view, "return vmr4.call(method, args);", -1,
+                                                   arguments, nullptr, nullptr, g_host.callCancel,
+                                                   OnCallAnswer, g_object_ref(g_host.callCancel));
 }
 
 // ---- embedding ----
@@ -415,7 +421,8 @@ void ApplyPlace()
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const Window xid = GDK_WINDOW_XID(window);
     gdk_x11_display_error_trap_push(display);
-    XMoveResizeWindow(xdisplay, xid, g_host.embedX, g_host.embedY, unsigned(g_host.embedW), unsigned(g_host.embedH));
+    XMoveResizeWindow(xdisplay, xid, g_host.embedX, g_host.embedY, unsigned(g_host.embedW),
+                      unsigned(g_host.embedH));
     if (g_host.shown)
         XMapWindow(xdisplay, xid);
     else
@@ -429,7 +436,12 @@ gboolean OnPlugConfigure(GtkWidget*, GdkEventConfigure* event, gpointer)
     // GTK sizes a plug to what it asks for; the size the program gave wins.
     if (event->x != g_host.embedX || event->y != g_host.embedY || event->width != g_host.embedW ||
         event->height != g_host.embedH)
-        g_idle_add([](gpointer) -> gboolean { ApplyPlace(); return G_SOURCE_REMOVE; }, nullptr);
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                ApplyPlace();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     return FALSE;
 }
 
@@ -453,8 +465,8 @@ void Place(int x, int y, int w, int h)
 void Embed(const Fields& f)
 {
     long xid = 0, x = 0, y = 0, w = 0, h = 0;
-    if (f.size() != 6 || !ParseInt(f[1], xid, 0) || !ParseInt(f[2], x) || !ParseInt(f[3], y) || !ParseInt(f[4], w) ||
-        !ParseInt(f[5], h) || xid <= 0 || w <= 0 || h <= 0) {
+    if (f.size() != 6 || !ParseInt(f[1], xid, 0) || !ParseInt(f[2], x) || !ParseInt(f[3], y) ||
+        !ParseInt(f[4], w) || !ParseInt(f[5], h) || xid <= 0 || w <= 0 || h <= 0) {
         Send({"error", "embed needs a window, a position and a size"});
         return;
     }
@@ -689,14 +701,15 @@ void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer)
 {
-    Send({"error", std::string("the player page does not load: ") + (uri ? uri : "") + ": " + error->message});
+    Send(
+        {"error", std::string("the player page does not load: ") + (uri ? uri : "") + ": " + error->message});
     return FALSE;
 }
 
 void OnWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
 {
     Send({"error", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the player ran out of memory"
-                                                                         : "the player stopped"});
+                                                                      : "the player stopped"});
     gtk_main_quit();
 }
 

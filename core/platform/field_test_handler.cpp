@@ -58,9 +58,10 @@ void TFieldTestHandler::WriteComputerDescription()
     std::vector<str> names;
     std::vector<str> texts;
     TiXmlDocument document;
-    if (const TiXmlElement* root = ParseXml(document, specs.c_str(), static_cast<std::size_t>(specs.ByteLength()))
-                                       ? document.RootElement()
-                                       : nullptr) {
+    if (const TiXmlElement* root =
+            ParseXml(document, specs.c_str(), static_cast<std::size_t>(specs.ByteLength()))
+                ? document.RootElement()
+                : nullptr) {
         for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
             names.push_back(item->Value());
             const char* text = item->GetText();

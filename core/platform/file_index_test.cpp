@@ -280,8 +280,14 @@ TEST_F(FileIndexLog, WhatFollowsTheAssetPrefixIsNeverRootedOrAbsolute)
     BuildFileIndex();
     const std::string absolute = Game("outside.txt");
     const std::string names[] = {
-        "assets/::" + absolute, "assets/" + absolute,   "assets/user:x",          "ASSETS\\USER:x",
-        "assets/common:x",      "assets/desktop:x",     "assets/assets/::" + absolute, "assets/\\x",
+        "assets/::" + absolute,
+        "assets/" + absolute,
+        "assets/user:x",
+        "ASSETS\\USER:x",
+        "assets/common:x",
+        "assets/desktop:x",
+        "assets/assets/::" + absolute,
+        "assets/\\x",
     };
     for (const std::string& name : names) {
         EXPECT_TRUE(ResolvePath(name.c_str(), false).IsEmpty()) << name;
@@ -299,9 +305,11 @@ TEST_F(FileIndexLog, PackEntriesNamedOutsideTheAssetsAreLeftOut)
     Write("user/x.txt", "user x");
     const std::string absolute = Game("outside.txt");
     const std::vector<std::pair<std::string, std::string>> entries = {
-        {"user:prefsdb.dat", "shadow"}, {"::" + absolute, "shadow"}, {"user:../../x.txt", "shadow"},
-        {"../x.txt", "shadow"},         {"/x.txt", "shadow"},        {"C:\\x.txt", "shadow"},
-        {"a/../../x.txt", "shadow"},    {"assets/user:x.txt", "shadow"}, {"Images/ok.txt", "packed"},
+        {"user:prefsdb.dat", "shadow"}, {"::" + absolute, "shadow"},
+        {"user:../../x.txt", "shadow"}, {"../x.txt", "shadow"},
+        {"/x.txt", "shadow"},           {"C:\\x.txt", "shadow"},
+        {"a/../../x.txt", "shadow"},    {"assets/user:x.txt", "shadow"},
+        {"Images/ok.txt", "packed"},
     };
     WriteBytes(Game("assets/hostile.vnp"), BuildPack(entries));
     BuildFileIndex();

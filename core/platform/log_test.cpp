@@ -139,7 +139,8 @@ TEST_F(LogTest, SettingThePathAgainStartsANewLogAndKeepsTheLastOneBesideIt)
     EXPECT_FALSE(fs::exists(LogFile()));
     LogLine("this run");
     EXPECT_EQ(ReadLog().substr(kPrefixLength), "this run\n");
-    EXPECT_EQ(readPrevious().substr(kPrefixLength), "previous run, which is quite a bit longer than the next\n");
+    EXPECT_EQ(readPrevious().substr(kPrefixLength),
+              "previous run, which is quite a bit longer than the next\n");
 
     SetLogPath(Dir().c_str());
     EXPECT_EQ(readPrevious().substr(kPrefixLength), "this run\n") << "only the one run before is kept";

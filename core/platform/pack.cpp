@@ -85,7 +85,8 @@ enum class DirectoryResult
 // Reads the whole directory before anything enters the index, so a broken
 // pack adds nothing. Entries that point outside the file, and entries whose
 // names reach outside the asset tree, are counted and left out.
-DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, int& outside, int& outsideAssets)
+DirectoryResult ReadDirectory(const str& path, std::vector<PackEntry>& entries, int& outside,
+                              int& outsideAssets)
 {
     TFile file;
     if (!file.Open(path, kFileRead))
@@ -174,8 +175,8 @@ bool OpenFlatFilePack(const str& path, TFileIndexMap& index)
         LogLine(StrPrintf("Flat file %s: %d entries lie outside the file and are left out", path.c_str(),
                           outside));
     if (outsideAssets > 0)
-        LogLine(StrPrintf("Flat file %s: %d entries are named outside the assets and are left out", path.c_str(),
-                          outsideAssets));
+        LogLine(StrPrintf("Flat file %s: %d entries are named outside the assets and are left out",
+                          path.c_str(), outsideAssets));
 
     int number;
     {

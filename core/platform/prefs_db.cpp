@@ -54,19 +54,20 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         return;
     }
     const std::string aside = m_store.MovedAsidePath();
-    const std::string what = aside.empty() ? std::string("was empty")
-                                           : "was not readable: it was kept as " + aside + " and";
+    const std::string what =
+        aside.empty() ? std::string("was empty") : "was not readable: it was kept as " + aside + " and";
     switch (m_store.HowFound()) {
     case host::store::Store::Found::kUsable:
         break;
     case host::store::Store::Found::kRestored:
-        LogLine(StrPrintf("Preferences database %s %s the last good copy %s%s was put in its place.", kFileName,
-                          what.c_str(), kFileName, kGoodCopySuffix));
+        LogLine(StrPrintf("Preferences database %s %s the last good copy %s%s was put in its place.",
+                          kFileName, what.c_str(), kFileName, kGoodCopySuffix));
         break;
     case host::store::Store::Found::kStartedEmpty:
-        LogLine(StrPrintf("Preferences database %s %s there is no good copy to put in its place: a new one was "
-                          "started.",
-                          kFileName, what.c_str()));
+        LogLine(
+            StrPrintf("Preferences database %s %s there is no good copy to put in its place: a new one was "
+                      "started.",
+                      kFileName, what.c_str()));
         break;
     }
     OpenInstallation();
@@ -254,7 +255,8 @@ bool TPrefsDB::Commit()
     // A failed commit leaves the file as it was, with the changes still pending.
     if (m_store.Commit())
         return true;
-    LogLine(StrPrintf("Preferences database %s could not be written: %s", kFileName, m_store.LastError().c_str()));
+    LogLine(StrPrintf("Preferences database %s could not be written: %s", kFileName,
+                      m_store.LastError().c_str()));
     return false;
 }
 

@@ -32,10 +32,10 @@ public:
     // Scheduling modes of SetTiming.
     enum TimingMode
     {
-        kEveryPass = 0,        // the period becomes 0
-        kFromNow = 1,          // each step schedules the next from the current time
-        kFixed = 2,            // steps keep their own rhythm
-        kFixedCatchUp = 3,     // a late task repeats its step until it is on time again
+        kEveryPass = 0,    // the period becomes 0
+        kFromNow = 1,      // each step schedules the next from the current time
+        kFixed = 2,        // steps keep their own rhythm
+        kFixedCatchUp = 3, // a late task repeats its step until it is on time again
     };
 
     // Due at once and, with period 0, in every update pass.

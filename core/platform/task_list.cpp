@@ -6,14 +6,12 @@
 namespace QL50 {
 namespace {
 
-template <class List>
-bool Holds(const List& list, TTask* task)
+template <class List> bool Holds(const List& list, TTask* task)
 {
     return std::find(list.begin(), list.end(), task) != list.end();
 }
 
-template <class List>
-long Count(const List& list, TTask* task)
+template <class List> long Count(const List& list, TTask* task)
 {
     return static_cast<long>(std::count(list.begin(), list.end(), task));
 }

@@ -80,7 +80,7 @@ TEST_F(TaskTest, TheScheduleOfATimedTask)
     struct Case
     {
         const char* name;
-        int late;          // ms the task is late when the list runs it
+        int late; // ms the task is late when the list runs it
         unsigned period;
         int mode;
         int steps;         // Animate calls in the pass

@@ -23,8 +23,7 @@
 // unequal.
 namespace QL50 {
 
-template <class T>
-class TVnList
+template <class T> class TVnList
 {
 public:
     // One position in one list. Forward iterators step toward the end;
@@ -127,11 +126,9 @@ public:
     virtual bool IsVector() const = 0;
 };
 
-template <class T>
-class TVnLinkList;
+template <class T> class TVnLinkList;
 
-template <class T>
-class TVnLinkListIter : public TVnList<T>::TIteratorData
+template <class T> class TVnLinkListIter : public TVnList<T>::TIteratorData
 {
 public:
     using Position = typename std::list<T>::iterator;
@@ -153,8 +150,7 @@ public:
     Position m_position;
 };
 
-template <class T>
-class TVnLinkListReverseIter : public TVnList<T>::TIteratorData
+template <class T> class TVnLinkListReverseIter : public TVnList<T>::TIteratorData
 {
 public:
     using Position = typename std::list<T>::iterator;
@@ -177,8 +173,7 @@ public:
 };
 
 // A doubly linked list; Sort relinks nodes and never copies elements.
-template <class T>
-class TVnLinkList : public TVnList<T>
+template <class T> class TVnLinkList : public TVnList<T>
 {
 public:
     using TIterator = typename TVnList<T>::TIterator;
@@ -267,11 +262,9 @@ private:
 
 } // namespace QL50
 
-template <class T>
-class TVnVectorList;
+template <class T> class TVnVectorList;
 
-template <class T>
-class TVnVectorListIter : public QL50::TVnList<T>::TIteratorData
+template <class T> class TVnVectorListIter : public QL50::TVnList<T>::TIteratorData
 {
 public:
     TVnVectorListIter(const TVnVectorList<T>* list, std::size_t index) : m_list(list), m_index(index) {}
@@ -291,13 +284,15 @@ public:
     std::size_t m_index;
 };
 
-template <class T>
-class TVnVectorListReverseIter : public QL50::TVnList<T>::TIteratorData
+template <class T> class TVnVectorListReverseIter : public QL50::TVnList<T>::TIteratorData
 {
 public:
     TVnVectorListReverseIter(const TVnVectorList<T>* list, std::size_t base) : m_list(list), m_base(base) {}
 
-    typename QL50::TVnList<T>::TIteratorData* Clone() const override { return new TVnVectorListReverseIter(*this); }
+    typename QL50::TVnList<T>::TIteratorData* Clone() const override
+    {
+        return new TVnVectorListReverseIter(*this);
+    }
     T* Get() override { return &m_list->Item(m_base - 1); }
     const T* Get() const override { return &m_list->Item(m_base - 1); }
     void Next() override { --m_base; }
@@ -315,8 +310,7 @@ public:
 // A contiguous list: it grows only at the back, so PushFront, PopFront and
 // Sort refuse (false) and change nothing. Its iterators hold indices, which
 // survive the array growing.
-template <class T>
-class TVnVectorList : public QL50::TVnList<T>
+template <class T> class TVnVectorList : public QL50::TVnList<T>
 {
 public:
     using TIterator = typename QL50::TVnList<T>::TIterator;
@@ -369,7 +363,10 @@ public:
     bool IsVector() const override { return true; }
 
     // A forward iterator at the index (the first element by default).
-    TIterator BeginAt(std::size_t index = 0) const { return Forward(index < m_items.size() ? index : m_items.size()); }
+    TIterator BeginAt(std::size_t index = 0) const
+    {
+        return Forward(index < m_items.size() ? index : m_items.size());
+    }
 
     T& Item(std::size_t index) const
     {
@@ -379,7 +376,10 @@ public:
 
 private:
     TIterator Forward(std::size_t index) const { return TIterator(new TVnVectorListIter<T>(this, index)); }
-    TIterator Reverse(std::size_t base) const { return TIterator(new TVnVectorListReverseIter<T>(this, base)); }
+    TIterator Reverse(std::size_t base) const
+    {
+        return TIterator(new TVnVectorListReverseIter<T>(this, base));
+    }
 
     std::size_t IndexOf(TIterator& iterator) const
     {

@@ -10,8 +10,7 @@ using namespace QL50;
 
 namespace {
 
-template <class T>
-std::vector<T> Forward(TVnList<T>& list)
+template <class T> std::vector<T> Forward(TVnList<T>& list)
 {
     std::vector<T> items;
     for (auto it = list.Begin(); it != list.End(); ++it) {
@@ -20,8 +19,7 @@ std::vector<T> Forward(TVnList<T>& list)
     return items;
 }
 
-template <class T>
-std::vector<T> Backward(TVnList<T>& list)
+template <class T> std::vector<T> Backward(TVnList<T>& list)
 {
     std::vector<T> items;
     for (auto it = list.ReverseBegin(); it != list.ReverseEnd(); ++it) {
@@ -31,8 +29,7 @@ std::vector<T> Backward(TVnList<T>& list)
 }
 
 // Both implementations through the common interface.
-template <class List>
-class VnListTest : public testing::Test
+template <class List> class VnListTest : public testing::Test
 {
 protected:
     List m_list;

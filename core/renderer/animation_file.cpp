@@ -253,7 +253,8 @@ bool ReadXmlAnimation(const str& file, TAnimationRecord& record, const std::weak
 {
     record.timelines.clear();
     TiXmlDocument document;
-    const TiXmlElement* root = ReadXmlFile(file, document, TIXML_ENCODING_UTF8) ? document.RootElement() : nullptr;
+    const TiXmlElement* root =
+        ReadXmlFile(file, document, TIXML_ENCODING_UTF8) ? document.RootElement() : nullptr;
     if (!root) {
         LogLine(Format("Animation %s does not contain a sequence node", record.name));
         return false;

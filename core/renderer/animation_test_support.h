@@ -98,8 +98,7 @@ public:
         Int(count);
     }
     void Frame(int regX, int regY, int x, int y, int width, int height, float alpha,
-               std::vector<float> transform, const std::string& name,
-               const std::vector<TAnmAnchor>& anchors)
+               std::vector<float> transform, const std::string& name, const std::vector<TAnmAnchor>& anchors)
     {
         for (int value : {regX, regY, x, y, width, height})
             Int(value);

@@ -74,7 +74,13 @@ public:
     size_t GetOpenLeafCount() const { return m_open.size(); }
 
 private:
-    enum class TState : uint8_t { kFree, kSplit, kTaken, kClosed };
+    enum class TState : uint8_t
+    {
+        kFree,
+        kSplit,
+        kTaken,
+        kClosed
+    };
 
     struct TAtlasPackNode
     {

@@ -302,7 +302,8 @@ TEST(AtlasPacking, ClosingLeavesChangesNoPlacement)
                     << kind.what << " round " << round << " entry " << i;
                 if (int(i) < placed) {
                     EXPECT_EQ(ours.list[i]->rect, theirs.list[i]->rect) << kind.what << " round " << round;
-                    EXPECT_EQ(ours.list[i]->rotated, theirs.list[i]->rotated) << kind.what << " round " << round;
+                    EXPECT_EQ(ours.list[i]->rotated, theirs.list[i]->rotated)
+                        << kind.what << " round " << round;
                 }
             }
         }

@@ -118,7 +118,8 @@ TEST(AtlasPlacements, FiveHundredImagesLandWhereTheyAlwaysHave)
     int differences = 0;
     for (size_t i = 0; i < expected.size() && differences < 10; ++i) {
         if (actual[i] != expected[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected[i] << "\", got \"" << actual[i] << '"';
+            ADD_FAILURE() << "line " << i + 1 << ": expected \"" << expected[i] << "\", got \"" << actual[i]
+                          << '"';
             ++differences;
         }
     }

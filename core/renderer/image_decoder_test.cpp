@@ -12,10 +12,10 @@
 #include <jpeglib.h>
 #include <openjpeg.h>
 #include <png.h>
-#include <zlib.h>
 #include <string>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitiser's runtime has it; not every compiler ships its header.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
@@ -38,8 +38,7 @@ void OnAllocation(const volatile void*, size_t size)
     if (!g_watching.load(std::memory_order_relaxed))
         return;
     size_t largest = g_largest.load(std::memory_order_relaxed);
-    while (size > largest && !g_largest.compare_exchange_weak(largest, size))
-    {
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size)) {
     }
 }
 
@@ -98,7 +97,8 @@ Decoded LoadPng(const char* path)
     void* pixels = nullptr;
     result.ok = LoadPngImage(path, &pixels, &result.width, &result.height, &result.hasAlpha);
     if (result.ok)
-        result.pixels.assign(static_cast<uint32_t*>(pixels), static_cast<uint32_t*>(pixels) + result.width * result.height);
+        result.pixels.assign(static_cast<uint32_t*>(pixels),
+                             static_cast<uint32_t*>(pixels) + result.width * result.height);
     FreePngPixels(pixels);
     return result;
 }
@@ -109,7 +109,8 @@ Decoded LoadJpeg(const char* path)
     void* pixels = nullptr;
     result.ok = LoadJpegImage(path, &pixels, &result.width, &result.height);
     if (result.ok)
-        result.pixels.assign(static_cast<uint32_t*>(pixels), static_cast<uint32_t*>(pixels) + result.width * result.height);
+        result.pixels.assign(static_cast<uint32_t*>(pixels),
+                             static_cast<uint32_t*>(pixels) + result.width * result.height);
     FreeJpegPixels(pixels);
     return result;
 }
@@ -120,7 +121,8 @@ Decoded LoadJp2(const char* path)
     void* pixels = nullptr;
     result.ok = LoadJpeg2000Image(path, &pixels, &result.width, &result.height, &result.hasAlpha);
     if (result.ok)
-        result.pixels.assign(static_cast<uint32_t*>(pixels), static_cast<uint32_t*>(pixels) + result.width * result.height);
+        result.pixels.assign(static_cast<uint32_t*>(pixels),
+                             static_cast<uint32_t*>(pixels) + result.width * result.height);
     FreeJpeg2000Pixels(pixels);
     return result;
 }
@@ -139,8 +141,8 @@ protected:
     // writer never produces.
     void RawPng(const std::string& relative, int width, int height, int depth, int colourType,
                 const std::vector<unsigned char>& data, const std::vector<png_color>& palette = {},
-                const std::vector<unsigned char>& transparency = {}, const png_color_16* transparentGrey = nullptr,
-                int interlace = PNG_INTERLACE_NONE)
+                const std::vector<unsigned char>& transparency = {},
+                const png_color_16* transparentGrey = nullptr, int interlace = PNG_INTERLACE_NONE)
     {
         FILE* file = std::fopen(Game(relative).c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -254,8 +256,8 @@ TEST_F(ImageFiles, PngBadInputFailsAndHandsOutNothing)
         huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     Put("user/huge.png", huge + good.substr(33));
 
-    for (const char* path : {"user:truncated.png", "user:notpng.png", "user:empty.png", "user:huge.png",
-                             "user:missing.png"}) {
+    for (const char* path :
+         {"user:truncated.png", "user:notpng.png", "user:empty.png", "user:huge.png", "user:missing.png"}) {
         SCOPED_TRACE(path);
         void* buffer = std::malloc(8); // a buffer of an earlier call, released by the reader
         int width = 0, height = 0, channels = 0, alpha = 0;
@@ -287,15 +289,17 @@ TEST_F(ImageFiles, PngWhoseSizeItsDataCannotHoldIsRefusedBeforeAllocating)
         EXPECT_LT(watch.Seconds(), 2.0);
     }
     SetLogPath(nullptr);
-    EXPECT_NE(Bytes("log/logfile.txt").find("PNG user:bomb.png declares 16384 x 16384 pixels in " +
-                                            std::to_string(bytes.size()) + " bytes: refused"),
+    EXPECT_NE(Bytes("log/logfile.txt")
+                  .find("PNG user:bomb.png declares 16384 x 16384 pixels in " + std::to_string(bytes.size()) +
+                        " bytes: refused"),
               std::string::npos);
     if (!kSeesAllocations)
         std::printf("allocations are not watched without the address sanitiser\n");
 
     // The rule leaves real images alone: a flat 2048 x 2048 grey image packs
     // into a few kilobytes and still loads.
-    RawPng("user/flat.png", 2048, 2048, 8, PNG_COLOR_TYPE_GRAY, std::vector<unsigned char>(2048 * 2048, 0x40));
+    RawPng("user/flat.png", 2048, 2048, 8, PNG_COLOR_TYPE_GRAY,
+           std::vector<unsigned char>(2048 * 2048, 0x40));
     const Decoded flat = LoadPng("user:flat.png");
     EXPECT_TRUE(flat.ok);
     EXPECT_EQ(flat.width, 2048);
@@ -378,7 +382,8 @@ TEST_F(ImageFiles, JpegSaveAndLoadKeepEnginePixelOrderWithOpaqueAlpha)
 
 TEST_F(ImageFiles, GreyJpegDecodesToEqualChannels)
 {
-    RawJpeg(Game("user/grey.jpg"), 8, 8, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, std::vector<unsigned char>(64, 0x7A));
+    RawJpeg(Game("user/grey.jpg"), 8, 8, JCS_GRAYSCALE, 1, JCS_GRAYSCALE,
+            std::vector<unsigned char>(64, 0x7A));
     const Decoded image = LoadJpeg("user:grey.jpg");
     ASSERT_TRUE(image.ok);
     for (uint32_t pixel : image.pixels)
@@ -406,8 +411,8 @@ TEST_F(ImageFiles, JpegBadInputFailsCleanly)
     ASSERT_NE(frame, std::string::npos);
     huge[frame + 5] = 0x4E, huge[frame + 6] = 0x20, huge[frame + 7] = 0x4E, huge[frame + 8] = 0x20;
     Put("user/huge.jpg", huge);
-    for (const char* path : {"user:empty.jpg", "user:header.jpg", "user:garbage.jpg", "user:huge.jpg",
-                             "user:missing.jpg"}) {
+    for (const char* path :
+         {"user:empty.jpg", "user:header.jpg", "user:garbage.jpg", "user:huge.jpg", "user:missing.jpg"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(LoadJpeg(path).ok);
     }
@@ -420,7 +425,8 @@ TEST_F(ImageFiles, JpegBadInputFailsCleanly)
 // before the pixels are allocated or any row of padding is decoded.
 TEST_F(ImageFiles, JpegWhosePixelsFarOutnumberItsBytesIsRefusedBeforeAllocating)
 {
-    RawJpeg(Game("user/small.jpg"), 8, 8, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, std::vector<unsigned char>(64, 0x7A));
+    RawJpeg(Game("user/small.jpg"), 8, 8, JCS_GRAYSCALE, 1, JCS_GRAYSCALE,
+            std::vector<unsigned char>(64, 0x7A));
     std::string bytes = Bytes("user/small.jpg");
     ASSERT_LT(bytes.size(), 1000u);
     const size_t frame = bytes.find("\xFF\xC0", 0, 2);
@@ -476,8 +482,8 @@ struct Component
     std::vector<int> samples; // on the component's own grid
 };
 
-void WriteJp2(const std::string& path, int width, int height, OPJ_COLOR_SPACE space, std::vector<Component> comps,
-              OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2)
+void WriteJp2(const std::string& path, int width, int height, OPJ_COLOR_SPACE space,
+              std::vector<Component> comps, OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2)
 {
     std::vector<opj_image_cmptparm_t> parameters(comps.size());
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -505,7 +511,8 @@ void WriteJp2(const std::string& path, int width, int height, OPJ_COLOR_SPACE sp
     settings.cp_disto_alloc = 1;
     settings.numresolution = 1;
     opj_codec_t* codec = opj_create_compress(format);
-    opj_set_error_handler(codec, [](const char* m, void*) { std::fprintf(stderr, "opj: %s", m); }, nullptr);
+    opj_set_error_handler(
+        codec, [](const char* m, void*) { std::fprintf(stderr, "opj: %s", m); }, nullptr);
     ASSERT_TRUE(opj_setup_encoder(codec, &settings, image));
     opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
     ASSERT_NE(stream, nullptr);
@@ -527,7 +534,8 @@ Component Plane(std::vector<int> samples, int precision = 8)
 
 TEST_F(ImageFiles, Jpeg2000ComponentsMapToEnginePixels)
 {
-    WriteJp2(Game("user/rgb.jp2"), 2, 1, OPJ_CLRSPC_SRGB, {Plane({0x10, 0x40}), Plane({0x20, 0x50}), Plane({0x30, 0x60})});
+    WriteJp2(Game("user/rgb.jp2"), 2, 1, OPJ_CLRSPC_SRGB,
+             {Plane({0x10, 0x40}), Plane({0x20, 0x50}), Plane({0x30, 0x60})});
     WriteJp2(Game("user/rgba.jp2"), 2, 1, OPJ_CLRSPC_SRGB,
              {Plane({0x10, 0x40}), Plane({0x20, 0x50}), Plane({0x30, 0x60}), Plane({0x80, 0x00})});
     WriteJp2(Game("user/rgb.j2k"), 2, 1, OPJ_CLRSPC_SRGB, {Plane({1, 2}), Plane({3, 4}), Plane({5, 6})},

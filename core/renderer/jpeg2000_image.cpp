@@ -3,8 +3,8 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <openjpeg.h>
+#include <vector>
 
 namespace QL50 {
 namespace {
@@ -142,7 +142,8 @@ bool LoadJpeg2000Image(const char* path, void** pixels, int* width, int* height,
     if (format == OPJ_CODEC_UNKNOWN)
         return false;
 
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(
+        opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(format));
     if (!stream || !codec)
         return false;

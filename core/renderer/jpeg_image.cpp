@@ -160,8 +160,8 @@ void Decode(JpegRead& read, const char* path, int* width, int* height)
         ERREXIT1(&info, JERR_IMAGE_TOO_BIG, kMaxImageSide);
     const uint64_t fileBytes = read.source.file->GetSize();
     if (uint64_t{info.image_width} * info.image_height > kJpegMaxPixelsPerByte * fileBytes) {
-        LogLine(Format("JPEG %s declares %u x %u pixels in %u bytes: refused", path, unsigned(info.image_width),
-                       unsigned(info.image_height), unsigned(fileBytes)));
+        LogLine(Format("JPEG %s declares %u x %u pixels in %u bytes: refused", path,
+                       unsigned(info.image_width), unsigned(info.image_height), unsigned(fileBytes)));
         std::longjmp(read.errors.jump, 1);
     }
     info.out_color_space = JCS_EXT_BGRX;

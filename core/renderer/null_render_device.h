@@ -53,7 +53,8 @@ public:
     TRect GetViewport() const override { return m_viewport; }
     void SetClipRect(const TRect&) override {}
     void ClearZBuffer(float) override {}
-    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&, const std::shared_ptr<TTexture>&) override
+    void FillRect(uint32_t, uint32_t, uint32_t, uint32_t, const TColor&,
+                  const std::shared_ptr<TTexture>&) override
     {
     }
     void SetOption(const str&, const str&) override {}

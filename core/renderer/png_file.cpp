@@ -72,7 +72,8 @@ void FinishWrite(PngCall& call)
 
 // Reads the header, asks for engine pixels and decodes into call.pixels.
 // Only returns when every step succeeded; failures jump out.
-void DecodeInto(PngCall& call, const char* path, void** pixels, int* width, int* height, int* channels, int* hasAlpha)
+void DecodeInto(PngCall& call, const char* path, void** pixels, int* width, int* height, int* channels,
+                int* hasAlpha)
 {
     png_set_read_fn(call.png, &call, PngReadCallback);
     png_set_sig_bytes(call.png, 8);

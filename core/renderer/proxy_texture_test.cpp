@@ -12,7 +12,9 @@ namespace {
 class PageTexture final : public TTexture
 {
 public:
-    PageTexture(int width, int height, TPoint storage) : m_width(width), m_height(height), m_storage(storage) {}
+    PageTexture(int width, int height, TPoint storage) : m_width(width), m_height(height), m_storage(storage)
+    {
+    }
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
     str GetName() const override { return "page"; }
@@ -106,10 +108,13 @@ TEST_F(ProxyTexture, WithoutAPageNothingIsMadeOrRegistered)
 
 TEST_F(ProxyTexture, NoRotateCountsOnlyAsAnOption)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"a.png?alpha,norotate", true}, {"a.png", false}, {"norotate/a.png", false}, {"norotate/a.png?x", false}};
+    const std::pair<const char*, bool> cases[] = {{"a.png?alpha,norotate", true},
+                                                  {"a.png", false},
+                                                  {"norotate/a.png", false},
+                                                  {"norotate/a.png?x", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(TProxyTexture::Create(c.first, TRect(0, 0, 4, 4), m_page, false)->IsNoRotate(), c.second) << c.first;
+        EXPECT_EQ(TProxyTexture::Create(c.first, TRect(0, 0, 4, 4), m_page, false)->IsNoRotate(), c.second)
+            << c.first;
 }
 
 TEST_F(ProxyTexture, DrawsItsOwnRectangleOfThePage)

@@ -105,7 +105,8 @@ TEST_F(SurfaceImages, NamesWithoutExtensionPreferPvrThenJpegThenPngThenJpeg2000)
     const std::string base = Game("img/door");
     Write("img/door.png", "x");
     Write("img/door.jp2", "x");
-    EXPECT_EQ(ResolveImageFileName(("::" + base + "?alpha").c_str()), str(("::" + base + ".png?alpha").c_str()));
+    EXPECT_EQ(ResolveImageFileName(("::" + base + "?alpha").c_str()),
+              str(("::" + base + ".png?alpha").c_str()));
     Write("img/door.jpg", "x");
     EXPECT_EQ(ResolveImageFileName(("::" + base).c_str()), str(("::" + base + ".jpg").c_str()));
     Write("img/door.pvr", "x");
@@ -148,7 +149,10 @@ TEST_F(SurfaceImages, PngAlphaFollowsTheImageUnlessTheOptionsDecide)
 TEST_F(SurfaceImages, AGreyscaleMaskGivesTheImageItsAlpha)
 {
     Png("img/pic.png", 64, 64, [](int, int) { return 0xFF204060u; });
-    Png("img/mask.png", 64, 64, [](int x, int) { const uint32_t v = uint32_t(x * 4); return 0xFF000000u | v << 16 | v << 8 | v; });
+    Png("img/mask.png", 64, 64, [](int x, int) {
+        const uint32_t v = uint32_t(x * 4);
+        return 0xFF000000u | v << 16 | v << 8 | v;
+    });
     uint8_t flags = kImageAlphaFromImage;
     TDecodedImage image;
     ASSERT_TRUE(Decode(Game("img/pic.png?mask=::" + Game("img/mask.png")), &flags, &image));
@@ -233,12 +237,9 @@ TEST(TextureSize, RoundsOnlyWhatTheDeviceNeeds)
         TPoint size;
     };
     const Case cases[] = {
-        {100, 60, false, true, false, TPoint(128, 64)},
-        {100, 60, false, false, false, TPoint(100, 60)},
-        {100, 60, false, true, true, TPoint(128, 128)},
-        {100, 60, false, false, true, TPoint(100, 100)},
-        {100, 60, true, true, true, TPoint(100, 60)},
-        {1, 1, false, true, false, TPoint(2, 2)},
+        {100, 60, false, true, false, TPoint(128, 64)}, {100, 60, false, false, false, TPoint(100, 60)},
+        {100, 60, false, true, true, TPoint(128, 128)}, {100, 60, false, false, true, TPoint(100, 100)},
+        {100, 60, true, true, true, TPoint(100, 60)},   {1, 1, false, true, false, TPoint(2, 2)},
         {64, 64, false, true, false, TPoint(64, 64)},
     };
     for (const Case& c : cases)
@@ -277,7 +278,8 @@ TEST(CopyRects, AreClampedToBothImages)
     for (const Case& c : cases) {
         int x = c.x, y = c.y;
         TRect clamped;
-        const bool copies = ClampCopyRect(c.hasSource ? &c.source : nullptr, 20, 10, &x, &y, 16, 16, &clamped);
+        const bool copies =
+            ClampCopyRect(c.hasSource ? &c.source : nullptr, 20, 10, &x, &y, 16, 16, &clamped);
         EXPECT_EQ(copies, c.copies) << c.x << "," << c.y;
         if (c.copies) {
             EXPECT_EQ(clamped, c.clamped);

@@ -49,8 +49,8 @@ void LayImageIntoStorage(const uint32_t* pixels, uint32_t width, uint32_t height
     }
 }
 
-bool ClampCopyRect(const TRect* source, int width, int height, int* x, int* y, int targetWidth, int targetHeight,
-                   TRect* clamped)
+bool ClampCopyRect(const TRect* source, int width, int height, int* x, int* y, int targetWidth,
+                   int targetHeight, TRect* clamped)
 {
     TRect rect = source ? *source : TRect(0, 0, width, height);
     rect.left = std::max(rect.left, 0);

@@ -24,7 +24,7 @@ void LayImageIntoStorage(const uint32_t* pixels, uint32_t width, uint32_t height
 // targetWidth × targetHeight texture may take from a width × height image,
 // with the destination moved on by what was cut at the left and top. False
 // when nothing is left to copy.
-bool ClampCopyRect(const TRect* source, int width, int height, int* x, int* y, int targetWidth, int targetHeight,
-                   TRect* clamped);
+bool ClampCopyRect(const TRect* source, int width, int height, int* x, int* y, int targetWidth,
+                   int targetHeight, TRect* clamped);
 
 } // namespace QL50

@@ -6,8 +6,8 @@
 #include "host/fiber/fiber.h"
 
 #include <memory>
-#include <string>
 #include <new>
+#include <string>
 
 namespace QL50 {
 
@@ -30,10 +30,10 @@ struct TLuaCoroutineRecord
     lua_State* thread;
     std::unique_ptr<host::fiber::Fiber> fiber; // null for a plain coroutine
     State state = kFresh;
-    int transfer = 0;     // values handed over at the last switch
-    int result = 0;       // the body's status once dead
-    int callDepth = 0;    // engine calls open on the thread
-    int foreignCalls = 0; // calls on other states open on this fiber
+    int transfer = 0;      // values handed over at the last switch
+    int result = 0;        // the body's status once dead
+    int callDepth = 0;     // engine calls open on the thread
+    int foreignCalls = 0;  // calls on other states open on this fiber
     std::string traceback; // where the body's last error was raised
 };
 
@@ -413,8 +413,9 @@ int LuaResume(lua_State* co, int nargs)
     }
     if (record->state == TLuaCoroutineRecord::kRunning || record->state == TLuaCoroutineRecord::kDead) {
         lua_pop(co, nargs);
-        lua_pushstring(co, record->state == TLuaCoroutineRecord::kDead ? "cannot resume dead coroutine"
-                                                                        : "cannot resume non-suspended coroutine");
+        lua_pushstring(co, record->state == TLuaCoroutineRecord::kDead
+                               ? "cannot resume dead coroutine"
+                               : "cannot resume non-suspended coroutine");
         return LUA_ERRRUN;
     }
 

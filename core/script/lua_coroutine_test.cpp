@@ -117,13 +117,16 @@ struct WaitCase
 
 const WaitCase kWaitCases[] = {
     {"directly in the body", "got = coroutine.yield('waiting')"},
-    {"inside pcall", "local ok, value = pcall(function() return coroutine.yield('waiting') end) assert(ok) got = value"},
+    {"inside pcall",
+     "local ok, value = pcall(function() return coroutine.yield('waiting') end) assert(ok) got = value"},
     {"inside dofile", "got = dofile('wait.lua')"},
     {"inside require", "got = require('wait_module')"},
-    {"inside a table.foreach callback", "table.foreach({1}, function() got = coroutine.yield('waiting') end)"},
+    {"inside a table.foreach callback",
+     "table.foreach({1}, function() got = coroutine.yield('waiting') end)"},
     {"inside an engine function that calls back into Lua",
      "got = CallBack(function() return coroutine.yield('waiting') end)"},
-    {"inside a metamethod", "got = setmetatable({}, {__index = function() return coroutine.yield('waiting') end}).x"},
+    {"inside a metamethod",
+     "got = setmetatable({}, {__index = function() return coroutine.yield('waiting') end}).x"},
     {"two engine calls deep inside pcall",
      "got = CallBack(pcall, CallBack, function() return coroutine.yield('waiting') end) and got"},
 };
@@ -324,8 +327,8 @@ TEST_F(LuaCoroutineTest, ACollectedSuspendedCoroutineFreesItsStack)
 
 TEST_F(LuaCoroutineTest, CallDepthCountsEngineCallsOpenOnTheThread)
 {
-    lua_State* co = NewCoroutine(
-        "return function() direct = CallDepth() CallBack(function() nested = CallDepth() coroutine.yield() end) end");
+    lua_State* co = NewCoroutine("return function() direct = CallDepth() CallBack(function() nested = "
+                                 "CallDepth() coroutine.yield() end) end");
     ASSERT_EQ(LuaResume(co, 0), LUA_YIELD);
     EXPECT_EQ(Global("direct"), "0");
     EXPECT_EQ(Global("nested"), "1");
@@ -354,7 +357,9 @@ TEST_F(LuaCoroutineTest, TheCoroutineLibraryMakesCStackCoroutinesForScripts)
         local ok3, refusal = coroutine.resume(co)
         results = table.concat({tostring(ok1), sum, tostring(ok2), double, tostring(ok3), refusal}, ",")
         running = coroutine.running()
-    )lua"), 0) << lua_tostring(L, -1);
+    )lua"),
+              0)
+        << lua_tostring(L, -1);
     EXPECT_EQ(Global("coco"), "true");
     EXPECT_EQ(Global("created"), "suspended");
     EXPECT_EQ(Global("waiting"), "suspended");
@@ -376,7 +381,9 @@ TEST_F(LuaCoroutineTest, StatusTellsRunningFromNormal)
         end)
         local _, self, fromInner = coroutine.resume(outer)
         statuses = self .. "," .. fromInner
-    )lua"), 0) << lua_tostring(L, -1);
+    )lua"),
+              0)
+        << lua_tostring(L, -1);
     EXPECT_EQ(Global("statuses"), "running,normal");
 }
 
@@ -396,7 +403,9 @@ TEST_F(LuaCoroutineTest, ASizeMinusOneCoroutineIsAPlainLuaCoroutine)
         local _, b = coroutine.resume(co, 4)
         plain = a .. "," .. b .. "," .. coroutine.status(co)
         keep = co
-    )lua"), 0) << lua_tostring(L, -1);
+    )lua"),
+              0)
+        << lua_tostring(L, -1);
     EXPECT_EQ(Global("plain"), "2,12,dead");
     lua_getglobal(L, "keep");
     EXPECT_FALSE(LuaHasCStack(lua_tothread(L, -1)));
@@ -409,7 +418,9 @@ TEST_F(LuaCoroutineTest, ResumingARunningCoroutineIsRefused)
         co = coroutine.create(function() return coroutine.resume(co) end)
         local _, ok, message = coroutine.resume(co)
         refused = tostring(ok) .. "," .. message
-    )lua"), 0) << lua_tostring(L, -1);
+    )lua"),
+              0)
+        << lua_tostring(L, -1);
     EXPECT_EQ(Global("refused"), "false,cannot resume running coroutine");
 }
 

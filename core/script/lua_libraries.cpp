@@ -90,8 +90,8 @@ int SearchLuaFile(lua_State* L)
             lua_remove(L, -2);
             if (FileExists(candidate)) {
                 if (LuaLoadFile(L, candidate) != 0) {
-                    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
-                                      candidate, lua_tostring(L, -1));
+                    return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
+                                      lua_tostring(L, 1), candidate, lua_tostring(L, -1));
                 }
                 return 1;
             }

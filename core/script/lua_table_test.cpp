@@ -27,7 +27,8 @@ protected:
             }
             failing = setmetatable({}, {__index = function(_, key) error("no field " .. key) end})
             inherited = setmetatable({}, {__index = {fallback = "from the metatable"}})
-        )lua"), 0);
+        )lua"),
+                  0);
         L = m_script.GetState();
         m_table = m_script.GetGlobalTable("t");
         ASSERT_NE(m_table, nullptr);
@@ -49,19 +50,15 @@ TEST_F(LuaTableTest, GettersConvertLikeLuaAndFallBackOnNil)
     struct Case
     {
         const char* key;
-        double number;  // GetNumber with default 5
+        double number;    // GetNumber with default 5
         const char* text; // GetString with default "default"
-        bool truth;     // GetBool with default true
+        bool truth;       // GetBool with default true
     };
     const Case cases[] = {
-        {"number", 7, "7", true},
-        {"numeric_text", 12, "12", true},
-        {"word", 0, "abc", true},
-        {"yes", 0, "", true},
-        {"no", 0, "", false},
-        {"zero", 0, "0", true},
-        {"table", 0, "", true},
-        {"missing", 5, "default", true},
+        {"number", 7, "7", true}, {"numeric_text", 12, "12", true},
+        {"word", 0, "abc", true}, {"yes", 0, "", true},
+        {"no", 0, "", false},     {"zero", 0, "0", true},
+        {"table", 0, "", true},   {"missing", 5, "default", true},
     };
     const int top = lua_gettop(L);
     for (const Case& c : cases) {

@@ -26,7 +26,7 @@ private:
     friend class TScript;
 
     std::unique_ptr<TLuaObjectWrapper> m_anchor;
-    int m_resumeDepth = 0; // resumes of it open through its owner
+    int m_resumeDepth = 0;   // resumes of it open through its owner
     bool m_orphaned = false; // its owner let it go while it ran
 };
 

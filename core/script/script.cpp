@@ -357,8 +357,8 @@ int TScript::RunFunction(int nargs, int nresults)
     lua_remove(L, handler);
     if (status != 0) {
         if (nresults > 1) {
-            LogLine(Format("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)", nresults,
-                           status));
+            LogLine(Format("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
+                           nresults, status));
         }
         return status;
     }

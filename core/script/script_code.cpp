@@ -101,8 +101,9 @@ std::shared_ptr<TScriptCode> GetScriptCode(const str& name, const str&, str* err
 
 void InstallScriptCodeFactory(TAssetManager& manager)
 {
-    manager.SetFactory(TAssetKind::kScriptCode,
-                       [](const str& ownName) -> std::shared_ptr<TAsset> { return GetScriptCode(ownName, str(), nullptr); });
+    manager.SetFactory(TAssetKind::kScriptCode, [](const str& ownName) -> std::shared_ptr<TAsset> {
+        return GetScriptCode(ownName, str(), nullptr);
+    });
 }
 
 } // namespace QL50

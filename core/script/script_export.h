@@ -53,78 +53,65 @@ private:
 
 // How a parameter is read from its argument. Read returns the value, or an
 // object that converts to it and lives until the call is over.
-template <class T>
-struct TScriptArgument;
+template <class T> struct TScriptArgument;
 
-template <>
-struct TScriptArgument<int>
+template <> struct TScriptArgument<int>
 {
     // lua_tonumber truncated toward zero: 2.9 gives 2, -2.9 gives -2, nil 0.
     static int Read(lua_State* L, int index) { return LuaToInt(L, index); }
 };
 
-template <>
-struct TScriptArgument<float>
+template <> struct TScriptArgument<float>
 {
     static float Read(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
 };
 
-template <>
-struct TScriptArgument<double>
+template <> struct TScriptArgument<double>
 {
     static double Read(lua_State* L, int index) { return lua_tonumber(L, index); }
 };
 
-template <>
-struct TScriptArgument<bool>
+template <> struct TScriptArgument<bool>
 {
     // Lua truth: nil and false are false.
     static bool Read(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
 };
 
-template <>
-struct TScriptArgument<str>
+template <> struct TScriptArgument<str>
 {
     static str Read(lua_State* L, int index) { return GetLuaString(L, index); }
 };
 
-template <>
-struct TScriptArgument<TLuaTable*>
+template <> struct TScriptArgument<TLuaTable*>
 {
     static TTableArgument Read(lua_State* L, int index) { return TTableArgument(L, index); }
 };
 
 // How a result is pushed. Other engine areas add their own result types.
-template <class T>
-struct TScriptResult;
+template <class T> struct TScriptResult;
 
-template <>
-struct TScriptResult<bool>
+template <> struct TScriptResult<bool>
 {
     static void Push(lua_State* L, bool value) { lua_pushboolean(L, value ? 1 : 0); }
 };
 
-template <>
-struct TScriptResult<int>
+template <> struct TScriptResult<int>
 {
     static void Push(lua_State* L, int value) { lua_pushnumber(L, value); }
 };
 
-template <>
-struct TScriptResult<unsigned>
+template <> struct TScriptResult<unsigned>
 {
     // 0 to 4294967295, never negative.
     static void Push(lua_State* L, unsigned value) { lua_pushnumber(L, value); }
 };
 
-template <>
-struct TScriptResult<float>
+template <> struct TScriptResult<float>
 {
     static void Push(lua_State* L, float value) { lua_pushnumber(L, value); }
 };
 
-template <>
-struct TScriptResult<str>
+template <> struct TScriptResult<str>
 {
     static void Push(lua_State* L, const str& value) { LuaPushStr(L, value); }
 };
@@ -144,48 +131,45 @@ int Invoke(lua_State* L, Call&& call, std::index_sequence<I...>)
     }
 }
 
-template <class M>
-struct TMember;
+template <class M> struct TMember;
 
-template <class C, class R, class... A>
-struct TMember<R (C::*)(A...)>
+template <class C, class R, class... A> struct TMember<R (C::*)(A...)>
 {
-    template <class T>
-    static int Call(lua_State* L, T* object, R (C::*member)(A...))
+    template <class T> static int Call(lua_State* L, T* object, R (C::*member)(A...))
     {
         return Invoke<R, A...>(
-            L, [object, member](auto&&... args) -> R { return (object->*member)(std::forward<decltype(args)>(args)...); },
+            L,
+            [object, member](auto&&... args) -> R {
+                return (object->*member)(std::forward<decltype(args)>(args)...);
+            },
             std::index_sequence_for<A...>());
     }
 };
 
-template <class C, class R, class... A>
-struct TMember<R (C::*)(A...) const>
+template <class C, class R, class... A> struct TMember<R (C::*)(A...) const>
 {
-    template <class T>
-    static int Call(lua_State* L, T* object, R (C::*member)(A...) const)
+    template <class T> static int Call(lua_State* L, T* object, R (C::*member)(A...) const)
     {
         return Invoke<R, A...>(
-            L, [object, member](auto&&... args) -> R { return (object->*member)(std::forward<decltype(args)>(args)...); },
+            L,
+            [object, member](auto&&... args) -> R {
+                return (object->*member)(std::forward<decltype(args)>(args)...);
+            },
             std::index_sequence_for<A...>());
     }
 };
 
-template <class C>
-struct TMember<int (C::*)(lua_State*)>
+template <class C> struct TMember<int (C::*)(lua_State*)>
 {
-    template <class T>
-    static int Call(lua_State* L, T* object, int (C::*member)(lua_State*))
+    template <class T> static int Call(lua_State* L, T* object, int (C::*member)(lua_State*))
     {
         return (object->*member)(L);
     }
 };
 
-template <class F>
-struct TFree;
+template <class F> struct TFree;
 
-template <class R, class... A>
-struct TFree<R (*)(A...)>
+template <class R, class... A> struct TFree<R (*)(A...)>
 {
     static int Call(lua_State* L, R (*function)(A...))
     {
@@ -195,36 +179,31 @@ struct TFree<R (*)(A...)>
     }
 };
 
-template <>
-struct TFree<int (*)(lua_State*)>
+template <> struct TFree<int (*)(lua_State*)>
 {
     static int Call(lua_State* L, int (*function)(lua_State*)) { return function(L); }
 };
 
 // The closure's upvalue: sized by sizeof, whatever the width of pointers and
 // member-function pointers.
-template <class T, class M>
-struct TMemberRecord
+template <class T, class M> struct TMemberRecord
 {
     T* object;
     M member;
 };
 
-template <class F>
-struct TFreeRecord
+template <class F> struct TFreeRecord
 {
     F function;
 };
 
-template <class T, class M>
-int MemberThunk(lua_State* L)
+template <class T, class M> int MemberThunk(lua_State* L)
 {
     auto* record = static_cast<TMemberRecord<T, M>*>(lua_touserdata(L, lua_upvalueindex(1)));
     return TMember<M>::Call(L, record->object, record->member);
 }
 
-template <class F>
-int FreeThunk(lua_State* L)
+template <class F> int FreeThunk(lua_State* L)
 {
     auto* record = static_cast<TFreeRecord<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
     return TFree<F>::Call(L, record->function);
@@ -233,8 +212,7 @@ int FreeThunk(lua_State* L)
 } // namespace script_export_detail
 
 // Registers object->member as the global function name of L's globals.
-template <class T, class M>
-void RegisterScriptFunction(lua_State* L, const char* name, T* object, M member)
+template <class T, class M> void RegisterScriptFunction(lua_State* L, const char* name, T* object, M member)
 {
     static_assert(std::is_member_function_pointer_v<M>, "a member function is exported with its object");
     using Record = script_export_detail::TMemberRecord<T, M>;

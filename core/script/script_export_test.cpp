@@ -154,7 +154,8 @@ TEST_F(ScriptExportTest, ArgumentsConvertByParameterType)
         SCOPED_TRACE(c.argument);
         m_receiver = Receiver{};
         const std::string a = c.argument;
-        Run("TakeInt(" + a + ") TakeFloat(" + a + ") TakeBool(" + a + ") TakeStr(" + a + ") TakeDouble(" + a + ")");
+        Run("TakeInt(" + a + ") TakeFloat(" + a + ") TakeBool(" + a + ") TakeStr(" + a + ") TakeDouble(" + a +
+            ")");
         ASSERT_EQ(m_receiver.ints.size(), 1u);
         EXPECT_EQ(m_receiver.ints[0], c.asInt);
         if (std::isnan(c.asFloat)) {
@@ -186,7 +187,8 @@ TEST_F(ScriptExportTest, ExtraArgumentsAreIgnoredAndMissingOnesReadAsNil)
 
 TEST_F(ScriptExportTest, ResultsArePushedByType)
 {
-    Run("r = table.concat({tostring(GiveBool()), GiveInt(), string.format('%.0f', GiveUnsigned()), GiveFloat(), "
+    Run("r = table.concat({tostring(GiveBool()), GiveInt(), string.format('%.0f', GiveUnsigned()), "
+        "GiveFloat(), "
         "GiveStr(), select('#', TakeInt(1))}, ',')");
     EXPECT_EQ(Global("r"), "true,-7,4294967295,0.25,text,0");
 }

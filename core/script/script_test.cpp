@@ -1,17 +1,17 @@
 #include "core/script/script.h"
 
 #include "core/assets/asset_manager.h"
+#include "core/platform/fatal_exit.h"
 #include "core/platform/settings.h"
+#include "core/platform/task_list.h"
 #include "core/platform/timer.h"
 #include "core/script/lua_coroutine.h"
 #include "core/script/lua_thread.h"
 #include "core/script/script_code.h"
 #include "core/script/script_export.h"
 #include "core/script/script_test_support.h"
-#include "core/platform/task_list.h"
 #include "host/fiber/fiber.h"
 #include "host/os/quit_signals.h"
-#include "core/platform/fatal_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +196,8 @@ TEST_F(ScriptTest, BuiltInGlobalsBehaveAsDocumented)
         DebugOut("discarded")
         script = type(_SCRIPT)
         jitState = type(jit) .. "," .. select('#', jit.on()) .. "," .. select('#', jit.off())
-    )lua"), 0);
+    )lua"),
+              0);
     EXPECT_EQ(Global("params"), "3,1,nil,3");
     EXPECT_EQ(Global("closures"), "12,3");
     EXPECT_EQ(Global("same"), "true");
@@ -207,8 +208,10 @@ TEST_F(ScriptTest, BuiltInGlobalsBehaveAsDocumented)
 
 TEST_F(ScriptTest, AFinaliserThatFailsAsTheScriptGoesIsLoggedNotFatal)
 {
-    ASSERT_EQ(luaL_dostring(L, "keep = newproxy(true) getmetatable(keep).__gc = function() error('finaliser failed') end "
-                               "keep = nil"),
+    ASSERT_EQ(luaL_dostring(
+                  L,
+                  "keep = newproxy(true) getmetatable(keep).__gc = function() error('finaliser failed') end "
+                  "keep = nil"),
               0);
     m_script.reset(); // the full collection of the destructor runs the finaliser
     EXPECT_TRUE(Logged("finaliser failed"));
@@ -241,11 +244,13 @@ TEST_F(ScriptTest, RequireDofileAndLoadfileReadThroughTheFileLayer)
         notFound = requireError
         loadlib = tostring(package.loadlib)
         searchers = #package.loaders
-    )lua"), 0);
+    )lua"),
+              0);
     EXPECT_EQ(Global("loaded"), "module");
     EXPECT_NE(Global("dofileError").find("exec.lua:2: line two"), std::string::npos) << Global("dofileError");
     EXPECT_EQ(Global("missing"), "nil,cannot open absent.lua");
-    EXPECT_NE(Global("notFound").find("no file 'scripts/absent.lua'"), std::string::npos) << Global("notFound");
+    EXPECT_NE(Global("notFound").find("no file 'scripts/absent.lua'"), std::string::npos)
+        << Global("notFound");
     EXPECT_EQ(Global("loadlib"), "nil");
     EXPECT_EQ(Global("searchers"), "2");
 }
@@ -291,7 +296,9 @@ TEST_F(ScriptTest, AReturnedFunctionBecomesACoroutineThatTheTaskListResumes)
     tasks.AddTask(script);
     EXPECT_EQ(script->GetOverdue(), TAnimTask::kStopped);
     const int top = lua_gettop(L);
-    ASSERT_EQ(script->DoLuaString("steps = 0 return function() for i = 1, 3 do steps = i coroutine.yield() end end"), 0);
+    ASSERT_EQ(script->DoLuaString(
+                  "steps = 0 return function() for i = 1, 3 do steps = i coroutine.yield() end end"),
+              0);
     EXPECT_EQ(lua_gettop(L), top) << "the function went to the coroutine and nothing else left the stack";
     EXPECT_TRUE(script->IsYielded());
     EXPECT_NE(script->GetState(), L);
@@ -353,7 +360,11 @@ class Restarter
 {
 public:
     explicit Restarter(TScript* script) : m_script(script) {}
-    void Restart() { m_script->DoLuaString("return function() log = log .. ' B1' coroutine.yield() log = log .. ' B2' end"); }
+    void Restart()
+    {
+        m_script->DoLuaString(
+            "return function() log = log .. ' B1' coroutine.yield() log = log .. ' B2' end");
+    }
 
 private:
     TScript* m_script;
@@ -365,10 +376,11 @@ TEST_F(ScriptTest, StartingACoroutineFromInsideTheRunningOneKeepsItUntilItsResum
     RegisterScriptFunction(L, "Restart", &restarter, &Restarter::Restart);
     const std::size_t mapped = host::fiber::Fiber::MappedStacks();
 
-    ASSERT_EQ(m_script->DoLuaString(
-                  "log = '' return function() log = log .. 'A1' Restart() log = log .. ' A2' coroutine.yield() "
-                  "log = log .. ' A3' end"),
-              0);
+    ASSERT_EQ(
+        m_script->DoLuaString(
+            "log = '' return function() log = log .. 'A1' Restart() log = log .. ' A2' coroutine.yield() "
+            "log = log .. ' A3' end"),
+        0);
     EXPECT_EQ(Global("log"), "A1 B1 A2");
     ASSERT_TRUE(m_script->IsYielded()) << "the new coroutine is the script's";
 
@@ -427,7 +439,8 @@ TEST_F(ScriptTest, AnErrorThatEndsACoroutineIsLoggedWithItsTracebackAndHandedOn)
     EXPECT_TRUE(m_script->Run());
     EXPECT_FALSE(m_script->IsYielded());
     const std::string added = ReadLog().substr(before.size());
-    EXPECT_NE(added.find("Lua error: flow.lua:3: attempt to index local 't' (a nil value)"), std::string::npos)
+    EXPECT_NE(added.find("Lua error: flow.lua:3: attempt to index local 't' (a nil value)"),
+              std::string::npos)
         << added;
     EXPECT_NE(added.find("flow.lua:3: in function 'inner'"), std::string::npos) << added;
     EXPECT_NE(added.find("flow.lua:7:"), std::string::npos) << added;
@@ -440,7 +453,8 @@ TEST_F(ScriptTest, AnErrorCaughtInsideTheCoroutineIsNeitherLoggedNorHandedOn)
 {
     int handed = 0;
     m_script->SetCoroutineErrorHandler([&](const str&) { ++handed; });
-    ASSERT_EQ(m_script->DoLuaString("return function() ok = pcall(error, 'caught') coroutine.yield() end"), 0);
+    ASSERT_EQ(m_script->DoLuaString("return function() ok = pcall(error, 'caught') coroutine.yield() end"),
+              0);
     EXPECT_TRUE(m_script->Run());
     EXPECT_EQ(Global("ok"), "false");
     EXPECT_EQ(handed, 0);
@@ -452,8 +466,8 @@ TEST_F(ScriptTest, AnErrorCaughtInsideTheCoroutineIsNeitherLoggedNorHandedOn)
 void RunTimed(const char* limit, const char* text)
 {
     SetSetting("scripttimelimit", limit);
-    SetFatalExitHooks([](const str& message, const str&) { std::fprintf(stderr, "FATAL %s\n", message.c_str()); },
-                      nullptr);
+    SetFatalExitHooks(
+        [](const str& message, const str&) { std::fprintf(stderr, "FATAL %s\n", message.c_str()); }, nullptr);
     TScript script;
     const int status = script.DoLuaString(text);
     std::fprintf(stderr, "returned %d\n", status);
@@ -463,14 +477,16 @@ void RunTimed(const char* limit, const char* text)
 TEST(ScriptWatchdogDeathTest, ACallThatRunsPastTheLimitIsFatalAndNamesScriptAndFunction)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunTimed("0.3", "function Spin() local n = 0 while true do n = n + 1 end end Spin()"),
-                testing::ExitedWithCode(kFatalExitCode),
-                "FATAL The script .*: main chunk did not return within 0.3 s \\(running in 'Spin' at .*:1\\)");
+    EXPECT_EXIT(
+        RunTimed("0.3", "function Spin() local n = 0 while true do n = n + 1 end end Spin()"),
+        testing::ExitedWithCode(kFatalExitCode),
+        "FATAL The script .*: main chunk did not return within 0.3 s \\(running in 'Spin' at .*:1\\)");
     EXPECT_EXIT(RunTimed("1", "local t = {} for i = 1, 100000 do t[i] = i end"), testing::ExitedWithCode(0),
                 "returned 0");
     // A loop in a coroutine the engine resumes is the same call as far as
     // the player sees.
-    EXPECT_EXIT(RunTimed("0.3", "return function() while true do end end"), testing::ExitedWithCode(kFatalExitCode),
+    EXPECT_EXIT(RunTimed("0.3", "return function() while true do end end"),
+                testing::ExitedWithCode(kFatalExitCode),
                 "FATAL The script .*: function <.*:1> did not return within 0.3 s");
 }
 

@@ -1,9 +1,9 @@
 #include "core/script/window_script.h"
 
-#include "core/script/asset_loader.h"
 #include "core/assets/flash_host.h"
 #include "core/platform/format.h"
 #include "core/platform/log.h"
+#include "core/script/asset_loader.h"
 #include "core/script/game_state_functions.h"
 #include "core/script/lua_coroutine.h"
 #include "core/script/lua_table.h"

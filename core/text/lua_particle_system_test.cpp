@@ -292,7 +292,8 @@ TEST_F(LuaParticleSystemTest, ARandomRangeWithoutBoundsFailsItsParticlesOnly)
         const float* defaults = system.GetRenderer().GetDefaultParticle();
         const int size = system.GetRenderer().GetDefaultParticleSize();
         for (const float* record : system.GetCollection().GetLive())
-            EXPECT_EQ(std::vector<float>(record, record + size), std::vector<float>(defaults, defaults + size));
+            EXPECT_EQ(std::vector<float>(record, record + size),
+                      std::vector<float>(defaults, defaults + size));
         system.Update(16);
         EXPECT_EQ(system.GetParticleCount(), 4u);
     }

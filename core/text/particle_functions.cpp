@@ -203,27 +203,25 @@ bool EvaluateComponents(ParticleEvalContext& context, unsigned argCount, Compone
     return Push(context, result, w);
 }
 
-template <class Op>
-bool EvaluateUnary(ParticleEvalContext& context, Op op)
+template <class Op> bool EvaluateUnary(ParticleEvalContext& context, Op op)
 {
     return EvaluateComponents(context, 1, [&](unsigned i) { return op(context.Arg(0)[i]); });
 }
 
-template <class Op>
-bool EvaluatePairwise(ParticleEvalContext& context, Op op)
+template <class Op> bool EvaluatePairwise(ParticleEvalContext& context, Op op)
 {
-    return EvaluateComponents(context, 2, [&](unsigned i) { return op(context.Arg(0)[i], Component(context, 1, i)); });
+    return EvaluateComponents(context, 2,
+                              [&](unsigned i) { return op(context.Arg(0)[i], Component(context, 1, i)); });
 }
 
-template <class Op>
-bool EvaluateByScalar(ParticleEvalContext& context, Op op)
+template <class Op> bool EvaluateByScalar(ParticleEvalContext& context, Op op)
 {
-    return context.argCount == 2 && context.Width(1) == 1 &&
-           EvaluateComponents(context, 2, [&](unsigned i) { return op(context.Arg(0)[i], context.Arg(1)[0]); });
+    return context.argCount == 2 && context.Width(1) == 1 && EvaluateComponents(context, 2, [&](unsigned i) {
+               return op(context.Arg(0)[i], context.Arg(1)[0]);
+           });
 }
 
-template <class Op>
-bool EvaluateComparison(ParticleEvalContext& context, Op op)
+template <class Op> bool EvaluateComparison(ParticleEvalContext& context, Op op)
 {
     if (context.argCount != 2 || context.Width(0) != 1 || context.Width(1) != 1) {
         return false;
@@ -232,8 +230,7 @@ bool EvaluateComparison(ParticleEvalContext& context, Op op)
 }
 
 // The same three forms over a batch's lanes.
-template <class Op>
-void EvaluatePairwiseBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+template <class Op> void EvaluatePairwiseBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
 {
     if (frame.argCount != 2 || !IsComputable(frame.widths[0])) {
         batch.FailAll();
@@ -253,8 +250,7 @@ void EvaluatePairwiseBatch(ParticleBatch& batch, const ParticleBatchFrame& frame
     });
 }
 
-template <class Op>
-void EvaluateByScalarBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+template <class Op> void EvaluateByScalarBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
 {
     if (frame.argCount != 2 || frame.widths[1] != 1 || !IsComputable(frame.widths[0])) {
         batch.FailAll();
@@ -268,8 +264,7 @@ void EvaluateByScalarBatch(ParticleBatch& batch, const ParticleBatchFrame& frame
     });
 }
 
-template <class Op>
-void EvaluateComparisonBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
+template <class Op> void EvaluateComparisonBatch(ParticleBatch& batch, const ParticleBatchFrame& frame, Op op)
 {
     if (frame.argCount != 2 || frame.widths[0] != 1 || frame.widths[1] != 1) {
         batch.FailAll();
@@ -336,7 +331,8 @@ uint8_t FTimeScale::GetResultSize(unsigned count, const uint8_t* widths) const
 
 bool FTimeScale::Evaluate(ParticleRecordView& particle, ParticleEvalContext& context)
 {
-    return EvaluateUnary(context, [&](float a) { return a * static_cast<float>(particle.elapsed) / 1000.0f; });
+    return EvaluateUnary(context,
+                         [&](float a) { return a * static_cast<float>(particle.elapsed) / 1000.0f; });
 }
 
 uint8_t FExpire::GetResultSize(unsigned, const uint8_t*) const

@@ -6,9 +6,9 @@
 #include "core/text/text_layout_units.h"
 #include "core/text/vector_font.h"
 
-#include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace QL50 {
 

@@ -77,11 +77,12 @@ protected:
 
 TEST_F(ModelViewTest, ScriptsMakeViewsAndChangeTheirModels)
 {
-    StartDialog("MakeDialog {\n"
-                "  ModelView { name = 'v', x = 10, y = 20, w = 200, h = 100,\n"
-                "              model = 'models/tri.k3d<m>', animation = 'models/tri.k3d<a>', turn = 90 },\n"
-                "  ModelView { name = 'empty', x = 300, y = 20, w = 200, h = 100, model = '', animation = '' },\n"
-                "}");
+    StartDialog(
+        "MakeDialog {\n"
+        "  ModelView { name = 'v', x = 10, y = 20, w = 200, h = 100,\n"
+        "              model = 'models/tri.k3d<m>', animation = 'models/tri.k3d<a>', turn = 90 },\n"
+        "  ModelView { name = 'empty', x = 300, y = 20, w = 200, h = 100, model = '', animation = '' },\n"
+        "}");
     TModelView* view = View("v");
     ASSERT_NE(view, nullptr);
     ASSERT_NE(View("empty"), nullptr);

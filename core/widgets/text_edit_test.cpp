@@ -185,8 +185,14 @@ TEST_F(TextEditTest, InvalidUtf8IsDroppedFromTypedAndPastedText)
         std::u32string decoded;
     };
     const Case cases[] = {
-        {"overlong NUL", "ab\xC0\x80" "cd", U"abcd"},
-        {"surrogate", "a\xED\xA0\x80" "b", U"ab"},
+        {"overlong NUL",
+         "ab\xC0\x80"
+         "cd",
+         U"abcd"},
+        {"surrogate",
+         "a\xED\xA0\x80"
+         "b",
+         U"ab"},
         {"above U+10FFFF", "a\xF4\x90\x80\x80", U"a"},
         {"overlong three bytes", "\xE0\x81\x81!", U"!"},
         {"stray continuation", "\x80z", U"z"},
@@ -196,7 +202,8 @@ TEST_F(TextEditTest, InvalidUtf8IsDroppedFromTypedAndPastedText)
         EXPECT_EQ(DecodeCodePoints(str(c.bytes.c_str())), c.decoded) << c.label;
 
     OneEdit("");
-    Paste("ab\xC0\x80" "cd");
+    Paste("ab\xC0\x80"
+          "cd");
     EXPECT_EQ(Text("e"), "abcd");
     EXPECT_FALSE(Edit("e")->OnChar(str("\xED\xA0\x80")));
     EXPECT_EQ(Text("e"), "abcd");

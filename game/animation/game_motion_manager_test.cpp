@@ -318,12 +318,9 @@ TEST_F(GameMotionManagerTest, ASavedMotionInTheGameWindowScriptRunsNoLibraryFunc
     ASSERT_TRUE(ContentLua("marks = '' function Mark(x) marks = marks .. tostring(x) end"));
     AddFile("scripts/evil.lua", "Mark('evil')");
     const SavedCallCase cases[] = {
-        {"Mark('content')", "content", "", 0},
-        {"Note('registered')", "", "registered", 0},
-        {"ReadFile('scripts/evil.lua')", "", "", 1},
-        {"SwapToModal('scripts/evil.lua')", "", "", 1},
-        {"DoMainWindow('scripts/evil.lua')", "", "", 1},
-        {"Color(1,2,3,4)", "", "", 1},
+        {"Mark('content')", "content", "", 0},           {"Note('registered')", "", "registered", 0},
+        {"ReadFile('scripts/evil.lua')", "", "", 1},     {"SwapToModal('scripts/evil.lua')", "", "", 1},
+        {"DoMainWindow('scripts/evil.lua')", "", "", 1}, {"Color(1,2,3,4)", "", "", 1},
     };
     for (const SavedCallCase& c : cases)
         ExpectSavedCall(c);

@@ -245,8 +245,9 @@ void Cursor::LoadConfiguration()
         LogWarning("CURSOR", Format("There is no cursor family '%s': the game's cursor draws nothing",
                                     str(kDefaultName)));
     else if (m_class == nullptr)
-        LogWarning("CURSOR", Format("The cursor family '%s' has no class '%s': the game's cursor draws nothing",
-                                    str(kDefaultName), str(kDefaultName)));
+        LogWarning("CURSOR",
+                   Format("The cursor family '%s' has no class '%s': the game's cursor draws nothing",
+                          str(kDefaultName), str(kDefaultName)));
 
     if (TPlatform* platform = TPlatform::Instance())
         platform->ShowCursor(false);
@@ -441,16 +442,18 @@ void Cursor::Thaw()
 void Cursor::WatchClassAnimation(const std::shared_ptr<Sequencer>& sequencer)
 {
     m_watched = sequencer;
-    Subscribe(new ParametricHandler<Cursor, std::shared_ptr<Sequencer>>(this, &Cursor::OnClassAnimationFinished),
-              sequencer->Finished);
+    Subscribe(
+        new ParametricHandler<Cursor, std::shared_ptr<Sequencer>>(this, &Cursor::OnClassAnimationFinished),
+        sequencer->Finished);
 }
 
 void Cursor::StopWatchingClassAnimation()
 {
     if (!m_watched)
         return;
-    Unsubscribe(new ParametricHandler<Cursor, std::shared_ptr<Sequencer>>(this, &Cursor::OnClassAnimationFinished),
-                m_watched->Finished);
+    Unsubscribe(
+        new ParametricHandler<Cursor, std::shared_ptr<Sequencer>>(this, &Cursor::OnClassAnimationFinished),
+        m_watched->Finished);
     m_watched.reset();
 }
 

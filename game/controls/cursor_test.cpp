@@ -141,8 +141,9 @@ std::string Table(const std::string& items, const std::string& cursors, const st
     return "return { cursor_items_directory = 'cursor/', cursor_items = { Textures = {"
            " { image = 'arrow.png', width = 32, height = 32 } }, Items = { "
            "{ name = 'cursors_pr_arrow', image = { image = 'arrow.png' } }, " +
-           items + " } }, cursor_items_texts = { Items = { { name = 'cursors_pr_tooltip', text = { text = '', "
-                   "width = 200, height = 24 } } } }, cursors = { " +
+           items +
+           " } }, cursor_items_texts = { Items = { { name = 'cursors_pr_tooltip', text = { text = '', "
+           "width = 200, height = 24 } } } }, cursors = { " +
            cursors + " }, " + more + " }";
 }
 
@@ -156,9 +157,11 @@ TEST_F(CursorBehaviour, BadTablesEndTheGameWithTheirMessages)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"no table returned", "ConfigurationCursorTable = {}", "Can not load cursor configuration from scripts/cursor.lua"},
+        {"no table returned", "ConfigurationCursorTable = {}",
+         "Can not load cursor configuration from scripts/cursor.lua"},
         {"a number returned", "return 5", "Can not load cursor configuration from scripts/cursor.lua"},
-        {"a script error", "error('broken cursor')", "Can not load cursor configuration from scripts/cursor.lua"},
+        {"a script error", "error('broken cursor')",
+         "Can not load cursor configuration from scripts/cursor.lua"},
         {"a family that is no table", Table("", "5"), "Malformed entry within cursor families table"},
         {"a class that is no table", Table("", "{ family_name = 'default', 'arrow' }"),
          "Malformed entry within cursor class table."},
@@ -206,7 +209,8 @@ TEST_F(CursorBehaviour, WithoutADefaultClassOneWarningAndNothingIsDrawn)
         bool otherApplies;
     };
     const std::vector<Case> cases = {
-        {"no family", "{ family_name = 'mine', " + arrow + " }", "There is no cursor family 'default'", false},
+        {"no family", "{ family_name = 'mine', " + arrow + " }", "There is no cursor family 'default'",
+         false},
         {"no class", "{ family_name = 'default', " + arrow + " }", "has no class 'default'", true},
     };
     FixtureContent();
@@ -239,7 +243,8 @@ TEST_F(CursorBehaviour, HotSpotsAndOffsetsThatAreNoNumbersReadZero)
     ASSERT_EQ(LoadFatal(), "");
     Cursor& cursor = *Cursor::GetInstance();
     EXPECT_EQ(cursor.GetHotSpotOffset(), TVec2(-16.0f, -16.0f));
-    EXPECT_EQ(cursor.GetFamilies()[0]->FindClass("default")->FindSecondary("pick")->offset, TVec2(0.0f, 0.0f));
+    EXPECT_EQ(cursor.GetFamilies()[0]->FindClass("default")->FindSecondary("pick")->offset,
+              TVec2(0.0f, 0.0f));
 }
 
 TEST_F(CursorBehaviour, WithoutTheShrinkAnimationTheManagerWarnsAndTheCursorGoesOn)
@@ -250,9 +255,10 @@ TEST_F(CursorBehaviour, WithoutTheShrinkAnimationTheManagerWarnsAndTheCursorGoes
                        "{ secondary_name = 'pick', set_name = 'cursors_pr_pick' } } }"));
     ASSERT_EQ(LoadFatal(), "");
     EXPECT_TRUE(Cursor::SetSecondaryCursor("pick", false));
-    EXPECT_EQ(LogLinesWith("Can not perform PatternHalfAnimShow because animation 'PrimaryCursorShrink' does not "
-                           "exists"),
-              1);
+    EXPECT_EQ(
+        LogLinesWith("Can not perform PatternHalfAnimShow because animation 'PrimaryCursorShrink' does not "
+                     "exists"),
+        1);
 }
 
 // Calls.
@@ -301,8 +307,8 @@ TEST_F(CursorBehaviour, PickInAnyCaseShowsTheShrinkAndEveryOtherNameHidesItEvenW
         bool shown;
     };
     const std::vector<Case> cases = {
-        {"default", "PiCk", true}, {"default", "", false},    {"default", "pick", true},
-        {"default", "use", false}, {"once", "PICK", true},    {"once", "nothing", false},
+        {"default", "PiCk", true}, {"default", "", false}, {"default", "pick", true},
+        {"default", "use", false}, {"once", "PICK", true}, {"once", "nothing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + " " + c.name);

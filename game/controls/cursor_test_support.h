@@ -10,11 +10,11 @@
 #include "game/controls/cursor_fixture_table.h"
 
 #include "game/animation/animation_manager.h"
-#include "game/surfaces/surface_test_support.h"
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
+#include "game/surfaces/surface_test_support.h"
 
 #include "core/platform/engine_services.h"
 #include "core/platform/file.h"
@@ -36,7 +36,6 @@
 #include <string>
 
 namespace zandor_interactive::test {
-
 
 class CursorTest : public ControlsTest
 {

@@ -18,7 +18,7 @@ const char* GetCharacterName(int character)
 str GetActTextKey(int act)
 {
     static const char* const kKeys[GameAct::kLast] = {"hub@msg@mesopotamia", "hub@msg@indus_valley",
-                                                     "hub@msg@tibet"};
+                                                      "hub@msg@tibet"};
     if (act < 1 || act > GameAct::kLast)
         FatalError("Invalid act");
     return kKeys[act - 1];

@@ -35,7 +35,8 @@ std::unique_ptr<CheatSet> CheatSet::Load(const str& path)
         std::unique_ptr<TLuaTable> entry = cheats->GetTableAt(i);
         if (!entry)
             continue;
-        set->AddCheat(std::make_unique<Cheat>(entry->GetString("name", str()), entry->GetString("callback", str())));
+        set->AddCheat(
+            std::make_unique<Cheat>(entry->GetString("name", str()), entry->GetString("callback", str())));
     }
     return set;
 }

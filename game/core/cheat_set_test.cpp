@@ -47,7 +47,8 @@ return {
 TEST_F(CheatSetTest, AMissingFileGivesAnEmptySetAndADuplicateIsFatal)
 {
     EXPECT_TRUE(CheatSet::Load("nowhere/cheats.lua")->GetCheats().empty());
-    EXPECT_TRUE(CheatSet::Load("it's ]] odd/cheats.lua")->GetCheats().empty()) << "paths are values, not code";
+    EXPECT_TRUE(CheatSet::Load("it's ]] odd/cheats.lua")->GetCheats().empty())
+        << "paths are values, not code";
 
     AddFile("twice/cheats.lua", "return {{name = 'a', callback = ''}, {name = 'a', callback = ''}}");
     EXPECT_THROW(CheatSet::Load("twice/cheats.lua"), test::FatalErrorRaised);

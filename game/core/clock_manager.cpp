@@ -138,10 +138,12 @@ uint32_t GetElapsedSince(TClock& clock, uint32_t previous)
     const uint32_t now = clock.GetTime();
     if (now >= previous)
         return std::min(now - previous, kMaxFrameStep);
-    const str current = g_clockManager != nullptr ? g_clockManager->GetCurrentPausableClock()->GetName() : str();
-    LogWarning("CLOCK", Format("!!! Something is wrong. Current time is lower than last update time. Please try to "
-                               "fix!! Possible clock mix, current clock name is %s",
-                               current));
+    const str current =
+        g_clockManager != nullptr ? g_clockManager->GetCurrentPausableClock()->GetName() : str();
+    LogWarning("CLOCK",
+               Format("!!! Something is wrong. Current time is lower than last update time. Please try to "
+                      "fix!! Possible clock mix, current clock name is %s",
+                      current));
     return 0;
 }
 

@@ -102,8 +102,9 @@ TEST_F(ClockManagerTest, StepsAreCappedAndBackwardTimeGivesZeroWithAWarning)
 
     m_clocks->PushClock(kGameClock);
     EXPECT_EQ(GetElapsedSince(*music, music->GetTime() + 5), 0u);
-    EXPECT_TRUE(Logged("WARNING (#CLOCK): !!! Something is wrong. Current time is lower than last update time. "
-                       "Please try to fix!! Possible clock mix, current clock name is ctGameClock"))
+    EXPECT_TRUE(
+        Logged("WARNING (#CLOCK): !!! Something is wrong. Current time is lower than last update time. "
+               "Please try to fix!! Possible clock mix, current clock name is ctGameClock"))
         << "the warning names the current clock, not the one read";
 }
 

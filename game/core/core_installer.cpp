@@ -6,10 +6,10 @@
 #include "game/core/game_flow_manager.h"
 #include "game/core/game_preferences_store.h"
 #include "game/core/game_state_store.h"
-#include "game/core/statistics_manager.h"
 #include "game/core/persistent_assets.h"
 #include "game/core/profile_manager.h"
 #include "game/core/session_hooks.h"
+#include "game/core/statistics_manager.h"
 #include "game/core/storage_manager.h"
 
 namespace zandor_interactive {

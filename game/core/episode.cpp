@@ -26,9 +26,11 @@ constexpr int kVisitReached = 5000;
 int ReadInt(TLuaTable& table, const char* key, int defaultValue)
 {
     const double value = std::trunc(table.GetNumber(key, defaultValue));
-    if (!(value > double(std::numeric_limits<int>::min())) || !(value < double(std::numeric_limits<int>::max())))
-        return std::isnan(value) ? defaultValue : value < 0 ? std::numeric_limits<int>::min()
-                                                            : std::numeric_limits<int>::max();
+    if (!(value > double(std::numeric_limits<int>::min())) ||
+        !(value < double(std::numeric_limits<int>::max())))
+        return std::isnan(value) ? defaultValue
+               : value < 0       ? std::numeric_limits<int>::min()
+                                 : std::numeric_limits<int>::max();
     return int(value);
 }
 
@@ -80,8 +82,9 @@ void Episode::SwitchToFirstScene() const
     TScript* script = GetGameScript();
     bool journalFirst = false;
     if (m_useJournalAsEnteringScene && script != nullptr) {
-        const str condition = m_useJournalAsEnteringSceneCondition.IsEmpty() ? str("true")
-                                                                              : m_useJournalAsEnteringSceneCondition;
+        const str condition = m_useJournalAsEnteringSceneCondition.IsEmpty()
+                                  ? str("true")
+                                  : m_useJournalAsEnteringSceneCondition;
         // The condition is the content's own Lua expression.
         script->DoLuaString(Format("UseJournalAsEnteringSceneCondition = Condition(%s)", condition));
         journalFirst = std::trunc(script->GetGlobalNumber("UseJournalAsEnteringSceneCondition")) > 0;

@@ -33,7 +33,10 @@ public:
     {
         m_calls->push_back("scatter " + std::string(scene.c_str()));
     }
-    void EnterArea(const QL50::str& scene) override { m_calls->push_back("enter " + std::string(scene.c_str())); }
+    void EnterArea(const QL50::str& scene) override
+    {
+        m_calls->push_back("enter " + std::string(scene.c_str()));
+    }
     void PrecacheAndSwitchTo(const QL50::str& scene) override
     {
         m_calls->push_back("switch " + std::string(scene.c_str()));
@@ -58,7 +61,6 @@ public:
 private:
     std::vector<std::string>* m_calls;
 };
-
 
 class EpisodeTest : public test::GameCoreTest
 {
@@ -120,7 +122,8 @@ TEST_F(EpisodeTest, TheFlowFileIsCheckedEpisodeByEpisode)
         {"return {}", "Can not load game flow from scripts/flow.lua"},
         {"gameFlow = {{" + good + "}}", "Can not load game flow from scripts/flow.lua"},
         {"error('broken')", "Can not load game flow from scripts/flow.lua"},
-        {"return {{" + good + "}, 'text'}", "Can not load episode from scripts/flow.lua: an entry is no table"},
+        {"return {{" + good + "}, 'text'}",
+         "Can not load episode from scripts/flow.lua: an entry is no table"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadFlow(c.file), c.fatal) << c.file;
@@ -129,12 +132,13 @@ TEST_F(EpisodeTest, TheFlowFileIsCheckedEpisodeByEpisode)
 TEST_F(EpisodeTest, ScenesAreOneSetWithTheEnteringSceneAndFoundInAnyCase)
 {
     std::vector<std::unique_ptr<Episode>> flow;
-    ASSERT_EQ(LoadFlow("return {"
-                       "{EpisodeName='one', Character=0, Visit=1, Act=1, EnteringScene='ho', Scenes={}},"
-                       "{EpisodeName='two', Character=2.9, Visit=2, Act=1, EnteringScene='ho',"
-                       " Scenes={'ho', 'zoom', 'Zoom', 'zoom'}, ShowStatistics=true, FinishJumpDestination=3}}",
-                       &flow),
-              "");
+    ASSERT_EQ(
+        LoadFlow("return {"
+                 "{EpisodeName='one', Character=0, Visit=1, Act=1, EnteringScene='ho', Scenes={}},"
+                 "{EpisodeName='two', Character=2.9, Visit=2, Act=1, EnteringScene='ho',"
+                 " Scenes={'ho', 'zoom', 'Zoom', 'zoom'}, ShowStatistics=true, FinishJumpDestination=3}}",
+                 &flow),
+        "");
     ASSERT_EQ(flow.size(), 2u);
     EXPECT_EQ(flow[0]->GetScenes(), (std::set<QL50::str>{"ho"}));
     EXPECT_EQ(flow[0]->GetCharacterName(), "roland");
@@ -150,7 +154,8 @@ TEST_F(EpisodeTest, ScenesAreOneSetWithTheEnteringSceneAndFoundInAnyCase)
 TEST_F(EpisodeTest, ApplyingAVisitSetsTimekeepersScattersAndThenMarksTheVisits)
 {
     std::vector<std::unique_ptr<Episode>> flow;
-    ASSERT_EQ(LoadFlow("return {{Character=1, Visit=2, Act=1, EnteringScene='ho', Scenes={'box'}}}", &flow), "");
+    ASSERT_EQ(LoadFlow("return {{Character=1, Visit=2, Act=1, EnteringScene='ho', Scenes={'box'}}}", &flow),
+              "");
     m_logic->items = {{"ho_timekeeper", 4001}, {"ho", 0}, {"box", 0}};
     flow[0]->ApplyVisit();
     EXPECT_EQ(m_calls, (std::vector<std::string>{"scatter box", "change ho_timekeeper 4002", "scatter ho",
@@ -171,15 +176,18 @@ TEST_F(EpisodeTest, TheFirstSceneIsTheJournalOnlyWhenTheConditionGivesAPositiveN
         {"", {"enter ho"}, "nil"},
         {", UseJournalAsEnteringScene=true", {"journal article ho", "switch ui_journal"}, "true"},
         {", UseJournalAsEnteringScene=true, UseJournalAsEnteringSceneCondition='0'", {"enter ho"}, "0"},
-        {", UseJournalAsEnteringScene=true, UseJournalAsEnteringSceneCondition='false'", {"enter ho"}, "false"},
+        {", UseJournalAsEnteringScene=true, UseJournalAsEnteringSceneCondition='false'",
+         {"enter ho"},
+         "false"},
         {", OnSwitchToFirstSceneCallback='gCalled = true'", {"enter ho"}, "nil"},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<Episode>> flow;
-        ASSERT_EQ(LoadFlow(std::string("return {{Character=1, Visit=1, Act=1, EnteringScene='ho', Scenes={}") +
-                               c.extra + "}}",
-                           &flow),
-                  "");
+        ASSERT_EQ(
+            LoadFlow(std::string("return {{Character=1, Visit=1, Act=1, EnteringScene='ho', Scenes={}") +
+                         c.extra + "}}",
+                     &flow),
+            "");
         m_calls.clear();
         ASSERT_TRUE(Lua("gAsked = nil gCalled = nil"));
         flow[0]->SwitchToFirstScene();
@@ -194,10 +202,11 @@ TEST_F(EpisodeTest, TheFirstSceneIsTheJournalOnlyWhenTheConditionGivesAPositiveN
 TEST_F(EpisodeTest, WithoutAGameWindowTheFirstSceneSwitchRunsNoSceneScript)
 {
     std::vector<std::unique_ptr<Episode>> flow;
-    ASSERT_EQ(LoadFlow("return {{EpisodeName='E', Character=1, Visit=2, Act=1, EnteringScene='ho', Scenes={}, "
-                       "UseJournalAsEnteringScene=true, OnSwitchToFirstSceneCallback='gCalled = true'}}",
-                       &flow),
-              "");
+    ASSERT_EQ(
+        LoadFlow("return {{EpisodeName='E', Character=1, Visit=2, Act=1, EnteringScene='ho', Scenes={}, "
+                 "UseJournalAsEnteringScene=true, OnSwitchToFirstSceneCallback='gCalled = true'}}",
+                 &flow),
+        "");
     ASSERT_TRUE(Lua("function Condition(value) gAsked = true return 1 end gAsked = nil gCalled = nil"));
     m_logic->exists = false;
     flow[0]->SwitchToFirstScene();

@@ -81,7 +81,8 @@ protected:
 template <class T> class SimpleHandler : public detail::Handler<SimpleSubscriber, T, void (T::*)()>
 {
 public:
-    SimpleHandler(T* owner, void (T::*member)()) : detail::Handler<SimpleSubscriber, T, void (T::*)()>(owner, member)
+    SimpleHandler(T* owner, void (T::*member)())
+        : detail::Handler<SimpleSubscriber, T, void (T::*)()>(owner, member)
     {
     }
     void Invoke() override { std::invoke(this->m_member, this->m_owner); }
@@ -162,8 +163,8 @@ template <class A> void FireParametric(const Event& event, A argument)
 
 template <class A, class B> void FireParametric2(const Event& event, A first, B second)
 {
-    detail::Fire<Parametric2Subscriber<A, B>>(event,
-                                              [&](Parametric2Subscriber<A, B>& s) { s.Invoke(first, second); });
+    detail::Fire<Parametric2Subscriber<A, B>>(
+        event, [&](Parametric2Subscriber<A, B>& s) { s.Invoke(first, second); });
 }
 
 } // namespace zandor_interactive

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,7 +40,9 @@ namespace {
 
 struct Listener
 {
-    explicit Listener(std::vector<std::string>* calls, std::string name) : calls(calls), name(std::move(name)) {}
+    explicit Listener(std::vector<std::string>* calls, std::string name) : calls(calls), name(std::move(name))
+    {
+    }
     void OnFirst() { calls->push_back(name + ".first"); }
     void OnSecond() { calls->push_back(name + ".second"); }
     void OnValue(int value) { calls->push_back(name + "=" + std::to_string(value)); }

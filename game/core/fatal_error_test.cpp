@@ -61,7 +61,8 @@ TEST(FatalErrorDeathTest, LogsShowsAndExitsWithThreeWithoutRunningExitHandlers)
     while (std::getline(in, line))
         if (!line.empty())
             last = line;
-    EXPECT_NE(last.find(": 100% broken"), std::string::npos) << "the message is the log's last line: " << last;
+    EXPECT_NE(last.find(": 100% broken"), std::string::npos)
+        << "the message is the log's last line: " << last;
     std::filesystem::remove_all(folder);
     unsetenv("ZI_FATAL_TEST_FOLDER");
 }

@@ -30,8 +30,9 @@ constexpr int kVisitAhead = 4001;
 constexpr int kVisitReached = 5000;
 const char* const kContinuation = "FinishCurrentEpisodeWithoutDelay()";
 
-const char* const kLuaFunctions[] = {"FinishCurrentEpisode", "FinishCurrentEpisodeWithoutDelay", "MoveToNextVisit",
-                                     "TestScenePresenceInGameFlow", "TestJBControllerExistence"};
+const char* const kLuaFunctions[] = {"FinishCurrentEpisode", "FinishCurrentEpisodeWithoutDelay",
+                                     "MoveToNextVisit", "TestScenePresenceInGameFlow",
+                                     "TestJBControllerExistence"};
 
 bool SceneBlockInitialising()
 {

@@ -45,13 +45,16 @@ public:
         Record("set " + std::string(name.c_str()) + " " + std::to_string(state));
     }
     void EnterArea(const QL50::str& scene) override { Record("enter " + std::string(scene.c_str())); }
-    void PrecacheAndSwitchTo(const QL50::str& scene) override { Record("switch " + std::string(scene.c_str())); }
+    void PrecacheAndSwitchTo(const QL50::str& scene) override
+    {
+        Record("switch " + std::string(scene.c_str()));
+    }
     void CloseZoomin() override { Record("close zoom-in"); }
     void QueueDelayedLuaCall(const QL50::str& code, int delay, const QL50::str& surface, int option,
                              const QL50::str&) override
     {
-        Record("queue " + std::string(code.c_str()) + " " + std::to_string(delay) + " " + surface.c_str() + " " +
-               std::to_string(option));
+        Record("queue " + std::string(code.c_str()) + " " + std::to_string(delay) + " " + surface.c_str() +
+               " " + std::to_string(option));
     }
 
     bool initialising = false;
@@ -73,7 +76,10 @@ public:
 class FakeJournal : public JournalInterface
 {
 public:
-    void SetBackButtonScene(const QL50::str& scene) override { Record("journal " + std::string(scene.c_str())); }
+    void SetBackButtonScene(const QL50::str& scene) override
+    {
+        Record("journal " + std::string(scene.c_str()));
+    }
     void SetBackButtonToActHub() override { Record("journal back to hub"); }
     void SetPagesCharacter(int character) override { Record("journal pages " + std::to_string(character)); }
 };
@@ -82,11 +88,13 @@ struct CharacterListener
 {
     void OnLeaving(Character::Type c)
     {
-        Record("leaving " + std::to_string(c) + " at " + std::to_string(GetGameStateStore()->CurrentEpisode->Peek()));
+        Record("leaving " + std::to_string(c) + " at " +
+               std::to_string(GetGameStateStore()->CurrentEpisode->Peek()));
     }
     void OnEntering(Character::Type c)
     {
-        Record("entering " + std::to_string(c) + " at " + std::to_string(GetGameStateStore()->CurrentEpisode->Peek()));
+        Record("entering " + std::to_string(c) + " at " +
+               std::to_string(GetGameStateStore()->CurrentEpisode->Peek()));
     }
 };
 
@@ -119,11 +127,12 @@ protected:
         m_session = GetSession();
         CreateGameFlowManager();
         CreateGameStateStore();
-        Subscribe(new ParametricHandler<CharacterListener, Character::Type>(&m_listener, &CharacterListener::OnLeaving),
+        Subscribe(new ParametricHandler<CharacterListener, Character::Type>(&m_listener,
+                                                                            &CharacterListener::OnLeaving),
                   m_session->CharacterLeaving);
-        Subscribe(
-            new ParametricHandler<CharacterListener, Character::Type>(&m_listener, &CharacterListener::OnEntering),
-            m_session->CharacterEntering);
+        Subscribe(new ParametricHandler<CharacterListener, Character::Type>(&m_listener,
+                                                                            &CharacterListener::OnEntering),
+                  m_session->CharacterEntering);
         m_flow = GetGameFlowManager();
         m_calls.clear();
     }
@@ -153,16 +162,17 @@ TEST_F(GameFlowTest, AFinishWaitsThenMovesToTheNextEpisodeAsItsDestinationSays)
 {
     m_flow->FinishCurrentEpisode();
     m_flow->FinishCurrentEpisode();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"close zoom-in",
-                                                 "queue FinishCurrentEpisodeWithoutDelay() 3000 hud 4", "lock"}))
+    EXPECT_EQ(m_calls, (std::vector<std::string>{
+                           "close zoom-in", "queue FinishCurrentEpisodeWithoutDelay() 3000 hud 4", "lock"}))
         << "a repeated request changes nothing";
     m_calls.clear();
 
     m_flow->FinishCurrentEpisodeWithoutDelay(); // the queued continuation
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"unlock", "leaving 0 at 0", "entering 1 at 1", "set study_v1 5000",
-                                                 "enter study"}));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"unlock", "leaving 0 at 0", "entering 1 at 1",
+                                                 "set study_v1 5000", "enter study"}));
     EXPECT_EQ(Current(), 1u);
-    EXPECT_EQ(GetGameStateStore()->LastScenes->Peek().at(Character::Edith), "study") << "a new act resets them";
+    EXPECT_EQ(GetGameStateStore()->LastScenes->Peek().at(Character::Edith), "study")
+        << "a new act resets them";
 
     m_calls.clear();
     m_flow->FinishCurrentEpisodeWithoutDelay(); // a repeat of the same request
@@ -171,8 +181,9 @@ TEST_F(GameFlowTest, AFinishWaitsThenMovesToTheNextEpisodeAsItsDestinationSays)
     EXPECT_EQ(Current(), 1u) << "nothing moves while the tally shows";
     m_calls.clear();
     m_window->tallyClosed();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"set study_v2 5000", "set tent_v2 5000", "journal back to hub",
-                                                 "journal pages 1", "switch ui_journal"}))
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"set study_v2 5000", "set tent_v2 5000", "journal back to hub",
+                                        "journal pages 1", "switch ui_journal"}))
         << "the same character: no character events";
     EXPECT_EQ(Current(), 2u);
 
@@ -188,7 +199,8 @@ TEST_F(GameFlowTest, AFinishMeetingASceneSettingItselfUpComesBackLater)
     m_flow->FinishCurrentEpisode();
     EXPECT_TRUE(m_calls.empty()) << "a request while the scene sets itself up is ignored";
     m_flow->FinishCurrentEpisodeWithoutDelay();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"unlock", "queue FinishCurrentEpisodeWithoutDelay() 500 hud 4"}));
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"unlock", "queue FinishCurrentEpisodeWithoutDelay() 500 hud 4"}));
     m_logic->initialising = false;
     m_calls.clear();
     m_flow->FinishCurrentEpisodeWithoutDelay();
@@ -209,7 +221,8 @@ TEST_F(GameFlowTest, AFinishPlaysTheCompletionSoundAndWaitsForTheVoiceOversToEnd
     ASSERT_EQ(engine->PlaybacksOf("sounds/chime.ogg?group=0").size(), 1u);
     m_calls.clear();
     m_flow->FinishCurrentEpisodeWithoutDelay();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"lock", "queue FinishCurrentEpisodeWithoutDelay() 500 hud 4"}))
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"lock", "queue FinishCurrentEpisodeWithoutDelay() 500 hud 4"}))
         << "the voice-over speaks on, the scene stays locked";
     EXPECT_EQ(Current(), 0u);
     engine->PlaybacksOf("sounds/line.ogg?group=6")[0]->End();

@@ -51,8 +51,12 @@ float LuaCeil(float value)
     return std::ceil(value);
 }
 
-void IgnoreCursorVisibility(bool) {}
-void IgnoreCursorSettings() {}
+void IgnoreCursorVisibility(bool)
+{
+}
+void IgnoreCursorSettings()
+{
+}
 
 bool LuaFileExists(const str& path)
 {
@@ -60,11 +64,19 @@ bool LuaFileExists(const str& path)
 }
 
 // The globals GameInit defines, which GameShutdown takes away again.
-const char* const kGlobals[] = {
-    "EarlyQuit",     "StartFadeout",     "ceil",
-    "move_to_front", "set_cursor_visible", "refresh_cursor_settings",
-    "GetRequesterTextHeight", "GetRequesterLocalizedTextHeight", "FileExists",
-    "PlayActionSound", "PlayActionSoundFull", "SaveBugReport", "SkipCurrentTopMinigame"};
+const char* const kGlobals[] = {"EarlyQuit",
+                                "StartFadeout",
+                                "ceil",
+                                "move_to_front",
+                                "set_cursor_visible",
+                                "refresh_cursor_settings",
+                                "GetRequesterTextHeight",
+                                "GetRequesterLocalizedTextHeight",
+                                "FileExists",
+                                "PlayActionSound",
+                                "PlayActionSoundFull",
+                                "SaveBugReport",
+                                "SkipCurrentTopMinigame"};
 
 } // namespace
 
@@ -179,7 +191,8 @@ str ParseStartSurfaceName(const str& commandLine)
         if (at == 0 || text[at - 1] == ' ') {
             const size_t start = at + option.size();
             const size_t end = text.find(' ', start);
-            return str(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+            return str(
+                text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
         }
         at += option.size();
     }

@@ -93,11 +93,13 @@ protected:
                                                 }});
         SetGameWindowInterface(std::make_unique<FakeGameWindowInterface>(&m_window));
         CreateSession();
-        Subscribe(new SimpleHandler<EventRecorder>(&m_events, &EventRecorder::OnPause), GetSession()->PauseEvent);
+        Subscribe(new SimpleHandler<EventRecorder>(&m_events, &EventRecorder::OnPause),
+                  GetSession()->PauseEvent);
         Subscribe(new SimpleHandler<EventRecorder>(&m_events, &EventRecorder::OnResume),
                   GetSession()->ResumeEvent);
         // The window scripts' opener, recorded.
-        ASSERT_TRUE(Lua("gDialogs = {} function DisplayDialog(t) table.insert(gDialogs, t.name .. ':' .. t[1]) end"));
+        ASSERT_TRUE(
+            Lua("gDialogs = {} function DisplayDialog(t) table.insert(gDialogs, t.name .. ':' .. t[1]) end"));
     }
     void TearDown() override
     {
@@ -248,7 +250,8 @@ TEST_F(GameStartTest, TheStartSurfaceComesOnlyFromItsOption)
 TEST_F(GameStartTest, SkippingTheTopMiniGameSkipsOnlyAMiniGame)
 {
     SkipCurrentTopMinigame();
-    EXPECT_TRUE(Logged("ERROR (#SURFACE): Trying to skip surface which is not derived from minigame surface"));
+    EXPECT_TRUE(
+        Logged("ERROR (#SURFACE): Trying to skip surface which is not derived from minigame surface"));
     EXPECT_EQ(m_window.skips, 0);
     m_window.topKind = 21;
     SkipCurrentTopMinigame();

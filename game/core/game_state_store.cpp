@@ -50,7 +50,8 @@ GameStateStore::GameStateStore()
 {
     RegisterLuaFunction(kIsGameComplete, this, &GameStateStore::IsGameComplete);
     RegisterLuaFunction(kSetGameCompleted, this, &GameStateStore::SetGameCompleted);
-    Subscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreDefaults), m_store.DefaultsAssigned);
+    Subscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreDefaults),
+              m_store.DefaultsAssigned);
     Subscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreLoaded), m_store.AfterLoad);
     for (const std::shared_ptr<NoValueVar>& variable :
          {CurrentEpisode.GetVariable(), SpareCount.GetVariable(), Jewels.GetVariable(), Coins.GetVariable(),
@@ -86,7 +87,8 @@ GameStateStore::~GameStateStore()
 {
     UnregisterLuaFunction(kIsGameComplete);
     UnregisterLuaFunction(kSetGameCompleted);
-    Unsubscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreDefaults), m_store.DefaultsAssigned);
+    Unsubscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreDefaults),
+                m_store.DefaultsAssigned);
     Unsubscribe(new SimpleHandler<GameStateStore>(this, &GameStateStore::OnStoreLoaded), m_store.AfterLoad);
 }
 
@@ -152,8 +154,8 @@ void GameStateStore::OnStoreDefaults()
     SpareSlots->Get().assign(kSpareSlots, 0);
     GameFlowManager* flow = GetGameFlowManager();
     if (flow != nullptr && flow->GetEpisodeCount() > 0)
-        flow->ResetLastScenesFrom(flow->GetEpisode(std::min<size_t>(CurrentEpisode->Peek(), flow->GetEpisodeCount() - 1)),
-                                  *this);
+        flow->ResetLastScenesFrom(
+            flow->GetEpisode(std::min<size_t>(CurrentEpisode->Peek(), flow->GetEpisodeCount() - 1)), *this);
 }
 
 void GameStateStore::OnStoreLoaded()
@@ -167,8 +169,9 @@ void GameStateStore::OnStoreLoaded()
     if (GameFlowManager* flow = GetGameFlowManager()) {
         const unsigned count = unsigned(flow->GetEpisodeCount());
         if (count > 0 && CurrentEpisode->Peek() >= count) {
-            LogWarning("FLOW", Format("Current episode %d is beyond the story's %d episodes; the last one is taken",
-                                      int(CurrentEpisode->Peek()), int(count)));
+            LogWarning("FLOW",
+                       Format("Current episode %d is beyond the story's %d episodes; the last one is taken",
+                              int(CurrentEpisode->Peek()), int(count)));
             CurrentEpisode->Get() = count - 1;
         }
     }

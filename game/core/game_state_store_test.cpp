@@ -52,8 +52,8 @@ TEST_F(GameStateStoreTest, ANewProfileStartsWithItsDefaultsAndTheSamplesFileLayo
     EXPECT_EQ(store.SpareSlots->Peek(), std::vector<unsigned>(20, 0));
     EXPECT_EQ(store.Hints->Peek(), 3);
     EXPECT_EQ(store.SpareIndex->Peek(), -1);
-    EXPECT_EQ(store.LastScenes->Peek(),
-              (std::map<Character::Type, QL50::str>{{Character::Roland, "dig"}, {Character::Edith, "ho_study"}}));
+    EXPECT_EQ(store.LastScenes->Peek(), (std::map<Character::Type, QL50::str>{
+                                            {Character::Roland, "dig"}, {Character::Edith, "ho_study"}}));
     EXPECT_TRUE(store.GetStore().IsDirty()) << "every load reads the tally flag through Get";
 
     store.LastScenes->Get().erase(Character::Roland);
@@ -89,7 +89,8 @@ TEST_F(GameStateStoreTest, BonusesScenesListsAndTheCompletedFlag)
     EXPECT_EQ(store.JbBonusCounts->Peek()[1], 0);
     store.ChangeBonusCount(1, 3);
     EXPECT_EQ(store.JbBonusCounts->Peek()[1], 3);
-    EXPECT_EQ(testing::FatalMessageOf([&] { store.ChangeBonusCount(4, 1); }), "There is no jewel board bonus 4");
+    EXPECT_EQ(testing::FatalMessageOf([&] { store.ChangeBonusCount(4, 1); }),
+              "There is no jewel board bonus 4");
 
     for (const char* screen : {"ui_menu", "ui_journal", "ui_scene_list", "hub_act1", "hub_act3"}) {
         store.RememberLastScene(Character::Edith, screen);
@@ -128,10 +129,18 @@ TEST_F(GameStateStoreTest, CountsAndModesOutsideTheirBoundsDamageTheFile)
         uint32_t value;
     };
     const Case cases[] = {
-        {"episode", 0, 0x7FFFFFFF},    {"coins", 12, 0xFFFFFFFF},      {"hints", 16, 0x7FFFFFFF},
-        {"hints", 16, uint32_t(-5)},   {"bonus 1", 24, 0x7FFFFFFF},    {"bonus 4", 36, uint32_t(-1)},
-        {"selected bonus", 40, 5},     {"board timer", 52, 0xFFFFFFFF}, {"timer mode", 60, 4},
-        {"timer mode", 60, uint32_t(-1)}, {"spare slot", 68, 1000001}, {"spare index", 150, uint32_t(-2)},
+        {"episode", 0, 0x7FFFFFFF},
+        {"coins", 12, 0xFFFFFFFF},
+        {"hints", 16, 0x7FFFFFFF},
+        {"hints", 16, uint32_t(-5)},
+        {"bonus 1", 24, 0x7FFFFFFF},
+        {"bonus 4", 36, uint32_t(-1)},
+        {"selected bonus", 40, 5},
+        {"board timer", 52, 0xFFFFFFFF},
+        {"timer mode", 60, 4},
+        {"timer mode", 60, uint32_t(-1)},
+        {"spare slot", 68, 1000001},
+        {"spare index", 150, uint32_t(-2)},
         {"last scene's character", 158, 9},
     };
     for (const Case& c : cases) {
@@ -213,7 +222,7 @@ TEST_F(StatisticsTest, FilesKeepCountsButNotBoardScoresAndAreRepairedOnlyWhenNee
     };
     const Case cases[] = {
         {Int(3) + Int(1) + act + Int(2) + act + Int(3) + act, false}, // the 40 bytes of a new profile
-        {Int(2) + Int(1) + act + Int(2) + act, true},                              // act 3 missing
+        {Int(2) + Int(1) + act + Int(2) + act, true},                 // act 3 missing
         {Int(3) + Int(1) + Int(0) + Int(1) + Int(2) + act + Int(3) + act, true}, // act 1 finished
     };
     for (const Case& c : cases) {
@@ -243,7 +252,7 @@ TEST_F(StatisticsTest, HostileCountsDamageTheFileAndScoresSaturate)
         Int(3) + Int(1) + Int(1) + Int(7) + Int(0x7FFFFFFF) + Int(0) + rest, // 2^31 - 1 relics
         Int(3) + Int(1) + Int(1) + Int(2) + Int(-1) + Int(0) + rest,         // a negative count
         Int(3) + Int(1) + Int(1) + Int(4) + Int(1000001) + Int(0) + rest,    // one above the bound
-        Int(3) + Int(1) + Int(0) + Int(2) + rest,                           // no such state
+        Int(3) + Int(1) + Int(0) + Int(2) + rest,                            // no such state
         Int(3) + Int(1) + Int(0) + Int(-7) + rest,
     };
     for (const std::string& file : cases) {

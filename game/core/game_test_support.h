@@ -4,8 +4,8 @@
 // recording renderer, a window manager and a window script of its own, the
 // fatal path turned into an exception, and the game's registries emptied.
 #include "game/core/clock_manager.h"
-#include "game/core/fatal_test_support.h"
 #include "game/core/fatal_error.h"
+#include "game/core/fatal_test_support.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/inventory_containers.h"
 #include "game/core/lua_functions.h"

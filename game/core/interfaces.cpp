@@ -1,9 +1,9 @@
 // The places where the libraries above the core install what the core uses of
 // them, and the stand-ins used until they do.
+#include "game/core/fatal_error.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/inventory_containers.h"
 #include "game/core/journal_interface.h"
-#include "game/core/fatal_error.h"
 #include "game/core/scene_logic_interface.h"
 
 namespace zandor_interactive {

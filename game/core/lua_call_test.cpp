@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <fstream>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace zandor_interactive {
 namespace {
@@ -31,10 +31,10 @@ protected:
         g_registeredGot.clear();
         // A function of the content's own scripts records what it was given.
         ASSERT_TRUE(ContentLua("function Shown(...) local t = {} for i = 1, select('#', ...) do "
-                        "t[#t + 1] = type((select(i, ...))) .. ':' .. tostring((select(i, ...))) end "
-                        "got = table.concat(t, ',') end "
-                        "Guides = { Hud = { Character = 'HudCharacterShow' }, Count = 3, Fn = print } "
-                        "got = 'never'"));
+                               "t[#t + 1] = type((select(i, ...))) .. ':' .. tostring((select(i, ...))) end "
+                               "got = table.concat(t, ',') end "
+                               "Guides = { Hud = { Character = 'HudCharacterShow' }, Count = 3, Fn = print } "
+                               "got = 'never'"));
     }
 
     int WarningsInLog()
@@ -187,11 +187,12 @@ TEST_F(LuaCallTest, InTheGameWindowScriptOnlyRegisteredAndContentFunctionsRun)
         {"function Owned() evil = 'owned' end", "@user:x.lua"},
     };
     for (const auto& chunk : chunks) {
-        ASSERT_EQ(luaL_loadbuffer(L(), chunk.first, std::strlen(chunk.first), chunk.second), 0) << chunk.second;
+        ASSERT_EQ(luaL_loadbuffer(L(), chunk.first, std::strlen(chunk.first), chunk.second), 0)
+            << chunk.second;
         ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << chunk.second;
     }
-    for (const char* library : {"ReadFile", "SwapToModal", "DoMainWindow", "DoModal", "DisplayDialog", "Yield",
-                                "WaitForCloseMessage", "Color"})
+    for (const char* library : {"ReadFile", "SwapToModal", "DoMainWindow", "DoModal", "DisplayDialog",
+                                "Yield", "WaitForCloseMessage", "Color"})
         ASSERT_EQ(LuaString("type(" + std::string(library) + ")"), "function") << library;
 
     struct Case

@@ -54,9 +54,9 @@ TEST_F(LuaFunctionsTest, ArgumentsArriveByLuasOwnConversions)
         bool truth;
     };
     const Case cases[] = {
-        {"Take('a', 3.9, 0, 1)", "a", 3, true},         // 0 is true in Lua
-        {"Take(12, -3.9, nil, 1)", "12", -3, false},    // a number's text; nil is false
-        {"Take({}, '7', false, 1)", "", 7, false},      // a table has no text; "7" converts
+        {"Take('a', 3.9, 0, 1)", "a", 3, true},            // 0 is true in Lua
+        {"Take(12, -3.9, nil, 1)", "12", -3, false},       // a number's text; nil is false
+        {"Take({}, '7', false, 1)", "", 7, false},         // a table has no text; "7" converts
         {"Take(nil, 1e30, 'x', 1)", "", 2147483647, true}, // saturates instead of wrapping
     };
     for (const Case& c : cases) {
@@ -154,7 +154,8 @@ void RunTextInTheScript()
 
 TEST_F(LuaFunctionsTest, TheGameStateIsTheScriptsOwnWhileItsCoroutineWaits)
 {
-    ASSERT_EQ(m_script->DoLuaString("return function() gSteps = 1 coroutine.yield() gSteps = gSteps + 1 end"), 0);
+    ASSERT_EQ(m_script->DoLuaString("return function() gSteps = 1 coroutine.yield() gSteps = gSteps + 1 end"),
+              0);
     ASSERT_TRUE(m_script->IsYielded());
     lua_State* waiting = m_script->GetState();
     EXPECT_EQ(GetGameLuaState(), m_script->GetOwnState());

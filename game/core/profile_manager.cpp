@@ -113,9 +113,10 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
     // Scripts may pass any bytes; the name goes into file listings, the
     // high-score table and the screen.
     if (!IsAcceptableProfileName(name)) {
-        LogWarning("PROFILE", Format("A profile name of %d bytes that the new-player dialog could not give was "
-                                     "refused",
-                                     name.ByteLength()));
+        LogWarning("PROFILE",
+                   Format("A profile name of %d bytes that the new-player dialog could not give was "
+                          "refused",
+                          name.ByteLength()));
         return 3;
     }
     str lower = name;

@@ -165,7 +165,9 @@ TEST_F(ProfileManagerTest, NamesTheNewPlayerDialogCouldNotGiveAreRefusedWhatever
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int warningsBefore = int(LogLinesWith("WARNING").size());
-        ASSERT_EQ(Script().DoLuaString((std::string("answer = CreateAndSwitchToNewUser(") + c.lua + ")").c_str()), 0);
+        ASSERT_EQ(
+            Script().DoLuaString((std::string("answer = CreateAndSwitchToNewUser(") + c.lua + ")").c_str()),
+            0);
         EXPECT_EQ(Script().GetGlobalNumber("answer"), c.result);
         made += c.result == 0 ? 1 : 0;
         EXPECT_EQ(Profiles().GetUserCount(), made);

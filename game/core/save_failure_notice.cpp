@@ -29,7 +29,8 @@ str SaveFailureText(const str& folder)
     str text = GetLocalizedText(kTextLabel, folder);
     // Content without the text still names the folder.
     if (text == str(kTextLabel))
-        text = Format("Your progress cannot be saved in %s. You can play on, but it will not be kept.", folder);
+        text =
+            Format("Your progress cannot be saved in %s. You can play on, but it will not be kept.", folder);
     return text;
 }
 

@@ -37,7 +37,8 @@ bool g_systemCursor = false;
 bool IsPlainFileName(const str& name)
 {
     const std::string text = name.c_str();
-    return !text.empty() && text.find_first_of("/\\:") == std::string::npos && text.find("..") == std::string::npos;
+    return !text.empty() && text.find_first_of("/\\:") == std::string::npos &&
+           text.find("..") == std::string::npos;
 }
 
 bool MayPlayActionSound(const str& name, float volume)
@@ -78,7 +79,8 @@ void DrawColoredRect(const TRect& rect, const TColor& colour)
     if (renderer == nullptr)
         return;
     TVec2 corners[4] = {TVec2(float(rect.left), float(rect.top)), TVec2(float(rect.right), float(rect.top)),
-                        TVec2(float(rect.right), float(rect.bottom)), TVec2(float(rect.left), float(rect.bottom))};
+                        TVec2(float(rect.right), float(rect.bottom)),
+                        TVec2(float(rect.left), float(rect.bottom))};
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     T2dVertex quad[4];
     BuildQuadVertices(TVec2(0.0f, 0.0f), quad, corners, uv, nullptr, colour.a, &colour);
@@ -92,7 +94,8 @@ void DrawColoredRect(const TRect& rect, const TColor& colour)
     effect->SetTexture(texture);
 }
 
-unsigned GetRequesterTextHeight(const str& text, int width, int height, int alignment, const str& font, int size)
+unsigned GetRequesterTextHeight(const str& text, int width, int height, int alignment, const str& font,
+                                int size)
 {
     const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
     TTextGraphic graphic(text, width, height, alignment, font, size, &white);
@@ -101,8 +104,8 @@ unsigned GetRequesterTextHeight(const str& text, int width, int height, int alig
     return unsigned(bounds.bottom - bounds.top);
 }
 
-unsigned GetRequesterLocalizedTextHeight(const str& text, int width, int height, int alignment, const str& font,
-                                         int size)
+unsigned GetRequesterLocalizedTextHeight(const str& text, int width, int height, int alignment,
+                                         const str& font, int size)
 {
     return GetRequesterTextHeight(text, width, height, alignment, font, size);
 }

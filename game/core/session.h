@@ -38,13 +38,13 @@ public:
     Session& operator=(const Session&) = delete;
 
     // The game-wide events.
-    Event PauseEvent;             // the game stands: focus lost, the HUD's pause
-    Event ResumeEvent;            // it goes on
-    Event ExitEvent;              // the player quits
-    Event GameWindowClosedEvent;  // the game window is going away
-    Event CharacterLeaving;       // argument Character::Type
-    Event CharacterEntering;      // argument Character::Type
-    Event TexturesRestoredEvent;  // after a device reset
+    Event PauseEvent;            // the game stands: focus lost, the HUD's pause
+    Event ResumeEvent;           // it goes on
+    Event ExitEvent;             // the player quits
+    Event GameWindowClosedEvent; // the game window is going away
+    Event CharacterLeaving;      // argument Character::Type
+    Event CharacterEntering;     // argument Character::Type
+    Event TexturesRestoredEvent; // after a device reset
 
     void SetStartSurfaceName(const QL50::str& name) { m_startSurfaceName = name; }
     QL50::str GetStartSurfaceName() const { return m_startSurfaceName; }

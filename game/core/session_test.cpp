@@ -47,13 +47,14 @@ protected:
         for (int step = 1; step <= kLastSessionStep; ++step) {
             if (step == kStepSessionTask)
                 continue;
-            RegisterSessionHook(step, {QL50::Format("step %d", step),
-                                       [this, step, failingStep] {
-                                           m_calls.push_back("make " + std::to_string(step));
-                                           if (step == failingStep)
-                                               FatalError("set-up failed");
-                                       },
-                                       [this, step] { m_calls.push_back("delete " + std::to_string(step)); }});
+            RegisterSessionHook(step,
+                                {QL50::Format("step %d", step),
+                                 [this, step, failingStep] {
+                                     m_calls.push_back("make " + std::to_string(step));
+                                     if (step == failingStep)
+                                         FatalError("set-up failed");
+                                 },
+                                 [this, step] { m_calls.push_back("delete " + std::to_string(step)); }});
         }
     }
 
@@ -91,7 +92,8 @@ TEST_F(SessionTest, TearDownAfterAFailedSetUpUndoesOnlyWhatWasMade)
     EXPECT_THROW(CreateSession(), test::FatalErrorRaised);
     m_calls.clear();
     TearDownSession();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"delete 5", "delete 4", "delete 3", "delete 2", "delete 1"}));
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"delete 5", "delete 4", "delete 3", "delete 2", "delete 1"}));
 }
 
 TEST_F(SessionTest, RegisteringAStepTwiceIsFatalAndNamesBoth)

@@ -84,8 +84,8 @@ int StatisticsEntry::GetPointsForItemType(int type)
 {
     const auto found = PointsTable().find(type);
     if (found == PointsTable().end())
-        FatalError(Format("Trying to get num of points for item with type %d, byt this item is not in points table",
-                          type));
+        FatalError(Format(
+            "Trying to get num of points for item with type %d, byt this item is not in points table", type));
     return found->second;
 }
 
@@ -108,7 +108,8 @@ StatisticsManager::StatisticsManager()
     m_store.Bind(Acts.GetVariable());
     Subscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreDefaults),
               m_store.DefaultsAssigned);
-    Subscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreLoaded), m_store.AfterLoad);
+    Subscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreLoaded),
+              m_store.AfterLoad);
     m_store.Reload();
 }
 
@@ -116,7 +117,8 @@ StatisticsManager::~StatisticsManager()
 {
     Unsubscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreDefaults),
                 m_store.DefaultsAssigned);
-    Unsubscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreLoaded), m_store.AfterLoad);
+    Unsubscribe(new SimpleHandler<StatisticsManager>(this, &StatisticsManager::OnStoreLoaded),
+                m_store.AfterLoad);
 }
 
 void StatisticsManager::OnStoreDefaults()
@@ -136,7 +138,8 @@ void StatisticsManager::OnStoreLoaded()
     }
     if (sound)
         return;
-    LogWarning("STATISTICS", "The statistics file lacked acts or held finished ones; they are counting again");
+    LogWarning("STATISTICS",
+               "The statistics file lacked acts or held finished ones; they are counting again");
     for (int act = 1; act <= GameAct::kLast; ++act)
         Acts->Get()[act].m_state = ssProgress;
 }

@@ -48,7 +48,7 @@ bool ReadOptionalRect(QL50::TLuaTable& table, const QL50::str& key, const QL50::
 // "default"'s when absent), "align" (5), "color" (white) and the rectangle
 // keys (default (0, 0, 800, 600)), which go to outRect; drawn shadowed.
 std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromTable(QL50::TLuaTable& table, QL50::TRect& outRect,
-                                                              const QL50::str& name = "text");
+                                                               const QL50::str& name = "text");
 // The same from the subtable under the key; null without one.
 std::unique_ptr<QL50::TTextGraphic> CreateTextGraphicFromSubtable(QL50::TLuaTable& table,
                                                                   const QL50::str& key, QL50::TRect& outRect);

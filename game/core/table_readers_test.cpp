@@ -86,7 +86,8 @@ TEST_F(TableReadersTest, RectangleSizesAreBoundedWithAWarningNamingTheTable)
         {"{x = 1, width = -1/0}", "1,2,1,22", 1},
         {"{x = 1, width = 1/0, height = -1/0}", "1,2,65536,2", 2},
         {"{x = -2147483648, width = 2^40}", "-2147483648,2,-2147418113,22", 1},
-        {"{x = 2147483647, y = -2147483648, width = 2^31, height = 0/0}", "2147483647,-2147483648,2147483647,-2147483648", 2},
+        {"{x = 2147483647, y = -2147483648, width = 2^31, height = 0/0}",
+         "2147483647,-2147483648,2147483647,-2147483648", 2},
         {"{width = -5, height = 65535}", "1,2,1,65537", 1},
         {"{width = 65535.5}", "1,2,65536,22", 1},
     };
@@ -110,10 +111,11 @@ TEST_F(TableReadersTest, RectangleSizesAreBoundedWithAWarningNamingTheTable)
         return TTextGraphic::Create(text, width, height, flags, font, size, &colour);
     });
     TRect box;
-    ASSERT_NE(CreateTextGraphicFromSubtable(
-                  *Table("{label = {text = 'a long line of words', font = '', font_size = 12, width = 2^30}}"),
-                  "label", box),
-              nullptr);
+    ASSERT_NE(
+        CreateTextGraphicFromSubtable(
+            *Table("{label = {text = 'a long line of words', font = '', font_size = 12, width = 2^30}}"),
+            "label", box),
+        nullptr);
     EXPECT_EQ(madeWidth, 65535);
     EXPECT_NE(LogLinesWith("WARNING (#CONTENT)").back().find("Table label: width"), std::string::npos);
 }

@@ -83,7 +83,8 @@ inline void TransferValue(BinaryStream& stream, bool& value)
 
 // int, unsigned and float.
 template <class T>
-std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>> TransferValue(BinaryStream& stream, T& value)
+std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>> TransferValue(BinaryStream& stream,
+                                                                                    T& value)
 {
     static_assert(sizeof(T) == 4, "persistent numbers are 4 bytes");
     // Read into a copy, so that a failed read leaves the value as it was.

@@ -63,7 +63,10 @@ protected:
         test::FakeNow() += 25;
         tally->Update();
     }
-    std::string Value(const char* set) { return GetFirstItemOfSet(tally->GetItemManager(), set)->GetText().c_str(); }
+    std::string Value(const char* set)
+    {
+        return GetFirstItemOfSet(tally->GetItemManager(), set)->GetText().c_str();
+    }
     bool CloseShown()
     {
         const auto border = std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
@@ -201,7 +204,8 @@ TEST_F(ChapterTallyTest, OnlyTheEpisodesTallyMarksTheStateAndItClearsTheMarkBefo
         GetGameStateStore()->EpisodeTallyPending->Get() = false;
         Make(endsEpisode);
         std::vector<bool> markAtCallBack;
-        tally->SetClosedAction([&] { markAtCallBack.push_back(GetGameStateStore()->EpisodeTallyPending->Peek()); });
+        tally->SetClosedAction(
+            [&] { markAtCallBack.push_back(GetGameStateStore()->EpisodeTallyPending->Peek()); });
         Show();
         EXPECT_EQ(GetGameStateStore()->EpisodeTallyPending->Peek(), endsEpisode);
         dialogue->Close();

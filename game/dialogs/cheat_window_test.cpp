@@ -52,26 +52,34 @@ protected:
     void SetUp() override
     {
         test::WindowTest::SetUp();
-        Describe({{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"tools", 12}, {"ui_scene_list", 1}, {"ui_menu", 1}, {"ui_empty_zoomin", 3}});
+        Describe({{"scene", 1},
+                  {"hud", 2},
+                  {"dlg", 10},
+                  {"tools", 12},
+                  {"ui_scene_list", 1},
+                  {"ui_menu", 1},
+                  {"ui_empty_zoomin", 3}});
         RegisterSurfaceType("board_slot", [this](const QL50::str& root) {
             return std::make_shared<WaitingBoard>(&log, root);
         });
         AddFile("board/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Visible = true, "
                                           "Load = {SurfaceType = 'board_slot', SurfaceRoot = 'board/'}}");
-        AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'scene', root = 'scene/'}, {name = 'hud', root = "
-                                        "'hud/'}, {name = 'dlg', root = 'dlg/'}, {name = 'tools', root = "
-                                        "'tools/'}, {name = 'ui_scene_list', root = 'ui_scene_list/'}, "
-                                        "{name = 'board', root = 'board/'}, {name = 'ui_menu', root = 'ui_menu/'}, "
-                                        "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
+        AddFile("scripts/surfaces.lua",
+                "Surfaces = {{name = 'scene', root = 'scene/'}, {name = 'hud', root = "
+                "'hud/'}, {name = 'dlg', root = 'dlg/'}, {name = 'tools', root = "
+                "'tools/'}, {name = 'ui_scene_list', root = 'ui_scene_list/'}, "
+                "{name = 'board', root = 'board/'}, {name = 'ui_menu', root = 'ui_menu/'}, "
+                "{name = 'ui_empty_zoomin', root = 'ui_empty_zoomin/'}}");
         DestroySurfaceFactory();
         CreateSurfaceFactory();
         SetGameScriptForTests(m_script.get());
         std::filesystem::create_directories(m_logDir + "/user");
         QL50::SetFileRoots((m_logDir + "/user").c_str(), "", "");
-        AddFile("scripts/global_lo_script.lua",
-                "return {{LogicalItems = {{item = 'scene', states = {{state = 3500}}}, "
-                "{item = 'ui_scene_list', states = {{state = 3500}}}, "
-                "{item = 'board', states = {{state = 3500}}}, {item = 'ui_menu', states = {{state = 3500}}}}}}");
+        AddFile(
+            "scripts/global_lo_script.lua",
+            "return {{LogicalItems = {{item = 'scene', states = {{state = 3500}}}, "
+            "{item = 'ui_scene_list', states = {{state = 3500}}}, "
+            "{item = 'board', states = {{state = 3500}}}, {item = 'ui_menu', states = {{state = 3500}}}}}}");
         ASSERT_TRUE(Lua("shown = '' function DisplayDialog(t) shown = shown .. t.name .. ':' .. t[1] end"));
         CreateSession();
         WaitingBoard::starts = 0;
@@ -119,8 +127,8 @@ TEST_F(CheatWindowTest, KeysReachTheSurfacesAndCountAsHandledOnlyWithTheDevelope
         bool handled;
     };
     const Case cases[] = {
-        {'A', false, false}, {'M', false, false}, {'3', false, false},
-        {'A', true, true},   {'E', true, true},   {'3', true, true},   {'Q', true, true},
+        {'A', false, false}, {'M', false, false}, {'3', false, false}, {'A', true, true},
+        {'E', true, true},   {'3', true, true},   {'Q', true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + (c.developer ? " developer" : ""));

@@ -28,8 +28,7 @@ const FittedText kCreditsTexts[] = {
 
 } // namespace
 
-CreditsContent::CreditsContent()
-    : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/credits/")
+CreditsContent::CreditsContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/credits/")
 {
 }
 

@@ -199,12 +199,10 @@ TEST_F(ContentFrameworkTest, BoundsCoverTextsWithoutPicturesAndNothingWithoutIte
 {
     AddDialog("texts", "return {content_texts = {Items = {SampleKit.Text('txtA', '', 10, 20, 100, 30)}}}");
     AddDialog("empty", "return {}");
-    EXPECT_EQ(
-        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/texts/")->GetBounds()),
-        "10,20,110,50");
-    EXPECT_EQ(
-        test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/empty/")->GetBounds()),
-        "0,0,0,0");
+    EXPECT_EQ(test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/texts/")->GetBounds()),
+              "10,20,110,50");
+    EXPECT_EQ(test::RectText(MakeDialogueContent<VisualItemContent>("dialog/kinds/empty/")->GetBounds()),
+              "0,0,0,0");
 }
 
 TEST_F(ContentFrameworkTest, AContentKnowsTheSurfaceShowingItUntilTheSurfaceDropsItOrGoes)

@@ -69,8 +69,7 @@ protected:
         AddFile("scripts/dialogue_contents/visual_item_content.lua",
                 ContentFile("scripts/dialogue_contents/visual_item_content.lua"));
         for (const char* name : {"common_exit", "game_reset", "credits", "options", "upgrades", "rules"})
-            AddDialog(name, ContentFile(std::string("dialog/kinds/") + name +
-                                        "/visual_item_content.lua"));
+            AddDialog(name, ContentFile(std::string("dialog/kinds/") + name + "/visual_item_content.lua"));
         AddFile("dialog/kinds/rules/data.lua", ContentFile("dialog/kinds/rules/data.lua"));
         for (const char* name : {"info", "textual", "jewel_exit", "jewel_skip", "chapter_tally"})
             AddDialog(name, FixtureFile(std::string("dialogs/") + name + "/visual_item_content.lua"));

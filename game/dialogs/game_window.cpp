@@ -3,9 +3,9 @@
 
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
-#include "game/dialogs/score_content.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/rules_content.h"
+#include "game/dialogs/score_content.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
@@ -22,16 +22,16 @@
 #include "game/hud/inventory_container_hud_drawer.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/scene_logic/delayed_lua_calls.h"
-#include "game/scene_logic/logical_item_states.h"
-#include "game/scene_logic/puzzle_logical_block.h"
-#include "game/scene_logic/script_helper.h"
-#include "game/surfaces/image.h"
 #include "game/scene_logic/guide_manager_interface.h"
 #include "game/scene_logic/logical_item.h"
+#include "game/scene_logic/logical_item_states.h"
+#include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
+#include "game/scene_logic/script_helper.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/flash_surface.h"
+#include "game/surfaces/image.h"
 
 #include "core/platform/format.h"
 #include "core/script/script.h"
@@ -80,7 +80,8 @@ GameWindow::GameWindow()
                       animations, &AnimationManager::OnSurfaceSwitch),
                   GetSurfaceContainer().SurfaceSwitchedInEvent);
     // After the animation states are recorded, so that they are saved too.
-    Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(this, &GameWindow::OnSurfaceSwitchedIn),
+    Subscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(
+                  this, &GameWindow::OnSurfaceSwitchedIn),
               GetSurfaceContainer().SurfaceSwitchedInEvent);
 }
 
@@ -91,7 +92,8 @@ GameWindow::~GameWindow()
         Unsubscribe(new ParametricHandler<AnimationManager, std::shared_ptr<BasicSurface>>(
                         animations, &AnimationManager::OnSurfaceSwitch),
                     GetSurfaceContainer().SurfaceSwitchedInEvent);
-    Unsubscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(this, &GameWindow::OnSurfaceSwitchedIn),
+    Unsubscribe(new ParametricHandler<GameWindow, std::shared_ptr<BasicSurface>>(
+                    this, &GameWindow::OnSurfaceSwitchedIn),
                 GetSurfaceContainer().SurfaceSwitchedInEvent);
     Session* session = GetSession();
     if (m_listensForExit && session != nullptr)
@@ -317,13 +319,14 @@ void GameWindow::FlyHeldItemBack(const std::shared_ptr<InventoryEntry>& entry)
     if (place.x < 0)
         return;
     const TVec2 from(float(m_lastMousePosition.x), float(m_lastMousePosition.y));
-    m_effects->AddEffectFront(std::make_shared<SimplePick>(*picture, from, str(), false, int(std::trunc(place.x)),
-                                                           int(std::trunc(place.y))));
+    m_effects->AddEffectFront(std::make_shared<SimplePick>(
+        *picture, from, str(), false, int(std::trunc(place.x)), int(std::trunc(place.y))));
     hud->SetInventoryShown(true);
     // The bar leaves the entry's place empty until the picture lands there.
     entry->SetDisplayState(InventoryEntry::kHidden);
     if (ScriptHelper* helper = m_sequence->GetScriptHelper())
-        helper->QueueDelayedLuaCall(FormatShowHudEntryCall(entry->GetName()), kHeldItemFlightMs, "hud", 0, str());
+        helper->QueueDelayedLuaCall(FormatShowHudEntryCall(entry->GetName()), kHeldItemFlightMs, "hud", 0,
+                                    str());
 }
 
 void GameWindow::SetHeldItemOffset(const TVec2& offset)

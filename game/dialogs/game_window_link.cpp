@@ -37,7 +37,8 @@ bool GameWindowLink::IsMainMenuMainSurface() const
 {
     GameWindow* window = GameWindow::GetInstance();
     const std::shared_ptr<BasicSurface> main =
-        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true)
+                          : nullptr;
     return main && main->IsOfKind(MainMenuSurface::kKind);
 }
 

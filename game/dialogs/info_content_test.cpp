@@ -1,8 +1,8 @@
 // The message box and the text page: the layout that sizes them from their
 // text and icon, the icon's place, and when the message box's voice-over
 // plays.
-#include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/dialogs_installer.h"
+#include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/info_content.h"
 
 #include "game/scene_logic/dialogue_content_interface.h"
@@ -188,7 +188,8 @@ TEST_F(InfoContentTest, TheInstalledInterfaceMakesTheMessageBoxAndTheTextPage)
     const auto box = std::dynamic_pointer_cast<InfoContent>(
         GetDialogueContentInterface().CreateMessageBox("caption", "text", "small", "hello"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(std::string(GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str()), "caption");
+    EXPECT_EQ(std::string(GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str()),
+              "caption");
     EXPECT_EQ(std::string(Text(*box).GetText().c_str()), "text");
     EXPECT_NE(box->GetIcon(), nullptr);
     EXPECT_EQ(Text(*box).GetTextRect().left, 82) << "laid out right of the icon";

@@ -94,13 +94,16 @@ void DisplayDialog(const char* script, const char* name)
 
 } // namespace
 
-MainMenuSurface::MainMenuSurface(const str& root) : ButtonSurfaceTemplate<ParalaxSurface>(root) {}
+MainMenuSurface::MainMenuSurface(const str& root) : ButtonSurfaceTemplate<ParalaxSurface>(root)
+{
+}
 
 MainMenuSurface::~MainMenuSurface()
 {
     if (ProfileManager* profiles = GetProfileManager()) {
         if (m_subscribedToSwitches)
-            Unsubscribe(new MenuHandler(this, &MainMenuSurface::UpdateProfileText), profiles->AfterUserSwitch);
+            Unsubscribe(new MenuHandler(this, &MainMenuSurface::UpdateProfileText),
+                        profiles->AfterUserSwitch);
         if (m_waitingForProfile)
             Unsubscribe(new MenuHandler(this, &MainMenuSurface::OnProfileCreated), profiles->UserCreated);
     }
@@ -111,11 +114,12 @@ bool MainMenuSurface::IsOfKind(int kind) const
     return kind == kKind || ParalaxSurface::IsOfKind(kind);
 }
 
-void MainMenuSurface::AddMenuButton(const char* name, const char* normal, const char* pressed, const char* hover,
+void MainMenuSurface::AddMenuButton(const char* name, const char* normal, const char* pressed,
+                                    const char* hover,
                                     void (MainMenuSurface::*click)(const std::shared_ptr<ItemButton>&))
 {
-    GetButtons().AddTextButton(name, true, *GetItemManager(), normal, pressed, hover, str(), str(), "menu_mouse_over",
-                               new ButtonHandler(this, click), str());
+    GetButtons().AddTextButton(name, true, *GetItemManager(), normal, pressed, hover, str(), str(),
+                               "menu_mouse_over", new ButtonHandler(this, click), str());
 }
 
 void MainMenuSurface::LoadConfig()
@@ -129,11 +133,12 @@ void MainMenuSurface::LoadConfig()
                   "ui_menu_pr_buttonoptionsmo", &MainMenuSurface::OnOptionsClicked);
     AddMenuButton("exit", "ui_menu_pr_buttonquitna", "ui_menu_pr_buttonquitcl", "ui_menu_pr_buttonquitmo",
                   &MainMenuSurface::OnExitClicked);
-    AddMenuButton("scores", "ui_menu_pr_buttonscoresna", "ui_menu_pr_buttonscorescl", "ui_menu_pr_buttonscoresmo",
-                  &MainMenuSurface::OnScoresClicked);
+    AddMenuButton("scores", "ui_menu_pr_buttonscoresna", "ui_menu_pr_buttonscorescl",
+                  "ui_menu_pr_buttonscoresmo", &MainMenuSurface::OnScoresClicked);
     AddMenuButton("rules", "ui_menu_pr_buttonrulesna", "ui_menu_pr_buttonrulescl", "ui_menu_pr_buttonrulesmo",
                   &MainMenuSurface::OnRulesClicked);
-    AddMenuButton("profiles", "txtProfiles", "txtProfiles", "txtProfiles", &MainMenuSurface::OnProfilesClicked);
+    AddMenuButton("profiles", "txtProfiles", "txtProfiles", "txtProfiles",
+                  &MainMenuSurface::OnProfilesClicked);
     items.AdjustTextPosition("txtProfiles", "ui_menu_rg_profilestextregion");
     UpdateProfileText();
     SetUpPremiumAndLogo();
@@ -149,7 +154,8 @@ void MainMenuSurface::SetUpPremiumAndLogo()
     VisualItemManager& items = *GetItemManager();
     AddMenuButton("premium", "ui_menu_pr_buttoncontentna", "ui_menu_pr_buttoncontentcl",
                   "ui_menu_pr_buttoncontentmo", &MainMenuSurface::OnPremiumClicked);
-    for (const char* set : {"ui_menu_pr_premiumblock", "ui_menu_pr_premiumbuttoncover", "ui_menu_pr_logonoclick"})
+    for (const char* set :
+         {"ui_menu_pr_premiumblock", "ui_menu_pr_premiumbuttoncover", "ui_menu_pr_logonoclick"})
         items.GetSet(set, false)->SetEnabled(false);
     AddMenuButton("logo", "ui_menu_pr_logona", "ui_menu_pr_logodown", "ui_menu_pr_logomo",
                   &MainMenuSurface::OnLogoClicked);
@@ -157,8 +163,9 @@ void MainMenuSurface::SetUpPremiumAndLogo()
     region.activityType = kCheatRegionActivity;
     region.hitFlags = kCheatRegionHitTest;
     GetActivityStack()->PushActivity(region, items.GetSet(kCheatRegion, false));
-    Subscribe(new ParametricHandler<MainMenuSurface, VisualItemSet*>(this, &MainMenuSurface::OnCheatRegionClicked),
-              GetActivityStack()->ReleaseEvent);
+    Subscribe(
+        new ParametricHandler<MainMenuSurface, VisualItemSet*>(this, &MainMenuSurface::OnCheatRegionClicked),
+        GetActivityStack()->ReleaseEvent);
     UpdateCheaterText();
 }
 
@@ -167,8 +174,9 @@ void MainMenuSurface::UpdateProfileText()
     ProfileManager* profiles = GetProfileManager();
     const int user = profiles != nullptr ? profiles->GetCurrentUser() : -1;
     const str name = profiles != nullptr && user >= 0 ? profiles->GetProfileName(user) : str();
-    GetButtons().GetButton("profiles", true)->SetVisibilityImmediately(profiles != nullptr &&
-                                                                       profiles->GetUserCount() > 0);
+    GetButtons()
+        .GetButton("profiles", true)
+        ->SetVisibilityImmediately(profiles != nullptr && profiles->GetUserCount() > 0);
     if (VisualItem* text = GetFirstItemOfSet(*GetItemManager(), "txtProfiles"))
         text->SetText(GetLocalizedText("menu@btn@profiles", name, str(), str()));
 }
@@ -178,7 +186,9 @@ void MainMenuSurface::UpdateCheaterText()
     GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->SetEnabled(IsDeveloperMode());
 }
 
-void MainMenuSurface::OnCheatRegionClicked(VisualItemSet*) {}
+void MainMenuSurface::OnCheatRegionClicked(VisualItemSet*)
+{
+}
 
 void MainMenuSurface::OnPlayClicked(const std::shared_ptr<ItemButton>&)
 {
@@ -376,7 +386,8 @@ void MainMenuSurface::OnVisibleStatusChanged(ElementVisibility::Visibility statu
 
 void RegisterMainMenuSurfaceType()
 {
-    RegisterSurfaceType("main_menu_surface", [](const str& root) { return std::make_shared<MainMenuSurface>(root); });
+    RegisterSurfaceType("main_menu_surface",
+                        [](const str& root) { return std::make_shared<MainMenuSurface>(root); });
 }
 
 } // namespace zandor_interactive

@@ -32,9 +32,9 @@ const char* const kVersion = "3.30";
 constexpr int kClickFadeMs = 100;
 
 const FittedText kOptionsTexts[] = {
-    {"txtcredits", "options_pr_buttoncreditsna"},      {"options_mute", "options_rg_mutesoundstext"},
+    {"txtcredits", "options_pr_buttoncreditsna"},          {"options_mute", "options_rg_mutesoundstext"},
     {"options_wincursor", "options_rg_windowscursortext"}, {"options_voice", "options_rg_voicevolumetext"},
-    {"options_sfx", "options_rg_soundeffectstext"},    {"options_full", "options_rg_fullscreentext"},
+    {"options_sfx", "options_rg_soundeffectstext"},        {"options_full", "options_rg_fullscreentext"},
     {"options_music", "options_rg_musicvolumetext"},
 };
 
@@ -70,7 +70,9 @@ void SetVolumes(std::initializer_list<SoundVolumeTypes> kinds, float value)
 
 } // namespace
 
-OptionsContent::OptionsContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/options/") {}
+OptionsContent::OptionsContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/options/")
+{
+}
 
 OptionsContent::~OptionsContent() = default;
 
@@ -109,7 +111,8 @@ void OptionsContent::Build()
     m_mute->SetChecked(preferences != nullptr && preferences->SoundsMuted().Peek());
     Subscribe(new BoxHandler(this, &OptionsContent::OnMuteChanged), m_mute->Changed);
 
-    m_soundEffects = std::make_unique<Slider>("sound_effects", GetControlRect("options_rg_soundeffectsslider"));
+    m_soundEffects =
+        std::make_unique<Slider>("sound_effects", GetControlRect("options_rg_soundeffectsslider"));
     m_soundEffects->SetValue(StoredVolume(svtActionSounds));
     Subscribe(new SliderHandler(this, &OptionsContent::OnSoundEffectsChanged), m_soundEffects->Changed);
 
@@ -123,8 +126,8 @@ void OptionsContent::Build()
 
     FitTexts(items, kOptionsTexts);
     GetButtons().AddTextButton("CreditsButton", true, items, "options_pr_buttoncreditsna",
-                               "options_pr_buttoncreditsdown", "options_pr_buttoncreditsmo", str(), str(), str(),
-                               new ButtonHandler(this, &OptionsContent::OnCreditsClicked), str());
+                               "options_pr_buttoncreditsdown", "options_pr_buttoncreditsmo", str(), str(),
+                               str(), new ButtonHandler(this, &OptionsContent::OnCreditsClicked), str());
     items.AdjustTextPosition("txtVersionInfo", "options_rg_versionregion");
     if (VisualItem* version = GetFirstItemOfSet(items, "txtVersionInfo"))
         version->SetText(Format("VER: %s", kVersion));

@@ -38,11 +38,12 @@ protected:
     void SetUp() override
     {
         test::DialogueContentTest::SetUp();
-        for (const char* face : {"checkbox/images/checkbox_pr_normal.png", "checkbox/images/checkbox_pr_normalmo.png",
-                                 "checkbox/images/checkbox_pr_checked.png",
-                                 "checkbox/images/checkbox_pr_checkedmo.png", "slider/images/slider_pr_railleft.png",
-                                 "slider/images/slider_pr_railmiddle.png", "slider/images/slider_pr_railright.png",
-                                 "slider/images/slider_pr_sliderna.png", "slider/images/slider_pr_slidermo.png"}) {
+        for (const char* face :
+             {"checkbox/images/checkbox_pr_normal.png", "checkbox/images/checkbox_pr_normalmo.png",
+              "checkbox/images/checkbox_pr_checked.png", "checkbox/images/checkbox_pr_checkedmo.png",
+              "slider/images/slider_pr_railleft.png", "slider/images/slider_pr_railmiddle.png",
+              "slider/images/slider_pr_railright.png", "slider/images/slider_pr_sliderna.png",
+              "slider/images/slider_pr_slidermo.png"}) {
             const std::string file = std::string("gui/controls/") + face;
             AddFile(file, test::ContentFile(file));
         }
@@ -74,7 +75,10 @@ protected:
     GamePreferencesStore& Preferences() { return *GetGamePreferencesStore(); }
     std::string StoredFullScreen()
     {
-        return GetProfileManager()->GetPrefsDB().GetValue("fullscreen", "absent", QL50::TPrefsDB::kGlobals).c_str();
+        return GetProfileManager()
+            ->GetPrefsDB()
+            .GetValue("fullscreen", "absent", QL50::TPrefsDB::kGlobals)
+            .c_str();
     }
     float Volume(SoundVolumeTypes kind) { return Preferences().SoundVolumes().Get()[kind]; }
 
@@ -119,7 +123,8 @@ TEST_F(OptionsContentTest, WithoutAStoredChoiceTheFullScreenBoxShowsTheDefaultSe
         {"0", false, true, "1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("defaultfullscreen '") + c.setting + (c.windowFits ? "'" : "', small desktop"));
+        SCOPED_TRACE(std::string("defaultfullscreen '") + c.setting +
+                     (c.windowFits ? "'" : "', small desktop"));
         QL50::SetSetting("defaultfullscreen", c.setting);
         QL50::OverrideDesktopSize(c.windowFits ? 1920 : 800, c.windowFits ? 1080 : 600);
         // The profiles open the window as the game starts.
@@ -224,7 +229,8 @@ TEST_F(OptionsContentTest, AControlRegionThatIsMissingOrHasNoPictureIsFatalNamin
         const char* data;
         const char* message;
     } cases[] = {
-        {"return { content_items = SampleKit.Items({ SampleKit.Region('options_rg_fullscreencheck', 40, 60, 24, 24) "
+        {"return { content_items = SampleKit.Items({ SampleKit.Region('options_rg_fullscreencheck', 40, 60, "
+         "24, 24) "
          "}) }",
          "Set with name 'options_rg_windowscursorcheck' not found"},
         {"return { content_items = SampleKit.Items({ { name = 'options_rg_fullscreencheck' } }) }",

@@ -53,7 +53,9 @@ const MenuButton kMenuButtons[] = {
 
 } // namespace
 
-PauseSurface::PauseSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root) {}
+PauseSurface::PauseSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root)
+{
+}
 
 PauseSurface::~PauseSurface()
 {
@@ -179,7 +181,8 @@ void PauseSurface::OnExitGame()
 
 void RegisterPauseSurfaceType()
 {
-    RegisterSurfaceType("pause_surface", [](const str& root) { return std::make_shared<PauseSurface>(root); });
+    RegisterSurfaceType("pause_surface",
+                        [](const str& root) { return std::make_shared<PauseSurface>(root); });
 }
 
 } // namespace zandor_interactive

@@ -3,10 +3,10 @@
 // buttons locked under a dialogue and while the game quits, the close event
 // once hidden; in a pause window: Escape hides it and its container closes
 // the window; content without its sets is fatal, naming them.
-#include "game/dialogs/pause_surface.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/pause_surface.h"
 #include "game/dialogs/pause_window.h"
 
 #include "game/core/clock_manager.h"
@@ -112,8 +112,8 @@ protected:
     {
         const char* names[] = {"hidden", "shown", "appearing", "disappearing"};
         return std::string(names[menu->GetVisibleStatus()]) + (menu->GetButtons().locked ? ", locked" : "") +
-               ", closes " + std::to_string(closes) + ", sounds " + std::to_string(Played("sounds/click4.ogg")) +
-               "/" + std::to_string(Played("sounds/out.ogg"));
+               ", closes " + std::to_string(closes) + ", sounds " +
+               std::to_string(Played("sounds/click4.ogg")) + "/" + std::to_string(Played("sounds/out.ogg"));
     }
 
     std::shared_ptr<PauseSurface> menu;
@@ -128,12 +128,12 @@ TEST_F(PauseSurfaceTest, AReleaseOnTheRightOrBottomEdgeResumesOneOnTheLeftOrTopE
         const char* state;
     };
     const Case cases[] = {
-        {TPoint(312, 300), "shown, closes 0, sounds 0/0"},                 // left edge
-        {TPoint(400, 184), "shown, closes 0, sounds 0/0"},                 // top edge
-        {TPoint(711, 583), "shown, closes 0, sounds 0/0"},                 // last pixel inside
-        {TPoint(712, 300), "hidden, locked, closes 1, sounds 1/1"},        // right edge
-        {TPoint(400, 584), "hidden, locked, closes 1, sounds 1/1"},        // bottom edge
-        {TPoint(311, 300), "hidden, locked, closes 1, sounds 1/1"},        // left of it
+        {TPoint(312, 300), "shown, closes 0, sounds 0/0"},          // left edge
+        {TPoint(400, 184), "shown, closes 0, sounds 0/0"},          // top edge
+        {TPoint(711, 583), "shown, closes 0, sounds 0/0"},          // last pixel inside
+        {TPoint(712, 300), "hidden, locked, closes 1, sounds 1/1"}, // right edge
+        {TPoint(400, 584), "hidden, locked, closes 1, sounds 1/1"}, // bottom edge
+        {TPoint(311, 300), "hidden, locked, closes 1, sounds 1/1"}, // left of it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
@@ -186,11 +186,13 @@ TEST_F(PauseSurfaceTest, AMenuActivatedWhileTheGameQuitsHidesAtOnceAndTheExitHid
 
 TEST_F(PauseSurfaceTest, InThePauseWindowEscapeHidesTheMenuAndTheWindowCloses)
 {
-    auto* pause = Make(PushModal("scripts/window/pause_window.lua"), static_cast<PauseWindow*>(PauseWindow::Create()),
-                       "{name = 'pause', x = 0, y = 0, w = 1024, h = 768, surface_list = "
-                       "{Surfaces = {'ui_pause', 'dialogue'}, ActiveSurface = 1}}");
+    auto* pause =
+        Make(PushModal("scripts/window/pause_window.lua"), static_cast<PauseWindow*>(PauseWindow::Create()),
+             "{name = 'pause', x = 0, y = 0, w = 1024, h = 768, surface_list = "
+             "{Surfaces = {'ui_pause', 'dialogue'}, ActiveSurface = 1}}");
     SurfaceContainer& container = pause->GetSurfaceContainer();
-    auto shown = std::dynamic_pointer_cast<PauseSurface>(container.GetSurfaceByType(ContainerSlot::kMain, false));
+    auto shown =
+        std::dynamic_pointer_cast<PauseSurface>(container.GetSurfaceByType(ContainerSlot::kMain, false));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetClockId(), kMusicClock);
     // Its pictures never load here: it is shown by hand.
@@ -231,7 +233,8 @@ TEST_F(PauseSurfaceTest, ContentWithoutTheSetsItNeedsIsFatalNamingThem)
         {"surface_items", "paused_window_rg_pausewindowdimensions",
          "Set with name 'paused_window_rg_pausewindowdimensions' not found"},
         {"surface_items", "paused_window_pr_rules", "Set with name 'paused_window_pr_rules' not found"},
-        {"surface_texts", "paused_window_txt_menu", "Text set 'paused_window_txt_menu' used by button was not found"},
+        {"surface_texts", "paused_window_txt_menu",
+         "Text set 'paused_window_txt_menu' used by button was not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,10 +103,12 @@ void PauseWindow::ShowMenuWhileAway()
     if (PauseOpenedNormally())
         return;
     ClockManager* clocks = GetClockManager();
-    const std::shared_ptr<PausableClock> musicClock = clocks != nullptr ? clocks->FindClock(kMusicClock) : nullptr;
+    const std::shared_ptr<PausableClock> musicClock =
+        clocks != nullptr ? clocks->FindClock(kMusicClock) : nullptr;
     if (!musicClock || !musicClock->IsPausedByManager())
         return;
-    const std::shared_ptr<BasicSurface> menu = GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true);
+    const std::shared_ptr<BasicSurface> menu =
+        GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kMain, true);
     if (!menu || menu->GetVisibleStatus() != ElementVisibility::kAppearing)
         return;
     if (TransitionBase* fade = menu->GetAppearTransition())
@@ -121,7 +123,8 @@ bool PauseWindow::OnKeyUp(int key)
     SurfaceContainer& container = GetSurfaceContainer();
     if (GetTopSurfaceType(container) == ContainerSlot::kDialogue)
         return false;
-    if (auto menu = std::dynamic_pointer_cast<PauseSurface>(container.GetSurfaceByType(ContainerSlot::kMain, true)))
+    if (auto menu =
+            std::dynamic_pointer_cast<PauseSurface>(container.GetSurfaceByType(ContainerSlot::kMain, true)))
         menu->OnExitGame();
     return true;
 }

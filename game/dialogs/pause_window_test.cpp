@@ -3,9 +3,9 @@
 // transition, Escape; ExitGame's order and its binding; the clocks a
 // question the player answers "No" gives back; the game window's script
 // opened from the wrapper.
-#include "game/dialogs/pause_window.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/pause_window.h"
 
 #include "game/core/clock_manager.h"
 #include "game/core/events.h"
@@ -34,11 +34,14 @@ protected:
         test::WindowTest::SetUp();
         Describe({{"menu", 1}, {"dlg", 10}});
         SetGameScriptForTests(m_script.get());
-        ASSERT_TRUE(Lua("shown = '' function DisplayDialog(t) shown = shown .. t.name .. ':' .. t[1] .. ';' end"));
+        ASSERT_TRUE(
+            Lua("shown = '' function DisplayDialog(t) shown = shown .. t.name .. ':' .. t[1] .. ';' end"));
         ResetRunFlags();
         CreateSession();
-        Subscribe(new SimpleHandler<PauseWindowTest>(this, &PauseWindowTest::OnResume), GetSession()->ResumeEvent);
-        Subscribe(new SimpleHandler<PauseWindowTest>(this, &PauseWindowTest::OnExit), GetSession()->ExitEvent);
+        Subscribe(new SimpleHandler<PauseWindowTest>(this, &PauseWindowTest::OnResume),
+                  GetSession()->ResumeEvent);
+        Subscribe(new SimpleHandler<PauseWindowTest>(this, &PauseWindowTest::OnExit),
+                  GetSession()->ExitEvent);
     }
 
     void TearDown() override
@@ -53,8 +56,8 @@ protected:
 
     PauseWindow* OpenPause(const char* style = kPauseStyle)
     {
-        return Make(PushModal("scripts/window/pause_window.lua"), static_cast<PauseWindow*>(PauseWindow::Create()),
-                    style);
+        return Make(PushModal("scripts/window/pause_window.lua"),
+                    static_cast<PauseWindow*>(PauseWindow::Create()), style);
     }
     ReallyExitWindow* OpenReallyExit()
     {
@@ -197,7 +200,8 @@ TEST_F(PauseWindowTest, ExitGameActsForTheNewestQuestionAndAKeptCopyDoesNothing)
 
 TEST_F(PauseWindowTest, TheWrapperOpensTheGameWindowsScriptAsADialogue)
 {
-    Make(PushModal("wrapper"), WrapperWindow::Create(), "{name = 'wrapper', x = 0, y = 0, w = 1024, h = 768}");
+    Make(PushModal("wrapper"), WrapperWindow::Create(),
+         "{name = 'wrapper', x = 0, y = 0, w = 1024, h = 768}");
     EXPECT_EQ(LuaString("shown"), ":scripts/window/game_window.lua;");
 }
 

@@ -227,7 +227,8 @@ void ProfilesWindow::LayOut(int visibleRows)
     TWindow* last = visibleRows > 0 ? FindChild(Format("check_%d", visibleRows - 1)) : nullptr;
     if (last != nullptr) {
         TWindow* newButton = FindChild("button_new");
-        const int gap = newButton != nullptr && bottom != nullptr ? newButton->GetRect().top - bottom->GetRect().top : 0;
+        const int gap =
+            newButton != nullptr && bottom != nullptr ? newButton->GetRect().top - bottom->GetRect().top : 0;
         const int y = last->GetRect().top + kBottomBelowRow;
         const TRect own = GetAbsoluteRect();
         const TRect lastRect = last->GetAbsoluteRect();

@@ -3,8 +3,8 @@
 // remembered answer, one profile, no current profile), the rows' names and
 // ticks, the layout for three profiles and for one, centring a window larger
 // than the screen, the slide-in on the music clock and a row click.
-#include "game/dialogs/profiles_window.h"
 #include "game/dialogs/dialogs_test_support.h"
+#include "game/dialogs/profiles_window.h"
 
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_test_support.h"
@@ -73,7 +73,8 @@ protected:
         }
     }
 
-    template <class W> static W* Child(TWindow* parent, W* child, const char* name, int x, int y, int w, int h)
+    template <class W>
+    static W* Child(TWindow* parent, W* child, const char* name, int x, int y, int w, int h)
     {
         child->SetName(name);
         child->SetPosition(x, y);
@@ -95,11 +96,13 @@ protected:
         holder->AddChild(window, true);
         for (int row = 0; row < ProfilesWindow::kRows; ++row) {
             const std::string n = std::to_string(row);
-            Child(window, static_cast<TWindow*>(QL50::TButton::Create()), ("check_" + n).c_str(), 20, 40 + 30 * row, 20, 20);
+            Child(window, static_cast<TWindow*>(QL50::TButton::Create()), ("check_" + n).c_str(), 20,
+                  40 + 30 * row, 20, 20);
             Child(window, new LabelText(), ("label_" + n).c_str(), 50, 40 + 30 * row, 200, 20);
         }
         for (int i = 1; i <= 3; ++i)
-            Child(window, new TWindow(), ("background_middle_" + std::to_string(i)).c_str(), 0, 80 * (i - 1), 400, 80);
+            Child(window, new TWindow(), ("background_middle_" + std::to_string(i)).c_str(), 0, 80 * (i - 1),
+                  400, 80);
         Child(window, new TWindow(), "background_bottom", 0, 340, 400, 40);
         Child(window, new TWindow(), "button_new", 20, 350, 100, 30);
         Child(window, new TWindow(), "button_delete", 150, 350, 100, 30);
@@ -111,7 +114,10 @@ protected:
         return window;
     }
 
-    static std::string Place(TWindow* w) { return std::to_string(w->GetRect().left) + "," + std::to_string(w->GetRect().top); }
+    static std::string Place(TWindow* w)
+    {
+        return std::to_string(w->GetRect().left) + "," + std::to_string(w->GetRect().top);
+    }
     // Per row: "-" hidden check, "o" shown unticked, "x" shown ticked.
     static std::string Rows(ProfilesWindow* window)
     {
@@ -128,7 +134,8 @@ protected:
     {
         std::string strips;
         for (int i = 1; i <= 3; ++i)
-            strips += window->FindChild(("background_middle_" + std::to_string(i)).c_str())->HasFlags(TWindow::kVisible)
+            strips += window->FindChild(("background_middle_" + std::to_string(i)).c_str())
+                              ->HasFlags(TWindow::kVisible)
                           ? 'v'
                           : '-';
         return strips;
@@ -227,8 +234,10 @@ TEST_F(ProfilesWindowTest, TheDialogueSlidesDownOnTheMusicClockInHalfASecond)
     // Centred: ((1024 - 400) / 2, (768 - 260) / 2).
     EXPECT_EQ(Place(window), "1336,1278") << "parked out of sight";
     const unsigned start = test::FakeNow();
-    for (const auto& [at, place] : {std::pair<unsigned, const char*>{0, "312,-514"}, {250, "312,-130"},
-                                    {500, "312,254"}, {900, "312,254"}}) {
+    for (const auto& [at, place] : {std::pair<unsigned, const char*>{0, "312,-514"},
+                                    {250, "312,-130"},
+                                    {500, "312,254"},
+                                    {900, "312,254"}}) {
         SCOPED_TRACE(at);
         test::FakeNow() = start + at;
         EXPECT_TRUE(window->OnTimer());

@@ -27,8 +27,8 @@ const char* const kDataGlobal = "data";
 constexpr int kClickFadeMs = 100;
 
 const FittedText kRulesTexts[] = {
-    {"txtPrev", "rules_pr_buttonprevna"},        {"txtNext", "rules_pr_buttonnextna"},
-    {"txtTitle", "rules_rg_titlearea"},          {"txtimageareatext", "rules_rg_textarea"},
+    {"txtPrev", "rules_pr_buttonprevna"},   {"txtNext", "rules_pr_buttonnextna"},
+    {"txtTitle", "rules_rg_titlearea"},     {"txtimageareatext", "rules_rg_textarea"},
     {"txtcounter", "rules_rg_counterarea"},
 };
 
@@ -76,7 +76,8 @@ std::vector<RulesPage> ReadPages(lua_State* L, const str& file)
             lua_rawgeti(L, -1, j);
             if (!lua_istable(L, -1))
                 FatalError(Format("Rules data %s: record %d of page %d is not a table", file, j, i));
-            page.records.push_back({StringField(L, "Text"), StringField(L, "Image"), StringField(L, "Thumbnail")});
+            page.records.push_back(
+                {StringField(L, "Text"), StringField(L, "Image"), StringField(L, "Thumbnail")});
             lua_pop(L, 1);
         }
         lua_pop(L, 2);
@@ -114,13 +115,16 @@ void RulesImageArea::Draw()
     m_picture->DrawAt(TVec2(1.0f, 1.0f), place.GetPosition() + place.GetOffset(), 1.0f, 0.0f, 0);
 }
 
-RulesContent::RulesContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/rules/") {}
+RulesContent::RulesContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/rules/")
+{
+}
 
 RulesContent::~RulesContent()
 {
     if (m_imageArea)
         if (VisualItem* item = m_imageArea->GetRegionSet()->GetItem(0))
-            Unsubscribe(new SimpleHandler<RulesContent>(this, &RulesContent::DrawImageArea), item->RenderEvent);
+            Unsubscribe(new SimpleHandler<RulesContent>(this, &RulesContent::DrawImageArea),
+                        item->RenderEvent);
 }
 
 str RulesContent::GetTitle() const
@@ -184,8 +188,8 @@ void RulesContent::ShowPage()
     m_imageArea->SetContent(nullptr, str());
     VisualItemManager& items = GetItemManager();
     if (VisualItem* counter = GetFirstItemOfSet(items, "txtcounter"))
-        counter->SetText(
-            GetLocalizedText("rules@dlc@counter", Format("%d", int(m_page + 1)), Format("%d", int(count)), str()));
+        counter->SetText(GetLocalizedText("rules@dlc@counter", Format("%d", int(m_page + 1)),
+                                          Format("%d", int(count)), str()));
     if (VisualItem* title = GetFirstItemOfSet(items, "txtTitle"))
         title->SetText(page.title);
     const RulesRecord& record = page.records.front();

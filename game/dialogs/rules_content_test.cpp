@@ -69,7 +69,8 @@ protected:
     }
     static std::string Counter(int page, int count)
     {
-        return GetLocalizedText("rules@dlc@counter", std::to_string(page).c_str(), std::to_string(count).c_str())
+        return GetLocalizedText("rules@dlc@counter", std::to_string(page).c_str(),
+                                std::to_string(count).c_str())
             .c_str();
     }
 
@@ -90,8 +91,10 @@ TEST_F(RulesContentTest, TheButtonsShowWhereThereIsAPageToGoToAndTheCounterFollo
         const char* text; // under the picture: the first record's only
     };
     const Step steps[] = {
-        {nullptr, 0, false, true, "one@dlt@title", true, "First"}, {"next", 1, true, true, "Two", false, ""},
-        {"next", 2, true, false, "Three", true, "Third"},           {"next", 2, true, false, "Three", true, "Third"},
+        {nullptr, 0, false, true, "one@dlt@title", true, "First"},
+        {"next", 1, true, true, "Two", false, ""},
+        {"next", 2, true, false, "Three", true, "Third"},
+        {"next", 2, true, false, "Three", true, "Third"},
         {"prev", 1, true, true, "Two", false, ""},
     };
     for (const Step& s : steps) {
@@ -159,7 +162,8 @@ TEST_F(RulesContentTest, DataThatGivesNoPageToShowIsFatalNamingTheFileAndWhatItL
         {"return { 'page' }", std::string("Rules data ") + file + ": page 1 is not a table"},
         {"return { { Title = 'a', Records = { { Text = 'b' } } }, { Title = 'c' } }",
          std::string("Rules data ") + file + ": page 2 has no Records table"},
-        {"return { { Title = 'a', Records = {} } }", std::string("Rules data ") + file + ": page 1 has no records"},
+        {"return { { Title = 'a', Records = {} } }",
+         std::string("Rules data ") + file + ": page 1 has no records"},
         {"return { { Title = 'a', Records = { 'b' } } }",
          std::string("Rules data ") + file + ": record 1 of page 1 is not a table"},
         {"return { { Title = ", std::string("Rules data ") + file + " gives no table of pages"},

@@ -75,7 +75,9 @@ const Category* CategoryOf(const str& name)
 
 } // namespace
 
-SceneListSurface::SceneListSurface(const str& root) : ButtonSurfaceTemplate<GameplaySurface>(root) {}
+SceneListSurface::SceneListSurface(const str& root) : ButtonSurfaceTemplate<GameplaySurface>(root)
+{
+}
 
 SceneListSurface::~SceneListSurface()
 {
@@ -111,7 +113,8 @@ void SceneListSurface::ReadOverlayConfig()
     std::unique_ptr<TLuaTable> description = LoadConfigScript(*this, "basic_surface");
     std::unique_ptr<TLuaTable> config = description ? description->GetTable("config") : nullptr;
     if (!config) {
-        LogWarning("SURFACE", Format("The scene list at %s has no config: no overlays and no visits", GetRoot()));
+        LogWarning("SURFACE",
+                   Format("The scene list at %s has no config: no overlays and no visits", GetRoot()));
         return;
     }
     str missing;
@@ -218,9 +221,8 @@ std::shared_ptr<TTexture> SceneListSurface::RenderEntryLabel(const str& name, Vi
         return nullptr;
     label->Clear();
     const TColor black(0.0f, 0.0f, 0.0f, 1.0f);
-    std::unique_ptr<TTextGraphic> text = TTextGraphic::Create(name, width, height, kCentredFlags,
-                                                              GetFontFamily(kTitleFont), GetFontSize(kTitleFont),
-                                                              &black);
+    std::unique_ptr<TTextGraphic> text = TTextGraphic::Create(
+        name, width, height, kCentredFlags, GetFontFamily(kTitleFont), GetFontSize(kTitleFont), &black);
     // The overlays are looked up first, so that a missing one is fatal
     // before anything is drawn.
     std::vector<std::pair<Image*, const SceneListOverlay*>> overlays;
@@ -253,7 +255,8 @@ void SceneListSurface::OnEntryClicked(const std::shared_ptr<ItemButton>& button)
     ScriptHelper* helper = sequence != nullptr ? sequence->GetScriptHelper() : nullptr;
     // Entering a name the block holds no area of would end the game.
     if (helper == nullptr || helper->FindLogicalItem(name, true) == nullptr) {
-        LogWarning("SURFACE", Format("The scene list's entry %s is no scene of the current block: not entered", name));
+        LogWarning("SURFACE",
+                   Format("The scene list's entry %s is no scene of the current block: not entered", name));
         return;
     }
     if (GameFlowManager* flow = GetGameFlowManager()) {

@@ -2,15 +2,15 @@
 // columns, its description's overlays and visits, scrolling, labels after a
 // device reset, and choosing an entry (the game flow's jump, and an entry
 // that is no area of the block).
-#include "game/dialogs/scene_list_surface.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/scene_list_surface.h"
 
+#include "game/core/episode.h"
 #include "game/core/events.h"
 #include "game/core/game_flow_manager.h"
-#include "game/core/episode.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/session.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
@@ -70,27 +70,31 @@ protected:
         AddFile("scripts/global_lo_script.lua",
                 "return {{LogicalItems = {{item = 'ag_hall', states = {{state = 3500}}}, "
                 "{item = 'ho_study', states = {{state = 3500}}}, "
-                "{item = 'ui_scene_list', states = {{state = 3500}}}, {item = 'ui_menu', states = {{state = 3500}}}}}}");
+                "{item = 'ui_scene_list', states = {{state = 3500}}}, {item = 'ui_menu', states = {{state = "
+                "3500}}}}}}");
         RegisterGameSurfaceTypes();
         RegisterDialogSurfaceTypes();
-        RegisterSurfaceType("stand_in_hud", [](const str& root) { return std::make_shared<StandInHud>(root); });
+        RegisterSurfaceType("stand_in_hud",
+                            [](const str& root) { return std::make_shared<StandInHud>(root); });
         AddFile("hud/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 2, Visible = true, "
                                         "Load = {SurfaceType = 'stand_in_hud', SurfaceRoot = 'hud/'}}");
         std::string list = "{name = 'hud', root = 'hud/'},";
-        for (const char* name : {"ag_hall", "ho_study", "hub_x", "hub", "Ho_x", "ui_menu", "ui_pause", "ui_scene_list",
-                                 "ui_empty_zoomin"}) {
+        for (const char* name : {"ag_hall", "ho_study", "hub_x", "hub", "Ho_x", "ui_menu", "ui_pause",
+                                 "ui_scene_list", "ui_empty_zoomin"}) {
             list += std::string("{name = '") + name + "', root = '" + name + "/'},";
             const bool zoomin = std::string(name) == "ui_empty_zoomin";
             AddFile(std::string(name) + "/surface_info.lua",
                     std::string("SurfaceInfo = {ContainerSurfaceType = ") + (zoomin ? "3" : "1") +
-                        ", Visible = true, Load = {SurfaceType = 'basic_surface', SurfaceRoot = '" + name + "/'}}");
+                        ", Visible = true, Load = {SurfaceType = 'basic_surface', SurfaceRoot = '" + name +
+                        "/'}}");
         }
         AddFile("scripts/surfaces.lua", "Surfaces = {" + list + "}");
         CreateSurfaceFactory();
         AddFile(std::string(kRoot) + "images/palette.png", test::ContentFile("ui/pause/images/palette.png"));
         AddFile(std::string(kRoot) + "visual_item_surface.lua",
                 test::FixtureFile("dialogs/scene_list/visual_item_surface.lua"));
-        AddFile(std::string(kRoot) + "basic_surface.lua", test::FixtureFile("dialogs/scene_list/basic_surface.lua"));
+        AddFile(std::string(kRoot) + "basic_surface.lua",
+                test::FixtureFile("dialogs/scene_list/basic_surface.lua"));
     }
 
     void TearDown() override
@@ -153,11 +157,14 @@ protected:
 TEST_F(SceneListSurfaceTest, EntriesGoToTheColumnOfTheirExactPrefixInNameOrder)
 {
     MakeList();
-    EXPECT_EQ(Entries(), "ag_hall:adventure ho_study:ho hub_x:hub ui_empty_zoomin:gui ui_menu:gui ui_pause:gui ui_scene_list:gui")
+    EXPECT_EQ(Entries(), "ag_hall:adventure ho_study:ho hub_x:hub ui_empty_zoomin:gui ui_menu:gui "
+                         "ui_pause:gui ui_scene_list:gui")
         << "\"hub\" is too short and \"Ho_x\" differs in case";
     for (const char* word : {"adventure", "ho", "minigame", "rg", "jb", "hub", "cutscene", "gui"}) {
         SCOPED_TRACE(word);
-        EXPECT_FALSE(surface->GetItemManager()->GetSet(str("scene_list_ef_buttontemplate") + word, false)->IsEnabled());
+        EXPECT_FALSE(surface->GetItemManager()
+                         ->GetSet(str("scene_list_ef_buttontemplate") + word, false)
+                         ->IsEnabled());
     }
     EXPECT_EQ(surface->GetButtons().GetButton("hub", false), nullptr);
     EXPECT_FALSE(surface->GetItemManager()->GetSet("scene_list_ef_overlaystar", false)->IsEnabled());

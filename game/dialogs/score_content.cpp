@@ -60,7 +60,9 @@ Image* FirstPicture(VisualItemSet* set)
 
 } // namespace
 
-ScoreContent::ScoreContent() : ButtonDialogueTemplate<VisualItemContent>(kRoot) {}
+ScoreContent::ScoreContent() : ButtonDialogueTemplate<VisualItemContent>(kRoot)
+{
+}
 
 ScoreContent::~ScoreContent() = default;
 
@@ -144,7 +146,8 @@ void ScoreContent::Draw()
     if (m_bottomLine != nullptr) {
         const TVec2 size = m_bottomLine->GetSize();
         m_bottomLine->DrawAt(TVec2(1.0f, 1.0f),
-                             TVec2(float(top.left + int(size.x) / 2), float(y + int(size.y) / 2)), 1.0f, 0.0f, 0);
+                             TVec2(float(top.left + int(size.x) / 2), float(y + int(size.y) / 2)), 1.0f, 0.0f,
+                             0);
     }
 }
 
@@ -153,8 +156,8 @@ void ScoreContent::DrawRow(const Row& row, int y)
     const int left = FirstPicture(m_columns[0])->GetScreenRect().left;
     if (row.background != nullptr) {
         const int width = int(row.background->GetSize().x);
-        row.background->DrawAt(TVec2(1.0f, 1.0f), TVec2(float(left + width / 2), float(y + kRowHeight / 2)), 1.0f,
-                               0.0f, 0);
+        row.background->DrawAt(TVec2(1.0f, 1.0f), TVec2(float(left + width / 2), float(y + kRowHeight / 2)),
+                               1.0f, 0.0f, 0);
     }
     if (!row.filled)
         return;
@@ -163,8 +166,8 @@ void ScoreContent::DrawRow(const Row& row, int y)
         Image* region = FirstPicture(m_columns[i]);
         if (region == nullptr)
             continue;
-        const_cast<TTextGraphic*>(texts[i])->Draw(TVec2(float(region->GetScreenRect().left), float(y)), kRowHeight,
-                                                  1.0f, 1.0f, nullptr);
+        const_cast<TTextGraphic*>(texts[i])->Draw(TVec2(float(region->GetScreenRect().left), float(y)),
+                                                  kRowHeight, 1.0f, 1.0f, nullptr);
     }
 }
 

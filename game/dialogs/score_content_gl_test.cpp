@@ -72,7 +72,8 @@ protected:
     static std::string RowText(const ScoreContent::Row& row)
     {
         return std::string(row.filled ? "" : "(empty) ") + row.place->GetText().c_str() + "|" +
-               row.name->GetText().c_str() + "|" + row.score->GetText().c_str() + "|" + row.level->GetText().c_str();
+               row.name->GetText().c_str() + "|" + row.score->GetText().c_str() + "|" +
+               row.level->GetText().c_str();
     }
 
     std::shared_ptr<DialogueSurface> dialogue;

@@ -56,7 +56,9 @@ bool IsSorted(const std::list<ScoreEntry>& entries)
 
 } // namespace
 
-ScoreTable::ScoreTable(str fileName) : m_fileName(std::move(fileName)) {}
+ScoreTable::ScoreTable(str fileName) : m_fileName(std::move(fileName))
+{
+}
 
 void ScoreTable::Load()
 {

@@ -44,8 +44,8 @@ protected:
     {
         std::string text;
         for (const ScoreEntry& e : table.GetEntries())
-            text += std::string(text.empty() ? "" : " ") + e.name.c_str() + ":" + std::to_string(e.score) + ":" +
-                    std::to_string(e.level);
+            text += std::string(text.empty() ? "" : " ") + e.name.c_str() + ":" + std::to_string(e.score) +
+                    ":" + std::to_string(e.level);
         return text;
     }
     static std::string Bytes(std::initializer_list<uint8_t> bytes)
@@ -82,7 +82,8 @@ TEST_F(ScoreTableTest, KeepsTenEntriesBestFirstOneForEachNameInAnyLetterCase)
         {"an entry lowered to a tie stays above",
          {{"bob", 600, 1}, {"ann", 500, 1}, {"bob", 500, 2}},
          "bob:500:2 ann:500:1"},
-        {"scores compare unsigned", {{"ann", 2000000000u, 1}, {"bob", 3000000000u, 1}},
+        {"scores compare unsigned",
+         {{"ann", 2000000000u, 1}, {"bob", 3000000000u, 1}},
          "bob:3000000000:1 ann:2000000000:1"},
     };
     for (const Case& c : cases) {
@@ -116,8 +117,8 @@ TEST_F(ScoreTableTest, TheCurrentPlayersScoreIsWrittenAsTheFileFormatSaysAndRead
     EXPECT_FALSE(UserFileExists("score.dat")) << "no player, no entry";
     ASSERT_EQ(GetProfileManager()->CreateAndSwitchToNewUser("Ann"), 0);
     table.Submit(1000, 2);
-    EXPECT_EQ(ReadUserFile("score.dat"), Bytes({0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x61, 0x6E, 0x6E, 0, 0x02, 0, 0, 0,
-                                                0xE8, 0x03, 0, 0}));
+    EXPECT_EQ(ReadUserFile("score.dat"),
+              Bytes({0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x61, 0x6E, 0x6E, 0, 0x02, 0, 0, 0, 0xE8, 0x03, 0, 0}));
     ScoreTable reread;
     reread.Load();
     EXPECT_EQ(Entries(reread), "ann:1000:2");
@@ -173,8 +174,8 @@ TEST_F(ScoreTableTest, ADamagedFileGivesItsWholeEntriesAndOneWarning)
         {"cut in the middle of an entry", Number(3) + two + Number(4) + "ca", 2},
         {"a count past the end", Number(0xFFFFFFFFu) + two, 2},
         {"a name length past the end", Number(2) + EntryBytes("ann", 1, 90) + Number(999) + "bob", 1},
-        {"a name without its NUL", Number(2) + EntryBytes("ann", 1, 90) + Number(3) + "bob" + Number(1) + Number(1),
-         1},
+        {"a name without its NUL",
+         Number(2) + EntryBytes("ann", 1, 90) + Number(3) + "bob" + Number(1) + Number(1), 1},
         {"eleven entries", eleven, 10},
         {"bytes after the last entry", Number(2) + two + "x", 2},
     };

@@ -51,7 +51,9 @@ void PlaySound(const char* name)
 
 } // namespace
 
-StrategyGuideSurface::StrategyGuideSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root) {}
+StrategyGuideSurface::StrategyGuideSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root)
+{
+}
 
 StrategyGuideSurface::~StrategyGuideSurface()
 {
@@ -100,7 +102,8 @@ void StrategyGuideSurface::ShowPage()
     if (m_previousPage) {
         DropCrossfade();
         m_crossfade = CreateBasicSequencer(kCrossfadeMs, true, false);
-        Subscribe(new CrossfadeHandler(this, &StrategyGuideSurface::OnCrossfadeFinished), m_crossfade->Finished);
+        Subscribe(new CrossfadeHandler(this, &StrategyGuideSurface::OnCrossfadeFinished),
+                  m_crossfade->Finished);
     }
     const int32_t count = int32_t(m_pages.size());
     GetButtons().GetButton("Prev", true)->SetVisibilityImmediately(m_pageIndex > 0);
@@ -141,7 +144,8 @@ void StrategyGuideSurface::DropCrossfade()
 {
     if (!m_crossfade)
         return;
-    Unsubscribe(new CrossfadeHandler(this, &StrategyGuideSurface::OnCrossfadeFinished), m_crossfade->Finished);
+    Unsubscribe(new CrossfadeHandler(this, &StrategyGuideSurface::OnCrossfadeFinished),
+                m_crossfade->Finished);
     m_crossfade.reset();
 }
 

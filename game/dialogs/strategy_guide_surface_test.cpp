@@ -1,19 +1,19 @@
 // The strategy guide on a fixture of three pages: which of "Prev" and "Next"
 // show, the counter, the crossfade, reopening at the first page, "Home", and
 // a description without pages.
-#include "game/dialogs/strategy_guide_surface.h"
 #include "game/dialogs/dialogs_test_support.h"
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/strategy_guide_surface.h"
 
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/item_button.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/surfaces_installer.h"
-#include "game/surfaces/item_button.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -183,22 +183,27 @@ TEST_F(StrategyGuideSurfaceTest, HomeClicksAndSwitchesToTheMainMenu)
     CreateSession();
     SetGameScriptForTests(m_script.get());
     test::StoresScope stores;
-    AddFile("scripts/global_lo_script.lua", "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, "
-                                            "{item = 'ui_strategy_guide', states = {{state = 3500}}}}}}");
+    AddFile("scripts/global_lo_script.lua",
+            "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}, "
+            "{item = 'ui_strategy_guide', states = {{state = 3500}}}}}}");
     RegisterGameSurfaceTypes();
     RegisterStrategyGuideSurfaceType();
-    RegisterSurfaceType("stand_in_hud", [](const QL50::str& root) { return std::make_shared<StandInHud>(root); });
+    RegisterSurfaceType("stand_in_hud",
+                        [](const QL50::str& root) { return std::make_shared<StandInHud>(root); });
     const std::pair<const char*, const char*> surfaces[] = {
-        {"ui_strategy_guide", "Load = {SurfaceType = 'strategy_guide_surface', SurfaceRoot = 'ui/strategy_guide/', "
-                              "TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768}"},
+        {"ui_strategy_guide",
+         "Load = {SurfaceType = 'strategy_guide_surface', SurfaceRoot = 'ui/strategy_guide/', "
+         "TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768}"},
         {"ui_menu", "Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'ui_menu/'}"},
         {"hud", "ContainerSurfaceType = 2, Load = {SurfaceType = 'stand_in_hud', SurfaceRoot = 'hud/'}"},
-        {"ui_empty_zoomin", "ContainerSurfaceType = 3, Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}"},
+        {"ui_empty_zoomin",
+         "ContainerSurfaceType = 3, Load = {SurfaceType = 'basic_surface', SurfaceRoot = 'z/'}"},
     };
     std::string list;
     for (const auto& [name, load] : surfaces) {
         list += std::string("{name = '") + name + "', root = 'info/" + name + "/'},";
-        const std::string slot = std::string(load).find("ContainerSurfaceType") == 0 ? "" : "ContainerSurfaceType = 1, ";
+        const std::string slot =
+            std::string(load).find("ContainerSurfaceType") == 0 ? "" : "ContainerSurfaceType = 1, ";
         AddFile(std::string("info/") + name + "/surface_info.lua",
                 "SurfaceInfo = {" + slot + "Visible = true, " + load + "}");
     }

@@ -59,7 +59,9 @@ void SetFirstText(VisualItemManager& items, const str& setName, const str& text)
 
 } // namespace
 
-UpgradesContent::UpgradesContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/upgrades/") {}
+UpgradesContent::UpgradesContent() : ButtonDialogueTemplate<VisualItemContent>("dialog/kinds/upgrades/")
+{
+}
 
 int UpgradesContent::GetPrice(int bonus)
 {
@@ -92,8 +94,8 @@ void UpgradesContent::Build()
         for (int bonus = 1; bonus <= kBonusCount; ++bonus)
             items.AdjustTextPosition(Name(fitted.text, bonus), Name(fitted.region, bonus));
     for (int bonus = 1; bonus <= kBonusCount; ++bonus)
-        items.AdjustTextPositionWithOffset(Name("txtbonus%dpurchase", bonus), Name("upgrades_pr_bonus%dpurchase", bonus),
-                                           TVec2(0.0f, 2.0f));
+        items.AdjustTextPositionWithOffset(Name("txtbonus%dpurchase", bonus),
+                                           Name("upgrades_pr_bonus%dpurchase", bonus), TVec2(0.0f, 2.0f));
     for (int bonus = 1; bonus <= kBonusCount; ++bonus)
         items.AdjustTextPosition(Name("txt_hud_jbbonus%d", bonus), Name("upgrades_rg_hand%d", bonus));
     items.AdjustTextPosition("txtJewelsTitle", "upgrades_rg_jewels");
@@ -102,8 +104,9 @@ void UpgradesContent::Build()
     UpdateBounds();
     for (int bonus = 1; bonus <= kBonusCount; ++bonus) {
         const str picture = Name("upgrades_pr_bonus%dpurchase", bonus);
-        GetButtons().AddTextButton(Name("Bonus%d", bonus), true, items, picture, picture + "clicked", picture + "mo",
-                                   str(), str(), str(), new ButtonHandler(this, &UpgradesContent::OnBuy), str());
+        GetButtons().AddTextButton(Name("Bonus%d", bonus), true, items, picture, picture + "clicked",
+                                   picture + "mo", str(), str(), str(),
+                                   new ButtonHandler(this, &UpgradesContent::OnBuy), str());
         items.GetSet(picture + "disabled", false)->SetEnabled(false);
     }
     UpdatePurchaseButtons();
@@ -132,7 +135,9 @@ void UpgradesContent::UpdatePurchaseButtons()
         const std::shared_ptr<ItemButton> button = GetButtons().GetButton(Name("Bonus%d", bonus), true);
         const bool affordable = jewels >= unsigned(kPrices[bonus - 1]);
         button->SetEnabled(affordable);
-        GetItemManager().GetSet(Name("upgrades_pr_bonus%dpurchasedisabled", bonus), false)->SetEnabled(!affordable);
+        GetItemManager()
+            .GetSet(Name("upgrades_pr_bonus%dpurchasedisabled", bonus), false)
+            ->SetEnabled(!affordable);
     }
 }
 

@@ -92,7 +92,8 @@ void StarHint::ReleaseSharedImages()
     Shared() = SharedStar();
 }
 
-StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre, const TVec2& origin)
+StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre,
+                   const TVec2& origin)
     : PrivateSetEffect(kDurationMs, soundName, kKind), m_radius(radius == 0.0f ? kDefaultRadius : radius),
       m_centre(centre), m_origin(origin), m_index(index)
 {

@@ -13,7 +13,9 @@ namespace zandor_interactive {
 using QL50::str;
 using QL50::TPoint;
 
-BalloonSurface::BalloonSurface(const str& root) : VisualItemSurface(root) {}
+BalloonSurface::BalloonSurface(const str& root) : VisualItemSurface(root)
+{
+}
 
 BalloonSurface::~BalloonSurface() = default;
 
@@ -61,8 +63,8 @@ void BalloonSurface::DrawContent()
         balloon->Draw();
 }
 
-void BalloonSurface::TakeOnShownBalloon(const std::vector<std::shared_ptr<Balloon>>& balloons, const TPoint& point,
-                                        bool& handled)
+void BalloonSurface::TakeOnShownBalloon(const std::vector<std::shared_ptr<Balloon>>& balloons,
+                                        const TPoint& point, bool& handled)
 {
     for (const std::shared_ptr<Balloon>& balloon : balloons) {
         if (handled)

@@ -94,7 +94,8 @@ TEST_F(BalloonSurfaceGlTest, OnlyShownBalloonsTakeTheMouseAndTheOlderClosesFirst
 TEST_F(BalloonSurfaceGlTest, AKeptOpenBalloonTakesTheClickAndStays)
 {
     m_logic->states = {{"study_lock", 1}};
-    const std::shared_ptr<Balloon> balloon = surface().AddBalloon(TPoint(600, 500), "HINT", "study_lock", true);
+    const std::shared_ptr<Balloon> balloon =
+        surface().AddBalloon(TPoint(600, 500), "HINT", "study_lock", true);
     EXPECT_EQ(balloon->GetSceneItemName(), "study_lock");
     Frames(Balloon::kFadeMs + 10);
     const TPoint inside = GetRectPivot(LayoutOf(*balloon).content, 0);
@@ -174,11 +175,12 @@ protected:
         m_container.AddSurface(std::make_shared<PartsScene>(m_items.get()));
         m_container.AddSurface(m_surface);
         m_guides = std::make_unique<GuideManager>(m_container);
-        Subscribe(new ParametricHandler<BalloonEntryGlTest, std::shared_ptr<Balloon>>(this, &BalloonEntryGlTest::OnShown),
+        Subscribe(new ParametricHandler<BalloonEntryGlTest, std::shared_ptr<Balloon>>(
+                      this, &BalloonEntryGlTest::OnShown),
                   m_guides->BalloonShown);
-        Subscribe(
-            new ParametricHandler<BalloonEntryGlTest, std::shared_ptr<Balloon>>(this, &BalloonEntryGlTest::OnClosing),
-            m_guides->BalloonClosing);
+        Subscribe(new ParametricHandler<BalloonEntryGlTest, std::shared_ptr<Balloon>>(
+                      this, &BalloonEntryGlTest::OnClosing),
+                  m_guides->BalloonClosing);
     }
 
     void TearDown() override
@@ -204,10 +206,19 @@ protected:
         return static_cast<BalloonGuideEntry&>(*m_entry);
     }
 
-    void OnShown(std::shared_ptr<Balloon> balloon) { events.push_back(balloon == nullptr ? "shown?" : "shown"); }
-    void OnClosing(std::shared_ptr<Balloon> balloon) { events.push_back(balloon == nullptr ? "closing?" : "closing"); }
+    void OnShown(std::shared_ptr<Balloon> balloon)
+    {
+        events.push_back(balloon == nullptr ? "shown?" : "shown");
+    }
+    void OnClosing(std::shared_ptr<Balloon> balloon)
+    {
+        events.push_back(balloon == nullptr ? "closing?" : "closing");
+    }
 
-    std::vector<std::shared_ptr<FakePlaybackState>> Voices() { return m_engine->PlaybacksOf("sounds/tip.ogg?group=6"); }
+    std::vector<std::shared_ptr<FakePlaybackState>> Voices()
+    {
+        return m_engine->PlaybacksOf("sounds/tip.ogg?group=6");
+    }
 
     std::shared_ptr<FakeEngineState> m_engine = std::make_shared<FakeEngineState>();
     QL50::TScript m_script;
@@ -228,9 +239,10 @@ TEST_F(BalloonEntryGlTest, TheBalloonPointsAboveItsSetAndShowsTheArrowByTheItems
     };
     for (const Case& c : {Case{"key", 1, true}, Case{"key", 3, false}, Case{"", 1, true}}) {
         m_logic->states = {{"key", c.state}};
-        BalloonGuideEntry& entry = Entry(std::string("{Publisher = 3, TextualValue = 'HINT', MisplacedItem = '") +
-                                         c.item + "', Position = {AssetName = 'lock', Surface = 1, "
-                                                  "PositionOffset = {x = 0, y = -40}}}");
+        BalloonGuideEntry& entry =
+            Entry(std::string("{Publisher = 3, TextualValue = 'HINT', MisplacedItem = '") + c.item +
+                  "', Position = {AssetName = 'lock', Surface = 1, "
+                  "PositionOffset = {x = 0, y = -40}}}");
         entry.Show();
         ASSERT_TRUE(entry.GetBalloon()) << c.item << " " << c.state;
         const TPoint anchor = entry.GetBalloon()->GetAnchor();

@@ -222,7 +222,9 @@ void BalloonGuideEntry::Show()
         return;
     SurfaceContainer& container = m_manager->GetContainer();
     const std::shared_ptr<BasicSurface> target = RequiredSurface(container, m_surfaceType);
-    auto* items = target->IsOfKind(SurfaceKind::kVisualItem) ? static_cast<VisualItemSurface*>(target.get())->GetItemManager() : nullptr;
+    auto* items = target->IsOfKind(SurfaceKind::kVisualItem)
+                      ? static_cast<VisualItemSurface*>(target.get())->GetItemManager()
+                      : nullptr;
     if (items == nullptr)
         FatalError("Surface used in tooltip entry does not support visual items");
     VisualItemSet* set = items->GetSet(m_assetName, false);
@@ -233,11 +235,12 @@ void BalloonGuideEntry::Show()
     const QL50::TVec2 anchor(image->GetPosition().x + image->GetOffset().x + m_offset.x,
                              image->GetPosition().y + image->GetOffset().y + m_offset.y);
 
-    auto balloons = std::dynamic_pointer_cast<BalloonSurface>(RequiredSurface(container, ContainerSlot::kBalloon));
+    auto balloons =
+        std::dynamic_pointer_cast<BalloonSurface>(RequiredSurface(container, ContainerSlot::kBalloon));
     if (!balloons)
         FatalError("Can not locate surface by type");
-    m_balloon = balloons->AddBalloon(QL50::TPoint(int(anchor.x), int(anchor.y)), GetVoiceKey(), m_misplacedItem,
-                                     m_imperishable);
+    m_balloon = balloons->AddBalloon(QL50::TPoint(int(anchor.x), int(anchor.y)), GetVoiceKey(),
+                                     m_misplacedItem, m_imperishable);
     m_balloon->SetShowsCloseButton(m_closeButton);
     if (!m_misplacedItem.IsEmpty())
         m_balloon->SetShowsArrow(GetSceneLogicInterface().GetLOState(m_misplacedItem) == 1);

@@ -56,8 +56,14 @@ public:
     // of another kind leaves the entry as it is.
     bool HasTriggerKind(int kind) const { return (m_kinds & KindBit(kind)) != 0; }
     // The same for one group, by its position.
-    bool StartGroupHasKind(size_t group, int kind) const { return (m_startKinds[group] & KindBit(kind)) != 0; }
-    bool FinishGroupHasKind(size_t group, int kind) const { return (m_finishKinds[group] & KindBit(kind)) != 0; }
+    bool StartGroupHasKind(size_t group, int kind) const
+    {
+        return (m_startKinds[group] & KindBit(kind)) != 0;
+    }
+    bool FinishGroupHasKind(size_t group, int kind) const
+    {
+        return (m_finishKinds[group] & KindBit(kind)) != 0;
+    }
     static uint32_t KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
     bool IsVoiceOverPlaying() const { return m_voiceOverPlaying; }
     const QL50::str& GetTextKey() const { return m_textKey; }

@@ -19,7 +19,8 @@ protected:
     {
         SceneLogicTest::SetUp();
         AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'hud', root = 'hud/'}}");
-        AddFile("hud/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 2, Load = {SurfaceType = 'x'}}");
+        AddFile("hud/surface_info.lua",
+                "SurfaceInfo = {ContainerSurfaceType = 2, Load = {SurfaceType = 'x'}}");
         CreateSurfaceFactory();
     }
 
@@ -39,8 +40,8 @@ protected:
         SetCurrentSequence(sequence.get());
         block = sequence->AddBlock(std::make_unique<PuzzleLogicalBlock>(sequence.get()));
         block->initialising = false;
-        LogicalItem& lamp = Load<LogicalClickableItem>(
-            "{item = 'study_lamp', states = {{state = 0}, {state = 1}, {state = 2}, {state = 4001}, {state = 5000}}}");
+        LogicalItem& lamp = Load<LogicalClickableItem>("{item = 'study_lamp', states = {{state = 0}, {state "
+                                                       "= 1}, {state = 2}, {state = 4001}, {state = 5000}}}");
         Start();
         return lamp;
     }

@@ -84,7 +84,8 @@ bool AllSatisfied(const GuideTriggerGroup& group, const GuideManager& manager)
 // those over all groups. The reader gives a timer's deadline, or false for
 // one that cannot be satisfied at all yet.
 template <class Timer, class Deadline>
-uint32_t EarliestDue(const GuideEntryList& entries, const std::vector<uint32_t>& positions, Deadline deadlineOf)
+uint32_t EarliestDue(const GuideEntryList& entries, const std::vector<uint32_t>& positions,
+                     Deadline deadlineOf)
 {
     uint32_t due = UINT32_MAX;
     for (uint32_t position : positions) {
@@ -121,7 +122,10 @@ void FireGroup(const GuideTriggerGroup& group, GuideManager& manager)
 template <class T> class ParameterScope
 {
 public:
-    ParameterScope(T& parameter, T value) : m_parameter(parameter), m_saved(parameter) { m_parameter = value; }
+    ParameterScope(T& parameter, T value) : m_parameter(parameter), m_saved(parameter)
+    {
+        m_parameter = value;
+    }
     ~ParameterScope() { m_parameter = m_saved; }
     ParameterScope(const ParameterScope&) = delete;
     ParameterScope& operator=(const ParameterScope&) = delete;
@@ -178,12 +182,13 @@ private:
 
 GuideManager::GuideManager(SurfaceContainer& container) : m_container(&container)
 {
-    Subscribe(new ParametricHandler<GuideManager, std::shared_ptr<BasicSurface>>(this,
-                                                                                 &GuideManager::OnSurfaceActivated),
+    Subscribe(new ParametricHandler<GuideManager, std::shared_ptr<BasicSurface>>(
+                  this, &GuideManager::OnSurfaceActivated),
               container.SurfaceActivatedEvent);
-    Subscribe(new Parametric2Handler<GuideManager, std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(
-                  this, &GuideManager::OnSurfaceVisibility),
-              container.SurfaceVisibilityEvent);
+    Subscribe(
+        new Parametric2Handler<GuideManager, std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(
+            this, &GuideManager::OnSurfaceVisibility),
+        container.SurfaceVisibilityEvent);
     m_session = GetSession();
     if (m_session != nullptr)
         Subscribe(new SimpleHandler<GuideManager>(this, &GuideManager::OnExit), m_session->ExitEvent);
@@ -198,9 +203,9 @@ void GuideManager::Unsubscribe()
 {
     // The game window lets the manager go before its container; the session
     // may already have gone at the end of the run.
-    zandor_interactive::Unsubscribe(
-        new ParametricHandler<GuideManager, std::shared_ptr<BasicSurface>>(this, &GuideManager::OnSurfaceActivated),
-        m_container->SurfaceActivatedEvent);
+    zandor_interactive::Unsubscribe(new ParametricHandler<GuideManager, std::shared_ptr<BasicSurface>>(
+                                        this, &GuideManager::OnSurfaceActivated),
+                                    m_container->SurfaceActivatedEvent);
     zandor_interactive::Unsubscribe(
         new Parametric2Handler<GuideManager, std::shared_ptr<BasicSurface>, ElementVisibility::Visibility>(
             this, &GuideManager::OnSurfaceVisibility),
@@ -224,17 +229,19 @@ void GuideManager::LoadGuides(const str& surfaceName)
     {
         // Duration triggers measure from here, on the game clock.
         ClockScope clock(kGameClock);
-        ReadGuideScript(Format("%s/tooltips.lua", factory->GetSurfaceDirectory(surfaceName)), list.entries, *this);
+        ReadGuideScript(Format("%s/tooltips.lua", factory->GetSurfaceDirectory(surfaceName)), list.entries,
+                        *this);
     }
     for (size_t i = 0; i < list.entries.size(); ++i)
         for (int kind = 0; kind < GuideList::kKinds; ++kind)
             if (list.entries[i]->HasTriggerKind(kind))
                 list.byKind[size_t(kind)].push_back(uint32_t(i));
-    list.durationsDue = EarliestDue<GuideDurationTrigger>(
-        list.entries, list.byKind[GuideDurationTrigger::kKind], [](const GuideDurationTrigger& timer, uint32_t& due) {
-            due = timer.GetDeadline();
-            return true;
-        });
+    list.durationsDue =
+        EarliestDue<GuideDurationTrigger>(list.entries, list.byKind[GuideDurationTrigger::kKind],
+                                          [](const GuideDurationTrigger& timer, uint32_t& due) {
+                                              due = timer.GetDeadline();
+                                              return true;
+                                          });
 }
 
 const GuideEntryList* GuideManager::FindEntries(const str& surfaceName) const
@@ -278,7 +285,8 @@ void GuideManager::CheckEntries(int kind, GuideList* list)
             for (size_t g = 0; g < groups.size(); ++g) {
                 if (!entry.FinishGroupHasKind(g, kind))
                     continue;
-                if (entry.IsVoiceOverPlaying() && entry.FinishGroupHasKind(g, GuideManagerInterface::kRelativeTimeTrigger))
+                if (entry.IsVoiceOverPlaying() &&
+                    entry.FinishGroupHasKind(g, GuideManagerInterface::kRelativeTimeTrigger))
                     continue;
                 if (!AllSatisfied(groups[g], *this))
                     continue;
@@ -399,7 +407,8 @@ void GuideManager::OnSurfaceActivated(std::shared_ptr<BasicSurface> surface)
     m_currentEntries = found != m_entriesBySurface.end() ? found->second.get() : nullptr;
 }
 
-void GuideManager::OnSurfaceVisibility(std::shared_ptr<BasicSurface>, ElementVisibility::Visibility visibility)
+void GuideManager::OnSurfaceVisibility(std::shared_ptr<BasicSurface>,
+                                       ElementVisibility::Visibility visibility)
 {
     if (visibility == ElementVisibility::kDisappearing)
         FinishEntries(kGuideAnyPublisher);
@@ -450,7 +459,8 @@ void InstallGuides()
 {
     if (!IsSessionStepRegistered(kStepGuideFactory))
         RegisterSessionHook(kStepGuideFactory, {"guide factory", &CreateGuideFactory, &DestroyGuideFactory});
-    SetGuideManagerCreator([](SurfaceContainer& container) { return std::make_unique<GuideManager>(container); });
+    SetGuideManagerCreator(
+        [](SurfaceContainer& container) { return std::make_unique<GuideManager>(container); });
     InstallBalloonSurface();
 }
 

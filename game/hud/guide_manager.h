@@ -85,7 +85,10 @@ public:
 
     // The list of the surface, null before it was loaded.
     const GuideEntryList* FindEntries(const QL50::str& surfaceName) const;
-    const GuideEntryList* GetCurrentEntries() const { return m_currentEntries ? &m_currentEntries->entries : nullptr; }
+    const GuideEntryList* GetCurrentEntries() const
+    {
+        return m_currentEntries ? &m_currentEntries->entries : nullptr;
+    }
 
 private:
     // The readings of the per-frame pass: time stands still while 600

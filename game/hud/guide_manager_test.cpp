@@ -62,7 +62,8 @@ protected:
 
     // A status entry shown by the name and leaving its mark in "marks" when
     // it finishes.
-    static std::string Status(const std::string& text, const std::string& start, const std::string& finish = "")
+    static std::string Status(const std::string& text, const std::string& start,
+                              const std::string& finish = "")
     {
         return "{TextualValue = '" + text + "', LuaFinishCallback = \"marks = (marks or '') .. '" + text +
                ";'\", StartTrigger = {{" + start + "}}" +
@@ -262,7 +263,8 @@ TEST_F(GuideManagerTest, AFolderNameWithQuotesIsReadAsItIs)
     RegisterSurfaceType("slot_surface", [this](const str& root) {
         return std::make_shared<SlotSurface>("", 0, &log, QL50::TRect(0, 0, 100, 100), root.c_str());
     });
-    AddFile("scripts/surfaces.lua", "Surfaces = {{name = 'odd', root = '" + std::string("it\\'s \"odd\"/") + "'}}");
+    AddFile("scripts/surfaces.lua",
+            "Surfaces = {{name = 'odd', root = '" + std::string("it\\'s \"odd\"/") + "'}}");
     AddFile(folder + "/surface_info.lua",
             "SurfaceInfo = {ContainerSurfaceType = 1, Load = {SurfaceType = 'slot_surface'}}");
     AddFile(folder + "/tooltips.lua", "return {" + Status("odd_tip", "{Type = 9, Name = 'x'}") + "}");
@@ -310,10 +312,10 @@ TEST_F(GuideManagerTest, AFinishCallbackThatLoadsAnotherListMidWalkIsHarmless)
         }
     };
     lua_register(GetGameScript()->GetState(), "LoadMore", &Loader::Load);
-    AddFile("hud/tooltips.lua",
-            "return {{TextualValue = 'first', LuaFinishCallback = 'LoadMore()', StartTrigger = {{{Type = 9, Name = "
-            "'Go'}}}, FinishTrigger = {{{Type = 9, Name = 'Stop'}}}}," +
-                Status("second", "{Type = 9, Name = 'Stop'}") + "}");
+    AddFile("hud/tooltips.lua", "return {{TextualValue = 'first', LuaFinishCallback = 'LoadMore()', "
+                                "StartTrigger = {{{Type = 9, Name = "
+                                "'Go'}}}, FinishTrigger = {{{Type = 9, Name = 'Stop'}}}}," +
+                                    Status("second", "{Type = 9, Name = 'Stop'}") + "}");
     Loader::Self() = &Guides();
     Guides().LoadGuides("hud");
     const GuideEntryList* hud = Guides().FindEntries("hud");
@@ -396,7 +398,10 @@ protected:
         GuideManagerTest::TearDown();
     }
 
-    std::vector<std::shared_ptr<FakePlaybackState>> Voices() { return engine->PlaybacksOf("sounds/tip.ogg?group=6"); }
+    std::vector<std::shared_ptr<FakePlaybackState>> Voices()
+    {
+        return engine->PlaybacksOf("sounds/tip.ogg?group=6");
+    }
 
     std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
 };

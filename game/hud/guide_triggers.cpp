@@ -111,7 +111,8 @@ bool GuideLogicalTrigger::IsSatisfied(const GuideManager& manager)
 }
 
 GuideMissplacedTrigger::GuideMissplacedTrigger(TLuaTable& table)
-    : m_itemName(table.GetString("LogicalName", str())), m_placementName(table.GetString("PlacementName", str()))
+    : m_itemName(table.GetString("LogicalName", str())),
+      m_placementName(table.GetString("PlacementName", str()))
 {
 }
 
@@ -170,7 +171,9 @@ bool GuideRelativeTimeTrigger::IsSatisfied(const GuideManager& manager)
     return m_deadline != 0 && manager.GetCurrentTime() > m_deadline;
 }
 
-GuideNameTrigger::GuideNameTrigger(TLuaTable& table) : m_name(table.GetString("Name", str())) {}
+GuideNameTrigger::GuideNameTrigger(TLuaTable& table) : m_name(table.GetString("Name", str()))
+{
+}
 
 bool GuideNameTrigger::IsSatisfied(const GuideManager& manager)
 {
@@ -188,7 +191,9 @@ bool GuideClickableClickedTrigger::IsSatisfied(const GuideManager& manager)
     return m_clickable.IsEmpty() || SameIgnoringCase(m_clickable, manager.GetClickedName());
 }
 
-GuideLoSwitchTrigger::GuideLoSwitchTrigger(TLuaTable& table) : m_itemName(table.GetString("Item", str())) {}
+GuideLoSwitchTrigger::GuideLoSwitchTrigger(TLuaTable& table) : m_itemName(table.GetString("Item", str()))
+{
+}
 
 bool GuideLoSwitchTrigger::IsSatisfied(const GuideManager&)
 {
@@ -202,7 +207,9 @@ void GuideLoSwitchTrigger::OnFired(GuideManager&)
         item->SetState(kSwitchedState, true);
 }
 
-GuideGenerateNameTrigger::GuideGenerateNameTrigger(TLuaTable& table) : m_name(table.GetString("Name", str())) {}
+GuideGenerateNameTrigger::GuideGenerateNameTrigger(TLuaTable& table) : m_name(table.GetString("Name", str()))
+{
+}
 
 void GuideGenerateNameTrigger::OnFired(GuideManager& manager)
 {

@@ -32,7 +32,8 @@ const TColor kVisualizations[] = {
 } // namespace
 
 HoContainer::Entry::Entry(HoContainer& owner, const str& name, int width, int height)
-    : ZdTextGraphic(str(), width, height, 0, str(), 10, TColor(0.0f, 0.0f, 0.0f, 1.0f)), m_owner(owner), m_name(name)
+    : ZdTextGraphic(str(), width, height, 0, str(), 10, TColor(0.0f, 0.0f, 0.0f, 1.0f)), m_owner(owner),
+      m_name(name)
 {
     SetFont(zandor_interactive::GetFontFamily("collect_entry"));
     SetFontSize(zandor_interactive::GetFontSize("collect_entry"));
@@ -85,7 +86,8 @@ TVec2 HoContainer::GetEntryPoint(unsigned slot) const
 HoContainer::Entry* HoContainer::AddEntry(const str& name)
 {
     if (m_count >= kMaxEntries)
-        FatalError(Format("HoContainer overflowed maximum limit of items %d by item %s", int(kMaxEntries), name));
+        FatalError(
+            Format("HoContainer overflowed maximum limit of items %d by item %s", int(kMaxEntries), name));
     const TPoint cell = GetCellSize();
     auto entry = std::make_unique<Entry>(*this, name, cell.x, cell.y);
     UpdateEntryText(entry.get());

@@ -1,8 +1,8 @@
 // The HUD loaded from the sample content's description, with a session, the
 // game's state store and animation manager, and a window stand-in that
 // names the main surface.
-#include "game/hud/hud_surface.h"
 #include "game/effects/star_hint.h"
+#include "game/hud/hud_surface.h"
 #include "game/surfaces/mini_game_surface.h"
 
 #include "game/hud/hud_board_face.h"

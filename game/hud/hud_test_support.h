@@ -45,14 +45,18 @@ struct HudRecorder
 {
     void OnShown(const std::shared_ptr<IControl>&) { events.push_back("shown"); }
     void OnHidden(const std::shared_ptr<IControl>&) { events.push_back("hidden"); }
-    void OnClicked(const EntryPtr& entry) { events.push_back("clicked " + std::string(entry->GetName().c_str())); }
+    void OnClicked(const EntryPtr& entry)
+    {
+        events.push_back("clicked " + std::string(entry->GetName().c_str()));
+    }
     void Listen(IControl& control)
     {
-        Subscribe(new ParametricHandler<HudRecorder, const std::shared_ptr<IControl>&>(this, &HudRecorder::OnShown),
-                  control.Shown);
         Subscribe(
-            new ParametricHandler<HudRecorder, const std::shared_ptr<IControl>&>(this, &HudRecorder::OnHidden),
-            control.Hidden);
+            new ParametricHandler<HudRecorder, const std::shared_ptr<IControl>&>(this, &HudRecorder::OnShown),
+            control.Shown);
+        Subscribe(new ParametricHandler<HudRecorder, const std::shared_ptr<IControl>&>(
+                      this, &HudRecorder::OnHidden),
+                  control.Hidden);
     }
     void ListenToClicks(InventoryContainerHudDrawer& bar)
     {
@@ -80,7 +84,8 @@ protected:
         CreateAnimationManager();
         InstallGameInventory();
         CreateSession();
-        shift = AddAnimation("InventoryItemsShift", {Key(0, 0.0f), Key(100, 1.0f, "Invisible"), Key(200, 0.0f)});
+        shift =
+            AddAnimation("InventoryItemsShift", {Key(0, 0.0f), Key(100, 1.0f, "Invisible"), Key(200, 0.0f)});
         items = std::make_unique<VisualItemManager>();
     }
 
@@ -100,8 +105,8 @@ protected:
     std::shared_ptr<KeyedAnimation> AddAnimation(const char* name, std::vector<KeyRecord> keys)
     {
         const uint32_t duration = keys.back().time;
-        auto animation = std::make_shared<KeyedAnimation>(keys.data(), keys.size(), duration, name, nullptr, true,
-                                                          CreateBasicSequencer(duration, true, true));
+        auto animation = std::make_shared<KeyedAnimation>(keys.data(), keys.size(), duration, name, nullptr,
+                                                          true, CreateBasicSequencer(duration, true, true));
         GetAnimationManager()->RegisterAnimation(animation);
         animations.push_back(animation);
         return animation;
@@ -120,7 +125,8 @@ protected:
     {
         auto* item = new VisualItem(name.c_str());
         const QL50::TColor white(1.0f, 1.0f, 1.0f, 1.0f);
-        item->SetTextGraphic(new ZdTextGraphic("", 80, 80, 0, "", 10, white), QL50::TRect(x - 40, y - 40, x + 40, y + 40));
+        item->SetTextGraphic(new ZdTextGraphic("", 80, 80, 0, "", 10, white),
+                             QL50::TRect(x - 40, y - 40, x + 40, y + 40));
         items->AddItem(item);
         return items->GetSet(name.c_str(), false);
     }
@@ -139,8 +145,8 @@ protected:
         auto* item = new VisualItem(name);
         item->SetHitRect(QL50::TRect(0, 0, 20, 20));
         items->AddItem(item);
-        return ItemButton::CreateFromSets(name, true, {items->GetSet(name, false)}, {}, {}, {}, {}, nullptr, "",
-                                          nullptr);
+        return ItemButton::CreateFromSets(name, true, {items->GetSet(name, false)}, {}, {}, {}, {}, nullptr,
+                                          "", nullptr);
     }
 
     static InventoryContainer& Container(int character) { return *FindInventoryContainer(character); }

@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         HudTest::SetUp();
-        hud = AddAnimation("TestHud", {test::Key(0, 0.0f), test::Key(50, 1.0f, "visible"), test::Key(100, 0.0f, "hidden")});
+        hud = AddAnimation(
+            "TestHud", {test::Key(0, 0.0f), test::Key(50, 1.0f, "visible"), test::Key(100, 0.0f, "hidden")});
         control = std::make_shared<TestControl>("TestHud");
         recorder.Listen(*control);
     }
@@ -80,7 +81,8 @@ TEST_F(ControlTest, OnlyTheControlsOwnKeysVisibleOrHiddenEndTheWait)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.animation) + ":" + c.key);
-        FireParametric<const KeyedAnimationEventArg&>(hud->KeyEvent, KeyedAnimationEventArg{c.animation, c.key});
+        FireParametric<const KeyedAnimationEventArg&>(hud->KeyEvent,
+                                                      KeyedAnimationEventArg{c.animation, c.key});
         EXPECT_EQ(recorder.Take().size(), c.ends ? 1u : 0u);
         EXPECT_EQ(hud->KeyEvent.empty(), c.ends);
     }

@@ -148,8 +148,8 @@ TEST_F(InventoryBarTest, OverlappingBoxesGiveThePressToTheEarlierEntryAndHoverBo
 {
     Add(0, "first");
     Add(0, "second");
-    bar = std::make_shared<InventoryContainerHudDrawer>(
-        std::vector<VisualItemSet*>{AddSlot("hud_rg_caseslot1", 100, 700), AddSlot("hud_rg_caseslot2", 150, 700)});
+    bar = std::make_shared<InventoryContainerHudDrawer>(std::vector<VisualItemSet*>{
+        AddSlot("hud_rg_caseslot1", 100, 700), AddSlot("hud_rg_caseslot2", 150, 700)});
     Enter(Character::Type(0));
     recorder.ListenToClicks(*bar);
     EXPECT_TRUE(bar->OnMouseDown(TPoint(130, 700)));
@@ -246,7 +246,7 @@ TEST_F(EntryDrawerTest, TheTooltipFadesInAfterSixHundredMillisecondsAndOutWhenLe
     };
     auto hover = [&](bool on) { drawer.SetHovered(on); };
     const Step steps[] = {
-        {"hover", 599, 0.0f, false}, {"", 1, 0.0f, true},     {"", 100, 0.5f, true},
+        {"hover", 599, 0.0f, false}, {"", 1, 0.0f, true},      {"", 100, 0.5f, true},
         {"", 100, 1.0f, false},      {"leave", 0, 1.0f, true}, {"", 100, 0.5f, true},
         {"hover", 0, 0.0f, false},   {"", 599, 0.0f, false},   {"", 1, 0.0f, true},
     };

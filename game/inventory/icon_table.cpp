@@ -43,7 +43,8 @@ Image& FirstImage(const VisualItemSet& set)
 {
     VisualItem* item = set.GetSlotCount() > 0 ? set.GetItem(0) : nullptr;
     if (item == nullptr || item->GetImage() == nullptr)
-        FatalError(Format("The set %s of the persistent items '%s' has no picture", set.GetName(), str(kAuxiliary)));
+        FatalError(
+            Format("The set %s of the persistent items '%s' has no picture", set.GetName(), str(kAuxiliary)));
     return *item->GetImage();
 }
 
@@ -142,7 +143,8 @@ std::unique_ptr<Image> IconTable::BuildCompositeIcon(const str& name, const str&
     std::unique_ptr<Image> item = CreateIcon(name, kImage);
     VisualItemManager* auxiliary = GetAuxiliaryManager();
     if (auxiliary == nullptr)
-        FatalError(Format("There are no persistent items '%s' to frame the icon of %s", str(kAuxiliary), name));
+        FatalError(
+            Format("There are no persistent items '%s' to frame the icon of %s", str(kAuxiliary), name));
 
     std::vector<VisualItemSet*> parts;
     for (const auto& named : auxiliary->GetSets())

@@ -41,8 +41,8 @@ protected:
     // A picture item of the manager's table: the texture's file at (x, y).
     static std::string Item(const char* set, const char* file, int x, int y)
     {
-        return "{name = '" + std::string(set) + "', image = {image = '" + file + "', x = " + std::to_string(x) +
-               ", y = " + std::to_string(y) + "}},";
+        return "{name = '" + std::string(set) + "', image = {image = '" + file +
+               "', x = " + std::to_string(x) + ", y = " + std::to_string(y) + "}},";
     }
 };
 
@@ -119,7 +119,8 @@ TEST_F(IconTableTest, ABagIsTheItemDrawnIntoTheFramePartsOfTheAuxiliaryItems)
     // part and the set that is both area and holder draw nothing here.
     Persistents(R"({name = "auxilary", directory = "gui/aux/images/", items = {
         Textures = {{image = "back.png", width = 64, height = 32}, {image = "dot.png", width = 4, height = 4}},
-        Items = {)" + Item("auxilary_pr_bagarea", "back.png", 200, 100) +
+        Items = {)" +
+                Item("auxilary_pr_bagarea", "back.png", 200, 100) +
                 Item("auxilary_pr_bagback", "back.png", 200, 100) +
                 Item("auxilary_pr_bagholder", "dot.png", 208, 110) +
                 Item("auxilary_pr_bagholder_2", "dot.png", 248, 110) +
@@ -153,7 +154,8 @@ TEST_F(IconTableTest, AFrameNeedsItsAreaAndTheAuxiliaryItems)
     FlatAsset("gui/aux/images/back.png", 8, 8, kBack);
     Persistents(R"({name = "auxilary", directory = "gui/aux/images/", items = {
         Textures = {{image = "back.png", width = 8, height = 8}},
-        Items = {)" + Item("auxilary_pr_polaroidback", "back.png", 0, 0) + "}}}");
+        Items = {)" +
+                Item("auxilary_pr_polaroidback", "back.png", 0, 0) + "}}}");
     EXPECT_EQ(test::FatalMessageOf([] { IconTable::CreateIcon("gem", IconTable::kPolaroid); }),
               "Can not locate area asset");
 }

@@ -32,13 +32,16 @@ struct Recorder
 {
     explicit Recorder(InventoryContainer& watched) : container(watched)
     {
-        Subscribe(new ParametricHandler<Recorder, const Entry&>(this, &Recorder::OnAdded), container.EntryAdded);
+        Subscribe(new ParametricHandler<Recorder, const Entry&>(this, &Recorder::OnAdded),
+                  container.EntryAdded);
         Subscribe(new ParametricHandler<Recorder, Entry>(this, &Recorder::OnRemoved), container.EntryRemoved);
     }
     ~Recorder()
     {
-        Unsubscribe(new ParametricHandler<Recorder, const Entry&>(this, &Recorder::OnAdded), container.EntryAdded);
-        Unsubscribe(new ParametricHandler<Recorder, Entry>(this, &Recorder::OnRemoved), container.EntryRemoved);
+        Unsubscribe(new ParametricHandler<Recorder, const Entry&>(this, &Recorder::OnAdded),
+                    container.EntryAdded);
+        Unsubscribe(new ParametricHandler<Recorder, Entry>(this, &Recorder::OnRemoved),
+                    container.EntryRemoved);
     }
     void OnAdded(const Entry& entry)
     {
@@ -78,7 +81,8 @@ TEST(InventoryEntryTest, StartsWithNoPiecesOfOneShownAndFiresOnlyOnRealChanges)
     entry->SetCollectedCount(1);
     entry->SetCollectedCount(1);
     entry->SetDisplayState(InventoryEntry::kShaded);
-    EXPECT_EQ(recorder.log, (std::vector<std::string>{"changed", "changed"})) << "the display state has no event";
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"changed", "changed"}))
+        << "the display state has no event";
     EXPECT_EQ(entry->GetRequiredCount(), 2u);
     EXPECT_EQ(entry->GetCollectedCount(), 1u);
     EXPECT_EQ(entry->GetDisplayState(), InventoryEntry::kShaded);

@@ -27,8 +27,8 @@ inline bool IsSameCell(const CellPos& a, const CellPos& b)
 
 // What a cell is, after its cover is taken off the level's code.
 namespace CellKind {
-constexpr uint32_t kNone = 0;     // a hole in the board's shape
-constexpr uint32_t kExit = 1;     // a gap through which jewels leave
+constexpr uint32_t kNone = 0; // a hole in the board's shape
+constexpr uint32_t kExit = 1; // a gap through which jewels leave
 constexpr uint32_t kPlayable = 2;
 constexpr uint32_t kAccepting = 3; // playable once a jewel was placed in it
 constexpr uint32_t kBlocked = 4;

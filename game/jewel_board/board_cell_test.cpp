@@ -26,9 +26,11 @@ TEST_F(BoardCellTest, CellCodesGiveTheKindAndCover)
         bool iced, buried, clouded;
         uint32_t cloudValue, torch;
     } const cases[] = {
-        {2, 2, false, false, false, 0, 0},   {12, 2, true, false, false, 0, 0}, {22, 2, false, true, false, 0, 0},
-        {37, 2, false, false, true, 7, 0},   {105, 5, false, false, false, 0, 5}, {139, 2, false, false, true, 9, 0},
-        {0, 0, false, false, false, 0, 0},   {4, 4, false, false, false, 0, 0}, {9, 9, false, false, false, 0, 9},
+        {2, 2, false, false, false, 0, 0},   {12, 2, true, false, false, 0, 0},
+        {22, 2, false, true, false, 0, 0},   {37, 2, false, false, true, 7, 0},
+        {105, 5, false, false, false, 0, 5}, {139, 2, false, false, true, 9, 0},
+        {0, 0, false, false, false, 0, 0},   {4, 4, false, false, false, 0, 0},
+        {9, 9, false, false, false, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -75,7 +77,7 @@ TEST_F(BoardCellTest, FreeAndOccupiedFollowTheKindAndTheJewel)
         uint32_t kind;
         bool jewel, free, occupied;
     } const cases[] = {
-        {0, false, false, false}, {1, false, false, false}, {2, false, true, false}, {2, true, false, true},
+        {0, false, false, false}, {1, false, false, false}, {2, false, true, false},  {2, true, false, true},
         {3, false, true, false},  {3, true, false, true},   {4, false, false, false}, {4, true, false, false},
         {5, false, false, true},  {9, false, false, true},
     };

@@ -16,8 +16,8 @@ JBSurface* GetBoundJewelBoard();
 namespace {
 
 const char* const kNames[JBSurface::kLuaFunctionCount] = {
-    "JewelStartGameplay", "StartPlayerInput", "StartJewelBoard",   "RemoveGoldenTile", "ClearScorePopups",
-    "ClearBoard",         "UpdateBoardShape", "ClearExplosions",   "AddSingleJewel",   "AddNewJewels",
+    "JewelStartGameplay", "StartPlayerInput",  "StartJewelBoard",   "RemoveGoldenTile", "ClearScorePopups",
+    "ClearBoard",         "UpdateBoardShape",  "ClearExplosions",   "AddSingleJewel",   "AddNewJewels",
     "CheckForResults",    "JewelsFallenSound", "RemoveSingleJewel", "ClearJewels",      "DoFall",
     "ShowUpgradesWindow", "StormObscurers"};
 
@@ -50,16 +50,23 @@ template <auto Member, size_t Index> int Thunk(lua_State* L)
     return CallBound(L, Member, kNames[Index]);
 }
 
-const lua_CFunction kThunks[JBSurface::kLuaFunctionCount] = {
-    &Thunk<&JBSurface::JewelStartGameplay, 0>, &Thunk<&JBSurface::StartPlayerInput, 1>,
-    &Thunk<&JBSurface::StartJewelBoard, 2>,    &Thunk<&JBSurface::RemoveGoldenTile, 3>,
-    &Thunk<&JBSurface::ClearScorePopups, 4>,   &Thunk<&JBSurface::ClearBoard, 5>,
-    &Thunk<&JBSurface::UpdateBoardShape, 6>,   &Thunk<&JBSurface::ClearExplosions, 7>,
-    &Thunk<&JBSurface::AddSingleJewel, 8>,     &Thunk<&JBSurface::AddNewJewels, 9>,
-    &Thunk<&JBSurface::CheckForResults, 10>,   &Thunk<&JBSurface::JewelsFallenSound, 11>,
-    &Thunk<&JBSurface::RemoveSingleJewel, 12>, &Thunk<&JBSurface::ClearJewels, 13>,
-    &Thunk<&JBSurface::DoFall, 14>,            &Thunk<&JBSurface::ShowUpgradesWindow, 15>,
-    &Thunk<&JBSurface::StormObscurers, 16>};
+const lua_CFunction kThunks[JBSurface::kLuaFunctionCount] = {&Thunk<&JBSurface::JewelStartGameplay, 0>,
+                                                             &Thunk<&JBSurface::StartPlayerInput, 1>,
+                                                             &Thunk<&JBSurface::StartJewelBoard, 2>,
+                                                             &Thunk<&JBSurface::RemoveGoldenTile, 3>,
+                                                             &Thunk<&JBSurface::ClearScorePopups, 4>,
+                                                             &Thunk<&JBSurface::ClearBoard, 5>,
+                                                             &Thunk<&JBSurface::UpdateBoardShape, 6>,
+                                                             &Thunk<&JBSurface::ClearExplosions, 7>,
+                                                             &Thunk<&JBSurface::AddSingleJewel, 8>,
+                                                             &Thunk<&JBSurface::AddNewJewels, 9>,
+                                                             &Thunk<&JBSurface::CheckForResults, 10>,
+                                                             &Thunk<&JBSurface::JewelsFallenSound, 11>,
+                                                             &Thunk<&JBSurface::RemoveSingleJewel, 12>,
+                                                             &Thunk<&JBSurface::ClearJewels, 13>,
+                                                             &Thunk<&JBSurface::DoFall, 14>,
+                                                             &Thunk<&JBSurface::ShowUpgradesWindow, 15>,
+                                                             &Thunk<&JBSurface::StormObscurers, 16>};
 
 } // namespace
 

@@ -32,8 +32,6 @@ BoardRules::BoardRules(BoardGrid& board, std::vector<std::unique_ptr<JewelType>>
 {
 }
 
-
-
 GameSet* BoardRules::GetJewelAt(int32_t row, int32_t column)
 {
     BoardCell* cell = GetCell(row, column);
@@ -88,8 +86,6 @@ void BoardRules::CopyKinds()
     }
 }
 
-
-
 void BoardRules::SwapKinds(KindsCell& first, KindsCell& second)
 {
     // The jewels trade places; whether a cell's kind lets a line through
@@ -101,7 +97,6 @@ void BoardRules::SwapKinds(KindsCell& first, KindsCell& second)
     first.lineType = first.resting && first.plays ? first.jewelType : kNoLine;
     second.lineType = second.resting && second.plays ? second.jewelType : kNoLine;
 }
-
 
 int32_t BoardRules::GetPowerAt(int32_t row, int32_t column) const
 {
@@ -405,7 +400,8 @@ uint32_t BoardRules::PickPlainType(int32_t row, int32_t column)
     auto forbidPair = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
         const BoardCell* first = GetCell(r1, c1);
         const BoardCell* second = GetCell(r2, c2);
-        if (first != nullptr && second != nullptr && first->GetJewelTypeIndex() == second->GetJewelTypeIndex())
+        if (first != nullptr && second != nullptr &&
+            first->GetJewelTypeIndex() == second->GetJewelTypeIndex())
             forbidden.push_back(first->GetJewelTypeIndex());
     };
     forbidPair(row + 1, column, row + 2, column);
@@ -423,8 +419,9 @@ uint32_t BoardRules::PickPlainType(int32_t row, int32_t column)
         // resolves the line this leaves.
         if (!m_plainFallbackReported) {
             m_plainFallbackReported = true;
-            LogWarning("JEWELBOARD", Format("Every plain kind would complete a line at (%i, %i): one is picked anyway",
-                                            int(row), int(column)));
+            LogWarning("JEWELBOARD",
+                       Format("Every plain kind would complete a line at (%i, %i): one is picked anyway",
+                              int(row), int(column)));
         }
         candidates = plainTypes;
     }
@@ -452,14 +449,15 @@ uint32_t BoardRules::PickWeightedType(int32_t row, int32_t column)
         if (int64_t(type.onBoardCount) >= int64_t(type.limit))
             continue;
         const int32_t power = type.specialPower;
-        if ((power == SpecialPower::kIgnite && allTorchesLit) || (power == SpecialPower::kFire && iceRemaining == 0) ||
+        if ((power == SpecialPower::kIgnite && allTorchesLit) ||
+            (power == SpecialPower::kFire && iceRemaining == 0) ||
             (power == SpecialPower::kMoondust && (!allTorchesLit || moondustRemaining <= 0)))
             continue;
         if (power == SpecialPower::kBlackPearl) {
             bool morePearls = false;
             for (const std::unique_ptr<JewelType>& other : m_types)
-                morePearls = morePearls ||
-                             (other->specialPower == SpecialPower::kWhitePearl && other->onBoardCount > type.onBoardCount);
+                morePearls = morePearls || (other->specialPower == SpecialPower::kWhitePearl &&
+                                            other->onBoardCount > type.onBoardCount);
             if (!morePearls)
                 continue;
         }

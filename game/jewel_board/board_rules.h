@@ -63,9 +63,15 @@ public:
     virtual ~BoardStepSink() = default;
     // The jewel now on `to` came down from `from`; first in its column in
     // this step.
-    virtual void OnFall(const CellPos& from, const CellPos& to, bool first) { (void)from, (void)to, (void)first; }
+    virtual void OnFall(const CellPos& from, const CellPos& to, bool first)
+    {
+        (void)from, (void)to, (void)first;
+    }
     // A new jewel is due on the cell after the delay; first of its column.
-    virtual void OnNewJewel(const CellPos& cell, uint32_t delay, bool first) { (void)cell, (void)delay, (void)first; }
+    virtual void OnNewJewel(const CellPos& cell, uint32_t delay, bool first)
+    {
+        (void)cell, (void)delay, (void)first;
+    }
 };
 
 // A fresh generator for one random decision, seeded from the platform (or
@@ -247,9 +253,8 @@ private:
             return true;
         const ptrdiff_t stride = m_kindsStride;
         // The border of the array ends every line.
-        const int32_t across =
-            (at[-1].lineType == type ? 1 + (at[-2].lineType == type) : 0) +
-            (at[1].lineType == type ? 1 + (at[2].lineType == type) : 0);
+        const int32_t across = (at[-1].lineType == type ? 1 + (at[-2].lineType == type) : 0) +
+                               (at[1].lineType == type ? 1 + (at[2].lineType == type) : 0);
         if (across >= 2)
             return true;
         const int32_t down = (at[-stride].lineType == type ? 1 + (at[-2 * stride].lineType == type) : 0) +
@@ -270,7 +275,8 @@ private:
         if (cell == nullptr || cell->kind < CellKind::kPlayable || !cell->jewel)
             return false;
         const GameSet& jewel = *cell->jewel;
-        return jewel.typeIndex == type && (jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled);
+        return jewel.typeIndex == type &&
+               (jewel.motion == GameSet::kIdle || jewel.motion == GameSet::kSettled);
     }
     int32_t PowerOfType(uint32_t type) const
     {

@@ -84,16 +84,35 @@ public:
                     PutJewel(cell, uint32_t(kKindLetters.find(c)));
                 const char mark = x < marks.size() && y < marks[x].size() ? marks[x][y] : ' ';
                 switch (mark) {
-                case 'i': cell.iced = true; break;
-                case 'r': cell.buried = true; break;
-                case 'c': cell.clouded = true; break;
-                case 'C': cell.iced = cell.clouded = true; break;
-                case 'x': cell.kind = CellKind::kBlocked; break;
-                case 't': MakeTorch(cell); break;
-                case 'm': cell.jewel->motion = GameSet::kMoving; break;
-                case 's': cell.jewel->motion = GameSet::kSettled; break;
-                case 'e': cell.jewel->motion = GameSet::kExploding; break;
-                default: break;
+                case 'i':
+                    cell.iced = true;
+                    break;
+                case 'r':
+                    cell.buried = true;
+                    break;
+                case 'c':
+                    cell.clouded = true;
+                    break;
+                case 'C':
+                    cell.iced = cell.clouded = true;
+                    break;
+                case 'x':
+                    cell.kind = CellKind::kBlocked;
+                    break;
+                case 't':
+                    MakeTorch(cell);
+                    break;
+                case 'm':
+                    cell.jewel->motion = GameSet::kMoving;
+                    break;
+                case 's':
+                    cell.jewel->motion = GameSet::kSettled;
+                    break;
+                case 'e':
+                    cell.jewel->motion = GameSet::kExploding;
+                    break;
+                default:
+                    break;
                 }
                 if (cell.IsCovered())
                     m_rules.coversPresent = true;
@@ -183,14 +202,24 @@ TEST_F(BoardRulesTest, MatchesMarkTheirCellsInTheOrderTheCascadeTakesThem)
         {"a blocked cell never starts", {"aaa"}, {" x"}, {0, 1}, false, false, ""},
         {"a blocked cell inside a line", {"aaa"}, {" x"}, {0, 0}, false, true, "(0,0)(0,2)(0,1)"},
         {"four beetles above the floor", {"EEEE", "abcd"}, {}, {0, 0}, false, false, ""},
-        {"six beetles above the floor", {"EEEEEE", "abcdab"}, {}, {0, 0}, false, true,
+        {"six beetles above the floor",
+         {"EEEEEE", "abcdab"},
+         {},
+         {0, 0},
+         false,
+         true,
          "(0,0)(0,5)(0,4)(0,3)(0,2)(0,1)"},
         {"a landed beetle goes alone", {"EEE"}, {}, {0, 1}, false, true, "(0,1)"},
         {"a landed beetle, hypothetical", {"EEE"}, {}, {0, 1}, true, false, ""},
         {"a lone beetle on the floor", {"aE"}, {}, {0, 1}, false, true, "(0,1)"},
         {"a white pearl over a gap", {"W", "_"}, {}, {0, 0}, false, true, "(0,0)"},
         {"a white pearl over a gap, hypothetical", {"W", "_"}, {}, {0, 0}, true, false, ""},
-        {"fire between ice above and right", {"bab", "cFa", "dbc"}, {" i", "  i"}, {1, 1}, false, true,
+        {"fire between ice above and right",
+         {"bab", "cFa", "dbc"},
+         {" i", "  i"},
+         {1, 1},
+         false,
+         true,
          "(0,1)(1,2)(1,1)"},
         {"ignite on a torch, hypothetical", {"aIb"}, {" t"}, {0, 1}, true, true, "(0,1)"},
         {"ignite off a torch", {"aIb"}, {}, {0, 1}, false, false, ""},
@@ -271,7 +300,13 @@ TEST_F(BoardRulesTest, AMarkingExplodesByItsFirstCell)
         {"a black pearl first in the last row", {"aK"}, {}, {{0, 1}}, 0, true, 5},
         {"a black pearl first, above a gap", {"K", "_"}, {}, {{0, 0}}, 0, true, 5},
         {"a pearl first, not at the exit, alone", {"K", "a"}, {}, {{0, 0}}, 0, false, 5},
-        {"a pearl first, not at the exit, in a line", {"KKK", "abc"}, {}, {{0, 0}, {0, 2}, {0, 1}}, 0, true, 5},
+        {"a pearl first, not at the exit, in a line",
+         {"KKK", "abc"},
+         {},
+         {{0, 0}, {0, 2}, {0, 1}},
+         0,
+         true,
+         5},
         {"two plain cells", {"aa"}, {}, {{0, 0}, {0, 1}}, 0, false, 5},
         {"a beetle alone", {"E", "a"}, {}, {{0, 0}}, 0, true, 5},
     };
@@ -328,18 +363,27 @@ TEST_F(BoardRulesTest, TheWeightedPickKeepsLimitsAndTheRulesOfThePowers)
         char kind;
         bool drawn;
     } const cases[] = {
-        {"a kind at its limit", [](BoardRulesTest& t) { t.Type('a').limit = 2, t.Type('a').onBoardCount = 2; }, 'a', false},
-        {"a kind below its limit", [](BoardRulesTest& t) { t.Type('a').limit = 2, t.Type('a').onBoardCount = 1; }, 'a', true},
+        {"a kind at its limit",
+         [](BoardRulesTest& t) { t.Type('a').limit = 2, t.Type('a').onBoardCount = 2; }, 'a', false},
+        {"a kind below its limit",
+         [](BoardRulesTest& t) { t.Type('a').limit = 2, t.Type('a').onBoardCount = 1; }, 'a', true},
         {"fire with ice left", [](BoardRulesTest& t) { t.m_rules.iceRemaining = 1; }, 'F', true},
         {"fire without ice", [](BoardRulesTest& t) { t.m_rules.iceRemaining = 0; }, 'F', false},
-        {"ignite while a torch is out", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = false; }, 'I', true},
-        {"ignite once all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true; }, 'I', false},
-        {"moondust before all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = false; }, 'M', false},
-        {"moondust once all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true; }, 'M', true},
+        {"ignite while a torch is out", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = false; }, 'I',
+         true},
+        {"ignite once all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true; }, 'I',
+         false},
+        {"moondust before all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = false; }, 'M',
+         false},
+        {"moondust once all torches burn", [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true; }, 'M',
+         true},
         {"moondust when none is needed",
-         [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true, t.m_rules.moondustRemaining = 0; }, 'M', false},
-        {"black pearls as many as white", [](BoardRulesTest& t) { t.Type('W').onBoardCount = 1, t.Type('K').onBoardCount = 1; }, 'K', false},
-        {"black pearls fewer than white", [](BoardRulesTest& t) { t.Type('W').onBoardCount = 2, t.Type('K').onBoardCount = 1; }, 'K', true},
+         [](BoardRulesTest& t) { t.m_rules.allTorchesLit = true, t.m_rules.moondustRemaining = 0; }, 'M',
+         false},
+        {"black pearls as many as white",
+         [](BoardRulesTest& t) { t.Type('W').onBoardCount = 1, t.Type('K').onBoardCount = 1; }, 'K', false},
+        {"black pearls fewer than white",
+         [](BoardRulesTest& t) { t.Type('W').onBoardCount = 2, t.Type('K').onBoardCount = 1; }, 'K', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -449,7 +493,14 @@ TEST_F(BoardRulesTest, TheSwapTestNeedsALineOrAFreeMove)
         {"a line results", {"aba", "cad"}, {}, {0, 1}, {1, 1}, false, 0, SwapVerdict::kAllowed},
         {"no line results", {"abc", "cad"}, {}, {0, 1}, {1, 1}, false, 0, SwapVerdict::kRefused},
         {"not neighbours", {"abc", "cad"}, {}, {0, 0}, {0, 2}, false, 0, SwapVerdict::kNotNeighbours},
-        {"the free swap bonus, far apart", {"abc", "cad"}, {}, {0, 0}, {1, 2}, false, 3, SwapVerdict::kAllowed},
+        {"the free swap bonus, far apart",
+         {"abc", "cad"},
+         {},
+         {0, 0},
+         {1, 2},
+         false,
+         3,
+         SwapVerdict::kAllowed},
         {"an iced partner", {"aba", "cad"}, {" i"}, {0, 1}, {1, 1}, false, 0, SwapVerdict::kRefused},
         {"into an empty neighbour", {"a.c"}, {}, {0, 0}, {0, 1}, true, 0, SwapVerdict::kAllowed},
         {"a moving partner", {"aba", "cad"}, {"", " m"}, {0, 1}, {1, 1}, false, 0, SwapVerdict::kRefused},
@@ -563,7 +614,8 @@ TEST_F(BoardRulesTest, SearchesOnTheKindsArrayAgreeWithTheGrid)
         for (int x = 0; x < rows; ++x)
             for (int y = 0; y < columns; ++y) {
                 const bool jewel = random() % 8 != 0;
-                const char letter = jewel ? jewels[random() % jewels.size()] : others[random() % others.size()];
+                const char letter =
+                    jewel ? jewels[random() % jewels.size()] : others[random() % others.size()];
                 char mark = marks[random() % marks.size()];
                 // Motions need a jewel, a torch mark a plain cell.
                 if (!jewel && (mark == 'm' || mark == 's' || mark == 'e' || mark == 't'))

@@ -60,8 +60,9 @@ void GameSet::StopListening()
         return;
     Unsubscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, &GameSet::OnMoveFinished),
                 m_move->Finished);
-    Unsubscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, &GameSet::OnSwapMoveFinished),
-                m_move->Finished);
+    Unsubscribe(
+        new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, &GameSet::OnSwapMoveFinished),
+        m_move->Finished);
     m_move.reset();
 }
 
@@ -90,21 +91,24 @@ void GameSet::Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish
             if (raise && board != nullptr) {
                 const TVec2 landing = set->GetCenter() + offset;
                 board->QueueBoardCall(
-                    Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", landing.x, landing.y),
+                    Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", landing.x,
+                           landing.y),
                     duration);
             }
         }
         if (!noFinish)
             finish = far || plainFinish ? &GameSet::OnMoveFinished : &GameSet::OnSwapMoveFinished;
     }
-    std::shared_ptr<KeyedAnimation> animation = CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
+    std::shared_ptr<KeyedAnimation> animation =
+        CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
     if (set != nullptr)
         set->AddAnimation(kPositionAnimation, animation);
     if (finish != nullptr)
         Listen(sequencer, finish);
 }
 
-void GameSet::Listen(const std::shared_ptr<Sequencer>& sequencer, void (GameSet::*finish)(std::shared_ptr<Sequencer>))
+void GameSet::Listen(const std::shared_ptr<Sequencer>& sequencer,
+                     void (GameSet::*finish)(std::shared_ptr<Sequencer>))
 {
     m_move = sequencer;
     Subscribe(new ParametricHandler<GameSet, std::shared_ptr<Sequencer>>(this, finish), sequencer->Finished);
@@ -121,7 +125,8 @@ void GameSet::MoveThrough(uint32_t duration, const std::vector<TVec2>& offsets)
     const size_t steps = offsets.size() > 1 ? offsets.size() - 1 : 1;
     for (size_t i = 0; i < offsets.size(); ++i)
         keys.push_back(Key(uint32_t(duration * i / steps), offsets[i]));
-    std::shared_ptr<KeyedAnimation> animation = CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
+    std::shared_ptr<KeyedAnimation> animation =
+        CreateKeyedAnimation(keys.data(), keys.size(), str(), sequencer);
     if (set != nullptr)
         set->AddAnimation(kPositionAnimation, animation);
     Listen(sequencer, &GameSet::OnMoveFinished);

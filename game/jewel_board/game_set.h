@@ -61,7 +61,8 @@ public:
 
 private:
     void StopListening();
-    void Listen(const std::shared_ptr<Sequencer>& sequencer, void (GameSet::*finish)(std::shared_ptr<Sequencer>));
+    void Listen(const std::shared_ptr<Sequencer>& sequencer,
+                void (GameSet::*finish)(std::shared_ptr<Sequencer>));
 
     std::shared_ptr<Sequencer> m_move;
 };

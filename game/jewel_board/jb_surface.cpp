@@ -1,10 +1,10 @@
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
 #include "game/surfaces/hud_interface.h"
-#include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item.h"
@@ -13,6 +13,7 @@
 
 #include "game/animation/animation_table_loaders.h"
 #include "game/animation/keyed_animation.h"
+#include "game/animation/motion_manager.h"
 #include "game/core/basic_sequencer.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
@@ -22,7 +23,6 @@
 #include "game/core/sequencer.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/table_readers.h"
-#include "game/animation/motion_manager.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
@@ -73,10 +73,18 @@ str QuoteLua(const str& text)
     std::string quoted = "'";
     for (const char* c = text.c_str(); *c != '\0'; ++c) {
         switch (*c) {
-        case '\\': quoted += "\\\\"; break;
-        case '\'': quoted += "\\'"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\'':
+            quoted += "\\'";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
         default:
             if (static_cast<unsigned char>(*c) < 32) {
                 char escape[8];
@@ -177,12 +185,14 @@ JBSurface::~JBSurface()
     m_board.clear();
     Unbind();
     if (m_coinTimer)
-        Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
-                    m_coinTimer->Finished);
+        Unsubscribe(
+            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
+            m_coinTimer->Finished);
     Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
     if (m_hintTimer)
-        Unsubscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
-                    m_hintTimer->Finished);
+        Unsubscribe(
+            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
+            m_hintTimer->Finished);
     StopListeningForDialogClose();
     StopListeningForSessionPause();
     StopListeningForGuideBalloons();
@@ -282,7 +292,8 @@ void JBSurface::Activate()
         return;
     sceneHud->SetTimeCounterPaused(true);
     // Back on a running game: the time spent away is not counted.
-    if (!m_initialFill && m_upgradesShown && m_state != BoardState::kEnding && m_state != BoardState::kUpgrades) {
+    if (!m_initialFill && m_upgradesShown && m_state != BoardState::kEnding &&
+        m_state != BoardState::kUpgrades) {
         sceneHud->ResetTimeCounter();
         sceneHud->SetTimeCounterPaused(false);
     }
@@ -304,7 +315,6 @@ void JBSurface::Skip()
     OnSolved(true);
 }
 
-
 void JBSurface::ResetGoldTiles()
 {
     UpdateBoardShape();
@@ -322,7 +332,8 @@ void JBSurface::NotYetPlayable(const char* function) const
 void JBSurface::ReadConfiguration()
 {
     TLuaTable* script = GetTypeScriptTable();
-    std::unique_ptr<TLuaTable> configuration = script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
+    std::unique_ptr<TLuaTable> configuration =
+        script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
     m_transparentTiles = configuration ? configuration->GetBool("transparent_tiles", false) : false;
 }
 
@@ -341,8 +352,8 @@ void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
         cells.push_back(std::move(cell));
     }
     if (!m_board.empty() && cells.size() != m_board.front().size())
-        FatalError(Format("Board row %u has %u cells; the first row has %u", index + 1, unsigned(cells.size()),
-                          unsigned(m_board.front().size())));
+        FatalError(Format("Board row %u has %u cells; the first row has %u", index + 1,
+                          unsigned(cells.size()), unsigned(m_board.front().size())));
     m_board.push_back(std::move(cells));
     m_cellOffsets.emplace_back(m_board.back().size(), TVec2(0.0f, 0.0f));
 }
@@ -425,7 +436,8 @@ void JBSurface::ReadLevel()
     m_moondustNeeded = ReadInt(level, "moondust_needed", 100);
     m_moondustStep = ReadInt(level, "moondust_step", 10);
     if (m_moondustStep < 1) {
-        LogWarning("JEWELBOARD", Format("Board %s has moondust_step %i; it counts as 1", GetName(), int(m_moondustStep)));
+        LogWarning("JEWELBOARD",
+                   Format("Board %s has moondust_step %i; it counts as 1", GetName(), int(m_moondustStep)));
         m_moondustStep = 1;
     }
     m_rules.moondustRemaining = m_moondustNeeded;
@@ -460,7 +472,8 @@ void JBSurface::LoadKindItems(JewelType& type)
     lua_State* L = GetGameLuaState();
     const str folder = Format(kKindFolder, type.name);
     const int top = lua_gettop(L);
-    const int failed = script->DoLuaString(Format("%s = dofile(%s)", str(kKindScript), QuoteLua(folder + "items.lua")));
+    const int failed =
+        script->DoLuaString(Format("%s = dofile(%s)", str(kKindScript), QuoteLua(folder + "items.lua")));
     lua_settop(L, top);
     std::unique_ptr<TLuaTable> table = failed == 0 ? script->GetGlobalTable(kKindScript) : nullptr;
     if (!table)
@@ -538,8 +551,8 @@ void JBSurface::BuildVisuals()
     if ((m_rules.specialFeatures & kFeatureFire) != 0)
         for (size_t i = 0; i < GetTorches().size(); ++i)
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
-                LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog", GetName(),
-                                                GetName(), int(i + 1), int(i + 1)));
+                LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog",
+                                                GetName(), GetName(), int(i + 1), int(i + 1)));
     m_scorePopupTemplate = items.GetSet(kScorePopupTemplate, true);
     if (m_scorePopupTemplate == nullptr)
         FatalError(Format("Board %s has no set %s", GetName(), str(kScorePopupTemplate)));
@@ -607,9 +620,6 @@ void JBSurface::JewelStartGameplay()
     m_state = BoardState::kAwaitingInput;
 }
 
-
-
-
 void JBSurface::ClearExplosions()
 {
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
@@ -633,8 +643,6 @@ void JBSurface::DeleteDroppingJewels()
     }
     m_droppingJewels.clear();
 }
-
-
 
 void JBSurface::JewelsFallenSound(bool silent)
 {
@@ -668,6 +676,5 @@ void JBSurface::ClearJewels()
         OnExitConfirmed();
     }
 }
-
 
 } // namespace zandor_interactive

@@ -310,7 +310,8 @@ public:
     void ShowBuriedTip();
     // The ignite and moondust tips: the last jewel of the first kind of the
     // power on the board, only while every jewel rests.
-    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power, const char* guide);
+    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power,
+                             const char* guide);
     void ShowTorchTip();
     // 1 and 3 when a storm begins, 2 at rest.
     void ShowSandstormTip(int stage);

@@ -20,9 +20,9 @@ struct ShapeStep
     int32_t dy;
 };
 constexpr ShapeStep kShapes[kShapeCount][4] = {
-    {{-1, 0}, {0, -1}, {1, 0}, {0, 1}},   // plus
-    {{-1, 0}, {1, 0}, {1, -1}, {1, -2}},  // hook
-    {{0, -1}, {0, 1}, {-1, 1}, {1, 1}},   // tee
+    {{-1, 0}, {0, -1}, {1, 0}, {0, 1}},  // plus
+    {{-1, 0}, {1, 0}, {1, -1}, {1, -2}}, // hook
+    {{0, -1}, {0, 1}, {-1, 1}, {1, 1}},  // tee
 };
 
 void ForgetBonus(bool refund)

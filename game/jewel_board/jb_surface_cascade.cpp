@@ -1,15 +1,15 @@
 // The cascade: the matches found after jewels come to rest explode, score
 // and turn their cells gold; then the board falls and refills.
-#include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
+#include "core/platform/clock.h"
+#include "core/platform/format.h"
+#include "core/script/script.h"
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
-#include "core/platform/clock.h"
-#include "core/platform/format.h"
-#include "core/script/script.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <algorithm>
 
@@ -126,7 +126,8 @@ bool JBSurface::ExplodeMarked(bool bonus)
         cell->jewel->motion = kJewelExploding;
         code = power;
         BoardCell* below = GetCell(at.x + 1, at.y);
-        if (power == SpecialPower::kWhitePearl && n == 1 && below != nullptr && below->kind == CellKind::kExit) {
+        if (power == SpecialPower::kWhitePearl && n == 1 && below != nullptr &&
+            below->kind == CellKind::kExit) {
             RestoreBaseTile(*below);
             SpawnExplosion(kWhitePearlSpecial, *cell, false);
             RemoveJewelFrom(*cell);

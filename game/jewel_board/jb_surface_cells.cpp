@@ -1,10 +1,10 @@
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/surfaces/image.h"
-#include "game/surfaces/zd_text_graphic.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/zd_text_graphic.h"
 
 #include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
@@ -123,16 +123,19 @@ void JBSurface::UpdateBoardShape()
     if (tileTemplate == nullptr)
         FatalError(Format("Board %s has no set %s_pr_policko", GetName(), GetName()));
     tileTemplate->SetEnabled(false);
-    const Image* tileImage = tileTemplate->GetItem(0) != nullptr ? tileTemplate->GetItem(0)->GetImage() : nullptr;
+    const Image* tileImage =
+        tileTemplate->GetItem(0) != nullptr ? tileTemplate->GetItem(0)->GetImage() : nullptr;
     m_goldTilesNeeded = 0;
     for (BoardRow& row : m_board)
         for (BoardCell& cell : row) {
-            cell.tileSet = items.GetSet(Format("%s_pr_blr%is%i", GetName(), int(cell.x + 1), int(cell.y + 1)), true);
+            cell.tileSet =
+                items.GetSet(Format("%s_pr_blr%is%i", GetName(), int(cell.x + 1), int(cell.y + 1)), true);
             if (cell.tileSet != nullptr) {
                 const Image* source = tileImage;
                 if (cell.torchNumber > 0) {
                     if (m_torchTemplate == nullptr)
-                        FatalError(Format("Board %s has torch cells but no set %s_pr_torch", GetName(), GetName()));
+                        FatalError(
+                            Format("Board %s has torch cells but no set %s_pr_torch", GetName(), GetName()));
                     source = m_torchTemplate->GetItem(0) != nullptr ? m_torchTemplate->GetItem(0)->GetImage()
                                                                     : nullptr;
                 }
@@ -274,7 +277,8 @@ void JBSurface::AddSingleJewel(int32_t x, int32_t y, bool dust)
 {
     BoardCell* cell = GetCell(x, y);
     if (cell == nullptr) {
-        LogWarning("JEWELBOARD", Format("AddSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
+        LogWarning("JEWELBOARD",
+                   Format("AddSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
         return;
     }
     DropJewelInto(*cell, dust);
@@ -284,7 +288,8 @@ void JBSurface::RemoveSingleJewel(int32_t x, int32_t y, bool)
 {
     BoardCell* cell = GetCell(x, y);
     if (cell == nullptr) {
-        LogWarning("JEWELBOARD", Format("RemoveSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
+        LogWarning("JEWELBOARD",
+                   Format("RemoveSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
         return;
     }
     DropJewelOut(*cell);
@@ -496,7 +501,8 @@ void JBSurface::SpawnParticles(float x, float y, int count, const str& script, i
 void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
 {
     // The queue takes nothing that is due at once: a step always waits 1 ms.
-    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4, str());
+    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4,
+                                                 str());
 }
 
 } // namespace zandor_interactive

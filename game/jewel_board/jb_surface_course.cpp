@@ -1,13 +1,7 @@
 // The course of one game on the board: its start and first fill, the refill
 // at the end of each cascade, handing the board to the player, and
 // abandoning a game.
-#include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
-#include "game/surfaces/dialogs_interface.h"
-#include "game/surfaces/hud_interface.h"
-#include "game/scene_logic/scene_hud.h"
-#include "game/hud/hud_surface.h"
+#include "core/platform/format.h"
 #include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
@@ -15,7 +9,13 @@
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "core/platform/format.h"
+#include "game/hud/hud_surface.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <algorithm>
 
@@ -33,9 +33,12 @@ constexpr uint32_t kStormFeature = 2;
 void JBSurface::QueueStartSequence(const StartTimes& times)
 {
     SceneLogicInterface& logic = GetSceneLogicInterface();
-    const auto later = [&](const str& code, uint32_t delay) { logic.QueueDelayedLuaCall(code, int(delay), str(), 4, str()); };
+    const auto later = [&](const str& code, uint32_t delay) {
+        logic.QueueDelayedLuaCall(code, int(delay), str(), 4, str());
+    };
     const auto particles = [&](const char* script, uint32_t duration, uint32_t delay) {
-        later(Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, script, int(duration), int(duration)),
+        later(Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, script, int(duration),
+                     int(duration)),
               delay);
     };
     later("StartJewelBoard();", times.start);
@@ -71,12 +74,14 @@ namespace {
 class QueuedJewels : public BoardStepSink
 {
 public:
-    QueuedJewels(const JBSurface& board, std::vector<CellPos>& awaited) : m_board(board), m_awaited(awaited) {}
+    QueuedJewels(const JBSurface& board, std::vector<CellPos>& awaited) : m_board(board), m_awaited(awaited)
+    {
+    }
     void OnNewJewel(const CellPos& cell, uint32_t delay, bool first) override
     {
-        m_board.QueueBoardCall(
-            Format(first ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)", int(cell.x), int(cell.y)),
-            delay);
+        m_board.QueueBoardCall(Format(first ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
+                                      int(cell.x), int(cell.y)),
+                               delay);
         m_awaited.push_back(cell);
     }
 
@@ -115,8 +120,8 @@ void JBSurface::AddNewJewels(bool first)
         PlaySoundFromDatabase("jb_startfall", 1.0f, false, 0, 0);
         for (uint32_t i = 1; i < m_rows; ++i) {
             sum += longest;
-            GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSound('jb_startfall',1)", int(sum / m_rows),
-                                                         "hud", 4, str());
+            GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSound('jb_startfall',1)",
+                                                         int(sum / m_rows), "hud", 4, str());
         }
     }
     if (longest != 0) {
@@ -219,7 +224,8 @@ void JBSurface::AbandonGame()
     m_rules.moondustRemaining = m_moondustNeeded;
     if ((m_rules.specialFeatures & kMoondustFeature) != 0)
         for (int phase = 1; phase <= 10; ++phase)
-            if (VisualItemSet* set = GetItemManager()->GetSet(Format("%s_ef_moonphase%i", GetName(), phase), true))
+            if (VisualItemSet* set =
+                    GetItemManager()->GetSet(Format("%s_ef_moonphase%i", GetName(), phase), true))
                 set->SetEnabled(false);
     ReleaseAwaitedCells();
     AddBoardScore(-m_boardScore);
@@ -279,8 +285,8 @@ bool JBSurface::OnSolved(bool skipped)
     GetSceneLogicInterface().SetItemState(Format("%s_minigame", GetName()), 5000);
     Complete(skipped);
     if (m_luaOnEnd.IsEmpty())
-        GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), 5300, "hud", 4,
-                                                     str());
+        GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), 5300, "hud",
+                                                     4, str());
     return true;
 }
 

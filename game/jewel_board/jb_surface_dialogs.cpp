@@ -162,8 +162,8 @@ void JBSurface::OnCoinTimerEnd(std::shared_ptr<Sequencer>)
 
 void JBSurface::LeaveToPreviousScene()
 {
-    GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), int(kLeaveBackDelay),
-                                                 "hud", kHudMotionKind, str());
+    GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()),
+                                                 int(kLeaveBackDelay), "hud", kHudMotionKind, str());
 }
 
 void JBSurface::LeaveToActHub()

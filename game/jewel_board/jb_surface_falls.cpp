@@ -1,15 +1,15 @@
 // Falling into emptied cells, special jewels dropping off the bottom edge,
 // and the board's shape: gaps opened by scripts and put back for a new game.
-#include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
+#include "core/platform/format.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/ready_made_animations.h"
 #include "game/core/basic_sequencer.h"
-#include "game/core/sequencer.h"
 #include "game/core/extended_sound_manager.h"
-#include "core/platform/format.h"
 #include "game/core/fatal_error.h"
+#include "game/core/sequencer.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +37,10 @@ class FallMoves : public BoardStepSink
 {
 public:
     explicit FallMoves(JBSurface& board) : m_board(board) {}
-    void OnFall(const CellPos& from, const CellPos& to, bool first) override { m_board.ShowFall(first, from, to); }
+    void OnFall(const CellPos& from, const CellPos& to, bool first) override
+    {
+        m_board.ShowFall(first, from, to);
+    }
 
 private:
     JBSurface& m_board;
@@ -89,11 +92,13 @@ void JBSurface::DropSpecialsAtExits()
                 continue;
             const int32_t x = int32_t(cell.x);
             const int32_t y = int32_t(cell.y);
-            if (!m_rules.IsAboveExit(x, y) && !(GetCell(x + 1, y) != nullptr && GetCell(x + 1, y)->kind == CellKind::kNone))
+            if (!m_rules.IsAboveExit(x, y) &&
+                !(GetCell(x + 1, y) != nullptr && GetCell(x + 1, y)->kind == CellKind::kNone))
                 continue;
             const int32_t power = GetSpecialPower(x, y);
-            if (power == SpecialPower::kPlain || cell.jewel->set == nullptr || cell.jewel->motion != GameSet::kIdle ||
-                power == SpecialPower::kFire || power == SpecialPower::kBeetle)
+            if (power == SpecialPower::kPlain || cell.jewel->set == nullptr ||
+                cell.jewel->motion != GameSet::kIdle || power == SpecialPower::kFire ||
+                power == SpecialPower::kBeetle)
                 continue;
             const BoardCell* below = GetCell(x + 1, y);
             if (power == SpecialPower::kWhitePearl && below != nullptr && below->kind == CellKind::kExit)
@@ -146,8 +151,8 @@ void JBSurface::RemoveGoldenTile(int32_t x, int32_t y)
     BoardCell* cell = GetCell(x, y);
     VisualItemSet* set = GetCellSet(x, y);
     if (cell == nullptr || set == nullptr) {
-        LogWarning("JEWELBOARD", Format("RemoveGoldenTile(%i, %i) has no tile on the board %s", int(x), int(y),
-                                        GetName()));
+        LogWarning("JEWELBOARD",
+                   Format("RemoveGoldenTile(%i, %i) has no tile on the board %s", int(x), int(y), GetName()));
         return;
     }
     cell->kind = CellKind::kExit;
@@ -163,7 +168,8 @@ bool JBSurface::AnyPieceOnBoard() const
 {
     for (const BoardRow& row : m_board)
         for (const BoardCell& cell : row)
-            if (cell.kind >= CellKind::kPlayable && cell.kind != CellKind::kBlocked && (cell.jewel || cell.IsTorch()))
+            if (cell.kind >= CellKind::kPlayable && cell.kind != CellKind::kBlocked &&
+                (cell.jewel || cell.IsTorch()))
                 return true;
     return false;
 }

@@ -72,7 +72,8 @@ void JBSurface::StopListeningForSessionPause()
     // The session may have ended before the board.
     if (m_session != nullptr && m_session == GetSession()) {
         Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::PauseBoard), m_session->PauseEvent);
-        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::StartAfterUpgrades), m_session->ResumeEvent);
+        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::StartAfterUpgrades),
+                    m_session->ResumeEvent);
     }
     m_session = nullptr;
 }

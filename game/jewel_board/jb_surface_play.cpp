@@ -4,10 +4,10 @@
 
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/question_contents.h"
 #include "game/hud/guide_manager.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/balloon.h"
-#include "game/dialogs/question_contents.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
@@ -82,7 +82,10 @@ KeyRecord KeyAt(uint32_t time, const TVec3& value)
 class BoardAction : public SimpleSubscriber
 {
 public:
-    BoardAction(std::weak_ptr<JBSurface> board, void (JBSurface::*action)()) : m_board(std::move(board)), m_action(action) {}
+    BoardAction(std::weak_ptr<JBSurface> board, void (JBSurface::*action)())
+        : m_board(std::move(board)), m_action(action)
+    {
+    }
     void Invoke() override
     {
         if (std::shared_ptr<JBSurface> board = m_board.lock())
@@ -114,7 +117,8 @@ bool JBSurface::IsSelectedCellBlocked() const
     const BoardCell* cell = m_rules.GetCell(m_selectedCell.x, m_selectedCell.y);
     if (cell == nullptr)
         return false;
-    return cell->jewel || cell->kind < CellKind::kPlayable || cell->kind == CellKind::kBlocked || cell->IsTorch();
+    return cell->jewel || cell->kind < CellKind::kPlayable || cell->kind == CellKind::kBlocked ||
+           cell->IsTorch();
 }
 
 void JBSurface::SetSelection(int32_t x, int32_t y)
@@ -295,8 +299,8 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
         BumpJewel(a, b);
         BumpJewel(b, a);
         SetSelection(-1, -1);
-        GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSoundFull('jb_mismatch',1,false,0,0)", int(kSwapMs),
-                                                     "hud", 4, str());
+        GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSoundFull('jb_mismatch',1,false,0,0)",
+                                                     int(kSwapMs), "hud", 4, str());
         return;
     }
     if (m_boardScore == 0 && GetName() == kFirstBoard) {
@@ -476,9 +480,11 @@ void JBSurface::OnNoMoves()
                 continue;
             std::shared_ptr<HudInterface> hud = FindHud();
             VisualItemManager* items = hud ? hud->GetHudItems() : nullptr;
-            VisualItemSet* button = items != nullptr ? items->GetSet(Format("hud_pr_jbbonus%u", bonus), true) : nullptr;
+            VisualItemSet* button =
+                items != nullptr ? items->GetSet(Format("hud_pr_jbbonus%u", bonus), true) : nullptr;
             if (button == nullptr) {
-                LogWarning("JEWELBOARD", Format("The HUD has no hud_pr_jbbonus%u to offer bonus %u on", bonus, bonus));
+                LogWarning("JEWELBOARD",
+                           Format("The HUD has no hud_pr_jbbonus%u to offer bonus %u on", bonus, bonus));
                 return;
             }
             m_bonusPulse = CreateBasicSequencer(kBonusPulseMs, true, false);
@@ -513,8 +519,8 @@ void JBSurface::OnNoMoves()
     const bool complete = store != nullptr && store->GameCompleted->Peek();
     std::shared_ptr<YesNoContent> question = MakeDialogueContent<YesNoContent>();
     question->SetTitle(GetLocalizedText("chapter_tally@dlc@jewel_board"));
-    question->SetContent(GetLocalizedText(last && !complete ? "jewel_board@dlc@last_attempt"
-                                                            : "jewel_board@dlc@no_turn"));
+    question->SetContent(
+        GetLocalizedText(last && !complete ? "jewel_board@dlc@last_attempt" : "jewel_board@dlc@no_turn"));
     m_state = BoardState::kFailed;
     std::weak_ptr<JBSurface> self = std::static_pointer_cast<JBSurface>(shared_from_this());
     question->SetYesAction(std::make_shared<BoardAction>(self, &JBSurface::Restart));
@@ -555,7 +561,8 @@ void JBSurface::StopListeningForDialogClose()
     // A surface gone took its transitions and their subscriptions with it.
     std::shared_ptr<DialogueSurface> dialog = m_closingDialog.lock();
     if (dialog && m_closingTransition != nullptr && dialog->GetDisappearTransition() == m_closingTransition)
-        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::OnDialogClosed), m_closingTransition->Finished);
+        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::OnDialogClosed),
+                    m_closingTransition->Finished);
     m_closingDialog.reset();
     m_closingTransition = nullptr;
 }
@@ -576,7 +583,8 @@ void JBSurface::ShowGoldTip()
         return;
     }
     logic.SetItemState("jb_gold", kTutorialDone);
-    logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4, str());
+    logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4,
+                              str());
     std::shared_ptr<HudInterface> hud = FindHud();
     for (const BoardRow& row : m_board)
         for (const BoardCell& cell : row)

@@ -1,11 +1,6 @@
 // What special jewels do when they explode, the torches of a fire board, the
 // moon of a moondust board and the storms of a desert board.
-#include "game/jewel_board/jb_surface.h"
-#include "game/hud/hud_surface.h"
-#include "game/surfaces/hud_interface.h"
-#include "game/surfaces/dialogs_interface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
+#include "core/platform/format.h"
 #include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
@@ -13,7 +8,12 @@
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "core/platform/format.h"
+#include "game/hud/hud_surface.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <algorithm>
 
@@ -92,7 +92,8 @@ void JBSurface::CollectCoinsOfExplosion()
         coins.push_back(cell->jewel->set->GetCenter());
     }
     CollectCoins(coins);
-    GetSceneLogicInterface().QueueDelayedLuaCall("SpecialAdded()", kSpecialAddedDelay, "hud", kHudKind, str());
+    GetSceneLogicInterface().QueueDelayedLuaCall("SpecialAdded()", kSpecialAddedDelay, "hud", kHudKind,
+                                                 str());
 }
 
 void JBSurface::ShowMoonPhase()

@@ -1,32 +1,32 @@
 // The jewel board surface: built from its level, its cells' jewels and
 // covers, its Lua functions bound to one board at a time, its dialogs,
 // coins and ways out.
+#include "game/hud/hud_board_face.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_installer.h"
-#include "game/hud/hud_board_face.h"
 
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/zd_text_graphic.h"
 
-#include "game/core/fatal_test_support.h"
-#include "game/core/game_start.h"
-#include "game/dialogs/dialogue_content.h"
-#include "game/dialogs/question_contents.h"
-#include "game/surfaces/transition_base.h"
-#include "game/core/sequencer.h"
-#include "game/core/basic_sequencer.h"
-#include "game/animation/ready_made_animations.h"
 #include "core/platform/format.h"
 #include "core/platform/platform_event.h"
-#include "game/dialogs/dialogue_contents_test_support.h"
-#include "game/core/lua_functions.h"
+#include "core/script/sprite.h"
+#include "game/animation/ready_made_animations.h"
+#include "game/core/basic_sequencer.h"
 #include "game/core/events.h"
+#include "game/core/fatal_test_support.h"
+#include "game/core/game_start.h"
+#include "game/core/lua_functions.h"
+#include "game/core/sequencer.h"
 #include "game/core/session.h"
+#include "game/dialogs/dialogue_content.h"
+#include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/question_contents.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/image.h"
-#include "core/script/sprite.h"
+#include "game/surfaces/transition_base.h"
 
 #include "core/platform/mersenne_twister.h"
 #include "core/script/script.h"
@@ -84,8 +84,9 @@ return {
 
 std::string KindItems(const std::string& name)
 {
-    return "return {Textures = {{image = '" + name + ".png', width = 48, height = 48}}, Items = {{name = 'jewel_" +
-           name + "', image = {image = '" + name + ".png'}}}}";
+    return "return {Textures = {{image = '" + name +
+           ".png', width = 48, height = 48}}, Items = {{name = 'jewel_" + name + "', image = {image = '" +
+           name + ".png'}}}}";
 }
 
 // Queued calls and particles, as the scene would run them.
@@ -96,8 +97,8 @@ public:
     void QueueDelayedLuaCall(const QL50::str& code, int delay, const QL50::str& surface, int option,
                              const QL50::str&) override
     {
-        queued.push_back(std::string(code.c_str()) + " @" + std::to_string(delay) + " on " + surface.c_str() + " " +
-                         std::to_string(option));
+        queued.push_back(std::string(code.c_str()) + " @" + std::to_string(delay) + " on " + surface.c_str() +
+                         " " + std::to_string(option));
     }
     int GetItemState(const QL50::str& name, bool) const override
     {
@@ -274,7 +275,8 @@ TEST_F(JBSurfaceTest, ALevelWithoutRowsBuildsAnEmptyBoardAndSaysSo)
 {
     AddFile("scripts/surfaces/jewelboard_surface.lua",
             "surface = {configuration_table = {visit1 = {board_time = 1000, weights_table = {"
-            "{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}, jewel_table_animations = {}}");
+            "{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}, jewel_table_animations = "
+            "{}}");
     const int before = LogCount("has no rows");
     auto board = Board();
     EXPECT_EQ(board->GetRows(), 0u);
@@ -300,7 +302,8 @@ TEST_F(JBSurfaceTest, BadLevelsEndWithAMessageNamingWhatIsWrong)
         {"board_definition = {{2}}, weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, "
          "{jewel_name = 'amber'}}",
          "The items of jewel kind amber (icons/jewels/jewels_amber/items.lua) did not load"},
-        {"board_definition = {{5}}, special_board_feature = 4", "Board jb has torch cells but no set jb_pr_torch"},
+        {"board_definition = {{5}}, special_board_feature = 4",
+         "Board jb has torch cells but no set jb_pr_torch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -359,7 +362,8 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
               Strings{QL50::Format("SpawnParticles( %f, %f,1, 'particles/jewel_dust.lua', 500, 500)", 460.0f,
                                    float(d - 5) + distance)
                           .c_str() +
-                      std::string(" @") + std::to_string(moves.front()->GetSequencer()->GetDuration()) + " on jb 4"});
+                      std::string(" @") + std::to_string(moves.front()->GetSequencer()->GetDuration()) +
+                      " on jb 4"});
     // Iced: no fall.
     board->AddSingleJewel(1, 1, false);
     BoardCell& iced = *board->GetCell(1, 1);
@@ -371,13 +375,15 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
     board->AddSingleJewel(1, 2, false);
     const auto start = board->GetCell(1, 2)->jewel->set->GetAnimations(3);
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_EQ(start.front()->GetSequencer()->GetDuration(), uint32_t(float(600 - d) * (1.0f / 9.0f) + 660.0f));
+    EXPECT_EQ(start.front()->GetSequencer()->GetDuration(),
+              uint32_t(float(600 - d) * (1.0f / 9.0f) + 660.0f));
 }
 
 TEST_F(JBSurfaceTest, AClearedCloudCellTakesAFallingJewel)
 {
     AddFile("scripts/surfaces/jewelboard_surface.lua",
-            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{0, 2, 0}, {2, 33, 2}},"
+            "surface = {configuration_table = {visit1 = {board_time = 1, board_definition = {{0, 2, 0}, {2, "
+            "33, 2}},"
             "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
     auto board = Board();
     BoardCell& cloud = *board->GetCell(1, 1);
@@ -397,7 +403,8 @@ TEST_F(JBSurfaceTest, TorchesAreReadOnlyOnFireBoardsInRowOrder)
     items.replace(items.find("\"jb_pr_policko\""), std::strlen("\"jb_pr_policko\""),
                   "\"jb_pr_policko\", \"jb_pr_torch\"");
     AddFile("jb/visual_item_surface.lua", items);
-    const char* const kinds = "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}";
+    const char* const kinds =
+        "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}";
     struct Case
     {
         const char* features;
@@ -510,8 +517,9 @@ TEST_F(JBSurfaceTest, ACoverExplodesAtItsOwnPlace)
     board->SpawnExplosion(10000, *board->GetCell(1, 1), true); // iced at (512, 330)
     board->AddSingleJewel(1, 0, false);
     board->SpawnExplosion(10000, *board->GetCell(1, 0), false); // red
-    EXPECT_EQ(Particles(), (Strings{"471,345 particles/explosion_burried.lua", "512,330 particles/explosion_ice.lua",
-                                    "460,330 particles/explosion_red.lua"}));
+    EXPECT_EQ(Particles(),
+              (Strings{"471,345 particles/explosion_burried.lua", "512,330 particles/explosion_ice.lua",
+                       "460,330 particles/explosion_red.lua"}));
     EXPECT_EQ(board->GetLongestExplosion(), 750u);
 }
 
@@ -532,7 +540,8 @@ TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
     EXPECT_EQ(buried, 2);
     board->fieldsPerStormAverage = 0;
     board->fieldsPerStormVariation = 0;
-    EXPECT_EQ(test::FatalMessageOf([&] { board->StormObscurers(); }), "Wrong number of fields selected for storm");
+    EXPECT_EQ(test::FatalMessageOf([&] { board->StormObscurers(); }),
+              "Wrong number of fields selected for storm");
 }
 
 TEST_F(JBSurfaceTest, TheLastActivatedBoardKeepsTheFunctionsWhenAnotherGoes)
@@ -578,8 +587,9 @@ TEST_F(JBSurfaceTest, CoinsPlayTopMostFirstOneEveryHundredMilliseconds)
             if (!p.empty())
                 played.push_back(std::to_string(ms + 10) + " " + p);
     }
-    EXPECT_EQ(played, (Strings{"100 20,200 particles/rotating_coin.lua", "200 50,200 particles/rotating_coin.lua",
-                               "300 100,300 particles/rotating_coin.lua"}));
+    EXPECT_EQ(played,
+              (Strings{"100 20,200 particles/rotating_coin.lua", "200 50,200 particles/rotating_coin.lua",
+                       "300 100,300 particles/rotating_coin.lua"}));
     EXPECT_TRUE(board->GetCoinQueue().empty());
 }
 
@@ -680,7 +690,6 @@ TEST_F(JBSurfaceTest, BoardScoreGoesToTheActTheHudAndTheGame)
     EXPECT_EQ(Take(), (Strings{"hud score counter", "hud score counter"}));
 }
 
-
 // A board of nine playable cells whose jewels the test lays down, one
 // letter a cell ('r'ed, 'g'reen, 'b'lue, '.' none), rows split by '/'.
 class JBPlayTest : public JBSurfaceTest
@@ -689,7 +698,8 @@ protected:
     std::shared_ptr<JBSurface> PlayBoard(const std::string& rows, const char* name = "jb")
     {
         AddFile("scripts/surfaces/jewelboard_surface.lua",
-                "surface = {configuration_table = {visit1 = {board_definition = {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, "
+                "surface = {configuration_table = {visit1 = {board_definition = {{2, 2, 2}, {2, 2, 2}, {2, "
+                "2, 2}}, "
                 "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
                 "board_time = 180000}}, jewel_table_animations = {}}");
         // The board's sets carry its name.
@@ -741,10 +751,7 @@ protected:
     }
 
     // A press and release on the centre of the cell.
-    static void Click(JBSurface& board, int x, int y)
-    {
-        ClickAt(board, 460 + 52 * y, 278 + 52 * x);
-    }
+    static void Click(JBSurface& board, int x, int y) { ClickAt(board, 460 + 52 * y, 278 + 52 * x); }
     static void ClickAt(JBSurface& board, int px, int py)
     {
         bool handled = false;
@@ -776,7 +783,8 @@ protected:
     {
         Strings out;
         for (const std::string& line : lines)
-            if (line.rfind("hud bonus", 0) == 0 || line.rfind("hud dot", 0) == 0 || line.rfind("hud reset", 0) == 0)
+            if (line.rfind("hud bonus", 0) == 0 || line.rfind("hud dot", 0) == 0 ||
+                line.rfind("hud reset", 0) == 0)
                 out.push_back(line);
         return out;
     }
@@ -920,7 +928,8 @@ TEST_F(JBPlayTest, TheHintShinesAPossibleMoveEverySevenSeconds)
         for (int y = 0; y < 3; ++y) {
             auto sequencer = CreateBasicSequencer(300, true, true);
             QL50::TVec3 values[] = {QL50::TVec3(1, 1, 1), QL50::TVec3(2, 2, 2)};
-            board->GetJewelAt(x, y)->set->AddAnimation(2, CreateMoveKeyAnimation(values[0], values[1], sequencer));
+            board->GetJewelAt(x, y)->set->AddAnimation(
+                2, CreateMoveKeyAnimation(values[0], values[1], sequencer));
         }
     board->StartHintTimer(false);
     TakeSounds();
@@ -970,7 +979,6 @@ TEST_F(JBPlayTest, TheFirstBoardHintsSoonerRepeatsItsMoveAndShowsTheSwapDotOnce)
         EXPECT_TRUE(HudLines(Take()).empty()) << "the dot comes with the first hint only";
     }
 }
-
 
 // Nine jewels with no move among them.
 constexpr const char* kNoMoveRows = "rgb/gbr/brg";
@@ -1077,7 +1085,6 @@ TEST_F(JBLostBoardTest, TheBoardHearsTheQuestionCloseOnceAndNotAfterItsEnd)
     FireSimple(closing->Finished);
 }
 
-
 TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
 {
     struct Case
@@ -1085,11 +1092,8 @@ TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
         int state;
         bool swaps;
     } const cases[] = {
-        {BoardState::kBusy, true},
-        {BoardState::kAwaitingInput, true},
-        {BoardState::kStarting, false},
-        {BoardState::kSolved, false},
-        {BoardState::kFailed, false},
+        {BoardState::kBusy, true},    {BoardState::kAwaitingInput, true}, {BoardState::kStarting, false},
+        {BoardState::kSolved, false}, {BoardState::kFailed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -1181,13 +1185,15 @@ TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedFo
     EXPECT_TRUE(board->GetAwaitedCells().empty());
     EXPECT_EQ(board->GetBoardState(), BoardState::kIdle);
     EXPECT_EQ(Store().JbTimerValue->Get(), 180000u + 120000u) << "two extra minutes";
-    EXPECT_EQ(m_recording->queued,
-              (Strings{"ClearBoard(); @200 on jb 4", "ClearJewels(); @2200 on jb 4",
-                       "ShowUpgradesWindow(); @3100 on  4", "StartJewelBoard(); @4000 on  4",
-                       "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',1000,1000) @4000 on  4",
-                       "PlayActionSound('ready',1); @4000 on  4",
-                       "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @6000 on  4",
-                       "PlayActionSound('go',1); @6000 on  4", "StartPlayerInput(); @6000 on  4"}));
+    EXPECT_EQ(
+        m_recording->queued,
+        (Strings{
+            "ClearBoard(); @200 on jb 4", "ClearJewels(); @2200 on jb 4", "ShowUpgradesWindow(); @3100 on  4",
+            "StartJewelBoard(); @4000 on  4",
+            "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',1000,1000) @4000 on  4",
+            "PlayActionSound('ready',1); @4000 on  4",
+            "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @6000 on  4",
+            "PlayActionSound('go',1); @6000 on  4", "StartPlayerInput(); @6000 on  4"}));
     EXPECT_EQ(Particles(), Strings{"512,307 particles/message_time.lua"});
 
     // The next game fills the released cells again.
@@ -1206,8 +1212,7 @@ TEST_F(JBCourseTest, TheFirstFillFallsInFortyMillisecondsApartWithItsSoundSpread
     TakeSounds();
     board->SetBoardState(BoardState::kUpgrades);
     board->StartJewelBoard();
-    EXPECT_EQ(Matching(m_recording->queued, "(2,0,"),
-              (Strings{"AddSingleJewel(2,0,true) @40 on jb 4"}));
+    EXPECT_EQ(Matching(m_recording->queued, "(2,0,"), (Strings{"AddSingleJewel(2,0,true) @40 on jb 4"}));
     EXPECT_EQ(Matching(m_recording->queued, "(0,0,"), (Strings{"AddSingleJewel(0,0,false) @120 on jb 4"}));
     EXPECT_EQ(Matching(m_recording->queued, "startfall"),
               (Strings{"PlayActionSound('jb_startfall',1) @40 on hud 4",
@@ -1227,8 +1232,8 @@ TEST_F(JBCourseTest, ALineOfThreeScoresGoldsAndQueuesItsSteps)
     EXPECT_TRUE(board->GetCell(0, 1)->goldTile);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"}));
     EXPECT_EQ(m_recording->queued,
-              (Strings{"ClearExplosions(); @272 on jb 4", "DoFall(); @172 on jb 4", "ClearScorePopups(); @600 on  4",
-                       "ClearScorePopups(); @800 on  4"}))
+              (Strings{"ClearExplosions(); @272 on jb 4", "DoFall(); @172 on jb 4",
+                       "ClearScorePopups(); @600 on  4", "ClearScorePopups(); @800 on  4"}))
         << "the jewels above fall a little before the longest explosion ends";
     EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty());
 
@@ -1290,7 +1295,8 @@ TEST_F(JBCourseTest, EveryJewelFallsAsFarAsItCanInOneStep)
         const char* grid;
     } const cases[] = {
         {"two jewels over an empty cell", [](JBSurface&) {}, ".gb/rgb/gbr"},
-        {"a buried jewel holds those above", [](JBSurface& b) { b.GetCell(1, 0)->buried = true; }, "rgb/ggb/.br"},
+        {"a buried jewel holds those above", [](JBSurface& b) { b.GetCell(1, 0)->buried = true; },
+         "rgb/ggb/.br"},
         {"a jewel at rest waits for the next check",
          [](JBSurface& b) { b.GetJewelAt(1, 0)->motion = GameSet::kSettled; }, "rgb/ggb/.br"},
         {"a blocked cell is passed",
@@ -1323,7 +1329,8 @@ TEST_F(JBCourseTest, AJewelFallingTwoCellsRaisesDustWhereItLands)
     EXPECT_EQ(Grid(*board), ".gb/.gb/rbr");
     const Strings dust = Matching(m_recording->queued, "jewel_dust");
     ASSERT_FALSE(dust.empty());
-    EXPECT_EQ(dust.front(), "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @342 on jb 4")
+    EXPECT_EQ(dust.front(),
+              "SpawnParticles( 460.000000, 382.000000,1, 'particles/jewel_dust.lua', 500, 500) @342 on jb 4")
         << "330 ms and 6 more for each of the two cells";
 }
 
@@ -1384,11 +1391,23 @@ TEST_F(JBCourseTest, TheBoardIsWonWhenEveryCellIsGold)
     } const cases[] = {
         {"every cell gold", [](JBSurface&) {}, true},
         {"one playable cell plain", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; }, false},
-        {"a plain torch cell", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->torchNumber = 5; },
+        {"a plain torch cell",
+         [](JBSurface& b) {
+             b.GetCell(1, 1)->goldTile = false;
+             b.GetCell(1, 1)->torchNumber = 5;
+         },
          true},
-        {"a plain blocked cell", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->kind = CellKind::kBlocked; },
+        {"a plain blocked cell",
+         [](JBSurface& b) {
+             b.GetCell(1, 1)->goldTile = false;
+             b.GetCell(1, 1)->kind = CellKind::kBlocked;
+         },
          false},
-        {"a plain hole", [](JBSurface& b) { b.GetCell(1, 1)->goldTile = false; b.GetCell(1, 1)->kind = CellKind::kNone; },
+        {"a plain hole",
+         [](JBSurface& b) {
+             b.GetCell(1, 1)->goldTile = false;
+             b.GetCell(1, 1)->kind = CellKind::kNone;
+         },
          true},
     };
     for (const Case& c : cases) {
@@ -1406,12 +1425,11 @@ TEST_F(JBCourseTest, TheBoardIsWonWhenEveryCellIsGold)
         EXPECT_EQ(board->GetBoardState(), BoardState::kSolved);
         EXPECT_EQ(board->GetBoardScore(), 1000 + 42);
         EXPECT_EQ(m_recording->queued,
-                  (Strings{"ClearBoard(); @2200 on jb 4", "ClearJewels(); @4200 on jb 4", "state jb_minigame 5000",
-                           "LeaveBackFrom('jb'); @5300 on hud 4"}));
+                  (Strings{"ClearBoard(); @2200 on jb 4", "ClearJewels(); @4200 on jb 4",
+                           "state jb_minigame 5000", "LeaveBackFrom('jb'); @5300 on hud 4"}));
         EXPECT_FALSE(board->OnSolved(true)) << "once only";
     }
 }
-
 
 // A HUD with the time counter's latch, recording what the board does to it.
 class LatchHud : public test::FakeHud, public SceneHud
@@ -1480,12 +1498,14 @@ TEST_F(JBFrameTest, TheFirstUpdateOpensTheUpgradesAndQueuesReadyGoAndThePlayersT
     m_recording->queued.clear();
     Take();
     board->OnStart();
-    EXPECT_EQ(m_recording->queued,
-              (Strings{"StartJewelBoard(); @2000 on  4",
-                       "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',2200,2200) @3000 on  4",
-                       "PlayActionSound('ready',1); @3000 on  4",
-                       "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @5000 on  4",
-                       "PlayActionSound('go',1); @5000 on  4", "StartPlayerInput(); @5000 on  4"}));
+    EXPECT_EQ(
+        m_recording->queued,
+        (Strings{
+            "StartJewelBoard(); @2000 on  4",
+            "SpawnParticles(512.000000,307.000000,1,'particles/message_ready.lua',2200,2200) @3000 on  4",
+            "PlayActionSound('ready',1); @3000 on  4",
+            "SpawnParticles(512.000000,307.000000,1,'particles/message_go.lua',1000,1000) @5000 on  4",
+            "PlayActionSound('go',1); @5000 on  4", "StartPlayerInput(); @5000 on  4"}));
     EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
     EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
     EXPECT_TRUE(hud.latched) << "the countdown waits for the player's turn";
@@ -1509,8 +1529,10 @@ TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
     {
         int state;
         bool pauses;
-    } const cases[] = {{BoardState::kAwaitingInput, true}, {BoardState::kBusy, true},
-                       {BoardState::kSolved, false},       {BoardState::kFailed, false},
+    } const cases[] = {{BoardState::kAwaitingInput, true},
+                       {BoardState::kBusy, true},
+                       {BoardState::kSolved, false},
+                       {BoardState::kFailed, false},
                        {BoardState::kUpgrades, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -1688,7 +1710,6 @@ TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
     EXPECT_EQ(board->GetGoldTilesNeeded(), 8u);
 }
 
-
 TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
 {
     auto board = PlayBoard("rgb/.br/gbr");
@@ -1757,8 +1778,9 @@ protected:
         m_schedule = logic.get();
         m_recording = logic.get();
         SetSceneLogicInterface(std::move(logic));
-        m_script->DoLuaString("for _, name in ipairs({'PlayActionSound', 'PlayActionSoundFull', 'LeaveBackFrom'}) do "
-                              "if _G[name] == nil then _G[name] = function() end end end");
+        m_script->DoLuaString(
+            "for _, name in ipairs({'PlayActionSound', 'PlayActionSoundFull', 'LeaveBackFrom'}) do "
+            "if _G[name] == nil then _G[name] = function() end end end");
         for (const char* kind : {"fire", "whitepearl", "beetle"})
             AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
         SetBoardSeedSourceForTests([this] { return m_seed++ * 2654435761u; });
@@ -1768,7 +1790,8 @@ protected:
     // out its boards.
     static std::string Items(int rows, int columns)
     {
-        return "local items = {} for r = 1, " + std::to_string(rows) + " do for c = 1, " + std::to_string(columns) +
+        return "local items = {} for r = 1, " + std::to_string(rows) + " do for c = 1, " +
+               std::to_string(columns) +
                R"lua( do
   items[#items + 1] = {name = "jb_pr_blr" .. r .. "s" .. c,
                        image = {image = "tile.png", x = 300 + 52 * (c - 1), y = 150 + 52 * (r - 1)}}
@@ -1785,9 +1808,10 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
     {
         AddFile("jb/visual_item_surface.lua", Items(rowCount, columnCount));
         AddFile("scripts/surfaces/jewelboard_surface.lua",
-                "surface = {configuration_table = {visit1 = {board_definition = {" + rows + "}, weights_table = {" +
-                    kinds + "}, obscurers_table = {{jewel_id = 0, jewel_name = 'ice'}, {jewel_id = 1, "
-                            "jewel_name = 'rock'}}, board_time = 180000}}, jewel_table_animations = {}}");
+                "surface = {configuration_table = {visit1 = {board_definition = {" + rows +
+                    "}, weights_table = {" + kinds +
+                    "}, obscurers_table = {{jewel_id = 0, jewel_name = 'ice'}, {jewel_id = 1, "
+                    "jewel_name = 'rock'}}, board_time = 180000}}, jewel_table_animations = {}}");
         auto board = Board();
         board->Activate();
         return board;
@@ -1808,7 +1832,8 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
                 m_schedule->due.erase(m_schedule->due.begin());
                 m_script->DoLuaString(code.c_str());
             }
-            if (m_schedule->due.empty() && board.GetJewelManager().GetMovedJewels().empty() && !AnyMoving(board))
+            if (m_schedule->due.empty() && board.GetJewelManager().GetMovedJewels().empty() &&
+                !AnyMoving(board))
                 return true;
         }
         return false;
@@ -1877,8 +1902,9 @@ TEST_F(JBSimulationTest, SeededSwapsPlayEveryKindOfBoardToTheEndWithTheBoardCons
     const std::string weighted =
         "{jewel_name = 'red', jewel_weight = 6}, {jewel_name = 'gren', jewel_weight = 6}, "
         "{jewel_name = 'blue', jewel_weight = 6}";
-    const std::string specials = weighted + ", {jewel_name = 'whitepearl', special_power = 5, jewel_weight = 1}, "
-                                            "{jewel_name = 'beetle', special_power = 6, jewel_weight = 1}";
+    const std::string specials = weighted +
+                                 ", {jewel_name = 'whitepearl', special_power = 5, jewel_weight = 1}, "
+                                 "{jewel_name = 'beetle', special_power = 6, jewel_weight = 1}";
     struct Case
     {
         const char* label;
@@ -1889,7 +1915,8 @@ TEST_F(JBSimulationTest, SeededSwapsPlayEveryKindOfBoardToTheEndWithTheBoardCons
         {"holes and exit gaps", "{0,2,2,2,0},{2,2,2,2,2},{2,2,4,2,2},{2,2,2,2,2},{2,1,2,1,2}", plain},
         {"ice and rock", "{2,2,2,2,2},{2,12,2,22,2},{2,2,2,2,2},{22,2,12,2,2},{2,2,2,2,2}",
          weighted + ", {jewel_name = 'fire', special_power = 3, jewel_weight = 1}"},
-        {"pearls and beetles over gaps", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,1,2,2,1}", specials},
+        {"pearls and beetles over gaps", "{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,2,2,2,2},{2,1,2,2,1}",
+         specials},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1928,7 +1955,6 @@ void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
     }
 }
 
-
 // Boards with special jewels: the three plain kinds, then the level's
 // specials ("clock", "coin", "moon", "ignite"), laid by index.
 class JBSpecialsTest : public JBCourseTest
@@ -1945,11 +1971,12 @@ protected:
         for (const char* kind : {"clock", "coin", "moon", "ignite"})
             AddFile(std::string("icons/jewels/jewels_") + kind + "/items.lua", KindItems(kind));
         std::string items = kItems;
-        items.insert(items.find("\"BlockScoreGained\""),
-                     "\"jb_pr_torch\", \"jb_ef_cloudfog1\", \"jb_ef_cloudfog2\", \"jb_ef_moonphase1\", "
-                     "\"jb_ef_moonphase2\", \"jb_ef_moonphase3\", \"jb_ef_moonphase4\", \"jb_ef_moonphase5\", "
-                     "\"jb_ef_moonphase6\", \"jb_ef_moonphase7\", \"jb_ef_moonphase8\", \"jb_ef_moonphase9\", "
-                     "\"jb_ef_moonphase10\", ");
+        items.insert(
+            items.find("\"BlockScoreGained\""),
+            "\"jb_pr_torch\", \"jb_ef_cloudfog1\", \"jb_ef_cloudfog2\", \"jb_ef_moonphase1\", "
+            "\"jb_ef_moonphase2\", \"jb_ef_moonphase3\", \"jb_ef_moonphase4\", \"jb_ef_moonphase5\", "
+            "\"jb_ef_moonphase6\", \"jb_ef_moonphase7\", \"jb_ef_moonphase8\", \"jb_ef_moonphase9\", "
+            "\"jb_ef_moonphase10\", ");
         AddFile("jb/visual_item_surface.lua", items);
         m_items = items;
     }
@@ -2044,8 +2071,9 @@ TEST_F(JBSpecialsTest, AMoondustStepBelowOneCountsAsOneAndTheMoonFillsByPhases)
 TEST_F(JBSpecialsTest, MoondustJewelsAreReleasedWhereverTheLevelListsTheirKind)
 {
     // Moondust is the fourth kind; a clock comes last.
-    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8, moondust_needed = 1",
-                              ", {jewel_name = 'moon', special_power = 8}, {jewel_name = 'clock', special_power = 2}");
+    auto board =
+        SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 8, moondust_needed = 1",
+                     ", {jewel_name = 'moon', special_power = 8}, {jewel_name = 'clock', special_power = 2}");
     Put(*board, 0, 0, 0);
     Put(*board, 1, 1, 3);
     Put(*board, 2, 2, 3);
@@ -2060,11 +2088,13 @@ TEST_F(JBSpecialsTest, MoondustJewelsAreReleasedWhereverTheLevelListsTheirKind)
 
 TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
 {
-    auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'ignite', special_power = 7}");
+    auto board =
+        SpecialBoard("{2, 2, 5}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'ignite', special_power = 7}");
     ASSERT_TRUE(board->GetTorches().empty());
     const int before = LogCount("No torch at position 0 2");
     EXPECT_TRUE(board->GetTorchFires().IsBurning(0, 2));
-    EXPECT_TRUE(board->GetRules().isTorchBurning(*board->GetCell(0, 2))) << "no torch waits for an ignite jewel";
+    EXPECT_TRUE(board->GetRules().isTorchBurning(*board->GetCell(0, 2)))
+        << "no torch waits for an ignite jewel";
     Put(*board, 0, 2, 3);
     Mark(*board, {{0, 2}});
     board->ApplySpecialPower(SpecialPower::kIgnite);
@@ -2074,10 +2104,11 @@ TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
 
 TEST_F(JBSpecialsTest, AFireBoardWithoutTorchCellsCouldNeverBeWon)
 {
-    AddFile("scripts/surfaces/jewelboard_surface.lua",
-            "surface = {configuration_table = {visit1 = {board_definition = {{2, 2}}, special_board_feature = 4, "
-            "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
-            "board_time = 1}}}");
+    AddFile(
+        "scripts/surfaces/jewelboard_surface.lua",
+        "surface = {configuration_table = {visit1 = {board_definition = {{2, 2}}, special_board_feature = 4, "
+        "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}, "
+        "board_time = 1}}}");
     EXPECT_EQ(test::FatalMessageOf([&] { Board(); }), "Board jb has fire but no torch cells in visit1");
 }
 
@@ -2139,7 +2170,8 @@ TEST_F(JBSpecialsTest, TorchesThatAllBurnedTogetherGoOutAgainInTheNextGame)
 
 TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
 {
-    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'coin', special_power = 1}");
+    auto board =
+        SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'coin', special_power = 1}");
     Put(*board, 2, 0, 3);
     Put(*board, 0, 1, 3);
     Put(*board, 0, 0, 3);
@@ -2155,8 +2187,9 @@ TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
 
 TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
 {
-    auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
-                              "special_board_feature = 2, maximumStormInterval = 20000, minimumStormInterval = 5000");
+    auto board =
+        SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
+                     "special_board_feature = 2, maximumStormInterval = 20000, minimumStormInterval = 5000");
     board->SetBoardState(BoardState::kIdle);
     board->StartJewelBoard();
     board->SetBoardState(BoardState::kAwaitingInput);
@@ -2180,7 +2213,6 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
     board->SetBoardState(BoardState::kBusy);
     EXPECT_EQ(storms(100), 0) << "and through a pause";
 }
-
 
 TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
 {
@@ -2222,7 +2254,6 @@ TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
     }
 }
 
-
 TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTipsHold)
 {
     LatchHud& hud = UseLatchHud();
@@ -2249,14 +2280,14 @@ TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTi
     EXPECT_FALSE(hud.latched);
     EXPECT_TRUE(board->GetHintTimer()->IsRunning());
     const Strings closing = Take();
-    EXPECT_EQ(Matching(closing, "hud count"), Strings{"hud count from now"}) << "the open balloon's time is not charged";
+    EXPECT_EQ(Matching(closing, "hud count"), Strings{"hud count from now"})
+        << "the open balloon's time is not charged";
     EXPECT_EQ(Matching(closing, "hud reset"), Strings{"hud reset shown"});
     EXPECT_TRUE(board->IsSwapTipPending());
     board->OnGuideBalloonShown(nullptr);
     board->AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
     EXPECT_FALSE(board->IsSwapTipPending());
 }
-
 
 TEST_F(JBCourseTest, CtrlPausesAGameInPlayAndSixLetsASwapThroughOnlyInCheatMode)
 {
@@ -2293,7 +2324,6 @@ TEST_F(JBCourseTest, CtrlPausesAGameInPlayAndSixLetsASwapThroughOnlyInCheatMode)
     GetSession()->SetCheatMode(false);
 }
 
-
 TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud)
 {
     auto board = std::make_shared<PremiumJewelboardSurface>("jb/");
@@ -2315,7 +2345,6 @@ TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud
                             "hud adventure parts hidden"}))
         << "the board's activation first";
 }
-
 
 TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
 {
@@ -2407,7 +2436,6 @@ TEST_F(JBSpecialsTest, AStormShowsTheFirstStormTipAloneWhileItIsPending)
                                "SetLOState('jb_sandstorm1',EnumLIS.CustomEndState); @2000 on  4"}));
 }
 
-
 // The bonuses pressed on the board, with the board's jewels laid by the test.
 class JBBonusTest : public JBCourseTest
 {
@@ -2452,19 +2480,62 @@ TEST_F(JBBonusTest, TheOneCellBonusBlowsUpAJewelFreesABuriedOneAndGildsAnEmptyCe
         int state;
         int score;
     } const cases[] = {
-        {"plain", "rgr/grb/bgb", [](JBSurface&, BoardCell&) {}, true, false, true, explosion, BoardState::kBusy, 51},
-        {"iced", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.iced = true; }, false, true, false, {},
-         BoardState::kAwaitingInput, 0},
-        {"clouded", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.clouded = true; }, false, true, false, {},
-         BoardState::kAwaitingInput, 0},
-        {"buried", "rgr/grb/bgb", [](JBSurface&, BoardCell& c) { c.buried = true; }, true, true, false,
-         {"sounds/unburry.ogg", "sounds/match.ogg", "sounds/jwin.ogg"}, BoardState::kBusy, 0},
-        {"empty", "rgr/g.b/bgb", [](JBSurface&, BoardCell&) {}, true, false, true, {}, BoardState::kAwaitingInput,
+        {"plain", "rgr/grb/bgb", [](JBSurface&, BoardCell&) {}, true, false, true, explosion,
+         BoardState::kBusy, 51},
+        {"iced",
+         "rgr/grb/bgb",
+         [](JBSurface&, BoardCell& c) { c.iced = true; },
+         false,
+         true,
+         false,
+         {},
+         BoardState::kAwaitingInput,
          0},
-        {"gold", "rgr/g.b/bgb", [](JBSurface& b, BoardCell&) { b.MakeGoldTile(1, 1); }, false, false, true, {},
-         BoardState::kAwaitingInput, 0},
-        {"blocked", "rgr/g.b/bgb", [](JBSurface&, BoardCell& c) { c.kind = CellKind::kBlocked; }, true, false, true,
-         {}, BoardState::kAwaitingInput, 0},
+        {"clouded",
+         "rgr/grb/bgb",
+         [](JBSurface&, BoardCell& c) { c.clouded = true; },
+         false,
+         true,
+         false,
+         {},
+         BoardState::kAwaitingInput,
+         0},
+        {"buried",
+         "rgr/grb/bgb",
+         [](JBSurface&, BoardCell& c) { c.buried = true; },
+         true,
+         true,
+         false,
+         {"sounds/unburry.ogg", "sounds/match.ogg", "sounds/jwin.ogg"},
+         BoardState::kBusy,
+         0},
+        {"empty",
+         "rgr/g.b/bgb",
+         [](JBSurface&, BoardCell&) {},
+         true,
+         false,
+         true,
+         {},
+         BoardState::kAwaitingInput,
+         0},
+        {"gold",
+         "rgr/g.b/bgb",
+         [](JBSurface& b, BoardCell&) { b.MakeGoldTile(1, 1); },
+         false,
+         false,
+         true,
+         {},
+         BoardState::kAwaitingInput,
+         0},
+        {"blocked",
+         "rgr/g.b/bgb",
+         [](JBSurface&, BoardCell& c) { c.kind = CellKind::kBlocked; },
+         true,
+         false,
+         true,
+         {},
+         BoardState::kAwaitingInput,
+         0},
         {"an empty torch", "rgr/g.b/bgb",
          [](JBSurface&, BoardCell& c) {
              c.kind = CellKind::kFirstTorch;
@@ -2577,9 +2648,10 @@ TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoa
         EXPECT_EQ(board->GetBonusShape(), 2u);
         face.ShowRiverTip(board);
         const bool river = std::string(name) == "jb_underground_river";
-        EXPECT_EQ(m_recording->queued,
-                  river ? Strings{"ShowTooltipAt( 512.000000, 278.000000, 'JbUndergroundRiverNongold') @500 on  4"}
-                        : Strings{})
+        EXPECT_EQ(
+            m_recording->queued,
+            river ? Strings{"ShowTooltipAt( 512.000000, 278.000000, 'JbUndergroundRiverNongold') @500 on  4"}
+                  : Strings{})
             << "at the first jewel not on gold";
         EXPECT_EQ(m_recording->states["jb_underground_river_nongold"], 4001) << "the tip comes again";
     }
@@ -2606,9 +2678,11 @@ TEST_F(JBSpecialsTest, TheUpgradesTipPointsAboveTheFirstOwnedBonus)
     Take();
     m_recording->queued.clear();
     board->OfferFeatureTips();
-    EXPECT_EQ(Tips(), (Strings{QL50::Format("hud dot JbUpgrades at %i,%i", int(centre.x), int(centre.y - 20.0f)).c_str(),
-                               "SetLOState('jb_upgradesdone',EnumLIS.CustomEndState); @5000 on jb_merchants_backroom 4",
-                               "state jb_upgrades 5000"}));
+    EXPECT_EQ(
+        Tips(),
+        (Strings{QL50::Format("hud dot JbUpgrades at %i,%i", int(centre.x), int(centre.y - 20.0f)).c_str(),
+                 "SetLOState('jb_upgradesdone',EnumLIS.CustomEndState); @5000 on jb_merchants_backroom 4",
+                 "state jb_upgrades 5000"}));
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 // The board's first-use tips: each points at a feature once per player,
 // while its tutorial item of the scene is pending (4001); the board ends the
 // item (5000) itself or through a queued script line.
+#include "core/platform/format.h"
+#include "game/core/game_state_store.h"
+#include "game/core/scene_logic_interface.h"
+#include "game/dialogs/game_window.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
-#include "game/dialogs/game_window.h"
-#include "game/core/game_state_store.h"
-#include "game/core/scene_logic_interface.h"
-#include "core/platform/format.h"
 
 using namespace QL50;
 
@@ -214,7 +214,8 @@ void JBSurface::ShowUndergroundRiverTip()
         return;
     if (const BoardCell* cell = FirstCell([](const BoardCell& c) { return c.IsOccupied() && !c.goldTile; })) {
         const TVec2 point = PointOf(*cell);
-        Later(Format("ShowTooltipAt( %f, %f, 'JbUndergroundRiverNongold')", point.x, point.y), kRiverDotMs, str());
+        Later(Format("ShowTooltipAt( %f, %f, 'JbUndergroundRiverNongold')", point.x, point.y), kRiverDotMs,
+              str());
     }
 }
 

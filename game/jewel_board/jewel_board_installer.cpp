@@ -75,7 +75,8 @@ void InstallGameJewelBoard()
     if (installed)
         return;
     installed = true;
-    RegisterSurfaceType("jewelboard_surface", [](const str& root) { return std::make_shared<JBSurface>(root); });
+    RegisterSurfaceType("jewelboard_surface",
+                        [](const str& root) { return std::make_shared<JBSurface>(root); });
     RegisterSurfaceType("premium_jewelboard_surface",
                         [](const str& root) { return std::make_shared<PremiumJewelboardSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);

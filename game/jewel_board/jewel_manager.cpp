@@ -10,14 +10,16 @@ namespace zandor_interactive {
 
 JewelManager::JewelManager() : m_batchTimer(CreateDefaultBasicSequencer())
 {
-    Subscribe(new ParametricHandler<JewelManager, std::shared_ptr<Sequencer>>(this, &JewelManager::OnBatchTimerEnd),
-              m_batchTimer->Finished);
+    Subscribe(
+        new ParametricHandler<JewelManager, std::shared_ptr<Sequencer>>(this, &JewelManager::OnBatchTimerEnd),
+        m_batchTimer->Finished);
 }
 
 JewelManager::~JewelManager()
 {
-    Unsubscribe(new ParametricHandler<JewelManager, std::shared_ptr<Sequencer>>(this, &JewelManager::OnBatchTimerEnd),
-                m_batchTimer->Finished);
+    Unsubscribe(
+        new ParametricHandler<JewelManager, std::shared_ptr<Sequencer>>(this, &JewelManager::OnBatchTimerEnd),
+        m_batchTimer->Finished);
 }
 
 bool JewelManager::Contains(const GameSet* jewel) const
@@ -37,8 +39,9 @@ void JewelManager::Add(GameSet* jewel)
 
 void JewelManager::Remove(int32_t row, int32_t column)
 {
-    const auto found = std::find_if(m_movedJewels.begin(), m_movedJewels.end(),
-                                    [&](const GameSet* jewel) { return jewel->x == row && jewel->y == column; });
+    const auto found = std::find_if(m_movedJewels.begin(), m_movedJewels.end(), [&](const GameSet* jewel) {
+        return jewel->x == row && jewel->y == column;
+    });
     if (found != m_movedJewels.end())
         m_movedJewels.erase(found);
 }

@@ -22,7 +22,8 @@ protected:
     {
         test::MotionTest::SetUp();
         manager = std::make_unique<JewelManager>();
-        Subscribe(new SimpleHandler<JewelManagerTest>(this, &JewelManagerTest::OnDue), manager->ResultCheckDue);
+        Subscribe(new SimpleHandler<JewelManagerTest>(this, &JewelManagerTest::OnDue),
+                  manager->ResultCheckDue);
         for (int i = 0; i < 3; ++i) {
             jewels.push_back(std::make_unique<GameSet>(nullptr, 0, nullptr));
             jewels.back()->x = i;

@@ -1,9 +1,9 @@
 // The torches of a fire board and their burning steps.
 #include "game/jewel_board/torch_fires.h"
 
-#include "game/core/sequencer.h"
 #include "core/platform/format.h"
 #include "game/core/fatal_error.h"
+#include "game/core/sequencer.h"
 
 using namespace QL50;
 
@@ -79,7 +79,8 @@ void TorchFires::ResetAll()
         torch.ticksBurned = 0;
         torch.burnForever = torch.levelBurnForever;
         // A step still due from the last game does not light the new one.
-        for (std::shared_ptr<Sequencer>* timer : {&torch.burnTimer, &torch.igniteTimer, &torch.extinguishTimer})
+        for (std::shared_ptr<Sequencer>* timer :
+             {&torch.burnTimer, &torch.igniteTimer, &torch.extinguishTimer})
             if (*timer)
                 (*timer)->Pause();
     }
@@ -96,7 +97,8 @@ void TorchFires::Update()
     // A step may restart a timer of the torch it runs for; each torch's
     // timers are looked at once a frame.
     for (Torch& torch : m_torches)
-        for (std::shared_ptr<Sequencer>* timer : {&torch.igniteTimer, &torch.burnTimer, &torch.extinguishTimer})
+        for (std::shared_ptr<Sequencer>* timer :
+             {&torch.igniteTimer, &torch.burnTimer, &torch.extinguishTimer})
             if (EndedNow(*timer))
                 OnTimer(torch);
 }

@@ -80,7 +80,8 @@ void AtomixSurface::LoadConfig()
     VisualItemSet* overshade = GetItemManager()->GetSetContaining("_ef_overshade", false);
     VisualItem* anchor = overshade->GetItem(0);
     if (anchor == nullptr)
-        FatalError(Format("Surface %s: the shadow layer's set %s has no item", GetName(), overshade->GetName()));
+        FatalError(
+            Format("Surface %s: the shadow layer's set %s has no item", GetName(), overshade->GetName()));
     Subscribe(new SimpleHandler<AtomixSurface>(this, &AtomixSurface::DrawShadows), anchor->RenderEvent);
     if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
         hud->UpdateScoreCounter();
@@ -94,8 +95,8 @@ void AtomixSurface::ReadGrid(TLuaTable& configuration, const char* key, AtomixBo
         AtomixBoard::Row codes = ReadCodeRow(row);
         for (size_t column = 0; column < codes.size(); ++column)
             if (codes[column] < 0)
-                FatalError(Format("Surface %s: '%s' holds the negative code %i at row %u, column %u", GetName(),
-                                  str(key), int(codes[column]), index + 1, unsigned(column + 1)));
+                FatalError(Format("Surface %s: '%s' holds the negative code %i at row %u, column %u",
+                                  GetName(), str(key), int(codes[column]), index + 1, unsigned(column + 1)));
         out.push_back(std::move(codes));
     });
     if (out.front().empty())
@@ -105,7 +106,8 @@ void AtomixSurface::ReadGrid(TLuaTable& configuration, const char* key, AtomixBo
 void AtomixSurface::ReadConfiguration()
 {
     TLuaTable* script = GetTypeScriptTable();
-    std::unique_ptr<TLuaTable> configuration = script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
+    std::unique_ptr<TLuaTable> configuration =
+        script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
     if (!configuration)
         FatalError(Format("Surface %s: '%s' is missing or empty", GetName(), str(kConfigurationTable)));
     AtomixBoard::Grid board;
@@ -144,9 +146,11 @@ void AtomixSurface::BuildCellPictures()
     SetSetListEnabled(shadows, false);
     VisualItemSet* templateSet = items.GetSet(GetName() + "_pr_policko", false);
     templateSet->SetEnabled(false);
-    const Image* templateImage = templateSet->GetItem(0) != nullptr ? templateSet->GetItem(0)->GetImage() : nullptr;
+    const Image* templateImage =
+        templateSet->GetItem(0) != nullptr ? templateSet->GetItem(0)->GetImage() : nullptr;
     if (templateImage == nullptr)
-        FatalError(Format("Surface %s: the cell template %s has no picture", GetName(), templateSet->GetName()));
+        FatalError(
+            Format("Surface %s: the cell template %s has no picture", GetName(), templateSet->GetName()));
     for (uint32_t r = 0; r < m_board.GetRowCount(); ++r)
         for (uint32_t c = 0; c < m_board.GetColumnCount(); ++c) {
             const str name = Format("%s_pr_blr%is%i", GetName(), int(r + 1), int(c + 1));
@@ -303,8 +307,8 @@ void AtomixSurface::OnMouseMove(const TPoint& point, bool& handled)
         return;
     const TVec2 reference(marker->GetPosition().x + marker->GetOffset().x,
                           marker->GetPosition().y + marker->GetOffset().y);
-    const AtomixBoard::Cell target =
-        m_board.DragTarget(reference.x - float(point.x), reference.y - float(point.y), float(GetDragStep()) / 2.0f);
+    const AtomixBoard::Cell target = m_board.DragTarget(
+        reference.x - float(point.x), reference.y - float(point.y), float(GetDragStep()) / 2.0f);
     if (target.IsSet())
         TryMoveTo(target);
 }
@@ -344,8 +348,9 @@ void AtomixSurface::StartMove(int direction)
     const KeyRecord keys[] = {PositionKey(0, TVec2(0.0f, 0.0f)),
                               PositionKey(slide.durationMs / 2, TVec2(delta.x * 0.5f, delta.y * 0.5f)),
                               PositionKey(slide.durationMs, delta)};
-    atom->AddAnimation(kAnimationPosition,
-                       CreateKeyedAnimation(keys, 3, str(), CreateBasicSequencer(slide.durationMs, true, false)));
+    atom->AddAnimation(
+        kAnimationPosition,
+        CreateKeyedAnimation(keys, 3, str(), CreateBasicSequencer(slide.durationMs, true, false)));
 }
 
 void AtomixSurface::Update()
@@ -389,8 +394,8 @@ void AtomixSurface::PlaySuccess()
 {
     if (AnimationManager* animations = GetAnimationManager())
         animations->RestartAnimation(kSuccessAnimation);
-    GetSceneLogicInterface().QueueDelayedLuaCall(kMapSwitch, int(kMapSwitchDelayMs), str(), kDelayedCallPriority,
-                                                 str());
+    GetSceneLogicInterface().QueueDelayedLuaCall(kMapSwitch, int(kMapSwitchDelayMs), str(),
+                                                 kDelayedCallPriority, str());
 }
 
 void AtomixSurface::Activate()

@@ -270,7 +270,8 @@ TEST_F(AtomixSurfaceTest, ContentThatCannotMakeABoardIsFatalNamingTheSurfaceAndK
         {"finishing_state = { { 2 } }", "Surface atomix1: 'board_definition' is missing or empty"},
         {"board_definition = {}, finishing_state = { { 2 } }",
          "Surface atomix1: 'board_definition' is missing or empty"},
-        {"board_definition = " + std::string(kBoard), "Surface atomix1: 'finishing_state' is missing or empty"},
+        {"board_definition = " + std::string(kBoard),
+         "Surface atomix1: 'finishing_state' is missing or empty"},
         {"board_definition = { { 1, 2, 1, 3 }, { 1, 1 } }, finishing_state = { { 2 } }",
          "Surface atomix1: row 2 of 'board_definition' has 2 codes; the first row has 4"},
         {"board_definition = { { 1, 2, 1, 3 }, { 1, 1, -4, 1 } }, finishing_state = { { 2 } }",
@@ -288,11 +289,12 @@ TEST_F(AtomixSurfaceTest, ContentThatCannotMakeABoardIsFatalNamingTheSurfaceAndK
         EXPECT_EQ(test::FatalMessageOf([this] { Atoms(); }), c.message) << c.keys;
     }
     AddFile("scripts/surfaces/atomix_surface.lua", "surface = {}");
-    EXPECT_EQ(test::FatalMessageOf([this] { Atoms(); }), "Surface atomix1: 'configuration_table' is missing or empty");
+    EXPECT_EQ(test::FatalMessageOf([this] { Atoms(); }),
+              "Surface atomix1: 'configuration_table' is missing or empty");
     Level(kBoard, "{ { 2, 3 } }");
     AddFile("scene/visual_item_surface.lua",
-            std::string(kAtomItems).replace(std::string(kAtomItems).find("_ef_arrow\" .. a"), 15,
-                                            "_ef_arrow\" .. (a + 1)"));
+            std::string(kAtomItems)
+                .replace(std::string(kAtomItems).find("_ef_arrow\" .. a"), 15, "_ef_arrow\" .. (a + 1)"));
     EXPECT_EQ(test::FatalMessageOf([this] { Atoms(); }), "Surface atomix1 has no arrow set 'arrow0'");
 }
 

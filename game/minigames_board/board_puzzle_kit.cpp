@@ -30,7 +30,8 @@ double FreshRandomFraction()
 
 str ParticlesCall(const str& script, int durationMs)
 {
-    return Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", kMessageX, kMessageY, 1, script, durationMs, durationMs);
+    return Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", kMessageX, kMessageY, 1, script, durationMs,
+                  durationMs);
 }
 
 void QueueLater(const str& code, int delayMs)

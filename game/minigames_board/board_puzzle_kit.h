@@ -27,7 +27,10 @@ void QueueLater(const QL50::str& code, int delayMs);
 template <class S> class SurfaceAction : public SimpleSubscriber
 {
 public:
-    SurfaceAction(std::weak_ptr<S> surface, void (S::*action)()) : m_surface(std::move(surface)), m_action(action) {}
+    SurfaceAction(std::weak_ptr<S> surface, void (S::*action)())
+        : m_surface(std::move(surface)), m_action(action)
+    {
+    }
     void Invoke() override
     {
         if (std::shared_ptr<S> surface = m_surface.lock())

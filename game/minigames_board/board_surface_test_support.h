@@ -26,7 +26,8 @@ namespace zandor_interactive::test {
 inline std::string MinigameFixture(const std::string& file)
 {
     const char* fixtures = std::getenv("QL_TEST_FIXTURES");
-    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/minigames/" + file, std::ios::binary);
+    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/minigames/" + file,
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -45,9 +46,12 @@ protected:
         auto logic = std::make_unique<BoardSceneLogic>(&log);
         board = logic.get();
         SetSceneLogicInterface(std::move(logic));
-        AddFile("minigames/" + root + "/images/palette.png", ContentFile("minigames/jigsaw/images/palette.png"));
-        AddFile("minigames/" + root + "/visual_item_surface.lua", MinigameFixture(root + "/visual_item_surface.lua"));
-        AddFile("scripts/surfaces/" + typeName + ".lua", MinigameFixture("scripts/surfaces/" + typeName + ".lua"));
+        AddFile("minigames/" + root + "/images/palette.png",
+                ContentFile("minigames/jigsaw/images/palette.png"));
+        AddFile("minigames/" + root + "/visual_item_surface.lua",
+                MinigameFixture(root + "/visual_item_surface.lua"));
+        AddFile("scripts/surfaces/" + typeName + ".lua",
+                MinigameFixture("scripts/surfaces/" + typeName + ".lua"));
         Lua("particles = {} function SpawnParticles(x, y, n, s, a, b) particles[#particles + 1] = s end");
     }
 

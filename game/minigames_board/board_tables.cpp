@@ -43,7 +43,8 @@ void RequireFullRows(const std::vector<std::vector<int32_t>>& rows, const char* 
     for (size_t row = 1; row < rows.size(); ++row)
         if (rows[row].size() < rows.front().size())
             FatalError(Format("Surface %s: row %u of '%s' has %u codes; the first row has %u", surface,
-                              unsigned(row + 1), str(key), unsigned(rows[row].size()), unsigned(rows.front().size())));
+                              unsigned(row + 1), str(key), unsigned(rows[row].size()),
+                              unsigned(rows.front().size())));
 }
 
 } // namespace zandor_interactive

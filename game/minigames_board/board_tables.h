@@ -25,6 +25,7 @@ std::unique_ptr<QL50::TLuaTable> RequireFilledTable(QL50::TLuaTable& table, cons
 
 // Every row at least as long as the first: fatal otherwise, naming the
 // surface, the key and the row.
-void RequireFullRows(const std::vector<std::vector<int32_t>>& rows, const char* key, const QL50::str& surface);
+void RequireFullRows(const std::vector<std::vector<int32_t>>& rows, const char* key,
+                     const QL50::str& surface);
 
 } // namespace zandor_interactive

@@ -32,7 +32,8 @@ public:
         if (!HasItem(name))
             return;
         states[name.c_str()] = state;
-        m_log->push_back(std::string(name.c_str()) + " = " + std::to_string(state) + (notify ? "" : " quietly"));
+        m_log->push_back(std::string(name.c_str()) + " = " + std::to_string(state) +
+                         (notify ? "" : " quietly"));
     }
     // As the scene scripts set it: nothing for an item that is not there.
     void SetItemState(const QL50::str& name, int state) override { ChangeItemState(name, state, true); }
@@ -63,8 +64,9 @@ protected:
         board = logic.get();
         SetSceneLogicInterface(std::move(logic));
         RegisterGameGlobals();
-        for (const char* file : {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                                 "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua"})
+        for (const char* file :
+             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+              "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua"})
             AddFile(file, ContentFile(file));
     }
 

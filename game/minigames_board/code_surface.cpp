@@ -29,7 +29,8 @@ using DigitHandler = ParametricHandler<CodeSurface, const std::shared_ptr<ItemBu
 // inventory, on the cursor, or used.
 bool IsGivenOut(int state)
 {
-    return state == int(kStateInventoryCarried) || state == int(kStateInventoryHeld) || state == int(kStateHudDone);
+    return state == int(kStateInventoryCarried) || state == int(kStateInventoryHeld) ||
+           state == int(kStateHudDone);
 }
 
 } // namespace
@@ -48,8 +49,8 @@ void CodeSurface::LoadConfig()
     for (int digit = 0; digit < kDigits; ++digit) {
         VisualItemSet* idle = items.GetSetContaining(Format("button%dna", digit), false);
         VisualItemSet* hover = items.GetSetContaining(Format("button%dmo", digit), false);
-        GetButtons().AddButton(Format("NumericButton%d", digit), true, {idle}, {hover}, {hover}, {}, {}, idle, str(),
-                               new DigitHandler(this, &CodeSurface::OnDigitButton));
+        GetButtons().AddButton(Format("NumericButton%d", digit), true, {idle}, {hover}, {hover}, {}, {}, idle,
+                               str(), new DigitHandler(this, &CodeSurface::OnDigitButton));
     }
     m_stars.clear();
     for (int star = 1; star <= kStars; ++star)

@@ -32,7 +32,8 @@ protected:
     void SetUp() override
     {
         BoardSurfaceTest::SetUp();
-        AddFile("scene/visual_item_surface.lua", test::ContentFile("minigames/codelock/visual_item_surface.lua"));
+        AddFile("scene/visual_item_surface.lua",
+                test::ContentFile("minigames/codelock/visual_item_surface.lua"));
         board->states[CodeSurface::kRewardItem] = 1002;
     }
 
@@ -69,7 +70,9 @@ protected:
     {
         int lit = 0;
         for (int star = 1; star <= 5; ++star)
-            lit += lock.GetItemManager()->GetSet(("codelock_pr_starletter" + std::to_string(star)).c_str(), false)->IsEnabled();
+            lit += lock.GetItemManager()
+                       ->GetSet(("codelock_pr_starletter" + std::to_string(star)).c_str(), false)
+                       ->IsEnabled();
         return lit;
     }
 
@@ -112,7 +115,8 @@ TEST_F(CodeSurfaceTest, TheCodeOpensAtItsFifthDigitAndNothingElseDoes)
         EXPECT_EQ(EnabledButtons(*lock), c.open ? 0 : 10);
         EXPECT_EQ(secret->GetSequencer()->IsRunning(), c.open);
         EXPECT_EQ(Reward(), c.open ? 1004 : 1002);
-        EXPECT_EQ(Take(), c.open ? std::vector<std::string>{"finamecardvic1 = 1004"} : std::vector<std::string>{});
+        EXPECT_EQ(Take(),
+                  c.open ? std::vector<std::string>{"finamecardvic1 = 1004"} : std::vector<std::string>{});
     }
 }
 
@@ -207,14 +211,16 @@ TEST_F(CodeSurfaceTest, LockContentWithoutADigitOrAStarIsFatal)
         const char* items;
         const char* message;
     } cases[] = {
-        {"K.Box('codelock_pr_button0na', 'grey', 0, 0, 8, 8)", "Can not find set which contains name button0mo"},
+        {"K.Box('codelock_pr_button0na', 'grey', 0, 0, 8, 8)",
+         "Can not find set which contains name button0mo"},
         {"K.Box('a_button0na', 'grey', 0, 0, 8, 8), K.Box('b_button0na', 'grey', 0, 0, 8, 8)",
          "Multiple occurences of substring button0na found. Please give better identifier"},
     };
     for (const auto& c : cases) {
         AddFile("scene/visual_item_surface.lua",
                 std::string("local K = SampleKit return { surface_items = K.Items({") + c.items + "}) }");
-        EXPECT_EQ(test::FatalMessageOf([this] { Make<CodeSurface>("ag_codelock_zoomin", kLock); }), c.message);
+        EXPECT_EQ(test::FatalMessageOf([this] { Make<CodeSurface>("ag_codelock_zoomin", kLock); }),
+                  c.message);
     }
 }
 

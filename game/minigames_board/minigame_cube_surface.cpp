@@ -51,9 +51,9 @@ void MinigameCubeSurface::LoadConfig()
     GetButtons().Clear();
     for (int face = 0; face < 3; ++face) {
         const str& look = m_faces[face]->buttonSet;
-        GetButtons().AddTextButton(kFaceNames[face], true, *GetItemManager(), look, look + "cl", look + "mo", str(),
-                                   str(), kHoverSound, new ClickHandler(this, &MinigameCubeSurface::OnButtonClicked),
-                                   str());
+        GetButtons().AddTextButton(kFaceNames[face], true, *GetItemManager(), look, look + "cl", look + "mo",
+                                   str(), str(), kHoverSound,
+                                   new ClickHandler(this, &MinigameCubeSurface::OnButtonClicked), str());
     }
 }
 

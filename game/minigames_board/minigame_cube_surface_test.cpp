@@ -50,12 +50,12 @@ std::string CubeScript(const std::string& luaOnEnd)
     for (const char* face : kFaces) {
         const std::string f(face);
         faces += f + "_button_set = 'cube_pr_" + f + "', " + f + "_button_item = 'mg_" + f + "_done', " + f +
-                 "_button_minigame = 'mg_" + f + "', " + f + "_button_incomplete_sets = {'cube_pr_" + f + "_open'}, " +
-                 f + "_button_complete_sets = {'cube_pr_" + f + "_done'}, ";
+                 "_button_minigame = 'mg_" + f + "', " + f + "_button_incomplete_sets = {'cube_pr_" + f +
+                 "_open'}, " + f + "_button_complete_sets = {'cube_pr_" + f + "_done'}, ";
     }
     return "surface = {configuration_table = {" + faces +
-           "opened_box_sets = {'cube_pr_opened'}, hide_sets = {'cube_pr_stays_open'}, lua_on_end = " + luaOnEnd +
-           "}}";
+           "opened_box_sets = {'cube_pr_opened'}, hide_sets = {'cube_pr_stays_open'}, lua_on_end = " +
+           luaOnEnd + "}}";
 }
 
 class MinigameCubeTest : public test::BoardSurfaceTest
@@ -159,7 +159,8 @@ TEST_F(MinigameCubeTest, EveryFaceButtonSetsTheClickParameterBeforeEnteringItsMi
     Take();
     for (int face = 0; face < 3; ++face) {
         Click(*cube, kButton[face]);
-        EXPECT_EQ(Take(), (std::vector<std::string>{"click parameter visit1", std::string("enter mg_") + kFaces[face]}));
+        EXPECT_EQ(Take(), (std::vector<std::string>{"click parameter visit1",
+                                                    std::string("enter mg_") + kFaces[face]}));
     }
     // A press a button takes is the cube's; a move never is.
     bool handled = false;
@@ -178,9 +179,10 @@ TEST_F(MinigameCubeTest, ACubeOutsideABorderFrameIsFatalNamingIt)
 
 TEST_F(MinigameCubeTest, AListedSetThatIsMissingIsFatal)
 {
-    AddFile("scripts/surfaces/minigame_cube_surface.lua",
-            "surface = {configuration_table = {up_button_set = 'cube_pr_up', left_button_set = 'cube_pr_left', "
-            "right_button_set = 'cube_pr_right', hide_sets = {'cube_pr_nowhere'}}}");
+    AddFile(
+        "scripts/surfaces/minigame_cube_surface.lua",
+        "surface = {configuration_table = {up_button_set = 'cube_pr_up', left_button_set = 'cube_pr_left', "
+        "right_button_set = 'cube_pr_right', hide_sets = {'cube_pr_nowhere'}}}");
     EXPECT_EQ(test::FatalMessageOf([this] { Cube(); }), "Set with name 'cube_pr_nowhere' not found");
 }
 

@@ -48,8 +48,10 @@ public:
 // The sliding atoms, the token placing and the rotating rings.
 void InstallSlidingAndRingPuzzles()
 {
-    RegisterSurfaceType("atomix_surface", [](const QL50::str& root) { return std::make_shared<AtomixSurface>(root); });
-    RegisterSurfaceType("token_surface", [](const QL50::str& root) { return std::make_shared<TokenSurface>(root); });
+    RegisterSurfaceType("atomix_surface",
+                        [](const QL50::str& root) { return std::make_shared<AtomixSurface>(root); });
+    RegisterSurfaceType("token_surface",
+                        [](const QL50::str& root) { return std::make_shared<TokenSurface>(root); });
     RegisterSurfaceType("rotational_set_surface",
                         [](const QL50::str& root) { return std::make_shared<RotationalSetSurface>(root); });
 }
@@ -64,14 +66,16 @@ void InstallGameMinigamesBoard()
     installed = true;
     static ScrollingPuzzles puzzles;
     SetScrollingPuzzleInterface(&puzzles);
-    RegisterSurfaceType("code_surface", [](const QL50::str& root) { return std::make_shared<CodeSurface>(root); });
+    RegisterSurfaceType("code_surface",
+                        [](const QL50::str& root) { return std::make_shared<CodeSurface>(root); });
     RegisterSurfaceType("minigame_cube_surface",
                         [](const QL50::str& root) { return std::make_shared<MinigameCubeSurface>(root); });
     RegisterSurfaceType("scrolling_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ScrollingPuzzleSurface>(root); });
     InstallSlidingAndRingPuzzles();
 
-    RegisterSurfaceType("pipe_surface", [](const QL50::str& root) { return std::make_shared<PipeSurface>(root); });
+    RegisterSurfaceType("pipe_surface",
+                        [](const QL50::str& root) { return std::make_shared<PipeSurface>(root); });
     AddInstalledLuaGlobals(&PipeSurface::PublishLuaFunctions, &PipeSurface::WithdrawLuaFunctions);
     RegisterSurfaceType("unblock_me_surface",
                         [](const QL50::str& root) { return std::make_shared<UnblockMeSurface>(root); });

@@ -222,8 +222,8 @@ void PipeBoard::Occupy(PipePiece& piece, PipePiece* occupant)
 
 bool PipeBoard::IsBlockFree(int px, int py) const
 {
-    const int corners[4][2] = {{-kHalfCell, -kHalfCell}, {-kHalfCell, kHalfCell}, {kHalfCell, kHalfCell},
-                               {kHalfCell, -kHalfCell}};
+    const int corners[4][2] = {
+        {-kHalfCell, -kHalfCell}, {-kHalfCell, kHalfCell}, {kHalfCell, kHalfCell}, {kHalfCell, -kHalfCell}};
     for (const auto& corner : corners) {
         const PipeCell cell = PixelToCell(px + corner[0], py + corner[1]);
         if (!IsInsideGrid(cell.x, cell.y) || At(cell.x, cell.y) != nullptr)
@@ -386,15 +386,17 @@ void PipeBoard::FillDecoys(const VisualHook& visual)
                 return;
             const PipeCell centre = CellCentre(x, y);
             auto piece = std::make_unique<PipePiece>();
-            const bool big = x < m_level.gridWidth - 1 && y < m_level.gridHeight - 1 && At(x + 1, y) == nullptr &&
-                             At(x, y + 1) == nullptr && At(x + 1, y + 1) == nullptr && r < bound[PipeKind::SCurve];
+            const bool big = x < m_level.gridWidth - 1 && y < m_level.gridHeight - 1 &&
+                             At(x + 1, y) == nullptr && At(x, y + 1) == nullptr &&
+                             At(x + 1, y + 1) == nullptr && r < bound[PipeKind::SCurve];
             if (big) {
                 const int kind = r < bound[PipeKind::BigJCorner]   ? PipeKind::BigJCorner
                                  : r < bound[PipeKind::BigLCorner] ? PipeKind::BigLCorner
                                  : r < bound[PipeKind::ZCurve]     ? PipeKind::ZCurve
                                                                    : PipeKind::SCurve;
                 piece->SetKind(kind);
-                piece->SetPosition(centre.x + kHalfCell, centre.y + kHalfCell, m_level.startX, m_level.startY);
+                piece->SetPosition(centre.x + kHalfCell, centre.y + kHalfCell, m_level.startX,
+                                   m_level.startY);
                 const bool fromRight = kind == PipeKind::BigJCorner || kind == PipeKind::ZCurve;
                 piece->SetEntry(fromRight ? x + 1 : x, y, PipeSide::Top);
             } else {

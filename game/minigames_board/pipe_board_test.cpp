@@ -44,9 +44,9 @@ protected:
 TEST_F(PipeBoardTest, DrawsPickTheFirstKindWhoseBoundLiesAbove)
 {
     const std::pair<float, int> cases[] = {
-        {0.05f, PipeKind::BigJCorner},   {0.15f, PipeKind::BigLCorner},   {0.25f, PipeKind::ZCurve},
-        {0.35f, PipeKind::SCurve},       {0.5f, PipeKind::SmallJCorner},  {0.7f, PipeKind::SmallLCorner},
-        {0.9f, PipeKind::Straight},      {0.8f, PipeKind::Straight},
+        {0.05f, PipeKind::BigJCorner}, {0.15f, PipeKind::BigLCorner},  {0.25f, PipeKind::ZCurve},
+        {0.35f, PipeKind::SCurve},     {0.5f, PipeKind::SmallJCorner}, {0.7f, PipeKind::SmallLCorner},
+        {0.9f, PipeKind::Straight},    {0.8f, PipeKind::Straight},
     };
     for (const auto& [draw, kind] : cases)
         EXPECT_EQ(board.KindForDraw(draw), kind) << draw;
@@ -172,7 +172,8 @@ TEST_F(PipeBoardTest, A2x2PieceTurnsItsEntryClockwiseRoundItsSquaresAndBack)
         corner->Rotate();
         EXPECT_EQ(corner->entry, entries[turn]) << turn;
         EXPECT_EQ(corner->entrySide, sides[turn]) << turn;
-        EXPECT_EQ(corner->exit, corner->squares[(corner->SquareIndex(corner->entry.x, corner->entry.y) + 2) % 4]);
+        EXPECT_EQ(corner->exit,
+                  corner->squares[(corner->SquareIndex(corner->entry.x, corner->entry.y) + 2) % 4]);
     }
     EXPECT_EQ(corner->shownRotation, corner->RotationFor(PipeSide::Top));
 }

@@ -22,9 +22,9 @@
 #include "game/surfaces/visual_item_manager.h"
 
 #include "core/platform/format.h"
-#include "game/core/script_utilities.h"
 #include "core/platform/platform.h"
 #include "core/script/lua_table.h"
+#include "game/core/script_utilities.h"
 
 #include <cmath>
 #include <limits>
@@ -211,16 +211,17 @@ void PipeSurface::ReadConfiguration()
     level.inputSide = whole("input_orientation");
     level.output = {whole("output_x"), whole("output_y")};
     level.difficulty = int(std::trunc(pipes->GetNumber("difficulty", 0.0)));
-    const char* const bounds[6] = {"big_j_corner", "big_l_corner", "z_curve", "s_curve", "small_j_corner",
-                                   "small_l_corner"};
+    const char* const bounds[6] = {"big_j_corner", "big_l_corner",   "z_curve",
+                                   "s_curve",      "small_j_corner", "small_l_corner"};
     for (int i = 0; i < 6; ++i)
         level.thresholds[i] = float(pipes->GetNumber(bounds[i], double(level.thresholds[i])));
     if (level.input.x < 0 || level.input.x >= level.gridWidth || level.input.y < 0 ||
         level.input.y >= level.gridHeight)
-        FatalError(Format("Pipe surface %s: \"input_x\", \"input_y\" (%i, %i) lie off its %i x %i grid", GetName(),
-                          level.input.x, level.input.y, level.gridWidth, level.gridHeight));
+        FatalError(Format("Pipe surface %s: \"input_x\", \"input_y\" (%i, %i) lie off its %i x %i grid",
+                          GetName(), level.input.x, level.input.y, level.gridWidth, level.gridHeight));
     if (level.inputSide < 0 || level.inputSide > 3)
-        FatalError(Format("Pipe surface %s: \"input_orientation\" is %i, outside 0 to 3", GetName(), level.inputSide));
+        FatalError(Format("Pipe surface %s: \"input_orientation\" is %i, outside 0 to 3", GetName(),
+                          level.inputSide));
     m_board.SetLevel(level);
 }
 
@@ -251,7 +252,8 @@ void PipeSurface::BuildVisuals()
     RequireTemplates();
     m_valve = items.GetSet(GetName() + kValveRegion, true);
     if (m_valve == nullptr)
-        FatalError(Format("Pipe surface %s: valve region %s%s is missing", GetName(), GetName(), str(kValveRegion)));
+        FatalError(
+            Format("Pipe surface %s: valve region %s%s is missing", GetName(), GetName(), str(kValveRegion)));
     m_valve->SetEnabled(false);
     m_valve->SetSelectable(true);
     RebuildPuzzle();
@@ -279,7 +281,8 @@ void PipeSurface::CreatePieceVisual(PipePiece& piece)
     piece.rotation = MakeTurnAnimation(clone->GetName() + "_rotate_anim");
     clone->AddAnimation(kAnimationRotation, piece.rotation);
     const int steps = int(11.0 * FreshRandomFraction());
-    clone->AddAnimation(kAnimationTransparency, CreateUniformKeyAnimation(kFadeBaseMs + kFadeStepMs * uint32_t(steps)));
+    clone->AddAnimation(kAnimationTransparency,
+                        CreateUniformKeyAnimation(kFadeBaseMs + kFadeStepMs * uint32_t(steps)));
 }
 
 void PipeSurface::DropPieceVisual(PipePiece& piece)
@@ -348,7 +351,8 @@ void PipeSurface::OnMouseUp(const TPoint& point, bool& handled)
         Image* image = item != nullptr ? item->GetImage() : nullptr;
         if (image == nullptr)
             continue;
-        const TVec2 at(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
+        const TVec2 at(image->GetPosition().x + image->GetOffset().x,
+                       image->GetPosition().y + image->GetOffset().y);
         if (!image->HitTestAt(TVec2(1.0f, 1.0f), at, point, 0, item->GetRotation() / kTwoPi))
             continue;
         piece->Rotate();
@@ -364,8 +368,9 @@ void PipeSurface::ShowFlowPath(bool solved)
     const TVec3 colour = solved ? TVec3(0.0f, 0.0f, 1.0f) : TVec3(1.0f, 0.0f, 0.0f);
     for (PipePiece* piece : m_board.GetFlow())
         if (piece->set != nullptr)
-            piece->set->AddAnimation(kAnimationTint,
-                                     CreateMoveKeyAnimation(colour, colour, CreateBasicSequencer(kTintMs, false, false)));
+            piece->set->AddAnimation(
+                kAnimationTint,
+                CreateMoveKeyAnimation(colour, colour, CreateBasicSequencer(kTintMs, false, false)));
 }
 
 bool PipeSurface::OnSolved(bool forced)
@@ -416,7 +421,8 @@ void PipeSurface::Restart()
         container = &GetCurrentWindow().GetSurfaceContainer();
     std::shared_ptr<DialogueSurface> dialog = container != nullptr ? GetDialogueSurface(*container) : nullptr;
     if (!dialog) {
-        LogWarning("PIPES", Format("Pipe surface %s has no dialogue surface to ask its reset question on", GetName()));
+        LogWarning("PIPES",
+                   Format("Pipe surface %s has no dialogue surface to ask its reset question on", GetName()));
         return;
     }
     std::shared_ptr<YesNoContent> question = MakeDialogueContent<YesNoContent>();

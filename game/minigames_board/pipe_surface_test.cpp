@@ -263,11 +263,13 @@ TEST_F(PipeSurfaceTest, ASolvedTestCompletesOnceAndTakesNoInputUntilTheNewBoard)
     ShowSolution(*pipes);
     Down(*pipes, kValve);
     ASSERT_TRUE(pipes->IsSolved());
-    EXPECT_EQ(board->delayedCalls,
-              (Strings{Delayed(6000, "ResetPipes();"),
-                       Delayed(1000, "SpawnParticles(512.000000,307.000000,1,'particles/message_puzzlecompleted.lua',"
-                                     "4500,4500)"),
-                       Delayed(5000, "LeaveBackFrom('mg_pipes');")}));
+    EXPECT_EQ(
+        board->delayedCalls,
+        (Strings{Delayed(6000, "ResetPipes();"),
+                 Delayed(1000,
+                         "SpawnParticles(512.000000,307.000000,1,'particles/message_puzzlecompleted.lua',"
+                         "4500,4500)"),
+                 Delayed(5000, "LeaveBackFrom('mg_pipes');")}));
     EXPECT_EQ(board->states["mg_pipes_toggle"], 5000);
     EXPECT_EQ(board->states["mg_pipes_minigame"], 5000);
     EXPECT_EQ(Store().Jewels->Get(), 125u);
@@ -354,19 +356,24 @@ TEST_F(PipeSurfaceTest, LevelsAndPicturesItCannotBuildAreFatal)
         std::string alsoFrom = std::string(), alsoTo = std::string();
     };
     const Case cases[] = {
-        {"grid_width = 8", "grid_width = 15", false, "Pipe surface mg_pipes: \"grid_width\" is 15, outside 1 to 14"},
-        {"grid_height = 6", "grid_height = 0", false, "Pipe surface mg_pipes: \"grid_height\" is 0, outside 1 to 10"},
+        {"grid_width = 8", "grid_width = 15", false,
+         "Pipe surface mg_pipes: \"grid_width\" is 15, outside 1 to 14"},
+        {"grid_height = 6", "grid_height = 0", false,
+         "Pipe surface mg_pipes: \"grid_height\" is 0, outside 1 to 10"},
         {"start_x = 200,", "", false, "Pipe surface mg_pipes: \"start_x\" is missing from \"pipes\""},
-        {"input_x = 0", "input_x = 8", false, "Pipe surface mg_pipes: \"input_x\", \"input_y\" (8, 0) lie off its 8 x 6 grid"},
+        {"input_x = 0", "input_x = 8", false,
+         "Pipe surface mg_pipes: \"input_x\", \"input_y\" (8, 0) lie off its 8 x 6 grid"},
         {"grid_width = 8, grid_height = 6", "grid_width = 2, grid_height = 1", false,
-         "Pipe surface mg_pipes: no path reaches \"output_x\", \"output_y\" (0, 3)", "output_x = 7, output_y = 6",
-         "output_x = 0, output_y = 3"},
-        {"for v = 0, 5 do", "for v = 0, 4 do", true, "Pipe surface mg_pipes: template set mg_pipes_cl_pipemustrstraight5 is missing"},
+         "Pipe surface mg_pipes: no path reaches \"output_x\", \"output_y\" (0, 3)",
+         "output_x = 7, output_y = 6", "output_x = 0, output_y = 3"},
+        {"for v = 0, 5 do", "for v = 0, 4 do", true,
+         "Pipe surface mg_pipes: template set mg_pipes_cl_pipemustrstraight5 is missing"},
         {"items[#items + 1] = K.Region(\"mg_pipes_rg_valveregion\", 880, 560, 80, 80)", "", true,
          "Pipe surface mg_pipes: valve region mg_pipes_rg_valveregion is missing"},
     };
     for (const Case& c : cases) {
-        AddFile("scripts/surfaces/pipe_surface.lua", test::MinigameFixture("scripts/surfaces/pipe_surface.lua"));
+        AddFile("scripts/surfaces/pipe_surface.lua",
+                test::MinigameFixture("scripts/surfaces/pipe_surface.lua"));
         AddFile("minigames/pipes/visual_item_surface.lua", items);
         if (c.inItems) {
             std::string changed = items;

@@ -42,9 +42,10 @@ int32_t RotationalSet::FindItem(const RandomRange& random, Item wanted) const
             item.pattern == wanted.pattern)
             return int32_t(i);
     }
-    FatalError(Format("Can not find CyrcleItemPrototype which fits parameters - shape: %d, color %d, number %d, "
-                      "pattern %d",
-                      int(wanted.shape), int(wanted.color), int(wanted.number), int(wanted.pattern)));
+    FatalError(
+        Format("Can not find CyrcleItemPrototype which fits parameters - shape: %d, color %d, number %d, "
+               "pattern %d",
+               int(wanted.shape), int(wanted.color), int(wanted.number), int(wanted.pattern)));
 }
 
 void RotationalSet::ClearItems()

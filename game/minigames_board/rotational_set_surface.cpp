@@ -19,8 +19,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/format.h"
 #include "core/platform/platform.h"
-#include "core/script/sprite.h"
 #include "core/script/lua_table.h"
+#include "core/script/sprite.h"
 
 #include <cmath>
 
@@ -140,7 +140,8 @@ void RotationalSetSurface::ReadPuzzleConfig()
                           int(slots)));
     const int32_t step = ReadInt(*config, "RotationStepLen");
     if (step < 1)
-        FatalError(Format("Surface %s: 'RotationStepLen' is %i; a step lasts at least 1 ms", GetName(), int(step)));
+        FatalError(
+            Format("Surface %s: 'RotationStepLen' is %i; a step lasts at least 1 ms", GetName(), int(step)));
     m_set = std::make_unique<RotationalSet>(slots, uint32_t(step));
     m_rings.clear();
     m_markers.clear();
@@ -168,7 +169,8 @@ void RotationalSetSurface::ReadCyrcle(TLuaTable& entry)
 void RotationalSetSurface::ReadMarkers(TLuaTable& group)
 {
     VisualItemSet* centreSet = GetItemManager()->GetSet(group.GetString("CenterSet", str()), false);
-    const Image* centrePicture = centreSet->GetItem(0) != nullptr ? centreSet->GetItem(0)->GetImage() : nullptr;
+    const Image* centrePicture =
+        centreSet->GetItem(0) != nullptr ? centreSet->GetItem(0)->GetImage() : nullptr;
     if (centrePicture == nullptr)
         FatalError(Format("Surface %s: the set %s has no picture", GetName(), centreSet->GetName()));
     const TVec2 centre(centrePicture->GetPosition().x + centrePicture->GetOffset().x,
@@ -188,8 +190,8 @@ void RotationalSetSurface::ReadMarkers(TLuaTable& group)
     for (unsigned i = 1; i <= positions->GetLength(); ++i) {
         const int32_t position = ReadIntAt(*positions, i);
         if (position < 0 || position >= m_set->GetItemsPerRing())
-            FatalError(Format("Surface %s: 'Positions' holds %i; the slots are 0 to %i", GetName(), int(position),
-                              int(m_set->GetItemsPerRing() - 1)));
+            FatalError(Format("Surface %s: 'Positions' holds %i; the slots are 0 to %i", GetName(),
+                              int(position), int(m_set->GetItemsPerRing() - 1)));
         MarkerPicture marker;
         marker.image = picture;
         marker.angle = m_set->GetSlotAngle(position);
@@ -258,7 +260,8 @@ void RotationalSetSurface::StartFinish()
     AnimationManager* animations = GetAnimationManager();
     if (animations == nullptr)
         FatalError(Format("Can not locate animation with name %s", str(kFinishAnimation)));
-    const std::shared_ptr<Sequencer> sequencer = animations->GetAnimation(kFinishAnimation, false)->GetSequencer();
+    const std::shared_ptr<Sequencer> sequencer =
+        animations->GetAnimation(kFinishAnimation, false)->GetSequencer();
     Subscribe(new FinishHandler(this, &RotationalSetSurface::OnFinishAnimationEnded), sequencer->Finished);
     m_finishSequencer = sequencer;
     sequencer->Restart();
@@ -267,7 +270,8 @@ void RotationalSetSurface::StartFinish()
 void RotationalSetSurface::OnFinishAnimationEnded(std::shared_ptr<Sequencer> sequencer)
 {
     if (sequencer)
-        Unsubscribe(new FinishHandler(this, &RotationalSetSurface::OnFinishAnimationEnded), sequencer->Finished);
+        Unsubscribe(new FinishHandler(this, &RotationalSetSurface::OnFinishAnimationEnded),
+                    sequencer->Finished);
     m_finishSequencer.reset();
     Complete(m_skipped);
 }
@@ -329,8 +333,8 @@ void RotationalSetSurface::DrawRing(size_t index, uint32_t now)
             continue;
         const float b = float(slot) * step + angle;
         m_itemPictures[size_t(slots[slot])]->DrawAt(
-            TVec2(1.0f, 1.0f), TVec2(centre.x + ring.radius * std::sin(b), centre.y - ring.radius * std::cos(b)), 1.0f,
-            b, 0);
+            TVec2(1.0f, 1.0f),
+            TVec2(centre.x + ring.radius * std::sin(b), centre.y - ring.radius * std::cos(b)), 1.0f, b, 0);
     }
 }
 

@@ -66,12 +66,13 @@ protected:
         BoardSurfaceTest::SetUp();
         AddFile("scene/images/palette.png", test::ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("scene/visual_item_surface.lua", kRingItems);
-        AddFile("scripts/surfaces/rotational_set_surface.lua", "surface = { configuration_table = { visit1 = {} } }");
+        AddFile("scripts/surfaces/rotational_set_surface.lua",
+                "surface = { configuration_table = { visit1 = {} } }");
         m_random.Seed(11);
         RotationalSetSurface::SetRandomRange([this](int lo, int hi) { return m_random.RandRange(lo, hi); });
         m_finish = RegisterAnimation(RotationalSetSurface::kFinishAnimation);
-        Config(std::string("NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = ") + kRings + ", " + kMarkers +
-               ", Items = items");
+        Config(std::string("NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = ") + kRings + ", " +
+               kMarkers + ", Items = items");
     }
     void TearDown() override
     {
@@ -134,8 +135,10 @@ TEST_F(RotationalSetSurfaceTest, BuildingReadsTheRingsMarkersAndCatalogueAndScra
     EXPECT_NE(set.GetRings()[1].offset, set.GetRings()[0].offset);
     EXPECT_EQ(set.GetRings()[2].offset, 0);
     // Position 1 of 6 lies 60 degrees clockwise from straight up.
-    EXPECT_NEAR(rings->GetMarkerPosition(3).x, 512.0f + 170.0f * std::sin(RotationalSet::kTwoPi / 6.0f), 0.01f);
-    EXPECT_NEAR(rings->GetMarkerPosition(3).y, 384.0f - 170.0f * std::cos(RotationalSet::kTwoPi / 6.0f), 0.01f);
+    EXPECT_NEAR(rings->GetMarkerPosition(3).x, 512.0f + 170.0f * std::sin(RotationalSet::kTwoPi / 6.0f),
+                0.01f);
+    EXPECT_NEAR(rings->GetMarkerPosition(3).y, 384.0f - 170.0f * std::cos(RotationalSet::kTwoPi / 6.0f),
+                0.01f);
     for (const char* name : {"rs_ring1", "rs_marker_in", "rs_item7"})
         EXPECT_FALSE(rings->GetItemManager()->GetSet(name, false)->IsEnabled()) << name;
     EXPECT_TRUE(rings->GetItemManager()->GetSet("rs_centre", false)->IsEnabled());
@@ -246,24 +249,30 @@ TEST_F(RotationalSetSurfaceTest, ConfigurationThePuzzleCannotUseIsFatalNamingSur
     } cases[] = {
         {"NumOfItemsOnCyrcle = 1, RotationStepLen = 300" + rest,
          "Surface rs1: 'NumOfItemsOnCyrcle' is 1; a ring needs at least 2 slots"},
-        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 0" + rest, "Surface rs1: 'RotationStepLen' is 0; a step lasts at least 1 ms"},
+        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 0" + rest,
+         "Surface rs1: 'RotationStepLen' is 0; a step lasts at least 1 ms"},
         {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, " + std::string(kMarkers) + ", Items = items",
          "Surface rs1: 'Cyrcles' is missing"},
-        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = " + std::string(kRings) + ", Items = items",
+        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = " + std::string(kRings) +
+             ", Items = items",
          "Surface rs1: 'InnerMarkers' is missing"},
         {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = " + std::string(kRings) + ", " + kMarkers,
          "Surface rs1: 'Items' is missing"},
-        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_ring1', Rotation = 4 } }, " +
+        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_ring1', Rotation = "
+         "4 } }, " +
              std::string(kMarkers) + ", Items = items",
          "Unknown cyrcle direction: surface rs1, ring 1, 'Rotation' 4"},
-        {"NumOfItemsOnCyrcle = 4, RotationStepLen = 300" + rest, "Surface rs1: 'Positions' holds 4; the slots are 0 to 3"},
-        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_ring1', Rotation = 1 } }, " +
+        {"NumOfItemsOnCyrcle = 4, RotationStepLen = 300" + rest,
+         "Surface rs1: 'Positions' holds 4; the slots are 0 to 3"},
+        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_ring1', Rotation = "
+         "1 } }, " +
              std::string(kMarkers) + ", Items = items",
          "Surface rs1: 'ParcialCheckingRange' names the ring 1; the rings are 0 to 0"},
         {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = " + std::string(kRings) + ", " + kMarkers +
              ", Items = { { Set = 'rs_item0' } }",
          "Can not find CyrcleItemPrototype which fits parameters - shape: "},
-        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_nothing', Rotation = 1 } }, " +
+        {"NumOfItemsOnCyrcle = 6, RotationStepLen = 300, Cyrcles = { { GraphicsSet = 'rs_nothing', Rotation "
+         "= 1 } }, " +
              std::string(kMarkers) + ", Items = items",
          "Set with name 'rs_nothing' not found"},
     };

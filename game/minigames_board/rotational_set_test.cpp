@@ -144,7 +144,8 @@ TEST(RotationalSetTest, MarkersTurnBlueOnlyWhenTheirOwnRangeAgrees)
 
 TEST(RotationalSetTest, ARingTurnsOneSlotAtATimeInItsOwnDirection)
 {
-    RotationalSet rings = Rings(4, {RotationalSet::kClockwise, RotationalSet::kCounterClockwise, RotationalSet::kBlocked});
+    RotationalSet rings =
+        Rings(4, {RotationalSet::kClockwise, RotationalSet::kCounterClockwise, RotationalSet::kBlocked});
     EXPECT_EQ(rings.Rotate(0, 1000), RotationalSet::Turn::Started);
     EXPECT_EQ(rings.GetRings()[0].offset, 1);
     // Still turning: taken, but no second step.
@@ -198,8 +199,11 @@ TEST(RotationalSetTest, ACatalogueWithoutTheDrawnItemIsFatal)
     RotationalSet rings(2, 100);
     rings.AddItem({1, 1, 1, 1});
     rings.AddRing(RotationalSet::kClockwise);
-    EXPECT_EQ(test::FatalMessageOf([&] { rings.FindItem([](int, int hi) { return hi; }, Item{0, 2, 0, 1}); }),
-              "Can not find CyrcleItemPrototype which fits parameters - shape: 3, color 2, number 2, pattern 1");
+    EXPECT_EQ(
+        test::FatalMessageOf([&] {
+            rings.FindItem([](int, int hi) { return hi; }, Item{0, 2, 0, 1});
+        }),
+        "Can not find CyrcleItemPrototype which fits parameters - shape: 3, color 2, number 2, pattern 1");
     EXPECT_EQ(rings.FindItem([](int lo, int) { return lo; }, Item()), 0);
     test::EndOnFatalErrors();
 }

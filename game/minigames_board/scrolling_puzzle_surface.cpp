@@ -171,8 +171,8 @@ void ScrollingPuzzleSurface::OnKeyDown(int key, int, bool& handled)
 void ScrollingPuzzleSurface::ShowGoParticle()
 {
     const TVec3 at(512.0f, 307.0f, 0.0f);
-    m_goEffect = CreateParticlesEffect(kGoParticles, at, at, kGoMs, kGoMs, false, str(), 1.0f, kGoParticleCount,
-                                       TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    m_goEffect = CreateParticlesEffect(kGoParticles, at, at, kGoMs, kGoMs, false, str(), 1.0f,
+                                       kGoParticleCount, TColor(1.0f, 1.0f, 1.0f, 1.0f));
     PlaySoundFromDatabase(kGoSound, 1.0f, false, 0, 0);
     if (EffectList* effects = GetEffectList())
         effects->AddEffectFront(m_goEffect);
@@ -237,7 +237,8 @@ void ScrollingPuzzleSurface::ReturnPlacingItem()
         return;
     SceneLogicInterface& logic = GetSceneLogicInterface();
     if (!logic.HasItem(m_placingItem)) {
-        LogWarning("SURFACE", Format("The scrolling puzzle %s has no placing item %s", GetName(), m_placingItem));
+        LogWarning("SURFACE",
+                   Format("The scrolling puzzle %s has no placing item %s", GetName(), m_placingItem));
         return;
     }
     if (logic.GetItemState(m_placingItem, true) != int(kStateInventoryCarried))

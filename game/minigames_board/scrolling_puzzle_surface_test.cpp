@@ -41,9 +41,9 @@ protected:
         }
         // The scene's own items bring the content's kit, which the
         // dialogues' items are made with.
-        AddFile("scene/visual_item_surface.lua",
-                "local K = SampleKit return { surface_items = K.Items({ K.Box('sp_cave_ef_bg', 'navy', 0, 0, 1024, "
-                "768) }) }");
+        AddFile("scene/visual_item_surface.lua", "local K = SampleKit return { surface_items = K.Items({ "
+                                                 "K.Box('sp_cave_ef_bg', 'navy', 0, 0, 1024, "
+                                                 "768) }) }");
         Settings("scene_timer = 45000, placing_item = 'inv_rope'");
         board->currentScene = "sp_cave";
         board->paralaxAreas["sp_cave"];
@@ -105,9 +105,10 @@ TEST_F(ScrollingPuzzleTest, TheSettingsAndTheThreeContentsComeWithTheConfigurati
 
     Settings("");
     EXPECT_EQ(Puzzle()->GetSceneTimer(), 60000u);
-    for (const auto& c : {std::pair<const char*, const char*>{"scene_timer = -1",
-                                                              "Table element 'scene_timer' can not be negative number."},
-                          {"scene_timer = 4294967296", "Table element 'scene_timer' contains too big  value."}}) {
+    for (const auto& c :
+         {std::pair<const char*, const char*>{"scene_timer = -1",
+                                              "Table element 'scene_timer' can not be negative number."},
+          {"scene_timer = 4294967296", "Table element 'scene_timer' contains too big  value."}}) {
         Settings(c.first);
         EXPECT_EQ(test::FatalMessageOf([this] { Puzzle(); }), c.second);
     }
@@ -123,7 +124,8 @@ TEST_F(ScrollingPuzzleTest, ThePlacementRunsOnTheFirstUpdateAndAtEveryResetUnles
     EXPECT_TRUE(Take().empty());
 
     puzzle->Leave();
-    EXPECT_EQ(Take(), (Strings{"sp_cave back to its kind's state", "sp_cave_startplacement = 5", "inv_rope = 1004"}));
+    EXPECT_EQ(Take(),
+              (Strings{"sp_cave back to its kind's state", "sp_cave_startplacement = 5", "inv_rope = 1004"}));
     board->states["sp_cave_startplacement"] = 2;
     board->states["inv_rope"] = 1004;
     puzzle->Leave();
@@ -244,7 +246,8 @@ TEST_F(ScrollingPuzzleTest, AMissingDoorIsFatalAndAPlacingItemThatIsNotThereIsSk
 
     door.reset();
     Manager().PurgeUnusedAnimations();
-    EXPECT_EQ(test::FatalMessageOf([this] { Puzzle()->Leave(); }), "Can not locate animation with name DoorFadeOut");
+    EXPECT_EQ(test::FatalMessageOf([this] { Puzzle()->Leave(); }),
+              "Can not locate animation with name DoorFadeOut");
 }
 
 TEST_F(ScrollingPuzzleTest, TheGoMessageGoesToTheFrontOfTheEffects)

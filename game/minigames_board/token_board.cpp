@@ -61,7 +61,8 @@ float TokenBoard::FanOutFactor(float x, float y, const TVec2& tray, const Margin
 
 bool TokenBoard::Clamp(TVec2& point)
 {
-    const TVec2 inside(std::fmin(std::fmax(point.x, 0.0f), kMostX), std::fmin(std::fmax(point.y, 0.0f), kMostY));
+    const TVec2 inside(std::fmin(std::fmax(point.x, 0.0f), kMostX),
+                       std::fmin(std::fmax(point.y, 0.0f), kMostY));
     const bool clamped = inside.x != point.x || inside.y != point.y;
     point = inside;
     return clamped;

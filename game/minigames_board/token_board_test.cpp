@@ -86,9 +86,9 @@ TEST(TokenBoardTest, AKindFansOutOverTheBoardAndShrinksTowardsTheTrayAndTheEdges
     {
         float x, y, t;
     } cases[] = {
-        {80, 300, 0.0f},  {60, 300, 0.0f},         {200, 300, 0.5f},         {320, 300, 1.0f},
-        {924, 300, 1.0f}, {974, 300, 0.5f},        {1024, 300, 0.0f},        {600, 580, 34.0f / 44.0f},
-        {600, 22, 0.5f},  {600, 570, 1.0f},        {200, 22, 0.25f},         {600, 44, 1.0f},
+        {80, 300, 0.0f},  {60, 300, 0.0f},  {200, 300, 0.5f},  {320, 300, 1.0f},
+        {924, 300, 1.0f}, {974, 300, 0.5f}, {1024, 300, 0.0f}, {600, 580, 34.0f / 44.0f},
+        {600, 22, 0.5f},  {600, 570, 1.0f}, {200, 22, 0.25f},  {600, 44, 1.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(TokenBoard::FanOutFactor(c.x, c.y, tray, margins), c.t) << c.x << "," << c.y;
@@ -101,8 +101,8 @@ TEST(TokenBoardTest, ATokenOffTheScreenIsPulledBackToItsEdge)
         TVec2 in, out;
         bool clamped;
     } cases[] = {
-        {{500, 300}, {500, 300}, false},  {{-3, 300}, {0, 300}, true},   {{1040, 300}, {1034, 300}, true},
-        {{500, 700}, {500, 624}, true},   {{500, -1}, {500, 0}, true},   {{1034, 624}, {1034, 624}, false},
+        {{500, 300}, {500, 300}, false}, {{-3, 300}, {0, 300}, true}, {{1040, 300}, {1034, 300}, true},
+        {{500, 700}, {500, 624}, true},  {{500, -1}, {500, 0}, true}, {{1034, 624}, {1034, 624}, false},
     };
     for (const auto& c : cases) {
         TVec2 point = c.in;
@@ -126,7 +126,10 @@ TEST(TokenBoardTest, AKindIsPlacedWhenEveryTokenLiesWithinFortyPixelsOfItsCell)
         TVec2 offset;
         bool placed;
     } cases[] = {
-        {{40.0f, 40.0f}, true}, {{-40.0f, -40.0f}, true}, {{40.5f, 0.0f}, false}, {{0.0f, -40.5f}, false},
+        {{40.0f, 40.0f}, true},
+        {{-40.0f, -40.0f}, true},
+        {{40.5f, 0.0f}, false},
+        {{0.0f, -40.5f}, false},
     };
     for (const auto& c : cases) {
         // One token off by the offset unplaces the whole kind.

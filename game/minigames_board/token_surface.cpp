@@ -110,7 +110,8 @@ void TokenSurface::LoadConfig()
     CollectTokenTemplates();
     m_topLevelMarker = GetItemManager()->GetSetContaining("_pr_toplevel", false);
     if (m_topLevelMarker->GetItem(0) == nullptr)
-        FatalError(Format("Surface %s: the draw-order marker %s has no item", GetName(), m_topLevelMarker->GetName()));
+        FatalError(Format("Surface %s: the draw-order marker %s has no item", GetName(),
+                          m_topLevelMarker->GetName()));
     m_topLevelMarker->SetEnabled(false);
     DeleteTokens();
     DealTokens();
@@ -129,7 +130,8 @@ void TokenSurface::ReadConfiguration()
     ForEachSubtable(*rows, [&board](TLuaTable& row, unsigned) { board.push_back(ReadCodeRow(row)); });
     RequireFullRows(board, kBoardKey, GetName());
     m_board.SetBoard(std::move(board));
-    m_trayOrigin = TVec2(float(table->GetNumber("token_start_x", 80.0)), float(table->GetNumber("token_start_y", 80.0)));
+    m_trayOrigin =
+        TVec2(float(table->GetNumber("token_start_x", 80.0)), float(table->GetNumber("token_start_y", 80.0)));
     m_margins.left = float(table->GetNumber("left_margin", 320.0));
     m_margins.right = float(table->GetNumber("right_margin", 924.0));
     m_margins.top = float(table->GetNumber("top_margin", 44.0));
@@ -149,7 +151,9 @@ void TokenSurface::HideShadows()
     SetSetListEnabled(shadows, false);
     for (uint32_t r = 0; r < m_board.GetRowCount(); ++r)
         for (uint32_t c = 0; c < m_board.GetColumnCount(); ++c)
-            GetItemManager()->GetSet(Format("%s_pr_blr%is%i", GetName(), int(r + 1), int(c + 1)), false)->SetEnabled(false);
+            GetItemManager()
+                ->GetSet(Format("%s_pr_blr%is%i", GetName(), int(r + 1), int(c + 1)), false)
+                ->SetEnabled(false);
 }
 
 void TokenSurface::CollectTokenTemplates()
@@ -160,8 +164,8 @@ void TokenSurface::CollectTokenTemplates()
     if (m_tokenTemplates.empty())
         FatalError(Format("Surface %s has no token kind: no set contains '_pr_token'", GetName()));
     if (m_preselectedKinds > m_tokenTemplates.size())
-        FatalError(Format("Surface %s: 'tokens_preselected' is %u but there are only %u token templates", GetName(),
-                          m_preselectedKinds, unsigned(m_tokenTemplates.size())));
+        FatalError(Format("Surface %s: 'tokens_preselected' is %u but there are only %u token templates",
+                          GetName(), m_preselectedKinds, unsigned(m_tokenTemplates.size())));
 }
 
 void TokenSurface::DeleteTokens()
@@ -187,8 +191,8 @@ void TokenSurface::DealTokens()
     auto templateSet = m_tokenTemplates.begin();
     for (uint32_t k = 0; k < kinds; ++k, ++templateSet)
         for (uint32_t n = uint32_t(m_board.GetTargets(k).size()); n >= 1; --n)
-            m_tokens[k].push_back(
-                GetItemManager()->CloneSet((*templateSet)->GetName(), Format("_newtoken%i%i", int(k), int(n)), true));
+            m_tokens[k].push_back(GetItemManager()->CloneSet((*templateSet)->GetName(),
+                                                             Format("_newtoken%i%i", int(k), int(n)), true));
 }
 
 void TokenSurface::StackTokensInTray()
@@ -320,8 +324,8 @@ bool TokenSurface::OnSolved(bool skipped)
     PlayCompletion();
     LockInput();
     SceneLogicInterface& logic = GetSceneLogicInterface();
-    logic.QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), int(kLeaveDelayMs), str(), kDelayedCallPriority,
-                              str());
+    logic.QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), int(kLeaveDelayMs), str(),
+                              kDelayedCallPriority, str());
     logic.SetItemState(GetName() + "_toggle", kCompleteState);
     return true;
 }
@@ -329,10 +333,10 @@ bool TokenSurface::OnSolved(bool skipped)
 void TokenSurface::PlayCompletion()
 {
     PlaySoundFromDatabase(kDoneSound, 1.0f, false, 0, 0);
-    GetSceneLogicInterface().QueueDelayedLuaCall(Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1,
-                                                        str(kCompletedMessage), kCompletedMessageMs,
-                                                        kCompletedMessageMs),
-                                                 kCompletedMessageDelayMs, str(), kDelayedCallPriority, str());
+    GetSceneLogicInterface().QueueDelayedLuaCall(
+        Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, str(kCompletedMessage),
+               kCompletedMessageMs, kCompletedMessageMs),
+        kCompletedMessageDelayMs, str(), kDelayedCallPriority, str());
 }
 
 void TokenSurface::Skip()
@@ -348,7 +352,8 @@ void TokenSurface::Skip()
 void TokenSurface::Restart()
 {
     SurfaceContainer* container = QuestionContainer();
-    std::shared_ptr<DialogueSurface> dialogue = container != nullptr ? GetDialogueSurface(*container) : nullptr;
+    std::shared_ptr<DialogueSurface> dialogue =
+        container != nullptr ? GetDialogueSurface(*container) : nullptr;
     if (!dialogue) {
         LogWarning("SURFACE", Format("No dialogue surface to ask %s's reset question on", GetName()));
         return;

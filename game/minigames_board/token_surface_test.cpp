@@ -163,7 +163,8 @@ TEST_F(TokenSurfaceTest, ThreePreselectedKindsTakeTheFirstThreeTemplatesByName)
     // The other templates stay hidden and have no clones.
     for (const auto& entry : tokens->GetItemManager()->GetSets()) {
         const std::string name = entry.second->GetName().c_str();
-        EXPECT_TRUE(name.find("_pr_token4_") == std::string::npos && name.find("_pr_token5_") == std::string::npos)
+        EXPECT_TRUE(name.find("_pr_token4_") == std::string::npos &&
+                    name.find("_pr_token5_") == std::string::npos)
             << name;
     }
 }
@@ -347,11 +348,12 @@ TEST_F(TokenSurfaceTest, ContentWithoutABoardOrKindsIsFatal)
         EXPECT_EQ(test::FatalMessageOf([this] { Tokens(); }), c.message) << c.keys;
     }
     AddFile("scripts/surfaces/token_surface.lua", "surface = {}");
-    EXPECT_EQ(test::FatalMessageOf([this] { Tokens(); }), "Surface tokens1: 'board_table' is missing or empty");
+    EXPECT_EQ(test::FatalMessageOf([this] { Tokens(); }),
+              "Surface tokens1: 'board_table' is missing or empty");
     Table("board_definition = { { 1 } }");
-    AddFile("scene/visual_item_surface.lua",
-            "local K = SampleKit return { surface_items = K.Items({ K.Box('tokens1_pr_blr1s1', 'grey', 0, 0, 9, 9), "
-            "K.Box('tokens1_pr_toplevel', 'grey', 0, 0, 9, 9) }) }");
+    AddFile("scene/visual_item_surface.lua", "local K = SampleKit return { surface_items = K.Items({ "
+                                             "K.Box('tokens1_pr_blr1s1', 'grey', 0, 0, 9, 9), "
+                                             "K.Box('tokens1_pr_toplevel', 'grey', 0, 0, 9, 9) }) }");
     EXPECT_EQ(test::FatalMessageOf([this] { Tokens(); }),
               "Surface tokens1 has no token kind: no set contains '_pr_token'");
 }

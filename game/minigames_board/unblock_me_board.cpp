@@ -50,8 +50,9 @@ void UnblockMeBoard::BuildBlocks(int numbered, const char* surfaceName)
                 }
         block.length = uint32_t(block.cells.size());
         if (block.length < 2)
-            FatalError(QL50::Format("Unblock-me surface %s: block %i has %u cell(s) in \"layout\", two or three needed",
-                                    surfaceName, k, block.length));
+            FatalError(QL50::Format(
+                "Unblock-me surface %s: block %i has %u cell(s) in \"layout\", two or three needed",
+                surfaceName, k, block.length));
         block.vertical = block.cells[0].column == block.cells[1].column;
         block.centre = ComputeCenter(block);
         m_resting.push_back(k);
@@ -127,7 +128,8 @@ bool UnblockMeBoard::DragHeld(const TVec2& wanted)
     if (m_held < 0)
         return false;
     SlidingBlock& block = m_blocks[size_t(m_held)];
-    TVec2 target(std::clamp(wanted.x, kTargetLeft, kTargetRight), std::clamp(wanted.y, kTargetTop, kTargetBottom));
+    TVec2 target(std::clamp(wanted.x, kTargetLeft, kTargetRight),
+                 std::clamp(wanted.y, kTargetTop, kTargetBottom));
     float& along = block.vertical ? target.y : target.x;
     const float lo = block.vertical ? m_limits.top : m_limits.left;
     const float hi = block.vertical ? m_limits.bottom : m_limits.right;
@@ -149,7 +151,8 @@ void UnblockMeBoard::SnapBlock(int index, bool occupy)
 {
     SlidingBlock& block = m_blocks[size_t(index)];
     const float s = float(m_squareSize);
-    const TVec2 p(block.centre.x - m_boardPosition.x - m_topLeft.x, block.centre.y - m_boardPosition.y - m_topLeft.y);
+    const TVec2 p(block.centre.x - m_boardPosition.x - m_topLeft.x,
+                  block.centre.y - m_boardPosition.y - m_topLeft.y);
     int c = 0;
     int r = 0;
     if (block.length == 2) {

@@ -86,7 +86,9 @@ TEST_F(UnblockMeBoardTest, LimitsStopAtBlocksWallsAndTheEdgeButNotAtExits)
 
 TEST_F(UnblockMeBoardTest, ABlockSnapsToTheNearestCellsAndAHalfCellTieGoesRightOrDown)
 {
-    Build({{0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, {M, M, 0, 0, 0, 1}, {0, 2, 2, 2, 0, 0}, {0, 0, 0, 0, 0, 0}}, 2);
+    Build(
+        {{0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, {M, M, 0, 0, 0, 1}, {0, 2, 2, 2, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        2);
     struct Case
     {
         int block;
@@ -94,12 +96,9 @@ TEST_F(UnblockMeBoardTest, ABlockSnapsToTheNearestCellsAndAHalfCellTieGoesRightO
         std::vector<BlockCell> cells;
     };
     const Case cases[] = {
-        {0, {228.0f, 183.0f}, {{1, 2}, {2, 2}}},
-        {0, {252.0f, 190.0f}, {{1, 2}, {2, 2}}},
-        {0, {253.0f, 183.0f}, {{2, 2}, {3, 2}}},
-        {1, {403.0f, 132.0f}, {{5, 0}, {5, 1}, {5, 2}}},
-        {1, {403.0f, 158.0f}, {{5, 1}, {5, 2}, {5, 3}}},
-        {2, {227.0f, 233.0f}, {{0, 3}, {1, 3}, {2, 3}}},
+        {0, {228.0f, 183.0f}, {{1, 2}, {2, 2}}},         {0, {252.0f, 190.0f}, {{1, 2}, {2, 2}}},
+        {0, {253.0f, 183.0f}, {{2, 2}, {3, 2}}},         {1, {403.0f, 132.0f}, {{5, 0}, {5, 1}, {5, 2}}},
+        {1, {403.0f, 158.0f}, {{5, 1}, {5, 2}, {5, 3}}}, {2, {227.0f, 233.0f}, {{0, 3}, {1, 3}, {2, 3}}},
         {2, {228.0f, 233.0f}, {{1, 3}, {2, 3}, {3, 3}}},
     };
     for (const Case& c : cases) {
@@ -146,9 +145,14 @@ TEST_F(UnblockMeBoardTest, OnlyTheMainBlockOnAnExitSolves)
 
 TEST_F(UnblockMeBoardTest, BlocksOfOneCellOrOfMoreThanThreeAreFatal)
 {
-    EXPECT_EQ(test::FatalMessageOf([&] { Build({{M, M, 0, 1}}, 1); }),
+    EXPECT_EQ(test::FatalMessageOf([&] {
+                  Build({{M, M, 0, 1}}, 1);
+              }),
               "Unblock-me surface ub_test: block 1 has 1 cell(s) in \"layout\", two or three needed");
-    EXPECT_EQ(test::FatalMessageOf([&] { Build({{M, M, M, M}}, 0); }), "This branch should never be reached!");
+    EXPECT_EQ(test::FatalMessageOf([&] {
+                  Build({{M, M, M, M}}, 0);
+              }),
+              "This branch should never be reached!");
 }
 
 } // namespace

@@ -46,7 +46,8 @@ int SkipThunk(lua_State*)
 {
     auto* puzzle = static_cast<UnblockMeSurface*>(g_skipName.GetOwner());
     if (puzzle == nullptr) {
-        LogWarning("UNBLOCKME", Format("%s: no sliding-block puzzle is shown", UnblockMeSurface::kSkipFunction));
+        LogWarning("UNBLOCKME",
+                   Format("%s: no sliding-block puzzle is shown", UnblockMeSurface::kSkipFunction));
         return 0;
     }
     puzzle->SkipFromScript();
@@ -69,8 +70,10 @@ UnblockMeSurface::~UnblockMeSurface()
 {
     g_skipName.Release(m_binding);
     Clear();
-    UnhookRenderLayer(m_freeLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawFreeParts));
-    UnhookRenderLayer(m_placedLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawPlacedParts));
+    UnhookRenderLayer(m_freeLayer,
+                      new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawFreeParts));
+    UnhookRenderLayer(m_placedLayer,
+                      new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawPlacedParts));
 }
 
 void UnblockMeSurface::PublishLuaFunctions()
@@ -130,14 +133,15 @@ void UnblockMeSurface::ReadLevel()
     m_startUpCallback = level->GetString("start_up_callback", str());
     m_boardPosition = TVec2(float(level->GetNumber("board_position_x", 128.0)),
                             float(level->GetNumber("board_position_y", 58.0)));
-    m_board.SetGeometry(m_width, m_height, m_squareSize, m_boardPosition, TVec2(float(GetRect().left), float(GetRect().top)));
+    m_board.SetGeometry(m_width, m_height, m_squareSize, m_boardPosition,
+                        TVec2(float(GetRect().left), float(GetRect().top)));
 
     std::unique_ptr<TLuaTable> layout = level->GetTable("layout");
     if (!layout)
         FatalError(Format("Unblock-me surface %s has no \"layout\"", GetName()));
     if (int(layout->GetLength()) < m_height)
-        FatalError(Format("Unblock-me surface %s: \"layout\" has %u rows, \"board_dimensions_y\" is %i", GetName(),
-                          layout->GetLength(), m_height));
+        FatalError(Format("Unblock-me surface %s: \"layout\" has %u rows, \"board_dimensions_y\" is %i",
+                          GetName(), layout->GetLength(), m_height));
     for (int r = 0; r < m_height; ++r) {
         std::unique_ptr<TLuaTable> row = layout->GetTableAt(r + 1);
         if (!row)
@@ -167,24 +171,28 @@ void UnblockMeSurface::BuildVisuals()
     if (auto frame = std::dynamic_pointer_cast<BorderSurface>(GetOverSurface()))
         frame->SetCloseButtonVisible(true);
     else
-        LogWarning("UNBLOCKME", Format("Unblock-me surface %s has no border to show its Close button on", GetName()));
+        LogWarning("UNBLOCKME",
+                   Format("Unblock-me surface %s has no border to show its Close button on", GetName()));
     VisualItemManager& items = *GetItemManager();
     VisualItemSetList pieces;
     items.FindSetsContaining(pieces, "piece");
     SetSetListEnabled(pieces, false);
     // Before the level: its board lies relative to the surface's corner.
-    m_board.SetGeometry(m_width, m_height, m_squareSize, m_boardPosition, TVec2(float(GetRect().left), float(GetRect().top)));
+    m_board.SetGeometry(m_width, m_height, m_squareSize, m_boardPosition,
+                        TVec2(float(GetRect().left), float(GetRect().top)));
     LoadConfigurationTable();
     Restart();
-    m_freeLayer = HookRenderLayer(items, kFreeLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawFreeParts));
-    m_placedLayer =
-        HookRenderLayer(items, kPlacedLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawPlacedParts));
+    m_freeLayer = HookRenderLayer(
+        items, kFreeLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawFreeParts));
+    m_placedLayer = HookRenderLayer(
+        items, kPlacedLayer, new SimpleHandler<UnblockMeSurface>(this, &UnblockMeSurface::DrawPlacedParts));
     BindLuaFunction();
 }
 
 VisualItemSet* UnblockMeSurface::FindBlockSet(int piece) const
 {
-    return GetItemManager()->GetSetContaining(piece == 0 ? str(kMainBlock) : Format(kBlock, unsigned(piece)), false);
+    return GetItemManager()->GetSetContaining(piece == 0 ? str(kMainBlock) : Format(kBlock, unsigned(piece)),
+                                              false);
 }
 
 void UnblockMeSurface::ShowBlock(const SlidingBlock& block)
@@ -277,7 +285,8 @@ void UnblockMeSurface::OnMouseDown(const TPoint& point, bool& handled)
         Image* image = item != nullptr ? item->GetImage() : nullptr;
         if (image == nullptr)
             continue;
-        const TVec2 at(image->GetPosition().x + image->GetOffset().x, image->GetPosition().y + image->GetOffset().y);
+        const TVec2 at(image->GetPosition().x + image->GetOffset().x,
+                       image->GetPosition().y + image->GetOffset().y);
         if (!image->HitTestAt(TVec2(1.0f, 1.0f), at, point, 0, 0.0f))
             continue;
         const TVec2 centre = item->GetCenter();
@@ -380,7 +389,8 @@ void UnblockMeSurface::PlaySolution()
         FindBlockSet(step.piece)->AddAnimation(kAnimationPosition, move);
         if (animations != nullptr)
             animations->RegisterAnimation(move);
-        queue.push_back(std::make_shared<AnimationMotion>(ReplayMotionName(i), kPlacementManager, kReplayPriority, name));
+        queue.push_back(
+            std::make_shared<AnimationMotion>(ReplayMotionName(i), kPlacementManager, kReplayPriority, name));
     }
     queue.push_back(std::make_shared<LuaMotion>(kReplayLua, kPlacementManager, kReplayPriority,
                                                 Format("%s()", kSkipFunction)));

@@ -99,7 +99,8 @@ void DifferencesSurface::LoadConfig()
 void DifferencesSurface::ReadConfiguration()
 {
     TLuaTable* script = GetTypeScriptTable();
-    std::unique_ptr<TLuaTable> configuration = script != nullptr ? script->GetTable("configuration_table") : nullptr;
+    std::unique_ptr<TLuaTable> configuration =
+        script != nullptr ? script->GetTable("configuration_table") : nullptr;
     if (!configuration)
         FatalError(Format("Differences puzzle %s has no configuration_table", GetName()));
     std::unique_ptr<TLuaTable> clearEffect = configuration->GetTable("clear_effect");
@@ -145,13 +146,26 @@ void DifferencesSurface::BindDifferenceSets()
                               m_differencesCount));
         DifferenceRecord& record = m_records[size_t(number - 1)];
         switch (RoleOf(text)) {
-        case Role::ATarget: record.aTarget = set; break;
-        case Role::BTarget: record.bTarget = set; break;
-        case Role::ARegion: record.aRegion = set; break;
-        case Role::BRegion: record.bRegion = set; break;
-        case Role::AObject: record.aObject = set; break;
-        case Role::BObject: record.bObject = set; break;
-        case Role::None: break;
+        case Role::ATarget:
+            record.aTarget = set;
+            break;
+        case Role::BTarget:
+            record.bTarget = set;
+            break;
+        case Role::ARegion:
+            record.aRegion = set;
+            break;
+        case Role::BRegion:
+            record.bRegion = set;
+            break;
+        case Role::AObject:
+            record.aObject = set;
+            break;
+        case Role::BObject:
+            record.bObject = set;
+            break;
+        case Role::None:
+            break;
         }
         record.number = unsigned(number);
     }
@@ -262,8 +276,9 @@ void DifferencesSurface::ClearDifference(size_t index)
     if (EffectList* effects = GetEffectList()) {
         const TVec2 centre = marker->GetCenter();
         const TVec3 at(centre.x, centre.y, 0.0f);
-        effects->AddEffectFront(CreateParticlesEffect(kExplosion, at, at, kExplosionMs, kExplosionMs, false, str(),
-                                                      1.0f, kExplosionParticles, TColor(1.0f, 1.0f, 1.0f, 1.0f)));
+        effects->AddEffectFront(CreateParticlesEffect(kExplosion, at, at, kExplosionMs, kExplosionMs, false,
+                                                      str(), 1.0f, kExplosionParticles,
+                                                      TColor(1.0f, 1.0f, 1.0f, 1.0f)));
     }
     SetEnabledIfAny(record.aObject, false);
     SetEnabledIfAny(record.bObject, false);
@@ -289,8 +304,8 @@ bool DifferencesSurface::OnSolved(bool skipped)
     m_completed = true;
     m_solved = true;
     GetSceneLogicInterface().QueueDelayedLuaCall(
-        StrPrintf("SpawnParticles(%f,%f,%i,'%s',%i,%i)", double(kMessageX), double(kMessageY), 1, kCompletedMessage,
-                  kCompletedMessageMs, kCompletedMessageMs),
+        StrPrintf("SpawnParticles(%f,%f,%i,'%s',%i,%i)", double(kMessageX), double(kMessageY), 1,
+                  kCompletedMessage, kCompletedMessageMs, kCompletedMessageMs),
         kCompletedMessageDelayMs, str(), kDelayedCallMode, str());
     // Complete plays the done sound.
     Complete(skipped);

@@ -24,8 +24,8 @@ using Strings = std::vector<std::string>;
 std::string Box(const char* name, int x, int y, int size)
 {
     return std::string("{name = '") + name + "', hit_test_region = {x = " + std::to_string(x) +
-           ", y = " + std::to_string(y) + ", width = " + std::to_string(size) + ", height = " +
-           std::to_string(size) + "}},\n";
+           ", y = " + std::to_string(y) + ", width = " + std::to_string(size) +
+           ", height = " + std::to_string(size) + "}},\n";
 }
 
 std::string TwoDifferences()
@@ -102,9 +102,10 @@ TEST_F(DifferencesSurfaceTest, TheDigitsOfASetNameMakeItsNumberAndTheFirstRoleWo
         EXPECT_EQ(DifferencesSurface::ParseSetNumber(c.name), c.number) << c.name;
 
     // A name that holds two role words takes the first of the order.
-    auto puzzle = Puzzle(Box("spot_pr_difference1atarget", 0, 0, 10) + Box("spot_pr_difference1btarget", 0, 0, 10) +
-                             Box("spot_pr_difference1bregionaobject", 20, 20, 10),
-                         1, 1);
+    auto puzzle =
+        Puzzle(Box("spot_pr_difference1atarget", 0, 0, 10) + Box("spot_pr_difference1btarget", 0, 0, 10) +
+                   Box("spot_pr_difference1bregionaobject", 20, 20, 10),
+               1, 1);
     const DifferenceRecord& record = puzzle->GetRecords().at(0);
     EXPECT_NE(record.bRegion, nullptr);
     EXPECT_EQ(record.aObject, nullptr);
@@ -124,23 +125,25 @@ TEST_F(DifferencesSurfaceTest, APressFindsAtMostOneDifferenceSideAFirstAndLowerN
         TPoint press;
         const char* marker; // the one marker shown, or none
     } const cases[] = {
-        {{190, 240}, "spot_pr_difference1atarget"},  // 1's A before 3's B
-        {{700, 240}, "spot_pr_difference1btarget"},  // the B region
-        {{350, 470}, "spot_pr_difference2atarget"},  // 2 before 3
-        {{400, 520}, "spot_pr_difference3atarget"},  // 3's corner alone
-        {{229, 279}, "spot_pr_difference1atarget"},  // the region's last pixel
-        {{230, 280}, nullptr},                       // just past it
-        {{500, 100}, nullptr},                       // empty picture
+        {{190, 240}, "spot_pr_difference1atarget"}, // 1's A before 3's B
+        {{700, 240}, "spot_pr_difference1btarget"}, // the B region
+        {{350, 470}, "spot_pr_difference2atarget"}, // 2 before 3
+        {{400, 520}, "spot_pr_difference3atarget"}, // 3's corner alone
+        {{229, 279}, "spot_pr_difference1atarget"}, // the region's last pixel
+        {{230, 280}, nullptr},                      // just past it
+        {{500, 100}, nullptr},                      // empty picture
     };
-    const char* markers[] = {"spot_pr_difference1atarget", "spot_pr_difference1btarget", "spot_pr_difference2atarget",
-                             "spot_pr_difference2btarget", "spot_pr_difference3atarget", "spot_pr_difference3btarget"};
+    const char* markers[] = {"spot_pr_difference1atarget", "spot_pr_difference1btarget",
+                             "spot_pr_difference2atarget", "spot_pr_difference2btarget",
+                             "spot_pr_difference3atarget", "spot_pr_difference3btarget"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.press.x) + "," + std::to_string(c.press.y));
         auto puzzle = Puzzle(sets, 3, 3);
         Click(*puzzle, c.press.x, c.press.y);
         EXPECT_EQ(puzzle->GetFoundCount(), c.marker != nullptr ? 1u : 0u);
         for (const char* marker : markers)
-            EXPECT_EQ(Shown(*puzzle, marker), c.marker != nullptr && std::string(marker) == c.marker) << marker;
+            EXPECT_EQ(Shown(*puzzle, marker), c.marker != nullptr && std::string(marker) == c.marker)
+                << marker;
     }
 }
 
@@ -185,9 +188,10 @@ TEST_F(DifferencesSurfaceTest, FindingTheTargetCountCompletesOncePayingWithOneDo
     EXPECT_EQ(Store().Jewels->Get(), 125u);
     EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"}) << "the done sound plays once";
     EXPECT_EQ(Marks(), "end");
-    EXPECT_EQ(m_logic->delayedCalls,
-              Strings{"1000 ms on '' mode 4 queue '': "
-                      "SpawnParticles(512.000000,307.000000,1,'particles/message_puzzlecompleted.lua',4500,4500)"});
+    EXPECT_EQ(
+        m_logic->delayedCalls,
+        Strings{"1000 ms on '' mode 4 queue '': "
+                "SpawnParticles(512.000000,307.000000,1,'particles/message_puzzlecompleted.lua',4500,4500)"});
     EXPECT_TRUE(Shown(*puzzle, "spot_pr_difference2btarget"));
     Click(*puzzle, 190, 240);
     EXPECT_EQ(Status(*puzzle), "2/2") << "a solved puzzle takes no presses";
@@ -225,7 +229,8 @@ TEST_F(DifferencesSurfaceTest, ASkipShowsEveryDifferenceOnSideBAndEndsWithoutRew
     const char* numbers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     for (int i = 0; i < 10; ++i) {
         const std::string base = std::string("spot_pr_difference") + numbers[i];
-        sets += Box((base + "atarget").c_str(), 10 * i, 0, 5) + Box((base + "btarget").c_str(), 10 * i, 600, 5) +
+        sets += Box((base + "atarget").c_str(), 10 * i, 0, 5) +
+                Box((base + "btarget").c_str(), 10 * i, 600, 5) +
                 Box((base + "aregion").c_str(), 10 * i, 0, 5);
     }
     auto puzzle = Puzzle(sets, 10, 7);

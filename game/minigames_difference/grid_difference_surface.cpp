@@ -101,8 +101,8 @@ void GridDifferenceSurface::Activate()
     if (GetContainerType() == kMainContainer)
         hud->SetBackButtonVisible(true);
     hud->SetStatusMessageFontSize(kPlayingFontSize);
-    hud->ShowStatusMessage(GetLocalizedText(kCounterLabel, Format("%u", unsigned(m_picture.differenceTiles.size()))),
-                           true);
+    hud->ShowStatusMessage(
+        GetLocalizedText(kCounterLabel, Format("%u", unsigned(m_picture.differenceTiles.size()))), true);
 }
 
 void GridDifferenceSurface::Deactivate()

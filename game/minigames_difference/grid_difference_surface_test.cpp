@@ -46,7 +46,8 @@ constexpr const char* kItems = R"lua(surface = {
 // Four base tiles, and the data file's own differing tiles.
 std::string Data(const std::string& differences, const char* extra = "")
 {
-    return std::string("return {TileSize = 10, TileSpareSize = 0, ImageTileWidth = 2, ImageTileHeight = 2, ") +
+    return std::string(
+               "return {TileSize = 10, TileSpareSize = 0, ImageTileWidth = 2, ImageTileHeight = 2, ") +
            extra + "TileOrder = {{ImageIndex = 0, Type = 1}, {ImageIndex = 1, Type = 1}, " +
            "{ImageIndex = 2, Type = 1}, {ImageIndex = 3, Type = 1}, " + differences + "}}";
 }
@@ -69,8 +70,7 @@ protected:
         AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {'pic'}}");
     }
 
-    template <class S = GridDifferenceSurface>
-    std::shared_ptr<S> Puzzle(const std::string& data)
+    template <class S = GridDifferenceSurface> std::shared_ptr<S> Puzzle(const std::string& data)
     {
         AddFile("minigames/grid/data/pic.lua", data);
         auto puzzle = std::make_shared<S>("minigames/grid/");
@@ -102,7 +102,8 @@ TEST_F(GridDifferenceSurfaceTest, TheDifferencePictureIsTheBaseWithItsOwnTilesSw
 {
     // Two entries for position 3: the later shows, the position is listed
     // twice.
-    auto puzzle = Puzzle(Data("{ImageIndex = 3, Type = 2}, {ImageIndex = 1, Type = 2}, {ImageIndex = 3, Type = 2}"));
+    auto puzzle =
+        Puzzle(Data("{ImageIndex = 3, Type = 2}, {ImageIndex = 1, Type = 2}, {ImageIndex = 3, Type = 2}"));
     EXPECT_EQ(puzzle->GetDifferenceTiles(), (std::vector<unsigned>{3, 1, 3}));
     const TileGrid& base = *puzzle->GetBaseGrid();
     const TileGrid& diff = *puzzle->GetDiffGrid();
@@ -142,7 +143,7 @@ TEST_F(GridDifferenceSurfaceTest, APictureWithoutDifferencesCompletesAtTheFirstR
 {
     auto puzzle = Puzzle(Data(""));
     puzzle->Activate();
-        // Without a string table the label stands for the text.
+    // Without a string table the label stands for the text.
     EXPECT_EQ(Take().back(), "hud status 'grid_difference@cpt@counter' for good");
     puzzle->Deactivate();
     Release(*puzzle, 10, 10);
@@ -203,12 +204,17 @@ TEST_F(GridDifferenceSurfaceTest, BadDataEndsTheGameNamingTheFile)
         {"return {TileSize = 10, ImageTileWidth = 1, ImageTileHeight = 1}",
          "Difference data minigames/grid/data/pic.lua has no TileOrder"},
         {Data("{ImageIndex = 1, Type = 3}"), "Unknown type of image in GridDifferenceSurface"},
-        {Data("{ImageIndex = 4, Type = 2}"), "Difference data minigames/grid/data/pic.lua: ImageIndex 4 lies outside the grid"},
-        {Data("", "TileSize = 0, "), "Difference data minigames/grid/data/pic.lua: tiles of 0 pixels with a margin of 0 do not fit the atlas"},
-        {Data("", "TileSpareSize = 1020, "), "Difference data minigames/grid/data/pic.lua: tiles of 10 pixels with a margin of 1020 do not fit the atlas"},
-        {Data("", "ImageTileHeight = 0, "), "Difference data minigames/grid/data/pic.lua: a grid of 2 by 0 tiles"},
+        {Data("{ImageIndex = 4, Type = 2}"),
+         "Difference data minigames/grid/data/pic.lua: ImageIndex 4 lies outside the grid"},
+        {Data("", "TileSize = 0, "), "Difference data minigames/grid/data/pic.lua: tiles of 0 pixels with a "
+                                     "margin of 0 do not fit the atlas"},
+        {Data("", "TileSpareSize = 1020, "), "Difference data minigames/grid/data/pic.lua: tiles of 10 "
+                                             "pixels with a margin of 1020 do not fit the atlas"},
+        {Data("", "ImageTileHeight = 0, "),
+         "Difference data minigames/grid/data/pic.lua: a grid of 2 by 0 tiles"},
         {Data("", "TileSize = -1, "), "Table element 'TileSize' can not be negative number."},
-        {"return {TileSize = 10, ImageTileWidth = 2, ImageTileHeight = 1, TileOrder = {{ImageIndex = 0, Type = 1}}}",
+        {"return {TileSize = 10, ImageTileWidth = 2, ImageTileHeight = 1, TileOrder = {{ImageIndex = 0, Type "
+         "= 1}}}",
          "Difference data minigames/grid/data/pic.lua: position 1 has no base tile"},
     };
     for (const Case& c : cases) {
@@ -220,7 +226,8 @@ TEST_F(GridDifferenceSurfaceTest, BadDataEndsTheGameNamingTheFile)
     AddFile("minigames/grid/data/it's.lua", Data(""));
     EXPECT_EQ(test::FatalMessageOf([&] { Puzzle(Data("")); }), "");
     AddFile("scripts/surfaces/basic_surface.lua", "surface = {config = {}}");
-    EXPECT_EQ(test::FatalMessageOf([&] { Puzzle(Data("")); }), "Grid difference grid lists no pictures in its config");
+    EXPECT_EQ(test::FatalMessageOf([&] { Puzzle(Data("")); }),
+              "Grid difference grid lists no pictures in its config");
 }
 
 } // namespace

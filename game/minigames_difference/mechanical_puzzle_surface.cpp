@@ -52,11 +52,25 @@ const char* const kRotationGuide = "RotationInProgress";
 } // namespace
 
 const char* const MechanicalPuzzleSurface::kLuaNames[19] = {
-    "OnMechanismFailedEffectEnd", "StartMechanism",  "MechanismReset",         "MechanismFailed",
-    "MechanismSucceeded",         "IsMechanicalItemPlaced", "StartUsingItem",  "StopUsingItem",
-    "StopUsingAllItems",          "UnplaceItem",     "ResetAfterFail",         "DefaultPlaceItem",
-    "UpdatePlacements",           "ChangeAngle",     "SetBusy",                "IsBusy",
-    "IsFinished",                 "GetCurrentPlacement", "RotationInProgress",
+    "OnMechanismFailedEffectEnd",
+    "StartMechanism",
+    "MechanismReset",
+    "MechanismFailed",
+    "MechanismSucceeded",
+    "IsMechanicalItemPlaced",
+    "StartUsingItem",
+    "StopUsingItem",
+    "StopUsingAllItems",
+    "UnplaceItem",
+    "ResetAfterFail",
+    "DefaultPlaceItem",
+    "UpdatePlacements",
+    "ChangeAngle",
+    "SetBusy",
+    "IsBusy",
+    "IsFinished",
+    "GetCurrentPlacement",
+    "RotationInProgress",
 };
 
 namespace {
@@ -219,7 +233,8 @@ void MechanicalPuzzleSurface::ReadItems(TLuaTable& visit)
         item.do_not_place = entry.GetBool("do_not_place", false);
         item.back_to_inventory = entry.GetBool("back_to_inventory", true);
         ReadEntries(entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
-        ReadEntries(entry, "correct_placement", "Can't read 'correct_placement' table", item.correct_placement);
+        ReadEntries(entry, "correct_placement", "Can't read 'correct_placement' table",
+                    item.correct_placement);
     });
 }
 
@@ -476,8 +491,8 @@ void MechanicalPuzzleSurface::PlaceItem(MechanicalItem& item, bool runCallbacks)
     m_currentPlacementName = str();
     const str own = GetName() + "_" + item.name + "_place";
     ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_place"), kPlaceVolume,
-                          false, 0, 0);
+    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_place"),
+                          kPlaceVolume, false, 0, 0);
 }
 
 void MechanicalPuzzleSurface::UpdateEnabled(Placement& p)
@@ -576,7 +591,8 @@ void MechanicalPuzzleSurface::OnKeyDown(int key, int modifiers, bool& handled)
     if (key != kHandOutKey || !IsDeveloperMode() || !m_scene->IsScenePlayed())
         return;
     for (const MechanicalItem& item : m_items)
-        if (!item.placed && item.inventory_item.IsNotEmpty() && m_scene->GetState(item.inventory_item) != kItemUsed)
+        if (!item.placed && item.inventory_item.IsNotEmpty() &&
+            m_scene->GetState(item.inventory_item) != kItemUsed)
             m_scene->SetState(item.inventory_item, kItemInInventory);
 }
 
@@ -701,7 +717,8 @@ void MechanicalPuzzleSurface::ChangeAngle(int32_t step)
     if (!m_dialSequencer)
         return;
     if (VisualItemSet* dial = GetItemManager()->GetSet(kDialSet, true)) {
-        m_dialAnimation = CreateTimedKeyAnimation(-float(step), kTurnKeyMs, TVec2(0.0f, 0.0f), m_dialSequencer);
+        m_dialAnimation =
+            CreateTimedKeyAnimation(-float(step), kTurnKeyMs, TVec2(0.0f, 0.0f), m_dialSequencer);
         dial->AddAnimation(kAnimationRotation, m_dialAnimation);
     }
     m_dialSequencer->Restart();

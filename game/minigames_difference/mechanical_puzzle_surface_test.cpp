@@ -7,8 +7,8 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/profile_manager.h"
-#include "game/core/storage_manager.h"
 #include "game/core/statistics_manager.h"
+#include "game/core/storage_manager.h"
 #include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -50,8 +50,8 @@ using RecordingScene = test::RecordingSceneOf<MechanismScene>;
 std::string Box(const char* name, int x, int y, int size)
 {
     return std::string("{name = '") + name + "', hit_test_region = {x = " + std::to_string(x) +
-           ", y = " + std::to_string(y) + ", width = " + std::to_string(size) + ", height = " +
-           std::to_string(size) + "}},\n";
+           ", y = " + std::to_string(y) + ", width = " + std::to_string(size) +
+           ", height = " + std::to_string(size) + "}},\n";
 }
 
 // Two targets side by side, the second open while Door() gives a positive
@@ -83,9 +83,9 @@ protected:
         test::PlayingSurfaceTest::SetUp();
         DestroyExtendedSoundManager();
         MakeManager(Fixture("sounds.lua"));
-        for (const char* file : {"sounds/empty_click.ogg", "sounds/puzzle_done.ogg", "sounds/default_place.ogg",
-                                 "sounds/default_action.ogg", "sounds/gear_place.ogg", "sounds/gear_action.ogg",
-                                 "sounds/gear_loop.ogg"})
+        for (const char* file : {"sounds/empty_click.ogg", "sounds/puzzle_done.ogg",
+                                 "sounds/default_place.ogg", "sounds/default_action.ogg",
+                                 "sounds/gear_place.ogg", "sounds/gear_action.ogg", "sounds/gear_loop.ogg"})
             AddFile(file, "");
         SetGameScriptForTests(m_script.get());
         CreateStatisticsManager();
@@ -101,13 +101,17 @@ protected:
         test::PlayingSurfaceTest::TearDown();
     }
 
-    void Script(const std::string& items, const std::string& extra = "", const std::string& placements = kPlacements)
+    void Script(const std::string& items, const std::string& extra = "",
+                const std::string& placements = kPlacements)
     {
         AddFile("scripts/surfaces/mechanical_puzzle_surface.lua",
-                "surface = {configuration_table = {reset_animations = {}, visit1 = {placements = {" + placements +
-                    "}, items = {" + items + "}, initial_code = \"Mark('start')\", lua_on_begin = \"Mark('begin')\", "
-                    "mechanism_succeeded_callback = \"Mark('win')\", mechanism_failed_callback = \"Mark('fail')\", "
-                    "skip_callback = \"Mark('skip')\", lua_on_end = \"Mark('end')\"" + extra + "}}}");
+                "surface = {configuration_table = {reset_animations = {}, visit1 = {placements = {" +
+                    placements + "}, items = {" + items +
+                    "}, initial_code = \"Mark('start')\", lua_on_begin = \"Mark('begin')\", "
+                    "mechanism_succeeded_callback = \"Mark('win')\", mechanism_failed_callback = "
+                    "\"Mark('fail')\", "
+                    "skip_callback = \"Mark('skip')\", lua_on_end = \"Mark('end')\"" +
+                    extra + "}}}");
         AddFile("scripts/surfaces/visual_item_surface.lua",
                 "surface = {surface_items = {Items = {" + Box("mech_rg_gearplace", 300, 300, 100) +
                     Box("mech_rg_wheelplace", 500, 300, 100) + Box("mech_pr_gear", 20, 20, 40) +
@@ -164,7 +168,8 @@ protected:
     {
         return puzzle.GetItemManager()->GetSet(set, false)->IsEnabled();
     }
-    static const MechanicalPuzzleSurface::MechanicalItem& Item(MechanicalPuzzleSurface& puzzle, const char* name)
+    static const MechanicalPuzzleSurface::MechanicalItem& Item(MechanicalPuzzleSurface& puzzle,
+                                                               const char* name)
     {
         return *puzzle.FindItem(name);
     }
@@ -182,9 +187,8 @@ protected:
     }
     static std::string Saved(MechanicalPuzzleSurface& puzzle, const char* item)
     {
-        const ItemPersistentState* saved = puzzle.GetItemStates().Peek().count(item)
-                                               ? &puzzle.GetItemStates().Peek().at(item)
-                                               : nullptr;
+        const ItemPersistentState* saved =
+            puzzle.GetItemStates().Peek().count(item) ? &puzzle.GetItemStates().Peek().at(item) : nullptr;
         return saved ? std::to_string(saved->state) + " " + saved->placement.c_str() : "none";
     }
     // Destroys the puzzles, which saves their stores.
@@ -205,21 +209,24 @@ TEST_F(MechanicalPuzzleSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
         const char* message;
     } const cases[] = {
         {"{item = 'i', set = 'mech_rg_gearplace'}", "", "", "Can't read 'name' attribute in table"},
-        {"{name = '', item = 'i', set = 'mech_rg_gearplace'}", "", "", "Can't read 'name' attribute in table"},
+        {"{name = '', item = 'i', set = 'mech_rg_gearplace'}", "", "",
+         "Can't read 'name' attribute in table"},
         {"{name = 'p', set = 'mech_rg_gearplace'}", "", "", "Can't read 'item' attribute in table"},
         {"{name = 'p', item = 'i', set = ''}", "", "", "Can't read 'set' attribute in table"},
         {"{name = 'p', item = 'i', set = 'nothing'}", "", "", "Set with name 'nothing' not found"},
         {kPlacements, "{name = 'g', set = 'mech_pr_gear', correct_placement = {}}", "",
          "Can't read 'placable_on' table"},
-        {kPlacements, "{name = 'g', set = 'mech_pr_gear', placable_on = {}}", "", "Can't read 'correct_placement' table"},
+        {kPlacements, "{name = 'g', set = 'mech_pr_gear', placable_on = {}}", "",
+         "Can't read 'correct_placement' table"},
         {kPlacements, "{name = 'g', set = 'mech_pr_gear', placable_on = {'x'}, correct_placement = {}}", "",
          "Placement x not found"},
-        {kPlacements, "{name = 'g', set = 'mech_pr_gear', placable_on = {{rotation = 1}}, correct_placement = {}}",
-         "", "Can't read placement entry of configuration."},
+        {kPlacements,
+         "{name = 'g', set = 'mech_pr_gear', placable_on = {{rotation = 1}}, correct_placement = {}}", "",
+         "Can't read placement entry of configuration."},
         {kPlacements, "", ", initial_code = ''", "Initial code not defined"},
         // The set look-ups come first.
-        {kPlacements, "{name = 'g', set = 'gone', placable_on = {}, correct_placement = {}}", ", initial_code = ''",
-         "Set with name 'gone' not found"},
+        {kPlacements, "{name = 'g', set = 'gone', placable_on = {}, correct_placement = {}}",
+         ", initial_code = ''", "Set with name 'gone' not found"},
     };
     for (const Case& c : cases) {
         Script(c.items, c.extra, c.placements);
@@ -262,7 +269,8 @@ TEST_F(MechanicalPuzzleSurfaceTest, DropsAreJudgedByTheFirstOpenFreeTargetUnderT
     // Wrong target first in the list: refused, left free, the callback runs,
     // the item goes back to the inventory.
     Drop(puzzle, "inv_gear", 550, 350);
-    EXPECT_EQ(SceneLines(), (Strings{"lo_wheelplace 2", "lo_wheelplace 6", "lo_wheelplace plain", "held back inv_gear"}));
+    EXPECT_EQ(SceneLines(),
+              (Strings{"lo_wheelplace 2", "lo_wheelplace 6", "lo_wheelplace plain", "held back inv_gear"}));
     EXPECT_EQ(Marks(), "beginwrong");
     EXPECT_FALSE(Target(puzzle, "wheelplace").occupied);
     EXPECT_FALSE(Item(puzzle, "gear").placed);
@@ -441,7 +449,8 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheMechanismRunsFailsAndSucceedsOnceThroughL
     EXPECT_EQ(LuaString("busy"), "true");
     EXPECT_EQ(LuaString("where"), "");
     EXPECT_EQ(LuaString("IsMechanicalItemPlaced('gear')"), "false");
-    EXPECT_EQ(test::FatalMessageOf([&] { puzzle.IsMechanicalItemPlaced("none"); }), "Mechanical item not found");
+    EXPECT_EQ(test::FatalMessageOf([&] { puzzle.IsMechanicalItemPlaced("none"); }),
+              "Mechanical item not found");
 
     // Solved once: the second end pays nothing and runs no end text.
     EXPECT_TRUE(puzzle.OnSolved(false));
@@ -456,8 +465,8 @@ TEST_F(MechanicalPuzzleSurfaceTest, ItemSoundsLoopOncePerPartAndHushWhileTheSurf
     MechanicalPuzzleSurface& puzzle = Puzzle();
     TakeSounds();
     ASSERT_TRUE(Lua("StartUsingItem('gear') StartUsingItem('gear')"));
-    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg", "sounds/gear_action.ogg",
-                                     "sounds/gear_loop.ogg"}));
+    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg",
+                                     "sounds/gear_action.ogg", "sounds/gear_loop.ogg"}));
     const auto loops = Playings("sounds/gear_loop.ogg");
     ASSERT_EQ(loops.size(), 2u);
     EXPECT_TRUE(loops[0]->Stopped());
@@ -536,15 +545,17 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheDigSiteShowsABackButtonAndSkipUntilTheGam
     for (const std::string& line : Take())
         if (line.rfind("hud ", 0) == 0)
             hud.push_back(line.substr(4));
-    EXPECT_EQ(hud, (Strings{"shown", "base state", "back shown", "reset hidden", "skip shown", "score counter",
-                            "scene interaction on"}));
+    EXPECT_EQ(hud, (Strings{"shown", "base state", "back shown", "reset hidden", "skip shown",
+                            "score counter", "scene interaction on"}));
 }
 
 TEST_F(MechanicalPuzzleSurfaceTest, TheSandClockStaysSilentAtItsStage)
 {
-    Script(R"({name = 'gear', set = 'mech_pr_gear', inventory_item = 'inv_gear',
+    Script(
+        R"({name = 'gear', set = 'mech_pr_gear', inventory_item = 'inv_gear',
         placable_on = {'sandclock3placement'}, correct_placement = {'sandclock3placement'}},)",
-           "", R"({name = 'sandclock3placement', item = 'lo_sand', set = 'mech_rg_wheelplace', condition = '0'},)");
+        "",
+        R"({name = 'sandclock3placement', item = 'lo_sand', set = 'mech_rg_wheelplace', condition = '0'},)");
     m_states = {{kStoryItem, 5000}};
     MechanicalPuzzleSurface& puzzle = Puzzle(kCastle);
     Drop(puzzle, "inv_gear", 550, 350);
@@ -598,7 +609,8 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheFixtureLevelDrivesItsMechanismFromItsOwnC
     Drop(puzzle, "mech_inv_gear", 350, 350);
     EXPECT_EQ(puzzle.GetStage(), Stage::Running);
     // The gear's code runs before its place sound.
-    EXPECT_EQ(TakeSounds(), (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg", "sounds/gear_place.ogg"}));
+    EXPECT_EQ(TakeSounds(),
+              (Strings{"sounds/gear_action.ogg", "sounds/gear_loop.ogg", "sounds/gear_place.ogg"}));
     EXPECT_TRUE(Playings("sounds/gear_loop.ogg").at(0)->Stopped());
     const Strings lines = SceneLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "after 2000: OnMechanismFailedEffectEnd()"), lines.end());

@@ -65,7 +65,8 @@ TEST_F(MechanismPartsTest, PlacementEntriesAreBareNamesWithRotationFiveOrTablesW
 TEST_F(MechanismPartsTest, AnEntryWithoutANameIsFatalWhetherEmptyOrMissing)
 {
     for (const char* list : {"{''}", "{{placement = ''}}", "{{rotation = 2}}", "{'a', {}}"})
-        EXPECT_EQ(test::FatalMessageOf([&] { ReadEntries(list); }), "Can't read placement entry of configuration.")
+        EXPECT_EQ(test::FatalMessageOf([&] { ReadEntries(list); }),
+                  "Can't read placement entry of configuration.")
             << list;
 }
 
@@ -77,9 +78,9 @@ TEST_F(MechanismPartsTest, OnlyAPositiveNumberMeetsAConditionAndAFailureClosesRa
         const char* condition;
         bool met;
     } const cases[] = {
-        {"", true},          {"2", true},         {"Opened()", true},  {"'3'", true},  {"0", false},
-        {"-1", false},       {"true", false},     {"false", false},    {"nil", false}, {"'x'", false},
-        {"Broken()", false}, // after a met one: the old result must not count
+        {"", true},     {"2", true},    {"Opened()", true},  {"'3'", true},
+        {"0", false},   {"-1", false},  {"true", false},     {"false", false},
+        {"nil", false}, {"'x'", false}, {"Broken()", false}, // after a met one: the old result must not count
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConditionEvaluator::IsMet(c.condition), c.met) << c.condition;
@@ -100,8 +101,9 @@ TEST_F(MechanismPartsTest, TheSavedStatesTravelAsACountThenNameStateAndTargetInN
     std::vector<uint8_t> bytes;
     BinaryWriter writer(bytes);
     store.Transfer(writer);
-    const std::vector<uint8_t> expected = {2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 3, 0, 0, 0, 3, 0, 0, 0, 'p', '1', 0,
-                                           2, 0, 0, 0, 'b', 0, 3, 0, 0, 0, 3, 0, 0, 0, 'p', '2', 0};
+    const std::vector<uint8_t> expected = {2, 0, 0, 0, 2, 0,   0,   0, 'a', 0,   3,   0, 0,
+                                           0, 3, 0, 0, 0, 'p', '1', 0, 2,   0,   0,   0, 'b',
+                                           0, 3, 0, 0, 0, 3,   0,   0, 0,   'p', '2', 0};
     EXPECT_EQ(bytes, expected);
 
     // One entry alone is exactly the documented record.
@@ -109,13 +111,14 @@ TEST_F(MechanismPartsTest, TheSavedStatesTravelAsACountThenNameStateAndTargetInN
     std::vector<uint8_t> oneBytes;
     BinaryWriter oneWriter(oneBytes);
     TransferValue(oneWriter, one);
-    EXPECT_EQ(oneBytes, (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 3, 0, 0, 0, 3, 0, 0, 0, 0x70, 0x31, 0}));
+    EXPECT_EQ(oneBytes,
+              (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 3, 0, 0, 0, 3, 0, 0, 0, 0x70, 0x31, 0}));
 }
 
 TEST_F(MechanismPartsTest, ACutOrLyingFileKeepsOnlyTheEntriesReadInFull)
 {
-    const std::vector<uint8_t> whole = {2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 3, 0, 0, 0, 3, 0, 0, 0, 'p', '1', 0,
-                                        2, 0, 0, 0, 'b', 0, 3, 0, 0, 0, 3, 0, 0, 0, 'p', '2', 0};
+    const std::vector<uint8_t> whole = {2,   0, 0, 0, 2, 0, 0,   0, 'a', 0, 3, 0, 0, 0, 3, 0, 0,   0,   'p',
+                                        '1', 0, 2, 0, 0, 0, 'b', 0, 3,   0, 0, 0, 3, 0, 0, 0, 'p', '2', 0};
     struct Case
     {
         std::vector<uint8_t> bytes;
@@ -138,7 +141,8 @@ TEST_F(MechanismPartsTest, ACutOrLyingFileKeepsOnlyTheEntriesReadInFull)
 
 TEST_F(MechanismPartsTest, AVisitStoreIsNamedBySurfaceAndVisit)
 {
-    EXPECT_EQ(std::string(VisitStore<5>::MakeName("rg_ottoman_castle", 2).c_str()), "rg_ottoman_castle_visit2");
+    EXPECT_EQ(std::string(VisitStore<5>::MakeName("rg_ottoman_castle", 2).c_str()),
+              "rg_ottoman_castle_visit2");
     VisitStore<5> store;
     store.Load("mech", 1);
     EXPECT_EQ(store.Get().GetStoreIndex(), 5);
@@ -174,7 +178,10 @@ TEST_F(MechanismPartsTest, TheDialKeepsTheSignedRemainderOfItsTurns)
         int angle;
         int normalized;
     } const cases[] = {
-        {{-30}, -30, 330}, {{510}, 150, 150}, {{150}, 150, 150}, {{-30, 30}, 0, 0},
+        {{-30}, -30, 330},
+        {{510}, 150, 150},
+        {{150}, 150, 150},
+        {{-30, 30}, 0, 0},
         // 127 + INT32_MAX would overflow 32 bits.
         {{INT32_MAX, INT32_MAX}, 254, 254},
     };
@@ -198,11 +205,8 @@ TEST_F(MechanismPartsTest, TheSecretsOpenAtTheirAnglesByStoryStage)
         int switchState;
         bool finished;
     } const cases[] = {
-        {3, 150, 3, 1, 3, false},
-        {3, 240, 1, 3, 0, false},
-        {3, 45, 1, 1, 0, false},
-        {4001, 240, 1, 1, 0, false},
-        {4001, 150, 3, 1, 0, true},
+        {3, 150, 3, 1, 3, false},    {3, 240, 1, 3, 0, false},   {3, 45, 1, 1, 0, false},
+        {4001, 240, 1, 1, 0, false}, {4001, 150, 3, 1, 0, true},
     };
     for (const Case& c : cases) {
         MapScene scene;

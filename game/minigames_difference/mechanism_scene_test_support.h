@@ -46,7 +46,10 @@ public:
         Write("after " + std::to_string(delayMs) + ": " + code.c_str());
     }
     bool IsScenePlayed() const override { return true; }
-    void MarkUsedBySkip(const QL50::str& item) override { Write(std::string("used by skip ") + item.c_str()); }
+    void MarkUsedBySkip(const QL50::str& item) override
+    {
+        Write(std::string("used by skip ") + item.c_str());
+    }
 
     std::map<std::string, int> states;
     std::string held;

@@ -80,8 +80,9 @@ void SimilaritySurface::LoadConfig()
         const str partnerName = Format("%s%s", str(name.substr(0, name.size() - 1).c_str()), str("b"));
         VisualItemSet* partner = items->GetSet(partnerName, true);
         if (partner == nullptr)
-            FatalError(Format("Can not locate game item called '%s', this item is required due to existence of '%s'",
-                              partnerName, item->GetName()));
+            FatalError(
+                Format("Can not locate game item called '%s', this item is required due to existence of '%s'",
+                       partnerName, item->GetName()));
         m_partners[item] = partner;
         activity->PushActivity(ActivityRecord{0, ActivityStack::kClick, 1}, item);
         activity->PushActivity(ActivityRecord{0, ActivityStack::kClick, 1}, partner);
@@ -92,12 +93,14 @@ void SimilaritySurface::LoadConfig()
     for (VisualItemSet* drawer : drawers) {
         m_drawerSlots[drawer] = DrawerSlots();
         drawer->SetEnabled(false);
-        activity->PushActivity(ActivityRecord{ActivityStack::kHitWhenCovered, ActivityStack::kClick, 1}, drawer);
+        activity->PushActivity(ActivityRecord{ActivityStack::kHitWhenCovered, ActivityStack::kClick, 1},
+                               drawer);
     }
 
     VisualItemSet* layer = items->GetSetContaining(kRenderLayer, false);
     if (VisualItem* item = layer->GetItem(0))
-        Subscribe(new SimpleHandler<SimilaritySurface>(this, &SimilaritySurface::DrawSlots), item->RenderEvent);
+        Subscribe(new SimpleHandler<SimilaritySurface>(this, &SimilaritySurface::DrawSlots),
+                  item->RenderEvent);
 
     m_area = items->GetSet(kArea, false);
     m_area->SetEnabled(false);

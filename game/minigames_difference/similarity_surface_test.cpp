@@ -17,9 +17,11 @@ using QL50::TVec2;
 // A selectable palette box of w x h at (x, y), hit on its whole rectangle.
 std::string Box(const std::string& name, int x, int y, int w, int h)
 {
-    return "{name = '" + name + "', selectable = true, image = {image = 'palette.png', x = " + std::to_string(x) +
-           ", y = " + std::to_string(y) + ", scale_x = " + std::to_string(w) + " / 8, scale_y = " +
-           std::to_string(h) + " / 8, source_rectangle = {x = 4, y = 4, width = 8, height = 8}}, " +
+    return "{name = '" + name +
+           "', selectable = true, image = {image = 'palette.png', x = " + std::to_string(x) +
+           ", y = " + std::to_string(y) + ", scale_x = " + std::to_string(w) +
+           " / 8, scale_y = " + std::to_string(h) +
+           " / 8, source_rectangle = {x = 4, y = 4, width = 8, height = 8}}, " +
            "hit_test_region = {x = " + std::to_string(x) + ", y = " + std::to_string(y) +
            ", width = " + std::to_string(w) + ", height = " + std::to_string(h) + "}},\n";
 }
@@ -29,10 +31,10 @@ std::string Box(const std::string& name, int x, int y, int w, int h)
 // 100..199, the lower 200..299, row 300 is in neither.
 std::string Scene(const std::string& extra = "")
 {
-    return Box("e1similarity_minigame_rg_area", 0, 0, 1024, 768) + Box("sim_pr_itemcupa", 100, 100, 40, 40) + Box("sim_pr_itemcupb", 200, 100, 40, 40) +
-           Box("sim_pr_itemkeyA", 100, 300, 40, 40) + Box("sim_pr_itemkeyb", 200, 300, 200, 100) +
-           Box("sim_rg_drawer1", 500, 100, 100, 201) + Box("sim_rg_drawer2", 700, 100, 100, 201) +
-           Box("sim_pr_renderlayer", 0, 0, 8, 8) + extra;
+    return Box("e1similarity_minigame_rg_area", 0, 0, 1024, 768) + Box("sim_pr_itemcupa", 100, 100, 40, 40) +
+           Box("sim_pr_itemcupb", 200, 100, 40, 40) + Box("sim_pr_itemkeyA", 100, 300, 40, 40) +
+           Box("sim_pr_itemkeyb", 200, 300, 200, 100) + Box("sim_rg_drawer1", 500, 100, 100, 201) +
+           Box("sim_rg_drawer2", 700, 100, 100, 201) + Box("sim_pr_renderlayer", 0, 0, 8, 8) + extra;
 }
 
 struct CloseCounter
@@ -61,7 +63,8 @@ protected:
         puzzle->SetRect(QL50::TRect(0, 0, 1024, 768));
         puzzle->Load();
         puzzle->SetPervasive(true);
-        Subscribe(new ParametricHandler<CloseCounter, std::shared_ptr<BasicSurface>>(&closed, &CloseCounter::OnClosed),
+        Subscribe(new ParametricHandler<CloseCounter, std::shared_ptr<BasicSurface>>(&closed,
+                                                                                     &CloseCounter::OnClosed),
                   puzzle->ClosedEvent);
         return puzzle;
     }
@@ -135,12 +138,14 @@ TEST_F(SimilaritySurfaceTest, APressChoosesItsSlotByItsOwnPointWithoutAnyMove)
 
 TEST_F(SimilaritySurfaceTest, APressThatPicksAnItemLyingOverADrawerServesNoDrawer)
 {
-    auto puzzle = Puzzle(Scene(Box("sim_pr_itempena", 510, 110, 20, 20) + Box("sim_pr_itempenb", 0, 600, 8, 8)));
+    auto puzzle =
+        Puzzle(Scene(Box("sim_pr_itempena", 510, 110, 20, 20) + Box("sim_pr_itempenb", 0, 600, 8, 8)));
     Press(*puzzle, 515, 115);
     EXPECT_EQ(puzzle->GetHeld(), Set(*puzzle, "sim_pr_itempena"));
     EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, nullptr) << "picked, not dropped at once";
     Press(*puzzle, 515, 115);
-    EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, Set(*puzzle, "sim_pr_itempena")) << "the next press drops it";
+    EXPECT_EQ(Drawer(*puzzle, "sim_rg_drawer1").upper, Set(*puzzle, "sim_pr_itempena"))
+        << "the next press drops it";
     EXPECT_EQ(puzzle->GetHeld(), nullptr);
 }
 

@@ -20,8 +20,9 @@ template <class Surface, class R, class... A> struct SurfaceLuaCaller
         std::tuple<std::decay_t<A>...> arguments{};
         if (puzzle != nullptr) {
             size_t index = 0;
-            std::apply([&](auto&... each) { ((each = lua_dispatch::Read<decltype(each)>(L, int(++index))), ...); },
-                       arguments);
+            std::apply(
+                [&](auto&... each) { ((each = lua_dispatch::Read<decltype(each)>(L, int(++index))), ...); },
+                arguments);
         }
         if constexpr (std::is_void_v<R>) {
             if (puzzle != nullptr)
@@ -30,7 +31,8 @@ template <class Surface, class R, class... A> struct SurfaceLuaCaller
         } else {
             R result{};
             if (puzzle != nullptr)
-                result = std::apply([&](auto&... each) { return std::invoke(Member, puzzle, each...); }, arguments);
+                result = std::apply([&](auto&... each) { return std::invoke(Member, puzzle, each...); },
+                                    arguments);
             return lua_dispatch::Push(L, result);
         }
     }

@@ -64,8 +64,8 @@ void TileState::Retarget()
 }
 
 TileGrid::TileGrid(unsigned kind, unsigned width, unsigned height, unsigned tileSize)
-    : m_tileSize(tileSize), m_kind(kind), m_tiles(size_t(width) * height), m_positions(size_t(width) * height),
-      m_states(size_t(width) * height), m_width(width), m_height(height)
+    : m_tileSize(tileSize), m_kind(kind), m_tiles(size_t(width) * height),
+      m_positions(size_t(width) * height), m_states(size_t(width) * height), m_width(width), m_height(height)
 {
 }
 
@@ -149,8 +149,8 @@ void TileGrid::TogglePush(unsigned index)
     PlaySoundFromDatabase(state.pushed ? kPushSound : kPopSound, 1.0f, false, 0, 0);
 }
 
-std::shared_ptr<TSprite> MakeTileSprite(const std::shared_ptr<TTexture>& atlas, unsigned cell, unsigned tileSize,
-                                        unsigned tileSpareSize)
+std::shared_ptr<TSprite> MakeTileSprite(const std::shared_ptr<TTexture>& atlas, unsigned cell,
+                                        unsigned tileSize, unsigned tileSpareSize)
 {
     const unsigned stride = tileSize + 2 * tileSpareSize;
     const unsigned cellsPerRow = kTileAtlasWidth / stride;
@@ -212,8 +212,9 @@ DifferencePicture LoadDifferencePicture(const str& root, const str& name, Visual
         const unsigned height = ReadUnsigned(*data, "ImageTileHeight", 0);
         const uint64_t stride = uint64_t(picture.tileSize) + 2 * uint64_t(picture.tileSpareSize);
         if (picture.tileSize == 0 || stride > kTileAtlasWidth)
-            FatalError(Format("Difference data %s: tiles of %u pixels with a margin of %u do not fit the atlas",
-                              dataPath, picture.tileSize, picture.tileSpareSize));
+            FatalError(
+                Format("Difference data %s: tiles of %u pixels with a margin of %u do not fit the atlas",
+                       dataPath, picture.tileSize, picture.tileSpareSize));
         if (width == 0 || height == 0 || uint64_t(width) * height > (1u << 20))
             FatalError(Format("Difference data %s: a grid of %u by %u tiles", dataPath, width, height));
         std::unique_ptr<TLuaTable> order = data->GetTable("TileOrder");
@@ -222,7 +223,8 @@ DifferencePicture LoadDifferencePicture(const str& root, const str& name, Visual
 
         picture.texture = TTexture::Get(Format("%sdata/%s.jpg", root, name));
         picture.baseGrid = std::make_unique<TileGrid>(TileGrid::kBaseKind, width, height, picture.tileSize);
-        picture.diffGrid = std::make_unique<TileGrid>(TileGrid::kDifferenceKind, width, height, picture.tileSize);
+        picture.diffGrid =
+            std::make_unique<TileGrid>(TileGrid::kDifferenceKind, width, height, picture.tileSize);
         picture.baseGrid->SetRegion(items.GetSetContaining("_rg_baseplace", false));
         picture.diffGrid->SetRegion(items.GetSetContaining("_rg_diffplace", false));
 
@@ -234,7 +236,8 @@ DifferencePicture LoadDifferencePicture(const str& root, const str& name, Visual
             const double type = entry->GetNumber("Type", 0.0);
             entry.reset();
             if (position >= width * height)
-                FatalError(Format("Difference data %s: ImageIndex %u lies outside the grid", dataPath, position));
+                FatalError(
+                    Format("Difference data %s: ImageIndex %u lies outside the grid", dataPath, position));
             std::shared_ptr<TSprite> sprite =
                 MakeTileSprite(picture.texture, k, picture.tileSize, picture.tileSpareSize);
             if (type == 1.0) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/vec.h"
 #include "core/platform/str.h"
+#include "core/platform/vec.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,7 +124,7 @@ std::shared_ptr<QL50::TSprite> CloneTileSprite(const QL50::TSprite& sprite);
 // "_rg_baseplace" and "_rg_diffplace"; the set "<surface>_pr_pushedbackground",
 // when there is one, is hidden and lies under the difference grid's tiles.
 // Bad data is fatal, naming the file.
-DifferencePicture LoadDifferencePicture(const QL50::str& root, const QL50::str& name, VisualItemManager& items,
-                                        const QL50::str& surfaceName);
+DifferencePicture LoadDifferencePicture(const QL50::str& root, const QL50::str& name,
+                                        VisualItemManager& items, const QL50::str& surfaceName);
 
 } // namespace zandor_interactive

@@ -38,10 +38,10 @@ TEST_F(TileGridTest, AnAtlasCellIsTheTileSquareInsideItsMargin)
         unsigned cell, size, spare;
         QL50::TRect source;
     } const cases[] = {
-        {33, 64, 0, {64, 64, 128, 128}},      // 32 cells a row: the second of the second row
-        {0, 60, 2, {2, 2, 62, 62}},           // stride 64
-        {32, 60, 2, {2, 66, 62, 126}},        // the row wraps at 32 cells
-        {3, 2048, 0, {0, 6144, 2048, 8192}},  // one cell a row
+        {33, 64, 0, {64, 64, 128, 128}},     // 32 cells a row: the second of the second row
+        {0, 60, 2, {2, 2, 62, 62}},          // stride 64
+        {32, 60, 2, {2, 66, 62, 126}},       // the row wraps at 32 cells
+        {3, 2048, 0, {0, 6144, 2048, 8192}}, // one cell a row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -78,12 +78,13 @@ TEST_F(TileGridTest, TilesAreCentredOnTheOriginAndHitOnTheirWholeSquare)
         TPoint point;
         int tile;
     } const cases[] = {
-        {{100, 100}, 0}, {{109, 109}, 0}, {{110, 109}, 1}, {{109, 110}, 2},
+        {{100, 100}, 0}, {{109, 109}, 0}, {{110, 109}, 1},  {{109, 110}, 2},
         {{110, 110}, 3}, {{119, 119}, 3}, {{120, 119}, -1}, {{99, 100}, -1},
     };
     for (const Case& c : cases)
         for (unsigned i = 0; i < 4; ++i)
-            EXPECT_EQ(grid.HitTile(i, c.point), int(i) == c.tile) << c.point.x << "," << c.point.y << " tile " << i;
+            EXPECT_EQ(grid.HitTile(i, c.point), int(i) == c.tile)
+                << c.point.x << "," << c.point.y << " tile " << i;
     grid.GetState(0).pushed = true;
     grid.GetState(0).Retarget();
     Ease(grid.GetState(0), 100);

@@ -14,7 +14,8 @@ public:
     // One Lua call, run after the delay on the named surface's motions.
     virtual void QueueDelayedLuaCallOn(const QL50::str& code, int delayMs, const QL50::str& surface);
     virtual void DelayHandleAnimation(const QL50::str& name, const QL50::str& command, int delayMs);
-    virtual void DelaySetSetEnabled(const QL50::str& set, const QL50::str& surface, bool enabled, int delayMs);
+    virtual void DelaySetSetEnabled(const QL50::str& set, const QL50::str& surface, bool enabled,
+                                    int delayMs);
     // The particles of a set of the zoom-in slot.
     virtual void StartParticleGeneration(const QL50::str& set);
     virtual void StopParticleGeneration(const QL50::str& set);

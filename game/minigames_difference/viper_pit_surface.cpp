@@ -77,9 +77,15 @@ int ResumeWaterCall(lua_State* L)
 } // namespace
 
 const char* const ViperPitSurface::kLuaNames[10] = {
-    "RepickableMechanismSucceeded", "RepickableCondition", "RepickableSetBusy",
-    "RepickableIsBusy",             "RepickableGetCurrentPlacement", "RepickableProcessInitialCallback",
-    "SetSpoutEnabled",              "SetPoint",            "GetCurrentActiveSpout",
+    "RepickableMechanismSucceeded",
+    "RepickableCondition",
+    "RepickableSetBusy",
+    "RepickableIsBusy",
+    "RepickableGetCurrentPlacement",
+    "RepickableProcessInitialCallback",
+    "SetSpoutEnabled",
+    "SetPoint",
+    "GetCurrentActiveSpout",
     "RepickableResumeWater",
 };
 
@@ -256,8 +262,10 @@ void ViperPitSurface::ReadPlacements(TLuaTable& visit)
         p.small_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("small_pipe", 0.0));
         p.middle_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("middle_pipe", 0.0));
         p.large_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("large_pipe", 0.0));
-        p.raising_water_particle = GetItemManager()->GetSet(entry->GetString("raising_water_particle", str()), true);
-        p.water_circles_particle = GetItemManager()->GetSet(entry->GetString("water_circles_particle", str()), true);
+        p.raising_water_particle =
+            GetItemManager()->GetSet(entry->GetString("raising_water_particle", str()), true);
+        p.water_circles_particle =
+            GetItemManager()->GetSet(entry->GetString("water_circles_particle", str()), true);
         p.looped_sound_item = entry->GetString("looped_sound_item", str());
     }
 }
@@ -303,7 +311,8 @@ void ViperPitSurface::ReadItems(TLuaTable& visit)
             FatalError("Can't read 'name' attribute in table");
         item.name = Required(*entry, "name", "Can't read 'name' attribute in table");
         item.size = SizeFromName(item.name);
-        item.basic_set = HiddenSet(Required(*entry, "basic_set", "Can't read 'basic_set' attribute in table"));
+        item.basic_set =
+            HiddenSet(Required(*entry, "basic_set", "Can't read 'basic_set' attribute in table"));
         ReadSpecialSets(*entry, item);
         item.inventory_item = entry->GetString("inventory_item", str());
         item.pivot = TVec2(float(entry->GetNumber("pivot_x", 0.0)), float(entry->GetNumber("pivot_y", 0.0)));
@@ -319,10 +328,12 @@ void ViperPitSurface::ReadItems(TLuaTable& visit)
         item.placement_action = PlacementEntryReader::ToInt32(entry->GetNumber("placement_action", 0.0));
         item.item_on_placement_mouseover_anim = entry->GetBool("item_on_placement_mouseover_anim", false);
         item.item_mouseover_anim = entry->GetBool("item_mouseover_anim", false);
-        item.snap_definitely_when_correctly_placed = entry->GetBool("snap_definitely_when_correctly_placed", true);
+        item.snap_definitely_when_correctly_placed =
+            entry->GetBool("snap_definitely_when_correctly_placed", true);
         item.allow_only_correct_placement = entry->GetBool("allow_only_correct_placement", true);
         ReadEntries(*entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
-        ReadEntries(*entry, "correct_placement", "Can't read 'correct_placement' table", item.correct_placement);
+        ReadEntries(*entry, "correct_placement", "Can't read 'correct_placement' table",
+                    item.correct_placement);
     }
 }
 
@@ -487,7 +498,8 @@ void ViperPitSurface::MechanismSucceeded()
     if (StatisticsManager* statistics = GetStatisticsManager())
         statistics->GetCurrentActStatistics().AddItemCount(kSolvedMechanismStatistic);
     PlaySoundFromDatabase("puzzle_done", 1.0f, false, 0, 0);
-    m_scene->SpawnParticles(kCompleteParticles, kCompleteX, kCompleteY, kCompleteParticlesMs, kCompleteParticlesMs);
+    m_scene->SpawnParticles(kCompleteParticles, kCompleteX, kCompleteY, kCompleteParticlesMs,
+                            kCompleteParticlesMs);
     RunCode(m_succeededCallback);
     Complete(m_skipped);
 }
@@ -574,7 +586,8 @@ void ViperPitSurface::SnapToPlacement(ViperPitItem& item, Placement& p)
     if (item.placement_action == 0) {
         const VisualItem* picture = p.set->GetItem(0);
         const Image* image = picture->GetImage();
-        const TVec2 drawn = image != nullptr ? image->GetPosition() + image->GetOffset() : picture->GetCenter();
+        const TVec2 drawn =
+            image != nullptr ? image->GetPosition() + image->GetOffset() : picture->GetCenter();
         item.current_set->SetPosition(drawn - item.pivot);
     } else if (item.placement_action == 1) {
         const VisualItem* own = item.current_set->GetItem(0);
@@ -592,7 +605,7 @@ void ViperPitSurface::PlaceItem(ViperPitItem& item, bool correct)
 {
     if (correct) {
         SetItemState(item, item.snap_definitely_when_correctly_placed ? ItemState::PlacedDefinitely
-                                                                        : ItemState::Placed);
+                                                                      : ItemState::Placed);
         RunCode(item.correct_placement_callback);
     } else {
         SetItemState(item, ItemState::Placed);
@@ -698,7 +711,8 @@ void ViperPitSurface::RestoreItems()
             if (each.name == saved->placement)
                 p = &each;
         if (p == nullptr) {
-            Warn(Format("%s: the saved placement %s of %s is gone; skipped", GetName(), saved->placement, item.name));
+            Warn(Format("%s: the saved placement %s of %s is gone; skipped", GetName(), saved->placement,
+                        item.name));
             continue;
         }
         p->pipe_size = item.size;

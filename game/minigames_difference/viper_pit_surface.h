@@ -189,7 +189,10 @@ public:
     ViperPitItem& FindItemBySet(const VisualItemSet* set);
     ViperPitItem* FindItem(const QL50::str& name);
     ViperPitItemPersistentState& SavedState(const QL50::str& name) { return m_itemStates.SavedState(name); }
-    ViperPitItemPersistentState* FindSavedState(const QL50::str& name) { return m_itemStates.FindSavedState(name); }
+    ViperPitItemPersistentState* FindSavedState(const QL50::str& name)
+    {
+        return m_itemStates.FindSavedState(name);
+    }
     size_t SavedStateCount() const { return m_itemStates.Peek().size(); }
     const ItemStateMap<ViperPitItemPersistentState>& GetItemStates() const { return m_itemStates; }
     Storage& GetStore() { return m_store.Get(); }

@@ -41,7 +41,8 @@ using Size = ViperPitSurface::PipeSize;
 std::string Fixture(const std::string& file)
 {
     const char* fixtures = std::getenv("QL_TEST_FIXTURES");
-    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/viper_pit/" + file, std::ios::binary);
+    std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/viper_pit/" + file,
+                     std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     EXPECT_FALSE(bytes.str().empty()) << file;
@@ -67,12 +68,18 @@ public:
         Write(std::string(enabled ? "show " : "hide ") + surface.c_str() + "/" + set.c_str() + " after " +
               std::to_string(delayMs));
     }
-    void StartParticleGeneration(const str& set) override { Write(std::string("particles on ") + set.c_str()); }
-    void StopParticleGeneration(const str& set) override { Write(std::string("particles off ") + set.c_str()); }
+    void StartParticleGeneration(const str& set) override
+    {
+        Write(std::string("particles on ") + set.c_str());
+    }
+    void StopParticleGeneration(const str& set) override
+    {
+        Write(std::string("particles off ") + set.c_str());
+    }
     void SpawnParticles(const str& script, float x, float y, int durationMs, int stayMs) override
     {
-        Write(std::string("spawn ") + script.c_str() + " " + std::to_string(int(x)) + "," + std::to_string(int(y)) +
-              " " + std::to_string(durationMs) + "/" + std::to_string(stayMs));
+        Write(std::string("spawn ") + script.c_str() + " " + std::to_string(int(x)) + "," +
+              std::to_string(int(y)) + " " + std::to_string(durationMs) + "/" + std::to_string(stayMs));
     }
 };
 
@@ -181,7 +188,10 @@ protected:
     }
     static const Pit::ViperPitItem& Part(Pit& pit, const char* name) { return *pit.FindItem(name); }
     static const Pit::Placement& Spout(Pit& pit, const char* name) { return pit.FindPlacement(name); }
-    static VisualItemSet* Set(Pit& pit, const char* name) { return pit.GetItemManager()->GetSet(name, false); }
+    static VisualItemSet* Set(Pit& pit, const char* name)
+    {
+        return pit.GetItemManager()->GetSet(name, false);
+    }
     // The spouts with water, by placement name.
     static Strings Flowing(Pit& pit)
     {
@@ -212,8 +222,9 @@ protected:
     {
         const auto& states = pit.GetItemStates().Peek();
         auto found = states.find(item);
-        return found == states.end() ? "none"
-                                     : std::to_string(found->second.state) + " " + found->second.placement.c_str();
+        return found == states.end()
+                   ? "none"
+                   : std::to_string(found->second.state) + " " + found->second.placement.c_str();
     }
     unsigned Jewels() { return Store().Jewels->Peek(); }
 
@@ -242,17 +253,21 @@ TEST_F(ViperPitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
         // A special picture for a spot that is not there.
         {"{placement = \"rightspout2placement\", set = \"rg_viper_pit_pr_pipesmall_old\"}",
          "{placement = \"nowhere\", set = \"rg_viper_pit_pr_pipesmall_old\"}", "Placement nowhere not found"},
-        {"placable_on = {\"leftspout2placement\", \"leftspout3placement\"}, ", "", "Can't read 'placable_on' table"},
+        {"placable_on = {\"leftspout2placement\", \"leftspout3placement\"}, ", "",
+         "Can't read 'placable_on' table"},
         {"correct_placement = {\"leftspout3placement\"}", "", "Can't read 'correct_placement' table"},
         {"correct_placement = {\"leftspout3placement\"}", "correct_placement = {{rotation = 1}}",
          "Can't read placement entry of configuration."},
-        {"correct_placement = {\"leftspout3placement\"}", "correct_placement = {'x'}", "Placement x not found"},
+        {"correct_placement = {\"leftspout3placement\"}", "correct_placement = {'x'}",
+         "Placement x not found"},
         // One of the five spouts missing: fatal as the level is read.
-        {"name = \"leftspout3placement\"", "name = \"leftspout4placement\"", "Placement leftspout3placement not found"},
+        {"name = \"leftspout3placement\"", "name = \"leftspout4placement\"",
+         "Placement leftspout3placement not found"},
         {"reset_animations = {},", "", "Can't read 'reset_animations' entries"},
         {"    placements = {", "    places = {", "Viper pit rg_viper_pit has no 'placements'"},
         {"    items = {", "    parts = {", "Viper pit rg_viper_pit has no 'items'"},
-        {"return {configuration_table", "return {tables", "Viper pit rg_viper_pit has no 'configuration_table'"},
+        {"return {configuration_table", "return {tables",
+         "Viper pit rg_viper_pit has no 'configuration_table'"},
     };
     for (const Case& c : cases) {
         LevelWith(c.from, c.to);
@@ -263,14 +278,16 @@ TEST_F(ViperPitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
 TEST_F(ViperPitSurfaceTest, TheLevelBuildsItsRecords)
 {
     Pit& pit = MakePit();
-    EXPECT_TRUE(pit.IsOfKind(38) && pit.IsOfKind(21) && pit.IsOfKind(2) && pit.IsOfKind(1) && pit.IsOfKind(0));
+    EXPECT_TRUE(pit.IsOfKind(38) && pit.IsOfKind(21) && pit.IsOfKind(2) && pit.IsOfKind(1) &&
+                pit.IsOfKind(0));
     EXPECT_FALSE(pit.IsOfKind(29));
     EXPECT_EQ(pit.GetTypeName(), str("mechanical_puzzle_surface"));
     EXPECT_TRUE(pit.GetResetAnimations().empty());
     // Sizes from the words of the names, case and all.
     const std::pair<const char*, Size> sizes[] = {
-        {"pipe_small", Size::Small}, {"small_and_middle", Size::Small}, {"pipe_middle", Size::Middle},
-        {"valve_Small", Size::Large}, {"pipe", Size::Large},
+        {"pipe_small", Size::Small},   {"small_and_middle", Size::Small},
+        {"pipe_middle", Size::Middle}, {"valve_Small", Size::Large},
+        {"pipe", Size::Large},
     };
     for (const auto& [name, size] : sizes)
         EXPECT_EQ(Pit::SizeFromName(name), size) << name;
@@ -381,8 +398,8 @@ TEST_F(ViperPitSurfaceTest, PointsWithoutABallAndTheLuaFunctions)
         const char* code;
         std::string value;
     } const cases[] = {
-        {"RepickableCondition(0)", "1"},       {"RepickableCondition(nil)", "0"},
-        {"RepickableCondition(false)", "0"},   {"RepickableIsBusy()", "false"},
+        {"RepickableCondition(0)", "1"},         {"RepickableCondition(nil)", "0"},
+        {"RepickableCondition(false)", "0"},     {"RepickableIsBusy()", "false"},
         {"RepickableGetCurrentPlacement()", ""}, {"GetCurrentActiveSpout()", "1"},
     };
     for (const Case& c : cases)

@@ -24,7 +24,8 @@ constexpr int kKeyCount = 13;
 
 // A stable sort by key: the keys are few, so candidates are counted into
 // their places, equal keys keeping the order they were collected in.
-void SortByKey(const std::vector<ArrowPuzzleModel::PairCandidate>& in, std::vector<ArrowPuzzleModel::PairCandidate>& out)
+void SortByKey(const std::vector<ArrowPuzzleModel::PairCandidate>& in,
+               std::vector<ArrowPuzzleModel::PairCandidate>& out)
 {
     std::array<size_t, kKeyCount + 1> start{};
     for (const auto& pair : in)
@@ -280,7 +281,8 @@ ArrowPuzzleModel::TutorialExamples ArrowPuzzleModel::PlaceTutorialExamples(Merse
     // way round; without any other piece the search would never end.
     bool anyWrong = false;
     for (int j = 0; j < n && !anyWrong; ++j)
-        anyWrong = j != k && ((m_pieces[size_t(j)].halves[0].arrow - m_pieces[size_t(j)].halves[1].arrow) & 3u) != 2u;
+        anyWrong = j != k &&
+                   ((m_pieces[size_t(j)].halves[0].arrow - m_pieces[size_t(j)].halves[1].arrow) & 3u) != 2u;
     if (!anyWrong)
         return examples;
     for (;;) {
@@ -421,12 +423,14 @@ bool ArrowPuzzleModel::TryPlace(size_t piece)
             if (!cell.present)
                 continue;
             const TVec2 q = GetCellCentre(c, r);
-            if (cell.occupant < 0 && std::fabs(q.x - c0.x) < kSnapDistance && std::fabs(q.y - c0.y) < kSnapDistance)
+            if (cell.occupant < 0 && std::fabs(q.x - c0.x) < kSnapDistance &&
+                std::fabs(q.y - c0.y) < kSnapDistance)
                 target0 = Cell{c, r};
-            if (cell.occupant < 0 && std::fabs(q.x - c1.x) < kSnapDistance && std::fabs(q.y - c1.y) < kSnapDistance)
+            if (cell.occupant < 0 && std::fabs(q.x - c1.x) < kSnapDistance &&
+                std::fabs(q.y - c1.y) < kSnapDistance)
                 target1 = Cell{c, r};
-            if (target0.IsOnBoard() && target1.IsOnBoard() && std::abs(target0.column - target1.column) <= 1 &&
-                std::abs(target0.row - target1.row) <= 1) {
+            if (target0.IsOnBoard() && target1.IsOnBoard() &&
+                std::abs(target0.column - target1.column) <= 1 && std::abs(target0.row - target1.row) <= 1) {
                 OccupyHalf(piece, 0, target0);
                 OccupyHalf(piece, 1, target1);
                 const TVec2 a = GetCellCentre(target0.column, target0.row);

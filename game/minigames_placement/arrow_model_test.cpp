@@ -341,7 +341,8 @@ TEST(ArrowCoverTest, AnyCoverWithMatchingArrowsSolves)
         model.CreatePieces(random);
         model.MoveAllHome();
         ASSERT_TRUE(model.IsSolved());
-        const bool same = model.GetArrow(0, 0) == model.GetArrow(2, 0) && model.GetArrow(1, 0) == model.GetArrow(3, 0);
+        const bool same =
+            model.GetArrow(0, 0) == model.GetArrow(2, 0) && model.GetArrow(1, 0) == model.GetArrow(3, 0);
         solvedBySwap += same ? 1 : 0;
     }
     EXPECT_GT(solvedBySwap, 0);

@@ -59,7 +59,8 @@ ArrowPuzzleSurface::~ArrowPuzzleSurface()
         Unsubscribe(new ParametricHandler<ArrowPuzzleSurface, std::shared_ptr<Sequencer>>(
                         this, &ArrowPuzzleSurface::OnTurnFinished),
                     m_turnTimer->Finished);
-    UnhookRenderLayer(m_freeLayer, new SimpleHandler<ArrowPuzzleSurface>(this, &ArrowPuzzleSurface::DrawFreePieces));
+    UnhookRenderLayer(m_freeLayer,
+                      new SimpleHandler<ArrowPuzzleSurface>(this, &ArrowPuzzleSurface::DrawFreePieces));
     ClearBoard();
 }
 
@@ -121,8 +122,8 @@ void ArrowPuzzleSurface::BuildVisuals()
     m_random.Seed(kSeed);
     Restart();
 
-    m_freeLayer =
-        HookRenderLayer(items, kFreeLayer, new SimpleHandler<ArrowPuzzleSurface>(this, &ArrowPuzzleSurface::DrawFreePieces));
+    m_freeLayer = HookRenderLayer(
+        items, kFreeLayer, new SimpleHandler<ArrowPuzzleSurface>(this, &ArrowPuzzleSurface::DrawFreePieces));
     items.GetSetContaining(kPlacedLayer, false)->SetEnabled(false);
 
     m_turnTimer = CreateBasicSequencer(kTurnMs, true, true);
@@ -138,7 +139,8 @@ void ArrowPuzzleSurface::BuildVisuals()
             region->SetPosition(m_halves[size_t(examples.onePiece)][0]->GetCenter());
     if (examples.wrongPiece >= 0)
         if (VisualItemSet* region = items.GetSet(kWrongItemRegion, true))
-            region->SetPosition(m_halves[size_t(examples.wrongPiece)][size_t(examples.wrongHalf)]->GetCenter());
+            region->SetPosition(
+                m_halves[size_t(examples.wrongPiece)][size_t(examples.wrongHalf)]->GetCenter());
 }
 
 void ArrowPuzzleSurface::ClearBoard()
@@ -254,7 +256,8 @@ void ArrowPuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (m_model.IsFinished())
         return;
     const bool picked =
-        m_model.Press(point, CurrentClockMs(), [this](size_t piece, int half, const TPoint& p) { return HitHalf(piece, half, p); });
+        m_model.Press(point, CurrentClockMs(),
+                      [this](size_t piece, int half, const TPoint& p) { return HitHalf(piece, half, p); });
     handled = picked;
     if (!picked)
         return;
@@ -278,7 +281,8 @@ void ArrowPuzzleSurface::StartTurn(size_t piece)
     for (int half = 0; half < 2; ++half) {
         const TVec2 h = m_model.GetHalfCentre(piece, half);
         m_halves[piece][size_t(half)]->AddAnimation(
-            kAnimationRotation, CreateTimedKeyAnimation(kQuarterDegrees, 500, TVec2(c.x - h.x, c.y - h.y), timeline));
+            kAnimationRotation,
+            CreateTimedKeyAnimation(kQuarterDegrees, 500, TVec2(c.x - h.x, c.y - h.y), timeline));
     }
     m_turnTimer->Restart();
     PlaySoundFromDatabase("arrows_piece_rotate", 1.0f, false, 0, 0);

@@ -60,7 +60,8 @@ protected:
     void SetUp() override
     {
         SetUpWithSounds(kArrowSounds);
-        AddFile("minigames/arrows/images/palette.png", test::ContentFile("minigames/jigsaw/images/palette.png"));
+        AddFile("minigames/arrows/images/palette.png",
+                test::ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("minigames/arrows/visual_item_surface.lua", kArrowItems);
     }
 

@@ -59,13 +59,14 @@ void ElectricalCircuitModel::SetLevel(const Level& level)
         Fail(Format("overall_piece_count %d is more than the 25 cells and the %d unplaced pieces hold",
                     level.overallCount, unplaced));
     if (level.emptyFieldsForInventory && level.overallCount > cells)
-        Fail(Format("overall_piece_count %d is more than the 25 cells hold with empty_fields_for_inventory_items",
-                    level.overallCount));
+        Fail(Format(
+            "overall_piece_count %d is more than the 25 cells hold with empty_fields_for_inventory_items",
+            level.overallCount));
     for (size_t i = 0; i < level.explicitPieces.size(); ++i) {
         const ExplicitPiece& p = level.explicitPieces[i];
         if (p.column < 0 || p.column >= kSize || p.row < 0 || p.row >= kSize)
-            Fail(Format("explicitly placed piece %u lies off the board at (%d, %d)", unsigned(i + 1), p.column,
-                        p.row));
+            Fail(Format("explicitly placed piece %u lies off the board at (%d, %d)", unsigned(i + 1),
+                        p.column, p.row));
         for (size_t j = 0; j < i; ++j)
             if (level.explicitPieces[j].column == p.column && level.explicitPieces[j].row == p.row)
                 Fail(Format("explicitly placed pieces %u and %u lie on one cell (%d, %d)", unsigned(j + 1),
@@ -76,7 +77,8 @@ void ElectricalCircuitModel::SetLevel(const Level& level)
 
 TVec2 ElectricalCircuitModel::GetCellCentre(int x, int y) const
 {
-    return TVec2(kPitch * float(x) + float(m_offsetX) + kHalfPitch, kPitch * float(y) + float(m_offsetY) + kHalfPitch);
+    return TVec2(kPitch * float(x) + float(m_offsetX) + kHalfPitch,
+                 kPitch * float(y) + float(m_offsetY) + kHalfPitch);
 }
 
 void ElectricalCircuitModel::GetNeighbourCell(int d, int& x, int& y)
@@ -134,8 +136,9 @@ void ElectricalCircuitModel::Generate(MersenneTwister& random)
     // The path search draws directions until it has all four: each needs a
     // chance.
     if (!(0.0f < l.left && l.left < l.right && l.right < l.up && l.up < 1.0f))
-        Fail(Format("left_direction %g, right_direction %g and up_direction %g must rise strictly between 0 and 1",
-                    double(l.left), double(l.right), double(l.up)));
+        Fail(Format(
+            "left_direction %g, right_direction %g and up_direction %g must rise strictly between 0 and 1",
+            double(l.left), double(l.right), double(l.up)));
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         ClearBoard();
         if (TryAttempt(random)) {
@@ -218,7 +221,8 @@ std::array<int, 4> ElectricalCircuitModel::DrawDirectionOrder(MersenneTwister& r
 
 bool ElectricalCircuitModel::IsOnPath(int x, int y) const
 {
-    return std::any_of(m_path.begin(), m_path.end(), [&](const PathCell& c) { return c.column == x && c.row == y; });
+    return std::any_of(m_path.begin(), m_path.end(),
+                       [&](const PathCell& c) { return c.column == x && c.row == y; });
 }
 
 bool ElectricalCircuitModel::IsExplicitCell(int x, int y) const
@@ -333,8 +337,9 @@ void ElectricalCircuitModel::CreatePieces(MersenneTwister& random)
     if (count > 0)
         for (const char* name : kFillerTypes)
             if (m_types.find(name) == m_types.end())
-                LogWarning("CIRCUIT", Format("Electrical circuit %s: no piece type %s: its fillers carry no current",
-                                             m_name, name));
+                LogWarning("CIRCUIT",
+                           Format("Electrical circuit %s: no piece type %s: its fillers carry no current",
+                                  m_name, name));
     for (int i = 0; i < count; ++i) {
         const int piece = CreatePiece(PickFillerType(random), true);
         m_boardPieces.push_back(piece);
@@ -468,7 +473,8 @@ ElectricalCircuitModel::Evaluation ElectricalCircuitModel::Evaluate(bool allowSh
     return result;
 }
 
-bool ElectricalCircuitModel::TraceCurrent(bool green, int entry, int x, int y, bool allowShortCircuit, bool& shorted)
+bool ElectricalCircuitModel::TraceCurrent(bool green, int entry, int x, int y, bool allowShortCircuit,
+                                          bool& shorted)
 {
     if (x < 0 || y < 0)
         return false;
@@ -612,7 +618,8 @@ bool ElectricalCircuitModel::FindCell(const TPoint& point, int& column, int& row
     return false;
 }
 
-ElectricalCircuitModel::Placement ElectricalCircuitModel::PlacePiece(int piece, const TPoint& point, bool drop)
+ElectricalCircuitModel::Placement ElectricalCircuitModel::PlacePiece(int piece, const TPoint& point,
+                                                                     bool drop)
 {
     int i = 0, j = 0;
     if (!FindCell(point, i, j)) {
@@ -640,7 +647,8 @@ ElectricalCircuitModel::Placement ElectricalCircuitModel::PlacePiece(int piece, 
     PutOnGrid(piece, i, j);
     if (!p.boardPiece) {
         const int half = m_squareSize / 2;
-        p.centre = TVec2(float(m_offsetX + half + i * m_squareSize), float(m_offsetY + half + j * m_squareSize));
+        p.centre =
+            TVec2(float(m_offsetX + half + i * m_squareSize), float(m_offsetY + half + j * m_squareSize));
     }
     Remove(m_freeList, piece);
     m_boardList.push_back(piece);
@@ -676,7 +684,8 @@ int ElectricalCircuitModel::BringUnplacedPiece(const str& item, const TPoint& po
         // else loose where it lies, so that no piece ends in no list.
         if (m_held != kNoPiece && m_pieces[size_t(m_held)].boardPiece) {
             const Piece& held = m_pieces[size_t(m_held)];
-            const Placement back = PlacePiece(m_held, TPoint(int32_t(held.centre.x), int32_t(held.centre.y)), false);
+            const Placement back =
+                PlacePiece(m_held, TPoint(int32_t(held.centre.x), int32_t(held.centre.y)), false);
             if (putBack != nullptr)
                 *putBack = back == Placement::Placed;
         }

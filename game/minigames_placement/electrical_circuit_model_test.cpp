@@ -41,7 +41,8 @@ Model::Level VisitLevel()
     level.up = 0.85f;
     level.down = 1.0f;
     level.unplaced = {Model::UnplacedPiece{"wire_item", "wire_switch", "straight", 0}};
-    level.explicitPieces = {Model::ExplicitPiece{2, 0, "corner", 1}, Model::ExplicitPiece{2, 4, "straight", 0}};
+    level.explicitPieces = {Model::ExplicitPiece{2, 0, "corner", 1},
+                            Model::ExplicitPiece{2, 4, "straight", 0}};
     return level;
 }
 
@@ -170,20 +171,23 @@ TEST_F(ElectricalCircuitModelTest, BadLevelsEndTheGameInsteadOfSearchingForEver)
         const char* message;
     } const cases[] = {
         {[](Model::Level& l) { l.left = l.right = l.up = 0.0f; },
-         "Electrical circuit mg_circuit: left_direction 0, right_direction 0 and up_direction 0 must rise strictly "
+         "Electrical circuit mg_circuit: left_direction 0, right_direction 0 and up_direction 0 must rise "
+         "strictly "
          "between 0 and 1"},
-        {[](Model::Level& l) { l.right = 0.05f; },
-         "Electrical circuit mg_circuit: left_direction 0.1, right_direction 0.05 and up_direction 0.85 must rise "
-         "strictly between 0 and 1"},
+        {[](Model::Level& l) { l.right = 0.05f; }, "Electrical circuit mg_circuit: left_direction 0.1, "
+                                                   "right_direction 0.05 and up_direction 0.85 must rise "
+                                                   "strictly between 0 and 1"},
         {[](Model::Level& l) {
              for (int y = 0; y < 5; ++y)
                  l.explicitPieces.push_back(Model::ExplicitPiece{1, y, "corner", 0});
              l.explicitPieces.erase(l.explicitPieces.begin(), l.explicitPieces.begin() + 2);
          },
-         "Electrical circuit mg_circuit: no path leads from the left edge to the right edge past the explicit pieces"},
+         "Electrical circuit mg_circuit: no path leads from the left edge to the right edge past the "
+         "explicit pieces"},
         {[](Model::Level& l) { l.unplaced[0].piece = "corner_without_wires"; },
          "Electrical circuit mg_circuit: no board fits the level in 1000 attempts"},
-        {[](Model::Level& l) { l.overallCount = 6; }, "Electrical circuit mg_circuit: no board fits the level in 1000 attempts"},
+        {[](Model::Level& l) { l.overallCount = 6; },
+         "Electrical circuit mg_circuit: no board fits the level in 1000 attempts"},
     };
     for (const Case& c : cases) {
         Model::Level level = VisitLevel();
@@ -202,7 +206,8 @@ TEST_F(ElectricalCircuitModelTest, LevelsWhosePiecesCannotLieOnTheBoardAreRefuse
         const char* message;
     } const cases[] = {
         {[](Model::Level& l) { l.overallCount = 27; },
-         "Electrical circuit mg_circuit: overall_piece_count 27 is more than the 25 cells and the 1 unplaced pieces "
+         "Electrical circuit mg_circuit: overall_piece_count 27 is more than the 25 cells and the 1 unplaced "
+         "pieces "
          "hold"},
         {[](Model::Level& l) { l.overallCount = 26, l.emptyFieldsForInventory = true; },
          "Electrical circuit mg_circuit: overall_piece_count 26 is more than the 25 cells hold with "
@@ -351,17 +356,23 @@ TEST_F(ElectricalCircuitModelTest, DropsFindTheirCellByTheSquareSize)
         bool found;
         int column, row;
     } const cases[] = {
-        {69, {340, 142}, true, 0, 0}, {69, {341, 142}, true, 1, 0}, {69, {271, 142}, false, 0, 0},
-        {69, {616, 452}, true, 4, 4}, {69, {617, 452}, false, 0, 0}, {60, {332, 130}, true, 0, 0},
+        {69, {340, 142}, true, 0, 0},
+        {69, {341, 142}, true, 1, 0},
+        {69, {271, 142}, false, 0, 0},
+        {69, {616, 452}, true, 4, 4},
+        {69, {617, 452}, false, 0, 0},
+        {60, {332, 130}, true, 0, 0},
         // The shared border of an even size belongs to the cell with the lower number.
-        {60, {302, 168}, true, 0, 0}, {60, {302, 169}, true, 0, 1},
+        {60, {302, 168}, true, 0, 0},
+        {60, {302, 169}, true, 0, 1},
     };
     for (const Case& c : cases) {
         model.SetGeometry(272, 108, c.squareSize);
         int column = -1, row = -1;
         EXPECT_EQ(model.FindCell(c.point, column, row), c.found) << c.point.x << "," << c.point.y;
         if (c.found) {
-            EXPECT_EQ(std::make_pair(column, row), std::make_pair(c.column, c.row)) << c.point.x << "," << c.point.y;
+            EXPECT_EQ(std::make_pair(column, row), std::make_pair(c.column, c.row))
+                << c.point.x << "," << c.point.y;
         }
     }
 }
@@ -404,7 +415,7 @@ TEST_F(ElectricalCircuitModelTest, ClicksPairWithin400MsAndALingeringSecondPress
     model.Press(1399);
     EXPECT_EQ(model.GetClickState(), 2);
     EXPECT_FALSE(model.IsDoubleClickRelease(1799)); // released too late
-    model.Press(1800); // state 2 starts over at 1
+    model.Press(1800);                              // state 2 starts over at 1
     EXPECT_EQ(model.GetClickState(), 1);
     EXPECT_FALSE(model.IsDoubleClickRelease(1810));
     model.Press(2300);
@@ -421,7 +432,8 @@ TEST_F(ElectricalCircuitModelTest, BringingAPieceWhileHoldingABoardPiecePutsThat
     model.SetStatus(Model::Status::Running);
     model.LayOut(random, [](size_t) { return false; });
     const int board = model.GetBoardList().front();
-    const auto cell = std::make_pair(model.GetPieces()[size_t(board)].column, model.GetPieces()[size_t(board)].row);
+    const auto cell =
+        std::make_pair(model.GetPieces()[size_t(board)].column, model.GetPieces()[size_t(board)].row);
     model.TakePiece(board, TPoint(0, 0));
     ASSERT_EQ(model.BringUnplacedPiece("wire_item", TPoint(800, 300)), 0);
     EXPECT_EQ(model.GetGridPiece(cell.first, cell.second), board);

@@ -103,7 +103,8 @@ void ShowSet(VisualItemSet* set, bool shown)
 }
 
 // A required table of the table; its absence is fatal.
-std::unique_ptr<TLuaTable> RequiredTable(TLuaTable* table, const char* key, const str& surface, const char* where)
+std::unique_ptr<TLuaTable> RequiredTable(TLuaTable* table, const char* key, const str& surface,
+                                         const char* where)
 {
     std::unique_ptr<TLuaTable> found = table != nullptr ? table->GetTable(key) : nullptr;
     if (!found)
@@ -149,10 +150,10 @@ ElectricalCircuitSurface::~ElectricalCircuitSurface()
         Unsubscribe(new ParametricHandler<ElectricalCircuitSurface, std::shared_ptr<Sequencer>>(
                         this, &ElectricalCircuitSurface::OnTurnFinished),
                     m_turnTimer->Finished);
-    UnhookRenderLayer(m_freeLayer,
-                      new SimpleHandler<ElectricalCircuitSurface>(this, &ElectricalCircuitSurface::DrawFreePieces));
-    UnhookRenderLayer(m_placedLayer,
-                      new SimpleHandler<ElectricalCircuitSurface>(this, &ElectricalCircuitSurface::DrawPlacedPieces));
+    UnhookRenderLayer(m_freeLayer, new SimpleHandler<ElectricalCircuitSurface>(
+                                       this, &ElectricalCircuitSurface::DrawFreePieces));
+    UnhookRenderLayer(m_placedLayer, new SimpleHandler<ElectricalCircuitSurface>(
+                                         this, &ElectricalCircuitSurface::DrawPlacedPieces));
     DeletePieceSets();
 }
 
@@ -199,8 +200,8 @@ void ElectricalCircuitSurface::ReadWires(TLuaTable& entry, const char* key, std:
     for (unsigned i = 1; i <= n; ++i) {
         std::unique_ptr<TLuaTable> pair = list->GetTableAt(i);
         if (!pair)
-            FatalError(Format("Electrical circuit %s: entry %u of %s of piece type %s is not a table", GetName(), i,
-                              key, type));
+            FatalError(Format("Electrical circuit %s: entry %u of %s of piece type %s is not a table",
+                              GetName(), i, key, type));
         Model::Wire& wire = wires[i - 1];
         wire.from = int(pair->GetNumberAt(1, 0.0));
         wire.to = int(pair->GetNumberAt(2, 0.0));
@@ -219,7 +220,8 @@ void ElectricalCircuitSurface::ReadConfiguration()
 {
     std::unique_ptr<TLuaTable> configuration =
         RequiredTable(GetTypeScriptTable(), "configuration_table", GetName(), "the surface script");
-    std::unique_ptr<TLuaTable> types = RequiredTable(configuration.get(), "piece_types", GetName(), "the configuration");
+    std::unique_ptr<TLuaTable> types =
+        RequiredTable(configuration.get(), "piece_types", GetName(), "the configuration");
     m_model.SetGeometry(int(configuration->GetNumber("board_offset_x", 272.0)),
                         int(configuration->GetNumber("board_offset_y", 108.0)),
                         int(configuration->GetNumber("square_size", 69.0)));
@@ -239,7 +241,8 @@ void ElectricalCircuitSurface::ReadLevel()
     TLuaTable* visit = GetVisitConfiguration();
     Model::Level level;
     const char* const where = "the visit table";
-    std::unique_ptr<TLuaTable> distribution = RequiredTable(visit, "piece_type_distribution", GetName(), where);
+    std::unique_ptr<TLuaTable> distribution =
+        RequiredTable(visit, "piece_type_distribution", GetName(), where);
     for (unsigned i = 1; i <= distribution->GetLength(); ++i)
         RequiredEntry(*distribution, i, GetName(), "piece_type_distribution");
     std::unique_ptr<TLuaTable> unplaced = RequiredTable(visit, "unplaced_pieces", GetName(), where);
@@ -293,7 +296,8 @@ void ElectricalCircuitSurface::BuildVisuals()
     items.FindSetsContaining(bulbs, "bulb");
     SetSetListEnabled(bulbs, false);
     for (unsigned i = 1; i <= unsigned(Model::kSize); ++i) {
-        std::array<VisualItemSet*, Model::kSize>* lists[4] = {&m_leftGreen, &m_leftRed, &m_rightGreen, &m_rightRed};
+        std::array<VisualItemSet*, Model::kSize>* lists[4] = {&m_leftGreen, &m_leftRed, &m_rightGreen,
+                                                              &m_rightRed};
         for (int b = 0; b < 4; ++b)
             (*lists[b])[i - 1] = items.GetSetContaining(Format(kBulbFormats[b], i), false);
     }
@@ -309,7 +313,8 @@ void ElectricalCircuitSurface::BuildVisuals()
     Restart();
 
     m_freeLayer = HookRenderLayer(
-        items, kFreeLayer, new SimpleHandler<ElectricalCircuitSurface>(this, &ElectricalCircuitSurface::DrawFreePieces));
+        items, kFreeLayer,
+        new SimpleHandler<ElectricalCircuitSurface>(this, &ElectricalCircuitSurface::DrawFreePieces));
     m_placedLayer = HookRenderLayer(
         items, kPlacedLayer,
         new SimpleHandler<ElectricalCircuitSurface>(this, &ElectricalCircuitSurface::DrawPlacedPieces));
@@ -358,7 +363,8 @@ void ElectricalCircuitSurface::DeletePieceSets()
     m_sets.clear();
 }
 
-void ElectricalCircuitSurface::ForEachSet(int piece, const std::function<void(VisualItemSet&, const TVec2&)>& call)
+void ElectricalCircuitSurface::ForEachSet(int piece,
+                                          const std::function<void(VisualItemSet&, const TVec2&)>& call)
 {
     PieceSets& sets = m_sets[size_t(piece)];
     call(*sets.tile, TVec2(0.0f, 0.0f));
@@ -704,8 +710,8 @@ void ElectricalCircuitSurface::StartPieceTurn(int piece)
 {
     std::shared_ptr<Sequencer> timeline = CreateBasicSequencer(kTurnMs, true, false);
     ForEachSet(piece, [&](VisualItemSet& set, const TVec2& offset) {
-        set.AddAnimation(kAnimationRotation,
-                         CreateTimedKeyAnimation(kQuarterDegrees, 500, TVec2(-offset.x, -offset.y), timeline));
+        set.AddAnimation(kAnimationRotation, CreateTimedKeyAnimation(kQuarterDegrees, 500,
+                                                                     TVec2(-offset.x, -offset.y), timeline));
     });
 }
 

@@ -127,7 +127,8 @@ private:
     VisualItemSet* m_dot = nullptr;
     VisualItemSet* m_freeLayer = nullptr;
     VisualItemSet* m_placedLayer = nullptr;
-    std::array<VisualItemSet*, ElectricalCircuitModel::kSize> m_leftGreen{}, m_leftRed{}, m_rightGreen{}, m_rightRed{};
+    std::array<VisualItemSet*, ElectricalCircuitModel::kSize> m_leftGreen{}, m_leftRed{}, m_rightGreen{},
+        m_rightRed{};
     std::shared_ptr<Sequencer> m_turnTimer;
     QL50::MersenneTwister m_random;
     CloneNameCounter m_clones;

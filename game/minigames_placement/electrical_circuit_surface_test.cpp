@@ -57,8 +57,14 @@ class CircuitHud : public test::FakeHud
 public:
     explicit CircuitHud(std::vector<std::string>* log) : FakeHud(log), m_log(log) {}
 
-    void SetInventoryShown(bool shown) override { m_log->push_back(shown ? "hud bar shown" : "hud bar hidden"); }
-    void SetInventoryHideDelay(uint32_t ms) override { m_log->push_back("hud bar delay " + std::to_string(ms)); }
+    void SetInventoryShown(bool shown) override
+    {
+        m_log->push_back(shown ? "hud bar shown" : "hud bar hidden");
+    }
+    void SetInventoryHideDelay(uint32_t ms) override
+    {
+        m_log->push_back("hud bar delay " + std::to_string(ms));
+    }
     std::shared_ptr<IControl> GetInventoryControl() override { return bar; }
 
     std::shared_ptr<FakeBar> bar = std::make_shared<FakeBar>();
@@ -108,7 +114,8 @@ protected:
         m_circuitHud = std::make_shared<CircuitHud>(&log);
         m_hud = m_circuitHud;
         m_window->container.AddSurface(m_hud);
-        AddFile("minigames/circuit/images/palette.png", test::ContentFile("minigames/jigsaw/images/palette.png"));
+        AddFile("minigames/circuit/images/palette.png",
+                test::ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("minigames/circuit/visual_item_surface.lua", Fixture("visual_item_surface.lua"));
         UseConfiguration(Fixture("electrical_circuit_surface.lua"));
     }
@@ -118,9 +125,15 @@ protected:
         PlacementSurfaceTest::TearDown();
     }
 
-    static std::string Fixture(const char* file) { return test::FixtureFile(std::string("electrical_circuit/") + file); }
+    static std::string Fixture(const char* file)
+    {
+        return test::FixtureFile(std::string("electrical_circuit/") + file);
+    }
 
-    void UseConfiguration(const std::string& script) { AddFile("scripts/surfaces/electrical_circuit_surface.lua", script); }
+    void UseConfiguration(const std::string& script)
+    {
+        AddFile("scripts/surfaces/electrical_circuit_surface.lua", script);
+    }
     // The fixture's configuration with one text replaced.
     void UseChangedConfiguration(const std::string& from, const std::string& to)
     {
@@ -198,8 +211,9 @@ protected:
     std::string StatusText() { return LuaString("(GetCircuitStatus())"); }
     int Delayed(const std::string& text) const
     {
-        return int(std::count_if(m_scene->delayedCalls.begin(), m_scene->delayedCalls.end(),
-                                 [&](const std::string& call) { return call.find(text) != std::string::npos; }));
+        return int(
+            std::count_if(m_scene->delayedCalls.begin(), m_scene->delayedCalls.end(),
+                          [&](const std::string& call) { return call.find(text) != std::string::npos; }));
     }
     static bool Has(const Strings& lines, const std::string& line)
     {
@@ -336,7 +350,9 @@ TEST_F(ElectricalCircuitSurfaceTest, TheCurrentLightsBulbsAndJudgesTheBoard)
     Rewire(*circuit, 2, {{1, 2}}, {});
     circuit->GetModel().GetPiece(circuit->GetModel().GetGridPiece(0, 2)).green = {{1, 3}};
     EXPECT_FALSE(circuit->OnSolved(false));
-    auto enabled = [&](const char* name) { return circuit->GetItemManager()->GetSet(name, false)->IsEnabled(); };
+    auto enabled = [&](const char* name) {
+        return circuit->GetItemManager()->GetSet(name, false)->IsEnabled();
+    };
     EXPECT_TRUE(enabled("mg_circuit_pr_leftbulb3green"));
     EXPECT_FALSE(enabled("mg_circuit_pr_leftbulb2green"));
     EXPECT_FALSE(enabled("mg_circuit_pr_rightbulb3green"));
@@ -473,7 +489,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ALingeringSecondPressNeverTurnsOnASingleCli
     Step();
     Down(*circuit, CellPoint(3, 2)); // second press, state 2
     Frames(*circuit, 30);
-    Up(*circuit, CellPoint(3, 2)); // too late: no turn
+    Up(*circuit, CellPoint(3, 2));    // too late: no turn
     Down(*circuit, TPoint(900, 700)); // puts it back, starts over at 1
     Up(*circuit, TPoint(900, 700));
     Frames(*circuit, 30);
@@ -547,18 +563,23 @@ TEST_F(ElectricalCircuitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
         std::string from, to;
         const char* message;
     } const cases[] = {
-        {"piece_types = {", "piece_typesX = {", "Electrical circuit mg_circuit: the configuration has no table piece_types"},
-        {"unplaced_pieces =", "unplaced_piecesX =", "Electrical circuit mg_circuit: the visit table has no table unplaced_pieces"},
+        {"piece_types = {", "piece_typesX = {",
+         "Electrical circuit mg_circuit: the configuration has no table piece_types"},
+        {"unplaced_pieces =", "unplaced_piecesX =",
+         "Electrical circuit mg_circuit: the visit table has no table unplaced_pieces"},
         {"piece_type_distribution =", "piece_type_distributionX =",
          "Electrical circuit mg_circuit: the visit table has no table piece_type_distribution"},
         {"explicitly_placed_pieces =", "explicitly_placed_piecesX =",
          "Electrical circuit mg_circuit: the visit table has no table explicitly_placed_pieces"},
-        {"{ name = \"corner\"", "5, { name = \"corner\"", "Electrical circuit mg_circuit: entry 2 of piece_types is not a table"},
-        {"{ 1, 2, \"corner\" }", "{ 1, 2, \"cornerx\" }", "Set with name 'mg_circuit_pr_cornerxoff' not found"},
+        {"{ name = \"corner\"", "5, { name = \"corner\"",
+         "Electrical circuit mg_circuit: entry 2 of piece_types is not a table"},
+        {"{ 1, 2, \"corner\" }", "{ 1, 2, \"cornerx\" }",
+         "Set with name 'mg_circuit_pr_cornerxoff' not found"},
         {"{ 1, 2, \"corner\" } }", "{ 1, 2, \"corner\" }, 7 }",
          "Electrical circuit mg_circuit: entry 2 of green_pairs of piece type corner is not a table"},
-        {"left_direction = 0.1", "left_direction = 0", "Electrical circuit mg_circuit: left_direction 0, right_direction "
-                                                       "0.7 and up_direction 0.85 must rise strictly between 0 and 1"},
+        {"left_direction = 0.1", "left_direction = 0",
+         "Electrical circuit mg_circuit: left_direction 0, right_direction "
+         "0.7 and up_direction 0.85 must rise strictly between 0 and 1"},
     };
     for (const Case& c : cases) {
         UseChangedConfiguration(c.from, c.to);
@@ -573,8 +594,10 @@ TEST_F(ElectricalCircuitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
     } const pictures[] = {
         {"\"mg_circuit_pr_tilebackgroundfixed\"", "\"renamed\"",
          "Electrical circuit mg_circuit has no set mg_circuit_pr_tilebackgroundfixed"},
-        {"\"mg_circuit_pr_dot\"", "\"renamed\"", "Electrical circuit mg_circuit has no set mg_circuit_pr_dot"},
-        {".. \"red\", \"red\"", ".. \"rouge\", \"red\"", "Can not find set which contains name _pr_leftbulb1red"},
+        {"\"mg_circuit_pr_dot\"", "\"renamed\"",
+         "Electrical circuit mg_circuit has no set mg_circuit_pr_dot"},
+        {".. \"red\", \"red\"", ".. \"rouge\", \"red\"",
+         "Can not find set which contains name _pr_leftbulb1red"},
     };
     for (const Picture& p : pictures) {
         std::string items = Fixture("visual_item_surface.lua");
@@ -589,9 +612,12 @@ TEST_F(ElectricalCircuitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
 TEST_F(ElectricalCircuitSurfaceTest, MissingFillerTypesWarnOnceEachAndCarryNoCurrent)
 {
     UseChangedConfiguration("{ name = \"tilee\", red_pairs = { { 1, 3, \"fillere\" } } },", "");
-    const int before = LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current");
+    const int before =
+        LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current");
     auto circuit = Built();
-    EXPECT_EQ(LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current") - before, 1);
+    EXPECT_EQ(LogCount("Electrical circuit mg_circuit: no piece type tilee: its fillers carry no current") -
+                  before,
+              1);
     for (int filler : circuit->GetModel().GetFillers()) {
         const Model::Piece& p = circuit->GetModel().GetPieces()[size_t(filler)];
         EXPECT_TRUE(p.typeName != "tilee" || (p.green.empty() && p.red.empty()));

@@ -90,7 +90,8 @@ void JigsawModel::Scatter(MersenneTwister& random)
         do {
             x = kScatterLeft + RandomBelow(random, kScatterWidth);
             y = kScatterTop + RandomBelow(random, kScatterHeight);
-        } while (std::fabs(float(x) - slot.x) < kScatterClearance || std::fabs(float(y) - slot.y) < kScatterClearance);
+        } while (std::fabs(float(x) - slot.x) < kScatterClearance ||
+                 std::fabs(float(y) - slot.y) < kScatterClearance);
         part.position = TVec2(float(x), float(y));
         part.quarterTurns = RandomBelow(random, 4);
         m_components.push_back(Component{i});
@@ -264,7 +265,8 @@ bool JigsawModel::TryPlace()
     if (first.quarterTurns != 0)
         return false;
     const TVec2 d = first.GetDisplayPosition();
-    if (std::fabs(first.slotCentre.x - d.x) > kSnapDistance || std::fabs(first.slotCentre.y - d.y) > kSnapDistance)
+    if (std::fabs(first.slotCentre.x - d.x) > kSnapDistance ||
+        std::fabs(first.slotCentre.y - d.y) > kSnapDistance)
         return false;
     for (size_t part : held) {
         Part& p = m_parts[part];
@@ -294,7 +296,8 @@ bool JigsawModel::TryJoin()
         const Component& other = m_components[g];
         // A component already on its slots cannot take more parts: they
         // would be placed without being listed as placed.
-        if (g == m_held || other.empty() || m_parts[other.front()].quarterTurns != turns || HasPlacedPart(other))
+        if (g == m_held || other.empty() || m_parts[other.front()].quarterTurns != turns ||
+            HasPlacedPart(other))
             continue;
         for (size_t h : m_components[m_held]) {
             for (size_t q : other) {
@@ -305,7 +308,8 @@ bool JigsawModel::TryJoin()
                 const TVec2 dv(m_parts[q].slotDisplay.x - m_parts[h].slotDisplay.x,
                                m_parts[q].slotDisplay.y - m_parts[h].slotDisplay.y);
                 const TVec2 off = TurnQuarters(dv, m_parts[h].quarterTurns);
-                if (std::fabs(pH.x + off.x - pQ.x) > kSnapDistance || std::fabs(pH.y + off.y - pQ.y) > kSnapDistance)
+                if (std::fabs(pH.x + off.x - pQ.x) > kSnapDistance ||
+                    std::fabs(pH.y + off.y - pQ.y) > kSnapDistance)
                     continue;
                 const TVec2 shift(pQ.x - off.x - pH.x, pQ.y - off.y - pH.y);
                 Component moved = m_components[m_held];

@@ -59,7 +59,10 @@ public:
         int quarterTurns = 0;
         bool placed = false;
 
-        QL50::TVec2 GetDisplayPosition() const { return QL50::TVec2(position.x + offset.x, position.y + offset.y); }
+        QL50::TVec2 GetDisplayPosition() const
+        {
+            return QL50::TVec2(position.x + offset.x, position.y + offset.y);
+        }
     };
 
     using Component = std::vector<size_t>;

@@ -121,9 +121,9 @@ TEST(JigsawInPlaceTest, TenPixelsAndLessThanThirtyDegrees)
         float degrees;
         bool inPlace;
     } cases[] = {
-        {{310, 310}, 29, true},   {{290, 290}, -29, true}, {{311, 300}, 0, false}, {{300, 289}, 0, false},
-        {{310, 310}, 31, false},  {{300, 300}, 270, false}, {{300, 300}, 359, true}, {{300, 300}, 720, true},
-        {{300, 300}, 90, false},
+        {{310, 310}, 29, true},  {{290, 290}, -29, true}, {{311, 300}, 0, false},
+        {{300, 289}, 0, false},  {{310, 310}, 31, false}, {{300, 300}, 270, false},
+        {{300, 300}, 359, true}, {{300, 300}, 720, true}, {{300, 300}, 90, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JigsawModel::IsInPlace(slot, c.part, Degrees(c.degrees)), c.inPlace)

@@ -18,24 +18,29 @@ void InstallGameMinigamesPlacement()
     if (installed)
         return;
     installed = true;
-    RegisterSurfaceType("puzzle_surface", [](const QL50::str& root) { return std::make_shared<PuzzleSurface>(root); });
+    RegisterSurfaceType("puzzle_surface",
+                        [](const QL50::str& root) { return std::make_shared<PuzzleSurface>(root); });
     RegisterSurfaceType("arrow_puzzle_surface",
                         [](const QL50::str& root) { return std::make_shared<ArrowPuzzleSurface>(root); });
-    RegisterSurfaceType("tangram_surface", [](const QL50::str& root) { return std::make_shared<TangramSurface>(root); });
+    RegisterSurfaceType("tangram_surface",
+                        [](const QL50::str& root) { return std::make_shared<TangramSurface>(root); });
     RegisterSurfaceType("dig_site_tangram_surface",
                         [](const QL50::str& root) { return std::make_shared<DigSiteTangramSurface>(root); });
-    RegisterSurfaceType("dunmore_cave_tangram_surface",
-                        [](const QL50::str& root) { return std::make_shared<DunmoreCaveTangramSurface>(root); });
+    RegisterSurfaceType("dunmore_cave_tangram_surface", [](const QL50::str& root) {
+        return std::make_shared<DunmoreCaveTangramSurface>(root);
+    });
     RegisterSurfaceType("premium_tangram_surface",
                         [](const QL50::str& root) { return std::make_shared<PremiumTangramSurface>(root); });
     AddInstalledLuaGlobals(&TangramSurface::PublishLuaFunctions, &TangramSurface::WithdrawLuaFunctions);
 
     RegisterSurfaceType("symbol_cards_surface",
                         [](const QL50::str& root) { return std::make_shared<SymbolCardsSurface>(root); });
-    AddInstalledLuaGlobals(&SymbolCardsSurface::PublishLuaFunctions, &SymbolCardsSurface::WithdrawLuaFunctions);
+    AddInstalledLuaGlobals(&SymbolCardsSurface::PublishLuaFunctions,
+                           &SymbolCardsSurface::WithdrawLuaFunctions);
 
-    RegisterSurfaceType("electrical_circuit_surface",
-                        [](const QL50::str& root) { return std::make_shared<ElectricalCircuitSurface>(root); });
+    RegisterSurfaceType("electrical_circuit_surface", [](const QL50::str& root) {
+        return std::make_shared<ElectricalCircuitSurface>(root);
+    });
     AddInstalledLuaGlobals(&ElectricalCircuitSurface::PublishLuaFunctions,
                            &ElectricalCircuitSurface::WithdrawLuaFunctions);
 }

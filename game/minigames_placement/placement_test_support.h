@@ -22,7 +22,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        ASSERT_TRUE(QL50::gl_test::OpenOffscreenGl("placement", 1024, 768, &s_window, &s_context, &error)) << error;
+        ASSERT_TRUE(QL50::gl_test::OpenOffscreenGl("placement", 1024, 768, &s_window, &s_context, &error))
+            << error;
     }
     static void TearDownTestSuite() { QL50::gl_test::CloseOffscreenGl(&s_window, &s_context); }
 
@@ -38,8 +39,9 @@ protected:
         DestroyExtendedSoundManager();
         MakeManager(sounds);
         RegisterGameGlobals();
-        for (const char* file : {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
-                                 "scripts/surfaces/basic_surface.lua"})
+        for (const char* file :
+             {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
+              "scripts/surfaces/basic_surface.lua"})
             AddFile(file, ContentFile(file));
         Store().CurrentEpisode->Get() = 0;
     }

@@ -68,7 +68,8 @@ PuzzleSurface::PuzzleSurface(const str& root) : MiniGameSurface(root)
 PuzzleSurface::~PuzzleSurface()
 {
     if (m_turnTimer)
-        Unsubscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(this, &PuzzleSurface::OnTurnFinished),
+        Unsubscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
+                        this, &PuzzleSurface::OnTurnFinished),
                     m_turnTimer->Finished);
     UnhookRenderLayer(m_freeLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawFreeParts));
     UnhookRenderLayer(m_placedLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawPlacedParts));
@@ -96,7 +97,8 @@ void PuzzleSurface::ReadConfiguration()
 {
     std::unique_ptr<TLuaTable> configuration =
         GetTypeScriptTable() != nullptr ? GetTypeScriptTable()->GetTable("configuration_table") : nullptr;
-    std::unique_ptr<TLuaTable> neighbourhood = configuration ? configuration->GetTable("neighbourhood") : nullptr;
+    std::unique_ptr<TLuaTable> neighbourhood =
+        configuration ? configuration->GetTable("neighbourhood") : nullptr;
     if (!neighbourhood) {
         LogWarning("JIGSAW", Format("Jigsaw %s has no neighbourhood table: no parts join", GetName()));
         return;
@@ -126,8 +128,8 @@ void PuzzleSurface::BuildVisuals()
         if (slot == nullptr)
             FatalError(Format("Can not find item %s which needs to be presented as slot for %s", slotName,
                               part->GetName()));
-        const size_t index = m_model.AddPart(part->GetName(), ImagePosition(slot, false), ImagePosition(slot, true),
-                                             slot->GetCenter(), TVec2(0.0f, 0.0f));
+        const size_t index = m_model.AddPart(part->GetName(), ImagePosition(slot, false),
+                                             ImagePosition(slot, true), slot->GetCenter(), TVec2(0.0f, 0.0f));
         if (m_model.GetParts()[index].number == 0)
             LogWarning("JIGSAW", Format("Jigsaw part %s has no number from 1 to 20: it joins nothing",
                                         part->GetName()));
@@ -136,14 +138,16 @@ void PuzzleSurface::BuildVisuals()
     }
     ScatterParts(false);
 
-    m_freeLayer = HookRenderLayer(items, kFreeLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawFreeParts));
-    m_placedLayer =
-        HookRenderLayer(items, kPlacedLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawPlacedParts));
+    m_freeLayer = HookRenderLayer(items, kFreeLayer,
+                                  new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawFreeParts));
+    m_placedLayer = HookRenderLayer(items, kPlacedLayer,
+                                    new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawPlacedParts));
     m_completedPicture = items.GetSetContaining(kCompletedPicture, false);
     m_completedPicture->SetEnabled(false);
 
     m_turnTimer = CreateBasicSequencer(kTurnTimerMs, true, true);
-    Subscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(this, &PuzzleSurface::OnTurnFinished),
+    Subscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
+                  this, &PuzzleSurface::OnTurnFinished),
               m_turnTimer->Finished);
 
     items.AdjustTextPosition(kLetterText, kLetterRegion);
@@ -237,7 +241,8 @@ void PuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
         Complete(true);
         return;
     }
-    handled = m_model.Press(point, CurrentClockMs(), [this](size_t part, const TPoint& p) { return HitPart(part, p); });
+    handled = m_model.Press(point, CurrentClockMs(),
+                            [this](size_t part, const TPoint& p) { return HitPart(part, p); });
 }
 
 void PuzzleSurface::OnMouseMove(const TPoint& point, bool& handled)
@@ -255,9 +260,9 @@ void PuzzleSurface::StartTurn()
     for (size_t part : *m_model.GetTurningComponent()) {
         const TVec2 d = m_model.GetParts()[part].GetDisplayPosition();
         std::shared_ptr<Sequencer> timeline = CreateBasicSequencer(kTurnMs, true, false);
-        m_partSets[part]->AddAnimation(kAnimationRotation,
-                                       CreateTimedKeyAnimation(kQuarterDegrees, kTurnMs,
-                                                               TVec2(pivot.x - d.x, pivot.y - d.y), timeline));
+        m_partSets[part]->AddAnimation(
+            kAnimationRotation,
+            CreateTimedKeyAnimation(kQuarterDegrees, kTurnMs, TVec2(pivot.x - d.x, pivot.y - d.y), timeline));
     }
     m_turnTimer->Restart();
     PlaySurfaceSound(GetName(), "_rotate", "jigsaw_piece_rotate");

@@ -36,9 +36,10 @@ protected:
     void SetUp() override
     {
         SetUpWithSounds(kJigsawSounds);
-        for (const char* file : {"scripts/surfaces/puzzle_surface.lua", "minigames/jigsaw/visual_item_surface.lua",
-                                 "minigames/jigsaw/puzzle_surface.lua", "minigames/jigsaw/images/palette.png",
-                                 "minigames/jigsaw/images/part.png", "minigames/jigsaw/images/jigsaw.png"})
+        for (const char* file :
+             {"scripts/surfaces/puzzle_surface.lua", "minigames/jigsaw/visual_item_surface.lua",
+              "minigames/jigsaw/puzzle_surface.lua", "minigames/jigsaw/images/palette.png",
+              "minigames/jigsaw/images/part.png", "minigames/jigsaw/images/jigsaw.png"})
             AddFile(file, test::ContentFile(file));
     }
 

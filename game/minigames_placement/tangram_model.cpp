@@ -17,7 +17,8 @@ namespace {
 // Kuhn's augmenting path: tries to give slot j a piece, moving earlier slots
 // to other pieces they also accept.
 bool Augment(int slot, const std::array<std::array<bool, TangramModel::kPieces>, TangramModel::kPieces>& fits,
-             std::array<int, TangramModel::kPieces>& slotOfPiece, std::array<bool, TangramModel::kPieces>& seen)
+             std::array<int, TangramModel::kPieces>& slotOfPiece,
+             std::array<bool, TangramModel::kPieces>& seen)
 {
     for (int p = 0; p < TangramModel::kPieces; ++p) {
         if (!fits[size_t(slot)][size_t(p)] || seen[size_t(p)])
@@ -210,7 +211,8 @@ int TangramModel::TakeAt(const TPoint& point, const HitTest& hit)
         if (!piece.available || !hit(*it, point))
             continue;
         const int index = *it;
-        Hold(index, TVec2(std::trunc(piece.centre.x) - float(point.x), std::trunc(piece.centre.y) - float(point.y)));
+        Hold(index,
+             TVec2(std::trunc(piece.centre.x) - float(point.x), std::trunc(piece.centre.y) - float(point.y)));
         return index;
     }
     return -1;

@@ -66,9 +66,9 @@ TEST(TangramOrientationTest, EachKindMatchesItsOwnTurns)
         bool match;
     };
     const Case cases[] = {
-        {0, 3, 3, true}, {0, 7, 3, false}, {1, 2, 2, true}, {1, 6, 2, false}, {4, 5, 1, false},
-        {2, 1, 5, true},  {2, 5, 1, true},  {2, 3, 1, false}, {2, 0, 4, true},
-        {3, 1, 3, true},  {3, 5, 1, true},  {3, 7, 1, true},  {3, 0, 6, true},  {3, 2, 1, false}, {3, 0, 7, false},
+        {0, 3, 3, true}, {0, 7, 3, false}, {1, 2, 2, true},  {1, 6, 2, false}, {4, 5, 1, false},
+        {2, 1, 5, true}, {2, 5, 1, true},  {2, 3, 1, false}, {2, 0, 4, true},  {3, 1, 3, true},
+        {3, 5, 1, true}, {3, 7, 1, true},  {3, 0, 6, true},  {3, 2, 1, false}, {3, 0, 7, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TangramModel::IsOrientationMatch(c.kind, c.o, c.t), c.match)

@@ -71,16 +71,19 @@ TangramSurface::TangramSurface(const str& root) : MiniGameSurface(root)
     SetTypeName(kTypeName);
     m_binding = g_enableName.Bind(this);
     m_turnTimer = CreateBasicSequencer(kTurnMs, true, true);
-    Subscribe(new ParametricHandler<TangramSurface, std::shared_ptr<Sequencer>>(this, &TangramSurface::OnRotationFinished),
+    Subscribe(new ParametricHandler<TangramSurface, std::shared_ptr<Sequencer>>(
+                  this, &TangramSurface::OnRotationFinished),
               m_turnTimer->Finished);
 }
 
 TangramSurface::~TangramSurface()
 {
     g_enableName.Release(m_binding);
-    Unsubscribe(new ParametricHandler<TangramSurface, std::shared_ptr<Sequencer>>(this, &TangramSurface::OnRotationFinished),
+    Unsubscribe(new ParametricHandler<TangramSurface, std::shared_ptr<Sequencer>>(
+                    this, &TangramSurface::OnRotationFinished),
                 m_turnTimer->Finished);
-    UnhookRenderLayer(m_freeLayer, new SimpleHandler<TangramSurface>(this, &TangramSurface::OnFreePartsRender));
+    UnhookRenderLayer(m_freeLayer,
+                      new SimpleHandler<TangramSurface>(this, &TangramSurface::OnFreePartsRender));
 }
 
 bool TangramSurface::IsOfKind(int kind) const
@@ -120,17 +123,19 @@ void TangramSurface::ReadConfiguration()
         for (int j = 0; j < TangramModel::kPieces; ++j) {
             std::unique_ptr<TLuaTable> slot = entry->GetTableAt(j + 1);
             if (!slot)
-                FatalError(Format("Tangram %s: figure %s has no slot table %d", GetName(), figure.name, j + 1));
+                FatalError(
+                    Format("Tangram %s: figure %s has no slot table %d", GetName(), figure.name, j + 1));
             TangramModel::Slot& s = figure.slots[size_t(j)];
             s.kind = int(slot->GetNumber("piece_type", 0.0));
             s.orientation = int(slot->GetNumber("piece_orientation", 0.0));
-            s.position = TVec2(float(slot->GetNumber("slot_x", -1.0)), float(slot->GetNumber("slot_y", -1.0)) + 50.0f);
+            s.position =
+                TVec2(float(slot->GetNumber("slot_x", -1.0)), float(slot->GetNumber("slot_y", -1.0)) + 50.0f);
             if (s.kind < 0)
-                FatalError(Format("Tangram %s: figure %s, slot %d has a negative piece type", GetName(), figure.name,
-                                  j + 1));
-            if (s.orientation < 0 || s.orientation > 7)
-                FatalError(Format("Tangram %s: figure %s, slot %d has an orientation outside 0 to 7", GetName(),
+                FatalError(Format("Tangram %s: figure %s, slot %d has a negative piece type", GetName(),
                                   figure.name, j + 1));
+            if (s.orientation < 0 || s.orientation > 7)
+                FatalError(Format("Tangram %s: figure %s, slot %d has an orientation outside 0 to 7",
+                                  GetName(), figure.name, j + 1));
         }
         m_model.AddFigure(figure);
     }
@@ -158,8 +163,8 @@ void TangramSurface::BuildVisuals()
     if (m_startsDisabled)
         m_model.SetState(TangramModel::State::Disabled);
     VisualItemManager& items = *GetItemManager();
-    m_freeLayer =
-        HookRenderLayer(items, kFreeLayer, new SimpleHandler<TangramSurface>(this, &TangramSurface::OnFreePartsRender));
+    m_freeLayer = HookRenderLayer(
+        items, kFreeLayer, new SimpleHandler<TangramSurface>(this, &TangramSurface::OnFreePartsRender));
     items.GetSetContaining(kPlacedLayer, false)->SetEnabled(false);
     if (AnimationManager* animations = GetAnimationManager())
         if (std::shared_ptr<KeyedAnimation> box = animations->GetAnimation("OpenBox", true)) {
@@ -304,8 +309,8 @@ void TangramSurface::OnMouseUp(const TPoint& point, bool& handled)
                 return;
             m_turning = held;
             m_sets[size_t(held)]->AddAnimation(
-                kAnimationRotation,
-                CreateTimedKeyAnimation(kStepDegrees, kTurnMs, TVec2(0.0f, 0.0f), CreateBasicSequencer(kTurnMs, true, false)));
+                kAnimationRotation, CreateTimedKeyAnimation(kStepDegrees, kTurnMs, TVec2(0.0f, 0.0f),
+                                                            CreateBasicSequencer(kTurnMs, true, false)));
             m_turnTimer->Restart();
             PlaySoundFromDatabase("tangram_piece_rotate", 1.0f, false, 0, 0);
         } else {

@@ -54,8 +54,9 @@ std::string Figure(const std::string& name, int y)
     const int kinds[7] = {0, 0, 1, 2, 3, 4, 4};
     std::string slots;
     for (int j = 0; j < 7; ++j)
-        slots += "{ piece_type = " + std::to_string(kinds[j]) + ", piece_orientation = 0, slot_x = " +
-                 std::to_string(10 + 60 * j) + ", slot_y = " + std::to_string(y) + " }, ";
+        slots += "{ piece_type = " + std::to_string(kinds[j]) +
+                 ", piece_orientation = 0, slot_x = " + std::to_string(10 + 60 * j) +
+                 ", slot_y = " + std::to_string(y) + " }, ";
     return "{ name = '" + name + "', " + slots + "}";
 }
 
@@ -67,7 +68,8 @@ protected:
         InstallGameMinigamesPlacement();
         SetUpWithSounds(kTangramSounds);
         test::ThrowOnFatalErrors();
-        AddFile("minigames/tangram/images/palette.png", test::ContentFile("minigames/jigsaw/images/palette.png"));
+        AddFile("minigames/tangram/images/palette.png",
+                test::ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("minigames/tangram/visual_item_surface.lua", kTangramItems);
         UseConfiguration("solutions = { " + Figure("ship", 100) + ", " + Figure("house", 150) + " }", "{}");
     }
@@ -104,7 +106,8 @@ protected:
             if (p == except)
                 continue;
             TangramModel::Piece& piece = tangram.GetModel().GetPiece(p);
-            piece.centre = TVec2(f.slots[size_t(p)].position.x + 261.0f, f.slots[size_t(p)].position.y + 61.0f);
+            piece.centre =
+                TVec2(f.slots[size_t(p)].position.x + 261.0f, f.slots[size_t(p)].position.y + 61.0f);
             piece.orientation = 0;
             tangram.ShowPiece(p);
         }
@@ -291,9 +294,11 @@ TEST_F(TangramSurfaceTest, ActivationSetsUpTheHudOfEachVariant)
         Strings lines;
     } const cases[] = {
         {"tangram_surface", {"hud base state", "hud reset shown", "hud skip shown", "hud score counter"}},
-        {"dunmore_cave_tangram_surface", {"hud base state", "hud reset shown", "hud skip shown", "hud score counter", "hud skip hidden"}},
+        {"dunmore_cave_tangram_surface",
+         {"hud base state", "hud reset shown", "hud skip shown", "hud score counter", "hud skip hidden"}},
         {"premium_tangram_surface",
-         {"hud base state", "hud reset shown", "hud skip shown", "hud score counter", "hud adventure parts hidden"}},
+         {"hud base state", "hud reset shown", "hud skip shown", "hud score counter",
+          "hud adventure parts hidden"}},
     };
     for (const Case& c : cases) {
         auto tangram = Built(c.key);
@@ -344,14 +349,15 @@ class DigSiteTangramTest : public TangramSurfaceTest
 protected:
     void UseVisit(const std::string& entries)
     {
-        UseConfiguration("solutions = { " + Figure("ship", 100) + " }", "{ unplaced_pieces = { " + entries + " } }");
+        UseConfiguration("solutions = { " + Figure("ship", 100) + " }",
+                         "{ unplaced_pieces = { " + entries + " } }");
     }
     static std::string Entries(int count)
     {
         std::string entries;
         for (int i = 1; i <= count; ++i)
-            entries += "{ item = 'bone" + std::to_string(i) + "', state_switch = 'switch" + std::to_string(i) +
-                       "', rotation = 3, offset_x = 10, offset_y = -20 }, ";
+            entries += "{ item = 'bone" + std::to_string(i) + "', state_switch = 'switch" +
+                       std::to_string(i) + "', rotation = 3, offset_x = 10, offset_y = -20 }, ";
         return entries;
     }
 };

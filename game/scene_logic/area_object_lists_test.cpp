@@ -7,13 +7,13 @@
 #include "game/scene_logic/logical_misplaced_item.h"
 
 #include "game/scene_logic/hidden_object_test_support.h"
-#include "game/scene_logic/sequence_test_support.h"
 #include "game/scene_logic/scene_window.h"
 #include "game/scene_logic/script_helper.h"
 #include "game/scene_logic/sequence_scene_logic.h"
+#include "game/scene_logic/sequence_test_support.h"
 
-#include "game/core/fatal_test_support.h"
 #include "game/core/episode.h"
+#include "game/core/fatal_test_support.h"
 #include "game/core/game_flow_manager.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_container_test_support.h"
@@ -72,7 +72,8 @@ protected:
             names += "'goldenlioncoin" + std::to_string(i) + "', ";
         }
         Make(Object("cup"));
-        return Make<LogicalAreaItem>("{item = '" + name + "', items = {" + names + "'cup'}, states = {{state = 3500}}}");
+        return Make<LogicalAreaItem>("{item = '" + name + "', items = {" + names +
+                                     "'cup'}, states = {{state = 3500}}}");
     }
     // The area's jewels and coins in state 1; the rest of them must be in 6.
     static std::pair<int, int> ShownJewelsAndCoins(const LogicalAreaItem& area)
@@ -110,7 +111,8 @@ protected:
         states += "}}, ";
         for (int v = 1; v < visits; ++v)
             states += "{state = " + std::to_string(4001 + v) + "}, ";
-        auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "}, states = {{state = 3500}}}");
+        auto& area =
+            Make<LogicalAreaItem>("{item = 'ho_room', items = {" + names + "}, states = {{state = 3500}}}");
         Make("{item = 'ho_room_timekeeper', items = {'ho_room'}, states = {" + states + "}}");
         return area;
     }
@@ -161,7 +163,8 @@ TEST_F(AreaListTest, ListsAreCulledAtRandomToTwelveAndMakeRoomForMandatoryNames)
         const std::vector<std::string> list = Strings(names);
         EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
         for (int i = 0; i < c.mandatory; ++i)
-            EXPECT_EQ(list[list.size() - size_t(c.mandatory) + size_t(i)], "must" + std::to_string(c.lines + i));
+            EXPECT_EQ(list[list.size() - size_t(c.mandatory) + size_t(i)],
+                      "must" + std::to_string(c.lines + i));
         const size_t random = c.size - size_t(c.mandatory);
         EXPECT_TRUE(std::is_sorted(list.begin(), list.begin() + ptrdiff_t(random),
                                    [](const std::string& a, const std::string& b) {
@@ -204,7 +207,9 @@ TEST_F(AreaListTest, StoredNamesThatAreNoListLinesAreDropped)
     Start();
     GetGameStateStore()->SetAreaItemList("ho_room", {"line1", "o_line0", "gone", "line0"});
     EXPECT_EQ(Strings(area.GetHoListNames()), (std::vector<std::string>{"line1", "line0"}));
-    EXPECT_EQ(LogCount("WARNING (#LO): Stored list of ho_room names gone, which is no list item; it is dropped"), 1);
+    EXPECT_EQ(
+        LogCount("WARNING (#LO): Stored list of ho_room names gone, which is no list item; it is dropped"),
+        1);
 }
 
 TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
@@ -296,14 +301,15 @@ TEST_F(AreaListTest, TheListShowsEachLinesStateAndFollowsTheFinds)
 {
     Make(Object("o0"));
     Make(Object("o_extra", "lamp_off"));
-    Make("{item = 'o1', items = {'o_extra'}, states = {{state = 1, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make("{item = 'o1', items = {'o_extra'}, states = {{state = 1, sets = {{asset = 'lamp_on', screen = "
+         "'room'}}}}}");
     Make(Object("o2", "door_rg_zone"));
     Make(Object("o3", "door_rg_zone"));
     for (int i = 0; i < 3; ++i)
-        Make("{item = 'line" + std::to_string(i) + "', show_in_ho_container = true, items = {'o" + std::to_string(i) +
-             (i == 0 ? "', 'o3" : "") + "'}, states = {{state = 1001}}}");
-    auto& area = Make<LogicalAreaItem>(
-        "{item = 'ho_room', items = {'o0', 'o1', 'o2', 'o3', 'line0', 'line1', 'line2'}, states = {{state = 3500}}}");
+        Make("{item = 'line" + std::to_string(i) + "', show_in_ho_container = true, items = {'o" +
+             std::to_string(i) + (i == 0 ? "', 'o3" : "") + "'}, states = {{state = 1001}}}");
+    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {'o0', 'o1', 'o2', 'o3', 'line0', "
+                                       "'line1', 'line2'}, states = {{state = 3500}}}");
     for (const auto& item : block->GetItems())
         item->BindSurface("room", true, Room());
     Start();
@@ -372,9 +378,10 @@ TEST_F(AreaListTest, TheLastListedObjectFoundRunsTheEmptyCallbackOnce)
     } cases[] = {{"ho_room", true}, {"ho_hall", false}};
     for (const auto& c : cases) {
         const std::string name = c.area;
-        const std::string area = "{item = '" + name + "', items = {'" + name + "_line0', '" + name + "_line1', '" +
-                                 name + "_cup', '" + name + "_quill'}, lua_callback_on_empty_v2 = '" + name +
-                                 " = (" + name + " or 0) + 1', states = {{state = 3500}}}";
+        const std::string area = "{item = '" + name + "', items = {'" + name + "_line0', '" + name +
+                                 "_line1', '" + name + "_cup', '" + name +
+                                 "_quill'}, lua_callback_on_empty_v2 = '" + name + " = (" + name +
+                                 " or 0) + 1', states = {{state = 3500}}}";
         if (c.areaFirst)
             Make(area);
         Make("{item = '" + name + "_line0', show_in_ho_container = true, items = {'" + name +
@@ -389,14 +396,16 @@ TEST_F(AreaListTest, TheLastListedObjectFoundRunsTheEmptyCallbackOnce)
     }
     Start();
     TestWindow window;
-    window.container.AddSurface(std::make_shared<test::KindSurface>("top", 1, &window.log, std::set<int>{25}));
+    window.container.AddSurface(
+        std::make_shared<test::KindSurface>("top", 1, &window.log, std::set<int>{25}));
     window.container.ActivateSurfaceByType(1);
     sequence->SetSceneWindow(&window);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.areaFirst ? "the area hears first" : "the line hears first");
         const std::string name = c.area;
         block->FindItem((name + "_v2").c_str())->SetState(5000, false);
-        GetGameStateStore()->SetAreaItemList(c.area, {str((name + "_line0").c_str()), str((name + "_line1").c_str())});
+        GetGameStateStore()->SetAreaItemList(
+            c.area, {str((name + "_line0").c_str()), str((name + "_line1").c_str())});
 
         auto& cup = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_cup").c_str()));
         auto& quill = static_cast<LogicalMisplacedItem&>(*block->FindItem((name + "_quill").c_str()));
@@ -418,13 +427,15 @@ TEST_F(HintTest, HintsFollowTheirOrderOfPreference)
     Make(Object("cup", "shelf"));
     Make("{item = 'line', items = {'cup'}, states = {{state = 1001}}}");
     Make("{item = 'inv_key', states = {{state = 1002}}}");
-    Make("{item = 'lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    Make("{item = 'lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'lamp_on', screen = "
+         "'room'}}}}}");
     Make(Object("jbshard_1", "lamp_off"));
     Make(Object("vase", "door_rg_zone"));
     Make("{item = 'box', states = {{state = 3501}}}");
-    Make("{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
-    auto& area = Make<LogicalAreaItem>(
-        "{item = 'ho_room', items = {'cup', 'lock', 'jbshard_1', 'vase', 'gate_box'}, states = {{state = 3500}}}");
+    Make(
+        "{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
+    auto& area = Make<LogicalAreaItem>("{item = 'ho_room', items = {'cup', 'lock', 'jbshard_1', 'vase', "
+                                       "'gate_box'}, states = {{state = 3500}}}");
     block->ReadSceneConnections(*Table("{{from = 'gate_box', to = 'box'}}"));
     for (const auto& item : block->GetItems())
         item->BindSurface("room", true, Room());
@@ -437,7 +448,8 @@ TEST_F(HintTest, HintsFollowTheirOrderOfPreference)
     EXPECT_EQ(block->FindItem("cup")->GetState(), kStateFound) << "collected as if clicked";
     sequence->hintItem = block->FindItem("box");
     EXPECT_EQ(area.FindHintTarget(true), nullptr);
-    EXPECT_EQ(sequence->hintItem, block->FindItem("box")) << "collecting finds nothing and leaves the hint item";
+    EXPECT_EQ(sequence->hintItem, block->FindItem("box"))
+        << "collecting finds nothing and leaves the hint item";
 
     EXPECT_EQ(area.FindHintTarget(false), Set("lamp_on")) << "a waiting target before a shard";
     block->FindItem("inv_key")->CheckUpdate();
@@ -458,9 +470,11 @@ TEST_F(HintTest, HintsFollowTheirOrderOfPreference)
 TEST_F(HintTest, InterestingPlacesDependOnTheMode)
 {
     Make("{item = 'box', states = {{state = 3501}}}");
-    Make("{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
+    Make(
+        "{item = 'gate_box', states = {{state = 3000, sets = {{asset = 'door_rg_zone', screen = 'room'}}}}}");
     Make("{item = 'lock', states = {{state = 5, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
-    Make("{item = 'lamp', tutorial = true, states = {{state = 2000, sets = {{asset = 'lamp_off', screen = 'room'}}}}}");
+    Make("{item = 'lamp', tutorial = true, states = {{state = 2000, sets = {{asset = 'lamp_off', screen = "
+         "'room'}}}}}");
     auto& area = Make<LogicalAreaItem>(
         "{item = 'ho_room', items = {'gate_box', 'lock', 'lamp'}, states = {{state = 3500}}}");
     block->ReadSceneConnections(*Table("{{from = 'gate_box', to = 'box'}}"));
@@ -536,7 +550,8 @@ TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
     block->EnterScene("ho_room");
     EXPECT_EQ(hud->made, 1);
     EXPECT_EQ(EntryNames(*hud->list), (std::vector<std::string>{"line1", "line3"}));
-    EXPECT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"})) << "the old control untouched";
+    EXPECT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"}))
+        << "the old control untouched";
     block->EnterScene("ho_room");
     EXPECT_EQ(hud->made, 1);
     sequence->SetSceneWindow(nullptr);

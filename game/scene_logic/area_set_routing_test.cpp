@@ -23,7 +23,8 @@ using Log = std::vector<std::string>;
 class Probe : public LogicalItem
 {
 public:
-    Probe(const char* name, Log& log, bool hearsAll = false) : LogicalItem(nullptr), m_log(log), m_hearsAll(hearsAll)
+    Probe(const char* name, Log& log, bool hearsAll = false)
+        : LogicalItem(nullptr), m_log(log), m_hearsAll(hearsAll)
     {
         m_name = name;
     }
@@ -106,8 +107,7 @@ TEST_F(AreaSetRoutingTest, EventsReachTheListingChildrenAndThoseHearingAllInTheC
     EXPECT_TRUE(area.Click(&lamp, false));
     area.MouseEnter(&door);
     area.MouseLeave(&nothing);
-    EXPECT_EQ(log, (Log{"a click", "b click", "d click", "b enter", "c enter", "d enter",
-                        "b leave"}));
+    EXPECT_EQ(log, (Log{"a click", "b click", "d click", "b enter", "c enter", "d enter", "b leave"}));
 
     // Another state of the same record set: the index follows the state.
     log.clear();

@@ -22,7 +22,6 @@ using namespace QL50;
 
 namespace {
 
-
 } // namespace
 
 str GetDelayedCallSurface(const DelayedCallPlace& place)

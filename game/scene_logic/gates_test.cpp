@@ -21,8 +21,8 @@ class GateTest : public test::HiddenObjectTest
 protected:
     // The gate "gate" on the room's "shelf", leading to an area of the name
     // and state, with the extra keys and children.
-    LogicalAccessControllerItem& Gate(const std::string& target, int targetState, const std::string& extra = "",
-                                      const std::string& children = "")
+    LogicalAccessControllerItem& Gate(const std::string& target, int targetState,
+                                      const std::string& extra = "", const std::string& children = "")
     {
         Make("{item = '" + target + "', states = {{state = " + std::to_string(targetState) + "}}}");
         auto& gate = Make<LogicalAccessControllerItem>(
@@ -165,7 +165,8 @@ TEST_F(GateTest, TheClickParameterIsTheLastTextGivenBySetterOrGate)
 
 TEST_F(GateTest, WithoutTransferByClickAGateOnlySounds)
 {
-    auto& gate = Gate("ho_cellar", 3500, "transfer_by_click = false, lua_callback_on_transfer = 'moved = true',");
+    auto& gate =
+        Gate("ho_cellar", 3500, "transfer_by_click = false, lua_callback_on_transfer = 'moved = true',");
     Wire();
     EXPECT_TRUE(ClickGate(gate));
     EXPECT_EQ(Played("gate.ogg"), 1u);
@@ -178,8 +179,8 @@ TEST_F(GateTest, WiringSetsTargetsAndBackwardGatesAndALaterTargetWins)
     Make("{item = 'box', states = {{state = 3501}}}");
     auto& there = Make<LogicalAccessControllerItem>("{item = 'there', states = {{state = 3000}}}");
     auto& back = Make<LogicalAccessControllerItem>("{item = 'back', states = {{state = 3000}}}");
-    block->ReadSceneConnections(*Table(
-        "{{from = 'there', to = 'box'}, {from = 'there', to = 'hall'}, {from = 'back', to = 'hall', backward = true}}"));
+    block->ReadSceneConnections(*Table("{{from = 'there', to = 'box'}, {from = 'there', to = 'hall'}, {from "
+                                       "= 'back', to = 'hall', backward = true}}"));
     Wire();
     EXPECT_EQ(there.GetTarget(), block->FindItem("hall"));
     EXPECT_TRUE(there.IsForward());

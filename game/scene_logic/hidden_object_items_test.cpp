@@ -50,10 +50,11 @@ TEST_F(FindTest, WhatAFindDoesDependsOnTheObjectAndItsCollector)
         {"inventory fragment", "key_a", "shelf", "inv", true, 3, "flying key_a;score;fly inv;", 0, 1,
          "adventure.ogg"},
         {"shard", "jbshard_1", "shelf", "", true, 3, "score;shard flight shelf;", 1, 0, "found.ogg"},
-        {"listed shard", "jbshard_1", "shelf", "line", true, 3, "score;item pick shelf;score;shard flight shelf;", 1,
-         1, "found.ogg"},
+        {"listed shard", "jbshard_1", "shelf", "line", true, 3,
+         "score;item pick shelf;score;shard flight shelf;", 1, 1, "found.ogg"},
         {"coin", "goldenlioncoin_1", "shelf", "", true, 3, "pick 1 shelf;", 0, 0, "coin.ogg"},
-        {"listed coin", "goldenlioncoin_1", "shelf", "line", true, 3, "item pick shelf;score;", 0, 1, "found.ogg"},
+        {"listed coin", "goldenlioncoin_1", "shelf", "line", true, 3, "item pick shelf;score;", 0, 1,
+         "found.ogg"},
         {"page", "notebookpage_2", "shelf", "", true, 3, "pick 5 shelf;", 0, 0, "found.ogg"},
         {"scene jewel digit", "ho_scenejewel7", "shelf", "", true, 3, "pick 107 shelf;", 0, 0, "jewel.ogg"},
         {"scene jewel letter", "scenejewelx", "shelf", "", true, 3, "pick 100 shelf;", 0, 0, "jewel.ogg"},
@@ -81,7 +82,8 @@ TEST_F(FindTest, WhatAFindDoesDependsOnTheObjectAndItsCollector)
             Make(std::string("{item = 'line', items = {'") + c.name + "'}, states = {{state = 1001}}}");
         if (collector == "inv") {
             Make(Object("key_b", "lamp_off"));
-            Make(std::string("{item = 'inv', items = {'") + c.name + "', 'key_b'}, states = {{state = 1002}}}");
+            Make(std::string("{item = 'inv', items = {'") + c.name +
+                 "', 'key_b'}, states = {{state = 1002}}}");
         }
         object.BindSurface("room", true, Room());
         Start();
@@ -120,7 +122,8 @@ TEST_F(FindTest, ALineCompletesWhenItsLastObjectIsFound)
 {
     auto& cup = Make<LogicalMisplacedItem>(Object("cup"));
     auto& quill = Make<LogicalMisplacedItem>(Object("quill", "lamp_on"));
-    auto& line = Make<LogicalHudCollectingItem>("{item = 'line', items = {'cup', 'quill'}, states = {{state = 1001}}}");
+    auto& line = Make<LogicalHudCollectingItem>(
+        "{item = 'line', items = {'cup', 'quill'}, states = {{state = 1001}}}");
     auto& empty = Make<LogicalHudCollectingItem>(
         "{item = 'empty', show_in_ho_container = true, states = {{state = 1001}}}");
     for (LogicalItem* item : {static_cast<LogicalItem*>(&cup), static_cast<LogicalItem*>(&quill)})
@@ -144,7 +147,8 @@ TEST_F(FindTest, ALineCompletesWhenItsLastObjectIsFound)
 TEST_F(FindTest, ALinesObjectsLockAndUnlockTogether)
 {
     auto& cup = Make<LogicalMisplacedItem>(Object("cup"));
-    auto& line = Make<LogicalHudCollectingItem>("{item = 'line', items = {'cup'}, states = {{state = 1001}}}");
+    auto& line =
+        Make<LogicalHudCollectingItem>("{item = 'line', items = {'cup'}, states = {{state = 1001}}}");
     cup.BindSurface("room", true, Room());
     Start();
     line.ShowObjects(false);
@@ -165,8 +169,10 @@ protected:
     {
         keyA = &Make<LogicalMisplacedItem>(Object("key_a"));
         keyB = &Make<LogicalMisplacedItem>(Object("key_b", "lamp_on"));
-        auto& key = Make<LogicalInvenoryItem>("{item = 'inv_key', items = {'key_a', 'key_b'}, iconshiftx = 3, "
-                                              "iconshifty = 4, states = {{state = 1002}}" + extra + "}");
+        auto& key =
+            Make<LogicalInvenoryItem>("{item = 'inv_key', items = {'key_a', 'key_b'}, iconshiftx = 3, "
+                                      "iconshifty = 4, states = {{state = 1002}}" +
+                                      extra + "}");
         keyA->BindSurface("room", true, Room());
         keyB->BindSurface("room", true, Room());
         return key;
@@ -275,8 +281,10 @@ TEST_F(InventoryItemTest, AReplayedHeldItemLandsInTheBarAndALostOwnerIsTheCurren
     EXPECT_EQ(block->heldItem, nullptr);
     EXPECT_TRUE(Inventory().HasEntry("inv_lamp"));
     EXPECT_EQ(sequence->GetItemCharacter("inv_lamp"), Character::Edith);
-    EXPECT_EQ(LogCount("WARNING (#LO): Inventory item inv_lamp has no saved owner; it goes to the current character"),
-              1);
+    EXPECT_EQ(
+        LogCount(
+            "WARNING (#LO): Inventory item inv_lamp has no saved owner; it goes to the current character"),
+        1);
 }
 
 TEST_F(InventoryItemTest, AnItemNotShownInTheInventoryNeverTouchesTheBarOrTheCursor)
@@ -301,7 +309,8 @@ TEST_F(InventoryItemTest, PiecesOfListLinesCountTheirObjects)
     Make(Object("b1"));
     Make("{item = 'part_a', items = {'a1', 'a2'}, states = {{state = 1001}}}");
     Make("{item = 'part_b', items = {'b1'}, states = {{state = 1001}}}");
-    auto& parts = Make<LogicalInvenoryItem>("{item = 'inv_map', items = {'part_a', 'part_b'}, states = {{state = 1002}}}");
+    auto& parts = Make<LogicalInvenoryItem>(
+        "{item = 'inv_map', items = {'part_a', 'part_b'}, states = {{state = 1002}}}");
     Start();
     EXPECT_EQ(parts.CountAllPieces(), 3u);
     block->FindItem("a2")->Complete(true);

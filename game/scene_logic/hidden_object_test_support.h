@@ -45,8 +45,14 @@ struct RecordedHudCalls : SceneHudCalls
 {
     explicit RecordedHudCalls(std::vector<std::string>& into) : log(into) {}
 
-    static std::string Name(const VisualItemSet* set) { return set != nullptr ? set->GetName().c_str() : "-"; }
-    static std::string Name(const LogicalItem* item) { return item != nullptr ? item->GetName().c_str() : "-"; }
+    static std::string Name(const VisualItemSet* set)
+    {
+        return set != nullptr ? set->GetName().c_str() : "-";
+    }
+    static std::string Name(const LogicalItem* item)
+    {
+        return item != nullptr ? item->GetName().c_str() : "-";
+    }
 
     void StartPick(int kind, VisualItemSet* set) override
     {
@@ -59,7 +65,8 @@ struct RecordedHudCalls : SceneHudCalls
     void FlyItemToInventory(LogicalItem* item) override { log.push_back("fly " + Name(item)); }
     void AttachToCursor(const std::shared_ptr<InventoryEntry>& entry, bool flyBack) override
     {
-        log.push_back(std::string("cursor ") + (entry ? entry->GetName().c_str() : "-") + (flyBack ? " back" : ""));
+        log.push_back(std::string("cursor ") + (entry ? entry->GetName().c_str() : "-") +
+                      (flyBack ? " back" : ""));
     }
     void SetCursorAttachmentOffset(const QL50::TVec2& offset) override
     {
@@ -130,7 +137,10 @@ protected:
 
     int Counted(int kind) { return GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(kind); }
     size_t Played(const char* file) { return Playbacks(file).size(); }
-    InventoryContainer& Inventory(int character = Character::Edith) { return *FindInventoryContainer(character); }
+    InventoryContainer& Inventory(int character = Character::Edith)
+    {
+        return *FindInventoryContainer(character);
+    }
 
     std::vector<std::string> hud;
 };

@@ -58,14 +58,10 @@ LogicalAreaItem::~LogicalAreaItem() = default;
 void LogicalAreaItem::LoadDefinition(QL50::TLuaTable& definition)
 {
     const std::pair<const char*, str*> keys[] = {
-        {"lua_callback_on_enter", &m_onEnter},
-        {"lua_callback_on_empty", &m_onEmpty},
-        {"lua_callback_on_empty_v1", &m_onEmptyV1},
-        {"lua_callback_on_empty_v2", &m_onEmptyV2},
-        {"lua_callback_on_all_ho_v1", &m_onAllHoV1},
-        {"lua_callback_on_all_ho_v2", &m_onAllHoV2},
-        {"lua_callback_on_half_empty", &m_onHalfEmpty},
-        {"lua_callback_on_first_render", &m_onFirstRender},
+        {"lua_callback_on_enter", &m_onEnter},          {"lua_callback_on_empty", &m_onEmpty},
+        {"lua_callback_on_empty_v1", &m_onEmptyV1},     {"lua_callback_on_empty_v2", &m_onEmptyV2},
+        {"lua_callback_on_all_ho_v1", &m_onAllHoV1},    {"lua_callback_on_all_ho_v2", &m_onAllHoV2},
+        {"lua_callback_on_half_empty", &m_onHalfEmpty}, {"lua_callback_on_first_render", &m_onFirstRender},
     };
     for (const auto& [key, field] : keys)
         *field = definition.GetString(key, str());
@@ -317,8 +313,7 @@ const std::vector<size_t>& LogicalAreaItem::ChildrenHearing(const VisualItemSet*
     return found != m_setIndex.end() ? found->second : m_hearingAll;
 }
 
-template <typename Visit>
-void LogicalAreaItem::VisitChildrenHearing(const VisualItemSet* set, Visit visit)
+template <typename Visit> void LogicalAreaItem::VisitChildrenHearing(const VisualItemSet* set, Visit visit)
 {
     // Children are only ever appended: those present now keep their places.
     const size_t count = m_children.size();
@@ -394,7 +389,8 @@ bool LogicalAreaItem::HasOpenExitTo(const LogicalAreaItem& other) const
 {
     for (const LogicalItem* exit : m_exits) {
         const LogicalAreaItem* target = GateTarget(exit);
-        if (exit->GetState() == kStateAccessController && target != nullptr && target->GetName() == other.GetName())
+        if (exit->GetState() == kStateAccessController && target != nullptr &&
+            target->GetName() == other.GetName())
             return true;
     }
     return false;

@@ -29,7 +29,8 @@ public:
     bool IsCompleted(int) const override { return true; }
     void Complete(bool) override {}
     void RestoreSavedState() override {}
-    void BindSurface(const QL50::str& screenName, bool attach, std::shared_ptr<BasicSurface> surface) override;
+    void BindSurface(const QL50::str& screenName, bool attach,
+                     std::shared_ptr<BasicSurface> surface) override;
     bool WantsCheckUpdate() const override { return true; }
     bool CheckUpdate() override;
     void Tick() override;
@@ -124,8 +125,7 @@ public:
 private:
     // Visits the children a set reaches, in order; when a visit changes what
     // the records list, the rest of the children are all visited.
-    template <typename Visit>
-    void VisitChildrenHearing(const VisualItemSet* set, Visit visit);
+    template <typename Visit> void VisitChildrenHearing(const VisualItemSet* set, Visit visit);
     void RebuildSetIndex();
 
     std::unordered_map<const VisualItemSet*, std::vector<size_t>> m_setIndex;

@@ -3,8 +3,8 @@
 #include "game/scene_logic/logical_area_item.h"
 
 #include "game/scene_logic/logical_access_controller_item.h"
-#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_hud_item.h"
+#include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
@@ -285,8 +285,8 @@ bool LogicalAreaItem::GetHoList(std::vector<str>& out) const
         const LogicalItem* item = Find(name);
         const bool mandatory = timekeeper != nullptr && NameIn(name, timekeeper->GetAllMandatoryItems());
         if (!mandatory && (item == nullptr || !item->IsOfKind(kStateHudCollecting))) {
-            LogWarning("LO", QL50::Format("Stored list of %s names %s, which is no list item; it is dropped", m_name,
-                                          name));
+            LogWarning("LO", QL50::Format("Stored list of %s names %s, which is no list item; it is dropped",
+                                          m_name, name));
             continue;
         }
         names.push_back(name);
@@ -359,13 +359,15 @@ VisualItemSet* LogicalAreaItem::FindHintTarget(bool collect)
         LogicalItem* target = GetGateTarget(child);
         if (child->GetState() != kStateAccessController || target == nullptr)
             continue;
-        const bool waitsForInventory =
-            std::any_of(child->GetChildren().begin(), child->GetChildren().end(), [](const LogicalItem* item) {
+        const bool waitsForInventory = std::any_of(
+            child->GetChildren().begin(), child->GetChildren().end(), [](const LogicalItem* item) {
                 return item->IsOfKind(kStateHudCollecting) && item->GetState() == kStateInventory;
             });
         if (waitsForInventory)
             continue;
-        auto rich = [](const LogicalItem* area) { return HasPickableListedObject(area) || IsBoardOrMinigameName(area); };
+        auto rich = [](const LogicalItem* area) {
+            return HasPickableListedObject(area) || IsBoardOrMinigameName(area);
+        };
         const auto* rememberedArea = dynamic_cast<const LogicalAreaItem*>(gateTarget);
         if (rich(target) || gateTarget == nullptr ||
             (!rich(gateTarget) && !(rememberedArea != nullptr && rememberedArea->HasOpenExitOfKind(2)))) {

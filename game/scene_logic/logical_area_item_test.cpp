@@ -45,7 +45,8 @@ protected:
             children += "'object" + std::to_string(i) + "', ";
         Load("return {{LogicalItems = {{item = '" + roomName + "', items = {" + children + "}, " + callbacks +
              ", states = {{state = 3500}}}, {item = '" + roomName +
-             "_v2', states = {{state = 4001}, {state = 5000}}}, {item = 'ui_menu', states = {{state = 3500}}}}}}");
+             "_v2', states = {{state = 4001}, {state = 5000}}}, {item = 'ui_menu', states = {{state = "
+             "3500}}}}}}");
         block = sequence->GetCurrentBlock();
         for (int i = 0; i < objects; ++i)
             block->AddItem(std::make_unique<ObjectItem>(block, ("object" + std::to_string(i)).c_str()));
@@ -63,7 +64,10 @@ protected:
         return value;
     }
 
-    void Find(int i) { block->FindItem(("object" + std::to_string(i)).c_str())->SetState(kStatePlaced, true); }
+    void Find(int i)
+    {
+        block->FindItem(("object" + std::to_string(i)).c_str())->SetState(kStatePlaced, true);
+    }
 
     LogicalAreaItem* room = nullptr;
 };
@@ -170,7 +174,8 @@ TEST_F(AreaTest, EndingItemsMustBeCompletedAndMustExist)
         {item = 'ui_menu', states = {{state = 3500}}},
         {item = 'hall', ending_items = {'deed'}, states = {{state = 3500}}},
     }}})");
-    EXPECT_EQ(test::FatalMessageOf([&] { sequence->Start(); }), "Error with item deed definition for area hall");
+    EXPECT_EQ(test::FatalMessageOf([&] { sequence->Start(); }),
+              "Error with item deed definition for area hall");
 }
 
 } // namespace

@@ -44,8 +44,9 @@ void LogicalGuiItem::LoadDefinition(QL50::TLuaTable& definition)
         if (!element)
             continue;
         const int state = StateNumber(element->GetNumber("state", 0.0));
-        const std::pair<const char*, Texts*> keys[] = {
-            {"narrator", &m_narratorTexts}, {"dialogue", &m_dialogueTexts}, {"selfdialogue", &m_selfDialogueTexts}};
+        const std::pair<const char*, Texts*> keys[] = {{"narrator", &m_narratorTexts},
+                                                       {"dialogue", &m_dialogueTexts},
+                                                       {"selfdialogue", &m_selfDialogueTexts}};
         for (const auto& [key, texts] : keys) {
             const str text = element->GetString(key, str());
             if (text.IsNotEmpty())

@@ -52,7 +52,8 @@ protected:
 TEST_F(SmallSceneKindsTest, AHotspotIsInterestingUnlessItsDefinitionSaysNot)
 {
     EXPECT_TRUE(Spot().IsInteresting());
-    auto& plain = Made<LogicalHotspotItem>("{item = 'plain', interesting = false, states = {{state = 6002}}}");
+    auto& plain =
+        Made<LogicalHotspotItem>("{item = 'plain', interesting = false, states = {{state = 6002}}}");
     EXPECT_FALSE(plain.IsInteresting());
     EXPECT_TRUE(plain.IsOfKind(6002));
     EXPECT_FALSE(plain.IsOfKind(2000));
@@ -61,7 +62,8 @@ TEST_F(SmallSceneKindsTest, AHotspotIsInterestingUnlessItsDefinitionSaysNot)
 TEST_F(SmallSceneKindsTest, AHotspotTellsOfClicksOnlyInItsActiveStatesAndNeverConsumesThem)
 {
     LogicalHotspotItem& spot = Spot();
-    Subscribe(new ParametricHandler<Clicks, LogicalItem*>(&clicks, &Clicks::OnClicked), sequence->itemClicked);
+    Subscribe(new ParametricHandler<Clicks, LogicalItem*>(&clicks, &Clicks::OnClicked),
+              sequence->itemClicked);
     Start();
     ASSERT_EQ(spot.GetState(), 6002u);
     EXPECT_TRUE(spot.FindState(6002)->IsClickRegistered());
@@ -144,13 +146,15 @@ TEST_F(SmallSceneKindsTest, GuiTextsKeepTheFirstTextOfEachState)
 
 TEST_F(SmallSceneKindsTest, AGuiItemWithoutItsElementsIsAContentError)
 {
-    EXPECT_EQ(test::FatalMessageOf([this] { Made<LogicalGuiItem>("{item = 'talk', states = {{state = 5002}}}"); }),
-              "Can not load gui_elements for item talk");
+    EXPECT_EQ(
+        test::FatalMessageOf([this] { Made<LogicalGuiItem>("{item = 'talk', states = {{state = 5002}}}"); }),
+        "Can not load gui_elements for item talk");
 }
 
 TEST_F(SmallSceneKindsTest, AGuiItemNeedsTheHudOnlyOutsideTheBlocksSetUp)
 {
-    auto& gui = Made<LogicalGuiItem>("{item = 'talk', gui_elements = {}, states = {{state = 5002}, {state = 5003}}}");
+    auto& gui =
+        Made<LogicalGuiItem>("{item = 'talk', gui_elements = {}, states = {{state = 5002}, {state = 5003}}}");
     Start();
     block->initialising = true;
     EXPECT_TRUE(gui.SetState(5003, true)) << "no HUD is looked for during the set-up";

@@ -218,8 +218,9 @@ InventoryContainer* LogicalInvenoryItem::GetInventoryContainer()
         // A save whose owners were lost is replayed with the current
         // character rather than stopping the game.
         if (OwnerInitialising())
-            LogWarning("LO", QL50::Format("Inventory item %s has no saved owner; it goes to the current character",
-                                          m_name));
+            LogWarning("LO",
+                       QL50::Format("Inventory item %s has no saved owner; it goes to the current character",
+                                    m_name));
         character = GetCurrentEpisodeCharacter();
         if (character < 0 || character >= Character::kCount)
             return nullptr;

@@ -75,7 +75,8 @@ protected:
         Picture(name, at.x, at.y);
         std::string states;
         for (int state = 2501; state <= 2505; ++state)
-            states += "{state = " + std::to_string(state) + ", sets = {{asset = '" + name + "', screen = 'room'}}},";
+            states += "{state = " + std::to_string(state) + ", sets = {{asset = '" + name +
+                      "', screen = 'room'}}},";
         std::unique_ptr<QL50::TLuaTable> table =
             Definition("{item = '" + name + "', " + movement + ", states = {" + states + "}}");
         auto made = std::make_unique<LogicalTravellingItem>(block);
@@ -127,8 +128,8 @@ TEST_F(TravellingItemTest, TheItemFollowsThePointerAlongThePathAndSnapsToTheNear
     EXPECT_EQ(box.GetState(), 2503u) << "released at 160: 40 to the last step, 60 to the middle";
     EXPECT_FLOAT_EQ(box.GetPosition().x, 200.0f);
 
-    const std::pair<float, uint32_t> releases[] = {
-        {160, 2503}, {140, 2502}, {150, 2503}, {250, 2503}, {-50, 2501}, {0, 2501}, {100, 2502}};
+    const std::pair<float, uint32_t> releases[] = {{160, 2503}, {140, 2502}, {150, 2503}, {250, 2503},
+                                                   {-50, 2501}, {0, 2501},   {100, 2502}};
     for (const auto& [x, state] : releases) {
         box.Drop(TVec2(x, 0));
         EXPECT_EQ(box.GetState(), state) << x;
@@ -138,8 +139,8 @@ TEST_F(TravellingItemTest, TheItemFollowsThePointerAlongThePathAndSnapsToTheNear
 
 TEST_F(TravellingItemTest, AVerticalPathFollowsThePointersY)
 {
-    LogicalTravellingItem& lift =
-        Traveller("lift", "vertical_movement = true, path = {{x = 0, y = 0}, {x = 0, y = 100}, {x = 0, y = 200}}");
+    LogicalTravellingItem& lift = Traveller(
+        "lift", "vertical_movement = true, path = {{x = 0, y = 0}, {x = 0, y = 100}, {x = 0, y = 200}}");
     lift.MoveAlongPath(TVec2(30, 150));
     EXPECT_FLOAT_EQ(lift.GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(lift.GetPosition().y, 150.0f);
@@ -151,7 +152,8 @@ TEST_F(TravellingItemTest, AVerticalPathFollowsThePointersY)
 
 TEST_F(TravellingItemTest, TwoItemsStopWhereTheirRectanglesWouldTouch)
 {
-    LogicalTravellingItem& first = Traveller("first", "horizontal_movement = true, path = {{x = 0}, {x = 300}}");
+    LogicalTravellingItem& first =
+        Traveller("first", "horizontal_movement = true, path = {{x = 0}, {x = 300}}");
     Traveller("second", "horizontal_movement = true, path = {{x = 100}, {x = 300}}", TVec2(100, 0));
     first.MoveAlongPath(TVec2(70, 0));
     // 40 wide each: at 60 the right edge meets the other's left edge at 80,

@@ -11,7 +11,6 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
-
 #include <gtest/gtest.h>
 
 namespace zandor_interactive {
@@ -87,7 +86,8 @@ protected:
                                            "}, states = {{state = 3500}}}");
         Subscribe(new ParametricHandler<ParalaxAreaTest, VisualItemSet*>(this, &ParalaxAreaTest::OnShown),
                   area.itemShownEvent);
-        Subscribe(new SimpleHandler<ParalaxAreaTest>(this, &ParalaxAreaTest::OnCompleted), area.completedEvent);
+        Subscribe(new SimpleHandler<ParalaxAreaTest>(this, &ParalaxAreaTest::OnCompleted),
+                  area.completedEvent);
         Start();
         return area;
     }

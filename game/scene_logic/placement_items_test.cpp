@@ -34,11 +34,11 @@ protected:
 TEST_F(PlacementTest, TheRightItemCompletesTheSpotAndIsUsedUpWhenNoOtherSpotNeedsIt)
 {
     LogicalInvenoryItem& key = Carried("inv_key");
-    auto& lock = Make<LogicalPlacementItem>(
-        "{item = 'study_lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'shelf', screen = 'room'}}},"
-        " {state = 2, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
-    auto& chest = Make<LogicalPlacementItem>(
-        "{item = 'chest', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'lamp_off', screen = 'room'}}}}}");
+    auto& lock = Make<LogicalPlacementItem>("{item = 'study_lock', items = {'inv_key'}, states = {{state = "
+                                            "5, sets = {{asset = 'shelf', screen = 'room'}}},"
+                                            " {state = 2, sets = {{asset = 'lamp_on', screen = 'room'}}}}}");
+    auto& chest = Make<LogicalPlacementItem>("{item = 'chest', items = {'inv_key'}, states = {{state = 5, "
+                                             "sets = {{asset = 'lamp_off', screen = 'room'}}}}}");
     lock.BindSurface("room", true, Room());
     chest.BindSurface("room", true, Room());
     Start();
@@ -68,8 +68,8 @@ TEST_F(PlacementTest, AWrongItemIsLeftForTheClickRoutingUnlessForwarded)
 {
     Carried("inv_key");
     LogicalInvenoryItem& lamp = Carried("inv_lamp");
-    auto& lock = Make<LogicalPlacementItem>(
-        "{item = 'study_lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'shelf', screen = 'room'}}}}}");
+    auto& lock = Make<LogicalPlacementItem>("{item = 'study_lock', items = {'inv_key'}, states = {{state = "
+                                            "5, sets = {{asset = 'shelf', screen = 'room'}}}}}");
     lock.BindSurface("room", true, Room());
     Start();
     block->FindItem("inv_key")->CheckUpdate();
@@ -97,14 +97,15 @@ TEST_F(PlacementTest, TheClickRoutingReturnsAWronglyOfferedItemAndTellsTheSequen
 {
     Carried("inv_key");
     LogicalInvenoryItem& lamp = Carried("inv_lamp");
-    auto& lock = Make<LogicalPlacementItem>(
-        "{item = 'study_lock', items = {'inv_key'}, states = {{state = 5, sets = {{asset = 'shelf', screen = 'room'}}}}}");
+    auto& lock = Make<LogicalPlacementItem>("{item = 'study_lock', items = {'inv_key'}, states = {{state = "
+                                            "5, sets = {{asset = 'shelf', screen = 'room'}}}}}");
     Make("{item = 'ho_room', items = {'study_lock'}, states = {{state = 3500}}}");
     lock.BindSurface("room", true, Room());
     Start();
     block->EnterScene("ho_room");
     WrongPlacements wrong;
-    Subscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(&wrong, &WrongPlacements::OnWrong),
+    Subscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(&wrong,
+                                                                                  &WrongPlacements::OnWrong),
               sequence->wrongPlacement);
     Pick(lamp);
 
@@ -113,7 +114,8 @@ TEST_F(PlacementTest, TheClickRoutingReturnsAWronglyOfferedItemAndTellsTheSequen
     EXPECT_EQ(lamp.GetState(), kStateInventoryCarried) << "back in the bar";
     EXPECT_EQ(block->heldItem, nullptr);
     EXPECT_EQ(Played("wrong_place.ogg"), 1u);
-    Unsubscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(&wrong, &WrongPlacements::OnWrong),
+    Unsubscribe(new Parametric2Handler<WrongPlacements, LogicalItem*, LogicalItem*>(
+                    &wrong, &WrongPlacements::OnWrong),
                 sequence->wrongPlacement);
 }
 
@@ -125,8 +127,9 @@ protected:
     LogicalRepickableItem& Shelf(const char* extra)
     {
         cup = &Carried("inv_cup");
-        auto& shelf = Make<LogicalRepickableItem>(std::string("{item = 'cup_spot', items = {'inv_cup'}, ") + extra +
-                                                  R"lua(, states = {
+        auto& shelf =
+            Make<LogicalRepickableItem>(std::string("{item = 'cup_spot', items = {'inv_cup'}, ") + extra +
+                                        R"lua(, states = {
             {state = 900},
             {state = 5, sets = {{asset = 'shelf', screen = 'room'}, {asset = 'lamp_off', screen = 'room'},
                                 {asset = 'door_rg_zone', screen = 'room'}}},

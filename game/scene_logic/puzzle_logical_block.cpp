@@ -11,15 +11,15 @@
 #include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
-#include "game/scene_logic/logical_travelling_item.h"
 #include "game/scene_logic/logical_scene_item.h"
+#include "game/scene_logic/logical_travelling_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
+#include "game/core/bounded_table_readers.h"
 #include "game/core/fatal_error.h"
 #include "game/core/script_utilities.h"
-#include "game/core/bounded_table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -215,8 +215,10 @@ void PuzzleLogicalBlock::MergeReplacements(PuzzleLogicalBlock& source)
         }
         item->SetOwner(this);
         const str& name = item->GetName();
-        auto same = std::find_if(m_items.begin(), m_items.end(),
-                                 [&name](const std::unique_ptr<LogicalItem>& kept) { return kept->GetName() == name; });
+        auto same =
+            std::find_if(m_items.begin(), m_items.end(), [&name](const std::unique_ptr<LogicalItem>& kept) {
+                return kept->GetName() == name;
+            });
         if (same == m_items.end()) {
             if (newArea != nullptr)
                 m_areas.push_back(newArea);
@@ -289,7 +291,8 @@ void PuzzleLogicalBlock::BuildIndexAndLinks()
                 continue;
             LogicalItem* child = FindItem(name);
             if (child == nullptr) {
-                LogWarning("LO", QL50::Format("Cound not find an item with name: %s. Check the source!", name));
+                LogWarning("LO",
+                           QL50::Format("Cound not find an item with name: %s. Check the source!", name));
                 continue;
             }
             item->AddChild(child);
@@ -426,7 +429,8 @@ bool PuzzleLogicalBlock::IsCompleted() const
 void PuzzleLogicalBlock::HighlightFindableItems(bool highlight, const QL50::TColor& tint)
 {
     for (const auto& item : m_items) {
-        auto* object = item->IsOfKind(kStateMisplaced) ? dynamic_cast<LogicalMisplacedItem*>(item.get()) : nullptr;
+        auto* object =
+            item->IsOfKind(kStateMisplaced) ? dynamic_cast<LogicalMisplacedItem*>(item.get()) : nullptr;
         if (object == nullptr || !object->IsPickable())
             continue;
         if (LogicalItemComponent* record = object->FindState(object->GetState()))
@@ -469,7 +473,8 @@ LogicalItem* PuzzleLogicalBlock::FindHintExit() const
         return nullptr;
     for (LogicalItem* exit : m_openScene->GetExits()) {
         const LogicalItem* target = GetGateTarget(exit);
-        if (exit->GetState() == kStateAccessController && target != nullptr && target->GetName() == area->GetName())
+        if (exit->GetState() == kStateAccessController && target != nullptr &&
+            target->GetName() == area->GetName())
             return exit;
     }
     return nullptr;

@@ -3,9 +3,9 @@
 #include "core/platform/color.h"
 #include "core/platform/str.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,7 +63,8 @@ public:
     LogicalItem* FindItem(const QL50::str& name) const;
     LogicalAreaItem* FindArea(const QL50::str& name) const;
 
-    void BindSurfaceToAreas(const QL50::str& screenName, bool attach, const std::shared_ptr<BasicSurface>& surface);
+    void BindSurfaceToAreas(const QL50::str& screenName, bool attach,
+                            const std::shared_ptr<BasicSurface>& surface);
     // The screen and the screens its open gates lead to; fatal when the
     // screen is no area of the block.
     void CollectReachableScreens(const QL50::str& screenName, std::vector<QL50::str>& names);

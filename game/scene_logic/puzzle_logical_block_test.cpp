@@ -2,9 +2,9 @@
 // replacements, and the reset of every item to its kind state.
 #include "game/scene_logic/logical_clickable_item.h"
 #include "game/scene_logic/logical_hud_item.h"
+#include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_misplaced_item.h"
 #include "game/scene_logic/logical_placement_item.h"
-#include "game/scene_logic/logical_minigame_item.h"
 #include "game/scene_logic/logical_virtual_item.h"
 #include "game/scene_logic/sequence_test_support.h"
 
@@ -85,12 +85,12 @@ TEST_F(BlockTest, TheFirstEntryWithAKindCodeDecidesTheClass)
         const char* name;
         const std::type_info& type;
     } expected[] = {
-        {"lamp", typeid(LogicalClickableItem)},   {"box", typeid(LogicalAreaItem)},
-        {"fact", typeid(LogicalVirtualItem)},     {"chapter", typeid(LogicalChapterItem)},
-        {"either", typeid(LogicalOrItem)},        {"game", typeid(LogicalMinigameItem)},
-        {"cup", typeid(LogicalMisplacedItem)},    {"ho_scenejewel3", typeid(LogicalJewelMisplacedItem)},
+        {"lamp", typeid(LogicalClickableItem)},     {"box", typeid(LogicalAreaItem)},
+        {"fact", typeid(LogicalVirtualItem)},       {"chapter", typeid(LogicalChapterItem)},
+        {"either", typeid(LogicalOrItem)},          {"game", typeid(LogicalMinigameItem)},
+        {"cup", typeid(LogicalMisplacedItem)},      {"ho_scenejewel3", typeid(LogicalJewelMisplacedItem)},
         {"line", typeid(LogicalHudCollectingItem)}, {"inv_key", typeid(LogicalInvenoryItem)},
-        {"lock", typeid(LogicalPlacementItem)},   {"shelf", typeid(LogicalRepickableItem)},
+        {"lock", typeid(LogicalPlacementItem)},     {"shelf", typeid(LogicalRepickableItem)},
     };
     ASSERT_EQ(block->GetItems().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -183,8 +183,8 @@ TEST_F(BlockTest, ConnectionsNamingNoGateOrNoSceneAreFatal)
     };
     for (const auto& c : cases) {
         PuzzleLogicalBlock wired(sequence.get());
-        wired.ReadLogicalItems(
-            *Table("{{item = 'hall', states = {{state = 3500}}}, {item = 'lamp', states = {{state = 2000}}}}"));
+        wired.ReadLogicalItems(*Table(
+            "{{item = 'hall', states = {{state = 3500}}}, {item = 'lamp', states = {{state = 2000}}}}"));
         wired.BuildIndexAndLinks();
         EXPECT_EQ(FatalMessageOf([&] {
                       wired.ReadSceneConnections(*Table(c.connections));

@@ -44,7 +44,8 @@ PuzzleLogicalSequence::PuzzleLogicalSequence()
     PublishSceneFunctions(SceneFunctionStage::Sequence);
     m_session = GetSession();
     if (m_session != nullptr)
-        Subscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers), m_store.BeforeLoad);
+        Subscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers),
+                  m_store.BeforeLoad);
     m_store.Bind(m_currentScene.GetVariable());
     m_store.Bind(m_currentZoomin.GetVariable());
     m_store.Bind(m_stateLog.GetVariable());
@@ -59,7 +60,8 @@ PuzzleLogicalSequence::~PuzzleLogicalSequence()
     if (GetSceneFunctionTarget() == this)
         SetSceneFunctionTarget(nullptr);
     if (m_session != nullptr && GetSession() == m_session)
-        Unsubscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers), m_store.BeforeLoad);
+        Unsubscribe(new SimpleHandler<Session>(m_session, &Session::ClearInventoryContainers),
+                    m_store.BeforeLoad);
     while (!m_blocks.empty())
         m_blocks.pop_back();
     m_scriptHelper->ClearSceneFunctions();
@@ -216,11 +218,13 @@ void PuzzleLogicalSequence::OnStoreLoaded()
     str scene = m_currentScene->Peek();
     if (scene.IsEmpty())
         scene = kMenuScreen;
-    const str argument = m_session != nullptr && GetSession() == m_session ? m_session->GetStartSurfaceName() : str();
+    const str argument =
+        m_session != nullptr && GetSession() == m_session ? m_session->GetStartSurfaceName() : str();
     if (argument.IsNotEmpty() && argument != kMenuScreen)
         scene = argument;
     if (block->FindArea(scene) == nullptr && scene != kMenuScreen) {
-        LogWarning("LO", QL50::Format("Screen %s is no area of the scene script; starting at %s", scene, kMenuScreen));
+        LogWarning("LO", QL50::Format("Screen %s is no area of the scene script; starting at %s", scene,
+                                      kMenuScreen));
         scene = kMenuScreen;
     }
     if (scene != m_currentScene->Peek())
@@ -251,9 +255,10 @@ void PuzzleLogicalSequence::DropBadCharacters()
         return;
     ItemCharacters& kept = m_itemCharacters->Get();
     for (const str& name : bad) {
-        LogWarning("LO", QL50::Format("Inventory item %s is saved with character %u, which is none; the entry is "
-                                      "dropped",
-                                      name, kept[name]));
+        LogWarning("LO",
+                   QL50::Format("Inventory item %s is saved with character %u, which is none; the entry is "
+                                "dropped",
+                                name, kept[name]));
         kept.erase(name);
     }
 }

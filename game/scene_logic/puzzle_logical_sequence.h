@@ -100,7 +100,8 @@ public:
     // The first open gate (in child order) of the scene that leads to an
     // area in state 3500, of the target's name unless that is empty; null
     // when the scene is no such area or has none.
-    LogicalAccessControllerItem* FindAccessController(const QL50::str& sceneName, const QL50::str& targetName) const;
+    LogicalAccessControllerItem* FindAccessController(const QL50::str& sceneName,
+                                                      const QL50::str& targetName) const;
     // Opens the area over the current scene.
     void EnterArea(LogicalItem* area);
     // The current block's parallax area of the name with its window filled

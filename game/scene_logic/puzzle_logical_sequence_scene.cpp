@@ -4,11 +4,11 @@
 
 #include "game/scene_logic/delayed_lua_calls.h"
 #include "game/scene_logic/logical_access_controller_item.h"
-#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/logical_area_item.h"
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/logical_item_component.h"
 #include "game/scene_logic/logical_item_states.h"
+#include "game/scene_logic/paralax_area_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/scene_cursor.h"
 #include "game/scene_logic/scene_hud.h"
@@ -301,7 +301,7 @@ void PuzzleLogicalSequence::SwitchToScreen(const str& target, bool fromCursor, c
 }
 
 LogicalAccessControllerItem* PuzzleLogicalSequence::FindAccessController(const str& sceneName,
-                                                                       const str& targetName) const
+                                                                         const str& targetName) const
 {
     const ScriptHelper* helper = GetScriptHelper();
     const LogicalItem* scene = helper != nullptr ? helper->FindLogicalItem(sceneName, true) : nullptr;

@@ -40,7 +40,8 @@ TEST_F(SequenceTest, BadGlobalScriptsEndTheGameNamingTheFile)
         const char* script;
         const char* message;
     } cases[] = {
-        {"error('broken')", "Global scene script scripts/global_lo_script.lua did not make a table of blocks"},
+        {"error('broken')",
+         "Global scene script scripts/global_lo_script.lua did not make a table of blocks"},
         {"return 5", "Global scene script scripts/global_lo_script.lua did not make a table of blocks"},
         {"return {}", "Global scene script scripts/global_lo_script.lua has no blocks"},
         {"return {7}", "Empty entry within table found"},
@@ -94,9 +95,9 @@ TEST_F(SequenceTest, OneClickInAFreshProfileSavesTheGoldenFile)
 
 TEST_F(SequenceTest, TheReplayRestoresStatesWithoutLoggingThemAgain)
 {
-    WriteStoreFile(SavedText("ho_study") + SavedText("") + SavedNumber(4) + SavedText("lamp") + SavedNumber(2000) +
-                   SavedText("b") + SavedNumber(6) + SavedText("ghost") + SavedNumber(2) + SavedText("lamp") +
-                   SavedNumber(3) + SavedNumber(0));
+    WriteStoreFile(SavedText("ho_study") + SavedText("") + SavedNumber(4) + SavedText("lamp") +
+                   SavedNumber(2000) + SavedText("b") + SavedNumber(6) + SavedText("ghost") + SavedNumber(2) +
+                   SavedText("lamp") + SavedNumber(3) + SavedNumber(0));
     Load(kStudyScript);
     sequence->Start();
     EXPECT_EQ(Item("lamp")->GetState(), 3u);
@@ -144,7 +145,8 @@ TEST_F(SequenceTest, TheScreenALoadStartsOn)
 TEST_F(SequenceTest, ItemCharactersKeepTheFirstAndDropSavedOnesOutOfRange)
 {
     WriteStoreFile(SavedText("") + SavedText("") + SavedNumber(0) + SavedNumber(3) + SavedText("coin") +
-                   SavedNumber(7) + SavedText("key") + SavedNumber(2) + SavedText("map") + SavedNumber(0xFFFFFFFF));
+                   SavedNumber(7) + SavedText("key") + SavedNumber(2) + SavedText("map") +
+                   SavedNumber(0xFFFFFFFF));
     Load(kStudyScript);
     sequence->Start();
     EXPECT_EQ(sequence->GetItemCharacters().size(), 1u);
@@ -258,13 +260,16 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     ASSERT_FALSE(script.str().empty());
     // The pictures the content's items show, as hit regions.
     std::string sets;
-    for (const char* name : {"cup", "quill", "book", "candle", "key_a", "key_b", "lock", "lock_open", "box",
-                             "box_open", "lamp_off", "lamp_on", "board", "board_done", "board_locked", "jigsaw",
-                             "jigsaw_done", "spotdiff", "spotdiff_done", "spotdiff_locked", "codelock",
-                             "codelock_done", "codelock_locked"})
-        sets += std::string("{name = 'ho_study_pr_") + name + "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
+    for (const char* name :
+         {"cup",           "quill",           "book",         "candle",        "key_a",          "key_b",
+          "lock",          "lock_open",       "box",          "box_open",      "lamp_off",       "lamp_on",
+          "board",         "board_done",      "board_locked", "jigsaw",        "jigsaw_done",    "spotdiff",
+          "spotdiff_done", "spotdiff_locked", "codelock",     "codelock_done", "codelock_locked"})
+        sets += std::string("{name = 'ho_study_pr_") + name +
+                "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
-    AddFile("scripts/surfaces/visual_item_surface.lua", "surface = {surface_items = {Items = {" + sets + "}}}");
+    AddFile("scripts/surfaces/visual_item_surface.lua",
+            "surface = {surface_items = {Items = {" + sets + "}}}");
     Load(script.str());
     sequence->Start();
     for (const char* area : {"ui_menu", "ui_journal", "ho_study", "ag_study_box_zoomin"})

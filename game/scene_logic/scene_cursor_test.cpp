@@ -1,8 +1,8 @@
 #include "game/scene_logic/logical_clickable_item.h"
+#include "game/scene_logic/logical_hotspot_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_cursor.h"
-#include "game/scene_logic/logical_hotspot_item.h"
 
 #include "game/scene_logic/logical_access_controller_item.h"
 #include "game/scene_logic/logical_area_item.h"
@@ -121,7 +121,8 @@ TEST_F(SceneCursorTest, AFlavourSpotShowsItsCursorOnlyInItsActiveStates)
     spot.BindSurface("room", true, surface);
     // The fixture's cursor table has no "flavourspot" picture, so only the
     // tooltip that comes with it shows.
-    const std::pair<int, std::string> cases[] = {{6500, "default||Look"}, {3, "default||-"}, {6, "default||-"}};
+    const std::pair<int, std::string> cases[] = {
+        {6500, "default||Look"}, {3, "default||-"}, {6, "default||-"}};
     for (const auto& [state, shown] : cases) {
         SCOPED_TRACE(state);
         spot.SetState(state, false);
@@ -166,7 +167,7 @@ TEST_F(SceneCursorTest, AnOpenGateShowsWhereItLeads)
     std::string cursors = test::kCursorFixtureTable;
     const std::string use = R"({ secondary_name = "use", set_name = "cursors_pr_use", offset = { 40, 0 } })";
     cursors.replace(cursors.find(use), use.size(),
-                  use + R"(, { secondary_name = "board", set_name = "cursors_pr_pick" },
+                    use + R"(, { secondary_name = "board", set_name = "cursors_pr_pick" },
                           { secondary_name = "scene", set_name = "cursors_pr_pick" },
                           { secondary_name = "zoomin", set_name = "cursors_pr_pick" })");
     Cursor::Destroy();
@@ -194,8 +195,8 @@ TEST_F(SceneCursorTest, AnOpenGateShowsWhereItLeads)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        const std::string area = std::string("__area = {item = '") + c.target + "', states = {{state = " +
-                                 std::to_string(c.state) + "}}}";
+        const std::string area = std::string("__area = {item = '") + c.target +
+                                 "', states = {{state = " + std::to_string(c.state) + "}}}";
         m_script.DoLuaString(area.c_str());
         std::unique_ptr<QL50::TLuaTable> definition = m_script.GetGlobalTable("__area");
         auto made = std::make_unique<LogicalAreaItem>(block);

@@ -291,7 +291,8 @@ TEST_F(SceneNavigationTest, ThroughAGateTheScreenOpensFromItsGateBackToWhereTheP
         bool fromCursor;
         const char* comingFrom;
         bool fromShelf;
-    } cases[] = {{false, "ag_room", true}, {true, "ag_room", false}, {false, "ui_menu", false}, {false, "", false}};
+    } cases[] = {
+        {false, "ag_room", true}, {true, "ag_room", false}, {false, "ui_menu", false}, {false, "", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.comingFrom) + (c.fromCursor ? " from the cursor" : ""));
         sequence->SetCurrentScene(c.comingFrom);

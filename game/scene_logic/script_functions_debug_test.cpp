@@ -35,8 +35,8 @@ public:
 class RecordingContents : public DialogueContentInterface
 {
 public:
-    std::shared_ptr<DialogueSurfaceContent> CreateInfoContent(const str& caption, const str& text, const str& icon,
-                                                              const str& voiceOver) override
+    std::shared_ptr<DialogueSurfaceContent> CreateInfoContent(const str& caption, const str& text,
+                                                              const str& icon, const str& voiceOver) override
     {
         pages.push_back(std::string(caption.c_str()) + "|" + text.c_str() + "|" + icon.c_str() + "|" +
                         voiceOver.c_str());
@@ -49,7 +49,10 @@ class RecordingJournal : public JournalInterface
 {
 public:
     explicit RecordingJournal(std::vector<std::string>* log) : m_log(log) {}
-    void SetPagesCharacter(int character) override { m_log->push_back("character " + std::to_string(character)); }
+    void SetPagesCharacter(int character) override
+    {
+        m_log->push_back("character " + std::to_string(character));
+    }
 
 private:
     std::vector<std::string>* m_log;
@@ -230,9 +233,10 @@ TEST_F(SceneDebugFunctionsTest, MotionsNeedAVisualItemSurfaceOnTop)
 {
     StartHall();
     helper->SaveMotionsOnActivatedSurface();
-    EXPECT_EQ(LogCount("WARNING (#GENERAL): Can not perform SaveMotionsOnActivatedSurface because there is no "
-                       "active surface"),
-              1);
+    EXPECT_EQ(
+        LogCount("WARNING (#GENERAL): Can not perform SaveMotionsOnActivatedSurface because there is no "
+                 "active surface"),
+        1);
     Show("plain", ContainerSlot::kMain, {});
     helper->LoadMotionsIntoActivatedSurface();
     EXPECT_EQ(LogCount("Can not perform LoadMotionsIntoActivatedSurface because surface named 'plain' is not "
@@ -283,10 +287,12 @@ TEST_F(SceneDebugFunctionsTest, TextureRegenerationIsRaisedOnTheSession)
         void OnRestored() { ++*count; }
         int* count;
     } listener{&fired};
-    Subscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored), GetSession()->TexturesRestoredEvent);
+    Subscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored),
+              GetSession()->TexturesRestoredEvent);
     helper->RaiseTextureRegenerate();
     EXPECT_EQ(fired, 1);
-    Unsubscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored), GetSession()->TexturesRestoredEvent);
+    Unsubscribe(new SimpleHandler<Listener>(&listener, &Listener::OnRestored),
+                GetSession()->TexturesRestoredEvent);
 }
 
 TEST_F(SceneDebugFunctionsTest, LeavingThePausedStateRunsTheGameClockOnlyWithoutAPauseWindow)

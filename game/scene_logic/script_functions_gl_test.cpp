@@ -139,7 +139,8 @@ TEST_F(PictureFunctionsTest, ASecondMovementStartsWhereTheFirstHasGot)
     EXPECT_NEAR(halfway, 102.4f, 1.0f) << "half of the way to (300, 100)";
     helper->CreateUniqueMovementTo("box", 100, 300, 1000);
     Pass(16, *box);
-    EXPECT_NEAR(box->GetAnimatedOffset().x, halfway, 3.0f) << "the first stopped where it was, the second goes on";
+    EXPECT_NEAR(box->GetAnimatedOffset().x, halfway, 3.0f)
+        << "the first stopped where it was, the second goes on";
     EXPECT_EQ(box->GetAnimations(3).size(), 2u) << "the frozen place and the new movement";
     Pass(1000, *box);
     EXPECT_EQ(helper->GetCenterX("box", 1), 100u) << "from where it stood to (100, 300)";

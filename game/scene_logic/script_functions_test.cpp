@@ -10,10 +10,10 @@
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
+#include "game/animation/game_motion_manager.h"
 #include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/keyed_animation_builders.h"
-#include "game/animation/game_motion_manager.h"
 #include "game/animation/lua_motion.h"
 #include "game/animation/motion_manager.h"
 #include "game/animation/particles_effect.h"
@@ -54,7 +54,10 @@ class SceneRoom : public VisualItemSurface
 {
 public:
     SceneRoom(const char* root, std::set<int> kinds) : VisualItemSurface(root), m_kinds(std::move(kinds)) {}
-    bool IsOfKind(int kind) const override { return m_kinds.count(kind) != 0 || VisualItemSurface::IsOfKind(kind); }
+    bool IsOfKind(int kind) const override
+    {
+        return m_kinds.count(kind) != 0 || VisualItemSurface::IsOfKind(kind);
+    }
     std::set<int> m_kinds;
 };
 
@@ -69,7 +72,8 @@ public:
     void UpdateJbBonusButtons(bool refresh) override { calls.push_back(refresh ? "bonus" : "bonus off"); }
     void ShowTooltipDot(const TPoint& point, const str& guide) override
     {
-        calls.push_back("dot " + std::to_string(point.x) + "," + std::to_string(point.y) + " " + guide.c_str());
+        calls.push_back("dot " + std::to_string(point.x) + "," + std::to_string(point.y) + " " +
+                        guide.c_str());
     }
     void SetInventoryHideDelay(uint32_t milliseconds) override
     {
@@ -144,13 +148,15 @@ TEST_F(ScriptFunctionsTest, SetsAreFoundBySlotByNameAndOnTopWithOneWarningForEac
         {"no name", [&] { return helper->FindSet(1, ""); }, "WARNING (#LO): Wrong name or surface"},
         {"empty slot", [&] { return helper->FindSet(3, "shelf"); }, "WARNING (#LO): Could not get surface"},
         {"the HUD", [&] { return helper->FindSet(2, "shelf"); }, "WARNING (#LO): Could not get surface"},
-        {"unknown set", [&] { return helper->FindSet(1, "attic"); }, "WARNING (#LO): Set with name attic not found"},
+        {"unknown set", [&] { return helper->FindSet(1, "attic"); },
+         "WARNING (#LO): Set with name attic not found"},
         {"on top", [&] { return helper->FindTopSurfaceSet("shelf"); }, nullptr},
         {"on top, no name", [&] { return helper->FindTopSurfaceSet(""); }, "WARNING (#SCRIPT): Empty name!"},
         {"on top, unknown", [&] { return helper->FindTopSurfaceSet("cellar"); },
          "WARNING (#SCRIPT): Set with name cellar not found"},
         {"by name", [&] { return helper->FindSetOnSurface("shelf", "room"); }, nullptr},
-        {"by name, none", [&] { return helper->FindSetOnSurface("shelf", ""); }, "WARNING (#LO): Wrong name or surface"},
+        {"by name, none", [&] { return helper->FindSetOnSurface("shelf", ""); },
+         "WARNING (#LO): Wrong name or surface"},
         {"by name, unknown", [&] { return helper->FindSetOnSurface("shelf", "hall"); },
          "WARNING (#LO): Could not get surface"},
     };
@@ -192,7 +198,7 @@ TEST_F(ScriptFunctionsTest, SetStatesShiftsPointsAndClippingActOnTheSetsOfTheSlo
         unsigned x, y;
         bool on;
         bool wrong;
-    } points[] = {{30, 55, true, false}, {5, 55, false, false}, {1024, 768, false, false},
+    } points[] = {{30, 55, true, false},  {5, 55, false, false}, {1024, 768, false, false},
                   {1025, 0, false, true}, {0, 769, false, true}, {4294967295u, 10, false, true}};
     for (const auto& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
@@ -373,8 +379,9 @@ TEST_F(AnimationFunctionsTest, CommandsMoveTheSequencerAndTheAnimationFollowsSil
         bool paused;
         unsigned state;
     } cases[] = {
-        {"pause", 50.0f, true, 3},      {"resume", 50.0f, false, 1},   {"rewind", 0.0f, false, 1},
-        {"forwardandpause", 100.0f, true, 3}, {"rewindandpause", 0.0f, true, 3}, {"restart", 0.0f, false, 1},
+        {"pause", 50.0f, true, 3},         {"resume", 50.0f, false, 1},
+        {"rewind", 0.0f, false, 1},        {"forwardandpause", 100.0f, true, 3},
+        {"rewindandpause", 0.0f, true, 3}, {"restart", 0.0f, false, 1},
         {"Pause", 0.0f, false, 1},
     };
     for (const auto& c : cases) {
@@ -526,8 +533,8 @@ TEST_F(ScriptFunctionsTest, AnInventoryItemWithoutItsEntryShowsNothing)
 
 TEST_F(ScriptFunctionsTest, MutingALoopSilencesItAndForgetsItsRegistration)
 {
-    auto& fan = Make<LogicalClickableItem>(
-        "{item = 'fan', states = {{state = 2000, looped_sound = 'hum', sound_volume = 0.5}, {state = 2001}}}");
+    auto& fan = Make<LogicalClickableItem>("{item = 'fan', states = {{state = 2000, looped_sound = 'hum', "
+                                           "sound_volume = 0.5}, {state = 2001}}}");
     Make("{item = 'lamp', states = {{state = 2000}}}");
     Start();
     const std::shared_ptr<ExtendedSoundInstance> loop = fan.GetLoopedSound();
@@ -611,7 +618,8 @@ protected:
                 Make("{item = '" + Name("_card", row, i) + "', states = {{state = 2000}}}");
         }
         for (const char* item : {"_finalcard", "_slota", "_slotb", "_slotc"})
-            Make("{item = '" + std::string(kBox) + item + "', states = {{state = 2000}, {state = 2001}, {state = 3}}}");
+            Make("{item = '" + std::string(kBox) + item +
+                 "', states = {{state = 2000}, {state = 2001}, {state = 3}}}");
         Start();
         for (const char* row : {"a", "b", "c"})
             block->FindItem(str(kBox) + "_state" + row)->SetState(2904, false);
@@ -643,7 +651,10 @@ protected:
             places.push_back(helper->GetItemInt(Name("_card", row, i).c_str(), 0));
         return places;
     }
-    TVec2 Centre(const std::string& set) { return box->GetItemManager()->GetSet(set.c_str(), false)->GetCenter(); }
+    TVec2 Centre(const std::string& set)
+    {
+        return box->GetItemManager()->GetSet(set.c_str(), false)->GetCenter();
+    }
     unsigned Slot(const char* which) { return helper->GetLOState(str(kBox) + which); }
 
     std::shared_ptr<VisualItemSurface> box;

@@ -161,7 +161,8 @@ const SceneFunction kFunctions[] = {
     {"RegisterForMO", N, kScene, &HelperCall<&ScriptHelper::RegisterForMO>::Run},
     {"UnRegisterForMO", N, kScene, &HelperCall<&ScriptHelper::UnRegisterForMO>::Run},
     {"IsAnythingAttachedOnMouse", B, kScene, &HelperCall<&ScriptHelper::IsAnythingAttachedOnMouse>::Run},
-    {"MakeCurrentJBShardControllerEnabled", N, kScene, &HelperCall<&ScriptHelper::MakeCurrentJBShardControllerEnabled>::Run},
+    {"MakeCurrentJBShardControllerEnabled", N, kScene,
+     &HelperCall<&ScriptHelper::MakeCurrentJBShardControllerEnabled>::Run},
     {"SpawnPlacementsParticles", N, kScene, &HelperCall<&ScriptHelper::SpawnPlacementsParticles>::Run},
     {"GimmeInventory", N, kScene, &HelperCall<&ScriptHelper::GimmeInventory>::Run},
     {"ToggleActiveItems", N, kScene, &HelperCall<&ScriptHelper::ToggleActiveItems>::Run},
@@ -189,7 +190,8 @@ const SceneFunction kFunctions[] = {
     {"GetVSState", U, kScene, &HelperCall<&ScriptHelper::GetVSState>::Run},
     {"SetVisualItemSetEnabled", N, kScene, &HelperCall<&ScriptHelper::SetVisualItemSetEnabled>::Run},
     {"IsVisualItemSetEnabled", B, kScene, &HelperCall<&ScriptHelper::IsVisualItemSetEnabled>::Run},
-    {"DelaySetVisualItemSetEnabled", N, kScene, &HelperCall<&ScriptHelper::DelaySetVisualItemSetEnabled>::Run},
+    {"DelaySetVisualItemSetEnabled", N, kScene,
+     &HelperCall<&ScriptHelper::DelaySetVisualItemSetEnabled>::Run},
     {"DelayedEnableIfNotEnabled", N, kScene, &HelperCall<&ScriptHelper::DelayedEnableIfNotEnabled>::Run},
     {"ShiftVS", N, kScene, &HelperCall<&ScriptHelper::ShiftVS>::Run},
     {"SyncVS", N, kScene, &HelperCall<&ScriptHelper::SyncVS>::Run},
@@ -260,28 +262,34 @@ const SceneFunction kFunctions[] = {
     {"PriorityDelayedLuaCall", N, kScene, &HelperCall<&ScriptHelper::PriorityDelayedLuaCall>::Run},
     {"DelayedSurfaceLuaCall", N, kScene, &HelperCall<&ScriptHelper::DelayedSurfaceLuaCall>::Run},
     {"DelayedParametricLuaCall", N, kScene, &HelperCall<&ScriptHelper::DelayedParametricLuaCall>::Run},
-    {"DelayedImportantParametricLuaCall", N, kScene, &HelperCall<&ScriptHelper::DelayedImportantParametricLuaCall>::Run},
+    {"DelayedImportantParametricLuaCall", N, kScene,
+     &HelperCall<&ScriptHelper::DelayedImportantParametricLuaCall>::Run},
     // Debugging and tools.
     {"ToogleDebugDraw", N, kScene, &HelperCall<&ScriptHelper::ToogleDebugDraw>::Run},
     {"ToogleIgnorePauseWindow", N, kScene, &HelperCall<&ScriptHelper::ToogleIgnorePauseWindow>::Run},
-    {"SaveMotionsOnActivatedSurface", N, kScene, &HelperCall<&ScriptHelper::SaveMotionsOnActivatedSurface>::Run},
-    {"LoadMotionsIntoActivatedSurface", N, kScene, &HelperCall<&ScriptHelper::LoadMotionsIntoActivatedSurface>::Run},
+    {"SaveMotionsOnActivatedSurface", N, kScene,
+     &HelperCall<&ScriptHelper::SaveMotionsOnActivatedSurface>::Run},
+    {"LoadMotionsIntoActivatedSurface", N, kScene,
+     &HelperCall<&ScriptHelper::LoadMotionsIntoActivatedSurface>::Run},
     {"RaiseTextureRegenerate", N, kScene, &HelperCall<&ScriptHelper::RaiseTextureRegenerate>::Run},
     {"SetTestingWallpaper", N, kScene, &HelperCall<&ScriptHelper::SetTestingWallpaper>::Run},
     {"SetTestingScreensaver", N, kScene, &HelperCall<&ScriptHelper::SetTestingScreensaver>::Run},
     {"PreviewTestingScreensaver", N, kScene, &HelperCall<&ScriptHelper::PreviewTestingScreensaver>::Run},
     {"ExitNoSwitchToRunningState", N, kScene, &HelperCall<&ScriptHelper::ExitNoSwitchToRunningState>::Run},
-    {"DumpJournalCurrentArticleName", N, kScene, &HelperCall<&ScriptHelper::DumpJournalCurrentArticleName>::Run},
+    {"DumpJournalCurrentArticleName", N, kScene,
+     &HelperCall<&ScriptHelper::DumpJournalCurrentArticleName>::Run},
     {"DebugReloadJournal", N, kScene, &HelperCall<&ScriptHelper::DebugReloadJournal>::Run},
     {"DebugGameFinishedReset", N, kScene, &HelperCall<&ScriptHelper::DebugGameFinishedReset>::Run},
-    {"DebugSwitchToCharacterJournal", N, kScene, &HelperCall<&ScriptHelper::DebugSwitchToCharacterJournal>::Run},
+    {"DebugSwitchToCharacterJournal", N, kScene,
+     &HelperCall<&ScriptHelper::DebugSwitchToCharacterJournal>::Run},
 };
 
 // The closure's upvalue: the table entry, which lives as long as the
 // program. The sequence is looked up through the handle at every call.
 int SceneThunk(lua_State* L)
 {
-    const SceneFunction* function = *static_cast<const SceneFunction**>(lua_touserdata(L, lua_upvalueindex(1)));
+    const SceneFunction* function =
+        *static_cast<const SceneFunction**>(lua_touserdata(L, lua_upvalueindex(1)));
     if (g_target == nullptr)
         return PushNeutral(L, function->result);
     if (function->call == nullptr) {

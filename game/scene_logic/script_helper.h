@@ -153,8 +153,8 @@ public:
     void ShiftVS(QL50::str set, unsigned surfaceType, int dx, int dy);
     void ChangeXYPosition(QL50::str set, int x, int y, unsigned surfaceType);
     void SetVSScale(QL50::str set, unsigned surfaceType, float sx, float sy);
-    void SetClippingRectangle(QL50::str set, unsigned surfaceType, unsigned left, unsigned top, unsigned right,
-                              unsigned bottom);
+    void SetClippingRectangle(QL50::str set, unsigned surfaceType, unsigned left, unsigned top,
+                              unsigned right, unsigned bottom);
     bool IsPointOnItem(QL50::str set, unsigned surfaceType, unsigned x, unsigned y);
     bool IsItemOverItem(QL50::str set, QL50::str other);
     unsigned GetCenterX(QL50::str set, unsigned surfaceType);

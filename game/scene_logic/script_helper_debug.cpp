@@ -11,8 +11,8 @@
 #include "game/animation/motion_manager.h"
 #include "game/core/clock_manager.h"
 #include "game/core/desktop_interface.h"
-#include "game/core/events.h"
 #include "game/core/episode.h"
+#include "game/core/events.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_flow_manager.h"
 #include "game/core/journal_interface.h"
@@ -139,14 +139,17 @@ MotionManager* ScriptHelper::FindTopSurfaceMotions(const char* function) const
     SurfaceContainer* container = m_sequence != nullptr ? m_sequence->GetContainer() : nullptr;
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
     if (!top) {
-        LogWarning("GENERAL", QL50::Format("Can not perform %s because there is no active surface", function));
+        LogWarning("GENERAL",
+                   QL50::Format("Can not perform %s because there is no active surface", function));
         return nullptr;
     }
-    auto* surface = top->IsOfKind(SurfaceKind::kVisualItem) ? dynamic_cast<VisualItemSurface*>(top.get()) : nullptr;
+    auto* surface =
+        top->IsOfKind(SurfaceKind::kVisualItem) ? dynamic_cast<VisualItemSurface*>(top.get()) : nullptr;
     if (surface == nullptr) {
-        LogWarning("GENERAL", QL50::Format("Can not perform %s because surface named '%s' is not derived from "
-                                           "VisualItemSurface",
-                                           function, top->GetName()));
+        LogWarning("GENERAL",
+                   QL50::Format("Can not perform %s because surface named '%s' is not derived from "
+                                "VisualItemSurface",
+                                function, top->GetName()));
         return nullptr;
     }
     return surface->GetMotionManager();
@@ -208,7 +211,8 @@ void ScriptHelper::RaiseTextureRegenerate()
 void ScriptHelper::SetTestingWallpaper()
 {
     if (!GetDesktopInterface().SetDesktopWallpaper(kTestingWallpaper))
-        LogWarning("GENERAL", QL50::Format("The desktop takes no wallpaper; %s is not set", str(kTestingWallpaper)));
+        LogWarning("GENERAL",
+                   QL50::Format("The desktop takes no wallpaper; %s is not set", str(kTestingWallpaper)));
 }
 
 void ScriptHelper::SetTestingScreensaver()
@@ -221,8 +225,8 @@ void ScriptHelper::SetTestingScreensaver()
 void ScriptHelper::PreviewTestingScreensaver()
 {
     if (!GetDesktopInterface().StartScreensaver(kTestingScreensaver))
-        LogWarning("GENERAL",
-                   QL50::Format("The desktop runs no screensaver; %s is not started", str(kTestingScreensaver)));
+        LogWarning("GENERAL", QL50::Format("The desktop runs no screensaver; %s is not started",
+                                           str(kTestingScreensaver)));
 }
 
 void ScriptHelper::ExitNoSwitchToRunningState()
@@ -235,7 +239,9 @@ void ScriptHelper::ExitNoSwitchToRunningState()
     clocks->SetRunningState(PauseWindowExists() ? 2 : 1);
 }
 
-void ScriptHelper::DumpJournalCurrentArticleName() {}
+void ScriptHelper::DumpJournalCurrentArticleName()
+{
+}
 
 void ScriptHelper::DebugSwitchToCharacterJournal(unsigned character)
 {

@@ -50,7 +50,8 @@ std::shared_ptr<DialogueSurface> ScriptHelper::FindDialogueSurface() const
     SurfaceContainer* container = m_sequence != nullptr ? m_sequence->GetContainer() : nullptr;
     if (container == nullptr)
         return nullptr;
-    return std::dynamic_pointer_cast<DialogueSurface>(container->GetSurfaceByType(ContainerSlot::kDialogue, true));
+    return std::dynamic_pointer_cast<DialogueSurface>(
+        container->GetSurfaceByType(ContainerSlot::kDialogue, true));
 }
 
 bool ScriptHelper::ShowOnDialogueSurface(std::shared_ptr<DialogueSurfaceContent> content)

@@ -57,7 +57,8 @@ constexpr int kTransferFallbackY = 142;
 const TVec2 kShake(1.0f, 1.0f);
 
 // The fixed look of every particle effect a scene function makes.
-std::shared_ptr<ParticlesEffect> MakeParticles(const str& script, const TVec2& at, uint32_t duration, uint32_t stay)
+std::shared_ptr<ParticlesEffect> MakeParticles(const str& script, const TVec2& at, uint32_t duration,
+                                               uint32_t stay)
 {
     const TVec3 point(at.x, at.y, 0.0f);
     return CreateParticlesEffect(script, point, point, duration, stay, false, str(), 1.0f, 25,
@@ -79,7 +80,7 @@ const char* InterestingScript(int mode, const VisualItemSet& set)
 {
     if (mode == kGateMode)
         return set.GetName() == "treasury_room_rg_controller3" ? "particles/interesting_zoomin2.lua"
-                                                                : "particles/interesting_zoomin.lua";
+                                                               : "particles/interesting_zoomin.lua";
     if (mode == kTutorialMode)
         return "particles/tutorial_particle.lua";
     return "particles/interesting_place.lua";
@@ -143,7 +144,8 @@ void ScriptHelper::DelaySpawnParticles(const str& script, unsigned duration, uns
                         kDelayedCallPriority, str());
 }
 
-void ScriptHelper::SpawnParticlesOn(str set, unsigned surfaceType, str script, unsigned duration, unsigned stay)
+void ScriptHelper::SpawnParticlesOn(str set, unsigned surfaceType, str script, unsigned duration,
+                                    unsigned stay)
 {
     if (m_sequence->DuringInit() || !m_sequence->IsSceneReady())
         return;
@@ -198,8 +200,9 @@ void ScriptHelper::FlashBang(unsigned duration)
 {
     SurfaceContainer* container = m_sequence->GetContainer();
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
-    auto* surface = top && top->IsOfKind(SurfaceKind::kVisualItem) ? dynamic_cast<VisualItemSurface*>(top.get())
-                                                                 : nullptr;
+    auto* surface = top && top->IsOfKind(SurfaceKind::kVisualItem)
+                        ? dynamic_cast<VisualItemSurface*>(top.get())
+                        : nullptr;
     if (surface == nullptr)
         return;
     AddEffect(*surface, std::make_shared<FlashEffect>(duration, str()));
@@ -236,7 +239,8 @@ void ScriptHelper::ShowInterestingPlaces(uint32_t mode)
     PuzzleLogicalBlock* block = m_sequence->GetCurrentBlock();
     if (block == nullptr)
         return;
-    LogicalAreaItem* area = block->GetOpenZoomin() != nullptr ? block->GetOpenZoomin() : block->GetOpenScene();
+    LogicalAreaItem* area =
+        block->GetOpenZoomin() != nullptr ? block->GetOpenZoomin() : block->GetOpenScene();
     if (area == nullptr)
         return;
     std::vector<VisualItemSet*> sets;
@@ -367,7 +371,8 @@ void ScriptHelper::MuteLoopedSound(str name)
         return;
     }
     auto* sceneItem = dynamic_cast<LogicalSceneItem*>(item);
-    const std::shared_ptr<ExtendedSoundInstance> loop = sceneItem != nullptr ? sceneItem->GetLoopedSound() : nullptr;
+    const std::shared_ptr<ExtendedSoundInstance> loop =
+        sceneItem != nullptr ? sceneItem->GetLoopedSound() : nullptr;
     if (!loop)
         return;
     if (loop->volume != 0.0f) {

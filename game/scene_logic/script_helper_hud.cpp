@@ -131,8 +131,9 @@ void ScriptHelper::ShowHudEntry(str name)
     if (m_sequence->DuringInit())
         return;
     LogicalItem* item = FindLogicalItem(name, true);
-    auto* inventory = item != nullptr && item->IsOfKind(kStateInventory) ? dynamic_cast<LogicalInvenoryItem*>(item)
-                                                                         : nullptr;
+    auto* inventory = item != nullptr && item->IsOfKind(kStateInventory)
+                          ? dynamic_cast<LogicalInvenoryItem*>(item)
+                          : nullptr;
     // An item that has not reached the bar yet has no entry to show.
     if (inventory == nullptr || !inventory->GetEntry())
         return;

@@ -66,7 +66,8 @@ TVec2 ImageAnchor(const Image& image)
 void HoldOffset(VisualItemSet& set, const TVec2& offset)
 {
     const TVec3 point(offset.x, offset.y, 0.0f);
-    set.AddAnimation(kPositionAnimation, CreatePathAnimation(1, {point, point}, CreateBasicSequencer(1, true, false)));
+    set.AddAnimation(kPositionAnimation,
+                     CreatePathAnimation(1, {point, point}, CreateBasicSequencer(1, true, false)));
 }
 
 } // namespace
@@ -109,7 +110,8 @@ VisualItemSet* ScriptHelper::FindSetOnSurface(const str& name, const str& surfac
         return nullptr;
     }
     SurfaceContainer* container = m_sequence->GetContainer();
-    const std::shared_ptr<BasicSurface> found = container != nullptr ? container->FindSurface(surface) : nullptr;
+    const std::shared_ptr<BasicSurface> found =
+        container != nullptr ? container->FindSurface(surface) : nullptr;
     return FindSetOf(found.get(), name, "LO");
 }
 
@@ -241,7 +243,8 @@ bool ScriptHelper::IsItemOverItem(str set, str other)
         return false;
     const VisualItem* first = a->GetCurrentItem();
     const VisualItem* second = b->GetCurrentItem();
-    if (first == nullptr || second == nullptr || first->GetImage() == nullptr || second->GetImage() == nullptr)
+    if (first == nullptr || second == nullptr || first->GetImage() == nullptr ||
+        second->GetImage() == nullptr)
         return false;
     const Image& imageA = *first->GetImage();
     const Image& imageB = *second->GetImage();

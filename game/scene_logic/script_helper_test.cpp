@@ -18,8 +18,9 @@ protected:
     std::string Global(const char* name)
     {
         lua_getglobal(L(), name);
-        std::string text = lua_isnil(L(), -1) ? "nil" : lua_isboolean(L(), -1) ? (lua_toboolean(L(), -1) ? "true" : "false")
-                                                                                : GetLuaString(L(), -1).c_str();
+        std::string text = lua_isnil(L(), -1)       ? "nil"
+                           : lua_isboolean(L(), -1) ? (lua_toboolean(L(), -1) ? "true" : "false")
+                                                    : GetLuaString(L(), -1).c_str();
         lua_pop(L(), 1);
         return text;
     }

@@ -148,7 +148,8 @@ void SequenceSceneLogic::QueueDelayedLuaCall(const QL50::str& code, int delayMs,
 {
     PuzzleLogicalSequence* sequence = GetCurrentSequence();
     if (sequence != nullptr && sequence->GetScriptHelper() != nullptr && delayMs >= 0 && option >= 0)
-        sequence->GetScriptHelper()->QueueDelayedLuaCall(code, unsigned(delayMs), surface, unsigned(option), queue);
+        sequence->GetScriptHelper()->QueueDelayedLuaCall(code, unsigned(delayMs), surface, unsigned(option),
+                                                         queue);
 }
 
 QL50::str SequenceSceneLogic::GetCurrentScene() const

@@ -65,20 +65,19 @@ protected:
             return std::make_shared<SlotSurface>("", 0, &log, QL50::TRect(0, 0, 100, 100), root.c_str());
         });
         // The content's scenes show their items' pictures: visual-item surfaces.
-        RegisterSurfaceType("visual_surface", [](const QL50::str& root) {
-            return std::make_shared<VisualItemSurface>(root);
-        });
+        RegisterSurfaceType("visual_surface",
+                            [](const QL50::str& root) { return std::make_shared<VisualItemSurface>(root); });
         std::string list;
-        for (const std::string name : {"ui_menu", "ui_journal", "ui_empty_zoomin", "ag_room", "ag_room_zoomin",
-                                       "hall", "box_zoomin", "ho_study", "ag_study_box_zoomin", "mg_jigsaw", "s"}) {
+        for (const std::string name :
+             {"ui_menu", "ui_journal", "ui_empty_zoomin", "ag_room", "ag_room_zoomin", "hall", "box_zoomin",
+              "ho_study", "ag_study_box_zoomin", "mg_jigsaw", "s"}) {
             const int slot = name.find("zoomin") != std::string::npos ? 3 : 1;
             const bool visual = name == "ho_study" || name == "ag_study_box_zoomin";
             list += "{name = '" + name + "', root = '" + name + "/'},";
-            AddFile(name + "/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = " + std::to_string(slot) +
-                                                    ", Visible = true, Load = {SurfaceType = '" +
-                                                    (visual ? "visual_surface" : "slot_surface") +
-                                                    "', SurfaceRoot = '" +
-                                                    name + "/'}}");
+            AddFile(name + "/surface_info.lua",
+                    "SurfaceInfo = {ContainerSurfaceType = " + std::to_string(slot) +
+                        ", Visible = true, Load = {SurfaceType = '" +
+                        (visual ? "visual_surface" : "slot_surface") + "', SurfaceRoot = '" + name + "/'}}");
         }
         AddFile("scripts/surfaces.lua", "Surfaces = {" + list + "}");
         CreateSurfaceFactory();
@@ -123,7 +122,10 @@ protected:
         return surface;
     }
 
-    LogicalItem* Item(const char* name) const { return sequence->GetScriptHelper()->FindLogicalItem(name, true); }
+    LogicalItem* Item(const char* name) const
+    {
+        return sequence->GetScriptHelper()->FindLogicalItem(name, true);
+    }
 
     std::string StoreFile() const { return m_logDir + "/user/default_1.dat"; }
     std::string ReadStoreFile() const
@@ -133,7 +135,10 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    void WriteStoreFile(const std::string& bytes) const { std::ofstream(StoreFile(), std::ios::binary) << bytes; }
+    void WriteStoreFile(const std::string& bytes) const
+    {
+        std::ofstream(StoreFile(), std::ios::binary) << bytes;
+    }
 
     std::unique_ptr<TestSceneWindow> window;
 };

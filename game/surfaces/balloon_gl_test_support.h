@@ -3,22 +3,22 @@
 // A balloon's five parts in a visual item manager of their own, with a font
 // for its text, a fake game window that hears clicked-away balloons and a
 // fake scene logic for the kept-open rule.
-#include "game/surfaces/balloon.h"
-#include "game/surfaces/dialogs_interface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
-#include "game/surfaces/playing_surface_test_support.h"
-#include "game/surfaces/surface_test_support.h"
-#include "game/surfaces/visual_items_test_support.h"
+#include "core/text/font_cache.h"
+#include "core/text/text_test_support.h"
 #include "game/core/clock_manager.h"
 #include "game/core/font_manager.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
 #include "game/core/table_readers.h"
-#include "core/text/font_cache.h"
-#include "core/text/text_test_support.h"
-#include <gtest/gtest.h>
+#include "game/surfaces/balloon.h"
+#include "game/surfaces/dialogs_interface.h"
+#include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/surface_test_support.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/visual_items_test_support.h"
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>

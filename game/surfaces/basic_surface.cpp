@@ -503,7 +503,8 @@ bool InTransition(const BasicSurface& surface)
 // then the walk moves along its `next` link unless that surface blocks input.
 // Each surface of the chain holds the next; the first stays held by the
 // caller.
-template <class Visit> void BasicSurface::WalkInput(Linked first, Linked next, bool skipTransitions, Visit visit)
+template <class Visit>
+void BasicSurface::WalkInput(Linked first, Linked next, bool skipTransitions, Visit visit)
 {
     if (m_inputBlocked)
         return;

@@ -22,9 +22,9 @@ namespace {
 
 // In the order of FramePiece.
 constexpr const char* kFrameSets[kFramePieceCount] = {
-    "border_pr_bordertopleft",     "border_pr_bordertop",    "border_pr_bordertopright",
-    "border_pr_borderright",       "border_pr_borderbottomright", "border_pr_borderbottom",
-    "border_pr_borderbottomleft",  "border_pr_borderleft",
+    "border_pr_bordertopleft",    "border_pr_bordertop",         "border_pr_bordertopright",
+    "border_pr_borderright",      "border_pr_borderbottomright", "border_pr_borderbottom",
+    "border_pr_borderbottomleft", "border_pr_borderleft",
 };
 
 constexpr const char* kClose = "Close";
@@ -126,12 +126,12 @@ void BorderSurface::LoadConfig()
     SetSetListEnabled(own, false);
 
     using ClickHandler = ParametricHandler<BorderSurface, const std::shared_ptr<ItemButton>&>;
-    std::shared_ptr<ItemButton> close =
-        GetButtons().AddTextButton(kClose, true, items, kCloseNormal, kClosePressed, kCloseHover, str(), str(),
-                                   str(), new ClickHandler(this, &BorderSurface::OnCloseClicked), kCloseText);
+    std::shared_ptr<ItemButton> close = GetButtons().AddTextButton(
+        kClose, true, items, kCloseNormal, kClosePressed, kCloseHover, str(), str(), str(),
+        new ClickHandler(this, &BorderSurface::OnCloseClicked), kCloseText);
     close->GetLook(ItemButton::kLookSpare).push_back(items.GetSet(kCloseBackground, false));
-    GetButtons().AddTextButton(kSkip, true, items, kSkipText, kSkipHoverText, kSkipHoverText, str(), str(), str(),
-                               new ClickHandler(this, &BorderSurface::OnSkipClicked), str());
+    GetButtons().AddTextButton(kSkip, true, items, kSkipText, kSkipHoverText, kSkipHoverText, str(), str(),
+                               str(), new ClickHandler(this, &BorderSurface::OnSkipClicked), str());
     LayOut();
     m_laidOut = true;
 }

@@ -41,7 +41,10 @@ protected:
     {
         return Set(border, name)->GetItem(0)->GetImage()->GetScreenRect();
     }
-    static TVec2 Centre(BorderSurface& border, const char* name) { return Set(border, name)->GetItem(0)->GetCenter(); }
+    static TVec2 Centre(BorderSurface& border, const char* name)
+    {
+        return Set(border, name)->GetItem(0)->GetCenter();
+    }
     static TRect TextRect(BorderSurface& border, const char* name)
     {
         return Set(border, name)->GetItem(0)->GetTextRect();
@@ -53,7 +56,8 @@ protected:
         SCOPED_TRACE("frame " + test::RectText(frame));
         EXPECT_EQ(border.GetFrameRect(), frame);
         const TVec2 close(float(frame.right - (frame.right - frame.left) / 2), float(frame.bottom + 3));
-        for (const char* look : {"border_pr_buttonclose", "border_pr_buttonclosecl", "border_pr_buttonclosehover"}) {
+        for (const char* look :
+             {"border_pr_buttonclose", "border_pr_buttonclosecl", "border_pr_buttonclosehover"}) {
             EXPECT_EQ(Centre(border, look).x, close.x) << look;
             EXPECT_EQ(Centre(border, look).y, close.y) << look;
         }
@@ -66,7 +70,8 @@ protected:
         EXPECT_EQ(header.x, float(frame.left + frame.Width() / 2));
         EXPECT_EQ(header.y, float(frame.top + 17));
         const TRect h = PictureRect(border, "border_pr_header");
-        EXPECT_EQ(TextRect(border, "txtTitle"), TRect(h.left, h.top + h.Height() / 2 - 15, h.right, h.bottom - 15));
+        EXPECT_EQ(TextRect(border, "txtTitle"),
+                  TRect(h.left, h.top + h.Height() / 2 - 15, h.right, h.bottom - 15));
 
         for (const char* panel : {"border_pr_skippanel", "border_pr_statuspanel"}) {
             const TRect r = PictureRect(border, panel);
@@ -161,7 +166,8 @@ TEST_F(BorderSurfaceTest, CloseAndSkipClicksCloseTheBorderOrFireItsSkipEvent)
     auto border = MakeBorder(test::DialogueRect());
     border->Activate();
     ClosedCounter counter;
-    Subscribe(new ParametricHandler<ClosedCounter, std::shared_ptr<BasicSurface>>(&counter, &ClosedCounter::OnClosed),
+    Subscribe(new ParametricHandler<ClosedCounter, std::shared_ptr<BasicSurface>>(&counter,
+                                                                                  &ClosedCounter::OnClosed),
               border->ClosedEvent);
     Subscribe(new SimpleHandler<ClosedCounter>(&counter, &ClosedCounter::OnSkip), border->SkipEvent);
 

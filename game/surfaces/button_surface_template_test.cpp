@@ -49,12 +49,18 @@ public:
         calls.push_back(std::string("move") + (handled ? " handled" : ""));
         VisualItemSurface::OnMouseMove(point, handled);
     }
-    void OnSetPressed(VisualItemSet* set) override { calls.push_back(std::string("press ") + set->GetName().c_str()); }
+    void OnSetPressed(VisualItemSet* set) override
+    {
+        calls.push_back(std::string("press ") + set->GetName().c_str());
+    }
     void OnSetReleased(VisualItemSet* set) override
     {
         calls.push_back(std::string("release ") + set->GetName().c_str());
     }
-    void OnSetEntered(VisualItemSet* set) override { calls.push_back(std::string("enter ") + set->GetName().c_str()); }
+    void OnSetEntered(VisualItemSet* set) override
+    {
+        calls.push_back(std::string("enter ") + set->GetName().c_str());
+    }
 
     std::vector<std::string> calls;
 };
@@ -110,11 +116,19 @@ TEST_F(ButtonSurfaceTest, ButtonsTakePressesBeforeTheSurfacesItems)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"a press on the button", TPoint(20, 20), false, false, true, {"down handled", "clicked", "up handled"}},
+        {"a press on the button",
+         TPoint(20, 20),
+         false,
+         false,
+         true,
+         {"down handled", "clicked", "up handled"}},
         {"a press taken before", TPoint(20, 20), true, false, true, {"down handled", "up handled"}},
-        {"a locked container", TPoint(20, 20), false, true, true,
-         {"down", "press box", "up", "release box"}},
-        {"a press beside the button", TPoint(70, 10), false, false, true,
+        {"a locked container", TPoint(20, 20), false, true, true, {"down", "press box", "up", "release box"}},
+        {"a press beside the button",
+         TPoint(70, 10),
+         false,
+         false,
+         true,
          {"down", "press far", "up", "release far"}},
         {"a press on nothing", TPoint(150, 150), false, false, false, {"down", "up"}},
     };

@@ -87,7 +87,8 @@ protected:
         test::FrameSurfaceTest::SetUp();
         dialogue = MakeDialogue();
         border = std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
-        Subscribe(new ParametricHandler<ClosedCounter, std::shared_ptr<BasicSurface>>(&closed, &ClosedCounter::OnClosed),
+        Subscribe(new ParametricHandler<ClosedCounter, std::shared_ptr<BasicSurface>>(
+                      &closed, &ClosedCounter::OnClosed),
                   dialogue->ClosedEvent);
         Take();
     }
@@ -107,7 +108,10 @@ protected:
     {
         return border->GetButtons().GetButton("Close", true)->GetVisibility() == ItemButton::kVisible;
     }
-    bool HeaderShown() const { return border->GetItemManager()->GetSet("border_pr_header", false)->IsEnabled(); }
+    bool HeaderShown() const
+    {
+        return border->GetItemManager()->GetSet("border_pr_header", false)->IsEnabled();
+    }
     TRect BackgroundRect() const
     {
         return dialogue->GetBackground()->GetItem(0)->GetImage()->GetScreenRect();
@@ -151,8 +155,9 @@ TEST_F(DialogueSurfaceTest, AContentIsCentredOnTheScreenAndTheBorderFollows)
                         background.right + c.rect.left - 312, background.bottom + c.rect.top - 234))
             << "the items move by the change of the top-left, never adding up";
     }
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a activate", "a at 312,234", "a clock 2", "a activate",
-                                                "a at 412,334", "a clock 2", "a activate", "a at 0,0", "a clock 2"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a activate", "a at 312,234", "a clock 2", "a activate",
+                                        "a at 412,334", "a clock 2", "a activate", "a at 0,0", "a clock 2"}));
     EXPECT_EQ(Played("sounds/in.ogg"), 3);
 }
 

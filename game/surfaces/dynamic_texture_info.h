@@ -31,8 +31,9 @@ struct DynamicTextureInfo
     std::shared_ptr<QL50::TTexture> texture;
 };
 
-inline std::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(const QL50::str& name, const QL50::str& alpha,
-                                                                  int width, int height,
+inline std::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(const QL50::str& name,
+                                                                  const QL50::str& alpha, int width,
+                                                                  int height,
                                                                   std::shared_ptr<QL50::TTexture> texture)
 {
     return std::make_shared<DynamicTextureInfo>(name, alpha, width, height, std::move(texture));

@@ -53,8 +53,10 @@ void FlashSurface::StopListening()
 {
     // The session may have gone first (the surface outlived the game).
     if (m_session != nullptr && m_session == GetSession()) {
-        Unsubscribe(new SimpleHandler<FlashSurface>(this, &FlashSurface::OnGamePaused), m_session->PauseEvent);
-        Unsubscribe(new SimpleHandler<FlashSurface>(this, &FlashSurface::OnGameResumed), m_session->ResumeEvent);
+        Unsubscribe(new SimpleHandler<FlashSurface>(this, &FlashSurface::OnGamePaused),
+                    m_session->PauseEvent);
+        Unsubscribe(new SimpleHandler<FlashSurface>(this, &FlashSurface::OnGameResumed),
+                    m_session->ResumeEvent);
     }
     m_session = nullptr;
 }

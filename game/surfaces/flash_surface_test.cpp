@@ -33,9 +33,8 @@ protected:
     {
         test::FrameSurfaceTest::SetUp();
         CreateSession();
-        AddFile("dev/movie/basic_surface.lua",
-                "return {config = {flash_movie = 'movies/intro.swf', "
-                "flash_substitute = 'Substituted = (Substituted or 0) + 1'}}");
+        AddFile("dev/movie/basic_surface.lua", "return {config = {flash_movie = 'movies/intro.swf', "
+                                               "flash_substitute = 'Substituted = (Substituted or 0) + 1'}}");
         Sound().SetMusicPackage("menu");
     }
 
@@ -179,7 +178,8 @@ TEST_F(FlashSurfaceTest, WithoutAPlayerTheSubstituteRunsAndTheEpisodeFinishesOnc
         const char* name;
         bool pressFirst;
     };
-    for (const Case& c : {Case{"the next frame finishes it", false}, Case{"a press finishes it first", true}}) {
+    for (const Case& c :
+         {Case{"the next frame finishes it", false}, Case{"a press finishes it first", true}}) {
         SCOPED_TRACE(c.name);
         movie = Movie();
         movie.player = false;

@@ -40,12 +40,18 @@ TEST_F(FrameDrawingTest, StripsLieCentredOnTheOutlineAndCornersComeLast)
         const char* what;
     };
     const Probe probes[] = {
-        {200, 90, 0xFF0000, "top strip from y 90"},      {200, 109, 0xFF0000, "to y 110"},
-        {200, 89, 0x0000FF, "nothing above it"},         {200, 110, 0x0000FF, "nor below it"},
-        {90, 150, 0xFFFF00, "left strip from x 90"},     {109, 150, 0xFFFF00, "to x 110"},
-        {89, 150, 0x0000FF, "nothing left of it"},       {200, 195, 0x00FF00, "bottom strip"},
-        {305, 150, 0xFF00FF, "right strip"},             {100, 100, 0xFFFFFF, "a corner over the strips"},
-        {309, 209, 0xFFFFFF, "the bottom-right corner"}, {200, 150, 0x0000FF, "the inside stays"},
+        {200, 90, 0xFF0000, "top strip from y 90"},
+        {200, 109, 0xFF0000, "to y 110"},
+        {200, 89, 0x0000FF, "nothing above it"},
+        {200, 110, 0x0000FF, "nor below it"},
+        {90, 150, 0xFFFF00, "left strip from x 90"},
+        {109, 150, 0xFFFF00, "to x 110"},
+        {89, 150, 0x0000FF, "nothing left of it"},
+        {200, 195, 0x00FF00, "bottom strip"},
+        {305, 150, 0xFF00FF, "right strip"},
+        {100, 100, 0xFFFFFF, "a corner over the strips"},
+        {309, 209, 0xFFFFFF, "the bottom-right corner"},
+        {200, 150, 0x0000FF, "the inside stays"},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.what;

@@ -122,8 +122,9 @@ Image::Image(TLuaTable& table, const TextureLookup& textures)
         const double y = sourceTable->GetNumber("y", 0.0);
         const double width = sourceTable->GetNumber("width", 0.0);
         const double height = sourceTable->GetNumber("height", 0.0);
-        source = TRect(ContentInt(x, 0, kLowest, kHighest), ContentInt(y, 0, kLowest, kHighest),
-                       ContentInt(x + width, 0, kLowest, kHighest), ContentInt(y + height, 0, kLowest, kHighest));
+        source =
+            TRect(ContentInt(x, 0, kLowest, kHighest), ContentInt(y, 0, kLowest, kHighest),
+                  ContentInt(x + width, 0, kLowest, kHighest), ContentInt(y + height, 0, kLowest, kHighest));
     }
     const str blend = table.GetString("blend", "normal");
 
@@ -196,7 +197,8 @@ void Image::SetUpSprite(const DynamicTextureInfo& entry, const TVec2& topLeft, c
 void Image::SyncTranslation()
 {
     if (m_sprite)
-        SetTranslation(m_sprite->GetParams().transform, TVec2(m_position.x + m_offset.x, m_position.y + m_offset.y));
+        SetTranslation(m_sprite->GetParams().transform,
+                       TVec2(m_position.x + m_offset.x, m_position.y + m_offset.y));
 }
 
 void Image::SetPosition(const TVec2& position)
@@ -269,9 +271,9 @@ void Image::DrawAtPoint(const TPoint& point)
 
 void Image::DrawTiled(const TRect& rect, float alphaFactor)
 {
-    const TRect clamped(std::clamp(int(rect.left), 0, kScreenWidth), std::clamp(int(rect.top), 0, kScreenHeight),
-                        std::clamp(int(rect.right), 0, kScreenWidth),
-                        std::clamp(int(rect.bottom), 0, kScreenHeight));
+    const TRect clamped(
+        std::clamp(int(rect.left), 0, kScreenWidth), std::clamp(int(rect.top), 0, kScreenHeight),
+        std::clamp(int(rect.right), 0, kScreenWidth), std::clamp(int(rect.bottom), 0, kScreenHeight));
     // A rectangle off the screen clamps to nothing; its tiles would otherwise
     // land unclipped along the screen's edge.
     if (clamped.IsEmpty())
@@ -310,7 +312,8 @@ bool Image::HitTest(const TPoint& point, int flags) const
     return PixelTest(point, m_alphaThreshold - 1, 0);
 }
 
-bool Image::HitTestAt(const TVec2& scale, const TVec2& position, const TPoint& point, int flags, float turns) const
+bool Image::HitTestAt(const TVec2& scale, const TVec2& position, const TPoint& point, int flags,
+                      float turns) const
 {
     if (!m_sprite)
         return false;

@@ -45,7 +45,8 @@ public:
 
     void Draw();
     void DrawRotated(float radians);
-    void DrawAt(const QL50::TVec2& scale, const QL50::TVec2& position, float alphaFactor, float radians, int flags);
+    void DrawAt(const QL50::TVec2& scale, const QL50::TVec2& position, float alphaFactor, float radians,
+                int flags);
     void DrawAtScaled(const QL50::TVec2& position, float scale, float alphaFactor);
     void DrawAtPoint(const QL50::TPoint& point);
     // Fills the rectangle (clamped to the screen) with copies of the picture.
@@ -55,8 +56,8 @@ public:
     // The image as drawn at the position, turned by the angle in turns and
     // scaled by the scale on top of its own scale (base and display, which
     // its transform holds): (1, 1) tests it at the size it is drawn.
-    bool HitTestAt(const QL50::TVec2& scale, const QL50::TVec2& position, const QL50::TPoint& point, int flags,
-                   float turns) const;
+    bool HitTestAt(const QL50::TVec2& scale, const QL50::TVec2& position, const QL50::TPoint& point,
+                   int flags, float turns) const;
     QL50::TRect GetScreenRect() const;
     QL50::TRect GetScreenRectAt(const QL50::TVec2& position, float scale) const;
     // The displayed size: source size times base and display scale.

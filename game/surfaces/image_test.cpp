@@ -46,8 +46,8 @@ protected:
     {
         test::SurfacesGlTest::SetUp();
         // 100 x 50, red; and 4 x 1 with alphas 0, 30, 31, 32 in white.
-        m_textures.entries.push_back(MakeDynamicTextureInfo("wide", "", 100, 50, Load(MakePicture(
-                                                                 "wide", 100, 50, [](int, int) { return 0xFFFF0000u; }))));
+        m_textures.entries.push_back(MakeDynamicTextureInfo(
+            "wide", "", 100, 50, Load(MakePicture("wide", 100, 50, [](int, int) { return 0xFFFF0000u; }))));
         const uint32_t alphas[4] = {0, 30, 31, 32};
         m_textures.entries.push_back(MakeDynamicTextureInfo(
             "alphas", "", 4, 1,
@@ -125,8 +125,9 @@ TEST_F(ImageTest, PlacesAndMeasuresFromTheTopLeftCorner)
     EXPECT_TRUE(image->HitTest(TPoint(200, 25), Image::kBoundsOnly)) << "the right edge is inside";
     EXPECT_FALSE(image->HitTest(TPoint(201, 25), Image::kBoundsOnly));
 
-    ASSERT_EQ(FromTable("{image='wide', x=10.7, y=1e30, source_rectangle={x=0, y=0, width=10, height=10}}", &image),
-              "");
+    ASSERT_EQ(
+        FromTable("{image='wide', x=10.7, y=1e30, source_rectangle={x=0, y=0, width=10, height=10}}", &image),
+        "");
     EXPECT_EQ(image->GetScreenRect().left, 10) << "whole numbers are truncated";
     EXPECT_EQ(image->GetSourceRect(), TRect(0, 0, 10, 10));
     EXPECT_LT(image->GetScreenRect().top, 2000000) << "huge numbers clamp";
@@ -171,10 +172,10 @@ TEST_F(ImageTest, TheAlphaThresholdDecidesPixelHits)
 // whose border is clear, drawn 12.5 times its size as content boxes are.
 TEST_F(ImageTest, HitTestsAtAPlaceReadTheDrawnPixelsOfASwatchTurnedClonedAndFaded)
 {
-    m_textures.entries.push_back(MakeDynamicTextureInfo(
-        "swatch", "", 16, 16, Load(MakePicture("swatch", 16, 16, [](int x, int y) {
-            return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0x00000000u;
-        }))));
+    m_textures.entries.push_back(
+        MakeDynamicTextureInfo("swatch", "", 16, 16, Load(MakePicture("swatch", 16, 16, [](int x, int y) {
+                                   return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0x00000000u;
+                               }))));
     std::unique_ptr<Image> image;
     ASSERT_EQ(FromTable("{image='swatch', x=250, y=250, scale_x=12.5, scale_y=12.5, "
                         "source_rectangle={x=4, y=4, width=8, height=8}}",
@@ -189,8 +190,8 @@ TEST_F(ImageTest, HitTestsAtAPlaceReadTheDrawnPixelsOfASwatchTurnedClonedAndFade
         bool hit;
     };
     const Case cases[] = {
-        {TPoint(300, 300), 0.0f, true},  {TPoint(255, 255), 0.0f, true}, {TPoint(345, 345), 0.0f, true},
-        {TPoint(300, 300), 0.25f, true}, {TPoint(345, 255), 0.25f, true}, {TPoint(300, 300), 1.0f, true},
+        {TPoint(300, 300), 0.0f, true},   {TPoint(255, 255), 0.0f, true},    {TPoint(345, 345), 0.0f, true},
+        {TPoint(300, 300), 0.25f, true},  {TPoint(345, 255), 0.25f, true},   {TPoint(300, 300), 1.0f, true},
         {TPoint(300, 357), 0.125f, true}, {TPoint(345, 345), 0.125f, false},
     };
     for (const Image* each : {image.get(), clone.get()})
@@ -355,10 +356,10 @@ TEST_F(ImageTest, DrawingAtAScaleUsesThatScaleOnTopOfTheBase)
 
 TEST_F(ImageTest, TilingCoversTheScreenAndDrawsNothingOffIt)
 {
-    m_textures.entries.push_back(MakeDynamicTextureInfo(
-        "tile", "", 100, 100, Load(MakePicture("tile", 100, 100, [](int x, int y) {
-            return x < 2 && y < 2 ? 0xFF00FF00u : 0xFFFF0000u; // green top-left corner
-        }))));
+    m_textures.entries.push_back(
+        MakeDynamicTextureInfo("tile", "", 100, 100, Load(MakePicture("tile", 100, 100, [](int x, int y) {
+                                   return x < 2 && y < 2 ? 0xFF00FF00u : 0xFFFF0000u; // green top-left corner
+                               }))));
     std::unique_ptr<Image> image;
     ASSERT_EQ(FromTable("{image='tile'}", &image), "");
     Frame(0x0000FF, [&] { image->DrawTiled(TRect(0, 0, 1100, 800), 1.0f); });

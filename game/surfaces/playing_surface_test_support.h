@@ -80,7 +80,8 @@ public:
     void CancelJbBonus(bool refund, bool) override { Write(refund ? "bonus refunded" : "bonus used up"); }
     void ShowTooltipDot(const QL50::str& guide, float x, float y) override
     {
-        Write("dot " + std::string(guide.c_str()) + " at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        Write("dot " + std::string(guide.c_str()) + " at " + std::to_string(int(x)) + "," +
+              std::to_string(int(y)));
     }
     void SetSecondJewelValue(unsigned jewels) override { Write("jewels text " + std::to_string(jewels)); }
     void SetAdventureFlag(bool on) override { Write(std::string("adventure ") + (on ? "on" : "off")); }

@@ -245,10 +245,12 @@ void SurfaceContainer::SubscribeToSurface(const SurfacePtr& surface)
 {
     Subscribe(new ParametricHandler<SurfaceContainer, SurfacePtr>(this, &SurfaceContainer::OnSurfaceClosed),
               surface->ClosedEvent);
-    Subscribe(new ParametricHandler<SurfaceContainer, SurfacePtr>(this, &SurfaceContainer::OnSurfaceActivated),
-              surface->ActivatedEvent);
-    Subscribe(new ParametricHandler<SurfaceContainer, SurfacePtr>(this, &SurfaceContainer::OnSurfaceDeactivated),
-              surface->DeactivatedEvent);
+    Subscribe(
+        new ParametricHandler<SurfaceContainer, SurfacePtr>(this, &SurfaceContainer::OnSurfaceActivated),
+        surface->ActivatedEvent);
+    Subscribe(
+        new ParametricHandler<SurfaceContainer, SurfacePtr>(this, &SurfaceContainer::OnSurfaceDeactivated),
+        surface->DeactivatedEvent);
     Subscribe(new Parametric2Handler<SurfaceContainer, SurfacePtr, ElementVisibility::Visibility>(
                   this, &SurfaceContainer::OnSurfaceVisibility),
               surface->SurfaceVisibilityEvent);

@@ -29,9 +29,9 @@ namespace ContainerSlot {
 enum : int32_t
 {
     kNone = 0,
-    kMain = 1,     // scene, board, puzzle, menu, pause screen
-    kHud = 2,      // the HUD
-    kZoomin = 3,   // the zoom-in close-up
+    kMain = 1,   // scene, board, puzzle, menu, pause screen
+    kHud = 2,    // the HUD
+    kZoomin = 3, // the zoom-in close-up
     kDialogue = 10,
     kBalloon = 11, // the guide balloon
     kDebugOverlay = 12,
@@ -47,7 +47,10 @@ constexpr const char* kEmptyZoominSurface = "ui_empty_zoomin";
 // emptied whole.
 struct SurfacePair
 {
-    SurfacePair(int32_t slot, std::shared_ptr<BasicSurface> occupant) : type(slot), surface(std::move(occupant)) {}
+    SurfacePair(int32_t slot, std::shared_ptr<BasicSurface> occupant)
+        : type(slot), surface(std::move(occupant))
+    {
+    }
     SurfacePair(const SurfacePair&) = default;
     SurfacePair& operator=(const SurfacePair&) = delete;
 
@@ -58,8 +61,8 @@ struct SurfacePair
 // A queued switch of one slot.
 struct PendingSwitch
 {
-    QL50::str name;        // the surface to switch to
-    int32_t x = 0;         // the screen point the switch starts from
+    QL50::str name; // the surface to switch to
+    int32_t x = 0;  // the screen point the switch starts from
     int32_t y = 0;
     bool useAltTransitions = false;
     bool popAfterSwitch = false;

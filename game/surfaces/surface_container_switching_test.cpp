@@ -73,7 +73,8 @@ TEST_F(SwitchingTest, ActivatingTheTopChangesNothingAndClosingAZoominGivesTheSlo
     zoom->Close(nullptr);
     EXPECT_EQ(Stack(), "1");
     EXPECT_EQ(Take(), (Strings{"zoom deactivate", "Activated scene", "scene activate", "Activated scene"}));
-    EXPECT_EQ(test::FatalMessageOf([&] { Container().ActivateSurfaceByType(5); }), "Can not locate surface by type");
+    EXPECT_EQ(test::FatalMessageOf([&] { Container().ActivateSurfaceByType(5); }),
+              "Can not locate surface by type");
 }
 
 TEST_F(SwitchingTest, DeactivatingTheZoominOnlyActsWhenItIsOnTop)
@@ -83,9 +84,10 @@ TEST_F(SwitchingTest, DeactivatingTheZoominOnlyActsWhenItIsOnTop)
     Container().ActivateSurfaceByType(1);
     Container().DeactivateZoominOnTop();
     EXPECT_EQ(Stack(), "1");
-    EXPECT_EQ(LogCount("WARNING (#SURFACE): Can not deactivate surface by type because it is not on the top of "
-                       "the heap"),
-              1);
+    EXPECT_EQ(
+        LogCount("WARNING (#SURFACE): Can not deactivate surface by type because it is not on the top of "
+                 "the heap"),
+        1);
     Container().ActivateSurfaceByType(3);
     Container().DeactivateZoominOnTop();
     EXPECT_EQ(Stack(), "1");
@@ -140,8 +142,8 @@ TEST_F(SwitchingTest, ASwitchCompletesInOrderAndLeavesTheOldSurfaceInTheReadyCac
     Container().SwitchToSurface("hall", TPoint(0, 0), true);
     Take();
     Container().Update();
-    EXPECT_EQ(Take(), (Strings{"Ready hall", "scene deactivate", "scene switched out", "SwitchedIn hall", "hall reset",
-                               "hall activate", "Activated hall", "Completed hall"}));
+    EXPECT_EQ(Take(), (Strings{"Ready hall", "scene deactivate", "scene switched out", "SwitchedIn hall",
+                               "hall reset", "hall activate", "Activated hall", "Completed hall"}));
     // Back in: the old listener does not hear it.
     Container().SwitchToSurface("scene", TPoint(0, 0), true);
     Settle();
@@ -200,7 +202,8 @@ TEST_F(SwitchingTest, PrecachingKeepsTheNamedTheEmptyZoominAndQueuedTargets)
     Container().ActivateSurfaceByType(1);
     Listen();
     Container().PrecacheSurfaces({"hall", "cellar", "SCENE"});
-    EXPECT_EQ(Names(Container().GetLoadingCache()), "cellar=cellar hall=hall ui_empty_zoomin=ui_empty_zoomin");
+    EXPECT_EQ(Names(Container().GetLoadingCache()),
+              "cellar=cellar hall=hall ui_empty_zoomin=ui_empty_zoomin");
     EXPECT_EQ(Names(Container().GetReadyCache()), "SCENE=scene"); // the active one, as asked for
     // Active surfaces are found in any letter case, cached ones only exactly.
     EXPECT_TRUE(Container().FindSurface("hall"));

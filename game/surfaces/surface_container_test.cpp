@@ -49,7 +49,10 @@ public:
         SetName("hud");
         SetContainerType(ContainerSlot::kHud);
     }
-    bool IsOfKind(int kind) const override { return kind == kHudSurfaceKind || VisualItemSurface::IsOfKind(kind); }
+    bool IsOfKind(int kind) const override
+    {
+        return kind == kHudSurfaceKind || VisualItemSurface::IsOfKind(kind);
+    }
     void OnItemHook0(std::shared_ptr<BasicSurface> surface, VisualItemSet*) override
     {
         m_log->push_back(std::string("hud hears ") + surface->GetName().c_str());
@@ -80,7 +83,8 @@ TEST_F(ContainerTest, LookupsFindSlotsNamesAndPointers)
     EXPECT_EQ(c.FindSurface("UI_Menu"), menu);
     EXPECT_EQ(c.GetSurfaceType(hud, false), 2);
     EXPECT_EQ(c.GetSurfaceType(stranger, true), 0);
-    EXPECT_EQ(test::FatalMessageOf([&] { c.GetSurfaceType(stranger, false); }), "Can not locate surface by pointer");
+    EXPECT_EQ(test::FatalMessageOf([&] { c.GetSurfaceType(stranger, false); }),
+              "Can not locate surface by pointer");
     // Surfaces but no active slot: no top and no fatal error.
     EXPECT_EQ(c.GetTopSurface(), nullptr);
     EXPECT_FALSE(c.IsTopSurfaceReady());
@@ -250,12 +254,12 @@ TEST_F(ContainerTest, ItemHooksAreRepublishedAndTheHudHearsOnlyItsOwnWindow)
     scene->OnSetEntered(SomeSet());
     scene->OnSetMovedOver(SomeSet());
     scene->OnSetLeft(SomeSet());
-    EXPECT_EQ(Take(), (Strings{"hud hears scene", "hud hears hud", "hook1 scene", "hook2 scene", "hook3 scene",
-                               "hook4 scene"}));
+    EXPECT_EQ(Take(), (Strings{"hud hears scene", "hud hears hud", "hook1 scene", "hook2 scene",
+                               "hook3 scene", "hook4 scene"}));
 
     // Switched out, the HUD stops hearing; what else it subscribed stays.
-    Subscribe(new Parametric2Handler<FakeHud, std::shared_ptr<BasicSurface>, VisualItemSet*>(hud.get(),
-                                                                                           &FakeHud::OnOtherPress),
+    Subscribe(new Parametric2Handler<FakeHud, std::shared_ptr<BasicSurface>, VisualItemSet*>(
+                  hud.get(), &FakeHud::OnOtherPress),
               Container().ItemHook0Event);
     Describe({{"hud2", 2}});
     Container().SwitchToSurface("hud2", TPoint(0, 0), true);

@@ -138,8 +138,9 @@ protected:
         Subscribe(new ParametricHandler<SurfaceContainerTest, std::shared_ptr<BasicSurface>>(
                       this, &SurfaceContainerTest::OnReady),
                   Container().SurfaceReadyEvent);
-        Subscribe(new ParametricHandler<SurfaceContainerTest, QL50::str>(this, &SurfaceContainerTest::OnDestroyed),
-                  Container().SurfaceDestroyedEvent);
+        Subscribe(
+            new ParametricHandler<SurfaceContainerTest, QL50::str>(this, &SurfaceContainerTest::OnDestroyed),
+            Container().SurfaceDestroyedEvent);
         Subscribe(new ParametricHandler<SurfaceContainerTest, std::shared_ptr<BasicSurface>>(
                       this, &SurfaceContainerTest::OnSwitchedIn),
                   Container().SurfaceSwitchedInEvent);

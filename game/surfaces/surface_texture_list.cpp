@@ -40,7 +40,8 @@ void SurfaceTextureList::Load(TLuaTable& textures, const str& imagesPath)
             alpha.IsEmpty() ? TTexture::Get(path) : TTexture::GetWithMask(path, imagesPath + alpha);
         if (texture)
             texture->QueueLoad(false);
-        std::shared_ptr<DynamicTextureInfo> entry = MakeDynamicTextureInfo(image, alpha, width, height, std::move(texture));
+        std::shared_ptr<DynamicTextureInfo> entry =
+            MakeDynamicTextureInfo(image, alpha, width, height, std::move(texture));
         entry->path = path;
         m_entries.push_back(std::move(entry));
     }
@@ -88,7 +89,8 @@ bool SurfaceTextureList::IsLoaded()
         if (state == TAsset::kLoaded)
             continue;
         if (state == TAsset::kFailed)
-            FatalError(Format("Texture %s failed during load", entry->path.IsEmpty() ? entry->name : entry->path));
+            FatalError(
+                Format("Texture %s failed during load", entry->path.IsEmpty() ? entry->name : entry->path));
         FatalError(Format("Unknown TAsset loading status for texture %s", entry->name));
     }
     m_allLoaded = true;

@@ -8,7 +8,6 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/engine/texture_services.h"
-#include "core/script/texture_drawing.h"
 #include "core/platform/fatal_exit.h"
 #include "core/platform/file_test_support.h"
 #include "core/renderer/gl_pixel_test_support.h"
@@ -17,6 +16,7 @@
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/surface_texture.h"
 #include "core/renderer/texture.h"
+#include "core/script/texture_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        ASSERT_TRUE(QL50::gl_test::OpenOffscreenGl("game drawing", kWidth, kHeight, &s_window, &s_context, &error))
+        ASSERT_TRUE(
+            QL50::gl_test::OpenOffscreenGl("game drawing", kWidth, kHeight, &s_window, &s_context, &error))
             << error;
     }
     static void TearDownTestSuite() { QL50::gl_test::CloseOffscreenGl(&s_window, &s_context); }
@@ -98,8 +99,9 @@ protected:
     {
         ASSERT_TRUE(m_renderer->BeginDraw());
         const QL50::TRect screen(0, 0, kWidth, kHeight);
-        const QL50::TColor clear(float((clearRgb >> 16) & 0xFF) / 255.0f, float((clearRgb >> 8) & 0xFF) / 255.0f,
-                                 float(clearRgb & 0xFF) / 255.0f, 1.0f);
+        const QL50::TColor clear(float((clearRgb >> 16) & 0xFF) / 255.0f,
+                                 float((clearRgb >> 8) & 0xFF) / 255.0f, float(clearRgb & 0xFF) / 255.0f,
+                                 1.0f);
         m_renderer->FillRect(&screen, &clear);
         ASSERT_TRUE(m_renderer->Begin2d());
         draw();

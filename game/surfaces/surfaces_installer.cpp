@@ -57,15 +57,18 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<ImageOverlaySurface>(root); });
     RegisterSurfaceType("ho_pick_surface",
                         [](const str& root) { return std::make_shared<HoPickSurface>(root); });
-    RegisterSurfaceType("border_surface", [](const str& root) { return std::make_shared<BorderSurface>(root); });
+    RegisterSurfaceType("border_surface",
+                        [](const str& root) { return std::make_shared<BorderSurface>(root); });
     RegisterSurfaceType("dialogue_surface",
                         [](const str& root) { return std::make_shared<DialogueSurface>(root); });
-    RegisterSurfaceType("flash_surface", [](const str& root) { return std::make_shared<FlashSurface>(root); });
+    RegisterSurfaceType("flash_surface",
+                        [](const str& root) { return std::make_shared<FlashSurface>(root); });
     RegisterSurfaceType("gameplay_surface",
                         [](const str& root) { return std::make_shared<GameplaySurface>(root); });
     RegisterSurfaceType("paralax_surface",
                         [](const str& root) { return std::make_shared<ParalaxSurface>(root); });
-    RegisterSurfaceType("zoomin_surface", [](const str& root) { return std::make_shared<ZoominSurface>(root); });
+    RegisterSurfaceType("zoomin_surface",
+                        [](const str& root) { return std::make_shared<ZoominSurface>(root); });
     RegisterSurfaceType("adventure_gameplay_surface",
                         [](const str& root) { return std::make_shared<AdventureGameplaySurface>(root); });
     RegisterSurfaceType("ho_gameplay_surface",

@@ -122,7 +122,8 @@ void TextPictureCache::SetPictureFactory(PictureFactory factory)
     g_refusalLogged = false;
 }
 
-void TextPictureCache::Draw(ZdTextGraphic& text, const TVec2& position, int heightLimit, float scale, float alpha)
+void TextPictureCache::Draw(ZdTextGraphic& text, const TVec2& position, int heightLimit, float scale,
+                            float alpha)
 {
     // Only a renderer that exists already: drawing a text never makes one.
     TRenderer* renderer = GetRendererState() != nullptr ? TRenderer::GetInstance() : nullptr;
@@ -174,8 +175,8 @@ bool TextPictureCache::Place(ZdTextGraphic& text, TRenderer& renderer, const TVe
     const std::shared_ptr<T2dEffect> effect = renderer.GetDefault2dEffect();
     if (!effect || effect->GetBlendMode() != TEffect::kBlendNormal)
         return false;
-    if (text.GetSine() != 0.0f || text.GetCosine() != 1.0f || text.GetScroll() != 0.0f || text.GetCopyPixels() ||
-        text.GetMergeAlpha())
+    if (text.GetSine() != 0.0f || text.GetCosine() != 1.0f || text.GetScroll() != 0.0f ||
+        text.GetCopyPixels() || text.GetMergeAlpha())
         return false;
     TPlatform* platform = TPlatform::Instance();
     float factor = 1.0f;
@@ -206,7 +207,8 @@ bool TextPictureCache::Place(ZdTextGraphic& text, TRenderer& renderer, const TVe
                      std::max(bounds.bottom, bounds.top));
     // Lines left of or above the target's first pixel are placed differently
     // (their pixels are cut toward zero), which only the text itself knows.
-    if (device.x + float(out.area.left) - styleReach < 0.0f || device.y + float(out.area.top) - styleReach < 0.0f)
+    if (device.x + float(out.area.left) - styleReach < 0.0f ||
+        device.y + float(out.area.top) - styleReach < 0.0f)
         return false;
     out.pixel = TPoint(int(std::floor(device.x)), int(std::floor(device.y)));
     out.phase = TVec2(device.x - float(out.pixel.x), device.y - float(out.pixel.y));
@@ -226,7 +228,8 @@ bool TextPictureCache::Build(ZdTextGraphic& text, const Key& key, const Placemen
         if (int64_t(2 * width) * height > kMostScratchPixels)
             return false;
         // Both drawings in one texture that lives in memory only.
-        std::shared_ptr<TTexture> scratch = CreateEmptySurfaceTexture(2 * width, height, true, 3, true, false);
+        std::shared_ptr<TTexture> scratch =
+            CreateEmptySurfaceTexture(2 * width, height, true, 3, true, false);
         if (!scratch)
             return false;
         {
@@ -238,7 +241,8 @@ bool TextPictureCache::Build(ZdTextGraphic& text, const Key& key, const Placemen
                 std::fill(pixels.Row(y) + width, pixels.Row(y) + 2 * width, kOpaqueWhite);
             }
         }
-        const TVec2 at(float(margin - area.left) + placement.phase.x, float(margin - area.top) + placement.phase.y);
+        const TVec2 at(float(margin - area.left) + placement.phase.x,
+                       float(margin - area.top) + placement.phase.y);
         text.DrawLayers(at, key.heightLimit, key.scale, key.alpha, scratch);
         text.DrawLayers(TVec2(at.x + float(width), at.y), key.heightLimit, key.scale, key.alpha, scratch);
 

@@ -91,8 +91,8 @@ private:
         kDirect,
     };
 
-    static bool Place(ZdTextGraphic& text, QL50::TRenderer& renderer, const QL50::TVec2& position, float scale,
-                      Placement& out);
+    static bool Place(ZdTextGraphic& text, QL50::TRenderer& renderer, const QL50::TVec2& position,
+                      float scale, Placement& out);
     bool Build(ZdTextGraphic& text, const Key& key, const Placement& placement);
     void DrawPicture(QL50::TRenderer& renderer, const Placement& placement) const;
 

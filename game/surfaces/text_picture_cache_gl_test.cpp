@@ -69,7 +69,8 @@ protected:
     {
         test::SurfacesGlTest::SetUp();
         std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/fonts/default.mvec", std::ios::binary);
-        static const std::vector<char> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        static const std::vector<char> font{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
         ASSERT_FALSE(font.empty());
         QL50::RegisterMemoryFile(kFont, font.data(), unsigned(font.size()));
         // A ground of every hue, so that wrong coverage at the glyphs' edges
@@ -103,7 +104,8 @@ protected:
         kStaleProjection,
     };
 
-    std::vector<uint32_t> Draw(ZdTextGraphic& text, const TVec2& at, float alpha = 1.0f, Viewport viewport = kScreen)
+    std::vector<uint32_t> Draw(ZdTextGraphic& text, const TVec2& at, float alpha = 1.0f,
+                               Viewport viewport = kScreen)
     {
         Frame(0x000000, [&] {
             QL50::TDrawParams ground;
@@ -126,7 +128,8 @@ protected:
             if (viewport == kShifted)
                 m_renderer->Begin2d();
         });
-        const std::vector<uint8_t> bytes = s_context->ReadPixels(kArea.left, kArea.top, kArea.Width(), kArea.Height());
+        const std::vector<uint8_t> bytes =
+            s_context->ReadPixels(kArea.left, kArea.top, kArea.Width(), kArea.Height());
         std::vector<uint32_t> out(bytes.size() / 4);
         for (size_t i = 0; i < out.size(); ++i)
             out[i] = uint32_t(bytes[4 * i]) << 16 | uint32_t(bytes[4 * i + 1]) << 8 | bytes[4 * i + 2];
@@ -185,10 +188,10 @@ TEST_F(TextPictureGlTest, APictureDrawsWhatTheGlyphsDrawOverAnyGround)
          TVec2(120.0f, 130.0f)},
         {"bold, shadowed, between pixels", "<b>Lantern</b>: 2x", ZdTextGraphic::kShadowed,
          TColor(0.1f, 0.05f, 0.0f, 1.0f), 1.0f, TVec2(120.25f, 130.5f)},
-        {"engraved, see-through, faded", "Pocket watch", ZdTextGraphic::kEngraved, TColor(0.9f, 0.7f, 0.2f, 0.8f),
-         0.6f, TVec2(140.75f, 150.0f)},
-        {"several lines", "Silver spoon\nInkwell", ZdTextGraphic::kShadowed, TColor(1.0f, 0.9f, 0.6f, 1.0f), 1.0f,
-         TVec2(110.0f, 105.0f)},
+        {"engraved, see-through, faded", "Pocket watch", ZdTextGraphic::kEngraved,
+         TColor(0.9f, 0.7f, 0.2f, 0.8f), 0.6f, TVec2(140.75f, 150.0f)},
+        {"several lines", "Silver spoon\nInkwell", ZdTextGraphic::kShadowed, TColor(1.0f, 0.9f, 0.6f, 1.0f),
+         1.0f, TVec2(110.0f, 105.0f)},
     };
     const std::vector<uint32_t> ground = Ground();
     for (const Case& c : cases) {
@@ -214,10 +217,11 @@ TEST_F(TextPictureGlTest, APictureDrawsWhatTheGlyphsDrawOverAnyGround)
 
 TEST_F(TextPictureGlTest, GlyphPagesAndPicturesDrawTheSame)
 {
-    QL50::SetGlyphPageFactory([](int width, int height) { return QL50::TTexture::Create(width, height, true, 2); });
+    QL50::SetGlyphPageFactory(
+        [](int width, int height) { return QL50::TTexture::Create(width, height, true, 2); });
     const TColor colour(0.95f, 0.85f, 0.3f, 1.0f);
-    const std::vector<uint32_t> direct = Direct("<b>Compass</b>: 1x", ZdTextGraphic::kShadowed, colour,
-                                                TVec2(130.5f, 140.0f));
+    const std::vector<uint32_t> direct =
+        Direct("<b>Compass</b>: 1x", ZdTextGraphic::kShadowed, colour, TVec2(130.5f, 140.0f));
     CountingText text("<b>Compass</b>: 1x", ZdTextGraphic::kShadowed, colour);
     for (int i = 0; i < 2; ++i)
         Draw(text, TVec2(130.5f, 140.0f));
@@ -279,8 +283,8 @@ TEST_F(TextPictureGlTest, APictureMovesByWholePixelsAndNotByFractions)
     const std::vector<uint32_t> moved = Draw(text, TVec2(157.5f, 171.0f));
     EXPECT_EQ(text.toScreen + text.toPicture, 0);
     EXPECT_EQ(text.GetPicture(), picture);
-    EXPECT_LE(LargestDifference(moved, Direct("Pocket watch", ZdTextGraphic::kShadowed, colour,
-                                              TVec2(157.5f, 171.0f))),
+    EXPECT_LE(LargestDifference(
+                  moved, Direct("Pocket watch", ZdTextGraphic::kShadowed, colour, TVec2(157.5f, 171.0f))),
               3);
 
     // So does the viewport's origin; a projection that does not fit the

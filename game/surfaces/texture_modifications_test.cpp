@@ -28,7 +28,8 @@ protected:
         void* bits = nullptr;
         int pitch = 0;
         EXPECT_TRUE(texture->Lock(&bits, &pitch, 1));
-        std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + texture->GetWidth());
+        std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits),
+                                     static_cast<uint32_t*>(bits) + texture->GetWidth());
         texture->Unlock();
         return pixels;
     }
@@ -40,7 +41,8 @@ TEST_F(TextureModificationsTest, GreyCopiesWeighTheChannelsAndKeepAlpha)
     std::shared_ptr<QL50::TTexture> texture = Make(source, true);
     std::shared_ptr<QL50::TTexture> grey = MakeGrayscaleTexture(texture);
     ASSERT_NE(grey, texture);
-    EXPECT_EQ(Read(grey), (std::vector<uint32_t>{0xFF4C4C4Cu, 0xFF969696u, 0xFF1C1C1Cu, 0xFFFFFFFFu, 0x80060606u}))
+    EXPECT_EQ(Read(grey),
+              (std::vector<uint32_t>{0xFF4C4C4Cu, 0xFF969696u, 0xFF1C1C1Cu, 0xFFFFFFFFu, 0x80060606u}))
         << "red 76, green 150, blue 28, white 255, grey 7 gives 6 in floats, alpha kept";
     EXPECT_TRUE(grey->HasAlpha());
     EXPECT_EQ(Read(texture), source) << "the source is unchanged";

@@ -47,7 +47,8 @@ public:
     // by the entry's name), then its "Items" in draw order. A layers override
     // of 0 or more replaces the layers of every set an entry touches; start
     // disabled disables those sets. Bad content is fatal.
-    void LoadItems(QL50::TLuaTable& table, const QL50::str& imagesPath, int32_t layersOverride, bool startDisabled);
+    void LoadItems(QL50::TLuaTable& table, const QL50::str& imagesPath, int32_t layersOverride,
+                   bool startDisabled);
     // One entry of "Items"; the first item it made.
     VisualItem* LoadItemEntry(QL50::TLuaTable& entry, int32_t layersOverride, bool startDisabled);
     // An animation table: one keyed animation per entry, given to the sets
@@ -132,7 +133,8 @@ private:
 };
 
 // Hands the animation to every set of the list, in order.
-void AddAnimationToSets(const VisualItemSetList& sets, int kind, const std::shared_ptr<KeyedAnimation>& animation);
+void AddAnimationToSets(const VisualItemSetList& sets, int kind,
+                        const std::shared_ptr<KeyedAnimation>& animation);
 
 // LoadAnimations of the subtable under the key followed by "_animations",
 // beside the item table of that key; nothing when it holds no table.

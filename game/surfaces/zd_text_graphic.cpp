@@ -16,8 +16,8 @@ ZdTextGraphic::ZdTextGraphic(const str& text, int width, int height, int flags, 
 
 ZdTextGraphic::~ZdTextGraphic() = default;
 
-void ZdTextGraphic::DrawLayer(const TColor& colour, const TVec2& position, int heightLimit, float scale, float alpha,
-                              const std::shared_ptr<TTexture>& target)
+void ZdTextGraphic::DrawLayer(const TColor& colour, const TVec2& position, int heightLimit, float scale,
+                              float alpha, const std::shared_ptr<TTexture>& target)
 {
     SetColor(colour);
     DrawText(position, heightLimit, scale, alpha, target);
@@ -63,10 +63,10 @@ void ZdTextGraphic::DrawLayers(const TVec2& position, int heightLimit, float sca
         SetColor(own);
         break;
     case kEngraved:
-        DrawLayer(m_reliefLightColour, TVec2(position.x + m_reliefOffset, position.y + m_reliefOffset), heightLimit,
-                  scale, m_reliefLightColour.a * own.a * alpha, target);
-        DrawLayer(m_reliefDarkColour, TVec2(position.x - m_reliefOffset, position.y - m_reliefOffset), heightLimit,
-                  scale, m_reliefDarkColour.a * own.a * alpha, target);
+        DrawLayer(m_reliefLightColour, TVec2(position.x + m_reliefOffset, position.y + m_reliefOffset),
+                  heightLimit, scale, m_reliefLightColour.a * own.a * alpha, target);
+        DrawLayer(m_reliefDarkColour, TVec2(position.x - m_reliefOffset, position.y - m_reliefOffset),
+                  heightLimit, scale, m_reliefDarkColour.a * own.a * alpha, target);
         SetColor(own);
         break;
     default:

@@ -23,8 +23,8 @@ public:
         kEngraved = 2,
     };
 
-    ZdTextGraphic(const QL50::str& text, int width, int height, int flags, const QL50::str& font, int fontSize,
-                  const QL50::TColor& colour);
+    ZdTextGraphic(const QL50::str& text, int width, int height, int flags, const QL50::str& font,
+                  int fontSize, const QL50::TColor& colour);
     ~ZdTextGraphic() override;
 
     // The extra layers of the style first, then the text; the colour is the

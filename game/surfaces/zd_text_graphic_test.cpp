@@ -23,12 +23,13 @@ public:
     std::vector<std::string> layers;
 
 protected:
-    void DrawText(const QL50::TVec2& position, int, float, float alpha, const std::shared_ptr<QL50::TTexture>&) override
+    void DrawText(const QL50::TVec2& position, int, float, float alpha,
+                  const std::shared_ptr<QL50::TTexture>&) override
     {
         char text[96];
         const QL50::TColor& c = GetColor();
-        std::snprintf(text, sizeof text, "(%g,%g) a%.3g rgb(%.2g,%.2g,%.2g) %.3g", position.x, position.y, alpha, c.r,
-                      c.g, c.b, c.a);
+        std::snprintf(text, sizeof text, "(%g,%g) a%.3g rgb(%.2g,%.2g,%.2g) %.3g", position.x, position.y,
+                      alpha, c.r, c.g, c.b, c.a);
         layers.push_back(text);
     }
 };
@@ -45,7 +46,8 @@ TEST(ZdTextGraphic, EachStyleDrawsItsLayersAndGivesTheColourBack)
         {ZdTextGraphic::kPlain, {"(10,20) a1 rgb(1,0.5,0) 0.5"}},
         {ZdTextGraphic::kShadowed, {"(11,21) a0.45 rgb(0,0,0) 0.9", "(10,20) a1 rgb(1,0.5,0) 0.5"}},
         {ZdTextGraphic::kEngraved,
-         {"(11,21) a0.095 rgb(1,1,1) 0.19", "(9,19) a0.21 rgb(0.1,0.1,0.1) 0.42", "(10,20) a1 rgb(1,0.5,0) 0.5"}},
+         {"(11,21) a0.095 rgb(1,1,1) 0.19", "(9,19) a0.21 rgb(0.1,0.1,0.1) 0.42",
+          "(10,20) a1 rgb(1,0.5,0) 0.5"}},
     };
     for (const Case& c : cases) {
         RecordingText text(c.style, own);
@@ -68,10 +70,10 @@ TEST(ZdTextGraphic, AnUnknownStyleIsFatal)
 } // namespace
 } // namespace zandor_interactive
 
-#include "game/surfaces/surfaces_installer.h"
-#include "game/core/table_readers.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
+#include "game/core/table_readers.h"
+#include "game/surfaces/surfaces_installer.h"
 
 namespace zandor_interactive {
 namespace {

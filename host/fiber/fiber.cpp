@@ -126,8 +126,8 @@ std::unique_ptr<Fiber> Fiber::Create(std::size_t stackSize, Entry entry, void* a
     std::size_t usable = stackSize < MinimumStackSize() ? MinimumStackSize() : stackSize;
     usable = (usable + page - 1) / page * page;
     const std::size_t total = usable + page;
-    void* mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                         -1, 0);
+    void* mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED) {
         return nullptr;
     }
@@ -176,8 +176,9 @@ void Fiber::Resume()
     if (!m_started) {
         m_started = true;
         Fiber* self = this;
-        new (m_parked) ctx::fiber(std::allocator_arg, Switch{this},
-                                  [self](ctx::fiber&& resumer) { return Switch::Run(self, std::move(resumer)); });
+        new (m_parked) ctx::fiber(std::allocator_arg, Switch{this}, [self](ctx::fiber&& resumer) {
+            return Switch::Run(self, std::move(resumer));
+        });
     }
     m_previous = tCurrent;
     tCurrent = this;

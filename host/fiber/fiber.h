@@ -73,7 +73,7 @@ private:
 
     Entry m_entry;
     void* m_arg;
-    void* m_mapping;            // guard page, then the stack
+    void* m_mapping; // guard page, then the stack
     std::size_t m_mappingSize;
     std::size_t m_stackSize;
     Fiber* m_previous = nullptr; // the current fiber when this one was resumed

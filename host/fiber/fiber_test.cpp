@@ -71,8 +71,10 @@ TEST(Fiber, StackSizeIsRaisedToThePlatformMinimum)
     };
     const std::size_t minimum = Fiber::MinimumStackSize();
     EXPECT_GE(minimum, 256u * 1024u);
-    for (const Case& c : {Case{0, minimum}, Case{50000, minimum}, Case{36864, minimum}, Case{4 * minimum, 4 * minimum}}) {
-        auto fiber = Fiber::Create(c.asked, [](void*) {}, nullptr);
+    for (const Case& c :
+         {Case{0, minimum}, Case{50000, minimum}, Case{36864, minimum}, Case{4 * minimum, 4 * minimum}}) {
+        auto fiber = Fiber::Create(
+            c.asked, [](void*) {}, nullptr);
         ASSERT_NE(fiber, nullptr);
         EXPECT_GE(fiber->StackSize(), c.atLeast) << c.asked;
     }
@@ -157,7 +159,8 @@ TEST(Fiber, DiscardingAParkedFiberNeverUnwindsItsFrames)
 
 TEST(Fiber, AnExceptionEndsTheFiberWithoutCrossingTheSwitch)
 {
-    auto fiber = Fiber::Create(0, [](void*) { throw std::runtime_error("inside"); }, nullptr);
+    auto fiber = Fiber::Create(
+        0, [](void*) { throw std::runtime_error("inside"); }, nullptr);
     EXPECT_NO_THROW(fiber->Resume());
     EXPECT_TRUE(fiber->IsFinished());
     EXPECT_TRUE(fiber->Faulted());
@@ -168,10 +171,13 @@ TEST(Fiber, ManyFibersCanBeParkedAndFreedInAnyOrder)
     int resumed = 0;
     std::vector<std::unique_ptr<Fiber>> fibers;
     for (int i = 0; i < 64; ++i) {
-        fibers.push_back(Fiber::Create(0, [](void* count) {
-            Fiber::Suspend();
-            ++*static_cast<int*>(count);
-        }, &resumed));
+        fibers.push_back(Fiber::Create(
+            0,
+            [](void* count) {
+                Fiber::Suspend();
+                ++*static_cast<int*>(count);
+            },
+            &resumed));
         fibers.back()->Resume();
     }
     for (std::size_t i = 0; i < fibers.size(); i += 2) {
@@ -200,7 +206,8 @@ TEST(FiberDeathTest, RunningOffTheStackFaultsOnTheGuardPage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            auto fiber = Fiber::Create(0, [](void*) { Overflow(0); }, nullptr);
+            auto fiber = Fiber::Create(
+                0, [](void*) { Overflow(0); }, nullptr);
             fiber->Resume();
         },
         "");

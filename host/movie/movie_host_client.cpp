@@ -240,7 +240,8 @@ bool MovieHostClient::WaitReady(int timeoutMs, std::string* version, std::string
         HostMessage message;
         if (left < 0 || !Next(message, int(left))) {
             if (error)
-                *error = m_gone ? "the movie host ended before it was ready" : "the movie host was not ready in time";
+                *error = m_gone ? "the movie host ended before it was ready"
+                                : "the movie host was not ready in time";
             break;
         }
         if (message[0] == "ready") {

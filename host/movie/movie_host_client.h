@@ -59,7 +59,8 @@ public:
     // "call": the text of the matching "result", or empty when none comes
     // within timeoutMs. Other messages that arrive meanwhile are kept for
     // Next.
-    std::string Call(const std::string& method, const std::vector<std::string>& arguments, int timeoutMs = 2500);
+    std::string Call(const std::string& method, const std::vector<std::string>& arguments,
+                     int timeoutMs = 2500);
 
     // Sends "quit", waits up to timeoutMs for the host to end, then kills it.
     void Quit(int timeoutMs = 2000);

@@ -142,10 +142,8 @@ TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)
     {
         bool withHost, executable, withRuffle, available;
     } cases[] = {
-        {false, false, false, false},
-        {true, true, false, false},
-        {false, false, true, false},
-        {true, false, true, false}, // a host that cannot run
+        {false, false, false, false}, {true, true, false, false},
+        {false, false, true, false},  {true, false, true, false}, // a host that cannot run
         {true, true, true, true},
     };
     for (const auto& c : cases) {
@@ -160,7 +158,8 @@ TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)
             mkdir(ruffle.c_str(), 0755);
             std::ofstream(ruffle + "/ruffle.js") << "";
         }
-        EXPECT_EQ(host::movie::IsPlayerAvailable(), c.available) << c.withHost << c.executable << c.withRuffle;
+        EXPECT_EQ(host::movie::IsPlayerAvailable(), c.available)
+            << c.withHost << c.executable << c.withRuffle;
         EXPECT_EQ(host::movie::MissingPlayerParts().empty(), c.available);
         EXPECT_EQ(host::movie::PlayerMajorVersion(), c.available ? host::movie::kPlayerVersion : 0);
     }
@@ -214,9 +213,9 @@ TEST(MovieKeysTest, KeysymsBecomeThePcVirtualKeys)
         unsigned long keysym;
         int key;
     } cases[] = {
-        {0x61, 'A'},   {0x5a, 'Z'},  {0x37, '7'},   {0xff1b, 0x1B}, {0xff0d, 0x0D}, {0xff8d, 0x0D},
+        {0x61, 'A'},    {0x5a, 'Z'},    {0x37, '7'},    {0xff1b, 0x1B}, {0xff0d, 0x0D}, {0xff8d, 0x0D},
         {0xffe9, 0x12}, {0xffe3, 0x11}, {0xffeb, 0x5B}, {0xffbe, 0x70}, {0xffc9, 0x7B}, {0xff51, 0x25},
-        {0xffb3, 0x63}, {0x2c, 0xBC}, {0x21, '1'},  {0x1234567, 0},
+        {0xffb3, 0x63}, {0x2c, 0xBC},   {0x21, '1'},    {0x1234567, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(host::movie::VirtualKeyFromKeysym(c.keysym), c.key) << std::hex << c.keysym;

@@ -32,8 +32,8 @@ std::vector<std::string> ReadViewKeys(const std::string& path, const std::vector
     }
     sqlite3_finalize(find);
     sqlite3_stmt* list = nullptr;
-    if (found && sqlite3_prepare_v2(db, "SELECT key FROM rows WHERE view = ?1 ORDER BY key", -1, &list, nullptr) ==
-                     SQLITE_OK) {
+    if (found && sqlite3_prepare_v2(db, "SELECT key FROM rows WHERE view = ?1 ORDER BY key", -1, &list,
+                                    nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(list, 1, view);
         while (sqlite3_step(list) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));

@@ -219,7 +219,8 @@ TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
                 ASSERT_TRUE(store.Put(store.AddItem(users), "name", B(name)));
             ASSERT_TRUE(store.Commit());
             EXPECT_TRUE(ReadAll(good) == ReadAll(m_path))
-                << "the copy is the committed file: " << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+                << "the copy is the committed file: " << ReadAll(good).size() << " bytes of "
+                << ReadAll(m_path).size();
             ASSERT_TRUE(store.Put(users, "pending", B("never committed")));
         }
         const std::string committed = ReadAll(m_path);
@@ -258,7 +259,8 @@ TEST_F(StoreTest, AGoodCopyThatIsDamagedTooGivesAnEmptyStoreAndIsWrittenAgainAtT
     EXPECT_EQ(store.HowFound(), Store::Found::kStartedEmpty);
     ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
     ASSERT_TRUE(store.Commit());
-    EXPECT_TRUE(ReadAll(good) == ReadAll(m_path)) << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+    EXPECT_TRUE(ReadAll(good) == ReadAll(m_path))
+        << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
 }
 
 TEST_F(StoreTest, AWriteThatCannotReachTheFileIsRefusedWithTheSystemsReason)
@@ -273,7 +275,8 @@ TEST_F(StoreTest, AWriteThatCannotReachTheFileIsRefusedWithTheSystemsReason)
     ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     // A reader that holds its lock keeps every commit out, as a disk that
     // takes nothing would.
-    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM rows;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM rows;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     Store store;
     ASSERT_TRUE(store.Open(m_path));
     EXPECT_TRUE(store.LastError().empty());

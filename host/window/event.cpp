@@ -147,7 +147,11 @@ int DecodeTypedText(const char* text, uint32_t* out, int capacity)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p && count < capacity) {
         const unsigned lead = *p;
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        const int extra = lead < 0x80         ? 0
+                          : (lead >> 5) == 6  ? 1
+                          : (lead >> 4) == 14 ? 2
+                          : (lead >> 3) == 30 ? 3
+                                              : -1;
         if (extra < 0) {
             ++p;
             continue;

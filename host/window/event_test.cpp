@@ -25,7 +25,10 @@ TEST(TypedText, CarriesOnlyUnicodeScalarValues)
     const Case cases[] = {
         {"plain and wide", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'a', 0xE9, 0x20AC, 0x1F600}},
         {"highest code point", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
-        {"overlong NUL inside text", "ab\xC0\x80" "cd", {'a', 'b', 'c', 'd'}},
+        {"overlong NUL inside text",
+         "ab\xC0\x80"
+         "cd",
+         {'a', 'b', 'c', 'd'}},
         {"overlong slash", "\xE0\x80\xAF", {}},
         {"overlong four bytes", "\xF0\x80\x80\x80", {}},
         {"stray high surrogate", "\xED\xA0\x80", {}},

@@ -42,8 +42,8 @@ std::string StartVariables(const SaverValues& values)
         std::string out;
         for (const char c : text) {
             const unsigned char byte = static_cast<unsigned char>(c);
-            if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                byte == '-' || byte == '_' || byte == '.' || byte == '~') {
+            if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~') {
                 out += c;
             } else {
                 out += '%';

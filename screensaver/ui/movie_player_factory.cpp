@@ -54,8 +54,7 @@ int ReadyMs()
 host::movie::MovieHostClient::Options HostOptions()
 {
     host::movie::MovieHostClient::Options options;
-    const std::string renderer =
-        ReadStoreText(StorePath(ProcessEnvironment()), SaversKey(), "Renderer");
+    const std::string renderer = ReadStoreText(StorePath(ProcessEnvironment()), SaversKey(), "Renderer");
     if (renderer == "webgl")
         options.renderer = "webgl";
     return options;

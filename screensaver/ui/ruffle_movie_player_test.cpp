@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(client->Start(options, &error)) << error;
         ASSERT_TRUE(client->WaitReady(5000, nullptr, &error)) << error;
         m_player = std::make_unique<RuffleMoviePlayer>(std::move(client), &m_log);
-        m_player->OnCommand([this](const std::string& c, const std::string& a) { commands.push_back(c + " " + a); });
+        m_player->OnCommand(
+            [this](const std::string& c, const std::string& a) { commands.push_back(c + " " + a); });
         m_player->OnInput([this](const MovieInput& input) { inputs.push_back(input); });
     }
     void TearDown() override
@@ -105,7 +106,10 @@ TEST_F(RuffleMoviePlayerTest, CallsBecomeHostLinesAndTheHostsWordsEvents)
     EXPECT_TRUE(m_player->IsPlaying());
     EXPECT_FALSE(m_player->HasPicture());
     const std::vector<std::string> expected = {
-        "embed\t4660\t10\t20\t300\t200", "scale\tnoscale", "menu\t0", "volume\t0",
+        "embed\t4660\t10\t20\t300\t200",
+        "scale\tnoscale",
+        "menu\t0",
+        "volume\t0",
         "load\t" + m_folder + "/movie.swf\ta=1&score=7",
     };
     EXPECT_EQ(Got(expected.size()), expected);

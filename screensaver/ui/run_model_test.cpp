@@ -237,7 +237,7 @@ TEST(RunSettings, TheDisplayModeChangesOnlyToASmallerOne)
         bool changes;
     };
     const Case cases[] = {
-        {1024, 768, 800, 600, false},  {1024, 768, 1280, 1024, true}, {1024, 768, 1024, 768, false},
+        {1024, 768, 800, 600, false}, {1024, 768, 1280, 1024, true}, {1024, 768, 1024, 768, false},
         {800, 600, 1280, 600, false}, {0, 0, 1280, 1024, false},     {800, 600, 1920, 1080, true},
     };
     for (const Case& c : cases)

@@ -43,8 +43,10 @@ void OutOfBudget(lua_State* L, lua_Debug*)
 
 void CheckRect(const TRect& rect)
 {
-    QL_FUZZ_CHECK(int64_t(rect.right) - rect.left >= 0 && int64_t(rect.right) - rect.left <= kMaxContentSize + 1);
-    QL_FUZZ_CHECK(int64_t(rect.bottom) - rect.top >= 0 && int64_t(rect.bottom) - rect.top <= kMaxContentSize + 1);
+    QL_FUZZ_CHECK(int64_t(rect.right) - rect.left >= 0 &&
+                  int64_t(rect.right) - rect.left <= kMaxContentSize + 1);
+    QL_FUZZ_CHECK(int64_t(rect.bottom) - rect.top >= 0 &&
+                  int64_t(rect.bottom) - rect.top <= kMaxContentSize + 1);
 }
 
 void ReadEverything(TLuaTable& table)

@@ -15,12 +15,12 @@
 // QL_FUZZ_CHECK, which aborts, so that both builds report it as a crash.
 namespace QL50::fuzz {
 
-#define QL_FUZZ_CHECK(condition)                                                                           \
-    do {                                                                                                   \
-        if (!(condition)) {                                                                                \
-            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);      \
-            std::abort();                                                                                  \
-        }                                                                                                  \
+#define QL_FUZZ_CHECK(condition)                                                                             \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);          \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 // The input served through the file layer under a name for as long as this
@@ -56,7 +56,8 @@ inline std::string InputText(const uint8_t* data, size_t size)
 // covers what they do.
 inline bool MayRunLong(const std::string& text)
 {
-    for (const char* word : {"while", "repeat", "for", "function", "goto", "load", "dofile", "require", "rep"})
+    for (const char* word :
+         {"while", "repeat", "for", "function", "goto", "load", "dofile", "require", "rep"})
         if (text.find(word) != std::string::npos)
             return true;
     return false;

@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (definitions && QL50::fuzz::MayRunLong(rest))
         return 0;
     const std::string& script = definitions ? rest : folder->sample;
-    QL50::fuzz::TInputFile file("scripts/journal.lua", reinterpret_cast<const uint8_t*>(script.data()), script.size());
+    QL50::fuzz::TInputFile file("scripts/journal.lua", reinterpret_cast<const uint8_t*>(script.data()),
+                                script.size());
     // Written whole every time: the file layer, which remembers where the
     // file is, finds it again.
     // The definitions are read with no store file, as for a new player.

@@ -7,8 +7,8 @@
 // and the visit, the rest is the file. A first byte of 128 or more makes the
 // rest the player's game-state store (store 2) instead, which holds the
 // board's saved bonuses, selected bonus, time and episode: the sample's
-// jewel board is then built from it. A damaged store loads as its defaults. A fatal error with its message is the documented answer to a bad
-// level; a crash, an overflow or an allocation out of proportion is not. The
+// jewel board is then built from it. A damaged store loads as its defaults. A fatal error with its message is
+// the documented answer to a bad level; a crash, an overflow or an allocation out of proportion is not. The
 // surfaces run on the playing surfaces' test fixture: a recording renderer,
 // a fake game window and HUD, and the sample content in memory.
 #include "game/jewel_board/jb_surface.h"
@@ -56,9 +56,11 @@ template <class S> std::shared_ptr<BasicSurface> Make(const char* root)
 const Level kLevels[] = {
     {"jb_study", "minigames/jewelboard/", "minigames/jewelboard/jewelboard_surface.lua", &Make<JBSurface>},
     {"mg_jigsaw", "minigames/jigsaw/", "minigames/jigsaw/puzzle_surface.lua", &Make<PuzzleSurface>},
-    {"mg_spotdiff", "minigames/spotdiff/", "minigames/spotdiff/differences_surface.lua", &Make<DifferencesSurface>},
+    {"mg_spotdiff", "minigames/spotdiff/", "minigames/spotdiff/differences_surface.lua",
+     &Make<DifferencesSurface>},
     // The board group's code lock has no level file: its items are its level.
-    {"ag_codelock_zoomin", "minigames/codelock/", "minigames/codelock/visual_item_surface.lua", &Make<CodeSurface>},
+    {"ag_codelock_zoomin", "minigames/codelock/", "minigames/codelock/visual_item_surface.lua",
+     &Make<CodeSurface>},
 };
 
 // The playing surfaces' fixture, set up once for the whole run, with every

@@ -42,8 +42,8 @@ void WatchCalls(lua_State* L, lua_Debug* ar)
     if (IsContent(*ar))
         return;
     lua_Debug caller;
-    const bool fromContent = lua_getstack(L, 1, &caller) != 0 && lua_getinfo(L, "S", &caller) != 0 &&
-                             IsContent(caller);
+    const bool fromContent =
+        lua_getstack(L, 1, &caller) != 0 && lua_getinfo(L, "S", &caller) != 0 && IsContent(caller);
     if (!fromContent)
         std::fprintf(stderr, "a saved motion entered a function of %s\n", ar->source);
     QL_FUZZ_CHECK(fromContent);

@@ -46,7 +46,8 @@ bool IsAssetName(std::string name)
     }
     while (StartsWith(name, "assets/"))
         name.erase(0, 7);
-    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))))
+    if (name.empty() || name[0] == '/' ||
+        (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))))
         return false;
     for (const char* root : {"::", "user:", "common:", "desktop:", "buffer:"}) {
         if (StartsWith(name, root))

@@ -687,11 +687,11 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    for (const char* folder : {"images", "anims", "particles", "sounds", "music", "dev/showcase/images",
-                               "dev/overlay/images", "gui/controls/checkbox/images",
-                               "gui/controls/slider/images", "gui/cursor/images", "gui/border/images",
-                               "gui/dialogue/images", "icons/images", "gui/auxilary/images",
-                               "gui/journal_images/images"})
+    for (const char* folder :
+         {"images", "anims", "particles", "sounds", "music", "dev/showcase/images", "dev/overlay/images",
+          "gui/controls/checkbox/images", "gui/controls/slider/images", "gui/cursor/images",
+          "gui/border/images", "gui/dialogue/images", "icons/images", "gui/auxilary/images",
+          "gui/journal_images/images"})
         std::filesystem::create_directories(root / folder);
 
     bool ok = true;
@@ -725,19 +725,39 @@ int main(int argc, char** argv)
     ok = WriteBytes(root / "sounds/thud.ogg", EncodeOgg(22050, Thud(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/study.ogg", EncodeOgg(22050, StudyChord(), 0.1f)) && ok;
     ok = WriteBytes(root / "particles/interesting_zoomin.lua",
-                    InterestingParticles("An open way into a close-up", "star2.png", 12, 0.8)) && ok;
+                    InterestingParticles("An open way into a close-up", "star2.png", 12, 0.8)) &&
+         ok;
     ok = WriteBytes(root / "particles/interesting_place.lua",
-                    InterestingParticles("A place worth a look", "spark.png", 8, 0.6)) && ok;
+                    InterestingParticles("A place worth a look", "spark.png", 8, 0.6)) &&
+         ok;
     ok = WriteBytes(root / "particles/tutorial_particle.lua",
-                    InterestingParticles("What the tutorial points at", "star2.png", 4, 0.5)) && ok;
-    for (const char* surface : {"dev/showcase", "dev/overlay", "gui/cursor", "gui/border", "gui/border_box",
+                    InterestingParticles("What the tutorial points at", "star2.png", 4, 0.5)) &&
+         ok;
+    for (const char* surface : {"dev/showcase",
+                                "dev/overlay",
+                                "gui/cursor",
+                                "gui/border",
+                                "gui/border_box",
                                 "gui/border_codelock",
-                                "dialog/kinds/common_exit", "dialog/kinds/game_reset",
-                                "dialog/kinds/credits", "dialog/kinds/options", "dialog/kinds/upgrades",
-                                "dialog/kinds/rules", "dialog/kinds/score", "dialog/kinds/jewel_exit",
-                                "dialog/kinds/jewel_skip", "dialog/kinds/info", "dialog/kinds/textual",
-                                "dialog/kinds/chapter_tally", "scenes/ho_study", "scenes/box_zoomin",
-                                "ui/menu", "minigames/jewelboard", "ui/journal", "minigames/spotdiff", "hud",
+                                "dialog/kinds/common_exit",
+                                "dialog/kinds/game_reset",
+                                "dialog/kinds/credits",
+                                "dialog/kinds/options",
+                                "dialog/kinds/upgrades",
+                                "dialog/kinds/rules",
+                                "dialog/kinds/score",
+                                "dialog/kinds/jewel_exit",
+                                "dialog/kinds/jewel_skip",
+                                "dialog/kinds/info",
+                                "dialog/kinds/textual",
+                                "dialog/kinds/chapter_tally",
+                                "scenes/ho_study",
+                                "scenes/box_zoomin",
+                                "ui/menu",
+                                "minigames/jewelboard",
+                                "ui/journal",
+                                "minigames/spotdiff",
+                                "hud",
                                 "ui/pause"})
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     // The code lock's palette.

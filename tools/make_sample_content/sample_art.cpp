@@ -60,7 +60,9 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-void NoFlush(png_structp) {}
+void NoFlush(png_structp)
+{
+}
 
 } // namespace
 
@@ -77,8 +79,8 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * size_t(width) * 4]));
@@ -87,7 +89,8 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
     return true;
 }
 
-bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png, std::string& error)
+bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
+                    std::string& error)
 {
     png.clear();
     const std::string name = svg.string();
@@ -105,8 +108,8 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
     gdouble ownWidth = 0, ownHeight = 0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight) ||
         std::lround(ownWidth) != width || std::lround(ownHeight) != height) {
-        error = name + " does not render: it is not " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels";
+        error = name + " does not render: it is not " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels";
         return false;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -27,8 +27,8 @@ std::pair<int, int> PngSize(const std::string& bytes)
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0)
         return {0, 0};
     const auto word = [&](size_t at) {
-        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
-                   uint8_t(bytes[at + 3]));
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
+                   (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
     };
     return {word(16), word(20)};
 }
@@ -60,8 +60,8 @@ TEST(SampleArt, EverySourceRendersToTheSameBytesTwiceAndToTheCommittedPicture)
 
 TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("sample_art_test_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sample_art_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const struct
     {
@@ -98,7 +98,8 @@ TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
 // script names with a "directory" key.
 TEST(SampleArt, EveryTextureTheContentNamesExistsAtItsSize)
 {
-    const std::regex texture(R"re(image\s*=\s*"([^"]+\.png)"\s*,\s*width\s*=\s*(\d+)\s*,\s*height\s*=\s*(\d+))re");
+    const std::regex texture(
+        R"re(image\s*=\s*"([^"]+\.png)"\s*,\s*width\s*=\s*(\d+)\s*,\s*height\s*=\s*(\d+))re");
     const std::regex directory(R"re(directory\s*=\s*"([^"]+)")re");
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kContent)) {

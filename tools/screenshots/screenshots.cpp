@@ -13,8 +13,8 @@ bool SaveFrame(const char* name)
 {
     const char* folder = std::getenv("VMR4_SCREENSHOTS");
     std::string png;
-    if (folder == nullptr ||
-        !sample_art::EncodePng(kScreenWidth, kScreenHeight, PixelsNow(0, 0, kScreenWidth, kScreenHeight), png))
+    if (folder == nullptr || !sample_art::EncodePng(kScreenWidth, kScreenHeight,
+                                                    PixelsNow(0, 0, kScreenWidth, kScreenHeight), png))
         return false;
     std::ofstream out(std::string(folder) + "/" + name + ".png", std::ios::binary);
     out.write(png.data(), std::streamsize(png.size()));
