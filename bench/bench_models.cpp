@@ -9,7 +9,13 @@
 // BM_K3dLoadAgainstParse loads a ".k3d" file holding that skin, its model and
 // skeleton through TK3dFile::Load (read, parse, build and register every
 // object), against parsing the same bytes with ParseFromArray alone.
+//
+// BM_DaeLoadAgainstParse loads a ".dae" document of one "triangles" element
+// over a 100 x 100 grid (10,000 vertices with positions, normals and one
+// texture set) through TDaeFile::Load, against TinyXML's own parse of the
+// same bytes.
 #include "core/assets/asset_manager.h"
+#include "core/models/dae_file.h"
 #include "core/models/k3d_file.h"
 #include "core/models/k3dfile.pb.h"
 #include "core/models/mesh.h"
@@ -21,6 +27,7 @@
 #include "core/platform/file_index.h"
 
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <chrono>
 #include <cmath>
@@ -295,5 +302,111 @@ void BM_K3dLoadAgainstParse(benchmark::State& state)
     state.counters["ratio"] = parseSeconds > 0.0 ? loadSeconds / parseSeconds : 0.0;
 }
 BENCHMARK(BM_K3dLoadAgainstParse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+std::string Numbers(const std::vector<float>& values)
+{
+    std::string text;
+    char buffer[32];
+    for (float v : values) {
+        std::snprintf(buffer, sizeof buffer, "%.6g ", double(v));
+        text += buffer;
+    }
+    return text;
+}
+
+std::string DaeFloatSource(const char* id, const std::vector<float>& values, const char* params, int stride)
+{
+    return std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
+           std::to_string(values.size()) + "\">" + Numbers(values) +
+           "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+           std::to_string(values.size() / size_t(stride)) + "\" stride=\"" + std::to_string(stride) + "\">" +
+           params + "</accessor></technique_common></source>\n";
+}
+
+// The grid as a document: one index per input, every vertex its own
+// position, normal and texture coordinate.
+std::string MakeGridDocument()
+{
+    std::vector<float> positions, normals, uvs;
+    for (int y = 0; y < kGrid; ++y) {
+        for (int x = 0; x < kGrid; ++x) {
+            positions.insert(positions.end(), {float(x) * 0.1f, float(y) * 0.1f, 0.0f});
+            normals.insert(normals.end(), {0.0f, 0.0f, -1.0f});
+            uvs.insert(uvs.end(), {float(x) / float(kGrid - 1), float(y) / float(kGrid - 1)});
+        }
+    }
+    std::string p;
+    int triangles = 0;
+    for (int y = 0; y + 1 < kGrid; ++y) {
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const int a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
+            for (int i : {a, c, d, a, d, b}) {
+                const std::string index = std::to_string(i);
+                p += index + " " + index + " " + index + " ";
+            }
+            triangles += 2;
+        }
+    }
+    const char* xyz = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+                      "type=\"float\"/>";
+    return "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><library_geometries><geometry "
+           "id=\"grid\"><mesh>" +
+           DaeFloatSource("pos", positions, xyz, 3) + DaeFloatSource("nrm", normals, xyz, 3) +
+           DaeFloatSource("uv", uvs, "<param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/>",
+                          2) +
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices><triangles count=\"" +
+           std::to_string(triangles) +
+           "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input semantic=\"NORMAL\" "
+           "source=\"#nrm\" "
+           "offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/><p>" +
+           p + "</p></triangles></mesh></geometry></library_geometries></COLLADA>\n";
+}
+
+// Loads the document as a ".dae" and parses its bytes with TinyXML alone,
+// turn about; the counters hold both and their ratio.
+void LoadAgainstParse(benchmark::State& state, const std::string& bytes, const char* name)
+{
+    TAssetManager assets;
+    RegisterMemoryFile(str(name), bytes.data(), unsigned(bytes.size()));
+    double loadSeconds = 0.0, parseSeconds = 0.0;
+    int64_t loads = 0;
+    bool loaded = true;
+    for (auto _ : state) {
+        const double before = loadSeconds + parseSeconds;
+        for (int k = 0; k < 3; ++k) {
+            auto start = std::chrono::steady_clock::now();
+            {
+                auto file = std::make_shared<TDaeFile>(str(name));
+                loaded = loaded && file->Load() && !file->GetMeshes().IsEmpty();
+                benchmark::DoNotOptimize(file.get());
+            }
+            loadSeconds += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            {
+                TiXmlDocument document;
+                document.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+                loaded = loaded && !document.Error();
+                benchmark::DoNotOptimize(document.FirstChildElement());
+            }
+            parseSeconds += Seconds(start);
+        }
+        loads += 3;
+        state.SetIterationTime(loadSeconds + parseSeconds - before);
+    }
+    RegisterMemoryFile(str(name), nullptr, 0);
+    if (!loaded) {
+        state.SkipWithError("the document did not load");
+    }
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["load_ms"] = loadSeconds * 1e3 / double(loads);
+    state.counters["parse_ms"] = parseSeconds * 1e3 / double(loads);
+    state.counters["ratio"] = parseSeconds > 0.0 ? loadSeconds / parseSeconds : 0.0;
+}
+
+void BM_DaeLoadAgainstParse(benchmark::State& state)
+{
+    LoadAgainstParse(state, MakeGridDocument(), "bench/grid.dae");
+}
+BENCHMARK(BM_DaeLoadAgainstParse)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

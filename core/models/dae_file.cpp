@@ -1,5 +1,15 @@
 #include "core/models/dae_file.h"
 
+#include "core/models/camera.h"
+#include "core/models/dae_reader.h"
+#include "core/models/mesh.h"
+#include "core/models/model.h"
+#include "core/platform/log.h"
+#include "core/platform/xml_file.h"
+#include "core/renderer/animation.h"
+
+#include <string>
+
 namespace QL50 {
 
 TDaeFile::TDaeFile(const str& name) : m_fileName(name)
@@ -31,11 +41,62 @@ bool TDaeFile::IsClass(TClassId id) const
     return IsKindOf(id);
 }
 
-// The reader comes with the scene objects it builds; until then the file
-// fails to load and the container stays empty.
+bool TDaeFile::Fail(const str& message)
+{
+    LogLine(message);
+    SetLoadState(kFailed);
+    return false;
+}
+
 bool TDaeFile::ReadFile()
 {
-    return false;
+    // Options after "?" tell two containers of one file apart; they are no
+    // part of the path.
+    std::string path(m_fileName.c_str());
+    path = path.substr(0, path.find('?'));
+    const char* name = m_fileName.c_str();
+    TiXmlDocument document;
+    if (!ReadXmlFile(str(path.c_str()), document, TIXML_ENCODING_UTF8)) {
+        if (!document.Error()) {
+            return Fail(StrPrintf("ERROR: Collada File %s could not be read.", name));
+        }
+        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            return Fail(StrPrintf("ERROR: Collada File %s has no root element.", name));
+        }
+        return Fail(
+            StrPrintf("ERROR: Collada File %s is not well-formed XML: %s", name, document.ErrorDesc()));
+    }
+    const TiXmlElement* root = document.FirstChildElement();
+    if (!root) {
+        return Fail(StrPrintf("ERROR: Collada File %s has no root element.", name));
+    }
+    if (std::string(root->Value()) != "COLLADA") {
+        return Fail(StrPrintf("ERROR: Collada File %s missing 'COLLADA' element.", name));
+    }
+
+    const str base = MakeContainedAssetName();
+    TDaeReader reader(base, m_fileName, root);
+    m_cameras.Append(reader.GetCameras());
+    m_models.Append(reader.GetModels());
+    m_meshes.Append(reader.GetMeshes());
+    m_animations.Append(reader.GetAnimations());
+
+    // Only contained names: a bare object name would shadow any asset of
+    // that name.
+    for (auto it = m_cameras.Begin(); it != m_cameras.End(); ++it) {
+        RegisterContained(base, (*it)->GetName(), *it);
+    }
+    for (auto it = m_meshes.Begin(); it != m_meshes.End(); ++it) {
+        RegisterContained(base, (*it)->GetName(), *it);
+    }
+    for (auto it = m_models.Begin(); it != m_models.End(); ++it) {
+        RegisterContained(base, (*it)->GetName(), *it);
+    }
+    for (auto it = m_animations.Begin(); it != m_animations.End(); ++it) {
+        RegisterContained(base, (*it)->GetAnimationName(), *it);
+    }
+    SetLoadState(reader.IsOk() ? kLoaded : kFailed);
+    return reader.IsOk();
 }
 
 } // namespace QL50

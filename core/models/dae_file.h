@@ -23,6 +23,9 @@ protected:
     bool ReadFile() override;
 
 private:
+    // Logs the line and leaves the file failed.
+    bool Fail(const str& message);
+
     str m_fileName;
 };
 

@@ -15,6 +15,10 @@ namespace QL50 {
 // with enough NULs after it that any such step still lands on one.
 constexpr std::size_t kXmlPadding = 8;
 
+// Documents nesting elements deeper than this are refused unparsed, with a
+// log line and the document's error set.
+constexpr int kMaxXmlDepth = 1000;
+
 // Parses size bytes of text (up to its first NUL, as TinyXML reads it); false
 // when the document has an error.
 bool ParseXml(TiXmlDocument& document, const char* text, std::size_t size,

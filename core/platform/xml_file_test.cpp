@@ -66,5 +66,43 @@ TEST(XmlFile, AMissingFileIsNoDocument)
     EXPECT_FALSE(ParseXml(document, nullptr, 0));
 }
 
+std::string Nested(int depth, const std::string& inner = "")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e a=\"x>y\">";
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += "</e>";
+    return text;
+}
+
+TEST(XmlFile, DocumentsNestedDeeperThanTheLimitAreRefusedUnparsed)
+{
+    struct Case
+    {
+        std::string text;
+        bool parses;
+    };
+    // Comments, CDATA, processing instructions, declarations and empty
+    // elements open no level.
+    const std::string noLevels = "<!-- <a><b> --><![CDATA[<c><d>]]><?pi <e>?><f/><g x='<'/>";
+    const Case cases[] = {
+        {Nested(kMaxXmlDepth), true},
+        {Nested(kMaxXmlDepth - 1, noLevels), true},
+        {"<!DOCTYPE d [<!ELEMENT d ANY>]>" + Nested(kMaxXmlDepth), true},
+        {Nested(kMaxXmlDepth + 1), false},
+        {Nested(100000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        TiXmlDocument parsed;
+        EXPECT_EQ(ParseXml(parsed, c.text.data(), c.text.size(), TIXML_ENCODING_UTF8), c.parses);
+        EXPECT_EQ(parsed.Error(), !c.parses);
+        if (!c.parses)
+            EXPECT_EQ(parsed.FirstChildElement(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace QL50

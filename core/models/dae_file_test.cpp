@@ -1,0 +1,345 @@
+#include "core/models/dae_file.h"
+
+#include "core/assets/asset_manager.h"
+#include "core/models/dae_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace QL50 {
+namespace {
+
+using namespace test;
+
+// --- Sources ---------------------------------------------------------------
+
+class DaeSources : public ::testing::Test
+{
+protected:
+    // Reads each "source" child of the text's root element in order; the
+    // results in order.
+    std::vector<bool> Read(const std::string& text)
+    {
+        m_documents.push_back(std::make_unique<TiXmlDocument>());
+        TiXmlDocument& document = *m_documents.back();
+        EXPECT_TRUE(ParseXml(document, text.data(), text.size(), TIXML_ENCODING_UTF8));
+        std::vector<bool> results;
+        for (const TiXmlElement* source = document.FirstChildElement()->FirstChildElement("source"); source;
+             source = source->NextSiblingElement("source")) {
+            results.push_back(m_store.ReadSource(source));
+        }
+        return results;
+    }
+    const DaeFloatAccessor* Float(const char* id) { return m_store.FindFloatSource(std::string(id)); }
+
+    std::vector<std::unique_ptr<TiXmlDocument>> m_documents;
+    DaeSourceStore m_store;
+};
+
+std::string Source(const std::string& id, const std::string& arrays, const std::string& accessor)
+{
+    return "<source id=\"" + id + "\">" + arrays + "<technique_common>" + accessor +
+           "</technique_common></source>";
+}
+
+const char* kXyz = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                   "<param name=\"Z\" type=\"float\"/>";
+
+TEST_F(DaeSources, AnAccessorReadsComponentsOfElementsAndNothingOutside)
+{
+    const std::string array = "<float_array id=\"A\" count=\"6\">1 2 3 4 5 6</float_array>";
+    EXPECT_EQ(
+        Read("<r>" +
+             Source("P", array,
+                    "<accessor source=\"#A\" count=\"2\" stride=\"3\">" + std::string(kXyz) + "</accessor>") +
+             "</r>"),
+        std::vector<bool>{true});
+    const DaeFloatAccessor* p = Float("P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 2u);
+    EXPECT_EQ(p->componentOffsets, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(p->At(1, 2), 6.0f);
+    EXPECT_EQ(p->At(0, 0), 1.0f);
+    // Outside the elements, the components or the array: 0.
+    EXPECT_EQ(p->At(2, 0), 0.0f);
+    EXPECT_EQ(p->At(-1, 0), 0.0f);
+    EXPECT_EQ(p->At(0, 3), 0.0f);
+    EXPECT_EQ(p->At(INT32_MIN, 0), 0.0f);
+}
+
+TEST_F(DaeSources, AnAccessorNamingItsOwnSourceReadsOnlyThatSourcesArray)
+{
+    const std::string text =
+        "<r>" +
+        Source("P", "<float_array id=\"A\" count=\"3\">7 8 9</float_array>",
+               "<accessor source=\"#P\" count=\"1\" stride=\"3\">" + std::string(kXyz) + "</accessor>") +
+        // No array of its own: the array read before belongs to P.
+        Source("Q", "",
+               "<accessor source=\"#Q\" count=\"1\" stride=\"3\">" + std::string(kXyz) + "</accessor>") +
+        Source("R", "", "<accessor source=\"#nothing\" count=\"1\">" + std::string(kXyz) + "</accessor>") +
+        // Arrays without an id serve only their own source.
+        Source("S", "<float_array count=\"1\">5</float_array>",
+               "<accessor source=\"#S\" count=\"1\"><param name=\"V\" type=\"float\"/></accessor>") +
+        Source("T", "<float_array count=\"1\">6</float_array>",
+               "<accessor source=\"#T\" count=\"1\"><param name=\"V\" type=\"float\"/></accessor>") +
+        "</r>";
+    EXPECT_EQ(Read(text), (std::vector<bool>{true, false, false, true, true}));
+    ASSERT_NE(Float("P"), nullptr);
+    EXPECT_EQ(Float("P")->At(0, 2), 9.0f);
+    EXPECT_EQ(Float("Q"), nullptr);
+    EXPECT_EQ(Float("R"), nullptr);
+    ASSERT_NE(Float("S"), nullptr);
+    ASSERT_NE(Float("T"), nullptr);
+    EXPECT_EQ(Float("S")->At(0, 0), 5.0f);
+    EXPECT_EQ(Float("T")->At(0, 0), 6.0f);
+}
+
+TEST_F(DaeSources, ParamsGiveComponentOffsetsByTypeSize)
+{
+    struct Case
+    {
+        const char* params;
+        std::vector<uint32_t> offsets;
+    };
+    const Case cases[] = {
+        {"<param name=\"X\" type=\"float\"/><param type=\"float\"/><param name=\"Z\" type=\"float\"/>",
+         {0, 2}},
+        {"<param name=\"P\" type=\"FLOAT3\"/><param name=\"Q\" type=\"float\"/>", {0, 1, 2, 3}},
+        {"<param type=\"Float2\"/><param name=\"Q\" type=\"odd_type\"/>", {2}},
+        {"<param name=\"M\" type=\"float4x4\"/>", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "S" + std::to_string(n++);
+        Read(
+            "<r>" +
+            Source(id, "<float_array id=\"" + id + "a\" count=\"4\">1 2 3 4</float_array>",
+                   "<accessor source=\"#" + id + "a\" count=\"1\" stride=\"4\">" + c.params + "</accessor>") +
+            "</r>");
+        ASSERT_NE(Float(id.c_str()), nullptr);
+        EXPECT_EQ(Float(id.c_str())->componentOffsets, c.offsets) << c.params;
+    }
+    EXPECT_EQ(DaeTypeSize("FLOAT3"), 3u);
+    EXPECT_EQ(DaeTypeSize("float4x4"), 16u);
+    EXPECT_EQ(DaeTypeSize("unknown"), 1u);
+}
+
+TEST_F(DaeSources, ArraysReadTheirCountOrWhatTheyHold)
+{
+    const std::string text =
+        "<r>" +
+        // Any white space separates; a count beyond the values pads with 0.
+        Source("tabs", "<float_array id=\"t\" count=\"5\">1\t2\n3\r\n  4</float_array>",
+               "<accessor source=\"#t\" count=\"5\"><param name=\"V\" type=\"float\"/></accessor>") +
+        // Without a count the array holds the values present.
+        Source("free", "<float_array id=\"f\">1 2 3</float_array>",
+               "<accessor source=\"#f\" count=\"3\"><param name=\"V\" type=\"float\"/></accessor>") +
+        Source("empty", "<float_array id=\"e\" count=\"0\"/>",
+               "<accessor source=\"#e\" count=\"4\"><param name=\"V\" type=\"float\"/></accessor>") +
+        Source("names", "<Name_array id=\"n\" count=\"3\">Hip Knee</Name_array>",
+               "<accessor source=\"#n\" count=\"3\"><param name=\"J\" type=\"name\"/></accessor>") +
+        "</r>";
+    EXPECT_EQ(Read(text), (std::vector<bool>{true, true, true, false})) << "fewer names than the count fail";
+    const DaeFloatAccessor* tabs = Float("tabs");
+    ASSERT_NE(tabs, nullptr);
+    std::vector<float> values;
+    for (int i = 0; i < 6; ++i) {
+        values.push_back(tabs->At(i, 0));
+    }
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 0, 0}));
+    ASSERT_NE(Float("free"), nullptr);
+    EXPECT_EQ(Float("free")->At(2, 0), 3.0f);
+    ASSERT_NE(Float("empty"), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Float("empty")->At(i, 0), 0.0f);
+    }
+}
+
+TEST_F(DaeSources, MatrixListsAndTexts)
+{
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) {
+        sixteen += std::to_string(i) + " ";
+    }
+    const std::string text =
+        "<r>" +
+        Source("named", "<float_array id=\"m\" count=\"16\">" + sixteen + "</float_array>",
+               "<accessor source=\"#m\" count=\"1\" stride=\"16\"><param name=\"T\" "
+               "type=\"float4x4\"/></accessor>") +
+        Source("unnamed", "<float_array id=\"u\" count=\"16\">" + sixteen + "</float_array>",
+               "<accessor source=\"#u\" count=\"1\" stride=\"16\"><param type=\"float4x4\"/></accessor>") +
+        "</r>";
+    Read(text);
+    std::vector<TMat4> list;
+    EXPECT_TRUE(DaeSourceStore::ReadMatrixList(list, Float("named"), 0.5f));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].row[0].w, 1.5f) << "translation scaled";
+    EXPECT_EQ(list[0].row[1].x, 4.0f);
+    EXPECT_EQ(list[0].row[3].w, 15.0f);
+    std::vector<TMat4> untouched(2, Translation(9, 9, 9));
+    EXPECT_TRUE(DaeSourceStore::ReadMatrixList(untouched, Float("unnamed"), 1.0f));
+    EXPECT_EQ(untouched.size(), 2u);
+    EXPECT_EQ(untouched[1], Translation(9, 9, 9));
+
+    TMat4 m;
+    DaeParseMatrixText(m, "2 0 0 100\n0 2", 0.01f);
+    EXPECT_EQ(m.row[0].x, 2.0f);
+    EXPECT_EQ(m.row[0].w, 1.0f);
+    EXPECT_EQ(m.row[1].y, 2.0f);
+    EXPECT_EQ(m.row[2].z, 1.0f) << "values the text lacks keep the identity's";
+    EXPECT_EQ(m.row[3].w, 1.0f);
+}
+
+// --- Loading and registration ------------------------------------------------
+
+class DaeFileTest : public ModelDrawTest
+{
+protected:
+    std::shared_ptr<TContainerFile> Load(const std::string& name, const std::string& text)
+    {
+        m_files.Serve(name, text);
+        return LoadContainerFile(str(name.c_str()), true);
+    }
+    std::vector<std::string> MeshNames(TContainerFile& file)
+    {
+        std::vector<std::string> names;
+        for (auto it = file.GetMeshes().Begin(); it != file.GetMeshes().End(); ++it) {
+            names.push_back((*it)->GetName().c_str());
+        }
+        return names;
+    }
+
+    MemoryFiles m_files;
+};
+
+const std::string kTriangle = FloatSource("pos", "0 0 0  1 0 0  0 1 0", 3, "XYZ");
+const std::string kTriangleElement = "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-vtx\" "
+                                     "offset=\"0\"/><p>0 1 2</p></triangles>";
+
+TEST_F(DaeFileTest, BadFilesFailOnceWithOneLogLineNamingThem)
+{
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) {
+        deep += "<node>";
+    }
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"models/empty.dae", "", "ERROR: Collada File models/empty.dae has no root element."},
+        {"models/comment.dae", "<!-- nothing -->",
+         "ERROR: Collada File models/comment.dae has no root element."},
+        {"models/lower.dae", "<collada/>", "ERROR: Collada File models/lower.dae missing 'COLLADA' element."},
+        {"models/cut.dae", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement))).substr(0, 200),
+         "ERROR: Collada File models/cut.dae is not well-formed XML: "},
+        {"models/deep.dae", "<COLLADA>" + deep,
+         "ERROR: Collada File models/deep.dae is not well-formed XML: "},
+    };
+    std::vector<std::shared_ptr<TContainerFile>> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = Load(c.name, c.text);
+        kept.push_back(file);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetLoadState(), TAsset::kFailed);
+        EXPECT_TRUE(m_log.Contains(c.line)) << m_log.Read();
+        EXPECT_TRUE(file->GetMeshes().IsEmpty());
+    }
+    auto missing = LoadContainerFile(str("models/missing.dae"), true);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->GetLoadState(), TAsset::kFailed);
+    EXPECT_TRUE(m_log.Contains("ERROR: Collada File models/missing.dae could not be read."));
+
+    // A failed file is not read again, even when its bytes have become good.
+    m_files.Serve("models/lower.dae", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement))));
+    auto lower = LoadContainerFile(str("models/lower.dae"), true);
+    EXPECT_FALSE(lower->Load());
+    EXPECT_TRUE(lower->GetMeshes().IsEmpty());
+}
+
+TEST_F(DaeFileTest, ALoadedFileIsNotReadAgain)
+{
+    auto file = Load("models/once.dae", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement))));
+    ASSERT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    m_files.Serve("models/once.dae", "<broken");
+    EXPECT_TRUE(file->Load());
+    EXPECT_EQ(file->GetMeshes().Size(), 1u);
+}
+
+TEST_F(DaeFileTest, ADocumentWithoutLibrariesIsAnEmptyContainer)
+{
+    auto file = Load("models/bare.dae", Collada("", "<up_axis>Z_UP</up_axis>"));
+    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    EXPECT_TRUE(file->GetCameras().IsEmpty());
+    EXPECT_TRUE(file->GetMeshes().IsEmpty());
+    EXPECT_TRUE(file->GetModels().IsEmpty());
+    EXPECT_TRUE(file->GetAnimations().IsEmpty());
+}
+
+TEST_F(DaeFileTest, TheUnitScalesAndTheUpAxisChangesNothing)
+{
+    struct Case
+    {
+        const char* asset;
+        float scale;
+    };
+    const Case cases[] = {
+        {"<unit meter=\"0.01\" name=\"centimeter\"/>", 0.01f},
+        {"<unit name=\"none\"/>", 1.0f},
+        {"<unit meter=\"lots\"/>", 1.0f},
+        {"", 1.0f},
+        {"<up_axis>Z_UP</up_axis>", 1.0f},
+        {"<up_axis>X_UP</up_axis><unit meter=\"2\"/>", 2.0f},
+    };
+    const std::string body = Geometries(Geometry("g", kTriangle, kTriangleElement));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        ParsedDae dae(Collada(body, c.asset));
+        EXPECT_EQ(dae.reader->GetUnitScale(), c.scale);
+        auto meshes = dae.Meshes();
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_TRUE(ExpectVec(PositionOf(meshes[0]->GetVertices()[1]), TVec3(c.scale, 0, 0)));
+    }
+}
+
+TEST_F(DaeFileTest, TexturesAreLookedForBesideTheModelInTextures)
+{
+    EXPECT_EQ(ParsedDae(Collada(""), "models/house").reader->GetTextureFolder(), "models/textures");
+    EXPECT_EQ(ParsedDae(Collada(""), "house").reader->GetTextureFolder(), "textures");
+}
+
+TEST_F(DaeFileTest, EveryMeshIsListedAndRegisteredUnderItsContainedNameOnly)
+{
+    const std::string elements =
+        kTriangleElement +
+        "<lines count=\"1\"><input semantic=\"VERTEX\" source=\"#g-vtx\"/><p>0 1</p></lines>"
+        "<linestrip count=\"1\"><input semantic=\"VERTEX\" source=\"#g-vtx\"/><p>0 1 2</p>"
+        "</linestrip>";
+    auto file = Load("models/three.dae", Collada(Geometries(Geometry("g", kTriangle, elements))));
+    ASSERT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g", "g", "g"}));
+    EXPECT_EQ(m_assets.FindAsset("models/three<g>"), file->GetMeshes().Back())
+        << "the last of one name stands";
+    EXPECT_EQ(m_assets.FindAsset("g"), nullptr) << "no bare geometry id";
+    EXPECT_TRUE(file->GetCameras().IsEmpty());
+}
+
+TEST_F(DaeFileTest, AFileFailingPartWayKeepsWhatItBuilt)
+{
+    const std::string elements =
+        kTriangleElement +
+        "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-vtx\"/><p></p></triangles>";
+    auto file = Load("models/half.dae", Collada(Geometries(Geometry("g", kTriangle, elements))));
+    EXPECT_EQ(file->GetLoadState(), TAsset::kFailed);
+    EXPECT_FALSE(file->Load());
+    ASSERT_EQ(file->GetMeshes().Size(), 1u);
+    EXPECT_EQ(m_assets.FindAsset("models/half<g>"), file->GetMeshes().Front());
+    EXPECT_TRUE(m_log.Contains("models/half.dae"));
+}
+
+} // namespace
+} // namespace QL50
