@@ -29,7 +29,7 @@ TEST_F(SampleContent, TheModelsDemoRunsCleanly)
 
 TEST_F(SampleContent, TheModelsDemoShowsTheWalkerLitWalkingAndTurning)
 {
-    // The left pane of scripts/modelswindow.lua; the right one names no model.
+    // The left pane of scripts/modelswindow.lua.
     constexpr int kLeft = 72, kTop = 120, kRight = 492, kBottom = 600;
     constexpr int kMiddleX = (kLeft + kRight) / 2, kMiddleY = (kTop + kBottom) / 2;
     SetSetting("sample", "models");
@@ -47,7 +47,6 @@ TEST_F(SampleContent, TheModelsDemoShowsTheWalkerLitWalkingAndTurning)
     for (const Frame* frame : {&first, &later}) {
         EXPECT_FALSE(IsBackground(frame->At(kMiddleX, kMiddleY))) << "the walker covers its pane's middle";
         EXPECT_TRUE(IsBackground(frame->At(kLeft + 8, kMiddleY)));
-        EXPECT_TRUE(IsBackground(frame->At(742, kMiddleY))) << "the right pane stays empty";
     }
     EXPECT_FALSE(first.SameBox(later, kLeft, kTop, kRight, kBottom)) << "it walks and turns";
 

@@ -1,7 +1,7 @@
 -- The models demo's window: read by models_demo.lua into a modal window that
 -- it has just pushed. Positions are in the 1024 x 768 logical screen. The
--- left pane plays the walker's "walk" and turns it; the right pane names no
--- model and stays empty.
+-- left pane plays the walker's "walk" and turns it; the right pane plays the
+-- same walker read from its COLLADA document, textured, and turns it too.
 
 local white = { 1, 1, 1, 1 }
 local pale = { 0.86, 0.9, 1, 1 }
@@ -35,8 +35,9 @@ MakeDialog {
     ModelView {
         name = "right",
         x = 532, y = 120, w = 420, h = 480,
-        model = "",
-        animation = "",
+        model = "models/walker.dae<walker>",
+        animation = "models/walker.dae<animation>",
+        turn = -30,
     },
     Text {
         name = "rightlabel",

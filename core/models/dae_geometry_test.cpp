@@ -253,7 +253,8 @@ protected:
             "\x04\x08\x06\x00\x00\x00\xa9\xf1\x9e\x7e\x00\x00\x00\x12\x49\x44\x41\x54\x78\xda\x63\x10\x99"
             "\xb6\xe0\x3f\x32\x66\x20\x5d\x00\x00\xc5\x48\x24\x91\x8b\x5b\xeb\x50\x00\x00\x00\x00\x49\x45"
             "\x4e\x44\xae\x42\x60\x82";
-        m_files.Serve("models/textures/a.png", std::string(kPng, sizeof kPng - 1));
+        static const std::string png(kPng, sizeof kPng - 1);
+        m_files.ServeLasting("models/textures/a.png", png);
     }
 
     std::shared_ptr<T3dEffect> Effect(const std::string& materialId)

@@ -1021,16 +1021,4 @@ bool TDaeReader::ReadMaterial(const TiXmlElement* material)
     return true;
 }
 
-// --- Scenes and animations --------------------------------------------------
-
-bool TDaeReader::ReadScenes()
-{
-    return true;
-}
-
-bool TDaeReader::ReadAnimationLibraries()
-{
-    return true;
-}
-
 } // namespace QL50

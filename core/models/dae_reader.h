@@ -6,6 +6,7 @@
 
 #include "core/models/container_file.h"
 #include "core/models/model.h"
+#include "core/models/skeletal_animation.h"
 #include "core/platform/color.h"
 #include "core/platform/matrix.h"
 #include "core/platform/str.h"
@@ -131,6 +132,10 @@ int DaeWrapValue(const std::string& text);
 TColor DaeReadColor(const TiXmlElement* element);
 float DaeReadFloat(const TiXmlElement* element);
 
+// Splits a key matrix (translation in the last column) into its rotation,
+// translation and column scales.
+void DaeDecomposeKey(TMat4 m, TVec4& rotation, TVec3& translation, TVec3& scale);
+
 class TDaeReader
 {
 public:
@@ -164,6 +169,8 @@ public:
     // The effect of a material id; result stays as it was when there is none.
     // The image, effect and material libraries are read on the first call.
     bool FindMaterialEffect(std::shared_ptr<T3dEffect>& result, const std::string& materialId);
+    // The skeleton built from the node of that id, built once.
+    bool GetSkeleton(std::shared_ptr<TSkeleton>& out, const std::string& rootId);
     const std::shared_ptr<TTexture>* FindImage(const std::string& id) const;
 
 private:
@@ -207,8 +214,34 @@ private:
     bool ReadMaterial(const TiXmlElement* material);
 
     // Visual scenes, controllers and animations.
+    struct SkinInputs
+    {
+        const DaeFloatAccessor* weights = nullptr;
+        const DaeNameAccessor* jointNames = nullptr;
+        const DaeFloatAccessor* inverseBinds = nullptr;
+        int jointOffset = 0;
+        int weightOffset = 0;
+        int stride = 1;
+        std::vector<int32_t> v;
+        std::vector<int32_t> vcount;
+    };
+
     bool ReadScenes();
+    bool ReadVisualScene(const TiXmlElement* visualScene);
+    void CollectInstances(const TiXmlElement* node, const std::string& visualSceneId,
+                          const std::string& root);
+    void ReadInstance(const std::string& nodeId, const TiXmlElement* instance, const std::string& root,
+                      std::vector<DaeGeometryPart>& parts);
+    bool AddGeometryParts(std::vector<DaeGeometryPart>& parts, const std::string& geometryId);
+    bool AddControllerParts(std::vector<DaeGeometryPart>& parts, const std::string& controllerId,
+                            const std::string& root);
+    bool ReadController(const TiXmlElement* controller);
+    bool ReadSkin(const std::string& controllerId, const TiXmlElement* skin, const DaeGeometryPart& part);
+    bool BuildSkinMesh(const std::string& controllerId, const TMat4& bindShape, const SkinInputs& inputs,
+                       const DaeGeometryPart& part);
     bool ReadAnimationLibraries();
+    bool ReadAnimation(const TiXmlElement* animation,
+                       std::vector<TSkeletalAnimation::TAnimationChannel>& channels, float& end);
 
     TCameraList m_cameras;
     TMeshList m_meshes;

@@ -100,6 +100,14 @@ public:
         RegisterMemoryFile(str(name.c_str()), m_files.back()->data(), unsigned(m_files.back()->size()));
     }
 
+    // For files the loader thread may still read after the test: the bytes
+    // must outlive it.
+    void ServeLasting(const std::string& name, const std::string& bytes)
+    {
+        m_names.push_back(name);
+        RegisterMemoryFile(str(name.c_str()), bytes.data(), unsigned(bytes.size()));
+    }
+
 private:
     std::vector<std::unique_ptr<std::string>> m_files;
     std::vector<std::string> m_names;

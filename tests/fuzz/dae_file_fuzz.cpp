@@ -1,8 +1,13 @@
-// ".dae" model files: the bytes are loaded as a container, and every mesh it
-// lists must index only vertices it holds.
+// ".dae" model files: the bytes are loaded as a container; every mesh it
+// lists must index only vertices it holds, and every model it yields is drawn
+// on the recording device, posed by each animation at its start, middle and
+// end.
 #include "core/assets/asset_manager.h"
 #include "core/models/container_file.h"
 #include "core/models/mesh.h"
+#include "core/models/model.h"
+#include "core/models/skeletal_animation.h"
+#include "core/renderer/renderer_test_support.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <memory>
@@ -25,5 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QL_FUZZ_CHECK(indices[i] < count);
         }
     }
+
+    TRenderer* renderer = TRenderer::CreateInstance(std::make_unique<FakeDevice>());
+    QL_FUZZ_CHECK(renderer != nullptr);
+    renderer->SetOption("initcache", "1");
+    renderer->BeginDraw();
+    renderer->Begin3d();
+    TModelList& models = file->GetModels();
+    TAnimationList& animations = file->GetAnimations();
+    for (auto model = models.Begin(); model != models.End(); ++model) {
+        TAnimationStateLinkList none;
+        (*model)->Draw((*model)->GetMeshes(), none, TMat4());
+        for (auto animation = animations.Begin(); animation != animations.End(); ++animation) {
+            const float duration = (*animation)->GetDuration();
+            for (float time : {0.0f, duration * 0.5f, duration}) {
+                TAnimationStateLinkList states;
+                states.PushBack(std::make_shared<TFixedAnimationState>(*animation, 1.0f, time));
+                (*model)->Draw((*model)->GetMeshes(), states, TMat4());
+            }
+        }
+    }
+    renderer->Flush();
+    renderer->End3d();
+    renderer->EndDraw(true);
+    TRenderer::DestroyInstance();
     return 0;
 }

@@ -181,6 +181,19 @@ Picture Flat(int width, int height, const Colour& colour)
     return picture;
 }
 
+// The texture of the COLLADA walker, 64 x 64: a teal and white check of
+// 8-pixel squares.
+Picture WalkerCheck()
+{
+    Picture picture(64, 64);
+    picture.Fill([](double, double) { return true; },
+                 [](double x, double y) {
+                     const bool teal = ((int(x) / 8) + (int(y) / 8)) % 2 == 0;
+                     return teal ? Rgb(20, 150, 160) : Rgb(245, 245, 245);
+                 });
+    return picture;
+}
+
 // The background of an inventory piece counter, 40 x 24: a dark rounded
 // plate with a light rim.
 Picture CounterPlate()
@@ -696,6 +709,8 @@ int main(int argc, char** argv)
 
     bool ok = true;
     ok = Background().SavePng(root / "images/background.png") && ok;
+    std::filesystem::create_directories(root / "models/textures");
+    ok = WalkerCheck().SavePng(root / "models/textures/walker.png") && ok;
     ok = Emblem(Rgb(240, 150, 40)).SavePng(root / "images/emblem.png") && ok;
     ok = Emblem(Rgb(40, 190, 200)).SavePng(root / "images/emblem_alt.png") && ok;
     ok = ButtonFace(Rgb(56, 150, 72), Rgb(18, 60, 26)).SavePng(root / "images/button_normal.png") && ok;
