@@ -14,6 +14,15 @@
 // over a 100 x 100 grid (10,000 vertices with positions, normals and one
 // texture set) through TDaeFile::Load, against TinyXML's own parse of the
 // same bytes.
+//
+// BM_SkinnedDaeLoadAgainstParse does the same for a skinned, animated
+// document: that grid skinned by a controller over 32 joints with four
+// influences a vertex, the joints as nodes of a visual scene, and 50 matrix
+// keys a joint.
+//
+// BM_DaeWalkerDrawAgainstK3dWalker draws the sample's COLLADA walker and its
+// ".k3d" walker, 1,000 draws each, posed by their walks, on the tests'
+// recording device; the ratio is COLLADA time over ".k3d" time.
 #include "core/assets/asset_manager.h"
 #include "core/models/dae_file.h"
 #include "core/models/k3d_file.h"
@@ -25,13 +34,17 @@
 #include "core/models/skin.pb.h"
 #include "core/models/skin_mesh.h"
 #include "core/platform/file_index.h"
+#include "core/renderer/animation.h"
+#include "core/renderer/renderer_test_support.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -314,6 +327,87 @@ std::string Numbers(const std::vector<float>& values)
     return text;
 }
 
+std::string Numbers(const std::vector<float>& values);
+
+std::string MatrixText(const TMat4& m)
+{
+    return Numbers({m.row[0].x, m.row[0].y, m.row[0].z, m.row[0].w, m.row[1].x, m.row[1].y, m.row[1].z,
+                    m.row[1].w, m.row[2].x, m.row[2].y, m.row[2].z, m.row[2].w, m.row[3].x, m.row[3].y,
+                    m.row[3].z, m.row[3].w});
+}
+
+std::string DaeFloatSource(const char* id, const std::vector<float>& values, const char* params, int stride);
+
+// The controller, joint nodes, scene and keys of the skinned grid.
+std::string SkinnedParts()
+{
+    std::string names, binds, weightsV, vcount;
+    std::vector<float> weights;
+    for (int j = 0; j < kBones; ++j) {
+        names += "j" + std::to_string(j) + " ";
+        binds += MatrixText(Translation(0.0f, -float(j) * 0.3f, 0.0f)) + " ";
+    }
+    for (int i = 0; i < kVertices; ++i) {
+        vcount += "4 ";
+        for (int k = 0; k < kInfluences; ++k) {
+            weightsV += std::to_string((i + k * 7) % kBones) + " " + std::to_string(weights.size()) + " ";
+            weights.push_back(0.25f + 0.01f * float(k));
+        }
+    }
+    std::string d =
+        "<library_controllers><controller id=\"skin\"><skin source=\"#grid\">"
+        "<source id=\"names\"><Name_array id=\"names-a\" count=\"" +
+        std::to_string(kBones) + "\">" + names +
+        "</Name_array><technique_common><accessor source=\"#names-a\" count=\"" + std::to_string(kBones) +
+        "\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>"
+        "<source id=\"binds\"><float_array id=\"binds-a\" count=\"" +
+        std::to_string(16 * kBones) + "\">" + binds +
+        "</float_array><technique_common><accessor source=\"#binds-a\" count=\"" + std::to_string(kBones) +
+        "\" stride=\"16\"><param name=\"T\" type=\"float4x4\"/></accessor></technique_common></source>" +
+        DaeFloatSource("weights", weights, "<param name=\"W\" type=\"float\"/>", 1) +
+        "<joints><input semantic=\"JOINT\" source=\"#names\"/><input semantic=\"INV_BIND_MATRIX\" "
+        "source=\"#binds\"/></joints><vertex_weights count=\"" +
+        std::to_string(kVertices) +
+        "\"><input semantic=\"JOINT\" source=\"#names\" offset=\"0\"/><input semantic=\"WEIGHT\" "
+        "source=\"#weights\" offset=\"1\"/><vcount>" +
+        vcount + "</vcount><v>" + weightsV +
+        "</v></vertex_weights></skin></controller></library_controllers>";
+    std::string nodes;
+    for (int j = 0; j < kBones; ++j) {
+        nodes += "<node id=\"j" + std::to_string(j) + "\" sid=\"j" + std::to_string(j) + "\"><matrix>" +
+                 MatrixText(Translation(0.0f, j ? 0.3f : 0.0f, 0.0f)) + "</matrix>";
+    }
+    for (int j = 0; j < kBones; ++j) {
+        nodes += "</node>";
+    }
+    d += "<library_visual_scenes><visual_scene id=\"sheet\">" + nodes +
+         "<node id=\"m\"><instance_controller "
+         "url=\"#skin\"><skeleton>#j0</skeleton></instance_controller></node>"
+         "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#sheet\"/></scene>"
+         "<library_animations>";
+    constexpr int kKeys = 50;
+    for (int j = 0; j < kBones; ++j) {
+        const std::string id = "a" + std::to_string(j);
+        std::vector<float> times, keys;
+        for (int k = 0; k < kKeys; ++k) {
+            times.push_back(float(k) * 0.04f);
+            const float angle = 0.02f * float(k);
+            const TMat4 m(std::cos(angle), -std::sin(angle), 0, 0, std::sin(angle), std::cos(angle), 0,
+                          j ? 0.3f : 0.0f, 0, 0, 1, 0, 0, 0, 0, 1);
+            for (const TVec4& row : m.row) {
+                keys.insert(keys.end(), {row.x, row.y, row.z, row.w});
+            }
+        }
+        d += "<animation id=\"" + id + "\">" +
+             DaeFloatSource((id + "t").c_str(), times, "<param name=\"TIME\" type=\"float\"/>", 1) +
+             DaeFloatSource((id + "k").c_str(), keys, "<param name=\"T\" type=\"float4x4\"/>", 16) +
+             "<sampler id=\"" + id + "s\"><input semantic=\"INPUT\" source=\"#" + id +
+             "t\"/><input semantic=\"OUTPUT\" source=\"#" + id + "k\"/></sampler><channel source=\"#" + id +
+             "s\" target=\"j" + std::to_string(j) + "/transform\"/></animation>";
+    }
+    return d + "</library_animations>";
+}
+
 std::string DaeFloatSource(const char* id, const std::vector<float>& values, const char* params, int stride)
 {
     return std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
@@ -324,8 +418,9 @@ std::string DaeFloatSource(const char* id, const std::vector<float>& values, con
 }
 
 // The grid as a document: one index per input, every vertex its own
-// position, normal and texture coordinate.
-std::string MakeGridDocument()
+// position, normal and texture coordinate. Skinned, it also holds a
+// controller, the joint nodes, a scene and an animation library.
+std::string MakeGridDocument(bool skinned = false)
 {
     std::vector<float> positions, normals, uvs;
     for (int y = 0; y < kGrid; ++y) {
@@ -359,7 +454,8 @@ std::string MakeGridDocument()
            "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input semantic=\"NORMAL\" "
            "source=\"#nrm\" "
            "offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/><p>" +
-           p + "</p></triangles></mesh></geometry></library_geometries></COLLADA>\n";
+           p + "</p></triangles></mesh></geometry></library_geometries>" + (skinned ? SkinnedParts() : "") +
+           "</COLLADA>\n";
 }
 
 // Loads the document as a ".dae" and parses its bytes with TinyXML alone,
@@ -408,5 +504,77 @@ void BM_DaeLoadAgainstParse(benchmark::State& state)
     LoadAgainstParse(state, MakeGridDocument(), "bench/grid.dae");
 }
 BENCHMARK(BM_DaeLoadAgainstParse)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_SkinnedDaeLoadAgainstParse(benchmark::State& state)
+{
+    LoadAgainstParse(state, MakeGridDocument(true), "bench/sheet.dae");
+}
+BENCHMARK(BM_SkinnedDaeLoadAgainstParse)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+std::string ReadContent(const char* relative)
+{
+    std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Draws the model posed at a time that moves on each draw.
+double DrawWalker(const std::shared_ptr<TContainerFile>& file, const char* animationName, int draws)
+{
+    std::shared_ptr<TModel> model = file->FindModel(str("walker"));
+    std::shared_ptr<TAnimation> animation = file->FindAnimation(str(animationName));
+    if (!model || !animation) {
+        return -1.0;
+    }
+    TRenderer* renderer = TRenderer::GetInstance();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < draws; ++i) {
+        TAnimationStateLinkList states;
+        states.PushBack(std::make_shared<TFixedAnimationState>(animation, 1.0f, float(i % 200) * 0.01f));
+        model->Draw(model->GetMeshes(), states, TMat4());
+        renderer->Flush();
+    }
+    return Seconds(start);
+}
+
+void BM_DaeWalkerDrawAgainstK3dWalker(benchmark::State& state)
+{
+    TAssetManager assets;
+    const std::string dae = ReadContent("models/walker.dae");
+    const std::string k3d = ReadContent("models/walker.k3d");
+    RegisterMemoryFile(str("models/walker.dae"), dae.data(), unsigned(dae.size()));
+    RegisterMemoryFile(str("models/walker.k3d"), k3d.data(), unsigned(k3d.size()));
+    TRenderer* renderer = TRenderer::CreateInstance(std::make_unique<FakeDevice>());
+    renderer->SetOption("initcache", "1");
+    renderer->BeginDraw();
+    renderer->Begin3d();
+    {
+        auto daeFile = LoadContainerFile(str("models/walker.dae"), true);
+        auto k3dFile = LoadContainerFile(str("models/walker.k3d"), true);
+        double daeSeconds = 0.0, k3dSeconds = 0.0;
+        bool drawn = true;
+        for (auto _ : state) {
+            const double d = DrawWalker(daeFile, "animation", 1000);
+            const double k = DrawWalker(k3dFile, "walk", 1000);
+            drawn = drawn && d >= 0.0 && k >= 0.0;
+            daeSeconds += d;
+            k3dSeconds += k;
+            state.SetIterationTime(d + k);
+        }
+        if (!drawn) {
+            state.SkipWithError("a walker is missing");
+        }
+        state.counters["dae_us_per_draw"] = daeSeconds * 1e6 / double(state.iterations() * 1000);
+        state.counters["k3d_us_per_draw"] = k3dSeconds * 1e6 / double(state.iterations() * 1000);
+        state.counters["ratio"] = k3dSeconds > 0.0 ? daeSeconds / k3dSeconds : 0.0;
+    }
+    renderer->End3d();
+    renderer->EndDraw(true);
+    TRenderer::DestroyInstance();
+    RegisterMemoryFile(str("models/walker.dae"), nullptr, 0);
+    RegisterMemoryFile(str("models/walker.k3d"), nullptr, 0);
+}
+BENCHMARK(BM_DaeWalkerDrawAgainstK3dWalker)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
