@@ -237,9 +237,6 @@ TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
     // Which of the sample's named sounds the engine plays.
     std::map<std::string, bool> plays;
     g_run.afterUpdate = [&](int frame) {
-        // Frames of at least 10 ms, so that the run lasts the pause however
-        // fast the machine draws.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         game::ExtendedSoundManager* sound = game::GetExtendedSoundManager();
         if (sound != nullptr && frame == 10) {
             for (const char* name :
@@ -261,7 +258,7 @@ TEST_F(SampleContent, TheMenuMusicStartsOnceItsPauseHasPassedInMusicTime)
             enginePlaying = GetSoundManager() != nullptr ? GetSoundManager()->GetPlayingCount() : 0;
         }
     };
-    EXPECT_EQ(RunInProcess(60), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(60), 0);
     EXPECT_EQ(package, "menu");
     EXPECT_EQ(track, "music/menu.ogg?group=1");
     EXPECT_GE(startedAt, 500u);
@@ -732,9 +729,6 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
     };
     auto musicTime = [] { return game::GetClockManager()->FindClock(game::kMusicClock)->GetTime(); };
     g_run.afterUpdate = [&](int frame) {
-        // Frames of a few milliseconds, so that the transition takes a few
-        // dozen of them however fast the machine draws.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (frame == 2)
             hiddenAtStart = !TPlatform::Instance()->GetData()->cursorVisible;
         if (frame == 6)
@@ -767,7 +761,7 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
         if (systemPointer != 0 && frame == systemPointer + 1)
             shownWithFlag = TPlatform::Instance()->GetData()->cursorVisible;
     };
-    EXPECT_EQ(RunInProcess(400), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(400), 0);
     EXPECT_TRUE(hiddenAtStart) << "the game draws its own pointer";
     ASSERT_NE(grown, 0) << "the pick grew in within the run";
     ASSERT_NE(systemPointer, 0);
@@ -842,9 +836,6 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
     int inputFrame = -1;
     size_t ambientPlaying = 0;
     g_run.afterUpdate = [&](int frame) {
-        // Frames of at least 10 ms, so that the fade passes however fast
-        // the machine draws.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         game::BasicWindow* window = SurfaceWindow();
         if (window == nullptr)
             return;
@@ -883,7 +874,7 @@ TEST_F(SampleContent, TheShowcaseFadesInUnderItsOverlayAndTakesTheMouse)
             for (const auto& sound : items->GetAmbientSounds()->GetSounds())
                 ambientPlaying = std::max(ambientPlaying, sound->GetPlayingCount());
     };
-    EXPECT_EQ(RunInProcess(kFrames), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_TRUE(listening) << "the showcase window opened";
     ASSERT_GT(fadeFrame, 0) << "the showcase faded in";
     ASSERT_GT(shownFrame, fadeFrame);
@@ -1118,7 +1109,6 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
     size_t playingAfter = 0;
     game::ElementVisibility::Visibility afterClick = game::ElementVisibility::kShown;
     g_run.afterUpdate = [&](int frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         game::BasicWindow* window = SurfaceWindow();
         if (window == nullptr) {
             if (clickFrame > 0 && closedFrame < 0)
@@ -1146,7 +1136,7 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
             afterClick = dialogue->GetVisibleStatus();
         }
     };
-    EXPECT_EQ(RunInProcess(kFrames), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_GT(shownFrame, 0) << "the dialogue faded in";
 
     const Frame& shown = g_run.captured[shownFrame + 1];
@@ -1248,8 +1238,7 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
             seen.humBack = LampHum(*sequence);
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     EXPECT_TRUE(IsNear(seen.scene, 240, 140, 20)) << "orange, the study's swatch";
     ASSERT_GT(seen.lampFrame, 0);
@@ -1770,8 +1759,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
             seen.back = shown;
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ui_journal"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ui_journal"), 0);
     ASSERT_GT(seen.openFrame, 0) << Log();
     EXPECT_EQ(seen.swatch, "red") << "the journal's swatch";
     EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
@@ -1900,8 +1888,7 @@ TEST_F(SampleContent, TheGemInTheBoxCountsAHundredJewels)
             seen.jewels = game::GetGameStateStore()->Jewels->Peek();
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.zoominFrame, 0) << Log();
     EXPECT_EQ(seen.gemColour, "cyan");
     ASSERT_GT(seen.foundFrame, 0) << Log();
@@ -2031,8 +2018,7 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         return true;
     });
     g_run.afterFrame = [&](int frame) { script.Run(frame); };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     OverrideDesktopSize(0, 0);
     upgrades.reset();
     options.reset();
@@ -2104,8 +2090,7 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
         stored = StoredFullScreen();
     });
     g_run.afterFrame = [&](int frame) { script.Run(frame); };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(400, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ho_study"), 0);
     ASSERT_EQ(script.Done(), script.Count()) << Log();
     EXPECT_TRUE(fullScreen);
     EXPECT_TRUE(checked) << "the box shows the display";
@@ -2434,8 +2419,7 @@ TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack
                 seen.gateState = gate->GetState();
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     ASSERT_GT(seen.jigsawFrame, 0) << Log();
     EXPECT_TRUE(seen.partX >= 100 && seen.partX <= 924 && seen.partY >= 100 && seen.partY <= 514)
@@ -4424,8 +4408,7 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
             seen.back = PixelNow(8, 8);
         }
     };
-    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     EXPECT_TRUE(seen.cheatWindow);
     // The scene functions reach the desktop functions, which refuse.
