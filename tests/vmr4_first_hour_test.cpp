@@ -7,8 +7,11 @@
 
 #include "core/platform/platform_data.h"
 #include "core/platform/window_procedure.h"
+#include "game/dialogs/main_menu_surface.h"
+#include "game/dialogs/options_content.h"
 #include "game/effects/item_picks.h"
 #include "host/window/event.h"
+#include "host/window/keys.h"
 
 namespace {
 
@@ -507,10 +510,200 @@ TEST_F(SampleContent, TheCodeLocksRewardShowsInTheBarOnArrival)
         return cardPixels > 0;
     });
     play.Limit(30);
+    // Leaving the close-up, the player sees the card in the study's bar.
+    int cardPixelsInTheStudy = -1;
+    bool leftClose = false, inStudy = false, barShown = false;
+    play.Add(
+        "the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); },
+        [&](game::PuzzleLogicalSequence& s) {
+            leftClose = s.GetCurrentZoomin().IsEmpty();
+            inStudy = StudyShownWithTheRealHud(s);
+            barShown = CurrentHud()->IsAdvHudVisible();
+            cardPixelsInTheStudy = CountNear(536, 688, 64, 64, 226, 214, 186, 4);
+            return leftClose && inStudy && barShown && cardPixelsInTheStudy > 500;
+        });
+    play.Limit(400);
+    QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_TRUE(barClosedBefore);
     EXPECT_TRUE(barOpen);
     EXPECT_GT(cardPixels, 500) << "the card drawn in slot 1";
+    EXPECT_GT(cardPixelsInTheStudy, 500) << "and in the study's bar on leaving: close-up left " << leftClose
+                                         << ", study shown " << inStudy << ", bar shown " << barShown;
+}
+
+// Alt+Enter switches the display while the options are open: the full-screen
+// box ticks, and unticks again when the next Alt+Enter gives the window
+// back; what it shows is what the display shows, and what is stored.
+TEST_F(SampleContent, TheOptionsFullScreenBoxFollowsAltEnterBothWays)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    SetSetting("defaultfullscreen", "0");
+    // A desktop with room for the window, so that the start is windowed.
+    OverrideDesktopSize(1920, 1080);
+    struct State
+    {
+        bool display = true, box = true;
+        std::string stored, pixel;
+    };
+    State atOpen, afterFirst, afterSecond;
+    const auto note = [](State& state) {
+        const auto options =
+            std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        state.display = TPlatform::Instance()->IsFullScreen();
+        state.box = options != nullptr && options->GetFullScreenBox()->checked;
+        state.stored = StoredFullScreen();
+        state.pixel = PaletteName(PixelNow(314, 256)) + ":" + std::to_string(PixelNow(314, 256).r);
+    };
+    const auto altEnter = [] {
+        host::window::Event event;
+        event.kind = host::window::EventKind::KeyDown;
+        event.virtualKey = host::window::VirtualKey::kEnter;
+        event.modifiers = host::window::kModAlt;
+        WindowProc(*TPlatform::Instance()->GetData(), event);
+        event.kind = host::window::EventKind::KeyUp;
+        WindowProc(*TPlatform::Instance()->GetData(), event);
+    };
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 340); },
+        [&](auto&) {
+            if (!GameDialogueShown() ||
+                !std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent()))
+                return false;
+            note(atOpen);
+            return true;
+        });
+    play.Add(
+        "Alt+Enter", [&](auto&) { altEnter(); }, FramesPass(5));
+    play.Add("full screen", nullptr, [&](auto&) {
+        note(afterFirst);
+        return true;
+    });
+    play.Add(
+        "Alt+Enter again", [&](auto&) { altEnter(); }, FramesPass(5));
+    play.Add("a window again", nullptr, [&](auto&) {
+        note(afterSecond);
+        return true;
+    });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    OverrideDesktopSize(0, 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(atOpen.display);
+    EXPECT_FALSE(atOpen.box);
+    EXPECT_TRUE(afterFirst.display);
+    EXPECT_TRUE(afterFirst.box) << "the box shows full screen";
+    EXPECT_EQ(afterFirst.stored, "1");
+    EXPECT_NE(afterFirst.pixel, atOpen.pixel) << "drawn ticked";
+    EXPECT_FALSE(afterSecond.display);
+    EXPECT_FALSE(afterSecond.box) << "the box shows the window again";
+    EXPECT_EQ(afterSecond.stored, "0");
+    EXPECT_EQ(afterSecond.pixel, atOpen.pixel) << "drawn unticked";
+}
+
+// A click on nothing in the study sounds the empty click, which the sample
+// has; the title screen's corner buttons carry their captions: Extras,
+// locked, answers with its guide, and Website opens the publisher's address.
+TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledAndAnswer)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::vector<std::string> opened;
+    game::MainMenuSurface::SetUrlOpener([&opened](const QL50::str& url) {
+        opened.push_back(url.c_str());
+        return true;
+    });
+    struct Seen
+    {
+        std::string extras, website, address;
+        int extrasWhite = -1, websiteWhite = -1;
+        bool balloon = false;
+        int emptyClicks = -1;
+    } seen;
+    const auto caption = [](const char* set) {
+        game::VisualItem* item = game::GetFirstItemOfSet(*TitleScreen()->GetItemManager(), set);
+        return item != nullptr && item->IsEnabled() ? std::string(item->GetText().c_str()) : std::string();
+    };
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.address = GetSetting("publisherurl").c_str();
+        seen.extras = caption("ui_menu_txt_extras");
+        seen.website = caption("ui_menu_txt_website");
+        // The captions' letters, light on the buttons.
+        seen.extrasWhite = CountNear(40, 690, 120, 48, 255, 255, 255, 40);
+        seen.websiteWhite = CountNear(864, 690, 120, 48, 255, 255, 255, 40);
+        return true;
+    });
+    play.Add(
+        "Extras, locked", [](auto&) { ClickAndMoveAway(100, 714); },
+        [&](auto&) {
+            for (const auto& balloon : LiveBalloons())
+                seen.balloon = seen.balloon || balloon != nullptr;
+            return seen.balloon;
+        });
+    play.Add(
+        "Website", [](auto&) { ClickAndMoveAway(924, 714); }, [&](auto&) { return !opened.empty(); });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(1500), 0);
+    game::MainMenuSurface::SetUrlOpener(nullptr);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.extras, "Extras");
+    EXPECT_EQ(seen.website, "Website");
+    EXPECT_GT(seen.extrasWhite, 20) << "the caption drawn";
+    EXPECT_GT(seen.websiteWhite, 20) << "the caption drawn";
+    EXPECT_TRUE(seen.balloon) << "the locked extras say why";
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], seen.address);
+
+    // A click on the study's bare wall, in a run of its own.
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    g_run = TestRun();
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int playingBefore = -1, playingAfter = -1;
+    bool hasSound = false;
+    PlayThrough study;
+    study.LimitEach(kStepFrames);
+    study.Add("the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        playingBefore = PlayingSounds();
+        hasSound = game::GetExtendedSoundManager()->HasSound("empty_click2");
+        return true;
+    });
+    study.Add(
+        "a click on nothing",
+        [&](auto&) {
+            ClickAndMoveAway(20, 400);
+            playingAfter = PlayingSounds();
+        },
+        FramesPass(10));
+    QuitWhenDone(study);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        study.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(1500, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(study.Finished()) << "stuck at " << study.Stuck() << "\n" << Log();
+    EXPECT_TRUE(hasSound) << "the sample has the empty click";
+    EXPECT_GT(playingAfter, playingBefore) << "the empty click sounds";
+    EXPECT_EQ(CountOf(Log(), "Unable to find sound"), 0u) << Log();
 }

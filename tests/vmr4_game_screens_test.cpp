@@ -97,6 +97,12 @@ bool ProfilesWindowInPlace()
     return profiles != nullptr && profiles->GetStartTime() == 0;
 }
 
+void PressEscape()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
 bool BoardAwaitsThePlayer()
 {
     game::JBSurface* board = StudyBoard();
@@ -691,5 +697,226 @@ TEST_F(SampleContent, ABoardDealtWithoutAMoveAsksOrOffersTheBonus)
     EXPECT_FALSE(seen.askedWithBonus) << "an owned bonus is offered instead of the question";
     EXPECT_GE(seen.bonusPixels.size(), 2u) << "the bonus's button pulses";
     EXPECT_EQ(seen.stateAfterPulse, game::BoardState::kAwaitingInput) << "the player may use the bonus";
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
+}
+
+// The pause menu's Main menu on the board asks the board's own question: No
+// gives the board back to the player, Yes ends the board's game and leads to
+// the title screen. The HUD's Back leaves the board for the study without a
+// question, the board not won, and its gate opens it again.
+TEST_F(SampleContent, TheBoardsExitQuestionIsAskedOnLeavingAndBackLeadsToTheStudy)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string text;
+        int stateAfterNo = -1, minigameAfterBack = -1, gateAfterBack = -1;
+        bool askedOnBack = false, boardAgain = false, titleAfterYes = false;
+        int scoreAfterYes = -1;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    StartTheStudysBoard(play);
+    play.Add(
+        "Back", [](auto&) { ClickAndMoveAway(212, 32); },
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.askedOnBack = seen.askedOnBack || ShownDialog<game::JewelExitContent>() != nullptr;
+            if (!StudyShownWithAnyHud(s) || StudyBoard() != nullptr)
+                return false;
+            seen.minigameAfterBack = LOState("jb_study_minigame");
+            seen.gateAfterBack = LOState("gate_board");
+            return true;
+        });
+    play.Add(
+        "the board's gate again", [](auto&) { ClickAndMoveAway(660, 165); },
+        [&](auto&) {
+            seen.boardAgain = StudyBoard() != nullptr;
+            return seen.boardAgain;
+        });
+    // The board deals again, its shop first when it opens it.
+    play.Add("the player's turn again", nullptr, [](auto&) {
+        if (ShopShown())
+            ClickAndMoveAway(512, 587);
+        return BoardAwaitsThePlayer();
+    });
+    // The board's question, in the pause window.
+    const auto question = [] {
+        const auto dialogue = PauseDialogue();
+        return dialogue && PauseDialogueShown()
+                   ? std::dynamic_pointer_cast<game::JewelExitContent>(dialogue->GetCurrentContent())
+                   : nullptr;
+    };
+    play.Add(
+        "Escape", [](auto&) { PressEscape(); }, PauseMenuInPlace);
+    play.Add(
+        "Main menu", [](auto&) { ClickAndMoveAway(512, 490); },
+        [&](auto&) {
+            if (!question())
+                return false;
+            seen.text =
+                game::GetFirstItemOfSet(question()->GetItemManager(), "txtContent")->GetText().c_str();
+            return true;
+        });
+    play.Add(
+        "No", [](auto&) { ClickAndMoveAway(592, 429); },
+        [&](game::PuzzleLogicalSequence& s) { return !question() && PauseMenuInPlace(s); });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [&](auto&) {
+            if (game::PauseWindow::Instance != nullptr || !BoardAwaitsThePlayer())
+                return false;
+            seen.stateAfterNo = StudyBoard()->GetBoardState();
+            return true;
+        });
+    play.Add(
+        "Escape again", [](auto&) { PressEscape(); }, PauseMenuInPlace);
+    play.Add(
+        "Main menu again", [](auto&) { ClickAndMoveAway(512, 490); },
+        [&](auto&) { return question() != nullptr; });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (game::PauseWindow::Instance != nullptr || !TitleScreenShown(s))
+                return false;
+            seen.titleAfterYes = true;
+            return true;
+        });
+    QuitWhenDone(play);
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.askedOnBack) << "Back asks nothing";
+    EXPECT_NE(seen.minigameAfterBack, 5000) << "the board is not won by leaving it";
+    EXPECT_NE(seen.gateAfterBack, 3001);
+    EXPECT_TRUE(seen.boardAgain);
+    EXPECT_EQ(seen.text, "Leave the board? The jewels on it are lost.");
+    EXPECT_EQ(seen.stateAfterNo, game::BoardState::kAwaitingInput) << "No gives the board back";
+    EXPECT_TRUE(seen.titleAfterYes);
+    EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The free-swap bonus, bought in the shop and picked up on the HUD, is spent
+// once: its count drops by one at the pick-up and not again at the swap. It
+// swaps two jewels that stand apart, which no plain swap may, and the line
+// it makes explodes and turns its cells gold.
+TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int countBought = -1, countPicked = -1, countAfter = -1, selectedPicked = -1, selectedAfter = -1;
+        int goldBefore = -1, goldAfter = -1, scoreBefore = -1, scoreAfter = -1;
+        game::CellPos from{-1, -1}, to{-1, -1};
+        bool plainRefused = false;
+    } seen;
+    const auto gold = [] {
+        int count = 0;
+        for (const auto& [row, column] : kStudyBoardPlayable)
+            count += StudyBoard()->GetCell(row, column)->goldTile ? 1 : 0;
+        return count;
+    };
+    const auto bonusCount = [] { return game::GetGameStateStore()->JbBonusCounts->Peek()[2]; };
+    // Two cells apart whose exchange makes a line.
+    const auto findFarSwap = [&seen] {
+        game::JBSurface& board = *StudyBoard();
+        game::BoardRules& rules = board.GetRules();
+        for (const auto& [r1, c1] : kStudyBoardPlayable)
+            for (const auto& [r2, c2] : kStudyBoardPlayable) {
+                const game::CellPos a{r1, c1}, b{r2, c2};
+                if (std::abs(r1 - r2) + std::abs(c1 - c2) < 2 || board.GetJewelAt(r1, c1) == nullptr ||
+                    board.GetJewelAt(r2, c2) == nullptr)
+                    continue;
+                rules.SwapJewelData(a, b);
+                rules.explosionList.clear();
+                const bool line = rules.CheckMatchAt(true, a.x, a.y) || rules.CheckMatchAt(true, b.x, b.y);
+                rules.explosionList.clear();
+                rules.SwapJewelData(b, a);
+                if (line) {
+                    seen.from = a;
+                    seen.to = b;
+                    return true;
+                }
+            }
+        return false;
+    };
+    PlayThrough play;
+    play.LimitEach(1500);
+    StartTheStudysBoard(play, 50, {3, 3});
+    play.Add("the player's turn", nullptr, [&](auto&) {
+        if (!BoardRestsForThePlayer(*StudyBoard()) || !findFarSwap())
+            return false;
+        seen.countBought = bonusCount();
+        seen.goldBefore = gold();
+        seen.scoreBefore = StudyBoard()->GetBoardScore();
+        return true;
+    });
+    // Without the bonus the second press only selects the far cell.
+    play.Add(
+        "a plain press on the first cell",
+        [&](auto&) {
+            const auto [x, y] = StudyBoardCentre(seen.from.x, seen.from.y);
+            ClickAndMoveAway(x, y);
+        },
+        FramesPass(2));
+    play.Add(
+        "a plain press on the far cell",
+        [&](auto&) {
+            const auto [x, y] = StudyBoardCentre(seen.to.x, seen.to.y);
+            ClickAndMoveAway(x, y);
+        },
+        FramesPass(30));
+    play.Add("nothing swapped", nullptr, [&](auto&) {
+        seen.plainRefused = gold() == seen.goldBefore && StudyBoard()->GetBoardScore() == seen.scoreBefore &&
+                            BoardRestsForThePlayer(*StudyBoard());
+        return true;
+    });
+    play.Add(
+        "the free swap picked up", [](auto&) { ClickAndMoveAway(932, 36); },
+        [&](auto&) {
+            seen.selectedPicked = int(game::GetGameStateStore()->SelectedJbBonus->Peek());
+            seen.countPicked = bonusCount();
+            return seen.selectedPicked == 3;
+        });
+    // The plain press above left the far cell selected; start afresh.
+    play.Add(
+        "the first cell",
+        [&](auto&) {
+            game::JBSurface* board = StudyBoard();
+            board->SetSelection(-1, -1);
+            const auto [x, y] = StudyBoardCentre(seen.from.x, seen.from.y);
+            ClickAndMoveAway(x, y);
+        },
+        FramesPass(2));
+    play.Add(
+        "the far cell",
+        [&](auto&) {
+            const auto [x, y] = StudyBoardCentre(seen.to.x, seen.to.y);
+            ClickAndMoveAway(x, y);
+        },
+        FramesPass(10));
+    play.Add("the board at rest again", nullptr, [&](auto&) {
+        game::JBSurface* board = StudyBoard();
+        if (board == nullptr || !BoardRestsForThePlayer(*board))
+            return false;
+        seen.goldAfter = gold();
+        seen.scoreAfter = board->GetBoardScore();
+        seen.countAfter = bonusCount();
+        seen.selectedAfter = int(game::GetGameStateStore()->SelectedJbBonus->Peek());
+        return true;
+    });
+    QuitWhenDone(play);
+    PlayEachFrameOf(play);
+    EXPECT_EQ(RunInProcessOnHandTime(5000, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.countBought, 2);
+    EXPECT_TRUE(seen.plainRefused) << "cells apart take no plain swap";
+    EXPECT_EQ(seen.countPicked, 1) << "spent at the pick-up";
+    EXPECT_EQ(seen.countAfter, 1) << "and not again at the swap";
+    EXPECT_EQ(seen.selectedAfter, 0) << "the bonus used up";
+    EXPECT_GE(seen.goldAfter, seen.goldBefore + 3) << "the line's cells turned gold";
+    EXPECT_GT(seen.scoreAfter, seen.scoreBefore);
     EXPECT_EQ(CountOf(Log(), "FATAL"), 0u) << Log();
 }

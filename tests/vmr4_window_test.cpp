@@ -3,8 +3,10 @@
 // heavy, and the test times what a person would see.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,14 @@
 namespace {
 
 using test::PrivateXServer;
+
+std::string ReadFileOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 using test::WaitForChild;
 
 // A fatal box stops the program until someone answers it; SIGTERM and SIGINT
@@ -72,6 +82,213 @@ TEST(GameWindow, ASignalEndsTheProgramWhileAFatalBoxIsOpen)
         EXPECT_TRUE(ended) << "the signal did not end the program";
         std::filesystem::remove_all(root);
     }
+}
+
+// A program of the test's own (a window manager, the game) on the private
+// display, ended with SIGTERM when the test is done with it.
+class Child
+{
+public:
+    Child(const std::string& display, const std::string& root, const std::vector<std::string>& argv)
+    {
+        m_pid = fork();
+        if (m_pid != 0)
+            return;
+        const int out = open((root + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        if (chdir((root + "/program").c_str()) != 0)
+            _exit(120);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ~Child() { Stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Running()
+    {
+        if (m_pid <= 0)
+            return false;
+        if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+            m_pid = -1;
+        return m_pid > 0;
+    }
+    // SIGTERM, then the exit code (-1 when it had to be killed).
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+        kill(m_pid, SIGTERM);
+        if (!WaitForChild(m_pid, &m_status, 60)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+            m_status = -1;
+        }
+        m_pid = -1;
+        return m_status != -1 && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+};
+
+// The output of a command run on the display.
+std::string OnDisplay(const std::string& display, const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), int(buffer.size()), pipe) != nullptr)
+        output += buffer.data();
+    pclose(pipe);
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// The client size "WxH" of the window, as the window system has it.
+std::string WindowSize(const std::string& display, const std::string& window)
+{
+    const std::string geometry = OnDisplay(display, "xdotool getwindowgeometry " + window);
+    const size_t at = geometry.find("Geometry: ");
+    return at == std::string::npos ? std::string() : geometry.substr(at + 10);
+}
+
+// Polls the check every 100 ms for up to the seconds.
+template <typename Check> bool Within(double seconds, Check check)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (std::chrono::steady_clock::now() < until) {
+        if (check())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return check();
+}
+
+// The window's picture as the screen shows it: rows of RGB.
+struct Shot
+{
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    bool Dark(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return at + 2 < rgb.size() && uint8_t(rgb[at]) < 8 && uint8_t(rgb[at + 1]) < 8 &&
+               uint8_t(rgb[at + 2]) < 8;
+    }
+    // Dark pixels of the row, of every fourth.
+    int DarkInRow(int y) const
+    {
+        int dark = 0;
+        for (int x = 0; x < width; x += 4)
+            dark += Dark(x, y) ? 1 : 0;
+        return dark;
+    }
+};
+
+Shot TakeShot(const std::string& display, const std::string& window, const std::string& file)
+{
+    Shot shot;
+    OnDisplay(display, "import -window " + window + " -depth 8 ppm:" + file);
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0)
+        return Shot();
+    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
+    in.read(&shot.rgb[0], std::streamsize(shot.rgb.size()));
+    return shot;
+}
+
+// The player sizes the game's window in a window manager: the picture is
+// scaled into the new size with black bands where the proportions differ,
+// and the next start opens the window at that size.
+TEST(GameWindow, TheWindowSizedByThePlayerScalesThePictureAndIsKeptForTheNextStart)
+{
+    PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    char pattern[] = "/tmp/vmr4_window_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    for (const char* folder : {"/program", "/home/.config", "/data", "/run"})
+        std::filesystem::create_directories(root + folder);
+    std::filesystem::copy_file(VMR4_PROGRAM, root + "/program/VMR4");
+    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
+                          std::filesystem::copy_options::recursive);
+
+    Child manager(server.Display(), root, {"openbox"});
+    ASSERT_TRUE(Within(10, [&] {
+        return !manager.Running() ||
+               OnDisplay(server.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                   std::string::npos;
+    }));
+    ASSERT_TRUE(manager.Running()) << "the window manager (openbox) did not start";
+
+    const std::vector<std::string> game = {"./VMR4", "options=defaultfullscreen=0"};
+    // The first window of the title, should the toolkit show more.
+    const std::string search = "xdotool search --onlyvisible --name 'VMR4 sample content' | head -n 1";
+    std::string window;
+    {
+        Child first(server.Display(), root, game);
+        ASSERT_TRUE(Within(90, [&] {
+            window = OnDisplay(server.Display(), search);
+            return !window.empty() || !first.Running();
+        }));
+        ASSERT_FALSE(window.empty()) << "no game window\n" << ReadFileOf(root + "/output.txt");
+        EXPECT_TRUE(Within(10, [&] { return WindowSize(server.Display(), window) == "1024x768"; }))
+            << WindowSize(server.Display(), window);
+
+        // Narrower than the picture's proportions: 640 wide shows it 480
+        // high, with bands of 60 above and below.
+        OnDisplay(server.Display(), "xdotool windowsize " + window + " 640 600");
+        EXPECT_TRUE(Within(10, [&] { return WindowSize(server.Display(), window) == "640x600"; }))
+            << WindowSize(server.Display(), window);
+        Shot shot;
+        const bool banded = Within(20, [&] {
+            shot = TakeShot(server.Display(), window, root + "/shot.ppm");
+            return shot.width == 640 && shot.height == 600 && shot.DarkInRow(10) == 160 &&
+                   shot.DarkInRow(589) == 160 && shot.DarkInRow(300) < 80 && !shot.Dark(2, 300) &&
+                   !shot.Dark(637, 300);
+        });
+        EXPECT_TRUE(banded) << shot.width << "x" << shot.height << ", dark at the top " << shot.DarkInRow(10)
+                            << ", at the bottom " << shot.DarkInRow(589) << ", in the middle "
+                            << shot.DarkInRow(300);
+        EXPECT_EQ(first.Stop(), 0) << ReadFileOf(root + "/output.txt");
+    }
+    {
+        Child second(server.Display(), root, game);
+        window.clear();
+        ASSERT_TRUE(Within(90, [&] {
+            window = OnDisplay(server.Display(), search);
+            return !window.empty() || !second.Running();
+        }));
+        ASSERT_FALSE(window.empty()) << "no game window\n" << ReadFileOf(root + "/output.txt");
+        EXPECT_TRUE(Within(10, [&] { return WindowSize(server.Display(), window) == "640x600"; }))
+            << "the size kept: " << WindowSize(server.Display(), window);
+        EXPECT_EQ(second.Stop(), 0) << ReadFileOf(root + "/output.txt");
+    }
+    manager.Stop();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

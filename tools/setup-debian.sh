@@ -31,6 +31,10 @@ PACKAGES="$PACKAGES librsvg2-dev"
 PACKAGES="$PACKAGES clang-format-14"
 # Tests that need a real X window start their own server.
 PACKAGES="$PACKAGES xvfb"
+# The window test sizes the game's window under a window manager and looks
+# at its picture: openbox, xdotool, xprop (x11-utils) and import
+# (imagemagick).
+PACKAGES="$PACKAGES openbox xdotool x11-utils imagemagick"
 # The movie host plays movies in a web view (GTK 3, WebKitGTK); its tests
 # press keys and move the pointer through the X server's test extension.
 PACKAGES="$PACKAGES libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev"

@@ -128,6 +128,15 @@ void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool
     }
 }
 
+void SetWindowedSize(int width, int height)
+{
+    TPlatform* platform = TPlatform::Instance();
+    host::window::Window* window = platform != nullptr ? platform->GetData()->framework.GetWindow() : nullptr;
+    if (window == nullptr || platform->IsFullScreen())
+        return;
+    window->SetWindowedSize(width, height);
+}
+
 bool TPlatformData::GetViewportScale(float* scale) const
 {
     if (scale)

@@ -23,6 +23,12 @@ host::window::Size KeepAspectBackBuffer(int width, int height, host::window::Siz
 TPoint DrawOffset(int backBufferWidth, int backBufferHeight, int gameWidth, int gameHeight);
 TPoint DrawOffset(const TPlatformData& data);
 
+// The window the player sized: a windowed window gets the client size (kept
+// within the desktop's work area, never below the window's minimum); nothing
+// happens in full screen or before there is a window. The game scales its
+// picture into whatever size the window has.
+void SetWindowedSize(int width, int height);
+
 // The multisample count that a device is made with: 2, 4 or 6, else none.
 int MultisampleType(int count);
 

@@ -19,9 +19,10 @@ enum PlatformEventType : int
     kEventMouseHover = 6,
     kEventKeyDown = 7, // data: engine key code
     kEventKeyUp = 8,
-    kEventCharacter = 9,   // data: code point
-    kEventActivate = 12,   // data: 1 active, 0 inactive
-    kEventFullScreen = 13, // data: 1 now full screen
+    kEventCharacter = 9,    // data: code point
+    kEventActivate = 12,    // data: 1 active, 0 inactive
+    kEventFullScreen = 13,  // data: 1 now full screen
+    kEventWindowSized = 14, // point: the windowed window's new client size (width, height)
 };
 
 // Modifier bits of an event.

@@ -209,6 +209,14 @@ void WindowProc(TPlatformData& data, const host::window::Event& event)
                 platform->SetFullScreen(true);
         }
         break;
+    case EventKind::Resized:
+        // Only a window's own size is the player's to keep; full screen
+        // takes the desktop's.
+        if (TPlatform* platform = TPlatform::Instance()) {
+            if (!platform->IsFullScreen() && event.x > 0 && event.y > 0)
+                PostPlatformEvent(data, kEventWindowSized, 0, -1, TPoint(event.x, event.y), true);
+        }
+        break;
     case EventKind::None:
         break;
     }

@@ -287,6 +287,10 @@ bool GameSystemEvent(const PlatformEvent* event)
         if (ProfileManager* profiles = GetProfileManager())
             profiles->SetFullScreen(event->data != 0);
         break;
+    case kEventWindowSized:
+        if (ProfileManager* profiles = GetProfileManager())
+            profiles->SetWindowSize(event->point.x, event->point.y);
+        break;
     default:
         break;
     }

@@ -7,6 +7,7 @@
 #include "game/core/session.h"
 #include "game/core/storage_manager.h"
 
+#include "core/platform/display_mode.h"
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
 #include "core/platform/platform.h"
@@ -33,6 +34,8 @@ const char* const kNameKey = "name";
 const char* const kIdentificatorKey = "useridentificator";
 const char* const kDeletedNameKey = "user_name";
 const char* const kFullScreenKey = "fullscreen";
+const char* const kWindowWidthKey = "windowwidth";
+const char* const kWindowHeightKey = "windowheight";
 const char* const kDefaultName = "Edith";
 const char* const kDefaultIdentificator = "default";
 
@@ -101,9 +104,29 @@ void ProfileManager::SwitchToUser(int user)
         // The first switch makes the window.
         SetScreenMode(full);
         SetScreenModeApplied();
+        ApplyWindowSize();
     } else if (platform->IsFullScreen() != full) {
         SetScreenMode(full);
+        ApplyWindowSize();
     }
+}
+
+void ProfileManager::SetWindowSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    m_prefs->SetInt(kWindowWidthKey, width, TPrefsDB::kGlobals, false);
+    m_prefs->SetInt(kWindowHeightKey, height, TPrefsDB::kGlobals, false);
+}
+
+void ProfileManager::ApplyWindowSize()
+{
+    // A size from another desktop, or edited, is fitted by the window;
+    // nonsense is left alone.
+    const int width = m_prefs->GetInt(kWindowWidthKey, 0, TPrefsDB::kGlobals);
+    const int height = m_prefs->GetInt(kWindowHeightKey, 0, TPrefsDB::kGlobals);
+    if (width > 0 && height > 0 && width <= 16384 && height <= 16384)
+        SetWindowedSize(width, height);
 }
 
 int ProfileManager::CreateAndSwitchToNewUser(const str& name)
@@ -263,6 +286,10 @@ void ProfileManager::SetFullScreen(bool on)
         if (platform->IsFullScreen() != on)
             SetScreenMode(on);
         stored = platform->IsFullScreen();
+        // Back in a window (here or by Alt+Enter), the window has the size
+        // the player gave it.
+        if (!stored)
+            ApplyWindowSize();
     }
     m_prefs->SetInt(kFullScreenKey, stored ? 1 : 0, TPrefsDB::kGlobals, true);
 }

@@ -20,7 +20,8 @@ namespace zandor_interactive {
 //
 // Database keys: per profile "name" (lower case, "Edith" when absent) and
 // "useridentificator" ("default" when absent); install-wide "fullscreen"
-// (the setting "defaultfullscreen" when absent, else 1).
+// (the setting "defaultfullscreen" when absent, else 1), and "windowwidth"
+// and "windowheight", the client size the player last gave the window.
 class ProfileManager
 {
 public:
@@ -68,6 +69,9 @@ public:
     // The stored "fullscreen"; without one, the setting "defaultfullscreen"
     // when given, else full screen.
     bool IsFullScreenPreferred();
+    // Keeps the windowed window's client size for the next start (written
+    // with the database's next commit, at the latest when the game ends).
+    void SetWindowSize(int width, int height);
 
     int GetCurrentUser();
     int GetUserCount();
@@ -78,6 +82,8 @@ private:
     // clock's seconds on.
     QL50::str MakeIdentificator();
     bool IsScreenModeApplied() const;
+    // Gives a windowed window the kept size, when there is one.
+    void ApplyWindowSize();
     // "GetProfileSaveError" for the new-player dialog: the localized "could
     // not be saved" message with the reason, or "".
     QL50::str LastSaveErrorForScripts();

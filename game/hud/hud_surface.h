@@ -125,6 +125,8 @@ public:
     void UpdateHudJewelCounter2();
     void FollowJewels();
     void ShowArrival(LogicalItem* item);
+    // Opens the bar on a close-up's reward once the close-up is left.
+    void ShowArrivalAfterCloseUp();
     void UpdateJbShardCounter();
     void SetScoreCounterVisible(bool visible);
     void SetTimeCounterVisible(bool visible);
@@ -275,6 +277,11 @@ private:
     std::shared_ptr<Sequencer> hintRechargeSequencer;
     std::shared_ptr<Sequencer> inventoryHideSequencer;
     LogicalItem* pendingFlightItem = nullptr;
+    // A reward that came into the bar while a close-up was open: the bar
+    // opens on it again this many frames after the scene behind is back (the
+    // scene's own set-up of the HUD closes the bar first).
+    int arrivalFramesToShow = 0;
+    bool arrivalInCloseUp = false;
     std::shared_ptr<ExtendedSoundInstance> bonusLoopSound;
     unsigned timerMode = 0;
     bool timeCounterStopped = true;

@@ -59,6 +59,9 @@ using namespace QL50;
 namespace {
 
 constexpr int kAccessControllerKind = 3000;
+// Frames of the scene, back from a close-up, before the bar opens on the
+// close-up's reward.
+constexpr int kArrivalShownFrames = 10;
 
 AnimationManager* Animations()
 {
@@ -677,6 +680,28 @@ void HudSurface::ShowArrival(LogicalItem* item)
     if (inventoryDrawer->FindDrawer(hudItem->GetEntry()) == nullptr)
         return;
     SetInventoryShown(true);
+    // Leaving the close-up resets the HUD for the scene, which closes the
+    // bar: the player would not see the reward until the next scene entry.
+    if (!sequence->GetCurrentZoomin().IsEmpty()) {
+        arrivalInCloseUp = true;
+        arrivalFramesToShow = kArrivalShownFrames;
+    }
+}
+
+void HudSurface::ShowArrivalAfterCloseUp()
+{
+    if (!arrivalInCloseUp)
+        return;
+    PuzzleLogicalSequence* sequence = GetCurrentSequence();
+    if (sequence == nullptr || !sequence->GetCurrentZoomin().IsEmpty() || !sequence->IsSceneReady() ||
+        sequence->DuringInit())
+        return;
+    // A few frames on, the scene's own set-up of the HUD is done.
+    if (--arrivalFramesToShow > 0)
+        return;
+    arrivalInCloseUp = false;
+    if (!IsAdvHudVisible() && inventoryDrawer)
+        SetInventoryShown(true);
 }
 
 std::optional<TVec2> HudSurface::InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
@@ -1301,6 +1326,7 @@ void HudSurface::Update()
         activeControl->Update();
     UpdateCountdown();
     FollowJewels();
+    ShowArrivalAfterCloseUp();
 }
 
 } // namespace zandor_interactive

@@ -7,6 +7,7 @@
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item_manager.h"
 
+#include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_flow_manager.h"
 #include "game/core/scene_logic_interface.h"
@@ -130,9 +131,18 @@ void ShowJewelSkipDialog()
 
 void JBSurface::OnExitConfirmed()
 {
-    // An abandoned game's jewels go first: ClearJewels runs it then.
-    if (m_jewelsClearPending)
+    // An abandoned game's jewels go first: ClearJewels runs it then. Asked
+    // in the pause window, every clock stands and the queued clearing would
+    // never come: the player would be left in the pause, and after it on an
+    // empty board. The jewels go now instead.
+    if (m_jewelsClearPending) {
+        ClockManager* clocks = GetClockManager();
+        const std::shared_ptr<PausableClock> clock =
+            clocks != nullptr ? clocks->FindClock(kGameClock) : nullptr;
+        if (clock != nullptr && clock->IsPausedByManager())
+            ClearJewels();
         return;
+    }
     // Runs once; the question's answer has ended the board's game.
     std::function<void()> confirm = std::move(m_exitConfirm);
     m_exitConfirm = nullptr;

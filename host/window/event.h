@@ -28,6 +28,7 @@ enum class EventKind
     FocusGained,
     FocusLost,
     DisplayChanged, // a display was added, removed or turned
+    Resized,        // the window's client area is now x by y pixels
 };
 
 enum MouseButton : int

@@ -146,6 +146,14 @@ bool Window::SetMode(int width, int height, bool fullScreen, std::string* error)
     return true;
 }
 
+void Window::SetWindowedSize(int width, int height)
+{
+    if (m_fullScreen || width < kMinimumWidth || height < kMinimumHeight)
+        return;
+    SDL_SetWindowSize(Sdl(m_window), width, height);
+    FitWindowToWorkArea(Sdl(m_window));
+}
+
 bool Window::IsResizable() const
 {
     return (SDL_GetWindowFlags(Sdl(m_window)) & SDL_WINDOW_RESIZABLE) != 0;

@@ -38,6 +38,9 @@ public:
     // desktop full screen.
     bool SetMode(int width, int height, bool fullScreen, std::string* error);
     bool IsFullScreen() const { return m_fullScreen; }
+    // Gives the window, when windowed, a client area of the size, kept
+    // within the desktop's work area; nothing in full screen.
+    void SetWindowedSize(int width, int height);
     bool IsResizable() const;
 
     // The smallest client area the player may size the window to.
