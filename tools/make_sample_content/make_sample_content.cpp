@@ -676,7 +676,7 @@ int main(int argc, char** argv)
     // tool, naming the file, before anything else is written.
     for (const sample_art::Piece& piece : sample_art::Pieces()) {
         std::string png, error;
-        if (!sample_art::RenderSvgToPng(art / piece.source, piece.width, piece.height, png, error)) {
+        if (!sample_art::RenderPiece(art, piece, png, error)) {
             std::fprintf(stderr, "make_sample_content: %s\n", error.c_str());
             return 1;
         }

@@ -4,52 +4,83 @@
 #include <librsvg/rsvg.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace sample_art {
 
+namespace {
+
+// The frame's eight pieces, each a file of its own in every root whose
+// border the frame is drawn from.
+void AddFramePieces(std::vector<Piece>& pieces)
+{
+    static const char* const kFiles[] = {"gui/border/images/frame_%s.png",
+                                         "gui/border_box/images/frame_%s.png",
+                                         "gui/border_codelock/images/frame_%s.png"};
+    static const char* const kNames[] = {"topleft",     "top",    "topright",   "right",
+                                         "bottomright", "bottom", "bottomleft", "left"};
+    static std::vector<std::string> targets;
+    for (const char* file : kFiles)
+        for (const char* name : kNames) {
+            char path[96];
+            std::snprintf(path, sizeof path, file, name);
+            targets.emplace_back(path);
+        }
+    size_t at = 0;
+    for (size_t f = 0; f < sizeof kFiles / sizeof kFiles[0]; ++f)
+        for (int n = 0; n < 8; ++n)
+            pieces.push_back({"border.svg", targets[at++].c_str(), 16, 16, 16 * n, 0});
+}
+
+} // namespace
+
 const std::vector<Piece>& Pieces()
 {
-    static const std::vector<Piece> kPieces = {
-        // The study: the room, and the sheet its objects, gates and the
-        // look-alike clutter are cut from.
-        {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
-        {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
-        {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
-        // The box's inside and the gem, close up.
-        {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
-        // The title screen: its picture and its buttons.
-        {"title.svg", "ui/menu/images/title.png", 1024, 768},
-        {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
-        // The HUD: its band, buttons, bonuses and the characters' panel.
-        {"hud.svg", "hud/images/hud.png", 1024, 352},
-        // The journal: the open book and its tabs, and the study's sketch
-        // on its first page.
-        {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
-        {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
-        // The mini-games: the jigsaw's table and finished picture, the code
-        // lock's door, keys and lamps.
-        {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
-        {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
-        // Spot the difference: the picture both sides show and what differs.
-        {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
-        // The jewel board's four kinds of jewel.
-        {"jewel_red.svg", "icons/jewels/jewels_red/images/red.png", 48, 48},
-        {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
-        {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
-        {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
-        // The yes/no questions' paper and buttons, in each question's root;
-        // the pause menu's board and buttons.
-        {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/game_reset/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
-        {"pause.svg", "ui/pause/images/pause.png", 640, 400},
-        // The inventory's icons: the mended key, the name card.
-        {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
-        {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
-    };
+    static const std::vector<Piece> kPieces = [] {
+        std::vector<Piece> pieces = {
+            // The study: the room, and the sheet its objects, gates and the
+            // look-alike clutter are cut from.
+            {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
+            {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
+            {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
+            // The title screen: its picture and its buttons.
+            {"title.svg", "ui/menu/images/title.png", 1024, 768},
+            {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
+            // The HUD: its band, buttons, bonuses and the characters' panel.
+            {"hud.svg", "hud/images/hud.png", 1024, 352},
+            // The journal: the open book and its tabs, and the study's sketch
+            // on its first page.
+            {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
+            {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
+            // The mini-games: the jigsaw's table and finished picture, the code
+            // lock's door, keys and lamps.
+            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+            {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
+            // Spot the difference: the picture both sides show and what differs.
+            {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
+            // The jewel board's four kinds of jewel.
+            {"jewel_red.svg", "icons/jewels/jewels_red/images/red.png", 48, 48},
+            {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
+            {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
+            {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
+            // The yes/no questions' paper and buttons, in each question's root;
+            // the pause menu's board and buttons.
+            {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/game_reset/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
+            {"pause.svg", "ui/pause/images/pause.png", 640, 400},
+            // The inventory's icons: the mended key, the name card.
+            {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
+            {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
+        };
+        AddFramePieces(pieces);
+        return pieces;
+    }();
     return kPieces;
 }
 
@@ -89,10 +120,13 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
     return true;
 }
 
-bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
-                    std::string& error)
+namespace {
+
+// The SVG rendered at width x height as straight RGBA rows; with a cut, the
+// source's own size is rendered and the cut's rectangle kept.
+bool RenderRgba(const std::filesystem::path& svg, int width, int height, int cutX, int cutY,
+                std::vector<uint8_t>& rgba, std::string& error)
 {
-    png.clear();
     const std::string name = svg.string();
     GError* failure = nullptr;
     std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle(rsvg_handle_new_from_file(name.c_str(), &failure),
@@ -103,18 +137,22 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
             g_error_free(failure);
         return false;
     }
+    gdouble ownWidth = 0, ownHeight = 0;
+    const bool sized = rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight);
+    const bool cut = cutX >= 0 && cutY >= 0;
     // Pictures are drawn at the size the content cuts them at: a source of
     // another size would silently scale every item cut from it.
-    gdouble ownWidth = 0, ownHeight = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight) ||
-        std::lround(ownWidth) != width || std::lround(ownHeight) != height) {
+    const int sourceWidth = int(std::lround(ownWidth));
+    const int sourceHeight = int(std::lround(ownHeight));
+    if (!sized || (!cut && (sourceWidth != width || sourceHeight != height)) ||
+        (cut && (cutX + width > sourceWidth || cutY + height > sourceHeight))) {
         error = name + " does not render: it is not " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels";
+                std::to_string(height) + " pixels" + (cut ? " at its cut" : "");
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight);
     cairo_t* cairo = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    const RsvgRectangle viewport{0, 0, double(sourceWidth), double(sourceHeight)};
     const bool drawn = rsvg_handle_render_document(handle.get(), cairo, &viewport, &failure);
     const bool clean = cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cairo);
@@ -128,13 +166,15 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
     cairo_surface_flush(surface);
     // Cairo keeps premultiplied native-endian 0xAARRGGBB words; the PNG
     // wants straight RGBA bytes.
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    const int left = cut ? cutX : 0;
+    const int top = cut ? cutY : 0;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y + top) * size_t(stride));
         for (int x = 0; x < width; ++x) {
-            const uint32_t word = row[x];
+            const uint32_t word = row[x + left];
             const unsigned a = word >> 24;
             uint8_t* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
             const unsigned channels[3] = {(word >> 16) & 0xff, (word >> 8) & 0xff, word & 0xff};
@@ -144,11 +184,37 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
         }
     }
     cairo_surface_destroy(surface);
+    return true;
+}
+
+bool Encode(const std::filesystem::path& svg, int width, int height, const std::vector<uint8_t>& rgba,
+            std::string& png, std::string& error)
+{
     if (!EncodePng(width, height, rgba, png)) {
-        error = name + " does not render: the PNG could not be encoded";
+        error = svg.string() + " does not render: the PNG could not be encoded";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
+                    std::string& error)
+{
+    png.clear();
+    std::vector<uint8_t> rgba;
+    return RenderRgba(svg, width, height, -1, -1, rgba, error) &&
+           Encode(svg, width, height, rgba, png, error);
+}
+
+bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error)
+{
+    png.clear();
+    const std::filesystem::path svg = art / piece.source;
+    std::vector<uint8_t> rgba;
+    return RenderRgba(svg, piece.width, piece.height, piece.cutX, piece.cutY, rgba, error) &&
+           Encode(svg, piece.width, piece.height, rgba, png, error);
 }
 
 } // namespace sample_art

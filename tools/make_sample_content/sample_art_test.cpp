@@ -37,13 +37,11 @@ TEST(SampleArt, EverySourceRendersToTheSameBytesTwiceAndToTheCommittedPicture)
 {
     std::set<std::string> named;
     for (const sample_art::Piece& piece : sample_art::Pieces()) {
-        SCOPED_TRACE(piece.source);
+        SCOPED_TRACE(std::string(piece.source) + " -> " + piece.target);
         named.insert(piece.source);
         std::string first, second, error;
-        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, first, error))
-            << error;
-        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, second, error))
-            << error;
+        ASSERT_TRUE(sample_art::RenderPiece(kArt, piece, first, error)) << error;
+        ASSERT_TRUE(sample_art::RenderPiece(kArt, piece, second, error)) << error;
         EXPECT_EQ(first, second) << "rendering twice gives the same bytes";
         EXPECT_EQ(PngSize(first), std::make_pair(piece.width, piece.height));
         EXPECT_TRUE(first == ReadFile(kContent / piece.target))
