@@ -88,6 +88,15 @@ TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
                                           "<rect width='8' height='4' fill='#dc2828'/></svg>";
     EXPECT_TRUE(sample_art::RenderSvgToPng(folder / "fine.svg", 8, 4, png, error)) << error;
     EXPECT_EQ(PngSize(png), std::make_pair(8, 4));
+    // A piece cut from the source: inside it, and past its edge.
+    const sample_art::Piece inside{"fine.svg", "", 4, 4, 4, 0};
+    EXPECT_TRUE(sample_art::RenderPiece(folder, inside, png, error)) << error;
+    EXPECT_EQ(PngSize(png), std::make_pair(4, 4));
+    const sample_art::Piece past{"fine.svg", "", 4, 4, 6, 0};
+    error.clear();
+    EXPECT_FALSE(sample_art::RenderPiece(folder, past, png, error));
+    EXPECT_NE(error.find("fine.svg"), std::string::npos) << error;
+    EXPECT_TRUE(png.empty());
     std::filesystem::remove_all(folder);
 }
 
