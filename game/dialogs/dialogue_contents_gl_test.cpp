@@ -45,11 +45,12 @@ protected:
         test::ContentGlTest::SetUp();
         dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
         ASSERT_TRUE(dialogue);
-        CopyContent(
-            {"scripts/dialogue_contents/visual_item_content.lua",
-             "dialog/kinds/common_exit/visual_item_content.lua",
-             "dialog/kinds/common_exit/images/palette.png", "dialog/kinds/common_exit/images/question.png",
-             "dialog/kinds/credits/visual_item_content.lua", "dialog/kinds/credits/images/palette.png"});
+        CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
+                     "dialog/kinds/common_exit/visual_item_content.lua",
+                     "dialog/kinds/common_exit/images/palette.png",
+                     "dialog/kinds/common_exit/images/question.png",
+                     "dialog/kinds/credits/visual_item_content.lua"});
+        CopyContentImages("dialog/kinds/credits/");
     }
 
     template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)

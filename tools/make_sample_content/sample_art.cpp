@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -14,26 +15,100 @@ namespace sample_art {
 
 namespace {
 
-// The frame's eight pieces, each a file of its own in every root whose
-// border the frame is drawn from.
+// Target paths outlive the table, which keeps their characters.
+const char* Kept(const std::string& path)
+{
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(path));
+    return kept.back()->c_str();
+}
+
+// One picture cut from a sheet, in every root that shows it: the root's
+// folder followed by the file's name.
+struct Cut
+{
+    const char* file;
+    int x, y, width, height;
+};
+
+void AddCuts(std::vector<Piece>& pieces, const char* source, std::initializer_list<const char*> folders,
+             std::initializer_list<Cut> cuts)
+{
+    for (const char* folder : folders)
+        for (const Cut& cut : cuts)
+            pieces.push_back(
+                {source, Kept(std::string(folder) + cut.file), cut.width, cut.height, cut.x, cut.y});
+}
+
+// The frame's eight pieces (each a file of its own: the frame tiles its
+// edges), its header, Close button and panels, in every root whose border
+// the frame is drawn from.
 void AddFramePieces(std::vector<Piece>& pieces)
 {
-    static const char* const kFiles[] = {"gui/border/images/frame_%s.png",
-                                         "gui/border_box/images/frame_%s.png",
-                                         "gui/border_codelock/images/frame_%s.png"};
-    static const char* const kNames[] = {"topleft",     "top",    "topright",   "right",
-                                         "bottomright", "bottom", "bottomleft", "left"};
-    static std::vector<std::string> targets;
-    for (const char* file : kFiles)
-        for (const char* name : kNames) {
-            char path[96];
-            std::snprintf(path, sizeof path, file, name);
-            targets.emplace_back(path);
-        }
-    size_t at = 0;
-    for (size_t f = 0; f < sizeof kFiles / sizeof kFiles[0]; ++f)
-        for (int n = 0; n < 8; ++n)
-            pieces.push_back({"border.svg", targets[at++].c_str(), 16, 16, 16 * n, 0});
+    AddCuts(pieces, "border.svg",
+            {"gui/border/images/", "gui/border_box/images/", "gui/border_codelock/images/"},
+            {{"frame_topleft.png", 0, 0, 16, 16},
+             {"frame_top.png", 16, 0, 16, 16},
+             {"frame_topright.png", 32, 0, 16, 16},
+             {"frame_right.png", 48, 0, 16, 16},
+             {"frame_bottomright.png", 64, 0, 16, 16},
+             {"frame_bottom.png", 80, 0, 16, 16},
+             {"frame_bottomleft.png", 96, 0, 16, 16},
+             {"frame_left.png", 112, 0, 16, 16},
+             {"header.png", 0, 20, 160, 48},
+             {"close_background.png", 164, 20, 112, 36},
+             {"close.png", 280, 20, 96, 24},
+             {"close_pressed.png", 380, 20, 96, 24},
+             {"close_lit.png", 280, 48, 96, 24},
+             {"skip.png", 0, 72, 128, 24},
+             {"status.png", 132, 72, 160, 24}});
+}
+
+// The check boxes' and sliders' faces, each a file of its own (the slider
+// tiles its rail), and the players window's checks, which are check boxes.
+void AddControlPieces(std::vector<Piece>& pieces)
+{
+    AddCuts(pieces, "controls.svg", {"gui/controls/checkbox/images/"},
+            {{"checkbox_pr_normal.png", 0, 0, 24, 24},
+             {"checkbox_pr_normalmo.png", 24, 0, 24, 24},
+             {"checkbox_pr_checked.png", 48, 0, 24, 24},
+             {"checkbox_pr_checkedmo.png", 72, 0, 24, 24}});
+    AddCuts(pieces, "controls.svg", {"gui/controls/slider/images/"},
+            {{"slider_pr_railleft.png", 0, 28, 10, 16},
+             {"slider_pr_railmiddle.png", 16, 28, 10, 16},
+             {"slider_pr_railright.png", 32, 28, 10, 16},
+             {"slider_pr_sliderna.png", 96, 0, 16, 24},
+             {"slider_pr_slidermo.png", 112, 0, 16, 24}});
+    AddCuts(pieces, "controls.svg", {"gui/profile/images/"},
+            {{"check_off.png", 0, 0, 24, 24},
+             {"check_offmo.png", 24, 0, 24, 24},
+             {"check_on.png", 48, 0, 24, 24},
+             {"check_onmo.png", 72, 0, 24, 24}});
+}
+
+// The players window and the new player's panel, whole files the windows
+// name, and the question whether to leave the game.
+void AddWindowPieces(std::vector<Piece>& pieces)
+{
+    AddCuts(pieces, "players.svg", {"gui/profile/images/"},
+            {{"panel.png", 0, 0, 400, 200},
+             {"list_top.png", 0, 204, 400, 60},
+             {"list_middle.png", 0, 264, 400, 40},
+             {"list_bottom.png", 0, 664, 400, 120},
+             {"ok_na.png", 404, 0, 100, 40},
+             {"ok_cl.png", 404, 44, 100, 40},
+             {"ok_mo.png", 404, 88, 100, 40},
+             {"button_na.png", 404, 0, 100, 40},
+             {"button_cl.png", 404, 44, 100, 40},
+             {"button_mo.png", 404, 88, 100, 40}});
+    AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
+            {{"panel.png", 0, 0, 300, 200},
+             {"yes_na.png", 304, 0, 100, 50},
+             {"yes_cl.png", 304, 54, 100, 50},
+             {"yes_mo.png", 304, 108, 100, 50},
+             {"no_na.png", 304, 0, 100, 50},
+             {"no_cl.png", 304, 54, 100, 50},
+             {"no_mo.png", 304, 108, 100, 50}});
 }
 
 } // namespace
@@ -47,6 +122,8 @@ const std::vector<Piece>& Pieces()
             {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
             {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
             {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
+            // The box's inside and the gem, close up.
+            {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
             // The title screen: its picture and its buttons.
             {"title.svg", "ui/menu/images/title.png", 1024, 768},
             {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
@@ -67,6 +144,8 @@ const std::vector<Piece>& Pieces()
             {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
             {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
             {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
+            // The jewel board's desk, tray and frame and its cells' tiles.
+            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 728},
             // The yes/no questions' paper and buttons, in each question's root;
             // the pause menu's board and buttons.
             {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
@@ -74,11 +153,24 @@ const std::vector<Piece>& Pieces()
             {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
             {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
             {"pause.svg", "ui/pause/images/pause.png", 640, 400},
+            // The other dialogs' boards and buttons, each in its root.
+            {"dialog_credits.svg", "dialog/kinds/credits/images/panel.png", 480, 360},
+            {"dialog_options.svg", "dialog/kinds/options/images/panel.png", 608, 400},
+            {"dialog_rules.svg", "dialog/kinds/rules/images/panel.png", 608, 400},
+            {"dialog_score.svg", "dialog/kinds/score/images/panel.png", 968, 400},
+            {"dialog_upgrades.svg", "dialog/kinds/upgrades/images/panel.png", 708, 400},
+            {"dialog_info.svg", "dialog/kinds/info/images/panel.png", 480, 240},
+            {"dialog_textual.svg", "dialog/kinds/textual/images/panel.png", 500, 300},
+            {"dialog_tally.svg", "dialog/kinds/chapter_tally/images/panel.png", 480, 320},
+            // The game's pointer.
+            {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
             // The inventory's icons: the mended key, the name card.
             {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
             {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
         };
         AddFramePieces(pieces);
+        AddControlPieces(pieces);
+        AddWindowPieces(pieces);
         return pieces;
     }();
     return kPieces;

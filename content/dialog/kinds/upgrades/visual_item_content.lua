@@ -1,12 +1,13 @@
--- The shop of jewel-board bonuses: a dark panel with a teal screen-ID swatch
--- whose size is the region "upgrades_rg_dimensions" (600 x 400), and four
--- columns of 140 pixels, one a bonus: its picture (56 x 56) with the owned
--- count beside it, title, description, price and purchase button (grey,
--- pressed dark, hover light; a dark cover while the jewels do not pay for
--- it). The code fits every text. Centred, the panel stands at (212,184):
+-- The shop of jewel-board bonuses: a panel (a wooden board in a brass rim,
+-- tools/sample_art/dialog_upgrades.svg) with a teal screen-ID swatch whose
+-- size is the region "upgrades_rg_dimensions" (600 x 400), and four columns
+-- of 140 pixels, one a bonus: its picture (56 x 56) with the owned count
+-- beside it, title, description, price and purchase button (a wooden
+-- plaque: normal, pressed, lit; grey while the jewels do not pay for it).
+-- The code fits every text. Centred, the panel stands at (212,184):
 -- Bonus1's purchase at (302,504).
 local K = SampleKit
-local items = { K.Box("upgrades_ef_panel", "dark", 0, 0, 600, 400), K.Box("upgrades_ef_swatch", "teal", 0, 0, 16, 16),
+local items = { K.Sprite("upgrades_ef_panel", "panel.png", 0, 0, 0, 0, 600, 400), K.Box("upgrades_ef_swatch", "teal", 0, 0, 16, 16),
                 K.Region("upgrades_rg_dimensions", 0, 0, 600, 400) }
 local texts = {}
 local pictures = { "red", "green", "blue", "purple" }
@@ -18,10 +19,10 @@ for n = 1, 4 do
   items[#items + 1] = K.Region("upgrades_rg_titleregion" .. n, x, 110, 140, 30)
   items[#items + 1] = K.Region("upgrades_rg_textregion" .. n, x, 150, 140, 70)
   items[#items + 1] = K.Region("upgrades_rg_podkladek" .. n, x, 230, 140, 30)
-  items[#items + 1] = K.Box(p, "grey", x + 20, 300, 100, 40)
-  items[#items + 1] = K.Box(p .. "clicked", "dark", x + 20, 300, 100, 40)
-  items[#items + 1] = K.Box(p .. "mo", "light", x + 20, 300, 100, 40)
-  items[#items + 1] = K.Box(p .. "disabled", "black", x + 20, 300, 100, 40)
+  items[#items + 1] = K.Sprite(p, "panel.png", 604, 0, x + 20, 300, 100, 40)
+  items[#items + 1] = K.Sprite(p .. "clicked", "panel.png", 604, 44, x + 20, 300, 100, 40)
+  items[#items + 1] = K.Sprite(p .. "mo", "panel.png", 604, 88, x + 20, 300, 100, 40)
+  items[#items + 1] = K.Sprite(p .. "disabled", "panel.png", 604, 132, x + 20, 300, 100, 40)
   texts[#texts + 1] = K.Text("upgrades_upgrade" .. n .. "_title", "sample@txt@upgrade" .. n .. "_title", x, 110, 140, 30)
   texts[#texts + 1] = K.Text("upgrades_upgrade" .. n .. "_description", "sample@txt@upgrade" .. n .. "_description",
                              x, 150, 140, 70)
@@ -33,4 +34,4 @@ items[#items + 1] = K.Region("upgrades_rg_jewels", 20, 350, 200, 30)
 items[#items + 1] = K.Box("upgrades_ef_icozoom", "navy", 240, 350, 100, 30)
 texts[#texts + 1] = K.Text("txtJewelsTitle", "sample@txt@jewels", 20, 350, 200, 30)
 texts[#texts + 1] = K.Text("txtJewels", "", 240, 350, 100, 30)
-return { content_items = K.Items(items), content_texts = { Items = texts } }
+return { content_items = K.Items(items, { { image = "panel.png", width = 708, height = 400 } }), content_texts = { Items = texts } }
