@@ -87,7 +87,8 @@ void AddControlPieces(std::vector<Piece>& pieces)
 }
 
 // The players window and the new player's panel, whole files the windows
-// name, and the question whether to leave the game.
+// name, the bonus shop's pictures and the question whether to leave the
+// game.
 void AddWindowPieces(std::vector<Piece>& pieces)
 {
     AddCuts(pieces, "players.svg", {"gui/profile/images/"},
@@ -101,6 +102,12 @@ void AddWindowPieces(std::vector<Piece>& pieces)
              {"button_na.png", 404, 0, 100, 40},
              {"button_cl.png", 404, 44, 100, 40},
              {"button_mo.png", 404, 88, 100, 40}});
+    // The bonus shop shows the HUD's bonuses: hammer, bomb, shuffle, clock.
+    AddCuts(pieces, "hud.svg", {"dialog/kinds/upgrades/images/"},
+            {{"bonus1.png", 0, 232, 56, 56},
+             {"bonus2.png", 240, 232, 56, 56},
+             {"bonus3.png", 480, 232, 56, 56},
+             {"bonus4.png", 720, 232, 56, 56}});
     AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
             {{"panel.png", 0, 0, 300, 200},
              {"yes_na.png", 304, 0, 100, 50},

@@ -1,7 +1,8 @@
 -- The shop of jewel-board bonuses: a panel (a wooden board in a brass rim,
 -- tools/sample_art/dialog_upgrades.svg) with a teal screen-ID swatch whose
 -- size is the region "upgrades_rg_dimensions" (600 x 400), and four columns
--- of 140 pixels, one a bonus: its picture (56 x 56) with the owned count
+-- of 140 pixels, one a bonus: its picture (56 x 56, the HUD's drawn
+-- bonus: hammer, bomb, shuffle, clock) with the owned count
 -- beside it, title, description, price and purchase button (a wooden
 -- plaque: normal, pressed, lit; grey while the jewels do not pay for it).
 -- The code fits every text. Centred, the panel stands at (212,184):
@@ -10,11 +11,10 @@ local K = SampleKit
 local items = { K.Sprite("upgrades_ef_panel", "panel.png", 0, 0, 0, 0, 600, 400), K.Box("upgrades_ef_swatch", "teal", 0, 0, 16, 16),
                 K.Region("upgrades_rg_dimensions", 0, 0, 600, 400) }
 local texts = {}
-local pictures = { "red", "green", "blue", "purple" }
 for n = 1, 4 do
   local x = 20 + 145 * (n - 1)
   local p = "upgrades_pr_bonus" .. n .. "purchase"
-  items[#items + 1] = K.Box("upgrades_pr_jbbonus" .. n, pictures[n], x + 42, 40, 56, 56)
+  items[#items + 1] = K.Sprite("upgrades_pr_jbbonus" .. n, "bonus" .. n .. ".png", 0, 0, x + 42, 40, 56, 56)
   items[#items + 1] = K.Region("upgrades_rg_hand" .. n, x + 100, 40, 40, 24)
   items[#items + 1] = K.Region("upgrades_rg_titleregion" .. n, x, 110, 140, 30)
   items[#items + 1] = K.Region("upgrades_rg_textregion" .. n, x, 150, 140, 70)
@@ -34,4 +34,6 @@ items[#items + 1] = K.Region("upgrades_rg_jewels", 20, 350, 200, 30)
 items[#items + 1] = K.Box("upgrades_ef_icozoom", "navy", 240, 350, 100, 30)
 texts[#texts + 1] = K.Text("txtJewelsTitle", "sample@txt@jewels", 20, 350, 200, 30)
 texts[#texts + 1] = K.Text("txtJewels", "", 240, 350, 100, 30)
-return { content_items = K.Items(items, { { image = "panel.png", width = 708, height = 400 } }), content_texts = { Items = texts } }
+local textures = { { image = "panel.png", width = 708, height = 400 } }
+for n = 1, 4 do textures[#textures + 1] = { image = "bonus" .. n .. ".png", width = 56, height = 56 } end
+return { content_items = K.Items(items, textures), content_texts = { Items = texts } }
