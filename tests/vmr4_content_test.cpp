@@ -1170,8 +1170,10 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
         EXPECT_TRUE(is(p, 139, 69, 19))
             << "brown at (" << x << ", " << y << "): (" << p.r << ", " << p.g << ", " << p.b << ")";
     }
-    EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 40, 180, 60)) << "the Close button";
-    EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 64, 64, 64)) << "over its background";
+    // The drawn Close (tools/sample_art/border.svg): a plaque of one flat
+    // brown over a flat umber plate.
+    EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 138, 85, 48)) << "the Close button";
+    EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 58, 36, 20)) << "over its background";
     EXPECT_GT(shown.CountBright(432, 236, 592, 260, 200), 10)
         << "the title, laid out under the header's place";
 

@@ -27,13 +27,16 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr uint32_t kBlue = 0x2850DCu;
 constexpr uint32_t kGrey = 0x808080u;
-constexpr uint32_t kDark = 0x404040u;
 // The exit question is drawn (question.png): wooden buttons on paper.
 constexpr uint32_t kButtonWood = 0x774A29u;
 constexpr uint32_t kQuestionPaper = 0xEADCB9u;
 constexpr uint32_t kBrown = 0x8B4513u;
-constexpr uint32_t kGreen = 0x28B43Cu;
-constexpr uint32_t kNavy = 0x141E5Au;
+// The frame is drawn (tools/sample_art/border.svg): the header's dark
+// plate, Close a plaque of one flat brown.
+constexpr uint32_t kHeaderPlate = 0x3A2414u;
+constexpr uint32_t kCloseFace = 0x8A5530u;
+// The credits' board (tools/sample_art/dialog_credits.svg) near its foot.
+constexpr uint32_t kBoardFoot = 0x3B2514u;
 constexpr uint32_t kYellow = 0xF0D228u;
 constexpr uint32_t kClear = 0xC8C8C8u;
 
@@ -79,7 +82,7 @@ TEST_F(DialogueContentsGlTest, TheExitQuestionStandsCentredWithItsButtonsAndNoCl
     EXPECT_EQ(Pixel(512, 470), kQuestionPaper) << "the panel below the buttons";
     EXPECT_EQ(Pixel(512, 484), kBrown) << "the frame's bottom strip, without Close";
     EXPECT_EQ(Pixel(512, 496), kClear);
-    EXPECT_EQ(Pixel(440, 284), kNavy) << "the header carries the title";
+    EXPECT_EQ(Pixel(440, 284), kHeaderPlate) << "the header carries the title";
 }
 
 TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBordersClose)
@@ -87,8 +90,8 @@ TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBorder
     dialogue->SetContent(Ready(MakeDialogueContent<CreditsContent>()));
     Draw();
     EXPECT_EQ(Pixel(280, 212), kBlue);
-    EXPECT_EQ(Pixel(300, 545), kDark) << "the panel, left of the last names";
-    EXPECT_EQ(Pixel(512, 567), kGreen) << "Close";
+    EXPECT_EQ(Pixel(300, 545), kBoardFoot) << "the panel, left of the last names";
+    EXPECT_EQ(Pixel(512, 567), kCloseFace) << "Close";
 }
 
 // The test overlay, its cheat faces drawn into textures when it is shown.
