@@ -31,7 +31,8 @@ for n = 1, 4 do
   texts[#texts + 1] = K.Text("txt_hud_jbbonus" .. n, "", x + 100, 40, 40, 24)
 end
 items[#items + 1] = K.Region("upgrades_rg_jewels", 20, 350, 200, 30)
-items[#items + 1] = K.Box("upgrades_ef_icozoom", "navy", 240, 350, 100, 30)
+-- The count's place: a cut of the board's own dark plate under it.
+items[#items + 1] = K.Sprite("upgrades_ef_icozoom", "panel.png", 240, 350, 240, 350, 100, 30)
 texts[#texts + 1] = K.Text("txtJewelsTitle", "sample@txt@jewels", 20, 350, 200, 30)
 texts[#texts + 1] = K.Text("txtJewels", "", 240, 350, 100, 30)
 local textures = { { image = "panel.png", width = 708, height = 400 } }
