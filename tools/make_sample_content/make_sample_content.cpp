@@ -170,6 +170,15 @@ Picture ButtonFace(const Colour& fill, const Colour& border)
     return picture;
 }
 
+// A picture of one colour, edge to edge (kept for flat stand-ins; the
+// controls' faces are drawn now).
+[[maybe_unused]] Picture Flat(int width, int height, const Colour& colour)
+{
+    Picture picture(width, height);
+    picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
+    return picture;
+}
+
 // The background of an inventory piece counter, 40 x 24: a dark rounded
 // plate with a light rim.
 Picture CounterPlate()
