@@ -555,19 +555,26 @@ TEST_F(SampleContent, ACheckBoxAndASliderDrawTheContentsFacesAndFollowTheMouse)
     const Frame& idle = g_run.captured[5];
     ASSERT_FALSE(idle.Empty());
     Keep(idle, "controls_idle");
-    EXPECT_TRUE(is(idle.At(601, 301), 90, 90, 200));
-    EXPECT_TRUE(is(idle.At(623, 323), 90, 90, 200));
-    EXPECT_TRUE(is(idle.At(501, 408), 150, 100, 50)) << "left cap";
-    EXPECT_TRUE(is(idle.At(560, 408), 120, 80, 40)) << "rail";
-    EXPECT_TRUE(is(idle.At(758, 408), 180, 120, 60)) << "right cap";
-    EXPECT_TRUE(is(idle.At(630, 397), 220, 200, 40)) << "knob";
+    // The drawn faces (tools/sample_art/controls.svg): the box a cream
+    // square in a brass rim, lit under the mouse, its tick green ink; the
+    // rail a groove of dark wood between brass caps, the knob brass.
+    EXPECT_TRUE(is(idle.At(602, 312), 201, 160, 64)) << "the box's rim";
+    EXPECT_TRUE(is(idle.At(612, 308), 246, 236, 212)) << "its paper";
+    EXPECT_TRUE(is(idle.At(610, 316), 246, 236, 212)) << "no tick";
+    EXPECT_TRUE(is(idle.At(503, 408), 201, 160, 64)) << "left cap";
+    EXPECT_TRUE(is(idle.At(560, 408), 58, 36, 20)) << "rail";
+    EXPECT_TRUE(is(idle.At(756, 408), 201, 160, 64)) << "right cap";
+    EXPECT_TRUE(is(idle.At(631, 413), 201, 160, 64)) << "knob";
     const Frame& hovered = g_run.captured[15];
     Keep(hovered, "controls_hovered");
-    EXPECT_TRUE(is(hovered.At(610, 310), 130, 130, 240));
-    EXPECT_TRUE(is(hovered.At(630, 397), 250, 240, 130));
+    EXPECT_TRUE(is(hovered.At(602, 312), 242, 210, 122)) << "the lit rim";
+    EXPECT_TRUE(is(hovered.At(612, 308), 255, 250, 240)) << "the lit paper";
+    EXPECT_TRUE(is(hovered.At(610, 316), 255, 250, 240)) << "still no tick";
+    EXPECT_TRUE(is(hovered.At(631, 413), 242, 210, 122)) << "the lit knob";
     const Frame& checked = g_run.captured[25];
     Keep(checked, "controls_checked");
-    EXPECT_TRUE(is(checked.At(610, 310), 110, 220, 110));
+    EXPECT_TRUE(is(checked.At(610, 316), 46, 106, 58)) << "the tick";
+    EXPECT_TRUE(is(checked.At(602, 312), 242, 210, 122)) << "lit while the mouse stays";
     EXPECT_TRUE(box->checked);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -773,8 +780,8 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
     const Frame& left = g_run.captured[15];
     ASSERT_FALSE(before.Empty() || moved.Empty() || left.Empty());
     Keep(moved, "cursor_moved");
-    EXPECT_TRUE(near(moved.At(600, 405), 0, 0, 0)) << "the arrow's outline below its tip";
-    EXPECT_TRUE(near(moved.At(603, 412), 255, 255, 255)) << "its white inside";
+    EXPECT_TRUE(near(moved.At(600, 405), 43, 26, 16)) << "the arrow's umber outline below its tip";
+    EXPECT_TRUE(near(moved.At(603, 412), 251, 243, 220)) << "its cream inside";
     EXPECT_FALSE(moved.SameBox(before, 596, 396, 640, 440));
     EXPECT_TRUE(left.SameBox(before, 590, 390, 660, 460)) << "nothing after the mouse left";
 
@@ -1152,8 +1159,10 @@ TEST_F(SampleContent, TheFrameFadesInAndItsCloseButtonClosesTheDialogueAndTheWin
         EXPECT_TRUE(is(p, 139, 69, 19))
             << "brown at (" << x << ", " << y << "): (" << p.r << ", " << p.g << ", " << p.b << ")";
     }
-    EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 40, 180, 60)) << "the Close button";
-    EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 64, 64, 64)) << "over its background";
+    // The drawn Close (tools/sample_art/border.svg): a plaque of one flat
+    // brown over a flat umber plate.
+    EXPECT_TRUE(is(shown.At(kCloseX, kCloseY), 138, 85, 48)) << "the Close button";
+    EXPECT_TRUE(is(shown.At(kCloseX - 54, kCloseY + 13), 58, 36, 20)) << "over its background";
     EXPECT_GT(shown.CountBright(432, 236, 592, 260, 200), 10)
         << "the title, laid out under the header's place";
 
@@ -2026,8 +2035,9 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     ASSERT_EQ(script.Done(), script.Count()) << "stopped at step " << script.Done() << "\n" << Log();
 
     // The options: boxes drawn with the content's faces, mute, music, Close.
-    EXPECT_TRUE(is(seen.fullScreenBox, 90, 90, 200)) << "unchecked: the windowed start";
-    EXPECT_TRUE(is(seen.muteBox, 90, 90, 200));
+    // The middle of a box: the tick's green ink when checked, else paper.
+    EXPECT_TRUE(is(seen.fullScreenBox, 246, 236, 212)) << "unchecked: the windowed start";
+    EXPECT_TRUE(is(seen.muteBox, 246, 236, 212));
     EXPECT_FALSE(seen.fullScreenChecked);
     EXPECT_TRUE(seen.muted);
     EXPECT_EQ(seen.master, 0.0f);
@@ -4480,9 +4490,10 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
     EXPECT_EQ(seen.rows, 10u);
     EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255))
         << seen.swatch.r << "," << seen.swatch.g << "," << seen.swatch.b;
-    EXPECT_TRUE(IsNear(seen.firstRow, 128, 128, 128))
+    // The rows' two tones of wood (tools/sample_art/dialog_score.svg).
+    EXPECT_TRUE(IsNear(seen.firstRow, 106, 63, 34))
         << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
-    EXPECT_TRUE(IsNear(seen.secondRow, 200, 200, 200))
+    EXPECT_TRUE(IsNear(seen.secondRow, 122, 74, 40))
         << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
     EXPECT_TRUE(seen.menuAfter);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders the title screen and the study of the sample content, offscreen,
-# into docs/title.png and docs/study.png (the README shows them). Builds the
+# Renders the title screen, the study and the options over the study of the
+# sample content, offscreen, into docs/title.png, docs/study.png and
+# docs/options.png (the README shows them). Builds the
 # picture taker in the test build (build/test, or $SCREENSHOTS_BUILD_DIR)
 # and runs it; not a test.
 set -eu
@@ -13,4 +14,4 @@ cmake --build "$dir" --target vmr4_screenshots >/dev/null
 mkdir -p docs
 VMR4_SCREENSHOTS="$PWD/docs" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
     "$dir"/tools/screenshots/vmr4_screenshots
-ls -l docs/title.png docs/study.png
+ls -l docs/title.png docs/study.png docs/options.png

@@ -533,8 +533,9 @@ TEST_F(CursorBehaviour, TheSampleContentsCursorLoadsWithoutAWarning)
     EXPECT_EQ(Cursor::GetCursorClassName(), "default");
     MoveMouse(600, 400);
     DrawFrame();
-    EXPECT_EQ(PixelText(600, 405), "000000") << "the arrow's outline";
-    EXPECT_EQ(PixelText(603, 412), "FFFFFF") << "its white inside";
+    // The drawn arrow (tools/sample_art/cursor.svg): cream in umber.
+    EXPECT_EQ(PixelText(600, 405), "2B1A10") << "the arrow's outline";
+    EXPECT_EQ(PixelText(603, 412), "FBF3DC") << "its cream inside";
     ASSERT_TRUE(Cursor::SetSecondaryCursor("pick", false));
     DrawFrame(13);
     EXPECT_EQ(PixelText(640, 440), "F0D228") << "the yellow pick";

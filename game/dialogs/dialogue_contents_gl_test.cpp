@@ -27,13 +27,16 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr uint32_t kBlue = 0x2850DCu;
 constexpr uint32_t kGrey = 0x808080u;
-constexpr uint32_t kDark = 0x404040u;
 // The exit question is drawn (question.png): wooden buttons on paper.
 constexpr uint32_t kButtonWood = 0x774A29u;
 constexpr uint32_t kQuestionPaper = 0xEADCB9u;
 constexpr uint32_t kBrown = 0x8B4513u;
-constexpr uint32_t kGreen = 0x28B43Cu;
-constexpr uint32_t kNavy = 0x141E5Au;
+// The frame is drawn (tools/sample_art/border.svg): the header's dark
+// plate, Close a plaque of one flat brown.
+constexpr uint32_t kHeaderPlate = 0x3A2414u;
+constexpr uint32_t kCloseFace = 0x8A5530u;
+// The credits' board (tools/sample_art/dialog_credits.svg) near its foot.
+constexpr uint32_t kBoardFoot = 0x3B2514u;
 constexpr uint32_t kYellow = 0xF0D228u;
 constexpr uint32_t kClear = 0xC8C8C8u;
 
@@ -45,11 +48,12 @@ protected:
         test::ContentGlTest::SetUp();
         dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
         ASSERT_TRUE(dialogue);
-        CopyContent(
-            {"scripts/dialogue_contents/visual_item_content.lua",
-             "dialog/kinds/common_exit/visual_item_content.lua",
-             "dialog/kinds/common_exit/images/palette.png", "dialog/kinds/common_exit/images/question.png",
-             "dialog/kinds/credits/visual_item_content.lua", "dialog/kinds/credits/images/palette.png"});
+        CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
+                     "dialog/kinds/common_exit/visual_item_content.lua",
+                     "dialog/kinds/common_exit/images/palette.png",
+                     "dialog/kinds/common_exit/images/question.png",
+                     "dialog/kinds/credits/visual_item_content.lua"});
+        CopyContentImages("dialog/kinds/credits/");
     }
 
     template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)
@@ -78,7 +82,7 @@ TEST_F(DialogueContentsGlTest, TheExitQuestionStandsCentredWithItsButtonsAndNoCl
     EXPECT_EQ(Pixel(512, 470), kQuestionPaper) << "the panel below the buttons";
     EXPECT_EQ(Pixel(512, 484), kBrown) << "the frame's bottom strip, without Close";
     EXPECT_EQ(Pixel(512, 496), kClear);
-    EXPECT_EQ(Pixel(440, 284), kNavy) << "the header carries the title";
+    EXPECT_EQ(Pixel(440, 284), kHeaderPlate) << "the header carries the title";
 }
 
 TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBordersClose)
@@ -86,8 +90,8 @@ TEST_F(DialogueContentsGlTest, TheCreditsStandCentredWithTheirSwatchAndTheBorder
     dialogue->SetContent(Ready(MakeDialogueContent<CreditsContent>()));
     Draw();
     EXPECT_EQ(Pixel(280, 212), kBlue);
-    EXPECT_EQ(Pixel(300, 545), kDark) << "the panel, left of the last names";
-    EXPECT_EQ(Pixel(512, 567), kGreen) << "Close";
+    EXPECT_EQ(Pixel(300, 545), kBoardFoot) << "the panel, left of the last names";
+    EXPECT_EQ(Pixel(512, 567), kCloseFace) << "Close";
 }
 
 // The test overlay, its cheat faces drawn into textures when it is shown.

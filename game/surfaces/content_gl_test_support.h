@@ -54,6 +54,21 @@ protected:
         QL50::BuildFileIndex();
     }
 
+    // Every picture of a root of the sample content ("gui/border/"), under
+    // the same names in the assets: a root's table names its drawn pieces
+    // beside its palette.
+    void CopyContentImages(const std::string& root)
+    {
+        const std::filesystem::path folder = std::filesystem::path(VMR4_CONTENT_DIR) / root / "images";
+        const std::filesystem::path target = Game("assets/" + root + "images");
+        std::filesystem::create_directories(target);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        QL50::BuildFileIndex();
+    }
+
     // Loads the surface with its textures; null after a fatal error.
     template <class S> std::shared_ptr<S> LoadReady(std::shared_ptr<S> surface)
     {
@@ -75,8 +90,8 @@ protected:
     {
         CopyContent({"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
                      "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
-                     "gui/border/images/palette.png", "gui/dialogue/visual_item_surface.lua",
-                     "gui/dialogue/images/palette.png"});
+                     "gui/dialogue/visual_item_surface.lua", "gui/dialogue/images/palette.png"});
+        CopyContentImages("gui/border/");
         auto dialogue = std::make_shared<DialogueSurface>("gui/dialogue/");
         dialogue->SetRect(rect);
         auto border = std::make_shared<BorderSurface>("gui/border/");

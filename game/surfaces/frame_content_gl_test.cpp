@@ -16,9 +16,14 @@ using QL50::TPoint;
 using QL50::TRect;
 
 constexpr uint32_t kBrown = 0x8B4513u;
-constexpr uint32_t kGreen = 0x28B43Cu;
-constexpr uint32_t kDark = 0x404040u;
-constexpr uint32_t kNavy = 0x141E5Au;
+// The frame is drawn (tools/sample_art/border.svg): Close a plaque of one
+// flat brown over a flat umber plate; the header's middle the same umber.
+constexpr uint32_t kCloseFace = 0x8A5530u;
+// The frame's moulding across its 16 pixels: umber, brass, the brown on the
+// line itself, a darker brass, umber.
+constexpr uint32_t kUmber = 0x2B1A10u;
+constexpr uint32_t kDarkBrass = 0x8A6A24u;
+constexpr uint32_t kPlate = 0x3A2414u;
 constexpr uint32_t kClear = 0xC8C8C8u;
 // The clear colour under half-transparent black.
 constexpr uint32_t kDimmed = 0x646464u;
@@ -61,13 +66,13 @@ TEST_F(FrameContentGlTest, TheFramesStripsLieOnTheRectanglesLinesAndCloseHangsBe
     Draw();
     // Away from the title, which sits just inside the top edge.
     EXPECT_EQ(Pixel(340, 234), kBrown) << "top";
-    EXPECT_EQ(Pixel(340, 227), kBrown) << "half a strip outside";
+    EXPECT_EQ(Pixel(340, 227), kUmber) << "the moulding's outer edge, half a strip outside";
     EXPECT_EQ(Pixel(340, 534), kBrown) << "bottom";
     EXPECT_EQ(Pixel(312, 384), kBrown) << "left";
     EXPECT_EQ(Pixel(712, 384), kBrown) << "right";
-    EXPECT_EQ(Pixel(512, 537), kGreen) << "the Close button's centre";
-    EXPECT_EQ(Pixel(512, 546), kGreen) << "below the bottom strip";
-    EXPECT_EQ(Pixel(458, 550), kDark) << "its background, wider than the button";
+    EXPECT_EQ(Pixel(512, 537), kCloseFace) << "the Close button's centre";
+    EXPECT_EQ(Pixel(512, 546), kCloseFace) << "below the bottom strip";
+    EXPECT_EQ(Pixel(458, 550), kPlate) << "its background, wider than the button";
     EXPECT_EQ(Pixel(512, 384), kClear) << "without a content the dialogue draws nothing";
     EXPECT_EQ(Pixel(100, 100), kClear);
 }
@@ -88,7 +93,7 @@ TEST_F(FrameContentGlTest, OnlyAModalContentDimsTheSurfacesRectangle)
 
     std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface())->SetCloseButtonVisible(false);
     Draw();
-    EXPECT_EQ(Pixel(512, 537), kBrown) << "the Close button is gone from the bottom strip";
+    EXPECT_EQ(Pixel(512, 537), kDarkBrass) << "the Close button is gone from the bottom strip";
     EXPECT_EQ(Pixel(512, 546), kClear) << "and from below it";
     EXPECT_EQ(Pixel(458, 550), kClear) << "and so is its background";
 }
@@ -99,8 +104,8 @@ TEST_F(FrameContentGlTest, ATitleShowsTheHeaderAndAnEmptyOneHidesIt)
     // The header is centred 17 pixels below the top edge, over the top strip.
     border->SetTitle("Options");
     Draw();
-    EXPECT_EQ(Pixel(440, 256), kNavy);
-    EXPECT_EQ(Pixel(440, 234), kNavy);
+    EXPECT_EQ(Pixel(440, 256), kPlate);
+    EXPECT_EQ(Pixel(440, 234), kPlate);
     border->SetTitle("");
     Draw();
     EXPECT_EQ(Pixel(440, 256), kClear);

@@ -50,6 +50,7 @@ protected:
               "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
               "gui/dialogue/visual_item_surface.lua"})
             AddFile(file, ContentFile(file));
+        AddContentImages("gui/border/");
         SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
         AddFile("scripts/common_sounds.lua", kFrameSounds);
         CreateExtendedSoundManager();

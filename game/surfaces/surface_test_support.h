@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -202,6 +203,23 @@ protected:
 
     // One frame drawn to the screen.
     void Draw(BasicSurface& surface) { DrawToScreen(*m_renderer, surface); }
+
+#ifdef VMR4_CONTENT_DIR
+    // Every picture of a root of the sample content ("gui/border/"), under
+    // the same names: a root's table names its drawn pieces beside its
+    // palette, and a surface that loads the table finds them all.
+    void AddContentImages(const std::string& root)
+    {
+        const std::filesystem::path folder = std::filesystem::path(VMR4_CONTENT_DIR) / root / "images";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.is_regular_file()) {
+                const std::string file = root + "images/" + entry.path().filename().string();
+                AddFile(file, ContentFile(file));
+            }
+        EXPECT_FALSE(error) << folder;
+    }
+#endif
 
     std::vector<std::string> log;
     QL50::FakeDevice* m_device = nullptr;

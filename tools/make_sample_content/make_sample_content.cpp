@@ -170,11 +170,9 @@ Picture ButtonFace(const Colour& fill, const Colour& border)
     return picture;
 }
 
-// Eight frames of 64 x 64 side by side: a ring of eight dots whose bright
-// dot goes round, trailing fainter ones.
-// A picture of one colour, edge to edge: the controls' faces, whose exact
-// colours the end-to-end tests probe.
-Picture Flat(int width, int height, const Colour& colour)
+// A picture of one colour, edge to edge (kept for flat stand-ins; the
+// controls' faces are drawn now).
+[[maybe_unused]] Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
@@ -216,6 +214,8 @@ Picture JigsawPart()
     return picture;
 }
 
+// Eight frames of 64 x 64 side by side: a ring of eight dots whose bright
+// dot goes round, trailing fainter ones.
 Picture SpinnerSheet()
 {
     Picture picture(8 * 64, 64);
@@ -293,46 +293,6 @@ Picture Palette(double blackOpacity = 1.0)
             const int* c = kSwatches[x / 16];
             picture.Blend(x, y, Rgb(c[0], c[1], c[2], x < 16 ? blackOpacity : 1.0), 1.0);
         }
-    return picture;
-}
-
-// The game cursor's arrow: white with a black outline, its tip at the
-// picture's top-left pixel, on transparency.
-Picture Arrow()
-{
-    struct Point
-    {
-        double x, y;
-    };
-    static const Point kOutline[] = {{0, 0}, {0, 25}, {6, 19}, {10, 28}, {14, 26}, {10, 18}, {18, 18}};
-    constexpr size_t kCorners = sizeof(kOutline) / sizeof(kOutline[0]);
-    auto inside = [](double x, double y) {
-        bool in = false;
-        for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
-            const Point& a = kOutline[i];
-            const Point& b = kOutline[j];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
-                in = !in;
-        }
-        return in;
-    };
-    // The distance from the point to the nearest edge of the outline.
-    auto edgeDistance = [](double x, double y) {
-        double nearest = 1e9;
-        for (size_t i = 0, j = kCorners - 1; i < kCorners; j = i++) {
-            const Point& a = kOutline[j];
-            const Point& b = kOutline[i];
-            const double dx = b.x - a.x;
-            const double dy = b.y - a.y;
-            const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-            nearest = std::min(nearest, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
-        }
-        return nearest;
-    };
-    Picture picture(32, 32);
-    picture.Fill(inside, [](double, double) { return Rgb(0, 0, 0); });
-    picture.Fill([&](double x, double y) { return inside(x, y) && edgeDistance(x, y) >= 1.5; },
-                 [](double, double) { return Rgb(255, 255, 255); });
     return picture;
 }
 
@@ -689,7 +649,7 @@ int main(int argc, char** argv)
     // tool, naming the file, before anything else is written.
     for (const sample_art::Piece& piece : sample_art::Pieces()) {
         std::string png, error;
-        if (!sample_art::RenderSvgToPng(art / piece.source, piece.width, piece.height, png, error)) {
+        if (!sample_art::RenderPiece(art, piece, png, error)) {
             std::fprintf(stderr, "make_sample_content: %s\n", error.c_str());
             return 1;
         }
@@ -719,17 +679,7 @@ int main(int argc, char** argv)
     ok = SpinnerSheet().SavePng(root / "anims/spinner.png") && ok;
     ok = Spark().SavePng(root / "particles/spark.png") && ok;
     ok = Star().SavePng(root / "particles/star2.png") && ok;
-    const std::filesystem::path box = root / "gui/controls/checkbox/images";
-    ok = Flat(24, 24, Rgb(90, 90, 200)).SavePng(box / "checkbox_pr_normal.png") && ok;
-    ok = Flat(24, 24, Rgb(130, 130, 240)).SavePng(box / "checkbox_pr_normalmo.png") && ok;
-    ok = Flat(24, 24, Rgb(60, 170, 60)).SavePng(box / "checkbox_pr_checked.png") && ok;
-    ok = Flat(24, 24, Rgb(110, 220, 110)).SavePng(box / "checkbox_pr_checkedmo.png") && ok;
-    const std::filesystem::path slider = root / "gui/controls/slider/images";
-    ok = Flat(10, 16, Rgb(150, 100, 50)).SavePng(slider / "slider_pr_railleft.png") && ok;
-    ok = Flat(10, 16, Rgb(120, 80, 40)).SavePng(slider / "slider_pr_railmiddle.png") && ok;
-    ok = Flat(10, 16, Rgb(180, 120, 60)).SavePng(slider / "slider_pr_railright.png") && ok;
-    ok = Flat(16, 24, Rgb(220, 200, 40)).SavePng(slider / "slider_pr_sliderna.png") && ok;
-    ok = Flat(16, 24, Rgb(250, 240, 130)).SavePng(slider / "slider_pr_slidermo.png") && ok;
+    // The check boxes' and sliders' faces are drawn (tools/sample_art/controls.svg).
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
@@ -777,7 +727,7 @@ int main(int argc, char** argv)
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     // The code lock's palette.
     ok = Palette().SavePng(root / "minigames/codelock/images/palette.png") && ok;
-    ok = Arrow().SavePng(root / "gui/cursor/images/arrow.png") && ok;
+    // The cursor's arrow is drawn (tools/sample_art/cursor.svg).
     // The jewels are drawn (tools/sample_art/jewel_<kind>.svg).
     // The study's picture in the journal is drawn (tools/sample_art/journal_study.svg).
     // The jigsaw's palette and part (its table and finished picture are
@@ -791,46 +741,14 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "gui/balloons/images");
     ok = Palette().SavePng(root / "gui/balloons/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;
-    // The really-exit question: its panel and the faces of Yes and No
-    // (normal, pressed, hover).
-    const std::filesystem::path reallyExit = root / "gui/really_exit/images";
-    std::filesystem::create_directories(reallyExit);
-    ok = Flat(300, 200, Rgb(50, 50, 70)).SavePng(reallyExit / "panel.png") && ok;
-    struct Face
-    {
-        const char* name;
-        Colour normal, pressed, hover;
-    };
-    const Face faces[] = {{"yes", Rgb(60, 150, 70), Rgb(30, 75, 35), Rgb(120, 210, 130)},
-                          {"no", Rgb(170, 60, 60), Rgb(85, 30, 30), Rgb(230, 120, 120)}};
-    for (const Face& face : faces) {
-        const std::string name = face.name;
-        ok = Flat(100, 50, face.normal).SavePng(reallyExit / (name + "_na.png")) && ok;
-        ok = Flat(100, 50, face.pressed).SavePng(reallyExit / (name + "_cl.png")) && ok;
-        ok = Flat(100, 50, face.hover).SavePng(reallyExit / (name + "_mo.png")) && ok;
-    }
+    // The really-exit question's panel and the faces of Yes and No are drawn
+    // (tools/sample_art/really_exit.svg).
     // The title screen: the clouds, the new-player dialog's panel and OK
     // faces, and the main theme's two parts.
     std::filesystem::create_directories(root / "ui/menu/images");
     ok = Clouds().SavePng(root / "ui/menu/images/clouds.png") && ok;
-    const std::filesystem::path profile = root / "gui/profile/images";
-    std::filesystem::create_directories(profile);
-    ok = Flat(400, 200, Rgb(50, 50, 70)).SavePng(profile / "panel.png") && ok;
-    ok = Flat(100, 40, Rgb(60, 150, 70)).SavePng(profile / "ok_na.png") && ok;
-    ok = Flat(100, 40, Rgb(30, 75, 35)).SavePng(profile / "ok_cl.png") && ok;
-    ok = Flat(100, 40, Rgb(120, 210, 130)).SavePng(profile / "ok_mo.png") && ok;
-    // The players window: its top, middle strips and bottom, a row's check
-    // (off, on, hover, on with hover) and its grey buttons.
-    ok = Flat(400, 60, Rgb(50, 50, 70)).SavePng(profile / "list_top.png") && ok;
-    ok = Flat(400, 40, Rgb(56, 56, 78)).SavePng(profile / "list_middle.png") && ok;
-    ok = Flat(400, 120, Rgb(50, 50, 70)).SavePng(profile / "list_bottom.png") && ok;
-    ok = Flat(24, 24, Rgb(150, 150, 150)).SavePng(profile / "check_off.png") && ok;
-    ok = Flat(24, 24, Rgb(60, 150, 70)).SavePng(profile / "check_on.png") && ok;
-    ok = Flat(24, 24, Rgb(200, 200, 200)).SavePng(profile / "check_offmo.png") && ok;
-    ok = Flat(24, 24, Rgb(120, 210, 130)).SavePng(profile / "check_onmo.png") && ok;
-    ok = Flat(100, 40, Rgb(110, 110, 110)).SavePng(profile / "button_na.png") && ok;
-    ok = Flat(100, 40, Rgb(60, 60, 60)).SavePng(profile / "button_cl.png") && ok;
-    ok = Flat(100, 40, Rgb(170, 170, 170)).SavePng(profile / "button_mo.png") && ok;
+    // The new player's panel and the players window are drawn
+    // (tools/sample_art/players.svg).
     ok = WriteBytes(root / "music/theme_a.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/theme_b.ogg", EncodeOgg(22050, ThemeArpeggio(), 0.1f)) && ok;
     if (!ok) {

@@ -4,52 +4,182 @@
 #include <librsvg/rsvg.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace sample_art {
 
+namespace {
+
+// Target paths outlive the table, which keeps their characters.
+const char* Kept(const std::string& path)
+{
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(path));
+    return kept.back()->c_str();
+}
+
+// One picture cut from a sheet, in every root that shows it: the root's
+// folder followed by the file's name.
+struct Cut
+{
+    const char* file;
+    int x, y, width, height;
+};
+
+void AddCuts(std::vector<Piece>& pieces, const char* source, std::initializer_list<const char*> folders,
+             std::initializer_list<Cut> cuts)
+{
+    for (const char* folder : folders)
+        for (const Cut& cut : cuts)
+            pieces.push_back(
+                {source, Kept(std::string(folder) + cut.file), cut.width, cut.height, cut.x, cut.y});
+}
+
+// The frame's eight pieces (each a file of its own: the frame tiles its
+// edges), its header, Close button and panels, in every root whose border
+// the frame is drawn from.
+void AddFramePieces(std::vector<Piece>& pieces)
+{
+    AddCuts(pieces, "border.svg",
+            {"gui/border/images/", "gui/border_box/images/", "gui/border_codelock/images/"},
+            {{"frame_topleft.png", 0, 0, 16, 16},
+             {"frame_top.png", 16, 0, 16, 16},
+             {"frame_topright.png", 32, 0, 16, 16},
+             {"frame_right.png", 48, 0, 16, 16},
+             {"frame_bottomright.png", 64, 0, 16, 16},
+             {"frame_bottom.png", 80, 0, 16, 16},
+             {"frame_bottomleft.png", 96, 0, 16, 16},
+             {"frame_left.png", 112, 0, 16, 16},
+             {"header.png", 0, 20, 160, 48},
+             {"close_background.png", 164, 20, 112, 36},
+             {"close.png", 280, 20, 96, 24},
+             {"close_pressed.png", 380, 20, 96, 24},
+             {"close_lit.png", 280, 48, 96, 24},
+             {"skip.png", 0, 72, 128, 24},
+             {"status.png", 132, 72, 160, 24}});
+}
+
+// The check boxes' and sliders' faces, each a file of its own (the slider
+// tiles its rail), and the players window's checks, which are check boxes.
+void AddControlPieces(std::vector<Piece>& pieces)
+{
+    AddCuts(pieces, "controls.svg", {"gui/controls/checkbox/images/"},
+            {{"checkbox_pr_normal.png", 0, 0, 24, 24},
+             {"checkbox_pr_normalmo.png", 24, 0, 24, 24},
+             {"checkbox_pr_checked.png", 48, 0, 24, 24},
+             {"checkbox_pr_checkedmo.png", 72, 0, 24, 24}});
+    AddCuts(pieces, "controls.svg", {"gui/controls/slider/images/"},
+            {{"slider_pr_railleft.png", 0, 28, 10, 16},
+             {"slider_pr_railmiddle.png", 16, 28, 10, 16},
+             {"slider_pr_railright.png", 32, 28, 10, 16},
+             {"slider_pr_sliderna.png", 96, 0, 16, 24},
+             {"slider_pr_slidermo.png", 112, 0, 16, 24}});
+    AddCuts(pieces, "controls.svg", {"gui/profile/images/"},
+            {{"check_off.png", 0, 0, 24, 24},
+             {"check_offmo.png", 24, 0, 24, 24},
+             {"check_on.png", 48, 0, 24, 24},
+             {"check_onmo.png", 72, 0, 24, 24}});
+}
+
+// The players window and the new player's panel, whole files the windows
+// name, the bonus shop's pictures and the question whether to leave the
+// game.
+void AddWindowPieces(std::vector<Piece>& pieces)
+{
+    AddCuts(pieces, "players.svg", {"gui/profile/images/"},
+            {{"panel.png", 0, 0, 400, 200},
+             {"list_top.png", 0, 204, 400, 60},
+             {"list_middle.png", 0, 264, 400, 40},
+             {"list_bottom.png", 0, 664, 400, 120},
+             {"ok_na.png", 404, 0, 100, 40},
+             {"ok_cl.png", 404, 44, 100, 40},
+             {"ok_mo.png", 404, 88, 100, 40},
+             {"button_na.png", 404, 0, 100, 40},
+             {"button_cl.png", 404, 44, 100, 40},
+             {"button_mo.png", 404, 88, 100, 40}});
+    // The bonus shop shows the HUD's bonuses: hammer, bomb, shuffle, clock.
+    AddCuts(pieces, "hud.svg", {"dialog/kinds/upgrades/images/"},
+            {{"bonus1.png", 0, 232, 56, 56},
+             {"bonus2.png", 240, 232, 56, 56},
+             {"bonus3.png", 480, 232, 56, 56},
+             {"bonus4.png", 720, 232, 56, 56}});
+    AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
+            {{"panel.png", 0, 0, 300, 200},
+             {"yes_na.png", 304, 0, 100, 50},
+             {"yes_cl.png", 304, 54, 100, 50},
+             {"yes_mo.png", 304, 108, 100, 50},
+             {"no_na.png", 304, 0, 100, 50},
+             {"no_cl.png", 304, 54, 100, 50},
+             {"no_mo.png", 304, 108, 100, 50}});
+}
+
+} // namespace
+
 const std::vector<Piece>& Pieces()
 {
-    static const std::vector<Piece> kPieces = {
-        // The study: the room, and the sheet its objects, gates and the
-        // look-alike clutter are cut from.
-        {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
-        {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
-        {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
-        // The box's inside and the gem, close up.
-        {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
-        // The title screen: its picture and its buttons.
-        {"title.svg", "ui/menu/images/title.png", 1024, 768},
-        {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
-        // The HUD: its band, buttons, bonuses and the characters' panel.
-        {"hud.svg", "hud/images/hud.png", 1024, 352},
-        // The journal: the open book and its tabs, and the study's sketch
-        // on its first page.
-        {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
-        {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
-        // The mini-games: the jigsaw's table and finished picture, the code
-        // lock's door, keys and lamps.
-        {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
-        {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
-        // Spot the difference: the picture both sides show and what differs.
-        {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
-        // The jewel board's four kinds of jewel.
-        {"jewel_red.svg", "icons/jewels/jewels_red/images/red.png", 48, 48},
-        {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
-        {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
-        {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
-        // The yes/no questions' paper and buttons, in each question's root;
-        // the pause menu's board and buttons.
-        {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/game_reset/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
-        {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
-        {"pause.svg", "ui/pause/images/pause.png", 640, 400},
-        // The inventory's icons: the mended key, the name card.
-        {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
-        {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
-    };
+    static const std::vector<Piece> kPieces = [] {
+        std::vector<Piece> pieces = {
+            // The study: the room, and the sheet its objects, gates and the
+            // look-alike clutter are cut from.
+            {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
+            {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
+            {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
+            // The box's inside and the gem, close up.
+            {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
+            // The title screen: its picture and its buttons.
+            {"title.svg", "ui/menu/images/title.png", 1024, 768},
+            {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
+            // The HUD: its band, buttons, bonuses and the characters' panel.
+            {"hud.svg", "hud/images/hud.png", 1024, 352},
+            // The journal: the open book and its tabs, and the study's sketch
+            // on its first page.
+            {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
+            {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
+            // The mini-games: the jigsaw's table and finished picture, the code
+            // lock's door, keys and lamps.
+            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+            {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
+            // Spot the difference: the picture both sides show and what differs.
+            {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
+            // The jewel board's four kinds of jewel.
+            {"jewel_red.svg", "icons/jewels/jewels_red/images/red.png", 48, 48},
+            {"jewel_gren.svg", "icons/jewels/jewels_gren/images/gren.png", 48, 48},
+            {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
+            {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
+            // The jewel board's desk, tray and frame and its cells' tiles.
+            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 728},
+            // The yes/no questions' paper and buttons, in each question's root;
+            // the pause menu's board and buttons.
+            {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/game_reset/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/jewel_exit/images/question.png", 512, 256},
+            {"question.svg", "dialog/kinds/jewel_skip/images/question.png", 512, 256},
+            {"pause.svg", "ui/pause/images/pause.png", 640, 400},
+            // The other dialogs' boards and buttons, each in its root.
+            {"dialog_credits.svg", "dialog/kinds/credits/images/panel.png", 480, 360},
+            {"dialog_options.svg", "dialog/kinds/options/images/panel.png", 608, 400},
+            {"dialog_rules.svg", "dialog/kinds/rules/images/panel.png", 608, 400},
+            {"dialog_score.svg", "dialog/kinds/score/images/panel.png", 968, 400},
+            {"dialog_upgrades.svg", "dialog/kinds/upgrades/images/panel.png", 708, 400},
+            {"dialog_info.svg", "dialog/kinds/info/images/panel.png", 480, 240},
+            {"dialog_textual.svg", "dialog/kinds/textual/images/panel.png", 500, 300},
+            {"dialog_tally.svg", "dialog/kinds/chapter_tally/images/panel.png", 480, 320},
+            // The game's pointer.
+            {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
+            // The inventory's icons: the mended key, the name card.
+            {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
+            {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
+        };
+        AddFramePieces(pieces);
+        AddControlPieces(pieces);
+        AddWindowPieces(pieces);
+        return pieces;
+    }();
     return kPieces;
 }
 
@@ -89,10 +219,13 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
     return true;
 }
 
-bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
-                    std::string& error)
+namespace {
+
+// The SVG rendered at width x height as straight RGBA rows; with a cut, the
+// source's own size is rendered and the cut's rectangle kept.
+bool RenderRgba(const std::filesystem::path& svg, int width, int height, int cutX, int cutY,
+                std::vector<uint8_t>& rgba, std::string& error)
 {
-    png.clear();
     const std::string name = svg.string();
     GError* failure = nullptr;
     std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle(rsvg_handle_new_from_file(name.c_str(), &failure),
@@ -103,18 +236,22 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
             g_error_free(failure);
         return false;
     }
+    gdouble ownWidth = 0, ownHeight = 0;
+    const bool sized = rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight);
+    const bool cut = cutX >= 0 && cutY >= 0;
     // Pictures are drawn at the size the content cuts them at: a source of
     // another size would silently scale every item cut from it.
-    gdouble ownWidth = 0, ownHeight = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &ownWidth, &ownHeight) ||
-        std::lround(ownWidth) != width || std::lround(ownHeight) != height) {
+    const int sourceWidth = int(std::lround(ownWidth));
+    const int sourceHeight = int(std::lround(ownHeight));
+    if (!sized || (!cut && (sourceWidth != width || sourceHeight != height)) ||
+        (cut && (cutX + width > sourceWidth || cutY + height > sourceHeight))) {
         error = name + " does not render: it is not " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels";
+                std::to_string(height) + " pixels" + (cut ? " at its cut" : "");
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight);
     cairo_t* cairo = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    const RsvgRectangle viewport{0, 0, double(sourceWidth), double(sourceHeight)};
     const bool drawn = rsvg_handle_render_document(handle.get(), cairo, &viewport, &failure);
     const bool clean = cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cairo);
@@ -128,13 +265,15 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
     cairo_surface_flush(surface);
     // Cairo keeps premultiplied native-endian 0xAARRGGBB words; the PNG
     // wants straight RGBA bytes.
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    const int left = cut ? cutX : 0;
+    const int top = cut ? cutY : 0;
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y + top) * size_t(stride));
         for (int x = 0; x < width; ++x) {
-            const uint32_t word = row[x];
+            const uint32_t word = row[x + left];
             const unsigned a = word >> 24;
             uint8_t* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
             const unsigned channels[3] = {(word >> 16) & 0xff, (word >> 8) & 0xff, word & 0xff};
@@ -144,11 +283,37 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
         }
     }
     cairo_surface_destroy(surface);
+    return true;
+}
+
+bool Encode(const std::filesystem::path& svg, int width, int height, const std::vector<uint8_t>& rgba,
+            std::string& png, std::string& error)
+{
     if (!EncodePng(width, height, rgba, png)) {
-        error = name + " does not render: the PNG could not be encoded";
+        error = svg.string() + " does not render: the PNG could not be encoded";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
+                    std::string& error)
+{
+    png.clear();
+    std::vector<uint8_t> rgba;
+    return RenderRgba(svg, width, height, -1, -1, rgba, error) &&
+           Encode(svg, width, height, rgba, png, error);
+}
+
+bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error)
+{
+    png.clear();
+    const std::filesystem::path svg = art / piece.source;
+    std::vector<uint8_t> rgba;
+    return RenderRgba(svg, piece.width, piece.height, piece.cutX, piece.cutY, rgba, error) &&
+           Encode(svg, piece.width, piece.height, rgba, png, error);
 }
 
 } // namespace sample_art

@@ -11,13 +11,18 @@
 namespace sample_art {
 
 // One drawn picture: its source under the art folder, the file it becomes
-// below the content folder, and the size the content expects of it.
+// below the content folder, and the size the content expects of it. A
+// piece cut from a larger source (pictures the engine tiles must be whole
+// files) names the top-left corner of its cut; the source is then rendered
+// at its own size.
 struct Piece
 {
     const char* source;
     const char* target;
     int width;
     int height;
+    int cutX = -1;
+    int cutY = -1;
 };
 
 // Every drawn picture of the sample, in the order the tool makes them.
@@ -28,6 +33,9 @@ const std::vector<Piece>& Pieces();
 // render gives false and a message naming the file.
 bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
                     std::string& error);
+
+// Renders the piece's source from the art folder: whole, or its cut.
+bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error);
 
 // Encodes straight-alpha RGBA rows as a PNG at the highest compression.
 bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::string& png);

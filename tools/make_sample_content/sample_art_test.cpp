@@ -37,13 +37,11 @@ TEST(SampleArt, EverySourceRendersToTheSameBytesTwiceAndToTheCommittedPicture)
 {
     std::set<std::string> named;
     for (const sample_art::Piece& piece : sample_art::Pieces()) {
-        SCOPED_TRACE(piece.source);
+        SCOPED_TRACE(std::string(piece.source) + " -> " + piece.target);
         named.insert(piece.source);
         std::string first, second, error;
-        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, first, error))
-            << error;
-        ASSERT_TRUE(sample_art::RenderSvgToPng(kArt / piece.source, piece.width, piece.height, second, error))
-            << error;
+        ASSERT_TRUE(sample_art::RenderPiece(kArt, piece, first, error)) << error;
+        ASSERT_TRUE(sample_art::RenderPiece(kArt, piece, second, error)) << error;
         EXPECT_EQ(first, second) << "rendering twice gives the same bytes";
         EXPECT_EQ(PngSize(first), std::make_pair(piece.width, piece.height));
         EXPECT_TRUE(first == ReadFile(kContent / piece.target))
@@ -90,6 +88,15 @@ TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
                                           "<rect width='8' height='4' fill='#dc2828'/></svg>";
     EXPECT_TRUE(sample_art::RenderSvgToPng(folder / "fine.svg", 8, 4, png, error)) << error;
     EXPECT_EQ(PngSize(png), std::make_pair(8, 4));
+    // A piece cut from the source: inside it, and past its edge.
+    const sample_art::Piece inside{"fine.svg", "", 4, 4, 4, 0};
+    EXPECT_TRUE(sample_art::RenderPiece(folder, inside, png, error)) << error;
+    EXPECT_EQ(PngSize(png), std::make_pair(4, 4));
+    const sample_art::Piece past{"fine.svg", "", 4, 4, 6, 0};
+    error.clear();
+    EXPECT_FALSE(sample_art::RenderPiece(folder, past, png, error));
+    EXPECT_NE(error.find("fine.svg"), std::string::npos) << error;
+    EXPECT_TRUE(png.empty());
     std::filesystem::remove_all(folder);
 }
 

@@ -1,24 +1,30 @@
--- The board's pictures: a background with the green screen-ID swatch, the
--- 5 x 5 cell tiles (52 x 52, the top-left centred at (408,226), the middle
--- one at (512,330)), and the templates the board copies. The score template comes after the tiles:
--- its clones land just before it.
+-- The board's pictures, drawn (tools/sample_art/jewelboard.svg): the desk
+-- with the board's tray in its frame and the green screen-ID swatch, the
+-- 5 x 5 cell tiles (52 x 52 slabs of grey stone, the top-left centred at
+-- (408,226), the middle one at (512,330)), and the templates the board
+-- copies: the tile, the gold tile of a won cell, the selection's brass
+-- ring. The score template comes after the tiles: its clones land just
+-- before it.
 local K = SampleKit
+local sheet = { image = "board.png", width = 1024, height = 728 }
 local items = {
-  K.Box("jb_study_ef_bg", "navy", 0, 0, 1024, 668),
+  K.Sprite("jb_study_ef_bg", "board.png", 0, 0, 0, 0, 1024, 668),
   K.Box("jb_study_ef_swatch", "green", 0, 0, 16, 16),
 }
 for r = 1, 5 do
   for c = 1, 5 do
-    items[#items + 1] = K.Box("jb_study_pr_blr" .. r .. "s" .. c, "dark", 382 + 52 * (c - 1), 200 + 52 * (r - 1), 52, 52)
+    items[#items + 1] = K.Sprite("jb_study_pr_blr" .. r .. "s" .. c, "board.png", 0, 672,
+                                 382 + 52 * (c - 1), 200 + 52 * (r - 1), 52, 52)
   end
 end
-for _, t in ipairs({ { "jb_study_pr_policko", "grey", 52 }, { "jb_study_pr_goldtile", "yellow", 52 },
-                     { "jb_study_ef_overshade", "black", 4 }, { "jb_study_ef_bonus1", "light", 52 },
-                     { "jb_study_ef_bonus2", "light", 52 }, { "jb_study_ef_bonus3", "light", 52 },
-                     { "jb_study_ef_preselect", "white", 56 } }) do
-  items[#items + 1] = K.Box(t[1], t[2], 0, 0, t[3], t[3])
+items[#items + 1] = K.Sprite("jb_study_pr_policko", "board.png", 0, 672, 0, 0, 52, 52)
+items[#items + 1] = K.Sprite("jb_study_pr_goldtile", "board.png", 56, 672, 0, 0, 52, 52)
+items[#items + 1] = K.Box("jb_study_ef_overshade", "black", 0, 0, 4, 4)
+for n = 1, 3 do
+  items[#items + 1] = K.Box("jb_study_ef_bonus" .. n, "light", 0, 0, 52, 52)
 end
+items[#items + 1] = K.Sprite("jb_study_ef_preselect", "board.png", 112, 672, 0, 0, 56, 56)
 return {
-  surface_items = K.Items(items),
+  surface_items = K.Items(items, { sheet }),
   surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52) } },
 }

@@ -1,4 +1,5 @@
--- The chapter's tally: a dark 480 x 320 panel with a red screen-ID swatch,
+-- The chapter's tally: a 480 x 320 panel (a wooden board in a brass rim,
+-- tools/sample_art/dialog_tally.svg) with a red screen-ID swatch,
 -- the caption at the top, then four lines (the search screens' points, the
 -- jewel board's score, the unused hints, the chapter score), each a region
 -- holding its title on the left and its counter on the right, and the
@@ -11,7 +12,7 @@ local lines = {
   { "chapterscore", "sample@txt@tally_chapterscore" },
 }
 local items = {
-  K.Box("chapter_tally_ef_panel", "dark", 0, 0, 480, 320),
+  K.Sprite("chapter_tally_ef_panel", "panel.png", 0, 0, 0, 0, 480, 320),
   K.Box("chapter_tally_ef_swatch", "red", 0, 0, 16, 16),
   K.Region("chapter_tally_rg_caption", 20, 20, 440, 40),
   K.Region("chapter_tally_rg_textline4", 20, 260, 440, 30),
@@ -30,4 +31,4 @@ for i, l in ipairs(lines) do
   texts[#texts + 1] = title
   texts[#texts + 1] = value
 end
-return { content_items = K.Items(items), content_texts = { Items = texts } }
+return { content_items = K.Items(items, { { image = "panel.png", width = 480, height = 320 } }), content_texts = { Items = texts } }

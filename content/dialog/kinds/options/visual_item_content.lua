@@ -1,4 +1,5 @@
--- The options: a dark 500 x 400 panel with a yellow screen-ID swatch, three
+-- The options: a 500 x 400 panel (a wooden board in a brass rim,
+-- tools/sample_art/dialog_options.svg) with a yellow screen-ID swatch, three
 -- check-box regions (24 x 24) with their captions, three slider regions
 -- (240 x 24) with theirs, the Credits button and the version line. The code
 -- places the boxes and sliders over the regions and fits every text into
@@ -6,7 +7,7 @@
 -- (314,256), mute (314,306), system pointer (314,356), music slider x
 -- 462-702, Credits (692,544).
 local K = SampleKit
-local items = { K.Box("options_ef_panel", "dark", 0, 0, 500, 400), K.Box("options_ef_swatch", "yellow", 0, 0, 16, 16) }
+local items = { K.Sprite("options_ef_panel", "panel.png", 0, 0, 0, 0, 500, 400), K.Box("options_ef_swatch", "yellow", 0, 0, 16, 16) }
 local texts = {}
 -- Each control: its region's name part, caption set, label, and where the
 -- control and its caption stand.
@@ -23,10 +24,10 @@ for _, c in ipairs(controls) do
   items[#items + 1] = K.Region("options_rg_" .. c[2], c[8], c[6], c[9], 24)
   texts[#texts + 1] = K.Text(c[3], c[4], c[8], c[6], c[9], 24)
 end
-for _, look in ipairs({ { "na", "grey" }, { "down", "dark" }, { "mo", "light" } }) do
-  items[#items + 1] = K.Box("options_pr_buttoncredits" .. look[1], look[2], 380, 340, 100, 40)
+for _, look in ipairs({ { "na", 0 }, { "down", 44 }, { "mo", 88 } }) do
+  items[#items + 1] = K.Sprite("options_pr_buttoncredits" .. look[1], "panel.png", 504, look[2], 380, 340, 100, 40)
 end
 items[#items + 1] = K.Region("options_rg_versionregion", 20, 360, 200, 24)
 texts[#texts + 1] = K.Text("txtcredits", "sample@txt@credits", 380, 340, 100, 40)
 texts[#texts + 1] = K.Text("txtVersionInfo", "", 20, 360, 200, 24)
-return { content_items = K.Items(items), content_texts = { Items = texts } }
+return { content_items = K.Items(items, { { image = "panel.png", width = 608, height = 400 } }), content_texts = { Items = texts } }
