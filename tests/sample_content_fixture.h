@@ -1444,6 +1444,17 @@ inline bool BoardRestsForThePlayer(game::JBSurface& board)
 // for the board to rest or be won. Where no swap makes a line, the turn
 // waits for the board's answer: an owned first bonus used on a cell that is
 // not gold, or the lost board's question answered Yes, which deals again.
+// A step's check that also notes the board's score, so that a win that
+// comes while a press's frames pass is measured from the frame before it.
+inline std::function<bool(game::PuzzleLogicalSequence&)>
+Watching(SwapPlay& tally, std::function<bool(game::PuzzleLogicalSequence&)> check)
+{
+    return [&tally, check](game::PuzzleLogicalSequence& sequence) {
+        tally.Watch();
+        return check(sequence);
+    };
+}
+
 inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int turns)
 {
     const auto solved = [] {
@@ -1493,7 +1504,7 @@ inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int
                 if (!counts.empty() && counts[0] > 0)
                     ClickAndMoveAway(812, 36);
             },
-            FramesPass(1));
+            Watching(tally, FramesPass(1)));
         play.Add(
             "turn " + std::to_string(turn + 1) + ": the second press",
             [&tally, pending, solved](auto&) {
@@ -1516,7 +1527,7 @@ inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int
                         return;
                     }
             },
-            FramesPass(2));
+            Watching(tally, FramesPass(2)));
     }
     play.Add("the board won", nullptr, [&tally, solved](auto&) {
         tally.Watch();

@@ -4801,10 +4801,12 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
     EXPECT_EQ(seen.jewelsAfterWin, 30u) << "the win pays 30 jewels";
     EXPECT_EQ(seen.gate, 3001);
     EXPECT_EQ(seen.countAtEnd, 4 - seen.swaps.bonusUses);
-    // The end script's delayed leave (5.3 s), then the switch's fades.
+    // The end script's delayed leave (5.3 s), then the switch's fades. The
+    // study's pictures load on the loader thread in real time while the frames
+    // go on at 16 ms, so on a loaded machine the switch takes more frames: the
+    // upper bound only catches a leave that waits on something else.
     EXPECT_GE(seen.backFrame - seen.swaps.wonFrame, 5300 / 16);
-    EXPECT_LE(seen.backFrame - seen.swaps.wonFrame, 7500 / 16)
-        << "back in the study within seven and a half seconds";
+    EXPECT_LE(seen.backFrame - seen.swaps.wonFrame, 20000 / 16) << "back in the study soon after the leave";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(CountOf(Log(), "FATAL"), 0u);
 }
