@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,48 @@ void Play(benchmark::State& state, const std::string& renderer)
     state.counters["processes"] = double(pids.size());
 }
 
+// Both renderers side by side, each on an X server of its own, measured in
+// turns of three seconds, so that a machine whose load changes during the
+// run weighs on both alike; the ratio is canvas over WebGL per round, the
+// rounds' median.
+void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
+{
+    Session canvas, webgl;
+    if (!canvas.Start("canvas") || !webgl.Start("webgl")) {
+        state.SkipWithError("the movie host did not show the movie");
+        return;
+    }
+    const std::vector<pid_t> canvasPids = Tree(canvas.client.Pid());
+    const std::vector<pid_t> webglPids = Tree(webgl.client.Pid());
+    auto measure = [](Session& session, const std::vector<pid_t>& pids) {
+        const double before = CpuSeconds(pids);
+        const auto start = std::chrono::steady_clock::now();
+        HostMessage message;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+            session.client.Next(message, 100);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return (CpuSeconds(pids) - before) / wall;
+    };
+    std::vector<double> ratios;
+    double canvasSum = 0, webglSum = 0;
+    for (auto _ : state) {
+        // The order alternates too: neither always follows the other.
+        const bool canvasFirst = ratios.size() % 2 == 0;
+        const double a = canvasFirst ? measure(canvas, canvasPids) : measure(webgl, webglPids);
+        const double b = canvasFirst ? measure(webgl, webglPids) : measure(canvas, canvasPids);
+        const double c = canvasFirst ? a : b, w = canvasFirst ? b : a;
+        canvasSum += c;
+        webglSum += w;
+        ratios.push_back(w > 0 ? c / w : 0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["canvas_cpu_s_per_s"] = canvasSum / double(ratios.size());
+    state.counters["webgl_cpu_s_per_s"] = webglSum / double(ratios.size());
+    state.counters["canvas_over_webgl_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["canvas_over_webgl_min"] = ratios.empty() ? 0 : ratios.front();
+    state.counters["canvas_over_webgl_max"] = ratios.empty() ? 0 : ratios.back();
+}
+
 void BM_PlayCanvas(benchmark::State& state)
 {
     Play(state, "canvas");
@@ -184,6 +227,7 @@ void BM_NullFirstFrame(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_CanvasAgainstWebGLInterleaved)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PlayCanvas)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PlayWebGL)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_NullFirstFrame)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 // sample_art::Pieces() names. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
+#include "epilogue_movie.h"
 #include "sample_art.h"
 
 #include <png.h>
@@ -715,6 +716,17 @@ int main(int argc, char** argv)
     ok = Flat(10, 16, Rgb(180, 120, 60)).SavePng(slider / "slider_pr_railright.png") && ok;
     ok = Flat(16, 24, Rgb(220, 200, 40)).SavePng(slider / "slider_pr_sliderna.png") && ok;
     ok = Flat(16, 24, Rgb(250, 240, 130)).SavePng(slider / "slider_pr_slidermo.png") && ok;
+    // The epilogue: its movie, and the screen that plays it, a black field
+    // with the movie's corner swatch for when no player shows the movie.
+    std::filesystem::create_directories(root / "movies");
+    std::filesystem::create_directories(root / "ui/epilogue/images");
+    ok = WriteBytes(root / "movies/epilogue.swf", sample_movies::EpilogueMovie()) && ok;
+    ok = Palette().SavePng(root / "ui/epilogue/images/palette.png") && ok;
+    ok = Flat(16, 16,
+              Rgb(sample_movies::kEpilogueSwatch[0], sample_movies::kEpilogueSwatch[1],
+                  sample_movies::kEpilogueSwatch[2]))
+             .SavePng(root / "ui/epilogue/images/swatch.png") &&
+         ok;
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;
