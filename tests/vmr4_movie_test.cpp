@@ -156,6 +156,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
         bool playingAfterPause = false;
         bool pauseWindow = true;
         bool titleAfterEscape = false;
+        double secondsToStop = -1;
         std::string musicAfter;
     } seen;
     int phase = 0;
@@ -209,11 +210,13 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
             phase = 3;
             return false;
         case 3: { // the title screen
+            if (seen.secondsToStop < 0 && (!surface || !surface->IsStarted()))
+                seen.secondsToStop = std::chrono::duration<double>(Clock::now() - mark).count();
             game::GameWindow* window = game::GameWindow::GetInstance();
             game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
             if (sequence == nullptr || std::string(sequence->GetShownAreaName().c_str()) != "ui_menu")
                 return false;
-            seen.titleAfterEscape = Clock::now() - mark < std::chrono::seconds(4);
+            seen.titleAfterEscape = true;
             seen.musicAfter = Music();
             return true;
         }
@@ -236,6 +239,9 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
     EXPECT_TRUE(seen.playingAfterPause) << "a paused movie does not end";
     EXPECT_FALSE(seen.pauseWindow) << "no pause window over a movie";
     EXPECT_TRUE(seen.titleAfterEscape) << log;
+    EXPECT_GE(seen.secondsToStop, 0);
+    EXPECT_LT(seen.secondsToStop, 3) << "Escape ends the movie, before its own end would";
+    EXPECT_EQ(log.find("ended itself"), std::string::npos) << log;
     EXPECT_NE(seen.musicAfter, "silent");
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
 }

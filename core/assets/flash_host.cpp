@@ -263,6 +263,9 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
     if (name == "fscommand") {
         const std::string command = field(1);
         if (command == "quit" || command == "stop") {
+            if (m_playing)
+                LogLine(
+                    Format("TFlashHost: the movie %s ended itself (%s)", m_movieName, str(command.c_str())));
             m_playing = false;
         } else if (command == "setvariable") {
             const std::string text = field(2);
