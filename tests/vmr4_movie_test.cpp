@@ -253,8 +253,14 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
 {
     for (const bool kill : {false, true}) {
         SCOPED_TRACE(kill ? "host killed" : "own quit");
-        if (kill)
+        if (kill) {
+            // A second run of the game in this process, from a new start.
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            SetSetting("sample", "scene");
             FreshProgramFolder();
+        }
         bool started = false, title = false;
         Clock::time_point shown;
         RunEpilogue([&] {
@@ -274,13 +280,89 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
             return title;
         });
         const double seconds = std::chrono::duration<double>(Clock::now() - shown).count();
-        EXPECT_TRUE(started) << Log();
-        EXPECT_TRUE(title) << Log();
-        if (!kill)
+        const std::string log = Log();
+        EXPECT_TRUE(started) << log;
+        EXPECT_TRUE(title) << log;
+        if (!kill) {
             EXPECT_GE(seconds, 3.0) << "the movie played to its end";
-        else
-            EXPECT_NE(Log().find("the movie host has gone"), std::string::npos) << Log();
+            EXPECT_NE(log.find("TFlashHost: the movie movies/epilogue.swf ended itself (quit)"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_NE(log.find("the movie host has gone"), std::string::npos) << log;
+        }
     }
+}
+
+// The window script's movie functions play the same movie: started, its
+// variables written and read back (the latest value winning), stopped with
+// the screen cleared; a name that leaves its folder is refused.
+TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
+{
+    struct
+    {
+        bool refused = true, started = false, playing = false, stopped = false, shown = false;
+        std::string first, latest, unknown;
+        bool moviePlayingFlag = false, flagAfterStop = true, cleared = false;
+    } seen;
+    int phase = 0;
+    Clock::time_point mark;
+    g_run.afterUpdate = [&](int frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        TWindowManager* manager = GetWindowManager();
+        auto* script = manager != nullptr ? dynamic_cast<TWindowScript*>(manager->GetScript()) : nullptr;
+        if (script == nullptr || frame < 30)
+            return;
+        bool done = false;
+        switch (phase) {
+        case 0:
+            seen.refused = script->StartMovie("../movies/epilogue.swf", false, true);
+            seen.started = script->StartMovie("movies/epilogue.swf", false, true);
+            seen.playing = script->IsMoviePlaying();
+            seen.moviePlayingFlag = manager->IsMoviePlaying();
+            script->SetMovieVariable("answer", "41");
+            seen.first = script->GetMovieVariable("answer", "none").c_str();
+            script->SetMovieVariable("answer", "42");
+            seen.latest = script->GetMovieVariable("answer", "none").c_str();
+            seen.unknown = script->GetMovieVariable("nothing", "none").c_str();
+            mark = Clock::now();
+            phase = 1;
+            break;
+        case 1:
+            seen.shown = !Swatch().Empty();
+            if (!seen.shown && Clock::now() - mark < std::chrono::seconds(3))
+                break;
+            script->StopMovie();
+            seen.stopped = !script->IsMoviePlaying();
+            seen.flagAfterStop = manager->IsMoviePlaying();
+            mark = Clock::now();
+            phase = 2;
+            break;
+        default:
+            // The game draws the screen again where the movie was.
+            seen.cleared = Swatch().Empty();
+            done = seen.cleared || Clock::now() - mark > std::chrono::seconds(10);
+            break;
+        }
+        if (done)
+            TPlatform::Instance()->GetData()->framework.PostQuit(0);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(100000), 0);
+    const std::string log = Log();
+    EXPECT_FALSE(seen.refused);
+    EXPECT_NE(log.find("TFlashHost: the movie name ../movies/epilogue.swf leaves its folder; refused"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(seen.started) << log;
+    EXPECT_TRUE(seen.playing);
+    EXPECT_TRUE(seen.moviePlayingFlag);
+    EXPECT_TRUE(seen.shown) << "the movie on the screen";
+    EXPECT_EQ(seen.first, "41");
+    EXPECT_EQ(seen.latest, "42");
+    EXPECT_EQ(seen.unknown, "");
+    EXPECT_TRUE(seen.stopped);
+    EXPECT_FALSE(seen.flagAfterStop);
+    EXPECT_TRUE(seen.cleared) << "the movie left the screen";
 }
 
 } // namespace
