@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,11 +170,20 @@ void Play(benchmark::State& state, const std::string& renderer)
 // rounds' median.
 void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
 {
-    Session canvas, webgl;
-    if (!canvas.Start("canvas") || !webgl.Start("webgl")) {
+    // One after the other: each display names itself in the environment
+    // that its host inherits.
+    auto canvasSession = std::make_unique<Session>();
+    if (!canvasSession->Start("canvas")) {
         state.SkipWithError("the movie host did not show the movie");
         return;
     }
+    auto webglSession = std::make_unique<Session>();
+    if (!webglSession->Start("webgl")) {
+        state.SkipWithError("the movie host did not show the movie");
+        return;
+    }
+    Session& canvas = *canvasSession;
+    Session& webgl = *webglSession;
     const std::vector<pid_t> canvasPids = Tree(canvas.client.Pid());
     const std::vector<pid_t> webglPids = Tree(webgl.client.Pid());
     auto measure = [](Session& session, const std::vector<pid_t>& pids) {
