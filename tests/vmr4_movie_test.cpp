@@ -301,7 +301,7 @@ TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
 {
     struct
     {
-        bool refused = true, started = false, playing = false, stopped = false, shown = false;
+        bool refused = true, broken = true, started = false, playing = false, stopped = false, shown = false;
         std::string first, latest, unknown;
         bool moviePlayingFlag = false, flagAfterStop = true, cleared = false;
     } seen;
@@ -317,6 +317,7 @@ TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
         switch (phase) {
         case 0:
             seen.refused = script->StartMovie("../movies/epilogue.swf", false, true);
+            seen.broken = script->StartMovie("movies/broken.swf", false, true);
             seen.started = script->StartMovie("movies/epilogue.swf", false, true);
             seen.playing = script->IsMoviePlaying();
             seen.moviePlayingFlag = manager->IsMoviePlaying();
@@ -347,9 +348,13 @@ TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
         if (done)
             TPlatform::Instance()->GetData()->framework.PostQuit(0);
     };
+    // A file that no player could play.
+    std::ofstream(Assets() + "movies/broken.swf", std::ios::binary) << "this is no movie at all";
     EXPECT_EQ(RunInProcessOnHandTime(100000), 0);
     const std::string log = Log();
     EXPECT_FALSE(seen.refused);
+    EXPECT_FALSE(seen.broken);
+    EXPECT_NE(log.find("TFlashHost: assets/movies/broken.swf cannot play"), std::string::npos) << log;
     EXPECT_NE(log.find("TFlashHost: the movie name ../movies/epilogue.swf leaves its folder; refused"),
               std::string::npos)
         << log;

@@ -34,6 +34,9 @@ const char kVolumeVariable[] = "flash_volume";
 // After a resume the player says it plays again within its next poll; a
 // "not playing" that comes later than this is the movie's own.
 const long long kResumeGraceMs = 1000;
+// How long after the first picture a start waits for the player to refuse
+// what it loaded.
+const long long kSettleMs = 400;
 
 long long NowMs()
 {
@@ -123,6 +126,20 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
         return false;
     }
 
+    // A file that is no movie never reaches the player.
+    {
+        std::string bytes(host::movie::kHeaderBytes, '\0');
+        unsigned count = 0;
+        if (std::unique_ptr<TFile> file = TFile::Create(path, kFileRead))
+            count = file->Read(&bytes[0], unsigned(bytes.size()));
+        host::movie::Header header;
+        std::string error;
+        if (!host::movie::ReadHeader(bytes.data(), count, header, &error)) {
+            LogLine(Format("TFlashHost: %s cannot play: it is not a movie: %s", path, str(error.c_str())));
+            return false;
+        }
+    }
+
     int required = withFlashVars ? 6 : 4;
     const str wanted = GetSetting("flashmajorversion");
     if (wanted.IsNotEmpty() && std::atoi(wanted.c_str()) > required)
@@ -181,6 +198,20 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     if (!picture) {
         m_playing = false;
         return fail(m_client->IsRunning() ? "it showed nothing in time" : "the movie host has gone");
+    }
+    // The player shows its first frame before it looks at what it loaded: a
+    // file it cannot play is reported by the player's page at its next check
+    // (every 100 ms), so the start waits that long for its word.
+    const long long settled = NowMs() + kSettleMs;
+    for (long long left; (left = settled - NowMs()) > 0;) {
+        host::movie::HostMessage message;
+        if (!m_client->Next(message, int(left)))
+            break;
+        if (message[0] == "error") {
+            m_playing = false;
+            return fail(str(message.size() > 1 ? message[1].c_str() : "error"));
+        }
+        Handle(message);
     }
 
     platform->SetDialogBoxMode(true);
@@ -282,7 +313,7 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
             m_playing = false;
         }
     } else if (name == "error") {
-        LogLine(Format("TFlashHost: the player: %s", str(field(1).c_str())));
+        LogLine(Format("TFlashHost: the player cannot play %s: %s", m_movieName, str(field(1).c_str())));
         m_playing = false;
     } else if (name == "input") {
         Input(message);
