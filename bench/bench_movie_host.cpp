@@ -4,7 +4,9 @@
 // against its WebGL renderer; the time from start to the movie's first
 // picture against a black frame drawn straight on the window, the way the
 // null player's first frame is; and the memory of the host's three
-// processes (PSS). Run by hand; it needs bin/movie-host and bin/ruffle/.
+// processes (PSS); and the game's own CPU time while its epilogue plays
+// against its title screen. Run by hand; it needs bin/movie-host and
+// bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
 #include "tests/movie_test_support.h"
@@ -12,12 +14,19 @@
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,6 +164,57 @@ void Play(benchmark::State& state, const std::string& renderer)
     state.counters["processes"] = double(pids.size());
 }
 
+// Both renderers side by side, each on an X server of its own, measured in
+// turns of three seconds, so that a machine whose load changes during the
+// run weighs on both alike; the ratio is canvas over WebGL per round, the
+// rounds' median.
+void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
+{
+    // One after the other: each display names itself in the environment
+    // that its host inherits.
+    auto canvasSession = std::make_unique<Session>();
+    if (!canvasSession->Start("canvas")) {
+        state.SkipWithError("the movie host did not show the movie");
+        return;
+    }
+    auto webglSession = std::make_unique<Session>();
+    if (!webglSession->Start("webgl")) {
+        state.SkipWithError("the movie host did not show the movie");
+        return;
+    }
+    Session& canvas = *canvasSession;
+    Session& webgl = *webglSession;
+    const std::vector<pid_t> canvasPids = Tree(canvas.client.Pid());
+    const std::vector<pid_t> webglPids = Tree(webgl.client.Pid());
+    auto measure = [](Session& session, const std::vector<pid_t>& pids) {
+        const double before = CpuSeconds(pids);
+        const auto start = std::chrono::steady_clock::now();
+        HostMessage message;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+            session.client.Next(message, 100);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return (CpuSeconds(pids) - before) / wall;
+    };
+    std::vector<double> ratios;
+    double canvasSum = 0, webglSum = 0;
+    for (auto _ : state) {
+        // The order alternates too: neither always follows the other.
+        const bool canvasFirst = ratios.size() % 2 == 0;
+        const double a = canvasFirst ? measure(canvas, canvasPids) : measure(webgl, webglPids);
+        const double b = canvasFirst ? measure(webgl, webglPids) : measure(canvas, canvasPids);
+        const double c = canvasFirst ? a : b, w = canvasFirst ? b : a;
+        canvasSum += c;
+        webglSum += w;
+        ratios.push_back(w > 0 ? c / w : 0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["canvas_cpu_s_per_s"] = canvasSum / double(ratios.size());
+    state.counters["webgl_cpu_s_per_s"] = webglSum / double(ratios.size());
+    state.counters["canvas_over_webgl_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["canvas_over_webgl_min"] = ratios.empty() ? 0 : ratios.front();
+    state.counters["canvas_over_webgl_max"] = ratios.empty() ? 0 : ratios.back();
+}
+
 void BM_PlayCanvas(benchmark::State& state)
 {
     Play(state, "canvas");
@@ -162,6 +222,112 @@ void BM_PlayCanvas(benchmark::State& state)
 void BM_PlayWebGL(benchmark::State& state)
 {
     Play(state, "webgl");
+}
+
+// The game under a movie: the CPU time of the VMR4 process alone (not the
+// movie host) per second while the sample's epilogue plays, against the
+// same program resting on its title screen, both in a 1024 x 768 window of
+// an X server of their own. The game draws nothing new under a movie, so the
+// two should be alike. The program and the content come from the build.
+struct GameRun
+{
+    PrivateDisplay display{"1280x1024x24"};
+    movie_test::TempFolder folder;
+    pid_t pid = -1;
+
+    std::string Log() { return Read(folder.Path() + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt"); }
+
+    bool Start(const std::vector<std::string>& arguments)
+    {
+        if (!display.Ok())
+            return false;
+        const std::string program = folder.Path() + "/program";
+        mkdir(program.c_str(), 0700);
+        mkdir((folder.Path() + "/data").c_str(), 0700);
+        if (symlink(VMR4_CONTENT_DIR, (program + "/assets").c_str()) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(program.c_str()) != 0)
+                _exit(120);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("XDG_DATA_HOME", (folder.Path() + "/data").c_str(), 1);
+            setenv("VMR4_MOVIE_HOST_DIR", VMR4_BIN, 1);
+            setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            std::vector<char*> argv{const_cast<char*>(VMR4_PROGRAM)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(VMR4_PROGRAM, argv.data());
+            _exit(121);
+        }
+        return pid > 0;
+    }
+
+    // Waits until the log holds the text.
+    bool WaitForLog(const std::string& text, double seconds)
+    {
+        return movie_test::WaitUntil([&] { return Log().find(text) != std::string::npos; }, seconds);
+    }
+
+    // The program's own CPU seconds per second over the span.
+    double CpuPerSecond(double seconds)
+    {
+        const double before = CpuSeconds({pid});
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(long(seconds * 1000)));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return (CpuSeconds({pid}) - before) / wall;
+    }
+
+    ~GameRun()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            if (!movie_test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    }
+};
+
+void BM_GameUnderTheEpilogue(benchmark::State& state)
+{
+    double title = 0, movie = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        {
+            GameRun run;
+            // The title screen, settled after its fade-in.
+            if (!run.Start({}) || !run.WaitForLog("Drawing device", 60)) {
+                state.SkipWithError("the game did not start");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            title += run.CpuPerSecond(3);
+        }
+        {
+            GameRun run;
+            // The epilogue, as a developer's start at its screen; it lasts
+            // four seconds from its first picture.
+            if (!run.Start({"--start-surface=ui_epilogue"}) || !run.WaitForLog("TFlashHost: playing", 120)) {
+                state.SkipWithError("the epilogue did not play");
+                return;
+            }
+            movie += run.CpuPerSecond(3);
+        }
+        ++rounds;
+    }
+    state.counters["title_cpu_s_per_s"] = title / rounds;
+    state.counters["epilogue_cpu_s_per_s"] = movie / rounds;
+    state.counters["epilogue_over_title"] = title > 0 ? movie / title : 0;
 }
 
 // The baseline of the start: what the null player shows first, a black
@@ -184,6 +350,8 @@ void BM_NullFirstFrame(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_GameUnderTheEpilogue)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CanvasAgainstWebGLInterleaved)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PlayCanvas)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PlayWebGL)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_NullFirstFrame)->Unit(benchmark::kMillisecond);

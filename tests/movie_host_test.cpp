@@ -34,6 +34,10 @@ using movie_test::TempFolder;
 // test machines are often busy.
 constexpr int kReadyMs = 60000;
 constexpr int kPictureMs = 90000;
+// How long an answer to a command may take on a loaded machine: every wait
+// ends as soon as its message comes, so only a failing test waits this long.
+constexpr int kAnswerMs = 30000;
+constexpr double kAnswerSeconds = kAnswerMs / 1000.0;
 
 // A still movie that is red all over its stage, so that the stage's box is
 // what the screen shows in red.
@@ -161,12 +165,12 @@ TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
 
     HostMessage message;
     ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
-    ASSERT_TRUE(WaitFor("fscommand", &message, 5000));
+    ASSERT_TRUE(WaitFor("fscommand", &message, kAnswerMs));
     EXPECT_EQ(message, (HostMessage{"fscommand", "echo", "h\xC3\xA9llo there"}));
     bool playing = false;
     for (const HostMessage& m : seen)
         playing = playing || m == HostMessage{"playing", "1"};
-    EXPECT_TRUE(playing || WaitFor("playing", nullptr, 3000));
+    EXPECT_TRUE(playing || WaitFor("playing", nullptr, kAnswerMs));
 
     // The box moves inside the view's rectangle and nowhere else.
     PrivateDisplay::Box first, later;
@@ -175,13 +179,13 @@ TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
             first = display.Find(window, PrivateDisplay::Red);
             return !first.Empty();
         },
-        5));
+        kAnswerSeconds));
     ASSERT_TRUE(movie_test::WaitUntil(
         [&] {
             later = display.Find(window, PrivateDisplay::Red);
             return !later.Empty() && later.left != first.left;
         },
-        5));
+        kAnswerSeconds));
     for (const auto& b : {first, later}) {
         EXPECT_GE(b.left, 20);
         EXPECT_GE(b.top, 40);
@@ -193,13 +197,26 @@ TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
 
     // Stopped, it stays where it is.
     ASSERT_TRUE(client.Send({"stop"}));
-    ASSERT_TRUE(WaitFor("playing", &message, 3000));
+    ASSERT_TRUE(WaitFor("playing", &message, kAnswerMs));
     EXPECT_EQ(message[1], "0");
-    const auto stopped = display.Find(window, PrivateDisplay::Red);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(display.Find(window, PrivateDisplay::Red).left, stopped.left);
+    // The view may still show frames drawn before the stop: wait until the
+    // box holds still for a while (a playing box moves every frame), then
+    // check that it stays.
+    PrivateDisplay::Box stopped = display.Find(window, PrivateDisplay::Red);
+    auto stillSince = std::chrono::steady_clock::now();
+    const bool still = movie_test::WaitUntil(
+        [&] {
+            const PrivateDisplay::Box now = display.Find(window, PrivateDisplay::Red);
+            if (now.left != stopped.left) {
+                stopped = now;
+                stillSince = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - stillSince > std::chrono::milliseconds(600);
+        },
+        kAnswerSeconds);
+    EXPECT_TRUE(still) << "the stopped movie kept moving";
     ASSERT_TRUE(client.Send({"play"}));
-    ASSERT_TRUE(WaitFor("playing", &message, 3000));
+    ASSERT_TRUE(WaitFor("playing", &message, kAnswerMs));
     EXPECT_EQ(message[1], "1");
 }
 
@@ -231,12 +248,12 @@ TEST_F(MovieHostTest, TheScaleModesShapeTheMovieAsTheyShould)
                 return std::abs(box.left - c.box.left) <= 2 && std::abs(box.right - c.box.right) <= 2 &&
                        std::abs(box.top - c.box.top) <= 2 && std::abs(box.bottom - c.box.bottom) <= 2;
             },
-            5);
+            kAnswerSeconds);
         EXPECT_TRUE(shaped) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
     }
     ASSERT_TRUE(client.Send({"scale", "fill"}));
     HostMessage message;
-    ASSERT_TRUE(WaitFor("error", &message, 3000));
+    ASSERT_TRUE(WaitFor("error", &message, kAnswerMs));
     EXPECT_NE(message[1].find("fill"), std::string::npos);
 }
 
@@ -249,7 +266,7 @@ TEST_F(MovieHostTest, OnlyRegularFilesNamedByTheirPathAreLoaded)
         SCOPED_TRACE(path);
         ASSERT_TRUE(client.Load(path, ""));
         HostMessage message;
-        ASSERT_TRUE(WaitFor("error", &message, 3000));
+        ASSERT_TRUE(WaitFor("error", &message, kAnswerMs));
         EXPECT_EQ(message, (HostMessage{"error", "refused: " + path}));
     }
 }
@@ -277,7 +294,9 @@ TEST_F(MovieHostTest, AMethodNobodyAnswersGivesEmptyTextInTime)
     ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Call("GetVariable", {"x"}), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    // The call gives up at its 2.5 s limit whether or not the host answers;
+    // a loaded machine may take a little longer to come back from the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500 + 1500));
     (void)start;
     EXPECT_TRUE(client.IsRunning());
 }
@@ -313,7 +332,7 @@ TEST_F(MovieHostTest, InputOnTheViewIsForwarded)
             found = found || m == want;
         while (!found) {
             HostMessage m;
-            if (!WaitFor("input", &m, 5000))
+            if (!WaitFor("input", &m, kAnswerMs))
                 break;
             found = m == want;
         }

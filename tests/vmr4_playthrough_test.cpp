@@ -1079,10 +1079,16 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.jewelsAfterBoard, 30u) << "the board pays 30";
     // 2.21, 2.22
     EXPECT_TRUE(seen.completed);
-    EXPECT_EQ(seen.episodeAtEnd, 1u);
+    // The epilogue is the last episode; without a player it passes at once,
+    // saying why, and starts no movie host.
+    EXPECT_EQ(seen.episodeAtEnd, 2u);
     EXPECT_EQ(seen.jewelsAtEnd, 30u);
     EXPECT_EQ(seen.bonusesAtEnd, 5u - unsigned(seen.bonusUses));
-    EXPECT_EQ(NumberAt(seen.stateAtEnd, 0), 1u);
+    EXPECT_EQ(NumberAt(seen.stateAtEnd, 0), 2u);
+    EXPECT_EQ(CountOf(log, "TFlashHost: no movie player is available to play assets/movies/epilogue.swf"), 1u)
+        << log;
+    EXPECT_NE(log.find("no X11 window to show it in"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "TFlashHost: playing"), 0u) << log;
     EXPECT_EQ(NumberAt(seen.stateAtEnd, 8), 30u);
     EXPECT_GE(seen.tallyBoard, 1000) << "the board's points are the tally's";
     EXPECT_GT(seen.tallyScore, seen.tallyBoard);

@@ -6,7 +6,8 @@
 # gui/cursor/images/, gui/border*/images/, gui/dialogue/images/,
 # icons/images/, gui/auxilary/images/, gui/journal_images/images/,
 # dialog/kinds/*/images/, scenes/*/images/, ui/menu/images/,
-# ui/journal/images/, minigames/*/images/, icons/jewels/, models/textures/) with the
+# ui/journal/images/, ui/epilogue/images/, minigames/*/images/, icons/jewels/,
+# models/textures/, movies/epilogue.swf) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
 # come from
 # tools/make_sample_fonts.sh. The model files models/walker.k3d and walker.dae come from

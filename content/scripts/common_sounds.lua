@@ -13,6 +13,8 @@ return {
     { name = "study", music_periode = 2000, music = { "music/study.ogg" } },
     -- The title screen's: its two parts in turn, a second of rest between.
     { name = "main_theme", music_periode = 1000, music = { "music/theme_a.ogg", "music/theme_b.ogg" } },
+    -- No music: what plays while a movie does.
+    { name = "silent", music = {} },
   },
   action_sounds = {
     -- The pause menu's buttons.

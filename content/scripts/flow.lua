@@ -1,4 +1,5 @@
--- The story of "The Study": one character, one act, one scene visited twice.
+-- The story of "The Study": one character, one act, one scene visited twice,
+-- and the epilogue's movie after it.
 -- The game reads this file in a Lua state of its own; it returns the list of
 -- episodes in story order.
 return {
@@ -26,5 +27,16 @@ return {
         -- Runs once the study's visit counter has moved on: the first
         -- visit's stored object list goes, so the second deals its own.
         OnSwitchToFirstSceneCallback = "RoundEnded('ho_study')",
+    },
+    {
+        -- The movie after the story; its end (or a press, or Escape) ends
+        -- the last episode, and the flow returns to the title screen.
+        EpisodeName = "Epilogue",
+        Character = 1,
+        Visit = 3,
+        Act = 1,
+        EnteringScene = "ui_epilogue",
+        Scenes = {"ui_epilogue"},
+        FinishJumpDestination = 2,
     },
 }

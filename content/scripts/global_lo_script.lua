@@ -17,7 +17,8 @@ local J = "mg_jigsaw"
 -- Area callback texts call global functions; the journal page brings the
 -- news effect on the HUD journal button. The second visit is the story's
 -- last: finishing it marks the game done, says so on the HUD's status line,
--- and the flow returns to the title screen, saving on the way.
+-- and the flow plays the epilogue, then returns to the title screen, saving
+-- on the way.
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
 function Sample_EndVisit2() SetGameCompleted(true); ShowGuide('StudyFinished'); FinishCurrentEpisode() end
 
@@ -28,6 +29,10 @@ return {
       -- "in" them.
       { item = "ui_menu", states = { { state = 3500 } } },
       { item = "ui_journal", states = { { state = 3500 } } },
+      -- The epilogue's movie, and the object of its visit (the story's
+      -- third episode).
+      { item = "ui_epilogue", states = { { state = 3500 } } },
+      { item = "ui_epilogue_v3", states = { { state = 4001 }, { state = 5000 } } },
 
       -- The study: a hidden-object scene. The order of its list lines deals
       -- them to the visits in turn: cup and quill, then book and candle.

@@ -6,6 +6,8 @@ Surfaces = {
   { name = "dialogue", root = "gui/dialogue/" },
   { name = "ui_menu", root = "ui/menu/" },
   { name = "ui_journal", root = "ui/journal/" },
+  -- The epilogue's movie, after the story's end.
+  { name = "ui_epilogue", root = "ui/epilogue/" },
   -- The pause menu.
   { name = "ui_pause", root = "ui/pause/" },
   { name = "hud", root = "hud/" },

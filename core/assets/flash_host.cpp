@@ -1,21 +1,76 @@
 #include "core/assets/flash_host.h"
 
 #include "core/assets/simple_http.h"
+#include "core/platform/engine_services.h"
 #include "core/platform/file.h"
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/platform/platform_data.h"
+#include "core/platform/settings.h"
 #include "core/platform/string_table.h"
 #include "host/movie/movie.h"
+#include "host/movie/movie_host_client.h"
+#include "host/movie/movie_keys.h"
+#include "host/window/event.h"
+#include "host/window/scaling.h"
+#include "host/window/video.h"
+#include "host/window/window.h"
 
+#include <time.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace QL50 {
 namespace {
 
 const char kFlashPrefix[] = "FLASH_";
+const char kPausedVariable[] = "flash_is_paused";
+const char kVolumeVariable[] = "flash_volume";
+// After a resume the player says it plays again within its next poll; a
+// "not playing" that comes later than this is the movie's own.
+const long long kResumeGraceMs = 1000;
+// How long after the first picture a start waits for the player to refuse
+// what it loaded.
+const long long kSettleMs = 400;
+
+long long NowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long the host may take to come up and to show the first picture; a
+// busy machine (a test run) may allow more with VMR4_MOVIE_HOST_READY_MS.
+int StartLimitMs()
+{
+    const char* given = std::getenv("VMR4_MOVIE_HOST_READY_MS");
+    const long ms = given ? std::strtol(given, nullptr, 10) : 0;
+    return ms > 0 ? int(ms) : TFlashHost::kStartLimitMs;
+}
+
+host::window::Window* GameWindow()
+{
+    TPlatform* platform = TPlatform::Instance();
+    return platform != nullptr ? platform->GetData()->framework.GetWindow() : nullptr;
+}
+
+bool ToInt(const std::string& text, int& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0')
+        return false;
+    value = int(parsed);
+    return true;
+}
 
 bool StartsWith(const str& text, const char* prefix)
 {
@@ -33,57 +88,371 @@ TFlashHost::~TFlashHost()
     Stop();
 }
 
+bool TFlashHost::IsAcceptableMovieName(const str& name)
+{
+    const std::string text = name.c_str();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("/\\:", start);
+        if (text.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
 {
-    (void)inlineMode;
+    Stop();
+    m_variables.clear();
+    if (!IsAcceptableMovieName(m_movieName)) {
+        LogLine(Format("TFlashHost: the movie name %s leaves its folder; refused", m_movieName));
+        return false;
+    }
     if (!IsFlashInstalled()) {
         ReportNoPlayer();
         return false;
     }
-    // A player would be found, checked for its version and handed the movie
-    // here; host/movie offers none.
-    m_started = LoadMovie(loop, withFlashVars);
-    return m_started;
+    if (std::atoi(GetSetting("dxbroken").c_str()) != 0)
+        return false;
+    TPlatform* platform = TPlatform::Instance();
+    host::window::Window* window = GameWindow();
+    if (platform == nullptr || window == nullptr)
+        return false;
+    const str path = FindMovieFile();
+    if (path.IsEmpty()) {
+        ReportNoPlayer();
+        return false;
+    }
+
+    // A file that is no movie never reaches the player.
+    {
+        std::string bytes(host::movie::kHeaderBytes, '\0');
+        unsigned count = 0;
+        if (std::unique_ptr<TFile> file = TFile::Create(path, kFileRead))
+            count = file->Read(&bytes[0], unsigned(bytes.size()));
+        host::movie::Header header;
+        std::string error;
+        if (!host::movie::ReadHeader(bytes.data(), count, header, &error)) {
+            LogLine(Format("TFlashHost: %s cannot play: it is not a movie: %s", path, str(error.c_str())));
+            return false;
+        }
+    }
+
+    int required = withFlashVars ? 6 : 4;
+    const str wanted = GetSetting("flashmajorversion");
+    if (wanted.IsNotEmpty() && std::atoi(wanted.c_str()) > required)
+        required = std::atoi(wanted.c_str());
+
+    // The game's own cursor goes; over the movie the pointer is the
+    // system's arrow, which the player's view shows.
+    m_savedCursor = platform->GetData()->cursorVisible;
+    platform->ShowCursor(false);
+
+    auto fail = [&](const str& why) {
+        LogLine(Format("TFlashHost: %s cannot play: %s", path, why));
+        m_client.reset();
+        platform->ShowCursor(m_savedCursor);
+        return false;
+    };
+
+    m_client = std::make_unique<host::movie::MovieHostClient>();
+    std::string error;
+    if (!m_client->Start(&error))
+        return fail(str(error.c_str()));
+    std::string version;
+    if (!m_client->WaitReady(StartLimitMs(), &version, &error))
+        return fail(str(error.c_str()));
+    m_version = std::atoi(version.c_str());
+    if (m_version < required)
+        return fail(Format("the player is version %d, the movie needs %d", m_version, required));
+
+    m_xid = window->GetX11Window();
+    m_area[2] = 0; // placed anew
+    FollowGameArea();
+    m_playing = true;
+    m_paused = false;
+    m_hostGoneReported = false;
+    if (!LoadMovie(loop, withFlashVars)) {
+        m_playing = false;
+        return fail("the player does not take it");
+    }
+    // The movie counts as started once the player shows it.
+    const long long deadline = NowMs() + StartLimitMs();
+    bool picture = false;
+    while (!picture) {
+        const long long left = deadline - NowMs();
+        host::movie::HostMessage message;
+        if (left <= 0 || !m_client->Next(message, int(left)))
+            break;
+        if (message[0] == "picture") {
+            picture = true;
+        } else if (message[0] == "error") {
+            m_playing = false;
+            return fail(str(message.size() > 1 ? message[1].c_str() : "error"));
+        } else {
+            Handle(message);
+        }
+    }
+    if (!picture) {
+        m_playing = false;
+        return fail(m_client->IsRunning() ? "it showed nothing in time" : "the movie host has gone");
+    }
+    // The player shows its first frame before it looks at what it loaded: a
+    // file it cannot play is reported by the player's page at its next check
+    // (every 100 ms), so the start waits that long for its word.
+    const long long settled = NowMs() + kSettleMs;
+    for (long long left; (left = settled - NowMs()) > 0;) {
+        host::movie::HostMessage message;
+        if (!m_client->Next(message, int(left)))
+            break;
+        if (message[0] == "error") {
+            m_playing = false;
+            return fail(str(message.size() > 1 ? message[1].c_str() : "error"));
+        }
+        Handle(message);
+    }
+
+    platform->SetDialogBoxMode(true);
+    m_dialogMode = true;
+    m_inline = inlineMode;
+    if (inlineMode)
+        CallService(EngineServices().windowManager.setMoviePlaying, true);
+    if (std::atoi(GetSetting("dxbroken").c_str()) != 0) {
+        Stop();
+        return false;
+    }
+    m_started = true;
+    LogLine(Format("TFlashHost: playing %s", path));
+    return true;
 }
 
 void TFlashHost::Stop()
 {
-    // Without a player nothing was put up, so nothing is taken down: above
-    // all the screen is not repainted, which would show an empty frame in the
-    // middle of the frame's update.
+    // Without a started player nothing was put up, so nothing is taken down:
+    // above all the screen is not repainted, which would show an empty frame
+    // in the middle of the frame's update.
+    const bool hadClient = m_client != nullptr;
     m_started = false;
+    m_playing = false;
+    m_paused = false;
+    if (!hadClient)
+        return;
+    // The view goes with its program.
+    m_client->Quit(1000);
+    m_client.reset();
+    TPlatform* platform = TPlatform::Instance();
+    if (m_dialogMode && platform != nullptr)
+        platform->SetDialogBoxMode(false);
+    m_dialogMode = false;
+    if (host::window::Window* window = GameWindow())
+        window->TakeFocus();
+    if (m_inline)
+        CallService(EngineServices().windowManager.setMoviePlaying, false);
+    m_inline = false;
+    if (platform != nullptr)
+        platform->ShowCursor(m_savedCursor);
 }
 
 bool TFlashHost::IsPlaying()
 {
-    // The player's "Playing" property; without a player the query fails.
-    return false;
+    Pump();
+    return m_playing;
+}
+
+void TFlashHost::HostGone(const char* why)
+{
+    m_playing = false;
+    m_paused = false;
+    if (!m_hostGoneReported) {
+        m_hostGoneReported = true;
+        LogLine(Format("TFlashHost: %s; the movie %s has ended", str(why), m_movieName));
+    }
+}
+
+void TFlashHost::Pump()
+{
+    if (!m_client)
+        return;
+    host::movie::HostMessage message;
+    while (m_client->Next(message, 0))
+        Handle(message);
+    if (!m_client->IsRunning()) {
+        while (m_client->Next(message, 0))
+            Handle(message);
+        HostGone("the movie host has gone");
+        return;
+    }
+    FollowGameArea();
+}
+
+void TFlashHost::Handle(const std::vector<std::string>& message)
+{
+    const std::string& name = message[0];
+    auto field = [&](std::size_t i) { return i < message.size() ? message[i] : std::string(); };
+    if (name == "fscommand") {
+        const std::string command = field(1);
+        if (command == "quit" || command == "stop") {
+            if (m_playing)
+                LogLine(
+                    Format("TFlashHost: the movie %s ended itself (%s)", m_movieName, str(command.c_str())));
+            m_playing = false;
+        } else if (command == "setvariable") {
+            const std::string text = field(2);
+            const std::size_t colon = text.find(':');
+            if (colon != std::string::npos && colon > 0)
+                m_variables[text.substr(0, colon)] = str(text.substr(colon + 1).c_str());
+        }
+    } else if (name == "playing") {
+        if (field(1) == "1") {
+            if (m_paused && m_resumedAt != 0)
+                m_paused = false;
+        } else if (!m_paused || (m_resumedAt != 0 && NowMs() - m_resumedAt > kResumeGraceMs)) {
+            m_paused = false;
+            m_playing = false;
+        }
+    } else if (name == "error") {
+        LogLine(Format("TFlashHost: the player cannot play %s: %s", m_movieName, str(field(1).c_str())));
+        m_playing = false;
+    } else if (name == "input") {
+        Input(message);
+    }
+}
+
+void TFlashHost::Input(const std::vector<std::string>& message)
+{
+    host::window::Window* window = GameWindow();
+    if (window == nullptr || !m_playing)
+        return;
+    auto field = [&](std::size_t i) { return i < message.size() ? message[i] : std::string(); };
+    host::window::Event event;
+    event.windowId = window->GetId();
+    const std::string what = field(1);
+    if (what == "motion") {
+        int x = 0, y = 0;
+        if (!ToInt(field(2), x) || !ToInt(field(3), y))
+            return;
+        int left = 0, top = 0;
+        window->GetClientPosition(&left, &top);
+        m_pointerX = x - left;
+        m_pointerY = y - top;
+        event.kind = host::window::EventKind::Motion;
+    } else if (what == "button") {
+        int button = 0;
+        if (!ToInt(field(3), button))
+            return;
+        // X numbers the side buttons after the four wheel buttons.
+        event.button = button == 8 ? 4 : button == 9 ? 5 : button;
+        event.clicks = 1;
+        event.kind =
+            field(2) == "down" ? host::window::EventKind::ButtonDown : host::window::EventKind::ButtonUp;
+    } else if (what == "wheel") {
+        if (!ToInt(field(2), event.wheel))
+            return;
+        event.kind = host::window::EventKind::Wheel;
+    } else if (what == "key") {
+        int keysym = 0;
+        if (!ToInt(field(3), keysym))
+            return;
+        event.virtualKey = host::movie::VirtualKeyFromKeysym(static_cast<unsigned long>(keysym));
+        if (event.virtualKey == 0)
+            return;
+        event.kind = field(2) == "down" ? host::window::EventKind::KeyDown : host::window::EventKind::KeyUp;
+    } else {
+        return;
+    }
+    event.x = m_pointerX;
+    event.y = m_pointerY;
+    host::window::PushEvent(event);
+}
+
+bool TFlashHost::GameArea(int* x, int* y, int* width, int* height) const
+{
+    TPlatform* platform = TPlatform::Instance();
+    host::window::Window* window = GameWindow();
+    if (platform == nullptr || window == nullptr)
+        return false;
+    const TPlatformData& data = *platform->GetData();
+    if (data.backBufferWidth <= 0 || data.backBufferHeight <= 0)
+        return false;
+    // The back buffer is scaled into the window; the game area sits inside
+    // the back buffer at the draw offset.
+    const host::window::Rect shown =
+        host::window::FitToWindow(window->GetClientSize(), {data.backBufferWidth, data.backBufferHeight});
+    const double scale = double(shown.width) / double(data.backBufferWidth);
+    const TPoint offset = platform->GetDrawOffset();
+    const int gameWidth = data.gameWidth > 0 ? data.gameWidth : data.backBufferWidth;
+    const int gameHeight = data.gameHeight > 0 ? data.gameHeight : data.backBufferHeight;
+    *x = shown.x + int(offset.x * scale + 0.5);
+    *y = shown.y + int(offset.y * scale + 0.5);
+    *width = int(gameWidth * scale + 0.5);
+    *height = int(gameHeight * scale + 0.5);
+    return *width > 0 && *height > 0;
+}
+
+void TFlashHost::FollowGameArea()
+{
+    if (!m_client || m_xid == 0)
+        return;
+    int area[4];
+    if (!GameArea(&area[0], &area[1], &area[2], &area[3]))
+        return;
+    if (std::memcmp(area, m_area, sizeof area) == 0)
+        return;
+    std::memcpy(m_area, area, sizeof area);
+    m_client->Embed(m_xid, area[0], area[1], area[2], area[3]);
 }
 
 void TFlashHost::SetVariable(const str& name, const str& value)
 {
-    CallMethod("SetVariable", {name, value}, nullptr);
+    // Without a player there is no movie to keep variables for.
+    if (!m_client)
+        return;
+    m_variables[name.c_str()] = value;
+    const std::string key = name.c_str();
+    if (key == kPausedVariable) {
+        if (value == str("1")) {
+            m_paused = true;
+            m_resumedAt = 0;
+            m_client->Send({"pause"});
+        } else if (value == str("0")) {
+            if (m_paused)
+                m_resumedAt = NowMs();
+            m_client->Send({"resume"});
+        }
+    } else if (key == kVolumeVariable) {
+        int level = std::atoi(value.c_str());
+        level = level < 0 ? 0 : level > 100 ? 100 : level;
+        m_client->Send({"volume", std::to_string(level)});
+    }
 }
 
 str TFlashHost::GetVariable(const str& name)
 {
-    str value;
-    if (!CallMethod("GetVariable", {name}, &value) || value == "undefined") {
+    Pump();
+    const auto found = m_variables.find(name.c_str());
+    if (found == m_variables.end() || found->second == str("undefined"))
         return str();
-    }
-    return value;
+    return found->second;
 }
 
 bool TFlashHost::LoadMovie(bool, bool withFlashVars)
 {
-    if (FindMovieFile().IsEmpty()) {
+    const str path = FindMovieFile();
+    if (path.IsEmpty() || !m_client) {
         return false;
     }
-    if (withFlashVars) {
-        BuildFlashVars();
-    }
-    // Setting "FlashVars", "Loop" and last "Movie" needs the player.
-    return false;
+    // The host plays only files named by their full path. Ruffle has no loop
+    // setting: movies loop until they stop themselves.
+    const str disk = ResolveDiskPath(path);
+    if (disk.IsEmpty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(disk.c_str(), error);
+    if (error)
+        return false;
+    return m_client->Load(full.string(), withFlashVars ? BuildFlashVars().c_str() : "");
 }
 
 str TFlashHost::BuildFlashVars()
@@ -114,21 +483,36 @@ str TFlashHost::BuildFlashVars(StringTable& strings)
 
 bool TFlashHost::IsFlashInstalled()
 {
-    // The movie host plays the screensaver's movies; the game does not
-    // drive it yet, so for the game there is no player.
-    return false;
+    // Headless runs (another video driver) never start the host: it could
+    // show itself nowhere.
+    return host::window::VideoDriverName() == "x11" && host::movie::IsPlayerAvailable();
 }
 
 int TFlashHost::GetFlashMajorVersion()
 {
-    return 0;
+    if (m_version > 0)
+        return m_version;
+    return IsFlashInstalled() ? host::movie::PlayerMajorVersion() : 0;
 }
 
-bool TFlashHost::CallMethod(const str&, const std::vector<str>& arguments, str*)
+bool TFlashHost::CallMethod(const str& method, const std::vector<str>& arguments, str* result)
 {
-    // The player takes at most two arguments; without one every call fails.
-    (void)arguments;
-    return false;
+    if (!m_client || arguments.size() > 2)
+        return false;
+    std::vector<std::string> texts;
+    for (const str& argument : arguments)
+        texts.emplace_back(argument.c_str());
+    std::string text;
+    if (!m_client->Call(method.c_str(), texts, kCallLimitMs, &text))
+        return false;
+    if (result != nullptr)
+        *result = str(text.c_str());
+    return true;
+}
+
+long TFlashHost::GetHostProcess() const
+{
+    return m_client != nullptr && m_client->Pid() > 0 ? long(m_client->Pid()) : 0;
 }
 
 str TFlashHost::FindMovieFile() const
@@ -165,12 +549,19 @@ void TFlashHost::ReportNoPlayer() const
         LogLine(Format("TFlashHost: %s is not a movie: %s", path, str(error.c_str())));
         return;
     }
+    const std::string driver = host::window::VideoDriverName();
+    const std::string missing = host::movie::MissingPlayerParts();
+    const str why = driver != "x11"
+                        ? str(("no X11 window to show it in (video driver \"" + driver + "\")").c_str())
+                    : missing.empty() ? str("no player")
+                                      : str(("missing " + missing).c_str());
     if (header.hasFrameInfo) {
-        LogLine(Format("TFlashHost: no movie player is available to play %s (version %d, %dx%d, %d frames)",
-                       path, header.version, header.width, header.height, header.frameCount));
-    } else {
         LogLine(
-            Format("TFlashHost: no movie player is available to play %s (version %d)", path, header.version));
+            Format("TFlashHost: no movie player is available to play %s (version %d, %dx%d, %d frames): %s",
+                   path, header.version, header.width, header.height, header.frameCount, why));
+    } else {
+        LogLine(Format("TFlashHost: no movie player is available to play %s (version %d): %s", path,
+                       header.version, why));
     }
 }
 

@@ -2,8 +2,14 @@
 
 #include "core/platform/str.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace host::movie {
+class MovieHostClient;
+}
 
 namespace QL50 {
 
@@ -14,13 +20,20 @@ class StringTable;
 // folder, hands it variables from the string table, lets scripts read and
 // write movie variables, and tears everything down again.
 //
-// This system has no player for movies (host/movie): Start checks what it is
-// asked to play, logs that nothing can play it and fails, so callers fall
-// back as on a machine without the player. A host therefore never has a
-// control: variables read as empty text, writes go nowhere, and Stop has
-// nothing to take down (no window, no dialog-box mode, no hidden cursor) and
-// leaves the screen alone. The player's operations are virtual, so that a
-// host with a player of its own can stand in. Main thread only.
+// The player is the movie host program (host/movie): a view of its own,
+// embedded into the game window's X11 window over the game area. Without it
+// (no host or player files beside the program, another video driver than
+// X11 as in headless runs, a host that does not come up) Start logs what is
+// missing and fails, so callers fall back as on a machine without a player;
+// variables then read as empty text and Stop leaves the screen alone.
+//
+// The host cannot stop a movie at its last frame: movies loop, and one ends
+// by its "quit" or "stop" command, by the host's own end, or by whoever
+// stops it. The player sets no variable inside a running movie, so variables
+// live in a table of the host: the latest value written by a script, or
+// reported by the movie through its "setvariable" command ("name:value"),
+// is what reads back. The player's operations are virtual, so that a test
+// can stand in for it. Main thread only.
 class TFlashHost
 {
 public:
@@ -33,11 +46,15 @@ public:
     TFlashHost(const TFlashHost&) = delete;
     TFlashHost& operator=(const TFlashHost&) = delete;
 
-    // False when no player is installed (always, here), when the movie file
-    // cannot be found or when the player cannot load it.
+    // False when no player is installed, when the movie file cannot be
+    // found, when the player cannot load it or shows nothing of it within
+    // the start limit. Waits for the first picture.
     virtual bool Start(bool loop, bool withFlashVars, bool inlineMode);
     // Safe to call at any time, and again.
     virtual void Stop();
+    // Answers from what the host last said, without asking it: true from a
+    // successful Start until the movie's end (see above). A pause that the
+    // game asked for is no end.
     virtual bool IsPlaying();
     bool IsReady() const { return true; }
     bool IsStarted() const { return m_started; }
@@ -48,6 +65,9 @@ public:
 
     // Hands the movie file to the player: false without one.
     bool LoadMovie(bool loop, bool withFlashVars);
+    // Handles what the host has said and follows the game area; IsPlaying
+    // does it too.
+    void Pump();
     // The variables handed to movies from the platform's string table.
     str BuildFlashVars();
     // "name=value" pairs joined by "&", values percent-encoded: every
@@ -56,23 +76,59 @@ public:
     // table's order.
     static str BuildFlashVars(StringTable& strings);
 
+    // The movie host and its player files are in place and the game window
+    // is an X11 window that it can show itself in.
     static bool IsFlashInstalled();
-    // 0 without a player.
-    int GetFlashMajorVersion();
-    // Calls a method of the player with up to two text arguments; false
+    // The player's major version (what the host reports once started); 0
     // without a player.
+    int GetFlashMajorVersion();
+    // Calls a method that the movie offers to its host, with up to two text
+    // arguments; false without a player, or without an answer in time.
     bool CallMethod(const str& method, const std::vector<str>& arguments, str* result);
+    // How long Start waits for the host to come up and for the first picture
+    // (VMR4_MOVIE_HOST_READY_MS may allow more, as for the screensaver).
+    static constexpr int kStartLimitMs = 10000;
+    // How long a call waits for the movie's answer.
+    static constexpr int kCallLimitMs = 2000;
+
+    // Whether a name is one the host may be given: none with a ".."
+    // component.
+    static bool IsAcceptableMovieName(const str& name);
 
     // The engine path of the movie file: "assets/" + the name when that
     // exists, else the name itself when that exists, else empty.
     str FindMovieFile() const;
     const str& GetMovieName() const { return m_movieName; }
+    // The movie host's process while it runs, else 0 (tests that end it).
+    long GetHostProcess() const;
 
 private:
     // Says why the movie cannot play: no file, no movie, or no player.
     void ReportNoPlayer() const;
+    void Handle(const std::vector<std::string>& message);
+    void Input(const std::vector<std::string>& message);
+    // The game area in the window's pixels; false without a window.
+    bool GameArea(int* x, int* y, int* width, int* height) const;
+    void FollowGameArea();
+    void HostGone(const char* why);
 
     str m_movieName;
+    std::unique_ptr<host::movie::MovieHostClient> m_client;
+    std::map<std::string, str> m_variables;
+    int m_version = 0;
+    bool m_playing = false;
+    // Set by the game's pause until the player has been resumed and said it
+    // plays again: the player's "not playing" meanwhile is the pause's.
+    bool m_paused = false;
+    long long m_resumedAt = 0;
+    bool m_savedCursor = true;
+    bool m_inline = false;
+    bool m_dialogMode = false;
+    bool m_hostGoneReported = false;
+    unsigned long m_xid = 0;
+    int m_area[4] = {0, 0, 0, 0};
+    int m_pointerX = 0;
+    int m_pointerY = 0;
 
 protected:
     bool m_started = false;

@@ -57,6 +57,14 @@ TEST_F(FlashHostTest, WithoutAPlayerNothingStartsAndVariablesAreEmpty)
     EXPECT_FALSE(host.Start(false, true, true));
     EXPECT_FALSE(host.IsStarted());
     EXPECT_TRUE(Logged("assets/movies/intro.swf is not a movie"));
+    // Without a window of the X server the host is never started, and the
+    // log says so.
+    AddFile("assets/movies/real.swf", std::string("FWS\x06\x20\0\0\0\x08\0\0\0\0\0\x1e\x01\0", 17));
+    TFlashHost real("movies/real.swf");
+    EXPECT_FALSE(real.Start(false, false, true));
+    EXPECT_TRUE(Logged("no movie player is available to play assets/movies/real.swf"));
+    EXPECT_TRUE(Logged("no X11 window to show it in"));
+    EXPECT_EQ(real.GetHostProcess(), 0);
     EXPECT_FALSE(host.IsPlaying());
     EXPECT_TRUE(host.IsReady());
     EXPECT_EQ(host.GetFlashMajorVersion(), 0);
@@ -87,6 +95,25 @@ TEST_F(FlashHostTest, AMovieIsLookedForUnderTheAssetsFolderThenByItsOwnPath)
         EXPECT_EQ(std::string(TFlashHost(c.name.c_str()).FindMovieFile().c_str()), c.file) << c.name;
     }
     std::filesystem::remove(own);
+}
+
+TEST_F(FlashHostTest, ANameThatLeavesItsFolderIsRefusedBeforeThePlayerSeesIt)
+{
+    const struct
+    {
+        const char* name;
+        bool acceptable;
+    } cases[] = {
+        {"movies/epilogue.swf", true}, {"::/tmp/movie.swf", true}, {"/tmp/movie.swf", true},
+        {"movies/a..b.swf", true},     {"../x.swf", false},        {"movies/../../x.swf", false},
+        {"movies\\..\\x.swf", false},  {"user:../x.swf", false},   {"..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFlashHost::IsAcceptableMovieName(c.name), c.acceptable) << c.name;
+    AddFile("x.swf", "FWS");
+    TFlashHost host("../x.swf");
+    EXPECT_FALSE(host.Start(false, false, true));
+    EXPECT_TRUE(Logged("TFlashHost: the movie name ../x.swf leaves its folder; refused"));
 }
 
 } // namespace

@@ -25,6 +25,9 @@ struct TEngineServices
         std::function<bool()> isInputBlocked;
         // A close request ends the script thread that the window script runs.
         std::function<void()> endScriptThread;
+        // Set while a movie plays inline over the game; the next frame after
+        // it is cleared is drawn whole.
+        std::function<void(bool playing)> setMoviePlaying;
         std::function<void()> teardown;
         std::function<void()> destroy;
     } windowManager;

@@ -366,6 +366,15 @@ void InstallWindowManagerServices()
             script->EndCoroutine();
         }
     };
+    slots.setMoviePlaying = [](bool playing) {
+        if (TWindowManager* manager = GetWindowManager()) {
+            manager->SetMoviePlaying(playing);
+            // What the movie covered is drawn again.
+            if (!playing) {
+                manager->Invalidate();
+            }
+        }
+    };
     slots.ensureScreen = [](int width, int height) {
         TWindowManager* manager = GetWindowManager();
         if (manager == nullptr) {

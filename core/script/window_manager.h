@@ -90,6 +90,9 @@ public:
     bool Update(float seconds);
     void Draw();
     void Invalidate() { m_redraw = true; }
+    // Whether a movie plays inline over the windows.
+    void SetMoviePlaying(bool playing) { m_moviePlaying = playing; }
+    bool IsMoviePlaying() const { return m_moviePlaying; }
     bool NeedsRedraw() const { return m_redraw; }
     void SetTopModalOnly(bool only) { m_topModalOnly = only; }
     // A close request of the host ends the script thread, so that a script
@@ -128,6 +131,7 @@ private:
     bool m_topModalOnly = false;
     bool m_scriptThreadKeptOnClose = false;
     bool m_redraw = true;
+    bool m_moviePlaying = false;
     TWindow* m_focus = nullptr;
     TWindowScriptInterface* m_script = nullptr;
     std::shared_ptr<const bool> m_scriptAlive;

@@ -264,23 +264,34 @@ bool MovieHostClient::WaitReady(int timeoutMs, std::string* version, std::string
 std::string MovieHostClient::Call(const std::string& method, const std::vector<std::string>& arguments,
                                   int timeoutMs)
 {
+    std::string text;
+    Call(method, arguments, timeoutMs, &text);
+    return text;
+}
+
+bool MovieHostClient::Call(const std::string& method, const std::vector<std::string>& arguments,
+                           int timeoutMs, std::string* text)
+{
+    if (text)
+        text->clear();
     HostMessage line = {"call", method};
     line.insert(line.end(), arguments.begin(), arguments.end());
     if (!Send(line))
-        return "";
+        return false;
     const long long deadline = NowMs() + timeoutMs;
     for (;;) {
         for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
             if ((*it)[0] == "result") {
-                const std::string text = it->size() > 1 ? (*it)[1] : "";
+                if (text)
+                    *text = it->size() > 1 ? (*it)[1] : "";
                 m_messages.erase(it);
-                return text;
+                return true;
             }
         }
         const long long left = deadline - NowMs();
         if (left < 0 || m_gone) {
             ++m_pendingResults;
-            return "";
+            return false;
         }
         ReadAvailable(int(left));
     }

@@ -61,6 +61,10 @@ public:
     // Next.
     std::string Call(const std::string& method, const std::vector<std::string>& arguments,
                      int timeoutMs = 2500);
+    // The same, telling an empty answer from none: false when no "result"
+    // came within timeoutMs or the host is gone.
+    bool Call(const std::string& method, const std::vector<std::string>& arguments, int timeoutMs,
+              std::string* text);
 
     // Sends "quit", waits up to timeoutMs for the host to end, then kills it.
     void Quit(int timeoutMs = 2000);

@@ -3,6 +3,7 @@
 #include "host/window/scaling.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <png.h>
 
 #include <dlfcn.h>
@@ -169,6 +170,42 @@ Size Window::GetClientSize() const
 uint32_t Window::GetId() const
 {
     return SDL_GetWindowID(Sdl(m_window));
+}
+
+} // namespace host::window
+
+namespace host::window {
+
+unsigned long Window::GetX11Window() const
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(Sdl(m_window), &info) && info.subsystem == SDL_SYSWM_X11)
+        return static_cast<unsigned long>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+void Window::GetClientPosition(int* x, int* y) const
+{
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(Sdl(m_window), &left, &top);
+    if (x)
+        *x = left;
+    if (y)
+        *y = top;
+}
+
+void Window::TakeFocus()
+{
+    SDL_SetWindowInputFocus(Sdl(m_window));
+}
+
+std::string VideoDriverName()
+{
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
 }
 
 } // namespace host::window

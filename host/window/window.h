@@ -55,12 +55,24 @@ public:
     uint32_t GetId() const;
     void* GetNativeHandle() const { return m_window; }
 
+    // The X11 window behind it, for a program that shows itself inside it
+    // (the movie host); 0 under any other video driver.
+    unsigned long GetX11Window() const;
+    // Where the client area's top-left corner is on the desktop.
+    void GetClientPosition(int* x, int* y) const;
+    // Takes the keyboard focus back from a window embedded into it.
+    void TakeFocus();
+
 private:
     explicit Window(void* window) : m_window(window) {}
 
     void* m_window;
     bool m_fullScreen = false;
 };
+
+// The video driver SDL runs on ("x11", "offscreen", ...); empty before any
+// window exists.
+std::string VideoDriverName();
 
 // Keeps every shared library loaded now in memory until the process ends.
 // Graphics drivers are loaded behind the window and the context and are not

@@ -8,6 +8,7 @@
 // sample_art::Pieces() names. The output
 // depends on nothing but this file and the libraries' versions: the streams
 // carry a fixed serial number.
+#include "epilogue_movie.h"
 #include "sample_art.h"
 
 #include <png.h>
@@ -172,7 +173,7 @@ Picture ButtonFace(const Colour& fill, const Colour& border)
 
 // A picture of one colour, edge to edge (kept for flat stand-ins; the
 // controls' faces are drawn now).
-[[maybe_unused]] Picture Flat(int width, int height, const Colour& colour)
+Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
     picture.Fill([](double, double) { return true; }, [&](double, double) { return colour; });
@@ -680,6 +681,17 @@ int main(int argc, char** argv)
     ok = Spark().SavePng(root / "particles/spark.png") && ok;
     ok = Star().SavePng(root / "particles/star2.png") && ok;
     // The check boxes' and sliders' faces are drawn (tools/sample_art/controls.svg).
+    // The epilogue: its movie, and the screen that plays it, a black field
+    // with the movie's corner swatch for when no player shows the movie.
+    std::filesystem::create_directories(root / "movies");
+    std::filesystem::create_directories(root / "ui/epilogue/images");
+    ok = WriteBytes(root / "movies/epilogue.swf", sample_movies::EpilogueMovie()) && ok;
+    ok = Palette().SavePng(root / "ui/epilogue/images/palette.png") && ok;
+    ok = Flat(16, 16,
+              Rgb(sample_movies::kEpilogueSwatch[0], sample_movies::kEpilogueSwatch[1],
+                  sample_movies::kEpilogueSwatch[2]))
+             .SavePng(root / "ui/epilogue/images/swatch.png") &&
+         ok;
     ok = WriteBytes(root / "sounds/click.ogg", EncodeOgg(44100, Click(), 0.3f)) && ok;
     ok = WriteBytes(root / "sounds/chime.ogg", EncodeOgg(22050, Chime(), 0.1f)) && ok;
     ok = WriteBytes(root / "sounds/voice_lamp.ogg", EncodeOgg(22050, VoiceLamp(), 0.1f)) && ok;

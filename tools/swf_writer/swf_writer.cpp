@@ -254,8 +254,10 @@ uint16_t MovieWriter::DefineRectangle(int width, int height, Rgb fill)
     return id;
 }
 
-void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y)
+void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha)
 {
+    if (alpha >= 0)
+        flags |= 0x08;
     std::vector<uint8_t> payload{flags};
     U16(payload, depth);
     if (flags & 0x02)
@@ -268,6 +270,19 @@ void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth,
     matrix.Signed(x * kTwips, bits);
     matrix.Signed(y * kTwips, bits);
     Append(payload, matrix.Done());
+    if (alpha >= 0) {
+        // Multiplication terms only, in 8.8 fixed point: the colours kept,
+        // the opacity scaled.
+        const int32_t terms[] = {256, 256, 256, alpha};
+        const int termBits = SignedBits({256, alpha});
+        Bits transform;
+        transform.Unsigned(0, 1); // no addition terms
+        transform.Unsigned(1, 1); // multiplication terms
+        transform.Unsigned(uint32_t(termBits), 4);
+        for (int32_t term : terms)
+            transform.Signed(term, termBits);
+        Append(payload, transform.Done());
+    }
     Tag(kPlaceObject2, payload);
 }
 
@@ -279,6 +294,12 @@ void MovieWriter::Place(uint16_t character, uint16_t depth, int x, int y)
 void MovieWriter::Move(uint16_t depth, int x, int y)
 {
     PlaceObject(0x01 | 0x04, 0, depth, x, y);
+}
+
+void MovieWriter::MoveFaded(uint16_t depth, int x, int y, double opacity)
+{
+    const double clamped = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
+    PlaceObject(0x01 | 0x04, 0, depth, x, y, int(std::lround(clamped * 256)));
 }
 
 void MovieWriter::Do(const Actions& actions)

@@ -52,6 +52,8 @@ public:
     void Place(uint16_t character, uint16_t depth, int x, int y);
     // Moves what is on a depth.
     void Move(uint16_t depth, int x, int y);
+    // Moves what is on a depth and shows it at an opacity from 0 to 1.
+    void MoveFaded(uint16_t depth, int x, int y, double opacity);
     void Do(const Actions& actions);
     void ShowFrame();
 
@@ -60,7 +62,8 @@ public:
 
 private:
     void Tag(uint16_t code, const std::vector<uint8_t>& payload);
-    void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y);
+    // alpha: the opacity in 256ths, or -1 for no colour transform.
+    void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha = -1);
 
     int m_version;
     int m_width;

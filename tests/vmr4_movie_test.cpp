@@ -1,0 +1,373 @@
+// The game's movies with the real player: the game's callbacks in-process as
+// in the content tests, but in a real X window on a private Xvfb, with the
+// movie host and Ruffle from the build. Serial: the server, the host and its
+// web view are heavy, and the checks time what a person would see.
+#include "tests/sample_content_fixture.h"
+
+#include "game/core/extended_sound_manager.h"
+#include "game/dialogs/pause_window.h"
+#include "game/surfaces/flash_surface.h"
+
+#include "core/assets/flash_host.h"
+#include "core/script/window_manager.h"
+#include "core/script/window_script.h"
+
+// X's headers last: their macros ("None", "Status") would change the
+// engine's names.
+#include "tests/movie_test_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The epilogue's corner swatch and background (tools/make_sample_content).
+bool IsSwatch(int r, int g, int b)
+{
+    return std::abs(r - 230) <= 12 && std::abs(g - 60) <= 12 && std::abs(b - 170) <= 12;
+}
+
+std::shared_ptr<game::FlashSurface> MainFlashSurface()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    return std::dynamic_pointer_cast<game::FlashSurface>(
+        window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true));
+}
+
+std::string Music()
+{
+    game::ExtendedSoundManager* sound = game::GetExtendedSoundManager();
+    return sound != nullptr ? sound->GetCurrentMusicPackage().c_str() : "";
+}
+
+unsigned long GameXWindow()
+{
+    return TPlatform::Instance()->GetData()->framework.GetWindow()->GetX11Window();
+}
+
+// The window the movie host embedded into the game window, and its place.
+struct Embedded
+{
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Embedded FindEmbedded(::Display* x)
+{
+    Embedded found;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, GameXWindow(), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable) {
+            found = {children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+            break;
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void PressKey(::Display* x, KeySym key)
+{
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, 0);
+    XTestFakeKeyEvent(x, code, False, 0);
+    XSync(x, False);
+}
+
+class GameMovies : public SampleContent
+{
+protected:
+    void SetUp() override
+    {
+        SampleContent::SetUp();
+        m_display = std::make_unique<movie_test::PrivateDisplay>("1280x1024x24");
+        ASSERT_TRUE(m_display->Ok()) << "Xvfb did not start";
+        // The display's own private folders replace the fixture's; the
+        // game's user data goes where the fixture looks for it.
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("VMR4_MOVIE_HOST_DIR", VMR4_MOVIE_HOST_DIR, 1);
+        // A loaded machine (a test run) may take longer than a player's
+        // first start does.
+        setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
+        SetSetting("sample", "scene");
+    }
+
+    void TearDown() override
+    {
+        unsetenv("VMR4_MOVIE_HOST_DIR");
+        unsetenv("VMR4_MOVIE_HOST_READY_MS");
+        m_display.reset();
+        SampleContent::TearDown();
+    }
+
+    // Runs the game at the epilogue, as the story's last episode, calling
+    // step on every frame (after a short real pause, so that the player
+    // keeps pace with the game's hand-moved clock) until it answers true.
+    void RunEpilogue(const std::function<bool()>& step, double seconds = 90)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+        g_run.afterUpdate = [&, until](int frame) {
+            if (frame == 1 && game::GetGameStateStore() != nullptr)
+                game::GetGameStateStore()->CurrentEpisode->Get() = 2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            if (step() || Clock::now() > until)
+                TPlatform::Instance()->GetData()->framework.PostQuit(0);
+        };
+        EXPECT_EQ(RunInProcessOnHandTime(100000, "--start-surface=ui_epilogue"), 0);
+    }
+
+    // The box of the epilogue's swatch on the screen.
+    movie_test::PrivateDisplay::Box Swatch()
+    {
+        return m_display->Find(DefaultRootWindow(m_display->X()), IsSwatch);
+    }
+
+    std::unique_ptr<movie_test::PrivateDisplay> m_display;
+};
+
+// The epilogue plays in the game window over the game area, silencing the
+// music; the game area's move takes the movie along; focus loss pauses it
+// (past its own end) without the pause window; Escape ends it and the title
+// screen follows with the music back.
+TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
+{
+    struct
+    {
+        double secondsToPicture = -1;
+        std::string musicWhilePlaying;
+        movie_test::PrivateDisplay::Box swatch, swatchAfterResize;
+        Embedded embedded, embeddedAfterResize;
+        bool playingAfterPause = false;
+        bool pauseWindow = true;
+        bool titleAfterEscape = false;
+        double secondsToStop = -1;
+        std::string musicAfter;
+    } seen;
+    int phase = 0;
+    Clock::time_point started = Clock::now(), mark;
+    RunEpilogue([&] {
+        const auto surface = MainFlashSurface();
+        ::Display* x = m_display->X();
+        switch (phase) {
+        case 0: // the first picture
+            if (!surface || !surface->IsStarted() || !surface->GetHost() || !surface->GetHost()->IsStarted())
+                return false;
+            seen.swatch = Swatch();
+            if (seen.swatch.Empty())
+                return false;
+            seen.secondsToPicture = std::chrono::duration<double>(Clock::now() - started).count();
+            seen.musicWhilePlaying = Music();
+            seen.embedded = FindEmbedded(x);
+            // The window shrinks to 800 x 600: the game area with it.
+            XResizeWindow(x, GameXWindow(), 800, 600);
+            XSync(x, False);
+            mark = Clock::now();
+            phase = 1;
+            return false;
+        case 1: // the movie follows the game area
+            seen.embeddedAfterResize = FindEmbedded(x);
+            if (seen.embeddedAfterResize.width != 800 && Clock::now() - mark < std::chrono::seconds(10))
+                return false;
+            // Paint after the move.
+            if (Clock::now() - mark < std::chrono::milliseconds(1500))
+                return false;
+            seen.swatchAfterResize = Swatch();
+            Send(kEventActivate, 0, 0, 0);
+            mark = Clock::now();
+            phase = 2;
+            return false;
+        case 2: // paused past the movie's own end
+            if (Clock::now() - mark < std::chrono::seconds(6))
+                return false;
+            seen.playingAfterPause = surface && surface->IsStarted() && surface->GetHost()->IsPlaying();
+            seen.pauseWindow = game::PauseWindow::Instance != nullptr;
+            Send(kEventActivate, 1, 0, 0);
+            XTestFakeMotionEvent(x, -1, 0, 0, CurrentTime);
+            {
+                Window child;
+                int wx = 0, wy = 0;
+                XTranslateCoordinates(x, GameXWindow(), DefaultRootWindow(x), 400, 300, &wx, &wy, &child);
+                XTestFakeMotionEvent(x, -1, wx, wy, CurrentTime);
+            }
+            PressKey(x, XK_Escape);
+            mark = Clock::now();
+            phase = 3;
+            return false;
+        case 3: { // the title screen
+            if (seen.secondsToStop < 0 && (!surface || !surface->IsStarted()))
+                seen.secondsToStop = std::chrono::duration<double>(Clock::now() - mark).count();
+            game::GameWindow* window = game::GameWindow::GetInstance();
+            game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+            if (sequence == nullptr || std::string(sequence->GetShownAreaName().c_str()) != "ui_menu")
+                return false;
+            seen.titleAfterEscape = true;
+            seen.musicAfter = Music();
+            return true;
+        }
+        }
+        return true;
+    });
+    const std::string log = Log();
+    ASSERT_GE(seen.secondsToPicture, 0) << "the epilogue never showed\n" << log;
+    // 15 s on an idle machine; a loaded one is given the start's own limit.
+    EXPECT_LE(seen.secondsToPicture, 60);
+    std::printf("epilogue on screen %.1f s after the game started\n", seen.secondsToPicture);
+    EXPECT_EQ(seen.musicWhilePlaying, "silent");
+    // The game area fills the 1024 x 768 window; the swatch is its corner.
+    EXPECT_EQ(seen.embedded.width, 1024);
+    EXPECT_EQ(seen.embedded.height, 768);
+    EXPECT_NEAR(seen.swatch.Width(), 16, 2);
+    EXPECT_EQ(seen.embeddedAfterResize.width, 800);
+    EXPECT_EQ(seen.embeddedAfterResize.height, 600);
+    EXPECT_NEAR(seen.swatchAfterResize.Width(), 12.5, 2) << "the movie scaled with the game area";
+    EXPECT_TRUE(seen.playingAfterPause) << "a paused movie does not end";
+    EXPECT_FALSE(seen.pauseWindow) << "no pause window over a movie";
+    EXPECT_TRUE(seen.titleAfterEscape) << log;
+    EXPECT_GE(seen.secondsToStop, 0);
+    EXPECT_LT(seen.secondsToStop, 3) << "Escape ends the movie, before its own end would";
+    EXPECT_EQ(log.find("ended itself"), std::string::npos) << log;
+    EXPECT_NE(seen.musicAfter, "silent");
+    EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
+}
+
+// Left alone, the epilogue ends by its own "quit" and the title follows; a
+// movie host that dies mid-movie ends the movie as well, and the game goes
+// on.
+TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
+{
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "host killed" : "own quit");
+        if (kill) {
+            // A second run of the game in this process, from a new start.
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            SetSetting("sample", "scene");
+            FreshProgramFolder();
+        }
+        bool started = false, title = false;
+        Clock::time_point shown;
+        RunEpilogue([&] {
+            const auto surface = MainFlashSurface();
+            if (!started) {
+                if (!surface || !surface->GetHost() || !surface->GetHost()->IsStarted())
+                    return false;
+                started = true;
+                shown = Clock::now();
+                if (kill && surface->GetHost()->GetHostProcess() > 0)
+                    ::kill(pid_t(surface->GetHost()->GetHostProcess()), SIGKILL);
+                return false;
+            }
+            game::GameWindow* window = game::GameWindow::GetInstance();
+            game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+            title = sequence != nullptr && std::string(sequence->GetShownAreaName().c_str()) == "ui_menu";
+            return title;
+        });
+        const double seconds = std::chrono::duration<double>(Clock::now() - shown).count();
+        const std::string log = Log();
+        EXPECT_TRUE(started) << log;
+        EXPECT_TRUE(title) << log;
+        if (!kill) {
+            EXPECT_GE(seconds, 3.0) << "the movie played to its end";
+            EXPECT_NE(log.find("TFlashHost: the movie movies/epilogue.swf ended itself (quit)"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_NE(log.find("the movie host has gone"), std::string::npos) << log;
+        }
+    }
+}
+
+// The window script's movie functions play the same movie: started, its
+// variables written and read back (the latest value winning), stopped with
+// the screen cleared; a name that leaves its folder is refused.
+TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
+{
+    struct
+    {
+        bool refused = true, broken = true, started = false, playing = false, stopped = false, shown = false;
+        std::string first, latest, unknown;
+        bool moviePlayingFlag = false, flagAfterStop = true, cleared = false;
+    } seen;
+    int phase = 0;
+    Clock::time_point mark;
+    g_run.afterUpdate = [&](int frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        TWindowManager* manager = GetWindowManager();
+        auto* script = manager != nullptr ? dynamic_cast<TWindowScript*>(manager->GetScript()) : nullptr;
+        if (script == nullptr || frame < 30)
+            return;
+        bool done = false;
+        switch (phase) {
+        case 0:
+            seen.refused = script->StartMovie("../movies/epilogue.swf", false, true);
+            seen.broken = script->StartMovie("movies/broken.swf", false, true);
+            seen.started = script->StartMovie("movies/epilogue.swf", false, true);
+            seen.playing = script->IsMoviePlaying();
+            seen.moviePlayingFlag = manager->IsMoviePlaying();
+            script->SetMovieVariable("answer", "41");
+            seen.first = script->GetMovieVariable("answer", "none").c_str();
+            script->SetMovieVariable("answer", "42");
+            seen.latest = script->GetMovieVariable("answer", "none").c_str();
+            seen.unknown = script->GetMovieVariable("nothing", "none").c_str();
+            mark = Clock::now();
+            phase = 1;
+            break;
+        case 1:
+            seen.shown = !Swatch().Empty();
+            if (!seen.shown && Clock::now() - mark < std::chrono::seconds(3))
+                break;
+            script->StopMovie();
+            seen.stopped = !script->IsMoviePlaying();
+            seen.flagAfterStop = manager->IsMoviePlaying();
+            mark = Clock::now();
+            phase = 2;
+            break;
+        default:
+            // The game draws the screen again where the movie was.
+            seen.cleared = Swatch().Empty();
+            done = seen.cleared || Clock::now() - mark > std::chrono::seconds(10);
+            break;
+        }
+        if (done)
+            TPlatform::Instance()->GetData()->framework.PostQuit(0);
+    };
+    // A file that no player could play.
+    std::ofstream(Assets() + "movies/broken.swf", std::ios::binary) << "this is no movie at all";
+    EXPECT_EQ(RunInProcessOnHandTime(100000), 0);
+    const std::string log = Log();
+    EXPECT_FALSE(seen.refused);
+    EXPECT_FALSE(seen.broken);
+    EXPECT_NE(log.find("TFlashHost: assets/movies/broken.swf cannot play"), std::string::npos) << log;
+    EXPECT_NE(log.find("TFlashHost: the movie name ../movies/epilogue.swf leaves its folder; refused"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(seen.started) << log;
+    EXPECT_TRUE(seen.playing);
+    EXPECT_TRUE(seen.moviePlayingFlag);
+    EXPECT_TRUE(seen.shown) << "the movie on the screen";
+    EXPECT_EQ(seen.first, "41");
+    EXPECT_EQ(seen.latest, "42");
+    EXPECT_EQ(seen.unknown, "");
+    EXPECT_TRUE(seen.stopped);
+    EXPECT_FALSE(seen.flagAfterStop);
+    EXPECT_TRUE(seen.cleared) << "the movie left the screen";
+}
+
+} // namespace
