@@ -171,8 +171,7 @@ Picture ButtonFace(const Colour& fill, const Colour& border)
     return picture;
 }
 
-// A picture of one colour, edge to edge (kept for flat stand-ins; the
-// controls' faces are drawn now).
+// A picture of one colour, edge to edge: the epilogue's swatch.
 Picture Flat(int width, int height, const Colour& colour)
 {
     Picture picture(width, height);
