@@ -3,6 +3,9 @@
 #include "core/script/lua_value.h"
 #include "core/script/script.h"
 
+#include <cmath>
+#include <limits>
+
 namespace QL50 {
 
 void TLuaTable::Lookup()
@@ -63,6 +66,18 @@ double TLuaTable::GetNumber(const char* key, double defaultValue)
     const double value = lua_tonumber(m_state, -1);
     lua_pop(m_state, 1);
     return value;
+}
+
+int32_t TLuaTable::GetInteger(const char* key, int32_t defaultValue)
+{
+    const double value = GetNumber(key, double(defaultValue));
+    if (std::isnan(value))
+        return defaultValue;
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(std::trunc(value));
 }
 
 double TLuaTable::GetNumberAt(double index, double defaultValue)

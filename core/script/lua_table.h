@@ -28,6 +28,10 @@ public:
     // lua_tonumber of the value: 0 for what is neither a number nor numeric text.
     double GetNumber(const char* key, double defaultValue);
     double GetNumberAt(double index, double defaultValue);
+    // The number truncated toward zero and held to the range of int32_t, so
+    // that content cannot make a conversion overflow; the default for nil
+    // and for a number that is not a number (NaN).
+    int32_t GetInteger(const char* key, int32_t defaultValue);
     // Lua truth: only false is false.
     bool GetBool(const char* key, bool defaultValue);
     // A handle on the field when it holds a table, else null.

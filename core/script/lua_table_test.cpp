@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -69,6 +70,27 @@ TEST_F(LuaTableTest, GettersConvertLikeLuaAndFallBackOnNil)
         EXPECT_EQ(lua_gettop(L), top);
     }
     EXPECT_FALSE(m_table->GetBool("missing", false));
+}
+
+TEST_F(LuaTableTest, IntegersAreTruncatedAndHeldToTheirRange)
+{
+    ASSERT_EQ(m_script.DoLuaString(R"lua(
+        n = {half = 2.75, negative = -2.75, huge = 2e108, tiny = -2e108, nan = 0/0, text = "41.9"}
+    )lua"),
+              0);
+    std::unique_ptr<TLuaTable> n = m_script.GetGlobalTable("n");
+    ASSERT_NE(n, nullptr);
+    const std::pair<const char*, int32_t> cases[] = {
+        {"half", 2},
+        {"negative", -2},
+        {"huge", std::numeric_limits<int32_t>::max()},
+        {"tiny", std::numeric_limits<int32_t>::min()},
+        {"nan", 9},
+        {"text", 41},
+        {"missing", 9},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(n->GetInteger(key, 9), expected) << key;
 }
 
 TEST_F(LuaTableTest, IndexedGettersReadTheArrayPart)

@@ -207,7 +207,7 @@ void BalloonGuideEntry::Load(TLuaTable& table)
     if (!position)
         FatalError("Can not parse position for givent balloon entry");
     m_assetName = position->GetString("AssetName", str());
-    m_surfaceType = int32_t(position->GetNumber("Surface", 0));
+    m_surfaceType = position->GetInteger("Surface", 0);
     if (std::unique_ptr<TLuaTable> offset = position->GetTable("PositionOffset"))
         m_offset = QL50::TVec2(float(offset->GetNumber("x", 0)), float(offset->GetNumber("y", 0)));
     m_misplacedItem = table.GetString("MisplacedItem", str());

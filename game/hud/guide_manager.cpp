@@ -423,7 +423,7 @@ void GuideManager::OnExit()
 std::unique_ptr<BaseGuideEntry> GuideFactory::Create(TLuaTable& table) const
 {
     std::unique_ptr<BaseGuideEntry> entry;
-    switch (int(table.GetNumber("Publisher", 1))) {
+    switch (table.GetInteger("Publisher", 1)) {
     case kGuideStatus:
         entry = std::make_unique<StatusGuideEntry>();
         break;

@@ -25,7 +25,7 @@ namespace {
 
 int32_t ReadInt(TLuaTable& table, const char* key, double defaultValue)
 {
-    return int32_t(table.GetNumber(key, defaultValue));
+    return table.GetInteger(key, int32_t(defaultValue));
 }
 
 uint32_t CurrentClockTime()

@@ -101,7 +101,7 @@ str QuoteLua(const str& text)
 
 int32_t ReadInt(TLuaTable& table, const char* key, double fallback)
 {
-    return int32_t(table.GetNumber(key, fallback));
+    return table.GetInteger(key, int32_t(fallback));
 }
 
 } // namespace

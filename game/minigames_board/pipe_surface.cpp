@@ -210,7 +210,7 @@ void PipeSurface::ReadConfiguration()
     level.input = {whole("input_x"), whole("input_y")};
     level.inputSide = whole("input_orientation");
     level.output = {whole("output_x"), whole("output_y")};
-    level.difficulty = int(std::trunc(pipes->GetNumber("difficulty", 0.0)));
+    level.difficulty = pipes->GetInteger("difficulty", 0);
     const char* const bounds[6] = {"big_j_corner", "big_l_corner",   "z_curve",
                                    "s_curve",      "small_j_corner", "small_l_corner"};
     for (int i = 0; i < 6; ++i)

@@ -56,7 +56,7 @@ int SkipThunk(lua_State*)
 
 int WholeNumber(TLuaTable& table, const char* key, double fallback)
 {
-    return int(std::trunc(table.GetNumber(key, fallback)));
+    return table.GetInteger(key, int32_t(fallback));
 }
 
 } // namespace

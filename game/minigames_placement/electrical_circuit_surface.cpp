@@ -222,9 +222,9 @@ void ElectricalCircuitSurface::ReadConfiguration()
         RequiredTable(GetTypeScriptTable(), "configuration_table", GetName(), "the surface script");
     std::unique_ptr<TLuaTable> types =
         RequiredTable(configuration.get(), "piece_types", GetName(), "the configuration");
-    m_model.SetGeometry(int(configuration->GetNumber("board_offset_x", 272.0)),
-                        int(configuration->GetNumber("board_offset_y", 108.0)),
-                        int(configuration->GetNumber("square_size", 69.0)));
+    m_model.SetGeometry(configuration->GetInteger("board_offset_x", 272),
+                        configuration->GetInteger("board_offset_y", 108),
+                        configuration->GetInteger("square_size", 69));
     m_endScript = configuration->GetString("lua_on_end", str());
     for (unsigned i = 1; i <= types->GetLength(); ++i) {
         std::unique_ptr<TLuaTable> entry = RequiredEntry(*types, i, GetName(), "piece_types");
@@ -252,20 +252,20 @@ void ElectricalCircuitSurface::ReadLevel()
         piece.item = entry->GetString("item", str());
         piece.stateSwitch = entry->GetString("state_switch", str());
         piece.piece = entry->GetString("piece", str());
-        piece.rotation = int(entry->GetNumber("rotation", 0.0));
+        piece.rotation = entry->GetInteger("rotation", 0);
         level.unplaced.push_back(piece);
     }
     std::unique_ptr<TLuaTable> placed = RequiredTable(visit, "explicitly_placed_pieces", GetName(), where);
     for (unsigned i = 1; i <= placed->GetLength(); ++i) {
         std::unique_ptr<TLuaTable> entry = RequiredEntry(*placed, i, GetName(), "explicitly_placed_pieces");
         Model::ExplicitPiece piece;
-        piece.column = int(entry->GetNumber("position_x", 0.0));
-        piece.row = int(entry->GetNumber("position_y", 0.0));
+        piece.column = entry->GetInteger("position_x", 0);
+        piece.row = entry->GetInteger("position_y", 0);
         piece.piece = entry->GetString("piece", str());
-        piece.rotation = int(entry->GetNumber("rotation", 0.0));
+        piece.rotation = entry->GetInteger("rotation", 0);
         level.explicitPieces.push_back(piece);
     }
-    level.overallCount = int(visit->GetNumber("overall_piece_count", 25.0));
+    level.overallCount = visit->GetInteger("overall_piece_count", 25);
     level.left = float(visit->GetNumber("left_direction", 0.0));
     level.right = float(visit->GetNumber("right_direction", 0.0));
     level.up = float(visit->GetNumber("up_direction", 0.0));

@@ -169,11 +169,10 @@ void SymbolCardsSurface::ReadConfiguration()
         card.colour = ReadFeature(*entry, "color", m_colours);
         card.filling = ReadFeature(*entry, "filling", m_fillings);
         card.symbol = ReadFeature(*entry, "symbol", m_symbols);
-        card.count = uint32_t(int32_t(entry->GetNumber("count", 0.0)));
+        card.count = uint32_t(entry->GetInteger("count", 0));
         m_configuredCards.push_back(card);
     }
-    m_spaceBetweenCards =
-        int32_t(configuration->GetNumber("space_between_cards", double(kDefaultSpaceBetweenCards)));
+    m_spaceBetweenCards = configuration->GetInteger("space_between_cards", kDefaultSpaceBetweenCards);
 }
 
 void SymbolCardsSurface::ReadLevel()

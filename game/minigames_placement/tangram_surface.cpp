@@ -126,8 +126,8 @@ void TangramSurface::ReadConfiguration()
                 FatalError(
                     Format("Tangram %s: figure %s has no slot table %d", GetName(), figure.name, j + 1));
             TangramModel::Slot& s = figure.slots[size_t(j)];
-            s.kind = int(slot->GetNumber("piece_type", 0.0));
-            s.orientation = int(slot->GetNumber("piece_orientation", 0.0));
+            s.kind = slot->GetInteger("piece_type", 0);
+            s.orientation = slot->GetInteger("piece_orientation", 0);
             s.position =
                 TVec2(float(slot->GetNumber("slot_x", -1.0)), float(slot->GetNumber("slot_y", -1.0)) + 50.0f);
             if (s.kind < 0)
@@ -419,9 +419,9 @@ void DigSiteTangramSurface::ReadLevel()
         UnplacedPiece& piece = m_unplaced[size_t(i)];
         piece.item = entry->GetString("item", str());
         piece.stateSwitch = entry->GetString("state_switch", str());
-        piece.rotation = int(entry->GetNumber("rotation", 0.0));
-        piece.offsetY = int(entry->GetNumber("offset_y", 0.0));
-        piece.offsetX = int(entry->GetNumber("offset_x", 0.0));
+        piece.rotation = entry->GetInteger("rotation", 0);
+        piece.offsetY = entry->GetInteger("offset_y", 0);
+        piece.offsetX = entry->GetInteger("offset_x", 0);
     }
 }
 

@@ -57,7 +57,7 @@ void ParalaxSurface::LoadLayers(std::unique_ptr<TLuaTable> maps)
     ReleaseLayers();
     if (!maps)
         return;
-    const unsigned vertical = unsigned(int(maps->GetNumber("vertical_movement", 0.0)));
+    const unsigned vertical = unsigned(maps->GetInteger("vertical_movement", 0));
     auto layers = std::make_unique<ParalaxLayerVector>(vertical);
     layers->LoadLayers(maps->GetTable("background_layers").release(), *GetItemManager(), kBackgroundLayers);
     layers->LoadLayers(maps->GetTable("foreground_layers").release(), *GetItemManager(), kForegroundLayers);

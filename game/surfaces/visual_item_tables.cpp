@@ -30,7 +30,7 @@ constexpr unsigned kParticleWarmUpStepMs = 10;
 
 int32_t TruncatedInteger(TLuaTable& table, const char* key, double defaultValue)
 {
-    return int32_t(std::trunc(table.GetNumber(key, defaultValue)));
+    return table.GetInteger(key, int32_t(defaultValue));
 }
 
 } // namespace
