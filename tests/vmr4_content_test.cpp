@@ -2634,9 +2634,9 @@ void JoinFixtureSurfacesLogicAndTexts(const std::string& assets, const std::stri
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n"
                                                                   << ReadFile(fixtures + "surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn {\n");
+    const size_t table = logic.find("\nreturn blocks\n");
     ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    logic.replace(table, 15, "\nlocal Blocks = blocks\n");
     std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
                                                            << ReadFile(fixtures + "global_lo_additions.lua");
     std::string strings = ReadFile(assets + "strings.xml");
@@ -4355,9 +4355,9 @@ void AddDeveloperScreenFixtures(const std::string& assets)
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app)
         << ReadFile(fixtures + "cheat_window/surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn {\n");
+    const size_t table = logic.find("\nreturn blocks\n");
     ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    logic.replace(table, 15, "\nlocal Blocks = blocks\n");
     std::ofstream(assets + "scripts/global_lo_script.lua")
         << logic << "\n"
         << ReadFile(fixtures + "cheat_window/global_lo_additions.lua");
@@ -4525,7 +4525,8 @@ void AddMechanismFixtures(const std::string& assets)
     std::filesystem::copy_file(level + "mechanical_puzzle_surface.lua",
                                assets + "minigames/mech/mechanical_puzzle_surface.lua");
     std::filesystem::copy_file(level + "type_script.lua",
-                               assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
+                               assets + "scripts/surfaces/mechanical_puzzle_surface.lua",
+                               std::filesystem::copy_options::overwrite_existing);
     JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     std::string sounds = ReadFile(assets + "scripts/common_sounds.lua");
     const size_t actions = sounds.find("action_sounds = {\n");
