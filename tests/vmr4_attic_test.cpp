@@ -21,12 +21,11 @@ std::string SwatchName(const Pixel& p)
     {
         const char* name;
         int r, g, b;
-    } kSwatches[] = {{"black", 0, 0, 0},        {"white", 255, 255, 255}, {"grey", 128, 128, 128},
-                     {"light", 200, 200, 200},  {"dark", 64, 64, 64},     {"red", 220, 40, 40},
-                     {"green", 40, 180, 60},    {"blue", 40, 80, 220},    {"yellow", 240, 210, 40},
-                     {"brown", 139, 69, 19},    {"navy", 20, 30, 90},     {"teal", 0, 128, 128},
-                     {"purple", 120, 40, 160},  {"orange", 240, 140, 20}, {"pink", 240, 120, 180},
-                     {"cyan", 60, 200, 230}};
+    } kSwatches[] = {
+        {"black", 0, 0, 0},       {"white", 255, 255, 255}, {"grey", 128, 128, 128}, {"light", 200, 200, 200},
+        {"dark", 64, 64, 64},     {"red", 220, 40, 40},     {"green", 40, 180, 60},  {"blue", 40, 80, 220},
+        {"yellow", 240, 210, 40}, {"brown", 139, 69, 19},   {"navy", 20, 30, 90},    {"teal", 0, 128, 128},
+        {"purple", 120, 40, 160}, {"orange", 240, 140, 20}, {"pink", 240, 120, 180}, {"cyan", 60, 200, 230}};
     for (const auto& s : kSwatches)
         if (std::abs(p.r - s.r) <= 2 && std::abs(p.g - s.g) <= 2 && std::abs(p.b - s.b) <= 2)
             return s.name;
@@ -48,18 +47,19 @@ bool AtticShown(game::PuzzleLogicalSequence& sequence)
 game::MinigameCubeSurface* ShownCube(game::PuzzleLogicalSequence& sequence, int cube)
 {
     const std::string name = "ag_cube" + std::to_string(cube) + "_zoomin";
-    if (std::string(sequence.GetCurrentZoomin().c_str()) != name || SwatchName(PixelNow(270, 142)) != "yellow")
+    if (std::string(sequence.GetCurrentZoomin().c_str()) != name ||
+        SwatchName(PixelNow(270, 142)) != "yellow")
         return nullptr;
     auto* surface = dynamic_cast<game::MinigameCubeSurface*>(GameZoomin().get());
     return surface != nullptr && surface->GetVisibleStatus() == game::ElementVisibility::kShown ? surface
-                                                                                                 : nullptr;
+                                                                                                : nullptr;
 }
 
 // A puzzle behind a face, how its screen shows and how the test ends it.
 enum class Ending
 {
-    kSkip,    // the HUD's Skip, then Yes
-    kClicks,  // the clicks of the entry, one after another
+    kSkip,   // the HUD's Skip, then Yes
+    kClicks, // the clicks of the entry, one after another
 };
 
 struct Puzzle
@@ -92,10 +92,20 @@ const std::vector<Puzzle> kPuzzles = {
     {4, "left", "mg_grid", "grey", false, Ending::kClicks, {{736, 336}, {800, 400}}},
     {4, "right", "mg_clockwork", "yellow", false, Ending::kSkip, {}},
     // The code "64127", then the frame's Close.
-    {5, "up", "ag_codelock_zoomin", "yellow", true, Ending::kClicks,
+    {5,
+     "up",
+     "ag_codelock_zoomin",
+     "yellow",
+     true,
+     Ending::kClicks,
      {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}, {512, 597}}},
     // Each "a" into a drawer's upper slot, each "b" into its lower one.
-    {5, "left", "ag_similar_zoomin", "white", true, Ending::kClicks,
+    {5,
+     "left",
+     "ag_similar_zoomin",
+     "white",
+     true,
+     Ending::kClicks,
      {{322, 214}, {572, 244}, {422, 214}, {692, 244}, {322, 354}, {572, 344}, {422, 354}, {692, 344}}},
     {5, "right", "mg_spotdiff", "purple", false, Ending::kClicks, {{190, 240}, {852, 460}}},
 };
@@ -209,10 +219,9 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 area + ": a click at " + std::to_string(cx) + "," + std::to_string(cy),
                 [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
         }
-        const std::string done = area + "_done";
-        play.Add(area + ": done", nullptr, [done](game::PuzzleLogicalSequence& s) {
-            return StateOf(s, done.c_str()) == 5000;
-        });
+        const std::string done = area + (area == "mg_counters" ? "_toggle" : "_done");
+        play.Add(area + ": done", nullptr,
+                 [done](game::PuzzleLogicalSequence& s) { return StateOf(s, done.c_str()) == 5000; });
         play.Add(area + ": back", nullptr, [&puzzle, &seen](game::PuzzleLogicalSequence& s) {
             if (!AtticShown(s) && ShownCube(s, puzzle.cube) == nullptr)
                 return false;

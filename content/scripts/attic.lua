@@ -24,6 +24,13 @@ function SampleAttic.End(puzzle)
   return "SetLOState('" .. puzzle .. "_done', 5000); DelayedLeaveBackFrom('" .. puzzle .. "')"
 end
 
+-- The item a puzzle's face shows done at 5000: the counters mark their own
+-- end in "<puzzle>_toggle", the others run their end script.
+function SampleAttic.DoneItem(puzzle)
+  if puzzle == "mg_counters" then return "mg_counters_toggle" end
+  return puzzle .. "_done"
+end
+
 -- Where cube n stands in the attic (its picture's top-left corner).
 function SampleAttic.CubeAt(n)
   local spots = { { 96, 380 }, { 282, 420 }, { 452, 372 }, { 640, 420 }, { 812, 380 } }
@@ -66,7 +73,7 @@ function SampleAttic.CubeConfiguration(n)
   for i, face in ipairs(ORDER) do
     local puzzle = SampleAttic.Cubes[n][i]
     t[face .. "_button_set"] = p .. "_pr_" .. face
-    t[face .. "_button_item"] = puzzle .. "_done"
+    t[face .. "_button_item"] = SampleAttic.DoneItem(puzzle)
     t[face .. "_button_minigame"] = puzzle
     t[face .. "_button_incomplete_sets"] = { p .. "_ef_" .. face .. "open", p .. "_pr_lid" }
     t[face .. "_button_complete_sets"] = { p .. "_ef_" .. face .. "done" }

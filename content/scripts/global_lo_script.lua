@@ -75,7 +75,9 @@ for n, puzzles in ipairs(SampleAttic.Cubes) do
       -- The circuit waits to be started: it runs once it is drawn.
       if puzzle == "mg_circuit" then attic[#attic].lua_callback_on_first_render = "StartElectricalCircuit()" end
     end
-    attic[#attic + 1] = { item = puzzle .. "_done", states = { { state = 4001 }, { state = 5000 } } }
+    if SampleAttic.DoneItem(puzzle) == puzzle .. "_done" then
+      attic[#attic + 1] = { item = puzzle .. "_done", states = { { state = 4001 }, { state = 5000 } } }
+    end
   end
 end
 
