@@ -68,7 +68,8 @@ struct Puzzle
     const char* face;
     const char* area;
     // The screen-ID swatch: at (8, 8) for a full-screen puzzle, at the
-    // close-up's corner (270, 142) for a close-up.
+    // close-up's corner for a close-up ((320, 142) for the code lock, else
+    // (270, 142)).
     const char* swatch;
     bool closeUp;
     Ending ending;
@@ -90,7 +91,9 @@ const std::vector<Puzzle> kPuzzles = {
     {4, "up", "mg_dials", "cyan", false, Ending::kSkip, {}},
     // The copy's moon tile and door tile.
     {4, "left", "mg_grid", "grey", false, Ending::kClicks, {{736, 336}, {800, 400}}},
-    {4, "right", "mg_clockwork", "yellow", false, Ending::kSkip, {}},
+    // The clockwork has no skip: its gear, handed to the bar, is taken from
+    // slot 1 and put on the axle.
+    {4, "right", "mg_clockwork", "yellow", false, Ending::kClicks, {{568, 720}, {512, 334}}},
     // The code "64127", then the frame's Close.
     {5,
      "up",
@@ -131,8 +134,9 @@ bool PuzzleShown(game::PuzzleLogicalSequence& sequence, const Puzzle& puzzle)
 {
     if (puzzle.closeUp)
         return std::string(sequence.GetCurrentZoomin().c_str()) == puzzle.area &&
-               SwatchName(PixelNow(270, 142)) == puzzle.swatch && GameZoomin() &&
-               GameZoomin()->GetVisibleStatus() == game::ElementVisibility::kShown;
+               SwatchName(PixelNow(puzzle.area == std::string("ag_codelock_zoomin") ? 320 : 270, 142)) ==
+                   puzzle.swatch &&
+               GameZoomin() && GameZoomin()->GetVisibleStatus() == game::ElementVisibility::kShown;
     return ShownArea(sequence) == puzzle.area && SwatchName(PixelNow(8, 8)) == puzzle.swatch;
 }
 
@@ -165,6 +169,8 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
     {
         std::vector<std::string> entered, done;
         std::vector<int> opened;
+        std::vector<std::string> lids;
+        bool completed = false;
         std::string last;
     } seen;
     PlayThrough play;
@@ -213,6 +219,12 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 [](auto&) { return !SkipQuestionShown(); });
             play.Add(area + ": skipped", nullptr, FramesPass(60));
         }
+        if (area == "mg_clockwork")
+            play.Add(
+                area + ": the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+                [](game::PuzzleLogicalSequence&) {
+                    return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+                });
         for (const auto& [x, y] : puzzle.clicks) {
             const int cx = x, cy = y;
             play.Add(
@@ -229,6 +241,39 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
             return true;
         });
     }
+    // Each cube, opened once more, finds its three done: its lid opens, it
+    // chimes and writes its line in the journal, once; its Close.
+    for (int cube = 1; cube <= 5; ++cube) {
+        play.Add(
+            "cube " + std::to_string(cube) + " with its three done",
+            [cube](auto&) {
+                const auto at = CubeCentre(cube);
+                ClickAndMoveAway(at.first, at.second);
+            },
+            [cube, &seen](game::PuzzleLogicalSequence& s) {
+                game::MinigameCubeSurface* shown = ShownCube(s, cube);
+                if (shown == nullptr || StateOf(s, ("gate_cube" + std::to_string(cube)).c_str()) != 3001)
+                    return false;
+                seen.opened.push_back(cube);
+                seen.lids.push_back(SwatchName(PixelNow(262 + 250, 134 + 32)));
+                return true;
+            });
+        play.Add(
+            "cube " + std::to_string(cube) + ": its Close", [](auto&) { ClickAndMoveAway(512, 537); },
+            AtticShown);
+    }
+    // The attic's list ends the game: the act's tally, its Close, the title.
+    play.Click("lantern", 182, 212, "list_lantern", 1000);
+    play.Click("globe", 532, 232, "list_globe", 1000);
+    play.Click("clock", 882, 202, "list_clock", 1000);
+    play.Add("the game complete", nullptr, [&seen](auto&) {
+        seen.completed = game::GetGameStateStore()->GameCompleted->Peek();
+        return seen.completed;
+    });
+    play.Add("the tally shown", nullptr, [](auto&) { return GameDialogueShown(); });
+    play.Add("the tally counted", nullptr, FramesPass(400));
+    play.Add(
+        "the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); }, TitleScreenShown);
     QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) {
         g_frame = frame;
@@ -236,5 +281,18 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << seen.last << ")\n" << Log();
-    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    std::vector<std::string> entered;
+    for (const Puzzle& puzzle : kPuzzles)
+        entered.push_back(puzzle.area);
+    EXPECT_EQ(seen.entered, entered);
+    EXPECT_EQ(seen.done, entered);
+    EXPECT_EQ(seen.opened, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(seen.lids, std::vector<std::string>(5, "yellow")) << "the opened lids";
+    EXPECT_TRUE(seen.completed);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Callback[ho_attic, 3500]: Sample_AtticDone()"), std::string::npos);
+    EXPECT_EQ(CountOf(log, "Sample_AtticDone()"), 1u);
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }

@@ -30,6 +30,7 @@ function Sample_AtticDone()
   SetLOState("attic_done", 5000); SetLOState("gate_attic", 3001); Sample_EndVisit2()
 end
 function Sample_CubeOpened(n)
+  if GetLOState("gate_cube" .. n) == 3001 then return end
   PlayActionSound("puzzle_done", 1); SetLOState("gate_cube" .. n, 3001); MakeJournalPageAvailable("attic_cube" .. n)
 end
 local attic = {
