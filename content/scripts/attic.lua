@@ -47,8 +47,7 @@ function SampleAttic.CubeItems(n)
   local K, p = SampleKit, "ag_cube" .. n .. "_zoomin"
   local items = { K.Box(p .. "_ef_bg", "navy", 0, 0, 500, 400), K.Box(p .. "_ef_swatch", "yellow", 0, 0, 16, 16),
                   K.Box(p .. "_pr_lid", "brown", 150, 20, 200, 24),
-                  K.Box(p .. "_pr_lidopen", "yellow", 150, 20, 200, 24, { enabled = false }),
-                  K.Box(p .. "_pr_staysopen", "green", 150, 20, 200, 24, { enabled = false }) }
+                  K.Box(p .. "_pr_lidopen", "yellow", 150, 20, 200, 24) }
   for _, face in ipairs(ORDER) do
     local x, y = FACES[face][1], FACES[face][2]
     items[#items + 1] = K.Box(p .. "_pr_" .. face, "grey", x, y, 160, 120)
@@ -67,7 +66,9 @@ end
 
 function SampleAttic.CubeConfiguration(n)
   local p = "ag_cube" .. n .. "_zoomin"
-  local t = { opened_box_sets = { p .. "_pr_lidopen" }, hide_sets = { p .. "_pr_staysopen" },
+  -- The open lid is hidden at every opening until the three are done: it
+  -- opens with the box the first time and stays open after.
+  local t = { opened_box_sets = { p .. "_pr_lidopen" }, hide_sets = { p .. "_pr_lidopen" },
               -- A chime and the cube's line in the journal, once.
               lua_on_end = "Sample_CubeOpened(" .. n .. ")" }
   for i, face in ipairs(ORDER) do
