@@ -4420,7 +4420,8 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
             seen.clickFrame = frame;
             return;
         }
-        if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+        // The list's first entry is the attic, above the study.
+        if (shown == "ho_attic" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 139, 69, 19)) {
             seen.backFrame = frame;
             seen.back = PixelNow(8, 8);
         }
@@ -4440,7 +4441,7 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
     EXPECT_FALSE(IsNear(seen.label, 255, 255, 255)) << "the template's face";
     EXPECT_GT(seen.darkInLabel, 10) << "the name in black";
     ASSERT_GT(seen.backFrame, 0) << Log();
-    EXPECT_TRUE(IsNear(seen.back, 240, 140, 20)) << "orange, the study's swatch";
+    EXPECT_TRUE(IsNear(seen.back, 139, 69, 19)) << "brown, the attic's swatch";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

@@ -903,7 +903,10 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Add("2.22 the end message", nullptr, [&](game::PuzzleLogicalSequence&) {
         seen.endMessage = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         seen.endMessageAt = g_frame;
-        return !seen.endMessage.empty();
+        // The status line still holds the board's message until the end's
+        // guide writes over it.
+        return !seen.endMessage.empty() &&
+               seen.endMessage != "Make every tile gold before the time runs out!";
     });
     // The last episode ends with the act's tally: its four counters count up
     // on their own, then its Close; the chapter score lands in the scores.
