@@ -2627,9 +2627,9 @@ void JoinFixtureSurfacesLogicAndTexts(const std::string& assets, const std::stri
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app) << "\n"
                                                                   << ReadFile(fixtures + "surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn {\n");
+    const size_t table = logic.find("\nreturn blocks\n");
     ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    logic.replace(table, 15, "\nlocal Blocks = blocks\n");
     std::ofstream(assets + "scripts/global_lo_script.lua") << logic << "\n"
                                                            << ReadFile(fixtures + "global_lo_additions.lua");
     std::string strings = ReadFile(assets + "strings.xml");
@@ -4348,9 +4348,9 @@ void AddDeveloperScreenFixtures(const std::string& assets)
     std::ofstream(assets + "scripts/surfaces.lua", std::ios::app)
         << ReadFile(fixtures + "cheat_window/surfaces.lua");
     std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn {\n");
+    const size_t table = logic.find("\nreturn blocks\n");
     ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 10, "\nlocal Blocks = {\n");
+    logic.replace(table, 15, "\nlocal Blocks = blocks\n");
     std::ofstream(assets + "scripts/global_lo_script.lua")
         << logic << "\n"
         << ReadFile(fixtures + "cheat_window/global_lo_additions.lua");
@@ -4413,7 +4413,8 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
             seen.clickFrame = frame;
             return;
         }
-        if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+        // The list's first entry is the attic, above the study.
+        if (shown == "ho_attic" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 139, 69, 19)) {
             seen.backFrame = frame;
             seen.back = PixelNow(8, 8);
         }
@@ -4432,7 +4433,7 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
     EXPECT_FALSE(IsNear(seen.label, 255, 255, 255)) << "the template's face";
     EXPECT_GT(seen.darkInLabel, 10) << "the name in black";
     ASSERT_GT(seen.backFrame, 0) << Log();
-    EXPECT_TRUE(IsNear(seen.back, 240, 140, 20)) << "orange, the study's swatch";
+    EXPECT_TRUE(IsNear(seen.back, 139, 69, 19)) << "brown, the attic's swatch";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
@@ -4518,7 +4519,8 @@ void AddMechanismFixtures(const std::string& assets)
     std::filesystem::copy_file(level + "mechanical_puzzle_surface.lua",
                                assets + "minigames/mech/mechanical_puzzle_surface.lua");
     std::filesystem::copy_file(level + "type_script.lua",
-                               assets + "scripts/surfaces/mechanical_puzzle_surface.lua");
+                               assets + "scripts/surfaces/mechanical_puzzle_surface.lua",
+                               std::filesystem::copy_options::overwrite_existing);
     JoinFixtureSurfacesLogicAndTexts(assets, fixtures);
     std::string sounds = ReadFile(assets + "scripts/common_sounds.lua");
     const size_t actions = sounds.find("action_sounds = {\n");

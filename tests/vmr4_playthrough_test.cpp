@@ -881,8 +881,20 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Limit(7500 / 16);
     play.Click("2.21 book", 382, 532, "list_book", 1000);
     play.Click("2.21 candle", 812, 332, "list_candle", 1000);
+    // The list done opens the door to the attic, whose own list of three
+    // ends the second visit.
+    play.Until("2.21 the attic's door open", nullptr, "gate_attic", 3000);
+    play.Add(
+        "2.21 the attic", [](auto&) { ClickAndMoveAway(986, 485); },
+        [](game::PuzzleLogicalSequence& s) {
+            return std::string(s.GetShownAreaName().c_str()) == "ho_attic" && s.IsSceneReady() &&
+                   Exactly(PixelNow(8, 8), 139, 69, 19);
+        });
+    play.Click("2.21 lantern", 182, 212, "list_lantern", 1000);
+    play.Click("2.21 globe", 532, 232, "list_globe", 1000);
+    play.Click("2.21 clock", 882, 202, "list_clock", 1000);
     play.Add("2.21 the second visit's end", nullptr, [&, store](game::PuzzleLogicalSequence&) {
-        if (ReadFile(userData + "logfile.txt").find("Callback[ho_study, 3500]: Sample_EndVisit2()") ==
+        if (ReadFile(userData + "logfile.txt").find("Callback[ho_attic, 3500]: Sample_AtticDone()") ==
             std::string::npos)
             return false;
         seen.completed = store()->GameCompleted->Peek();
@@ -891,7 +903,10 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Add("2.22 the end message", nullptr, [&](game::PuzzleLogicalSequence&) {
         seen.endMessage = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         seen.endMessageAt = g_frame;
-        return !seen.endMessage.empty();
+        // The status line still holds the board's message until the end's
+        // guide writes over it.
+        return !seen.endMessage.empty() &&
+               seen.endMessage != "Make every tile gold before the time runs out!";
     });
     // The last episode ends with the act's tally: its four counters count up
     // on their own, then its Close; the chapter score lands in the scores.
@@ -1116,7 +1131,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.endMessage, "The study has given up all its secrets. Well done!");
     // The message comes first; the tally's Close then brings the title.
     EXPECT_GT(seen.titleAt, seen.endMessageAt);
-    EXPECT_NE(log.find("Callback[ho_study, 3500]: Sample_EndVisit2()"), std::string::npos);
+    EXPECT_NE(log.find("Callback[ho_attic, 3500]: Sample_AtticDone()"), std::string::npos);
     ExpectACleanLog(log);
 
     // 2.25: rewritten at the exit.

@@ -76,6 +76,33 @@ return {
     lamp_hum = { S.hum },
     -- A click on nothing: the scene's empty spots, and the puzzles'.
     empty_click2 = { S.thud },
+    -- The attic's puzzles: pieces taken, turned and laid, a wrong drop, the
+    -- pipes' and the valve's turns, counters, cards, blocks, the circuit's
+    -- spark and bad end, the cogwheels, the grid's tiles pushed and popped.
+    arrows_piece_pick = { S.click },
+    mg_arrows_wrong = { S.thud },
+    bp_jigsawmap_wrong = { S.thud },
+    tangram_piece_rotate = { S.click },
+    tangram_piece_place = { S.chime },
+    piece_take = { S.click },
+    piece_place = { S.click },
+    piece_rotate = { S.click },
+    bad_end = { S.thud },
+    spark = { S.click },
+    rotate_cogwheels = { S.hum },
+    bp_pipes_turn_pipe = { S.click },
+    bp_pipes_turn_valve = { S.click },
+    bp_tokens_take = { S.click },
+    bp_tokens_place = { S.click },
+    card_take = { S.page },
+    card_place = { S.page },
+    card_locked = { S.thud },
+    unblockme_move = { S.click },
+    differences_square_push = { S.click },
+    differences_square_pop = { S.click },
+    mg_clockwork_gear_place = { S.click },
+    mg_clockwork_gear_action = { S.chime },
+    mg_clockwork_gear_loop = { S.hum },
   },
   reward_sounds = {},
   -- A guide's text label is the name of its voice-over.

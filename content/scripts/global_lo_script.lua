@@ -22,7 +22,68 @@ local J = "mg_jigsaw"
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
 function Sample_EndVisit2() SetGameCompleted(true); ShowGuide('StudyFinished'); FinishCurrentEpisode() end
 
-return {
+-- The attic: its list found ends the second visit, once; a cube whose three
+-- puzzles are done opens with a chime and its line in the journal.
+if not SampleAttic then dofile("scripts/attic.lua") end
+local A = "ho_attic"
+function Sample_AtticDone()
+  if GetLOState("attic_done") == 5000 then return end
+  SetLOState("attic_done", 5000); SetLOState("gate_attic", 3001); Sample_EndVisit2()
+end
+function Sample_CubeOpened(n)
+  if GetLOState("gate_cube" .. n) == 3001 then return end
+  PlayActionSound("puzzle_done", 1); SetLOState("gate_cube" .. n, 3001); MakeJournalPageAvailable("attic_cube" .. n)
+end
+local attic = {
+  -- Entered from the study by its door; the attic's timekeeper stays in its
+  -- first record, so its one group lists all three objects.
+  { item = A, items = { "list_lantern", "list_globe", "list_clock", "lantern", "globe", "clock",
+                        "gate_cube1", "gate_cube2", "gate_cube3", "gate_cube4", "gate_cube5" },
+    lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
+    lua_callback_on_empty = "Sample_AtticDone()",
+    states = { { state = 3500 } } },
+  { item = A .. "_timekeeper", items = { A }, states = { { state = 4001 }, { state = 5000 } } },
+  { item = "attic_done", states = { { state = 4001 }, { state = 5000 } } },
+  -- The study's door to the attic opens once the second visit's list is done.
+  { item = "gate_attic", items = { "ho_study_v2", "list_book", "list_candle" },
+    states = { pic(3000, "ho_study_pr_atticdoor"), pic(3001, "ho_study_pr_atticdoor_done"),
+               pic(6, "ho_study_pr_atticdoor_locked"), { state = 3 } } },
+}
+for _, o in ipairs({ "lantern", "globe", "clock" }) do
+  attic[#attic + 1] = { item = "list_" .. o, items = { o }, show_in_ho_container = true,
+                        states = { { state = 1001 }, { state = 1000 } } }
+  attic[#attic + 1] = { item = o, states = { pic(1, A .. "_pr_" .. o, { sets = { set(A .. "_pr_" .. o, A) } }),
+                                             { state = 3 }, { state = 6 } } }
+end
+-- The pipes and the counters mark their own end in "<puzzle>_toggle".
+for _, puzzle in ipairs({ "mg_waterpipes", "mg_counters" }) do
+  attic[#attic + 1] = { item = puzzle .. "_toggle", states = { { state = 4001 }, { state = 5000 } } }
+end
+-- The clockwork's axle and the gear the clockwork hands to the bar.
+attic[#attic + 1] = { item = "mg_clockwork_gearplace", states = { { state = 5 }, { state = 2 }, { state = 6 } } }
+attic[#attic + 1] = { item = "mg_clockwork_gear",
+                      states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } }
+local atticConnections = { { from = "gate_attic", to = A } }
+for n, puzzles in ipairs(SampleAttic.Cubes) do
+  local cube = "ag_cube" .. n .. "_zoomin"
+  attic[#attic + 1] = { item = "gate_cube" .. n,
+    states = { { state = 3000, sets = { set(A .. "_pr_cube" .. n, A) } },
+               { state = 3001, sets = { set(A .. "_pr_cube" .. n .. "open", A) } }, { state = 6 }, { state = 3 } } }
+  attic[#attic + 1] = { item = cube, states = { { state = 3501 } } }
+  atticConnections[#atticConnections + 1] = { from = "gate_cube" .. n, to = cube }
+  for _, puzzle in ipairs(puzzles) do
+    if not ({ mg_spotdiff = true, mg_jigsaw = true, ag_codelock_zoomin = true })[puzzle] then
+      attic[#attic + 1] = { item = puzzle, states = { { state = puzzle == "ag_similar_zoomin" and 3501 or 3500 } } }
+      -- The circuit waits to be started: it runs once it is drawn.
+      if puzzle == "mg_circuit" then attic[#attic].lua_callback_on_first_render = "StartElectricalCircuit()" end
+    end
+    if SampleAttic.DoneItem(puzzle) == puzzle .. "_done" then
+      attic[#attic + 1] = { item = puzzle .. "_done", states = { { state = 4001 }, { state = 5000 } } }
+    end
+  end
+end
+
+local blocks = {
   {
     LogicalItems = {
       -- The screens outside the scenes are areas too, so the player can be
@@ -41,7 +102,7 @@ return {
         items = { "list_cup", "list_book", "list_quill", "list_candle",
                   "cup", "quill", "book", "candle", "key_a", "key_b",
                   "study_lock", "study_lamp", "gate_box",
-                  "gate_board", "gate_jigsaw", "gate_spotdiff", "gate_codelock" },
+                  "gate_board", "gate_jigsaw", "gate_spotdiff", "gate_codelock", "gate_attic" },
         lua_callback_on_empty_v1 = "Sample_EndVisit1()",
         lua_callback_on_empty_v2 = "Sample_EndVisit2()",
         states = { { state = 3500 } },
@@ -119,7 +180,8 @@ return {
       { item = "ag_codelock_zoomin", states = { { state = 3501 } } },
       { item = "finamecardvic1", items = { "codelock_reward_guard" },
         states = { { state = 1002 },
-                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001)" },
+                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001); "
+                                                           .. "SetLOState('ag_codelock_zoomin_done', 5000)" },
                    { state = 1003 }, { state = 1000 } } },
       { item = "codelock_reward_guard", states = { { state = 4001 }, { state = 5000 } } },
 
@@ -161,3 +223,8 @@ return {
     },
   },
 }
+
+-- The attic's items and ways join the study's block.
+for _, item in ipairs(attic) do table.insert(blocks[1].LogicalItems, item) end
+for _, way in ipairs(atticConnections) do table.insert(blocks[1].SceneConnections, way) end
+return blocks

@@ -23,6 +23,46 @@ return {
         { Type = 1, Text = "The box is open. The codelock is next." },
       },
     },
+    {
+      Name = "attic_cube1",
+      Character = 1,
+      Title = "Cube 1",
+      Data = {
+        { Type = 1, Text = "The first cube opened: arrows, wires and cards." },
+      },
+    },
+    {
+      Name = "attic_cube2",
+      Character = 1,
+      Title = "Cube 2",
+      Data = {
+        { Type = 1, Text = "The second cube opened: shapes, pipes and counters." },
+      },
+    },
+    {
+      Name = "attic_cube3",
+      Character = 1,
+      Title = "Cube 3",
+      Data = {
+        { Type = 1, Text = "The third cube opened: the picture, the molecule and the blocks." },
+      },
+    },
+    {
+      Name = "attic_cube4",
+      Character = 1,
+      Title = "Cube 4",
+      Data = {
+        { Type = 1, Text = "The fourth cube opened: the dials, the grid and the clockwork." },
+      },
+    },
+    {
+      Name = "attic_cube5",
+      Character = 1,
+      Title = "Cube 5",
+      Data = {
+        { Type = 1, Text = "The fifth cube opened: the snakes, the twins and the two pictures." },
+      },
+    },
   },
   Equivalents = {},
   DefaultArticles = {

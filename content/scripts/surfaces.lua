@@ -24,4 +24,24 @@ Surfaces = {
   { name = "mg_spotdiff", root = "minigames/spotdiff/" },
   -- The code lock, behind the study's gate.
   { name = "ag_codelock_zoomin", root = "minigames/codelock/" },
+  -- The attic above the study, its five cubes close up, and the puzzles
+  -- behind the cubes' faces.
+  { name = "ho_attic", root = "scenes/ho_attic/" },
+  { name = "ag_cube1_zoomin", root = "scenes/attic_cube1/" },
+  { name = "ag_cube2_zoomin", root = "scenes/attic_cube2/" },
+  { name = "ag_cube3_zoomin", root = "scenes/attic_cube3/" },
+  { name = "ag_cube4_zoomin", root = "scenes/attic_cube4/" },
+  { name = "ag_cube5_zoomin", root = "scenes/attic_cube5/" },
+  { name = "mg_arrows", root = "minigames/arrows/" },
+  { name = "mg_circuit", root = "minigames/circuit/" },
+  { name = "mg_cards", root = "minigames/cards/" },
+  { name = "mg_tangram", root = "minigames/tangram/" },
+  { name = "mg_waterpipes", root = "minigames/waterpipes/" },
+  { name = "mg_counters", root = "minigames/counters/" },
+  { name = "mg_molecule", root = "minigames/molecule/" },
+  { name = "mg_blocks", root = "minigames/blocks/" },
+  { name = "mg_dials", root = "minigames/dials/" },
+  { name = "mg_grid", root = "minigames/grid/" },
+  { name = "mg_clockwork", root = "minigames/clockwork/" },
+  { name = "ag_similar_zoomin", root = "minigames/similarity/" },
 }

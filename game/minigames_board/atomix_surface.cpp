@@ -377,7 +377,7 @@ void AtomixSurface::StepMove()
     m_movingAtom = nullptr;
     if (m_board.FinishMove()) {
         SelectCell(AtomixBoard::Cell());
-        PlaySuccess();
+        PlaySuccess(false);
         return;
     }
     UnlockInput();
@@ -390,10 +390,27 @@ bool AtomixSurface::OnSolved(bool skipped)
     return skipped || m_board.MatchesGoal();
 }
 
-void AtomixSurface::PlaySuccess()
+void AtomixSurface::Skip()
 {
+    if (m_ended || m_board.IsSolved() || m_board.IsMoving())
+        return;
+    MiniGameSurface::Skip();
+    LockInput();
+    SelectCell(AtomixBoard::Cell());
+    PlaySuccess(true);
+}
+
+void AtomixSurface::PlaySuccess(bool skipped)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
     if (AnimationManager* animations = GetAnimationManager())
         animations->RestartAnimation(kSuccessAnimation);
+    if (GetEndCallback().IsNotEmpty()) {
+        Complete(skipped);
+        return;
+    }
     GetSceneLogicInterface().QueueDelayedLuaCall(kMapSwitch, int(kMapSwitchDelayMs), str(),
                                                  kDelayedCallPriority, str());
 }

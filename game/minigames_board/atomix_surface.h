@@ -23,7 +23,10 @@ namespace zandor_interactive {
 // and "assemble<k>"), four arrows ("_ef_arrow" with "arrow0".."arrow3"), the
 // selection marker ("_ef_preselect"), the shadow layer's anchor
 // ("_ef_overshade") and the shadows "<name>_ef_sh<mask>". A solved board plays
-// "effe_good" and switches the game to the map three seconds later.
+// "effe_good" and switches the game to the map three seconds later; a level
+// with an end script ends through it instead, so that a board played from
+// another scene leads where its script says. A skip ends the board as
+// solved, unpaid.
 class AtomixSurface : public MiniGameSurface
 {
 public:
@@ -42,6 +45,7 @@ public:
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
     bool OnSolved(bool skipped) override;
+    void Skip() override;
     void ReadConfiguration() override;
     void ReadLevel() override {}
     void BuildVisuals() override {}
@@ -79,7 +83,7 @@ private:
     void TryMoveTo(const AtomixBoard::Cell& cell);
     void StartMove(int direction);
     void StepMove();
-    void PlaySuccess();
+    void PlaySuccess(bool skipped);
     QL50::TVec2 CellCentre(const AtomixBoard::Cell& cell) const;
 
     AtomixBoard m_board;
@@ -91,6 +95,8 @@ private:
     VisualItemSet* m_preselectMarker = nullptr;
     VisualItemSet* m_movingAtom = nullptr;
     AtomixBoard::Cell m_target;
+    // Set once the board has ended, solved or skipped.
+    bool m_ended = false;
 };
 
 } // namespace zandor_interactive

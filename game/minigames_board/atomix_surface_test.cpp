@@ -184,6 +184,35 @@ TEST_F(AtomixSurfaceTest, ASlideThatBuildsTheMoleculeRestartsTheEffectAndQueuesT
     EXPECT_EQ(m_logic->delayedCalls.size(), 1u);
 }
 
+// A level with an end script ends through it, solved or skipped, and never
+// switches to the map; a skip ends an unsolved board once.
+TEST_F(AtomixSurfaceTest, ALevelWithAnEndScriptEndsThroughItWhenSolvedOrSkipped)
+{
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "solved");
+        m_logic->delayedCalls.clear();
+        ASSERT_TRUE(ContentLua("marks = ''"));
+        AddFile("scripts/surfaces/atomix_surface.lua",
+                "surface = { configuration_table = { board_definition = " + std::string(kBoard) +
+                    ", finishing_state = { { 2, 3 } }, visit1 = { lua_on_end = \"Mark('end')\" } } }");
+        auto atoms = Atoms();
+        if (skip) {
+            atoms->Skip();
+            atoms->Skip();
+        } else {
+            Press(*atoms, CellPoint(1, 3));
+            Press(*atoms, CellPoint(1, 2));
+            Frames(*atoms, 14);
+            ASSERT_TRUE(atoms->GetBoard().IsSolved());
+        }
+        EXPECT_EQ(Marks(), "end");
+        EXPECT_FALSE(m_success->GetSequencer()->IsStopped());
+        EXPECT_TRUE(atoms->IsInputLocked());
+        for (const std::string& call : m_logic->delayedCalls)
+            EXPECT_EQ(call.find("map"), std::string::npos) << call;
+    }
+}
+
 TEST_F(AtomixSurfaceTest, ASecondMoveCannotStartWhileASlideRunsEvenAfterTheSurfaceIsActivatedAgain)
 {
     Level(kBoard, "{ { 3, 2 } }");

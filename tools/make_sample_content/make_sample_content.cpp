@@ -762,6 +762,17 @@ int main(int argc, char** argv)
     // (tools/sample_art/players.svg).
     ok = WriteBytes(root / "music/theme_a.ogg", EncodeOgg(22050, Theme(), 0.1f)) && ok;
     ok = WriteBytes(root / "music/theme_b.ogg", EncodeOgg(22050, ThemeArpeggio(), 0.1f)) && ok;
+    // The attic, its cubes close up and the frame they wear, and the puzzles
+    // behind the cubes' faces: each root cuts its boxes from its own palette.
+    for (const char* surface :
+         {"scenes/ho_attic", "scenes/attic_cube1", "scenes/attic_cube2", "scenes/attic_cube3",
+          "scenes/attic_cube4", "scenes/attic_cube5", "gui/border_cube", "minigames/arrows",
+          "minigames/circuit", "minigames/cards", "minigames/tangram", "minigames/waterpipes",
+          "minigames/counters", "minigames/molecule", "minigames/blocks", "minigames/dials",
+          "minigames/similarity", "minigames/clockwork", "minigames/grid"}) {
+        std::filesystem::create_directories(root / surface / "images");
+        ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
+    }
     if (!ok) {
         std::fprintf(stderr, "make_sample_content: could not write everything below %s\n",
                      root.string().c_str());

@@ -174,6 +174,12 @@ const std::vector<Piece>& Pieces()
             // The inventory's icons: the mended key, the name card.
             {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
             {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
+            // The attic: the clockwork's gear in the bar.
+            {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
+            // The attic's grid puzzle: its painting's tiles, then the two that
+            // differ. The game asks for "<picture>.jpg" and, finding none, takes
+            // the picture of that name with ".png" added.
+            {"grid_tiles.svg", "minigames/grid/data/house.jpg.png", 896, 64},
         };
         AddFramePieces(pieces);
         AddControlPieces(pieces);

@@ -56,6 +56,11 @@ for _, p in ipairs({
   Object("ho_study_pr_key_b", 320, 0, 880, 560, 48, 48),
   Object("ho_study_pr_lamp_off", 0, 288, 40, 380, 60, 100),
   Object("ho_study_pr_lamp_on", 64, 288, 40, 380, 60, 100),
+  -- The low door to the attic stairs, on the right: shut until the second
+  -- visit's list is done, then ajar; done once the attic is.
+  K.Box("ho_study_pr_atticdoor_locked", "dark", 956, 400, 60, 170),
+  K.Box("ho_study_pr_atticdoor", "brown", 956, 400, 60, 170),
+  K.Box("ho_study_pr_atticdoor_done", "grey", 956, 400, 60, 170),
 }) do items[#items + 1] = p end
 
 return {

@@ -1,0 +1,8 @@
+-- The sliding blocks, behind the third cube's right face: a puzzle over the whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "unblock_me_surface", SurfaceRoot = "minigames/blocks/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

@@ -1,0 +1,25 @@
+-- The circuit's level: straight and corner wires, mostly straight, laid
+-- out by the game; two pieces stand fixed.
+if not SampleAttic then dofile("scripts/attic.lua") end
+local K = SampleKit
+return { configuration_table = {
+  piece_types = {
+    { name = "straight", green_pairs = { { 1, 3, "straight" } } },
+    { name = "corner", green_pairs = { { 1, 2, "corner" } } },
+    { name = "double", green_pairs = { { 1, 3, "doublegreen" } }, red_pairs = { { 1, 3, "doublered" } } },
+    { name = "tilee", red_pairs = { { 1, 3, "fillere" } } },
+    { name = "tileh", red_pairs = { { 0, 1, "fillerh" } } },
+    { name = "tilei", red_pairs = { { 0, 2, "filleri" } } },
+  },
+  visit2 = {
+    left_direction = 0.1, right_direction = 0.7, up_direction = 0.85, down_direction = 1,
+    overall_piece_count = 25,
+    piece_type_distribution = { { piece = "straight", ratio = 0.5 } },
+    unplaced_pieces = {},
+    explicitly_placed_pieces = {
+      { position_x = 2, position_y = 0, piece = "corner", rotation = 1 },
+      { position_x = 2, position_y = 4, piece = "straight" },
+    },
+    lua_on_end = SampleAttic.End("mg_circuit"),
+  },
+} }

@@ -1,0 +1,9 @@
+-- The clockwork, behind the fourth cube's right face: a puzzle over the
+-- whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "mechanical_puzzle_surface", SurfaceRoot = "minigames/clockwork/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

@@ -1,0 +1,11 @@
+-- The clockwork's pictures: the case, the yellow screen-ID swatch, the
+-- empty axle the gear goes on (a 100-pixel target at 462,284) and the gear.
+local K = SampleKit
+local n = "mg_clockwork"
+return { surface_items = K.Items({
+  K.Box(n .. "_ef_back", "navy", 0, 0, 1024, 668),
+  K.Box(n .. "_ef_case", "brown", 312, 184, 400, 300),
+  K.Box(n .. "_ef_swatch", "yellow", 0, 0, 16, 16),
+  K.Box(n .. "_rg_gearplace", "grey", 462, 284, 100, 100),
+  K.Box(n .. "_pr_gear", "orange", 482, 304, 60, 60),
+}) }

@@ -1,0 +1,8 @@
+-- The counters, behind the second cube's right face: a puzzle over the whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "token_surface", SurfaceRoot = "minigames/counters/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

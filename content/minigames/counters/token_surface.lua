@@ -1,0 +1,8 @@
+-- The counters' level: three red cells over three blue ones. Placed (or
+-- skipped), the board marks "mg_counters_toggle" done and leads back.
+if not SampleAttic then dofile("scripts/attic.lua") end
+local K = SampleKit
+return {
+  board_table = { board_definition = { { 1, 1, 1 }, { 2, 2, 2 } }, tokens_preselected = 1 },
+  configuration_table = { visit2 = {} },
+}

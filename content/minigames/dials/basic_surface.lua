@@ -1,0 +1,20 @@
+-- The dials' puzzle: two rings of six items round (512, 384), a marker
+-- group inside and one outside, and the catalogue of all 54 items.
+local items = {}
+for shape = 1, 3 do for color = 1, 3 do for number = 1, 2 do for pattern = 1, 3 do
+  items[#items + 1] = { Set = "mg_dials_pr_item" .. #items, Shape = shape, Color = color, Number = number,
+                        Pattern = pattern }
+end end end end
+return {
+  config = {
+    NumOfItemsOnCyrcle = 6,
+    RotationStepLen = 300,
+    Cyrcles = { { GraphicsSet = "mg_dials_pr_ring1", Rotation = 1, Radius = 60 },
+                { GraphicsSet = "mg_dials_pr_ring2", Rotation = 2, Radius = 130 } },
+    InnerMarkers = { CenterSet = "mg_dials_ef_centre", Radius = 20, MarkerSet = "mg_dials_pr_markerin",
+                     ParcialCheckingRange = { 0 }, Positions = { 0, 3 } },
+    OuterMarkers = { CenterSet = "mg_dials_ef_centre", Radius = 190, MarkerSet = "mg_dials_pr_markerout",
+                     ParcialCheckingRange = { 1 }, Positions = { 1, 4 } },
+    Items = items,
+  },
+}

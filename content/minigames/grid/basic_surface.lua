@@ -1,0 +1,2 @@
+-- The grid puzzle's one painting: data/house.lua.
+return { config = { "house" } }

@@ -1,0 +1,9 @@
+-- The grid puzzle, behind the fourth cube's left face: a puzzle over the
+-- whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "grid_difference_surface", SurfaceRoot = "minigames/grid/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

@@ -1,0 +1,10 @@
+-- The molecule's level: two rows of five cells; atom 0 on the top row, atom
+-- 1 below at the far end. The molecule is the two side by side on the top
+-- row: atom 1 slides up, then left until atom 0 stops it.
+if not SampleAttic then dofile("scripts/attic.lua") end
+local K = SampleKit
+return { configuration_table = {
+  board_definition = { { 1, 2, 1, 1, 0 }, { 1, 1, 1, 1, 3 } },
+  finishing_state = { { 2, 3 } },
+  visit2 = { lua_on_end = SampleAttic.End("mg_molecule") },
+} }

@@ -1,0 +1,12 @@
+-- The tangram's pictures: the table, the teal screen-ID swatch, the seven
+-- pieces, the two layers they are drawn on and the finished figure.
+if not SampleAttic then dofile("scripts/attic.lua") end
+local K = SampleKit
+local n = "mg_tangram"
+local items = { K.Box(n .. "_ef_bg", "dark", 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "teal", 0, 0, 16, 16) }
+local colours = { "red", "green", "blue", "yellow", "brown", "navy", "teal" }
+for i = 1, 7 do items[#items + 1] = K.Box(n .. "_pr_part" .. i, colours[i], 0, 0, 40, 40) end
+items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
+items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
+items[#items + 1] = K.Box(n .. "_pr_row_done", "white", 262, 100, 500, 100)
+return { surface_items = K.Items(items) }

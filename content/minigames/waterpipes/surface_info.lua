@@ -1,0 +1,8 @@
+-- The water pipes, behind the second cube's left face: a puzzle over the whole screen, fading in and out.
+SurfaceInfo = {
+  ContainerSurfaceType = 1,
+  Visible = false,
+  Load = { SurfaceType = "pipe_surface", SurfaceRoot = "minigames/waterpipes/",
+           TopLeftX = 0, TopLeftY = 0, Width = 1024, Height = 768,
+           AppearTransition = "fade_in", DisappearTransition = "fade_out" },
+}

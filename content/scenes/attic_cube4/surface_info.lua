@@ -1,0 +1,12 @@
+-- Cube 4 of the attic close up: the zoom-in slot at 262,134, 500 x 400,
+-- zooming in and out, framed by the border (its Close button below).
+SurfaceInfo = {
+  ContainerSurfaceType = 3,
+  Visible = false,
+  Paused = false,
+  Load = { SurfaceType = "minigame_cube_surface", SurfaceRoot = "scenes/attic_cube4/",
+           TopLeftX = 262, TopLeftY = 134, Width = 500, Height = 400,
+           AppearTransition = "zoom_in", DisappearTransition = "zoom_out", Clock = 2,
+           OverSurface = { SurfaceType = "border_surface", SurfaceRoot = "gui/border_cube/",
+                           TopLeftX = 262, TopLeftY = 134, Width = 500, Height = 400 } },
+}

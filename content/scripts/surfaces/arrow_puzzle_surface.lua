@@ -1,0 +1,3 @@
+if not SampleKit then dofile("scripts/kit.lua") end
+-- Always assigned: the global would otherwise keep the previous surface's table.
+surface = SampleSurfaceData("arrow_puzzle_surface")
