@@ -5,6 +5,7 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/platform/file_test_support.h"
+#include "core/platform/log.h"
 #include "core/renderer/image_decoder.h"
 #include "core/renderer/proxy_texture.h"
 #include "core/renderer/renderer_impl_test_support.h"
@@ -13,6 +14,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -467,6 +471,20 @@ TEST_F(SurfaceTextures, CreatedTexturesLeaveTheCacheWithThem)
     EXPECT_FALSE(TTexture::FindLoaded(name));
     EXPECT_FALSE(TTexture::Create(0, 4, true, 0));
     EXPECT_FALSE(TTexture::Create(4, kMaxImageSide + 1, true, 0));
+}
+
+TEST_F(SurfaceTextures, CompressedTexturesAreRefusedWithALineNamingBothFiles)
+{
+    SetLogPath(Game("log").c_str());
+    EXPECT_FALSE(TDxTextureData::LoadCompressed("art/sky.pvr", "art/sky_alpha.pvr"));
+    SetLogPath(nullptr);
+    std::ifstream file(Game("log/logfile.txt"));
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        log.find("PVR textures can not be loaded on devices other than iPhone. Color = art/sky.pvr\tAlpha = "
+                 "art/sky_alpha.pvr"),
+        std::string::npos)
+        << log;
 }
 
 } // namespace

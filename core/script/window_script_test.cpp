@@ -535,6 +535,21 @@ TEST_F(WindowScriptTest, ANewMovieStopsAndDeletesThePreviousHostFirst)
     EXPECT_EQ(journal.events.back(), "deleted b.swf");
 }
 
+TEST_F(WindowScriptTest, StoppingAMovieFromTheEngineLeavesTheLuaStackAsItWas)
+{
+    MovieJournal journal;
+    m_script->journal = &journal;
+    EXPECT_EQ(Lua("return _StartMovie('a.swf', false, false)"), "true");
+    lua_pushstring(L, "kept");
+    const int top = lua_gettop(L);
+    m_script->StopMovieKeepingStack();
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_STREQ(lua_tostring(L, -1), "kept");
+    lua_pop(L, 1);
+    EXPECT_EQ(m_script->GetMovieHost(), nullptr);
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"made a.swf", "stopped a.swf", "deleted a.swf"}));
+}
+
 TEST_F(WindowScriptTest, SplashesWithoutAnythingToShowLeaveNoWindowAndMoviesEndOnAKey)
 {
     ASSERT_EQ(luaL_loadstring(L, "return function() DisplaySplash(nil, nil, 100) gDone = true end"), 0);

@@ -431,5 +431,33 @@ TEST_F(StorageTest, ADirtyStoreSavesWhenDestroyedOnlyWhileBothManagersExist)
     }
 }
 
+TEST_F(StorageTest, DeletingOneNumbersFilesResetsItsStoresAndSavesTheOthersFirst)
+{
+    CreateProfileManager();
+    CreateStorageManager();
+    {
+        TestStore deleted;
+        StoreRoot<3, Storage> kept;
+        auto gone = BindNew<unsigned>(deleted, 1);
+        auto stays = BindNew<unsigned>(kept, 1);
+        deleted.Load("");
+        kept.Load("");
+        gone->Get() = 2;
+        ASSERT_TRUE(deleted.SaveIfDirty());
+        ASSERT_TRUE(UserFileExists("default_2.dat"));
+        stays->Get() = 2;
+
+        GetStorageManager()->DeleteStoreFiles(2);
+        EXPECT_FALSE(UserFileExists("default_2.dat"));
+        EXPECT_EQ(gone->Peek(), 1u) << "back to its default";
+        EXPECT_EQ(ReadUserFile("default_3.dat"), Bytes({2, 0, 0, 0})) << "saved before the reload";
+        EXPECT_EQ(stays->Peek(), 2u);
+    }
+    DestroyStorageManager();
+    DestroyProfileManager();
+    QL50::FileDelete("user:default_2.dat");
+    QL50::FileDelete("user:default_3.dat");
+}
+
 } // namespace
 } // namespace zandor_interactive
