@@ -179,6 +179,19 @@ TEST_F(HudSurfaceTest, TheSampleHudLoadsWithItsAnimationsAndTheLocationShown)
     EXPECT_FALSE(loaded.GetItemManager()->GetSet("hud_pr_gcoin1", false)->IsEnabled());
 }
 
+TEST_F(HudSurfaceTest, TheScoreCounterShowsAndHidesByItsHalfAnimation)
+{
+    HudSurface& loaded = Load();
+    AnimationManager& animations = *GetAnimationManager();
+    loaded.SetScoreCounterVisible(true);
+    // The shown half comes to rest at its middle.
+    Frames(loaded, 30);
+    EXPECT_TRUE(animations.PatternHalfAnimVisible("ScoreCounterVisibility"));
+    loaded.SetScoreCounterVisible(false);
+    Frames(loaded, 30);
+    EXPECT_FALSE(animations.PatternHalfAnimVisible("ScoreCounterVisibility"));
+}
+
 TEST_F(HudSurfaceTest, AStoredJournalOpenedFlagShowsTheOpenedLook)
 {
     State().JournalHudFxActive->Get() = true;
