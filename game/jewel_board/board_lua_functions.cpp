@@ -70,11 +70,6 @@ const lua_CFunction kThunks[JBSurface::kLuaFunctionCount] = {&Thunk<&JBSurface::
 
 } // namespace
 
-const char* const* GetBoardLuaFunctionNames()
-{
-    return kNames;
-}
-
 void PublishBoardLuaFunctions()
 {
     if (GetGameScript() == nullptr || IsRegisteredLuaFunction(kNames[0]))

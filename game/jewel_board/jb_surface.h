@@ -531,10 +531,8 @@ void SetBoardSeedSourceForTests(std::function<uint32_t()> source);
 void ShowJewelExitDialog(const std::shared_ptr<JBSurface>& board, std::function<void()> confirm);
 void ShowJewelSkipDialog();
 
-// The 17 global names of the board's Lua functions, in registration order.
-const char* const* GetBoardLuaFunctionNames();
-// Defines the names once in the game's script; while no board is bound a
-// call says so and does nothing.
+// Defines the board's 17 Lua functions once in the game's script; while no
+// board is bound a call says so and does nothing.
 void PublishBoardLuaFunctions();
 void WithdrawBoardLuaFunctions();
 
