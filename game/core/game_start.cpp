@@ -260,11 +260,6 @@ void RegisterStartCheck(StartCheck check)
     StartChecks().push_back(std::move(check));
 }
 
-void ClearStartChecks()
-{
-    StartChecks().clear();
-}
-
 bool GameSystemEvent(const PlatformEvent* event)
 {
     switch (event->type) {

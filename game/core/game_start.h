@@ -35,8 +35,6 @@ void GameShutdown();
 // the start then fails with that line. Checks run in the order registered.
 using StartCheck = std::function<QL50::str()>;
 void RegisterStartCheck(StartCheck check);
-// Takes every check away again, for tests.
-void ClearStartChecks();
 
 // Whether the last GameInit returned false.
 bool GameInitFailed();

@@ -63,11 +63,6 @@ UpgradesContent::UpgradesContent() : ButtonDialogueTemplate<VisualItemContent>("
 {
 }
 
-int UpgradesContent::GetPrice(int bonus)
-{
-    return bonus >= 1 && bonus <= kBonusCount ? kPrices[bonus - 1] : 0;
-}
-
 void UpgradesContent::SetPosition(const TPoint& topLeft)
 {
     ButtonDialogueTemplate<VisualItemContent>::SetPosition(topLeft);

@@ -42,9 +42,6 @@ public:
     // happens.
     void OnBuy(const std::shared_ptr<ItemButton>& button);
 
-    // The price in jewels of the bonus (1 to 4).
-    static int GetPrice(int bonus);
-
 private:
     void UpdateBounds();
 

@@ -43,7 +43,6 @@ constexpr int kDelayedCallPriority = 4;
 constexpr uint8_t kTokenHitFlags = VisualItem::kHitWhenNotSelectable;
 
 std::function<uint32_t()> g_seedSource;
-SurfaceContainer* g_questionContainer = nullptr;
 
 uint32_t NextSeed()
 {
@@ -54,8 +53,6 @@ uint32_t NextSeed()
 
 SurfaceContainer* QuestionContainer()
 {
-    if (g_questionContainer != nullptr)
-        return g_questionContainer;
     return GameWindow::GetInstance() != nullptr ? &GetCurrentWindow().GetSurfaceContainer() : nullptr;
 }
 
@@ -90,11 +87,6 @@ TokenSurface::~TokenSurface() = default;
 void TokenSurface::SetSeedSource(std::function<uint32_t()> source)
 {
     g_seedSource = std::move(source);
-}
-
-void TokenSurface::SetQuestionContainer(SurfaceContainer* container)
-{
-    g_questionContainer = container;
 }
 
 bool TokenSurface::IsOfKind(int kind) const

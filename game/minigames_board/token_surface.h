@@ -16,8 +16,6 @@ class TLuaTable;
 
 namespace zandor_interactive {
 
-class SurfaceContainer;
-
 // The token placing puzzle. The type script's "board_table" holds the
 // "board_definition" (rows of cell codes, 0 for no cell), the tray
 // ("token_start_x", "token_start_y"), the fan-out margins and
@@ -62,9 +60,6 @@ public:
     // Where every deal takes its generator's seed; the platform's generator
     // unless set (empty puts that back).
     static void SetSeedSource(std::function<uint32_t()> source);
-    // The container whose dialogue surface asks the reset question; the game
-    // window's unless set (null puts that back).
-    static void SetQuestionContainer(SurfaceContainer* container);
 
     const TokenBoard& GetBoard() const { return m_board; }
     bool IsSolved() const { return m_board.IsSolved(); }
