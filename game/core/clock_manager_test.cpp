@@ -100,6 +100,18 @@ TEST_F(ClockManagerTest, StepsAreCappedAndBackwardTimeGivesZeroWithAWarning)
     }
     EXPECT_FALSE(Logged("CLOCK")) << "no warning for a reading equal to the previous one";
 
+    // The same step read on whichever clock is current.
+    m_clocks->SetRunningState(2);
+    const uint32_t previous = Music();
+    g_now += 12;
+    EXPECT_EQ(m_clocks->GetElapsedOnCurrentClock(previous), 12u) << "the music clock runs in state 2";
+    m_clocks->PushClock(kGameClock);
+    const uint32_t gameBefore = Game();
+    g_now += 12;
+    EXPECT_EQ(m_clocks->GetElapsedOnCurrentClock(gameBefore), 0u) << "the paused game clock is current";
+    PopClock();
+    m_clocks->SetRunningState(1);
+
     m_clocks->PushClock(kGameClock);
     EXPECT_EQ(GetElapsedSince(*music, music->GetTime() + 5), 0u);
     EXPECT_TRUE(
