@@ -228,6 +228,14 @@ TEST_F(VisualItemManagerTest, RemovedSetsLeaveTheManagerAndDeletedOnesTakeTheirI
     manager.RemoveSet(moved);
     manager.AddSet(moved, nullptr);
     EXPECT_EQ(Names(manager), std::vector<std::string>{"b"});
+
+    // A map of sets comes back whole, or not at all when asked not to.
+    manager.RemoveSet(moved);
+    const VisualItemManager::SetMap sets = {{"b", moved}};
+    manager.AddSets(sets, false);
+    EXPECT_EQ(manager.GetSet("b", true), nullptr);
+    manager.AddSets(sets, true);
+    EXPECT_EQ(manager.GetSet("b", true), moved);
 }
 
 TEST_F(VisualItemManagerTest, ImageBoundsSkipItemsWithoutPictures)

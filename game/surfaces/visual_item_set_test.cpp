@@ -223,6 +223,13 @@ TEST_F(VisualItemSetTest, WholeSetOperationsReachEveryItemAndHitTestsOnlyTheCurr
     EXPECT_TRUE(owned.set.Overlaps(&other.set)) << "the same centre";
     other.set.SetEnabled(false);
     EXPECT_FALSE(owned.set.Overlaps(&other.set));
+
+    // The list forms reach every set of the list.
+    SetSetListTransparency({&owned.set, &other.set}, 0.25f);
+    for (const VisualItem* item : {owned.set.GetItem(0), owned.set.GetItem(2), other.set.GetItem(0)})
+        EXPECT_FLOAT_EQ(Opacity(item), 0.25f);
+    SetSetListEnabled({&owned.set, &other.set}, true);
+    EXPECT_TRUE(other.set.IsEnabled());
 }
 
 TEST_F(VisualItemSetTest, TextsTurnByTheSameAngleAsThePictures)
