@@ -13,6 +13,7 @@
 #include "host/movie/movie.h"
 #include "host/movie/movie_host_client.h"
 #include "host/movie/movie_keys.h"
+#include "host/movie/movie_protocol.h"
 #include "host/window/event.h"
 #include "host/window/scaling.h"
 #include "host/window/video.h"
@@ -58,18 +59,6 @@ host::window::Window* GameWindow()
 {
     TPlatform* platform = TPlatform::Instance();
     return platform != nullptr ? platform->GetData()->framework.GetWindow() : nullptr;
-}
-
-bool ToInt(const std::string& text, int& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0')
-        return false;
-    value = int(parsed);
-    return true;
 }
 
 bool StartsWith(const str& text, const char* prefix)
@@ -331,7 +320,7 @@ void TFlashHost::Input(const std::vector<std::string>& message)
     const std::string what = field(1);
     if (what == "motion") {
         int x = 0, y = 0;
-        if (!ToInt(field(2), x) || !ToInt(field(3), y))
+        if (!host::movie::DecodeInteger(field(2), x) || !host::movie::DecodeInteger(field(3), y))
             return;
         int left = 0, top = 0;
         window->GetClientPosition(&left, &top);
@@ -340,7 +329,7 @@ void TFlashHost::Input(const std::vector<std::string>& message)
         event.kind = host::window::EventKind::Motion;
     } else if (what == "button") {
         int button = 0;
-        if (!ToInt(field(3), button))
+        if (!host::movie::DecodeInteger(field(3), button))
             return;
         // X numbers the side buttons after the four wheel buttons.
         event.button = button == 8 ? 4 : button == 9 ? 5 : button;
@@ -348,12 +337,12 @@ void TFlashHost::Input(const std::vector<std::string>& message)
         event.kind =
             field(2) == "down" ? host::window::EventKind::ButtonDown : host::window::EventKind::ButtonUp;
     } else if (what == "wheel") {
-        if (!ToInt(field(2), event.wheel))
+        if (!host::movie::DecodeInteger(field(2), event.wheel))
             return;
         event.kind = host::window::EventKind::Wheel;
     } else if (what == "key") {
         int keysym = 0;
-        if (!ToInt(field(3), keysym))
+        if (!host::movie::DecodeInteger(field(3), keysym))
             return;
         event.virtualKey = host::movie::VirtualKeyFromKeysym(static_cast<unsigned long>(keysym));
         if (event.virtualKey == 0)

@@ -1,4 +1,5 @@
 #include "core/models/dae_reader.h"
+#include "core/models/dae_xml.h"
 
 #include "core/models/mesh.h"
 #include "core/platform/log.h"
@@ -18,37 +19,9 @@ namespace QL50 {
 
 namespace {
 
-// A count attribute beyond this is not believed: arrays are sized by it
-// before their text is read.
-constexpr int64_t kMaxDeclaredCount = 1 << 24;
+using namespace dae_xml;
+
 constexpr int32_t kAbsentIndex = INT32_MIN;
-
-const char* Text(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
-std::string Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-// The integer attribute, or fallback when it is absent or no number.
-int IntAttribute(const TiXmlElement* element, const char* name, int fallback)
-{
-    int value = 0;
-    if (!element || element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-        return fallback;
-    }
-    return value;
-}
-
-const TiXmlElement* Child(const TiXmlElement* element, const char* name)
-{
-    return element ? element->FirstChildElement(name) : nullptr;
-}
 
 bool IsSpace(char c)
 {

@@ -3,6 +3,7 @@
 // skeletal animations from animation libraries.
 
 #include "core/models/dae_reader.h"
+#include "core/models/dae_xml.h"
 
 #include "core/models/mesh.h"
 #include "core/models/rotations.h"
@@ -21,33 +22,7 @@ namespace QL50 {
 
 namespace {
 
-constexpr int64_t kMaxDeclaredCount = 1 << 24;
-
-const char* Text(const TiXmlElement* element)
-{
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
-
-std::string Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-int IntAttribute(const TiXmlElement* element, const char* name, int fallback)
-{
-    int value = 0;
-    if (!element || element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) {
-        return fallback;
-    }
-    return value;
-}
-
-const TiXmlElement* Child(const TiXmlElement* element, const char* name)
-{
-    return element ? element->FirstChildElement(name) : nullptr;
-}
+using namespace dae_xml;
 
 template <typename F> void ForChildren(const TiXmlElement* element, const char* name, F f)
 {

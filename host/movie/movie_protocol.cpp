@@ -1,5 +1,9 @@
 #include "host/movie/movie_protocol.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 namespace host::movie {
 namespace {
 
@@ -57,6 +61,19 @@ bool DecodeLine(const std::string& line, std::vector<std::string>& fields)
             fields.back() += c;
         }
     }
+    return true;
+}
+
+bool DecodeInteger(const std::string& field, int& value)
+{
+    if (field.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(field.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = int(parsed);
     return true;
 }
 

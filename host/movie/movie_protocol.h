@@ -34,4 +34,8 @@ std::string EncodeLine(const std::vector<std::string>& fields);
 // followed by two hexadecimal digits.
 bool DecodeLine(const std::string& line, std::vector<std::string>& fields);
 
+// A field that is a whole decimal number within int's range (pointer
+// positions, buttons, key symbols); false for anything else.
+bool DecodeInteger(const std::string& field, int& value);
+
 } // namespace host::movie

@@ -202,6 +202,21 @@ TEST(MovieProtocolTest, FieldsSurviveTheLineWhateverTheyHold)
         EXPECT_FALSE(host::movie::DecodeLine(bad, fields)) << bad;
 }
 
+TEST(MovieProtocolTest, OnlyWholeNumbersWithinIntsRangeDecodeAsIntegers)
+{
+    const std::pair<const char*, int> good[] = {{"0", 0}, {"-12", -12}, {"2147483647", 2147483647}};
+    for (const auto& [field, expected] : good) {
+        int value = 7;
+        EXPECT_TRUE(host::movie::DecodeInteger(field, value)) << field;
+        EXPECT_EQ(value, expected) << field;
+    }
+    for (const char* bad : {"", "12a", "1.5", " ", "2147483648", "-99999999999999999999"}) {
+        int value = 7;
+        EXPECT_FALSE(host::movie::DecodeInteger(bad, value)) << bad;
+        EXPECT_EQ(value, 7) << bad;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "host/canvas/canvas.h"
 #include "host/movie/movie_host_client.h"
 #include "host/movie/movie_keys.h"
+#include "host/movie/movie_protocol.h"
 #include "host/x11/x11.h"
 
 #include <sys/stat.h>
@@ -23,18 +24,6 @@ int64_t NowMs()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-bool ToInt(const std::string& text, int& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0')
-        return false;
-    value = int(parsed);
-    return true;
 }
 
 } // namespace
@@ -185,14 +174,14 @@ void RuffleMoviePlayer::Handle(const std::vector<std::string>& message)
         const std::string what = field(1);
         if (what == "motion") {
             int x = 0, y = 0;
-            if (!ToInt(field(2), x) || !ToInt(field(3), y))
+            if (!host::movie::DecodeInteger(field(2), x) || !host::movie::DecodeInteger(field(3), y))
                 return;
             input.kind = MovieInput::Kind::kMotion;
             input.x = x;
             input.y = y;
         } else if (what == "button") {
             int button = 0;
-            if (!ToInt(field(3), button))
+            if (!host::movie::DecodeInteger(field(3), button))
                 return;
             // X numbers the side buttons after the four wheel buttons.
             input.button = button == 8 ? 4 : button == 9 ? 5 : button;
@@ -201,7 +190,7 @@ void RuffleMoviePlayer::Handle(const std::vector<std::string>& message)
             input.kind = MovieInput::Kind::kWheel;
         } else if (what == "key") {
             int keysym = 0;
-            if (!ToInt(field(3), keysym))
+            if (!host::movie::DecodeInteger(field(3), keysym))
                 return;
             input.key = host::movie::VirtualKeyFromKeysym(static_cast<unsigned long>(keysym));
             if (input.key == 0)
