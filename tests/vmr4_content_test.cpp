@@ -479,21 +479,21 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
         return std::filesystem::exists(data + name) ? long(std::filesystem::file_size(data + name)) : -1L;
     };
     std::string id;
-    unsigned afterFirst = 99;
-    unsigned afterSecond = 99;
+    // The episode after each finish: the two visits, then the epilogue, on
+    // which the story stays.
+    std::vector<unsigned> after;
     g_run.afterUpdate = [&](int frame) {
         if (frame != 5)
             return;
         id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
-        game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
-        afterFirst = game::GetGameStateStore()->CurrentEpisode->Peek();
-        game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
-        afterSecond = game::GetGameStateStore()->CurrentEpisode->Peek();
+        for (int finish = 0; finish < 3; ++finish) {
+            game::GetGameScript()->DoLuaString("FinishCurrentEpisodeWithoutDelay()");
+            after.push_back(game::GetGameStateStore()->CurrentEpisode->Peek());
+        }
     };
     EXPECT_EQ(RunInProcess(10), 0);
     EXPECT_EQ(size("default_2.dat"), 177) << "the save before the first profile switch";
-    EXPECT_EQ(afterFirst, 1u);
-    EXPECT_EQ(afterSecond, 1u) << "after the last episode the story stays on it";
+    EXPECT_EQ(after, (std::vector<unsigned>{1, 2, 2})) << "after the last episode the story stays on it";
     EXPECT_EQ(size(id + "_2.dat"), 177);
     EXPECT_EQ(size(id + "_7.dat"), -1) << "statistics nobody counted are not written";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
@@ -516,7 +516,7 @@ TEST_F(SampleContent, TheStorySavesWhereItStandsAndRestartsFromScratch)
         restarted = game::GetGameStateStore()->CurrentEpisode->Peek();
     };
     EXPECT_EQ(RunInProcess(5), 0);
-    EXPECT_EQ(resumed, 1u);
+    EXPECT_EQ(resumed, 2u);
     EXPECT_EQ(storeTwoAfterRestart, -1);
     EXPECT_EQ(preferencesAfterRestart, 72) << "the preferences outlive a restart of the story";
     EXPECT_EQ(restarted, 0u);

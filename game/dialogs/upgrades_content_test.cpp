@@ -151,10 +151,10 @@ TEST_F(UpgradesContentTest, ShowingItReadsTheJewelsAndCountsAfresh)
 TEST_F(UpgradesContentTest, AShopWithoutABonusPictureIsFatalNamingIt)
 {
     std::string data = test::ContentFile("dialog/kinds/upgrades/visual_item_content.lua");
-    const std::string picture = "K.Box(\"upgrades_pr_jbbonus\" .. n,";
+    const std::string picture = "K.Sprite(\"upgrades_pr_jbbonus\" .. n,";
     const size_t at = data.find(picture);
     ASSERT_NE(at, std::string::npos);
-    data.replace(at, picture.size(), "K.Box(\"upgrades_pr_jbbonusx\" .. n,");
+    data.replace(at, picture.size(), "K.Sprite(\"upgrades_pr_jbbonusx\" .. n,");
     AddDialog("upgrades", data);
     EXPECT_EQ(test::FatalMessageOf([] { MakeDialogueContent<UpgradesContent>(); }),
               "Set with name 'upgrades_pr_jbbonus1' not found");

@@ -267,9 +267,25 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
           "spotdiff_done", "spotdiff_locked", "codelock",     "codelock_done", "codelock_locked"})
         sets += std::string("{name = 'ho_study_pr_") + name +
                 "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
+    for (const char* name : {"atticdoor", "atticdoor_done", "atticdoor_locked"})
+        sets += std::string("{name = 'ho_study_pr_") + name +
+                "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
+    for (const char* name : {"lantern", "globe", "clock", "cube1", "cube2", "cube3", "cube4", "cube5",
+                             "cube1open", "cube2open", "cube3open", "cube4open", "cube5open"})
+        sets += std::string("{name = 'ho_attic_pr_") + name +
+                "', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     AddFile("scripts/surfaces/visual_item_surface.lua",
             "surface = {surface_items = {Items = {" + sets + "}}}");
+    // The attic's part of the logic and the kit it builds on, which the
+    // script reads from their own files.
+    for (const char* name : {"scripts/attic.lua", "scripts/kit.lua"}) {
+        std::ifstream part(std::string(fixtures) + "/../../content/" + name);
+        std::stringstream text;
+        text << part.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        AddFile(name, text.str());
+    }
     Load(script.str());
     sequence->Start();
     for (const char* area : {"ui_menu", "ui_journal", "ho_study", "ag_study_box_zoomin"})

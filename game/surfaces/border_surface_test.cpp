@@ -195,10 +195,19 @@ TEST_F(BorderSurfaceTest, CloseAndSkipClicksCloseTheBorderOrFireItsSkipEvent)
 
 TEST_F(BorderSurfaceTest, AMissingSetEndsTheGame)
 {
-    for (const char* missing : {"border_pr_borderleft", "border_pr_header", "txtSkipMo"}) {
+    // Each set renamed in the content, its picture kept.
+    const std::pair<const char*, const char*> cases[] = {
+        {"border_pr_borderleft", "Frame(\"left\", 112)"},
+        {"border_pr_header", "\"border_pr_header\""},
+        {"txtSkipMo", "\"txtSkipMo\""},
+    };
+    for (const auto& [missing, written] : cases) {
         std::string table = test::ContentFile("gui/border/visual_item_surface.lua");
-        const std::string quoted = std::string("\"") + missing + "\"";
-        table.replace(table.find(quoted), quoted.size(), "\"unused\"");
+        const size_t at = table.find(written);
+        ASSERT_NE(at, std::string::npos) << written;
+        const bool frame = std::string(written).rfind("Frame(", 0) == 0;
+        table.replace(at, std::string(written).size(),
+                      frame ? "Piece(\"unused\", \"frame_left.png\", 112, 0, 16, 16)" : "\"unused\"");
         AddFile("gui/border/visual_item_surface.lua", table);
         auto border = std::make_shared<BorderSurface>("gui/border/");
         const std::string message = test::FatalMessageOf([&] { border->Load(); });

@@ -46,7 +46,8 @@ void AddCuts(std::vector<Piece>& pieces, const char* source, std::initializer_li
 void AddFramePieces(std::vector<Piece>& pieces)
 {
     AddCuts(pieces, "border.svg",
-            {"gui/border/images/", "gui/border_box/images/", "gui/border_codelock/images/"},
+            {"gui/border/images/", "gui/border_box/images/", "gui/border_codelock/images/",
+             "gui/border_cube/images/"},
             {{"frame_topleft.png", 0, 0, 16, 16},
              {"frame_top.png", 16, 0, 16, 16},
              {"frame_topright.png", 32, 0, 16, 16},
