@@ -2027,7 +2027,11 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         return true;
     });
     g_run.afterFrame = [&](int frame) { script.Run(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    // Frames of a few milliseconds of real time: the dialogs' pictures load on
+    // the loader thread in real time, and the case reads them a set number of
+    // frames after each opens.
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
     OverrideDesktopSize(0, 0);
     upgrades.reset();
     options.reset();

@@ -224,6 +224,9 @@ public:
     {
         char pattern[] = "/tmp/ql_sound_log_XXXXXX";
         m_dir = mkdtemp(pattern);
+        // Lines other cases logged without a log path wait for the next
+        // one; a null path drops them, so that only this test's lines count.
+        SetLogPath(nullptr);
         SetLogPath(m_dir.c_str());
     }
     ~TLogCapture()
