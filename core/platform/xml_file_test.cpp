@@ -99,8 +99,9 @@ TEST(XmlFile, DocumentsNestedDeeperThanTheLimitAreRefusedUnparsed)
         TiXmlDocument parsed;
         EXPECT_EQ(ParseXml(parsed, c.text.data(), c.text.size(), TIXML_ENCODING_UTF8), c.parses);
         EXPECT_EQ(parsed.Error(), !c.parses);
-        if (!c.parses)
+        if (!c.parses) {
             EXPECT_EQ(parsed.FirstChildElement(), nullptr);
+        }
     }
 }
 
