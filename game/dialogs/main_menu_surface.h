@@ -2,6 +2,7 @@
 
 #include "game/surfaces/button_surface_template.h"
 #include "game/surfaces/paralax_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/str.h"
 
@@ -29,7 +30,7 @@ class VisualItemSet;
 class MainMenuSurface : public ButtonSurfaceTemplate<ParalaxSurface>
 {
 public:
-    static constexpr int kKind = 6;
+    static constexpr int kKind = SurfaceKind::kMainMenu;
     using UrlOpener = std::function<bool(const QL50::str&)>;
 
     explicit MainMenuSurface(const QL50::str& root);

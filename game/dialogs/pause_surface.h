@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/button_surface_template.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/rect.h"
@@ -20,7 +21,7 @@ class ItemButton;
 class PauseSurface : public ButtonSurfaceTemplate<VisualItemSurface>
 {
 public:
-    static constexpr int kKind = 16;
+    static constexpr int kKind = SurfaceKind::kPause;
     // The set that only gives the menu's window rectangle.
     static constexpr const char* kDimensionsSet = "paused_window_rg_pausewindowdimensions";
 

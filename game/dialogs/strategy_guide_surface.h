@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/button_surface_template.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/str.h"
@@ -26,7 +27,7 @@ class Sequencer;
 class StrategyGuideSurface : public ButtonSurfaceTemplate<VisualItemSurface>
 {
 public:
-    static constexpr int kKind = 27;
+    static constexpr int kKind = SurfaceKind::kStrategyGuide;
     static constexpr uint32_t kCrossfadeMs = 200;
 
     explicit StrategyGuideSurface(const QL50::str& root);

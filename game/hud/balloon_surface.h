@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/rect.h"
@@ -19,7 +20,7 @@ class Balloon;
 class BalloonSurface : public VisualItemSurface
 {
 public:
-    static constexpr int kKind = 26;
+    static constexpr int kKind = SurfaceKind::kBalloon;
     static constexpr const char* kTypeName = "balloon_surface";
 
     explicit BalloonSurface(const QL50::str& root);

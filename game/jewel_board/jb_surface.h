@@ -4,6 +4,7 @@
 #include "game/jewel_board/board_rules.h"
 #include "game/jewel_board/jewel_manager.h"
 #include "game/jewel_board/torch_fires.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/surfaces/mini_game_surface.h"
@@ -60,7 +61,7 @@ constexpr int kFailed = 8;
 class JBSurface : public MiniGameSurface, public JewelBoardAnswers
 {
 public:
-    static constexpr int kKind = 20;
+    static constexpr int kKind = SurfaceKind::kJewelBoard;
     static constexpr int kCellSize = 52;
     // The number of the board's Lua functions.
     static constexpr size_t kLuaFunctionCount = 17;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/atomix_board.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/visual_item_set.h"
@@ -30,7 +31,7 @@ namespace zandor_interactive {
 class AtomixSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 23;
+    static constexpr int kKind = SurfaceKind::kAtomix;
     static constexpr uint32_t kMapSwitchDelayMs = 3000;
 
     explicit AtomixSurface(const QL50::str& root);

@@ -2,6 +2,7 @@
 
 #include "game/surfaces/button_surface_template.h"
 #include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/str.h"
 
@@ -30,7 +31,7 @@ class ItemButton;
 class MinigameCubeSurface : public ButtonSurfaceTemplate<GameplaySurface>
 {
 public:
-    static constexpr int kKind = 34;
+    static constexpr int kKind = SurfaceKind::kMinigameCube;
 
     struct CubeFace
     {

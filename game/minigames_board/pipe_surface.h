@@ -2,6 +2,7 @@
 
 #include "game/minigames_board/pipe_board.h"
 #include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/mersenne_twister.h"
@@ -25,7 +26,7 @@ class SurfaceContainer;
 class PipeSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 22;
+    static constexpr int kKind = SurfaceKind::kPipe;
     static constexpr const char* kTypeName = "pipe_surface";
     static constexpr const char* kRebuildFunction = "ResetPipes";
     static constexpr const char* kResetFunction = "Reset";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/paralax_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/str.h"
 
@@ -27,7 +28,7 @@ class ZdEffect;
 class ScrollingPuzzleSurface : public ParalaxSurface
 {
 public:
-    static constexpr int kKind = 19;
+    static constexpr int kKind = SurfaceKind::kScrollingPuzzle;
 
     explicit ScrollingPuzzleSurface(const QL50::str& root);
     ~ScrollingPuzzleSurface() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/token_board.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/visual_item_set.h"
@@ -28,7 +29,7 @@ namespace zandor_interactive {
 class TokenSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 24;
+    static constexpr int kKind = SurfaceKind::kToken;
     static constexpr uint32_t kLeaveDelayMs = 5000;
     static constexpr int kCompleteState = 5000;
     // Pointer moves in the HUD band below this y move nothing.

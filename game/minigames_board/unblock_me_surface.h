@@ -2,6 +2,7 @@
 
 #include "game/minigames_board/unblock_me_board.h"
 #include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/rect.h"
 #include "core/platform/str.h"
@@ -25,7 +26,7 @@ class VisualItemSet;
 class UnblockMeSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 36;
+    static constexpr int kKind = SurfaceKind::kUnblockMe;
     static constexpr const char* kTypeName = "unblock_me_surface";
     static constexpr const char* kSkipFunction = "SkipUnblockMe";
     // A replay step takes this long for each cell it moves.

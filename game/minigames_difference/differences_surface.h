@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/mini_game_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/mersenne_twister.h"
 
@@ -40,7 +41,7 @@ struct DifferenceRecord
 class DifferencesSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 30;
+    static constexpr int kKind = SurfaceKind::kDifferences;
 
     explicit DifferencesSurface(const QL50::str& root);
     ~DifferencesSurface() override;

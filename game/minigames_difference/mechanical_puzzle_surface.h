@@ -5,6 +5,7 @@
 #include "game/minigames_difference/mechanism_dial.h"
 #include "game/minigames_difference/mechanism_surface.h"
 #include "game/minigames_difference/visit_store.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/vec.h"
 
@@ -28,7 +29,7 @@ class VisualItemSet;
 class MechanicalPuzzleSurface : public MechanismSurface
 {
 public:
-    static constexpr int kKind = 29;
+    static constexpr int kKind = SurfaceKind::kMechanicalPuzzle;
     static constexpr const char* kTypeName = "mechanical_puzzle_surface";
     static constexpr int kStoreNumber = 5;
     static constexpr uint32_t kTurnMs = 5000;

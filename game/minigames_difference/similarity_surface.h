@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/zoomin_surface.h"
 
 #include "core/platform/vec.h"
@@ -20,7 +21,7 @@ class VisualItemSet;
 class SimilaritySurface : public ZoominSurface
 {
 public:
-    static constexpr int kKind = 15;
+    static constexpr int kKind = SurfaceKind::kSimilarity;
 
     struct DrawerSlots
     {

@@ -4,6 +4,7 @@
 #include "game/minigames_difference/mechanism_surface.h"
 #include "game/minigames_difference/viper_pit_item_persistent_state.h"
 #include "game/minigames_difference/visit_store.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/vec.h"
 
@@ -33,7 +34,7 @@ class VisualItemSet;
 class ViperPitSurface : public MechanismSurface
 {
 public:
-    static constexpr int kKind = 38;
+    static constexpr int kKind = SurfaceKind::kViperPit;
     static constexpr const char* kFactoryKey = "viper_pit_surface";
     static constexpr const char* kTypeName = "mechanical_puzzle_surface";
     static constexpr int kStoreNumber = 6;

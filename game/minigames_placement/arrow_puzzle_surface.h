@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_placement/arrow_model.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 
@@ -25,7 +26,7 @@ class VisualItemSet;
 class ArrowPuzzleSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 35;
+    static constexpr int kKind = SurfaceKind::kArrowPuzzle;
     static constexpr uint32_t kSeed = 4;
     static constexpr uint32_t kTurnMs = 300;
 

@@ -2,6 +2,7 @@
 
 #include "game/minigames_placement/electrical_circuit_model.h"
 #include "game/minigames_placement/placement_kit.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 
@@ -29,7 +30,7 @@ class VisualItemSet;
 class ElectricalCircuitSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 31;
+    static constexpr int kKind = SurfaceKind::kElectricalCircuit;
     static constexpr uint32_t kTurnMs = 300;
     static constexpr uint32_t kHoldMs = 400;
     static constexpr const char* kResetFunction = "ElectricalCircuitReset";

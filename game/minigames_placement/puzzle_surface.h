@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_placement/jigsaw_model.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 
@@ -26,7 +27,7 @@ class VisualItemSet;
 class PuzzleSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 14;
+    static constexpr int kKind = SurfaceKind::kPuzzle;
     static constexpr uint32_t kTurnMs = 500;
     static constexpr uint32_t kTurnTimerMs = 600;
 

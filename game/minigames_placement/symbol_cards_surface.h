@@ -3,6 +3,7 @@
 #include "game/minigames_placement/placement_kit.h"
 #include "game/minigames_placement/symbol_card_deal.h"
 #include "game/minigames_placement/symbol_card_table.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 
@@ -35,7 +36,7 @@ class VisualItemSet;
 class SymbolCardsSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 32;
+    static constexpr int kKind = SurfaceKind::kSymbolCards;
     static constexpr int kSlots = kSymbolCardSlots;
     static constexpr uint32_t kClickMs = 200;
     static constexpr int kCatchDistance = 30;

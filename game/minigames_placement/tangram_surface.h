@@ -2,6 +2,7 @@
 
 #include "game/minigames_placement/placement_kit.h"
 #include "game/minigames_placement/tangram_model.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/visual_item_set.h"
@@ -26,7 +27,7 @@ class VisualItemSet;
 class TangramSurface : public MiniGameSurface
 {
 public:
-    static constexpr int kKind = 33;
+    static constexpr int kKind = SurfaceKind::kTangram;
     static constexpr uint32_t kTurnMs = 50;
     static constexpr uint32_t kDoubleClickMs = 500;
     static constexpr const char* kEnableFunction = "SetTangramPuzzleEnabled";

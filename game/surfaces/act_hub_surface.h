@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/paralax_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include <map>
 #include <set>
@@ -24,7 +25,7 @@ class Image;
 class ActHubSurface : public ParalaxSurface
 {
 public:
-    static constexpr int kKind = 37;
+    static constexpr int kKind = SurfaceKind::kActHub;
     // The HUD's visibility status that hides the highlights.
     static constexpr int kDisappearing = 3;
 

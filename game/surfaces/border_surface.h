@@ -2,6 +2,7 @@
 
 #include "game/surfaces/button_surface_template.h"
 #include "game/surfaces/frame_drawing.h"
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "game/core/events.h"
@@ -31,7 +32,7 @@ class ItemButton;
 class BorderSurface : public ButtonSurfaceTemplate<VisualItemSurface>
 {
 public:
-    static constexpr int kKind = 5;
+    static constexpr int kKind = SurfaceKind::kBorder;
 
     explicit BorderSurface(const QL50::str& root);
     ~BorderSurface() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include <list>
@@ -27,7 +28,7 @@ class SurfaceContainer;
 class DialogueSurface : public VisualItemSurface
 {
 public:
-    static constexpr int kKind = 7;
+    static constexpr int kKind = SurfaceKind::kDialogue;
 
     explicit DialogueSurface(const QL50::str& root);
     // Stops listening to the contents it still holds.

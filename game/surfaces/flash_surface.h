@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "core/platform/str.h"
@@ -29,7 +30,7 @@ class Session;
 class FlashSurface : public VisualItemSurface
 {
 public:
-    static constexpr int kKind = 13;
+    static constexpr int kKind = SurfaceKind::kFlash;
 
     explicit FlashSurface(const QL50::str& root);
     // Stops the movie and stops listening to the session, when the session

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ class HudInterface;
 class GameplaySurface : public VisualItemSurface
 {
 public:
-    static constexpr int kKind = 2;
+    static constexpr int kKind = SurfaceKind::kGameplay;
 
     explicit GameplaySurface(const QL50::str& root);
     ~GameplaySurface() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_surface.h"
 
 namespace zandor_interactive {
@@ -11,7 +12,7 @@ namespace zandor_interactive {
 class HoPickSurface : public VisualItemSurface
 {
 public:
-    static constexpr int kKind = 9;
+    static constexpr int kKind = SurfaceKind::kHoPick;
 
     explicit HoPickSurface(const QL50::str& root);
     ~HoPickSurface() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ namespace zandor_interactive {
 class ImageOverlaySurface : public BasicSurface
 {
 public:
-    static constexpr int kKind = 4;
+    static constexpr int kKind = SurfaceKind::kImageOverlay;
     // The play area the overlay is cut to, and the point it is centred on.
     static constexpr int kPlayTop = 52;
     static constexpr int kPlayBottom = 666;

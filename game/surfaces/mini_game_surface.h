@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ namespace zandor_interactive {
 class MiniGameSurface : public GameplaySurface
 {
 public:
-    static constexpr int kKind = 21;
+    static constexpr int kKind = SurfaceKind::kMiniGame;
     // The jewel board's kind, which pays more.
     static constexpr int kJewelBoardKind = 20;
     static constexpr unsigned kPuzzleReward = 25;

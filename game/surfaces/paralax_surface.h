@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/core/events.h"
 
@@ -28,7 +29,7 @@ class ParalaxLayerVector;
 class ParalaxSurface : public GameplaySurface
 {
 public:
-    static constexpr int kKind = 18;
+    static constexpr int kKind = SurfaceKind::kParalax;
 
     explicit ParalaxSurface(const QL50::str& root);
     ~ParalaxSurface() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/paralax_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 namespace zandor_interactive {
 
@@ -13,7 +14,7 @@ namespace zandor_interactive {
 class AdventureGameplaySurface : public ParalaxSurface
 {
 public:
-    static constexpr int kKind = 39;
+    static constexpr int kKind = SurfaceKind::kAdventureGameplay;
 
     explicit AdventureGameplaySurface(const QL50::str& root);
     ~AdventureGameplaySurface() override;
@@ -29,7 +30,7 @@ public:
 class HiddenObjectGameplaySurface : public ParalaxSurface
 {
 public:
-    static constexpr int kKind = 25;
+    static constexpr int kKind = SurfaceKind::kHiddenObjectGameplay;
 
     explicit HiddenObjectGameplaySurface(const QL50::str& root);
     ~HiddenObjectGameplaySurface() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/surfaces/gameplay_surface.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "game/core/events.h"
 
@@ -16,7 +17,7 @@ class BorderSurface;
 class ZoominSurface : public GameplaySurface
 {
 public:
-    static constexpr int kKind = 3;
+    static constexpr int kKind = SurfaceKind::kZoomin;
 
     explicit ZoominSurface(const QL50::str& root);
     ~ZoominSurface() override;
