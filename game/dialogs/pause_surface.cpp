@@ -66,7 +66,7 @@ PauseSurface::~PauseSurface()
 
 bool PauseSurface::IsOfKind(int kind) const
 {
-    return kind == kKind || kind == 1 || kind == 0;
+    return kind == kKind || kind == SurfaceKind::kVisualItem || kind == SurfaceKind::kBasic;
 }
 
 void PauseSurface::LoadConfig()

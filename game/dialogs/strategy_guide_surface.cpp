@@ -65,7 +65,7 @@ StrategyGuideSurface::~StrategyGuideSurface()
 
 bool StrategyGuideSurface::IsOfKind(int kind) const
 {
-    return kind == kKind || kind == 1 || kind == 0;
+    return kind == kKind || kind == SurfaceKind::kVisualItem || kind == SurfaceKind::kBasic;
 }
 
 void StrategyGuideSurface::LoadConfig()

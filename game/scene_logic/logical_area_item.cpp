@@ -10,6 +10,7 @@
 #include "game/core/fatal_error.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -246,10 +247,10 @@ bool LogicalAreaItem::CheckUpdate()
     if (container == nullptr)
         return false;
     const std::shared_ptr<BasicSurface> top = container->GetTopSurface();
-    if (!top || !top->IsOfKind(25))
+    if (!top || !top->IsOfKind(SurfaceKind::kHiddenObjectGameplay))
         return false;
     const std::shared_ptr<BasicSurface> own = container->FindSurface(m_name);
-    if ((own && own->IsOfKind(3)) || Contains(m_name, "zoomin"))
+    if ((own && own->IsOfKind(SurfaceKind::kZoomin)) || Contains(m_name, "zoomin"))
         return false;
     ReleaseShards();
     if (CountRemaining() == kHalfEmptyCount && m_onHalfEmpty.IsNotEmpty())

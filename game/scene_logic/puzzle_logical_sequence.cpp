@@ -12,6 +12,7 @@
 #include "game/core/session.h"
 #include "game/surfaces/basic_surface.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -148,7 +149,7 @@ void PuzzleLogicalSequence::Start()
     m_started = true;
     SurfaceContainer* container = GetContainer();
     const std::shared_ptr<BasicSurface> top = container != nullptr ? container->GetTopSurface() : nullptr;
-    if (top && top->IsOfKind(2)) {
+    if (top && top->IsOfKind(SurfaceKind::kGameplay)) {
         // The window opened straight on a gameplay screen: as if it had
         // just been loaded and switched in.
         OnSurfaceLoaded(top);
