@@ -1,6 +1,6 @@
 // Calls into the engine from Lua, the round trip of a coroutine with a C
-// stack of its own, and plain Lua under the script watchdog's count hook,
-// each against its baseline in stock Lua.
+// stack of its own, and plain Lua under the script watchdog, each against
+// its baseline in stock Lua.
 
 #include "core/script/lua_coroutine.h"
 #include "core/script/script.h"
@@ -75,43 +75,71 @@ void BM_CallExportedMemberFunction(benchmark::State& state)
 BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
 
 // A loop of plain Lua arithmetic and table work, the kind of content code
-// that runs longest between calls into the engine: with the script state's
-// watchdog hook (every 100,000 instructions), and against the same state
-// with the hook taken off.
+// that runs longest between calls into the engine, run as an engine call
+// with the script watchdog as the game has it (the running thread on its
+// record, no count hook until the call has run for a second), against stock
+// Lua: the same state with no hook and no engine call around it.
 constexpr const char* kLuaLoop = "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i "
                                  "% 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
                                  " return s";
 
-void RunLuaLoop(benchmark::State& state, bool hooked)
+enum class Watch
+{
+    kNone,  // stock Lua
+    kAsRun, // the watchdog as every engine call has it
+    kArmed, // with a count hook set as often as the watchdog's, for good
+};
+
+// The cost of a count hook is Lua's count on every instruction; what the
+// hook does every 100,000 of them hardly shows.
+void EmptyHook(lua_State*, lua_Debug*)
+{
+}
+
+void RunLoopOnce(lua_State* L, int chunk, Watch watch)
+{
+    lua_sethook(L, nullptr, 0, 0);
+    lua_pushvalue(L, chunk);
+    if (watch == Watch::kNone) {
+        lua_call(L, 0, 1);
+    } else {
+        TLuaCallScope scope(L);
+        if (watch == Watch::kArmed)
+            lua_sethook(L, EmptyHook, LUA_MASKCOUNT, kWatchdogInstructions);
+        lua_call(L, 0, 1);
+    }
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+}
+
+void RunLuaLoop(benchmark::State& state, Watch watch)
 {
     TScript script;
     lua_State* L = script.GetState();
-    if (!hooked)
-        lua_sethook(L, nullptr, 0, 0);
     luaL_loadstring(L, kLuaLoop);
     const int chunk = lua_gettop(L);
-    for (auto _ : state) {
-        lua_pushvalue(L, chunk);
-        // An engine call, as the watchdog times them.
-        TLuaCallScope scope(L);
-        lua_call(L, 0, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
+    for (auto _ : state)
+        RunLoopOnce(L, chunk, watch);
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
-void BM_LuaLoopWithWatchdogHook(benchmark::State& state)
+void BM_LuaLoopWithWatchdog(benchmark::State& state)
 {
-    RunLuaLoop(state, true);
+    RunLuaLoop(state, Watch::kAsRun);
 }
-BENCHMARK(BM_LuaLoopWithWatchdogHook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoopWithWatchdog)->Unit(benchmark::kMillisecond);
 
-void BM_LuaLoopBaselineWithoutHook(benchmark::State& state)
+void BM_LuaLoopWithArmedHook(benchmark::State& state)
 {
-    RunLuaLoop(state, false);
+    RunLuaLoop(state, Watch::kArmed);
 }
-BENCHMARK(BM_LuaLoopBaselineWithoutHook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoopWithArmedHook)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoopBaselineStockLua(benchmark::State& state)
+{
+    RunLuaLoop(state, Watch::kNone);
+}
+BENCHMARK(BM_LuaLoopBaselineStockLua)->Unit(benchmark::kMillisecond);
 
 double ThreadCpuSeconds()
 {
@@ -120,42 +148,47 @@ double ThreadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The same loop on one state, run with the hook and without it in turn
-// (which goes first alternates), each pair timed in the thread's CPU time:
-// the median of the pairs' ratios is the hook's cost. Pairs taken a few
+// The same loop on one state, run watched and as stock Lua in turn (which
+// goes first alternates), each pair timed in the thread's CPU time: the
+// median of the pairs' ratios is the watchdog's cost. Pairs taken a few
 // milliseconds apart see the same machine, which two benchmarks run one
 // after the other on a busy machine do not.
-void BM_LuaLoopWatchdogHookCostInPairs(benchmark::State& state)
+void RunPairs(benchmark::State& state, Watch watch)
 {
     TScript script;
     lua_State* L = script.GetState();
     luaL_loadstring(L, kLuaLoop);
     const int chunk = lua_gettop(L);
-    auto timeOneRun = [&](bool hooked) {
-        if (hooked)
-            InstallScriptWatchdog(L);
-        else
-            lua_sethook(L, nullptr, 0, 0);
+    auto timeOneRun = [&](Watch how) {
         const double start = ThreadCpuSeconds();
-        lua_pushvalue(L, chunk);
-        TLuaCallScope scope(L);
-        lua_call(L, 0, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
+        RunLoopOnce(L, chunk, how);
         return ThreadCpuSeconds() - start;
     };
     std::vector<double> ratios;
     for (auto _ : state) {
-        const bool hookFirst = ratios.size() % 2 == 0;
-        const double first = timeOneRun(hookFirst);
-        const double second = timeOneRun(!hookFirst);
-        ratios.push_back(hookFirst ? first / second : second / first);
+        const bool watchedFirst = ratios.size() % 2 == 0;
+        const double first = timeOneRun(watchedFirst ? watch : Watch::kNone);
+        const double second = timeOneRun(watchedFirst ? Watch::kNone : watch);
+        ratios.push_back(watchedFirst ? first / second : second / first);
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["median_ratio"] = ratios[ratios.size() / 2];
     state.counters["pairs"] = double(ratios.size());
 }
-BENCHMARK(BM_LuaLoopWatchdogHookCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoopWatchdogCostInPairs(benchmark::State& state)
+{
+    RunPairs(state, Watch::kAsRun);
+}
+BENCHMARK(BM_LuaLoopWatchdogCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// What a call pays while a count hook is set: after its first second, and
+// every call when the hook was set for good.
+void BM_LuaLoopArmedHookCostInPairs(benchmark::State& state)
+{
+    RunPairs(state, Watch::kArmed);
+}
+BENCHMARK(BM_LuaLoopArmedHookCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // One resume and one wait per iteration.
 void RunRoundTrips(benchmark::State& state, int cstackSize)

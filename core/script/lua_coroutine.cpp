@@ -90,6 +90,8 @@ bool MayParkHere(lua_State* L)
     lua_pushcfunction(L, DoNothing);
     lua_call(L, 0, 0);
     lua_sethook(L, hook, mask, count);
+    // A quit signal that came in between set its hook on the probe's.
+    ArmScriptWatchdogIfQuitting(L);
     return tHookRan;
 }
 
@@ -402,11 +404,15 @@ int LuaResume(lua_State* co, int nargs)
         }
         ~TEntry()
         {
+            WatchdogStopped(running);
             if (counted) {
                 WatchdogLeave();
             }
         }
+        int running = -1;
     } entry;
+    // Made on the resumer's stack, which cannot park while co runs.
+    entry.running = WatchdogRunning(co);
     TLuaCoroutineRecord* record = FindRecord(co);
     if (record == nullptr || !record->fiber) {
         return ResumePlain(co, nargs);
@@ -497,10 +503,15 @@ int LuaCallDepth(lua_State* L)
 
 TLuaCallScope::TLuaCallScope(lua_State* L)
     : m_target(FindRecord(L)), m_outer(tRunning != nullptr && tRunning->thread != L ? tRunning : nullptr),
-      m_fromMainStack(tRunning == nullptr)
+      m_fromMainStack(tRunning == nullptr), m_running(-1)
 {
     if (m_fromMainStack) {
         WatchdogEnter();
+    }
+    // A call into the coroutine's own thread from its C stack may park
+    // there; its resume has the thread on the record already.
+    if (m_fromMainStack || m_outer != nullptr) {
+        m_running = WatchdogRunning(L);
     }
     if (m_target != nullptr) {
         ++m_target->callDepth;
@@ -512,6 +523,7 @@ TLuaCallScope::TLuaCallScope(lua_State* L)
 
 TLuaCallScope::~TLuaCallScope()
 {
+    WatchdogStopped(m_running);
     if (m_fromMainStack) {
         WatchdogLeave();
     }

@@ -101,6 +101,7 @@ private:
     TLuaCoroutineRecord* m_target;
     TLuaCoroutineRecord* m_outer;
     bool m_fromMainStack; // counts towards the script watchdog's time
+    int m_running;        // the script watchdog's record of running threads
 };
 
 // Replaces the functions of the "coroutine" table on the globals of L with

@@ -10,6 +10,7 @@
 #include "core/script/script_code.h"
 #include "core/script/script_export.h"
 #include "core/script/script_test_support.h"
+#include "core/script/script_watchdog.h"
 #include "host/fiber/fiber.h"
 #include "host/os/quit_signals.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -542,6 +544,93 @@ TEST_F(ScriptTest, AQuitSignalEndsARunawayCallThroughAnError)
     host::os::ClearQuitRequest();
     EXPECT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0) << "once the quit is taken, scripts run";
     host::os::RestoreQuitSignals();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What the running script sees of the count hook on its own thread.
+int HookMask(lua_State* L)
+{
+    lua_pushnumber(L, lua_gethookmask(L));
+    return 1;
+}
+
+int Seconds(lua_State* L)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    lua_pushnumber(L, double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+    return 1;
+}
+
+TEST_F(ScriptTest, AQuitSignalThatComesWhileALoopRunsEndsItWhereverItRuns)
+{
+    host::os::InstallQuitSignals();
+    lua_register(L, "HookMask", HookMask);
+    struct Case
+    {
+        const char* where;
+        const char* text;
+    } cases[] = {
+        {"the call itself", "unhooked = HookMask() == 0 while true do end"},
+        {"a coroutine with a C stack",
+         "unhooked = HookMask() == 0 coroutine.wrap(function() while true do end end)()"},
+        {"a plain coroutine",
+         "unhooked = HookMask() == 0 coroutine.wrap(function() while true do end end, -1)()"},
+        {"a coroutine the engine resumes",
+         "unhooked = HookMask() == 0 return function() while true do end end"},
+        {"a coroutine within one the engine resumes",
+         "unhooked = HookMask() == 0 return function() coroutine.wrap(function() while true do end end)() "
+         "end"},
+    };
+    for (const Case& c : cases) {
+        host::os::ClearQuitRequest();
+        lua_sethook(L, nullptr, 0, 0);
+        const size_t before = Occurrences(ReadLog(), "the program is quitting");
+        // The signal goes to the process, as a terminal's or a session's
+        // does: the handler may run on either thread.
+        std::thread signaller([] {
+            usleep(100000);
+            kill(getpid(), SIGTERM);
+        });
+        m_script->DoLuaString(c.text);
+        signaller.join();
+        EXPECT_EQ(Global("unhooked"), "true") << c.where << ": the loop began without a count hook";
+        EXPECT_GT(Occurrences(ReadLog(), "the program is quitting"), before) << c.where << "\n" << ReadLog();
+        EXPECT_TRUE(host::os::QuitRequested());
+    }
+    host::os::ClearQuitRequest();
+    EXPECT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0);
+    EXPECT_EQ(lua_gethookmask(L), 0) << "once the quit is taken, the hook takes itself off";
+    host::os::RestoreQuitSignals();
+}
+
+TEST_F(ScriptTest, TheTimeLimitsHookComesOnlyOnceACallHasRunForAWhile)
+{
+    // A limit of 2 s sets the hook half a second into a call.
+    SetSetting("scripttimelimit", "2");
+    InstallScriptWatchdog(L);
+    lua_register(L, "HookMask", HookMask);
+    lua_register(L, "Seconds", Seconds);
+    ASSERT_EQ(m_script->DoLuaString("local n = 0 for i = 1, 300000 do n = n + i end first = HookMask()"), 0);
+    EXPECT_EQ(Global("first"), "0");
+    ASSERT_EQ(m_script->DoLuaString(
+                  "local start = Seconds() repeat until HookMask() ~= 0 after = Seconds() - start"),
+              0);
+    const double after = std::stod(Global("after"));
+    EXPECT_GE(after, 0.45);
+    EXPECT_LT(after, 5.0);
+    // The next call is young: the hook takes itself off at its first run.
+    ASSERT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0);
+    EXPECT_EQ(lua_gethookmask(L), 0);
+    SetSetting("scripttimelimit", "");
+    InstallScriptWatchdog(L);
 }
 
 } // namespace

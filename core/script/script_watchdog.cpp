@@ -8,31 +8,129 @@
 #include "host/os/debugger.h"
 #include "host/os/quit_signals.h"
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <sched.h>
 
 namespace QL50 {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int64_t kSecond = 1000000000;
 
-// Below this the setting is not even read: a hook every 100,000
-// instructions stays a handful of loads and one clock read.
+// Monotonic time in nanoseconds: read by the timer thread and the hook alike.
+int64_t Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * kSecond + now.tv_nsec;
+}
+
+int64_t Nanoseconds(double seconds)
+{
+    return int64_t(seconds * double(kSecond));
+}
+
+// Below this the setting is not even read.
 constexpr double kShortestCheck = 0.1;
 
 // All scripting runs on the main thread; these are per thread all the same,
 // so that a test's state on another thread keeps its own count.
 thread_local int tDepth = 0;
-thread_local Clock::time_point tLast; // the call's start, then the last hook
-thread_local double tBusy = 0;        // seconds the call has spent running Lua
-thread_local bool tSpared = false;    // a debugger was found for this call
+thread_local int64_t tCallStart = 0; // the outermost open call's start
+thread_local int64_t tLast = 0;      // the hook's last run in the call
+thread_local bool tHooked = false;   // the hook has run in the call
+thread_local double tBusy = 0;       // seconds the call has spent running Lua
+thread_local bool tSpared = false;   // a debugger was found for this call
 
 // A stretch between two hooks longer than this was spent in engine code
 // that the script called (a scene loaded, a picture decoded), not in the
 // script: 100,000 instructions of Lua take a few milliseconds.
 constexpr double kEngineStretch = 0.5;
+
+// How long a call runs before the timer sets its hook: about a second, and
+// never more than a quarter of the limit; 0 while there is no limit.
+constexpr int64_t kLongestArmDelay = kSecond;
+std::atomic<int64_t> gArmDelay{kLongestArmDelay};
+
+void SetArmDelay(double limit)
+{
+    gArmDelay.store(limit <= 0 ? 0 : std::min(kLongestArmDelay, Nanoseconds(limit / 4)));
+}
+
+// The record of Lua threads running for the engine. The quit signal's
+// handler reads it, so it is plain lock-free atomics: a slot is taken by
+// swapping a null state for the thread's.
+constexpr int kRunningSlots = 512;
+struct TRunningSlot
+{
+    std::atomic<lua_State*> state{nullptr};
+    std::atomic<int64_t> since{0}; // the start of the engine call it runs in; 0 for none
+};
+TRunningSlot gRunning[kRunningSlots];
+
+// Readers of the record between reading a state and setting its hook. A
+// slot given back waits for them, so that no hook is set on a state that
+// its owner may close the moment the slot is free.
+std::atomic<int> gArming{0};
+
+void CountHook(lua_State* L, lua_Debug*);
+
+void SetHook(lua_State* L)
+{
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kWatchdogInstructions);
+}
+
+// Safe in a signal handler: atomics and lua_sethook, which Lua allows from
+// one for just this.
+void ArmAllRunning()
+{
+    gArming.fetch_add(1);
+    for (TRunningSlot& slot : gRunning) {
+        if (lua_State* L = slot.state.load())
+            SetHook(L);
+    }
+    gArming.fetch_sub(1);
+}
+
+// Sets the hook on the threads of calls open longer than the arm delay,
+// then sleeps until the next could be due.
+[[noreturn]] void RunTimer()
+{
+    constexpr int64_t kIdleCheck = kSecond / 4;
+    for (;;) {
+        const int64_t now = Now();
+        int64_t next = now + kIdleCheck;
+        const int64_t delay = gArmDelay.load();
+        if (delay > 0) {
+            gArming.fetch_add(1);
+            for (TRunningSlot& slot : gRunning) {
+                const int64_t since = slot.since.load();
+                lua_State* L = slot.state.load();
+                if (L == nullptr || since == 0)
+                    continue;
+                if (since + delay > now)
+                    next = std::min(next, since + delay);
+                else if (lua_gethook(L) != CountHook)
+                    SetHook(L);
+            }
+            gArming.fetch_sub(1);
+        }
+        timespec until;
+        until.tv_sec = time_t(next / kSecond);
+        until.tv_nsec = long(next % kSecond);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+    }
+}
 
 double TimeLimit()
 {
@@ -134,16 +232,32 @@ void CountHook(lua_State* L, lua_Debug*)
         lua_pushstring(L, kQuitInterruption);
         lua_error(L);
     }
-    if (tDepth == 0 || tSpared)
+    const int64_t now = Now();
+    const int64_t delay = gArmDelay.load();
+    if (tDepth == 0 || tSpared || delay == 0 || now - tCallStart < delay) {
+        // Set for a quit that was taken back, for a call that has returned
+        // since, or on a thread whose call is still young: its instructions
+        // go uncounted again.
+        lua_sethook(L, nullptr, 0, 0);
+        ArmScriptWatchdogIfQuitting(L);
         return;
-    const Clock::time_point now = Clock::now();
-    const double stretch = std::chrono::duration<double>(now - tLast).count();
+    }
+    if (!tHooked) {
+        // The timer set the hook a moment ago, while Lua ran: the call's
+        // time until then is most likely the script's own.
+        tHooked = true;
+        if (now - tCallStart < delay + Nanoseconds(kEngineStretch))
+            tBusy += double(delay) / kSecond;
+    } else {
+        const double stretch = double(now - tLast) / kSecond;
+        if (stretch < kEngineStretch)
+            tBusy += stretch;
+    }
     tLast = now;
-    if (stretch < kEngineStretch)
-        tBusy += stretch;
     if (tBusy < kShortestCheck)
         return;
     const double limit = TimeLimit();
+    SetArmDelay(limit);
     if (limit <= 0 || tBusy < limit)
         return;
     if (host::os::IsDebuggerAttached()) {
@@ -157,13 +271,26 @@ void CountHook(lua_State* L, lua_Debug*)
 
 void InstallScriptWatchdog(lua_State* L)
 {
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kWatchdogInstructions);
+    static std::once_flag started;
+    std::call_once(started, [] {
+        host::os::SetQuitSignalListener(&ArmAllRunning);
+        std::thread(&RunTimer).detach();
+    });
+    SetArmDelay(TimeLimit());
+    ArmScriptWatchdogIfQuitting(L);
+}
+
+void ArmScriptWatchdogIfQuitting(lua_State* L)
+{
+    if (host::os::QuitRequested())
+        SetHook(L);
 }
 
 void WatchdogEnter()
 {
     if (tDepth++ == 0) {
-        tLast = Clock::now();
+        tCallStart = Now();
+        tHooked = false;
         tBusy = 0;
         tSpared = false;
     }
@@ -173,6 +300,34 @@ void WatchdogLeave()
 {
     if (tDepth > 0)
         --tDepth;
+}
+
+int WatchdogRunning(lua_State* L)
+{
+    const int64_t since = tDepth > 0 ? tCallStart : 0;
+    for (int i = 0; i < kRunningSlots; ++i) {
+        TRunningSlot& slot = gRunning[i];
+        lua_State* empty = nullptr;
+        if (slot.state.load(std::memory_order_relaxed) == nullptr &&
+            slot.state.compare_exchange_strong(empty, L)) {
+            slot.since.store(since);
+            ArmScriptWatchdogIfQuitting(L);
+            return i;
+        }
+    }
+    // Deeper than scripts nest (coroutines stop at 200): not recorded.
+    return -1;
+}
+
+void WatchdogStopped(int token)
+{
+    if (token < 0 || token >= kRunningSlots)
+        return;
+    TRunningSlot& slot = gRunning[token];
+    slot.since.store(0);
+    slot.state.store(nullptr);
+    while (gArming.load() != 0)
+        sched_yield();
 }
 
 bool WatchdogQuitPending()

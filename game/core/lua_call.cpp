@@ -4,6 +4,7 @@
 #include "game/core/lua_functions.h"
 
 #include "core/platform/format.h"
+#include "core/script/lua_coroutine.h"
 #include "core/script/script.h"
 
 #include <cstdlib>
@@ -435,7 +436,13 @@ bool LuaCall::Run(lua_State* L, str* reason) const
     const int count = PushCall(L, *this, reason);
     if (count < 0)
         return false;
-    const bool ran = lua_pcall(L, count, 0, 0) == 0;
+    bool ran;
+    {
+        // The call is the engine's like any other: the script watchdog
+        // sees it.
+        TLuaCallScope scope(L);
+        ran = lua_pcall(L, count, 0, 0) == 0;
+    }
     if (!ran)
         SetReason(reason, GetLuaString(L, -1));
     lua_settop(L, top);

@@ -1,11 +1,13 @@
 #include "host/os/quit_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace host::os {
 namespace {
 
 volatile std::sig_atomic_t g_requested = 0;
+std::atomic<void (*)()> g_listener{nullptr};
 struct sigaction g_previousInterrupt;
 struct sigaction g_previousTerminate;
 struct sigaction g_previousHangUp;
@@ -18,6 +20,8 @@ bool g_peerInstalled = false;
 void OnQuitSignal(int)
 {
     g_requested = 1;
+    if (void (*listener)() = g_listener.load())
+        listener();
 }
 
 void OnPeerSignal(int)
@@ -48,6 +52,11 @@ void RestoreQuitSignals()
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
     sigaction(SIGHUP, &g_previousHangUp, nullptr);
     g_installed = false;
+}
+
+void SetQuitSignalListener(void (*listener)())
+{
+    g_listener.store(listener);
 }
 
 bool QuitRequested()

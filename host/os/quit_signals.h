@@ -9,6 +9,11 @@ void InstallQuitSignals();
 // Puts back the handlers that were there before.
 void RestoreQuitSignals();
 
+// A function the handler calls once it has recorded a request, for code that
+// the main loop's poll cannot reach in time (a script that never returns).
+// It runs inside the signal handler: only what is safe there. Null for none.
+void SetQuitSignalListener(void (*listener)());
+
 bool QuitRequested();
 // Forgets a request (tests, and a new run in the same process).
 void ClearQuitRequest();
