@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -631,6 +632,60 @@ TEST_F(ScriptTest, TheTimeLimitsHookComesOnlyOnceACallHasRunForAWhile)
     EXPECT_EQ(lua_gethookmask(L), 0);
     SetSetting("scripttimelimit", "");
     InstallScriptWatchdog(L);
+}
+
+// The threads of the process, as the system lists them.
+int ThreadCount()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// The system may list a joined thread for a moment longer, while it finishes
+// its exit: the count once it has settled, within a tenth of a second.
+int SettledThreadCount(int expected)
+{
+    for (int wait = 0; wait < 100 && ThreadCount() != expected; ++wait)
+        usleep(1000);
+    return ThreadCount();
+}
+
+class ScriptWatchdogTimerTest : public ScriptTestBase
+{
+};
+
+TEST_F(ScriptWatchdogTimerTest, TheTimerThreadRunsWhileAStateIsOpenAndIsJoinedWhenTheLastCloses)
+{
+    ASSERT_FALSE(ScriptWatchdogTimerRunning()) << "no state of another test is open";
+    const int threads = ThreadCount();
+    auto first = std::make_unique<TScript>();
+    EXPECT_TRUE(ScriptWatchdogTimerRunning());
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    {
+        TScript second;
+        TScript adopted(second.GetState());
+    }
+    EXPECT_TRUE(ScriptWatchdogTimerRunning()) << "the first state is still open";
+    EXPECT_EQ(ThreadCount(), threads + 1) << "one timer serves every state";
+    first.reset();
+    EXPECT_FALSE(ScriptWatchdogTimerRunning());
+    EXPECT_EQ(SettledThreadCount(threads), threads) << "the thread has ended, not merely been let go";
+    // A state opened later has a timer again, and one that does its work: a
+    // limit of 0.4 s sets the hook a tenth of a second into a call.
+    SetSetting("scripttimelimit", "0.4");
+    {
+        TScript again;
+        EXPECT_TRUE(ScriptWatchdogTimerRunning());
+        lua_register(again.GetState(), "HookMask", HookMask);
+        EXPECT_EQ(again.DoLuaString("repeat until HookMask() ~= 0"), 0);
+    }
+    SetSetting("scripttimelimit", "");
+    EXPECT_FALSE(ScriptWatchdogTimerRunning());
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
 } // namespace
