@@ -2,6 +2,10 @@
 
 #include "game/hud/ho_container.h"
 #include "game/hud/hud_board_face.h"
+#include "game/hud/hud_bonus_buttons.h"
+#include "game/hud/hud_counters.h"
+#include "game/hud/hud_helpers.h"
+#include "game/hud/hud_journal_buttons.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 #include "game/hud/journal_manager.h"
 
@@ -59,7 +63,7 @@ int CoinsThunk(lua_State* L)
 int Jewels2Thunk(lua_State* L)
 {
     if (HudSurface* hud = Owner(g_jewels2, L))
-        hud->UpdateHudJewelCounter2();
+        hud->GetCounters().UpdateSecondJewels();
     return 0;
 }
 
@@ -94,7 +98,10 @@ void SetHudBoardFace(HudBoardFace* face)
     g_board = face != nullptr ? face : &g_nullBoard;
 }
 
-HudSurface::HudSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root)
+HudSurface::HudSurface(const str& root)
+    : ButtonSurfaceTemplate<VisualItemSurface>(root), m_counters(std::make_unique<HudCounters>(*this)),
+      m_bonusButtons(std::make_unique<HudBonusButtons>(*this, GetButtons())),
+      m_journalButtons(std::make_unique<HudJournalButtons>(*this, GetButtons()))
 {
     SetInventoryHideDelay(kInventoryHideDelayMs);
 }
@@ -143,15 +150,6 @@ VisualItemSet* HudSurface::Set(const str& name) const
     return GetItemManager()->GetSet(name, false);
 }
 
-void HudSurface::SetText(VisualItemSet* set, const str& text)
-{
-    // The counters are written every frame; a text lays itself out anew
-    // when set, so only a change is written.
-    VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
-    if (item != nullptr && item->GetText() != text)
-        item->SetText(text);
-}
-
 str HudSurface::GetSetText(const str& setName) const
 {
     VisualItemSet* set = GetItemManager()->GetSet(setName, true);
@@ -161,17 +159,6 @@ str HudSurface::GetSetText(const str& setName) const
 std::shared_ptr<ItemButton> HudSurface::Button(const str& name) const
 {
     return GetButtons().GetButton(name, true);
-}
-
-std::shared_ptr<BasicSurface> HudSurface::MainSurface() const
-{
-    return GetDialogsInterface().GetMainSurface();
-}
-
-bool HudSurface::MainSurfaceIs(int kind) const
-{
-    std::shared_ptr<BasicSurface> main = MainSurface();
-    return main && main->IsOfKind(kind);
 }
 
 std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonHandler handler)
@@ -268,26 +255,6 @@ void HudSurface::RefreshCharacterButtons()
     }
 }
 
-void HudSurface::AddJournalPicker(int index)
-{
-    const str name = Format("journalpicker%d", index);
-    const str region = Format("hud_rg_journalballoonuser%d", index);
-    const char* suffixes[] = {"na", "down", "mo", "disabled"};
-    str texts[4];
-    for (int i = 0; i < 4; ++i) {
-        texts[i] = Format("txt_hud_journalpicker%d%s", index, suffixes[i]);
-        GetItemManager()->AdjustTextPosition(texts[i], region);
-    }
-    std::shared_ptr<ItemButton> button = GetButtons().AddTextButton(
-        name, true, *GetItemManager(), texts[0], texts[1], texts[2], texts[3], str(), str(),
-        new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-            this, &HudSurface::OnJournalPickerClicked),
-        str());
-    button->SetEnabled(false);
-    // The pickers show with the balloon only.
-    button->SetVisibilityImmediately(false);
-}
-
 void HudSurface::AddHubRegion(const str& name, Character::Type character)
 {
     VisualItemSet* set = Set(name);
@@ -361,11 +328,7 @@ void HudSurface::LoadConfig()
     for (VisualItemSet* region : {inventoryShowRegion, inventoryHideRegion})
         PushRegion(region);
 
-    scoreText = Set("hud_txt_score_value");
-    timeText = Set("hud_txt_time_value");
-    locationText = Set("hud_txt_location_value");
-    jewelText = Set("hud_txt_jewel_value");
-    shardText = Set("hud_txt_jbshard_value");
+    m_counters->Load();
     for (int i = 0; i < 3; ++i) {
         coinIcons[i] = Set(Format("hud_pr_coins%d", i + 1));
         goldCoinIcons[i] = Set(Format("hud_pr_gcoin%d", i + 1));
@@ -403,30 +366,9 @@ void HudSurface::LoadConfig()
     CreateCharacterButton("edith", &HudSurface::OnEdithButtonClicked);
     CreateCharacterButton("silas", &HudSurface::OnSilasButtonClicked);
 
-    for (const char* look : {"closed", "opened"}) {
-        const str base = Format("hud_pr_journal%s", look);
-        const bool closed = str(look) == "closed";
-        std::shared_ptr<ItemButton> journal =
-            GetButtons().AddTextButton(Format("journal_%s", look), true, items, base + "na", base + "cl",
-                                       base + "mo", closed ? base + "disabled" : str(), str(), str(),
-                                       new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                                           this, &HudSurface::OnJournalButtonClicked),
-                                       str());
-        journal->SetVisibilityImmediately(false);
-    }
-
-    for (int n = 1; n <= 4; ++n)
-        items.AdjustTextPosition(Format("txt_hud_jbbonus%d", n), Format("hud_pr_jbbonus%d", n));
-    for (int n = 1; n <= 4; ++n) {
-        const str picture = Format("hud_pr_jbbonus%d", n);
-        GetButtons().AddTextButton(Format("jbbonus%d", n), false, items, picture, picture + "cl",
-                                   picture + "mo", str(), str(), "menu_mouse_over",
-                                   new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                                       this, &HudSurface::OnJbBonusButtonClicked),
-                                   Format("txt_hud_jbbonus%d", n));
-    }
-    for (int n = 0; n < 3; ++n)
-        AddJournalPicker(n);
+    m_journalButtons->Load();
+    m_bonusButtons->Load();
+    m_journalButtons->LoadPickers();
 
     RegisterLuaFunctions();
     if (Session* session = GetSession()) {
@@ -435,25 +377,13 @@ void HudSurface::LoadConfig()
                   session->TexturesRestoredEvent);
         m_listensToSession = true;
     }
-    DropBadSelectedBonus();
-    UpdateJbBonusButtons(false);
+    HudBonusButtons::DropBadSelected();
+    m_bonusButtons->Update(false);
     SubscribeAnimations();
     ResetToBaseState();
 
-    AnimationManager* animations = GetAnimationManager();
-    GameStateStore* state = GetGameStateStore();
-    if (animations != nullptr)
-        animations->SeekAnimationToKey(kJournalProgress, "journal_closed_begin_appear");
-    if (state != nullptr && state->JournalHudFxActive->Peek()) {
-        Button("journal_opened")->SetVisibilityImmediately(true);
-        if (animations != nullptr)
-            if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation(kJournalGlow, true))
-                glow->GetSequencer()->Resume();
-    } else {
-        UpdateJournalClosedButton();
-        Button("journal_closed")->SetVisibilityImmediately(true);
-    }
-    if (animations != nullptr) {
+    m_journalButtons->ShowStoredLook();
+    if (AnimationManager* animations = GetAnimationManager()) {
         animations->PatternHalfAnimHide("TimeCounterVisibility");
         animations->PatternHalfAnimShow("LocationNameVisibility");
     }
@@ -478,11 +408,7 @@ void HudSurface::SubscribeAnimations()
                   this, &HudSurface::OnStatusMessageAnimationEnded),
               status->Finished);
     m_animationSequencers = {badClick, status};
-    std::shared_ptr<KeyedAnimation> progress = animations->GetAnimation(kJournalProgress, true);
-    Subscribe(new ParametricHandler<HudSurface, const KeyedAnimationEventArg&>(
-                  this, &HudSurface::OnJournalProgressKey),
-              progress->KeyEvent);
-    m_journalProgress = progress;
+    m_journalButtons->Subscribe();
 }
 
 void HudSurface::UnsubscribeAnimations()
@@ -502,12 +428,6 @@ void HudSurface::UnsubscribeAnimations()
         }
     }
     m_animationSequencers.clear();
-    if (std::shared_ptr<KeyedAnimation> progress = m_journalProgress.lock()) {
-        Unsubscribe(new ParametricHandler<HudSurface, const KeyedAnimationEventArg&>(
-                        this, &HudSurface::OnJournalProgressKey),
-                    progress->KeyEvent);
-    }
-    m_journalProgress.reset();
 }
 
 void HudSurface::RegisterLuaFunctions()
@@ -536,8 +456,9 @@ void HudSurface::OnTexturesRestored()
 
 void HudSurface::OnProfileSwitched()
 {
-    DropBadSelectedBonus();
-    RefreshJournalButton();
+    HudBonusButtons::DropBadSelected();
+    pendingFlightItem = nullptr;
+    m_journalButtons->Refresh();
 }
 
 void HudSurface::OnControlRegionRender()
