@@ -30,6 +30,7 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
+#include "core/renderer/proxy_texture.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
 
@@ -175,84 +176,107 @@ std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonH
     return button;
 }
 
-std::shared_ptr<TTexture> HudSurface::ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask)
+void HudSurface::CreateCharacterButtons()
 {
-    Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
-    Image* cover = mask->GetItem(0) != nullptr ? mask->GetItem(0)->GetImage() : nullptr;
-    if (portrait == nullptr || cover == nullptr)
-        FatalError(Format("The character picture %s or its mask %s has no picture", picture->GetName(),
-                          mask->GetName()));
-    const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
-    const int width = std::max(a.right - a.left, b.right - b.left);
-    const int height = std::max(a.bottom - a.top, b.bottom - b.top);
-    std::shared_ptr<TTexture> canvas = TTexture::Create(std::max(width, 1), std::max(height, 1), true, 1);
-    TRenderer* renderer = TRenderer::GetInstance();
-    if (!canvas)
+    // The state masks only serve as sources of the composed looks.
+    VisualItemSet* masks[] = {Set("hud_ef_charactermaskhovered"), Set("hud_ef_charactermaskclicked"),
+                              Set("hud_ef_charactermaskdisabled")};
+    for (VisualItemSet* mask : masks)
+        mask->SetEnabled(false);
+    const char* const suffixes[] = {"mo", "cl", "disabled"};
+    const std::pair<const char*, ButtonHandler> characters[] = {
+        {"roland", &HudSurface::OnRolandButtonClicked},
+        {"edith", &HudSurface::OnEdithButtonClicked},
+        {"silas", &HudSurface::OnSilasButtonClicked}};
+    // The cells lie side by side, two transparent pixels apart.
+    m_characterLooks.clear();
+    int right = 0, bottom = 1;
+    for (const auto& character : characters) {
+        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
+        for (int k = 0; k < 3; ++k) {
+            Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
+            Image* cover = masks[k]->GetItem(0) != nullptr ? masks[k]->GetItem(0)->GetImage() : nullptr;
+            if (portrait == nullptr || cover == nullptr)
+                FatalError(Format("The character picture %s or its mask %s has no picture",
+                                  picture->GetName(), masks[k]->GetName()));
+            const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
+            const int width = std::max(std::max(a.right - a.left, b.right - b.left), 1);
+            const int height = std::max(std::max(a.bottom - a.top, b.bottom - b.top), 1);
+            CharacterLook look;
+            look.picture = picture;
+            look.mask = masks[k];
+            look.cell = TRect(right, 0, right + width, height);
+            look.name = Format("%s_%s", character.first, suffixes[k]);
+            m_characterLooks.push_back(look);
+            right += width + 2;
+            bottom = std::max(bottom, height);
+        }
+    }
+    m_characterPageSize = TPoint(std::max(right, 1), bottom);
+    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
+    size_t index = 0;
+    for (const auto& character : characters) {
+        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
+        VisualItemSet* hover = CreateMaskedSet(m_characterLooks[index++], page);
+        VisualItemSet* pressed = CreateMaskedSet(m_characterLooks[index++], page);
+        VisualItemSet* off = CreateMaskedSet(m_characterLooks[index++], page);
+        characterButtons.AddButton(
+            character.first, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
+            new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, character.second));
+    }
+}
+
+VisualItemSet* HudSurface::CreateMaskedSet(CharacterLook& look, const std::shared_ptr<TTexture>& page)
+{
+    look.item = new VisualItem(look.name);
+    ShowCharacterLook(look, page);
+    auto* set = new VisualItemSet(look.name);
+    set->AddItem(look.item);
+    const Image* portrait = look.picture->GetItem(0)->GetImage();
+    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
+                           portrait->GetPosition().y + portrait->GetOffset().y));
+    return GetItemManager()->AddSet(set, look.picture);
+}
+
+void HudSurface::ShowCharacterLook(const CharacterLook& look, const std::shared_ptr<TTexture>& page)
+{
+    if (!page || look.item == nullptr)
+        return;
+    if (std::shared_ptr<TProxyTexture> cell = TProxyTexture::Create(
+            Format("hud_character_looks/%s", look.name.c_str()), look.cell, page, false))
+        look.item->SetImage(new Image(cell));
+}
+
+std::shared_ptr<TTexture> HudSurface::DrawCharacterLooks()
+{
+    std::shared_ptr<TTexture> page = TTexture::Create(m_characterPageSize.x, m_characterPageSize.y, true, 1);
+    if (!page)
         return nullptr;
-    canvas->Clear();
-    if (renderer == nullptr || !renderer->BeginRenderTarget(canvas)) {
-        // The look stays transparent; the portrait's own look is unharmed.
-        LogWarning("HUD",
-                   Format("The %s look of %s could not be drawn", mask->GetName(), picture->GetName()));
-        return canvas;
+    page->Clear();
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer == nullptr || !renderer->BeginRenderTarget(page)) {
+        // The looks stay transparent; the portraits' own looks are unharmed.
+        LogWarning("HUD", "The character buttons' looks could not be drawn");
+        return page;
     }
     if (renderer->Begin2d()) {
-        const TVec2 centre(float(width) / 2.0f, float(height) / 2.0f);
-        portrait->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
-        cover->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        for (const CharacterLook& look : m_characterLooks) {
+            const TVec2 centre(float(look.cell.left) + float(look.cell.right - look.cell.left) / 2.0f,
+                               float(look.cell.top) + float(look.cell.bottom - look.cell.top) / 2.0f);
+            look.picture->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+            look.mask->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        }
         renderer->End2d();
     }
     renderer->EndRenderTarget();
-    return canvas;
-}
-
-VisualItemSet* HudSurface::CreateMaskedSet(const str& name, VisualItemSet* picture, VisualItemSet* mask)
-{
-    auto* item = new VisualItem(name);
-    if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, mask))
-        item->SetImage(new Image(texture));
-    auto* set = new VisualItemSet(name);
-    set->AddItem(item);
-    const Image* portrait = picture->GetItem(0)->GetImage();
-    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
-                           portrait->GetPosition().y + portrait->GetOffset().y));
-    return GetItemManager()->AddSet(set, picture);
-}
-
-std::shared_ptr<ItemButton> HudSurface::CreateCharacterButton(const str& name, ButtonHandler handler)
-{
-    // The state masks only serve as sources of the composed looks.
-    VisualItemSet* hovered = Set("hud_ef_charactermaskhovered");
-    VisualItemSet* clicked = Set("hud_ef_charactermaskclicked");
-    VisualItemSet* disabled = Set("hud_ef_charactermaskdisabled");
-    for (VisualItemSet* mask : {hovered, clicked, disabled})
-        mask->SetEnabled(false);
-    VisualItemSet* picture = Set(Format("hud_pr_character%s", name.c_str()));
-    VisualItemSet* hover = CreateMaskedSet(Format("%s_mo", name.c_str()), picture, hovered);
-    VisualItemSet* pressed = CreateMaskedSet(Format("%s_cl", name.c_str()), picture, clicked);
-    VisualItemSet* off = CreateMaskedSet(Format("%s_disabled", name.c_str()), picture, disabled);
-    return characterButtons.AddButton(
-        name, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
-        new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, handler));
+    return page;
 }
 
 void HudSurface::RefreshCharacterButtons()
 {
-    const std::pair<int, const char*> looks[] = {{ItemButton::kLookHover, "hud_ef_charactermaskhovered"},
-                                                 {ItemButton::kLookPressed, "hud_ef_charactermaskclicked"},
-                                                 {ItemButton::kLookDisabled, "hud_ef_charactermaskdisabled"}};
-    for (const char* name : {"edith", "roland", "silas"}) {
-        VisualItemSet* picture = Set(Format("hud_pr_character%s", name));
-        std::shared_ptr<ItemButton> button = characterButtons.GetButton(name, true);
-        for (const auto& [look, mask] : looks) {
-            VisualItemSetList& sets = button->GetLook(look);
-            VisualItem* item = sets.empty() ? nullptr : sets.front()->GetItem(0);
-            if (item == nullptr)
-                continue;
-            if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, Set(mask)))
-                item->SetImage(new Image(texture));
-        }
-    }
+    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
+    for (const CharacterLook& look : m_characterLooks)
+        ShowCharacterLook(look, page);
 }
 
 void HudSurface::AddHubRegion(const str& name, Character::Type character)
@@ -362,9 +386,7 @@ void HudSurface::LoadConfig()
     hint->GetLook(ItemButton::kLookSpare).push_back(Set("hud_pr_hintbgshade"));
     hint->GetLook(ItemButton::kLookSpare).push_back(hintMask);
 
-    CreateCharacterButton("roland", &HudSurface::OnRolandButtonClicked);
-    CreateCharacterButton("edith", &HudSurface::OnEdithButtonClicked);
-    CreateCharacterButton("silas", &HudSurface::OnSilasButtonClicked);
+    CreateCharacterButtons();
 
     m_journalButtons->Load();
     m_bonusButtons->Load();

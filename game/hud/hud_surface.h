@@ -160,10 +160,11 @@ public:
     bool ShowExitConfirmation(std::function<void()> confirm);
     void GoToMainMenu();
     bool IsAdvHudVisible() const;
-    // The character buttons' hover, pressed and disabled looks: the portrait
-    // with its mask over it, drawn into a texture of their larger size.
-    std::shared_ptr<QL50::TTexture> ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask);
-    VisualItemSet* CreateMaskedSet(const QL50::str& name, VisualItemSet* picture, VisualItemSet* mask);
+    // The character buttons' hover, pressed and disabled looks: each the
+    // portrait with its mask over it, drawn into its own cell (of their
+    // larger size) of one texture that all nine share, so that the buttons
+    // draw from one page; drawn anew into a new page when the textures come
+    // back.
     void RefreshCharacterButtons();
     void AddHubRegion(const QL50::str& name, Character::Type character);
 
@@ -208,7 +209,22 @@ private:
     std::shared_ptr<IControl> CreateHoContainer();
     std::shared_ptr<ItemButton> Button(const QL50::str& name) const;
     std::shared_ptr<ItemButton> CreateHudButton(const QL50::str& name, ButtonHandler handler);
-    std::shared_ptr<ItemButton> CreateCharacterButton(const QL50::str& name, ButtonHandler handler);
+    // One composed look of a character button: its sources, its cell on the
+    // shared page and the item that shows it.
+    struct CharacterLook
+    {
+        VisualItemSet* picture = nullptr;
+        VisualItemSet* mask = nullptr;
+        QL50::TRect cell;
+        QL50::str name;
+        VisualItem* item = nullptr;
+    };
+    void CreateCharacterButtons();
+    VisualItemSet* CreateMaskedSet(CharacterLook& look, const std::shared_ptr<QL50::TTexture>& page);
+    // A new page with every look drawn into its cell; empty when no texture
+    // could be made.
+    std::shared_ptr<QL50::TTexture> DrawCharacterLooks();
+    void ShowCharacterLook(const CharacterLook& look, const std::shared_ptr<QL50::TTexture>& page);
     void SubscribeAnimations();
     void UnsubscribeAnimations();
     void RegisterLuaFunctions();
@@ -237,6 +253,8 @@ private:
     std::unique_ptr<HudBonusButtons> m_bonusButtons;
     std::unique_ptr<HudJournalButtons> m_journalButtons;
     ItemButtonContainer characterButtons;
+    std::vector<CharacterLook> m_characterLooks;
+    QL50::TPoint m_characterPageSize;
     VisualItemSet* hintTargetSet = nullptr;
     VisualItemSet* inventoryShowRegion = nullptr;
     VisualItemSet* inventoryHideRegion = nullptr;
