@@ -2,6 +2,10 @@
 
 #include "game/hud/ho_container.h"
 #include "game/hud/hud_board_face.h"
+#include "game/hud/hud_bonus_buttons.h"
+#include "game/hud/hud_counters.h"
+#include "game/hud/hud_helpers.h"
+#include "game/hud/hud_journal_buttons.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 #include "game/hud/journal_manager.h"
 
@@ -26,6 +30,7 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
+#include "core/renderer/proxy_texture.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/texture.h"
 
@@ -59,7 +64,7 @@ int CoinsThunk(lua_State* L)
 int Jewels2Thunk(lua_State* L)
 {
     if (HudSurface* hud = Owner(g_jewels2, L))
-        hud->UpdateHudJewelCounter2();
+        hud->GetCounters().UpdateSecondJewels();
     return 0;
 }
 
@@ -94,7 +99,10 @@ void SetHudBoardFace(HudBoardFace* face)
     g_board = face != nullptr ? face : &g_nullBoard;
 }
 
-HudSurface::HudSurface(const str& root) : ButtonSurfaceTemplate<VisualItemSurface>(root)
+HudSurface::HudSurface(const str& root)
+    : ButtonSurfaceTemplate<VisualItemSurface>(root), m_counters(std::make_unique<HudCounters>(*this)),
+      m_bonusButtons(std::make_unique<HudBonusButtons>(*this, GetButtons())),
+      m_journalButtons(std::make_unique<HudJournalButtons>(*this, GetButtons()))
 {
     SetInventoryHideDelay(kInventoryHideDelayMs);
 }
@@ -143,15 +151,6 @@ VisualItemSet* HudSurface::Set(const str& name) const
     return GetItemManager()->GetSet(name, false);
 }
 
-void HudSurface::SetText(VisualItemSet* set, const str& text)
-{
-    // The counters are written every frame; a text lays itself out anew
-    // when set, so only a change is written.
-    VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
-    if (item != nullptr && item->GetText() != text)
-        item->SetText(text);
-}
-
 str HudSurface::GetSetText(const str& setName) const
 {
     VisualItemSet* set = GetItemManager()->GetSet(setName, true);
@@ -161,17 +160,6 @@ str HudSurface::GetSetText(const str& setName) const
 std::shared_ptr<ItemButton> HudSurface::Button(const str& name) const
 {
     return GetButtons().GetButton(name, true);
-}
-
-std::shared_ptr<BasicSurface> HudSurface::MainSurface() const
-{
-    return GetDialogsInterface().GetMainSurface();
-}
-
-bool HudSurface::MainSurfaceIs(int kind) const
-{
-    std::shared_ptr<BasicSurface> main = MainSurface();
-    return main && main->IsOfKind(kind);
 }
 
 std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonHandler handler)
@@ -188,104 +176,107 @@ std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonH
     return button;
 }
 
-std::shared_ptr<TTexture> HudSurface::ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask)
+void HudSurface::CreateCharacterButtons()
 {
-    Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
-    Image* cover = mask->GetItem(0) != nullptr ? mask->GetItem(0)->GetImage() : nullptr;
-    if (portrait == nullptr || cover == nullptr)
-        FatalError(Format("The character picture %s or its mask %s has no picture", picture->GetName(),
-                          mask->GetName()));
-    const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
-    const int width = std::max(a.right - a.left, b.right - b.left);
-    const int height = std::max(a.bottom - a.top, b.bottom - b.top);
-    std::shared_ptr<TTexture> canvas = TTexture::Create(std::max(width, 1), std::max(height, 1), true, 1);
-    TRenderer* renderer = TRenderer::GetInstance();
-    if (!canvas)
+    // The state masks only serve as sources of the composed looks.
+    VisualItemSet* masks[] = {Set("hud_ef_charactermaskhovered"), Set("hud_ef_charactermaskclicked"),
+                              Set("hud_ef_charactermaskdisabled")};
+    for (VisualItemSet* mask : masks)
+        mask->SetEnabled(false);
+    const char* const suffixes[] = {"mo", "cl", "disabled"};
+    const std::pair<const char*, ButtonHandler> characters[] = {
+        {"roland", &HudSurface::OnRolandButtonClicked},
+        {"edith", &HudSurface::OnEdithButtonClicked},
+        {"silas", &HudSurface::OnSilasButtonClicked}};
+    // The cells lie side by side, two transparent pixels apart.
+    m_characterLooks.clear();
+    int right = 0, bottom = 1;
+    for (const auto& character : characters) {
+        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
+        for (int k = 0; k < 3; ++k) {
+            Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
+            Image* cover = masks[k]->GetItem(0) != nullptr ? masks[k]->GetItem(0)->GetImage() : nullptr;
+            if (portrait == nullptr || cover == nullptr)
+                FatalError(Format("The character picture %s or its mask %s has no picture",
+                                  picture->GetName(), masks[k]->GetName()));
+            const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
+            const int width = std::max(std::max(a.right - a.left, b.right - b.left), 1);
+            const int height = std::max(std::max(a.bottom - a.top, b.bottom - b.top), 1);
+            CharacterLook look;
+            look.picture = picture;
+            look.mask = masks[k];
+            look.cell = TRect(right, 0, right + width, height);
+            look.name = Format("%s_%s", character.first, suffixes[k]);
+            m_characterLooks.push_back(look);
+            right += width + 2;
+            bottom = std::max(bottom, height);
+        }
+    }
+    m_characterPageSize = TPoint(std::max(right, 1), bottom);
+    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
+    size_t index = 0;
+    for (const auto& character : characters) {
+        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
+        VisualItemSet* hover = CreateMaskedSet(m_characterLooks[index++], page);
+        VisualItemSet* pressed = CreateMaskedSet(m_characterLooks[index++], page);
+        VisualItemSet* off = CreateMaskedSet(m_characterLooks[index++], page);
+        characterButtons.AddButton(
+            character.first, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
+            new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, character.second));
+    }
+}
+
+VisualItemSet* HudSurface::CreateMaskedSet(CharacterLook& look, const std::shared_ptr<TTexture>& page)
+{
+    look.item = new VisualItem(look.name);
+    ShowCharacterLook(look, page);
+    auto* set = new VisualItemSet(look.name);
+    set->AddItem(look.item);
+    const Image* portrait = look.picture->GetItem(0)->GetImage();
+    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
+                           portrait->GetPosition().y + portrait->GetOffset().y));
+    return GetItemManager()->AddSet(set, look.picture);
+}
+
+void HudSurface::ShowCharacterLook(const CharacterLook& look, const std::shared_ptr<TTexture>& page)
+{
+    if (!page || look.item == nullptr)
+        return;
+    if (std::shared_ptr<TProxyTexture> cell = TProxyTexture::Create(
+            Format("hud_character_looks/%s", look.name.c_str()), look.cell, page, false))
+        look.item->SetImage(new Image(cell));
+}
+
+std::shared_ptr<TTexture> HudSurface::DrawCharacterLooks()
+{
+    std::shared_ptr<TTexture> page = TTexture::Create(m_characterPageSize.x, m_characterPageSize.y, true, 1);
+    if (!page)
         return nullptr;
-    canvas->Clear();
-    if (renderer == nullptr || !renderer->BeginRenderTarget(canvas)) {
-        // The look stays transparent; the portrait's own look is unharmed.
-        LogWarning("HUD",
-                   Format("The %s look of %s could not be drawn", mask->GetName(), picture->GetName()));
-        return canvas;
+    page->Clear();
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (renderer == nullptr || !renderer->BeginRenderTarget(page)) {
+        // The looks stay transparent; the portraits' own looks are unharmed.
+        LogWarning("HUD", "The character buttons' looks could not be drawn");
+        return page;
     }
     if (renderer->Begin2d()) {
-        const TVec2 centre(float(width) / 2.0f, float(height) / 2.0f);
-        portrait->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
-        cover->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        for (const CharacterLook& look : m_characterLooks) {
+            const TVec2 centre(float(look.cell.left) + float(look.cell.right - look.cell.left) / 2.0f,
+                               float(look.cell.top) + float(look.cell.bottom - look.cell.top) / 2.0f);
+            look.picture->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+            look.mask->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
+        }
         renderer->End2d();
     }
     renderer->EndRenderTarget();
-    return canvas;
-}
-
-VisualItemSet* HudSurface::CreateMaskedSet(const str& name, VisualItemSet* picture, VisualItemSet* mask)
-{
-    auto* item = new VisualItem(name);
-    if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, mask))
-        item->SetImage(new Image(texture));
-    auto* set = new VisualItemSet(name);
-    set->AddItem(item);
-    const Image* portrait = picture->GetItem(0)->GetImage();
-    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
-                           portrait->GetPosition().y + portrait->GetOffset().y));
-    return GetItemManager()->AddSet(set, picture);
-}
-
-std::shared_ptr<ItemButton> HudSurface::CreateCharacterButton(const str& name, ButtonHandler handler)
-{
-    // The state masks only serve as sources of the composed looks.
-    VisualItemSet* hovered = Set("hud_ef_charactermaskhovered");
-    VisualItemSet* clicked = Set("hud_ef_charactermaskclicked");
-    VisualItemSet* disabled = Set("hud_ef_charactermaskdisabled");
-    for (VisualItemSet* mask : {hovered, clicked, disabled})
-        mask->SetEnabled(false);
-    VisualItemSet* picture = Set(Format("hud_pr_character%s", name.c_str()));
-    VisualItemSet* hover = CreateMaskedSet(Format("%s_mo", name.c_str()), picture, hovered);
-    VisualItemSet* pressed = CreateMaskedSet(Format("%s_cl", name.c_str()), picture, clicked);
-    VisualItemSet* off = CreateMaskedSet(Format("%s_disabled", name.c_str()), picture, disabled);
-    return characterButtons.AddButton(
-        name, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
-        new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, handler));
+    return page;
 }
 
 void HudSurface::RefreshCharacterButtons()
 {
-    const std::pair<int, const char*> looks[] = {{ItemButton::kLookHover, "hud_ef_charactermaskhovered"},
-                                                 {ItemButton::kLookPressed, "hud_ef_charactermaskclicked"},
-                                                 {ItemButton::kLookDisabled, "hud_ef_charactermaskdisabled"}};
-    for (const char* name : {"edith", "roland", "silas"}) {
-        VisualItemSet* picture = Set(Format("hud_pr_character%s", name));
-        std::shared_ptr<ItemButton> button = characterButtons.GetButton(name, true);
-        for (const auto& [look, mask] : looks) {
-            VisualItemSetList& sets = button->GetLook(look);
-            VisualItem* item = sets.empty() ? nullptr : sets.front()->GetItem(0);
-            if (item == nullptr)
-                continue;
-            if (std::shared_ptr<TTexture> texture = ComposeStateTexture(picture, Set(mask)))
-                item->SetImage(new Image(texture));
-        }
-    }
-}
-
-void HudSurface::AddJournalPicker(int index)
-{
-    const str name = Format("journalpicker%d", index);
-    const str region = Format("hud_rg_journalballoonuser%d", index);
-    const char* suffixes[] = {"na", "down", "mo", "disabled"};
-    str texts[4];
-    for (int i = 0; i < 4; ++i) {
-        texts[i] = Format("txt_hud_journalpicker%d%s", index, suffixes[i]);
-        GetItemManager()->AdjustTextPosition(texts[i], region);
-    }
-    std::shared_ptr<ItemButton> button = GetButtons().AddTextButton(
-        name, true, *GetItemManager(), texts[0], texts[1], texts[2], texts[3], str(), str(),
-        new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-            this, &HudSurface::OnJournalPickerClicked),
-        str());
-    button->SetEnabled(false);
-    // The pickers show with the balloon only.
-    button->SetVisibilityImmediately(false);
+    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
+    for (const CharacterLook& look : m_characterLooks)
+        ShowCharacterLook(look, page);
 }
 
 void HudSurface::AddHubRegion(const str& name, Character::Type character)
@@ -361,11 +352,7 @@ void HudSurface::LoadConfig()
     for (VisualItemSet* region : {inventoryShowRegion, inventoryHideRegion})
         PushRegion(region);
 
-    scoreText = Set("hud_txt_score_value");
-    timeText = Set("hud_txt_time_value");
-    locationText = Set("hud_txt_location_value");
-    jewelText = Set("hud_txt_jewel_value");
-    shardText = Set("hud_txt_jbshard_value");
+    m_counters->Load();
     for (int i = 0; i < 3; ++i) {
         coinIcons[i] = Set(Format("hud_pr_coins%d", i + 1));
         goldCoinIcons[i] = Set(Format("hud_pr_gcoin%d", i + 1));
@@ -399,34 +386,11 @@ void HudSurface::LoadConfig()
     hint->GetLook(ItemButton::kLookSpare).push_back(Set("hud_pr_hintbgshade"));
     hint->GetLook(ItemButton::kLookSpare).push_back(hintMask);
 
-    CreateCharacterButton("roland", &HudSurface::OnRolandButtonClicked);
-    CreateCharacterButton("edith", &HudSurface::OnEdithButtonClicked);
-    CreateCharacterButton("silas", &HudSurface::OnSilasButtonClicked);
+    CreateCharacterButtons();
 
-    for (const char* look : {"closed", "opened"}) {
-        const str base = Format("hud_pr_journal%s", look);
-        const bool closed = str(look) == "closed";
-        std::shared_ptr<ItemButton> journal =
-            GetButtons().AddTextButton(Format("journal_%s", look), true, items, base + "na", base + "cl",
-                                       base + "mo", closed ? base + "disabled" : str(), str(), str(),
-                                       new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                                           this, &HudSurface::OnJournalButtonClicked),
-                                       str());
-        journal->SetVisibilityImmediately(false);
-    }
-
-    for (int n = 1; n <= 4; ++n)
-        items.AdjustTextPosition(Format("txt_hud_jbbonus%d", n), Format("hud_pr_jbbonus%d", n));
-    for (int n = 1; n <= 4; ++n) {
-        const str picture = Format("hud_pr_jbbonus%d", n);
-        GetButtons().AddTextButton(Format("jbbonus%d", n), false, items, picture, picture + "cl",
-                                   picture + "mo", str(), str(), "menu_mouse_over",
-                                   new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                                       this, &HudSurface::OnJbBonusButtonClicked),
-                                   Format("txt_hud_jbbonus%d", n));
-    }
-    for (int n = 0; n < 3; ++n)
-        AddJournalPicker(n);
+    m_journalButtons->Load();
+    m_bonusButtons->Load();
+    m_journalButtons->LoadPickers();
 
     RegisterLuaFunctions();
     if (Session* session = GetSession()) {
@@ -435,25 +399,13 @@ void HudSurface::LoadConfig()
                   session->TexturesRestoredEvent);
         m_listensToSession = true;
     }
-    DropBadSelectedBonus();
-    UpdateJbBonusButtons(false);
+    HudBonusButtons::DropBadSelected();
+    m_bonusButtons->Update(false);
     SubscribeAnimations();
     ResetToBaseState();
 
-    AnimationManager* animations = GetAnimationManager();
-    GameStateStore* state = GetGameStateStore();
-    if (animations != nullptr)
-        animations->SeekAnimationToKey(kJournalProgress, "journal_closed_begin_appear");
-    if (state != nullptr && state->JournalHudFxActive->Peek()) {
-        Button("journal_opened")->SetVisibilityImmediately(true);
-        if (animations != nullptr)
-            if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation(kJournalGlow, true))
-                glow->GetSequencer()->Resume();
-    } else {
-        UpdateJournalClosedButton();
-        Button("journal_closed")->SetVisibilityImmediately(true);
-    }
-    if (animations != nullptr) {
+    m_journalButtons->ShowStoredLook();
+    if (AnimationManager* animations = GetAnimationManager()) {
         animations->PatternHalfAnimHide("TimeCounterVisibility");
         animations->PatternHalfAnimShow("LocationNameVisibility");
     }
@@ -478,11 +430,7 @@ void HudSurface::SubscribeAnimations()
                   this, &HudSurface::OnStatusMessageAnimationEnded),
               status->Finished);
     m_animationSequencers = {badClick, status};
-    std::shared_ptr<KeyedAnimation> progress = animations->GetAnimation(kJournalProgress, true);
-    Subscribe(new ParametricHandler<HudSurface, const KeyedAnimationEventArg&>(
-                  this, &HudSurface::OnJournalProgressKey),
-              progress->KeyEvent);
-    m_journalProgress = progress;
+    m_journalButtons->Subscribe();
 }
 
 void HudSurface::UnsubscribeAnimations()
@@ -502,12 +450,6 @@ void HudSurface::UnsubscribeAnimations()
         }
     }
     m_animationSequencers.clear();
-    if (std::shared_ptr<KeyedAnimation> progress = m_journalProgress.lock()) {
-        Unsubscribe(new ParametricHandler<HudSurface, const KeyedAnimationEventArg&>(
-                        this, &HudSurface::OnJournalProgressKey),
-                    progress->KeyEvent);
-    }
-    m_journalProgress.reset();
 }
 
 void HudSurface::RegisterLuaFunctions()
@@ -536,8 +478,9 @@ void HudSurface::OnTexturesRestored()
 
 void HudSurface::OnProfileSwitched()
 {
-    DropBadSelectedBonus();
-    RefreshJournalButton();
+    HudBonusButtons::DropBadSelected();
+    pendingFlightItem = nullptr;
+    m_journalButtons->Refresh();
 }
 
 void HudSurface::OnControlRegionRender()

@@ -23,20 +23,26 @@ class TTexture;
 
 namespace zandor_interactive {
 
-class ExtendedSoundInstance;
 class HoContainer;
+class HudBonusButtons;
+class HudCounters;
+class HudJournalButtons;
 class InventoryContainerHudDrawer;
 class InventoryEntry;
 class ItemButton;
 class LogicalItem;
 class Sequencer;
 class ZdEffect;
-struct KeyedAnimationEventArg;
+
+namespace test {
+class HudSurfacePeer;
+}
 
 // The HUD over every scene, zoom-in, board and puzzle: the inventory bar and
-// the hidden-object list, the counters, the status line, the hint button,
-// the journal, character, bonus and mini-game buttons. Its whole set-up is
-// the named sets of its surface script; LoadConfig finds each by name.
+// the hidden-object list, the status line, the hint button, the character
+// and mini-game buttons, and its controls: the counters, the board's bonus
+// buttons and the journal buttons. Its whole set-up is the named sets of its
+// surface script; LoadConfig finds each by name.
 class HudSurface : public ButtonSurfaceTemplate<VisualItemSurface>, public HudInterface, public SceneHud
 {
 public:
@@ -45,7 +51,6 @@ public:
     static constexpr unsigned kFlightMs = 1200;
     static constexpr unsigned kHintRechargeMs = 15000;
     static constexpr unsigned kLastHintRechargeMs = 45000;
-    static constexpr unsigned kTimeBonusMs = 30000;
     static constexpr int kStarHints = 12;
     // The HUD's regions are hit by their rectangles, though they are
     // disabled and not shown.
@@ -83,7 +88,7 @@ public:
     void UpdateHintButton(bool visible) override;
     void SwitchControl(std::shared_ptr<IControl> control) override;
     void HideAdventureHud() override;
-    void RefreshJournalPickers() override { UpdateJournalPickers(); }
+    void RefreshJournalPickers() override;
     void HideJournalButtons() override;
     VisualItemManager* GetHudItems() override { return GetItemManager(); }
     ItemButtonContainer* GetHudButtons() override { return &GetButtons(); }
@@ -102,15 +107,13 @@ public:
     void FlyItemToInventory(LogicalItem* item) override;
     void UpdateCoinsCounter() override { UpdateHudCoinsCounter(true, false, false); }
     void ShowTooltipDot(const QL50::TPoint& point, const QL50::str& guide) override;
-    bool IsTimeCounterPaused() const override { return timeCounterStopped; }
-    void SetTimeCounterPaused(bool paused) override { timeCounterStopped = paused; }
+    bool IsTimeCounterPaused() const override;
+    void SetTimeCounterPaused(bool paused) override;
 
     // Status line.
     void ShowStatusMessage(const QL50::str& text, bool keep);
     void ShowPendingStatusMessage(bool keep);
     void SetStatusMessageFontSize(int size);
-    // The display time of a message of the text, in milliseconds.
-    static unsigned StatusMessageDuration(const QL50::str& text);
 
     // Hints.
     void OnHintClicked(const std::shared_ptr<ItemButton>& button);
@@ -120,57 +123,33 @@ public:
     void UpdateHintCount();
     void UpdateHintRecharge();
 
-    // Counters.
+    // Counters, forwarded to their control for the HUD's callers.
     void UpdateJewelCounter() override;
-    void UpdateHudJewelCounter2();
-    void FollowJewels();
-    void ShowArrival(LogicalItem* item);
-    // Opens the bar on a close-up's reward once the close-up is left.
-    void ShowArrivalAfterCloseUp();
-    void UpdateJbShardCounter();
-    void SetScoreCounterVisible(bool visible);
-    void SetTimeCounterVisible(bool visible);
     void OnTimerModeChanged(unsigned mode);
     void ResetTimeCounter() override;
     void ResumeTimeCounter();
-    void UpdateCountdown();
     void UpdateTimeCounter(unsigned ms);
-    // "%i:%s%i" minutes, filler and seconds of the time.
-    static QL50::str FormatTime(unsigned ms);
+    unsigned GetRemainingMs() const;
+    void SetRemainingMs(unsigned ms);
+    unsigned GetTimerMode() const;
+
+    // Arrivals in the bar.
+    void ShowArrival(LogicalItem* item);
+    // Opens the bar on a close-up's reward once the close-up is left.
+    void ShowArrivalAfterCloseUp();
 
     // Flights.
     static constexpr int kPickCoin = 1;
     static constexpr int kPickJournalPage = 5;
     static constexpr int kPickShard = 6;
     bool StartPickAnimation(int kind, VisualItemSet* set);
-    // Where an item flies into the bar for the entry: above the entry's
-    // place, or nothing when the bar has no drawer for it or shows it off
-    // the bar. An entry with nothing collected yet is hidden until the
-    // flight's end shows it.
-    static std::optional<QL50::TVec2> InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
-                                                            const std::shared_ptr<InventoryEntry>& entry);
-    // A saved selected bonus that is no bonus one to three is dropped.
-    static void DropBadSelectedBonus();
     void SetInventoryShown(bool shown) override;
     void SetInventoryHideDelay(uint32_t ms) override;
     std::shared_ptr<IControl> GetInventoryControl() override;
 
-    // Jewel-board bonuses.
+    // Jewel-board bonuses, forwarded to their control.
     void UpdateJbBonusButtons(bool visible) override;
-    void OnJbBonusButtonClicked(const std::shared_ptr<ItemButton>& button);
-    void CancelJbBonus(bool refund, bool snapCursor);
-
-    // Journal.
-    void OnJournalButtonClicked(const std::shared_ptr<ItemButton>& button);
-    void OpenJournal();
-    // The balloon over the journal button with its three pickers.
-    void SetJournalBalloonShown(bool shown);
-    void UpdateJournalPickers();
-    void OnJournalPickerClicked(const std::shared_ptr<ItemButton>& button);
-    void UpdateJournalClosedButton();
-    void OnJournalProgressKey(const KeyedAnimationEventArg& arg);
-    void RefreshJournalButton();
-    void SetJournalVisible(bool visible);
+    void CancelJbBonus(bool refund, bool snapCursor) override;
 
     // Buttons and states.
     void SetBackButtonVisible(bool visible) override;
@@ -181,35 +160,31 @@ public:
     bool ShowExitConfirmation(std::function<void()> confirm);
     void GoToMainMenu();
     bool IsAdvHudVisible() const;
-    std::shared_ptr<IControl> CreateHoContainer();
-    // The character buttons' hover, pressed and disabled looks: the portrait
-    // with its mask over it, drawn into a texture of their larger size.
-    std::shared_ptr<QL50::TTexture> ComposeStateTexture(VisualItemSet* picture, VisualItemSet* mask);
-    VisualItemSet* CreateMaskedSet(const QL50::str& name, VisualItemSet* picture, VisualItemSet* mask);
+    // The character buttons' hover, pressed and disabled looks: each the
+    // portrait with its mask over it, drawn into its own cell (of their
+    // larger size) of one texture that all nine share, so that the buttons
+    // draw from one page; drawn anew into a new page when the textures come
+    // back.
     void RefreshCharacterButtons();
     void AddHubRegion(const QL50::str& name, Character::Type character);
 
+    // The controls; each exists from the HUD's making on and is set up by
+    // LoadConfig.
+    HudCounters& GetCounters() { return *m_counters; }
+    HudBonusButtons& GetBonusButtons() { return *m_bonusButtons; }
+    HudJournalButtons& GetJournalButtons() { return *m_journalButtons; }
+
     std::shared_ptr<IControl> GetActiveControl() const { return activeControl; }
-    std::shared_ptr<IControl> GetPendingControl() const { return pendingControl; }
     std::shared_ptr<InventoryContainerHudDrawer> GetInventoryDrawer() const { return inventoryDrawer; }
     ItemButtonContainer& GetCharacterButtons() { return characterButtons; }
     VisualItemSet* GetHintTarget() const { return hintTargetSet; }
     const std::list<std::shared_ptr<ZdEffect>>& GetHintEffects() const { return hintEffects; }
-    const std::shared_ptr<Sequencer>& GetHintRecharge() const { return hintRechargeSequencer; }
-    const std::shared_ptr<Sequencer>& GetStatusMessageTimer() const { return statusMessageTimer; }
     const QL50::str& GetPendingStatusMessage() const { return pendingStatusMessage; }
-    unsigned GetRemainingMs() const { return remainingMs; }
-    unsigned GetTimerMode() const { return timerMode; }
-    bool IsTimeCounterStopped() const { return timeCounterStopped; }
-    void SetRemainingMs(unsigned ms) { remainingMs = ms; }
     // The first item's text of the set, "" when the set has none.
     QL50::str GetSetText(const QL50::str& setName) const;
 
-    bool moveTaken = false;
-    bool pressTaken = false;
-    bool releaseTaken = false;
-
 private:
+    friend class test::HudSurfacePeer;
     using ButtonHandler = void (HudSurface::*)(const std::shared_ptr<ItemButton>&);
 
     // The HUD lies over every screen and is never the active slot: it
@@ -223,17 +198,37 @@ private:
     VisualItemSet* Set(const QL50::str& name) const;
     // Registers the region for hover and press in the activity stack.
     void PushRegion(VisualItemSet* region);
-    void SetText(VisualItemSet* set, const QL50::str& text);
+    // The display time of a message of the text, in milliseconds.
+    static unsigned StatusMessageDuration(const QL50::str& text);
+    // Where an item flies into the bar for the entry: above the entry's
+    // place, or nothing when the bar has no drawer for it or shows it off
+    // the bar. An entry with nothing collected yet is hidden until the
+    // flight's end shows it.
+    static std::optional<QL50::TVec2> InventoryFlightTarget(const InventoryContainerHudDrawer* bar,
+                                                            const std::shared_ptr<InventoryEntry>& entry);
+    std::shared_ptr<IControl> CreateHoContainer();
     std::shared_ptr<ItemButton> Button(const QL50::str& name) const;
     std::shared_ptr<ItemButton> CreateHudButton(const QL50::str& name, ButtonHandler handler);
-    std::shared_ptr<ItemButton> CreateCharacterButton(const QL50::str& name, ButtonHandler handler);
-    void AddJournalPicker(int index);
+    // One composed look of a character button: its sources, its cell on the
+    // shared page and the item that shows it.
+    struct CharacterLook
+    {
+        VisualItemSet* picture = nullptr;
+        VisualItemSet* mask = nullptr;
+        QL50::TRect cell;
+        QL50::str name;
+        VisualItem* item = nullptr;
+    };
+    void CreateCharacterButtons();
+    VisualItemSet* CreateMaskedSet(CharacterLook& look, const std::shared_ptr<QL50::TTexture>& page);
+    // A new page with every look drawn into its cell; empty when no texture
+    // could be made.
+    std::shared_ptr<QL50::TTexture> DrawCharacterLooks();
+    void ShowCharacterLook(const CharacterLook& look, const std::shared_ptr<QL50::TTexture>& page);
     void SubscribeAnimations();
     void UnsubscribeAnimations();
     void RegisterLuaFunctions();
     void ReleaseLuaFunctions();
-    std::shared_ptr<BasicSurface> MainSurface() const;
-    bool MainSurfaceIs(int kind) const;
 
     void OnStatusMessageTimeout(std::shared_ptr<Sequencer> sequencer);
     void OnStatusMessageAnimationEnded(std::shared_ptr<Sequencer> sequencer);
@@ -254,7 +249,12 @@ private:
     void OnInventoryArrowLeft(const std::shared_ptr<ItemButton>& button);
     void OnInventoryArrowRight(const std::shared_ptr<ItemButton>& button);
 
+    std::unique_ptr<HudCounters> m_counters;
+    std::unique_ptr<HudBonusButtons> m_bonusButtons;
+    std::unique_ptr<HudJournalButtons> m_journalButtons;
     ItemButtonContainer characterButtons;
+    std::vector<CharacterLook> m_characterLooks;
+    QL50::TPoint m_characterPageSize;
     VisualItemSet* hintTargetSet = nullptr;
     VisualItemSet* inventoryShowRegion = nullptr;
     VisualItemSet* inventoryHideRegion = nullptr;
@@ -262,13 +262,6 @@ private:
     std::shared_ptr<IControl> pendingControl;
     std::shared_ptr<InventoryContainerHudDrawer> inventoryDrawer;
     VisualItemSet* hintMask = nullptr;
-    VisualItemSet* scoreText = nullptr;
-    VisualItemSet* jewelText = nullptr;
-    // The jewels the counter shows; -1 before it was written.
-    int64_t shownJewels = -1;
-    VisualItemSet* shardText = nullptr;
-    VisualItemSet* timeText = nullptr;
-    VisualItemSet* locationText = nullptr;
     VisualItemSet* hintText = nullptr;
     VisualItemSet* coinIcons[3] = {};
     VisualItemSet* goldCoinIcons[3] = {};
@@ -282,24 +275,20 @@ private:
     // scene's own set-up of the HUD closes the bar first).
     int arrivalFramesToShow = 0;
     bool arrivalInCloseUp = false;
-    std::shared_ptr<ExtendedSoundInstance> bonusLoopSound;
-    unsigned timerMode = 0;
-    bool timeCounterStopped = true;
     bool hintRechargeRunning = false;
     bool inventoryAutoShow = false;
-    unsigned remainingMs = 0;
-    unsigned lastClockTime = 0;
-    unsigned badClickPenaltySeconds = 30;
-    unsigned lastShownSeconds = 0;
-    unsigned lastShownHalfSeconds = 0;
     std::list<std::shared_ptr<ZdEffect>> hintEffects;
     QL50::str pendingStatusMessage;
     std::shared_ptr<Sequencer> statusMessageTimer;
+    // Whether the HUD itself took the last move, press and release, also
+    // when a surface above had handled them already.
+    bool moveTaken = false;
+    bool pressTaken = false;
+    bool releaseTaken = false;
 
     // What the destructor must leave: the sequencers of game-wide animations
     // it listens to, and the Lua bindings in force.
     std::vector<std::weak_ptr<Sequencer>> m_animationSequencers;
-    std::weak_ptr<class KeyedAnimation> m_journalProgress;
     std::vector<int> m_luaBindings;
     bool m_listensToSession = false;
     bool m_listensToProfiles = false;

@@ -14,6 +14,8 @@
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "core/renderer/texture.h"
+
 #include <gtest/gtest.h>
 
 namespace zandor_interactive {
@@ -84,7 +86,20 @@ TEST_F(HudLooksGlTest, EachStateShowsThePortraitUnderItsMaskAlsoAfterTheTextures
         EXPECT_EQ(Drawn("edith", l.look), l.colour) << l.look;
     EXPECT_EQ(Drawn("edith", ItemButton::kLookNormal), 0xF0C8A0u) << "the portrait itself (hud.png)";
 
+    // The nine looks draw from one shared page, also when drawn anew.
+    const auto page = [this](const char* button, int look) {
+        Image* image = Look(button, look);
+        return image != nullptr && image->GetTexture() ? image->GetTexture()->GetAtlasPage() : nullptr;
+    };
+    const std::shared_ptr<QL50::TTexture> shared = page("edith", ItemButton::kLookHover);
+    ASSERT_TRUE(shared);
+    for (const char* button : {"edith", "roland", "silas"})
+        for (const auto& l : looks)
+            EXPECT_EQ(page(button, l.look), shared) << button << " " << l.look;
+
     FireSimple(GetSession()->TexturesRestoredEvent);
+    EXPECT_NE(page("roland", ItemButton::kLookHover), nullptr);
+    EXPECT_EQ(page("roland", ItemButton::kLookHover), page("silas", ItemButton::kLookDisabled));
     for (const auto& l : looks)
         EXPECT_EQ(Drawn("roland", l.look), l.colour) << l.look;
 }

@@ -1,8 +1,12 @@
-// The HUD at play: status line, hints, counters, flights, bonuses, journal
-// button, states, mouse and the per-frame step.
+// The HUD at play: status line, hints, coins, flights, buttons, states,
+// mouse and the per-frame step; what the controls answer for is forwarded.
 #include "game/hud/hud_surface.h"
 
 #include "game/hud/hud_board_face.h"
+#include "game/hud/hud_bonus_buttons.h"
+#include "game/hud/hud_counters.h"
+#include "game/hud/hud_helpers.h"
+#include "game/hud/hud_journal_buttons.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 #include "game/hud/inventory_entry_drawer.h"
 #include "game/hud/journal_manager.h"
@@ -63,38 +67,13 @@ constexpr int kAccessControllerKind = 3000;
 // close-up's reward.
 constexpr int kArrivalShownFrames = 10;
 
-AnimationManager* Animations()
-{
-    return GetAnimationManager();
-}
-
-void ShowHalf(const char* name, bool shown)
-{
-    if (AnimationManager* animations = Animations()) {
-        if (shown)
-            animations->PatternHalfAnimShow(name);
-        else
-            animations->PatternHalfAnimHide(name);
-    }
-}
-
-bool HalfShown(const char* name)
-{
-    AnimationManager* animations = Animations();
-    return animations != nullptr && animations->PatternHalfAnimVisible(name);
-}
-
-void Play(const char* name)
-{
-    PlaySoundFromDatabase(name, 1.0f, false, 0, 0);
-}
-
-void TriggerGuides(const str& name)
-{
-    PuzzleLogicalSequence* sequence = GetCurrentSequence();
-    if (sequence != nullptr && sequence->GetSceneWindow() != nullptr)
-        sequence->GetSceneWindow()->TriggerGuidesByName(name);
-}
+using hud::Animations;
+using hud::HalfShown;
+using hud::MainSurface;
+using hud::Play;
+using hud::SetText;
+using hud::ShowHalf;
+using hud::TriggerGuides;
 
 // The number of characters of the UTF-8 text.
 unsigned CountCharacters(const str& text)
@@ -104,20 +83,6 @@ unsigned CountCharacters(const str& text)
         if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
             ++count;
     return count;
-}
-
-bool EqualsIgnoringCase(const str& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
-}
-
-int CountOfBonus(int n)
-{
-    GameStateStore* state = GetGameStateStore();
-    if (state == nullptr)
-        return 0;
-    const std::vector<int>& counts = state->JbBonusCounts->Peek();
-    return n >= 1 && size_t(n) <= counts.size() ? counts[size_t(n - 1)] : 0;
 }
 
 // The status line's hidden half is under way.
@@ -346,65 +311,67 @@ void HudSurface::UpdateHintRecharge()
 
 void HudSurface::UpdateScoreCounter()
 {
-    StatisticsManager* statistics = GetStatisticsManager();
-    const int score = statistics != nullptr ? statistics->GetTotalScore() : 0;
-    SetText(scoreText,
-            GetLocalizedText("hud_dlc_score", FormatNumberWithDivisor(unsigned(std::max(0, score)))));
+    m_counters->UpdateScore();
 }
 
 void HudSurface::UpdateJewelCounter()
 {
-    GameStateStore* state = GetGameStateStore();
-    const unsigned jewels = state != nullptr ? unsigned(state->Jewels->Peek()) : 0u;
-    SetText(jewelText, Format("<b>%i</b>", int(jewels)));
-    shownJewels = int64_t(jewels);
-}
-
-void HudSurface::FollowJewels()
-{
-    // Rewards, purchases and loads all change the store directly; the
-    // counter follows whichever did, on the frame it happened.
-    GameStateStore* state = GetGameStateStore();
-    if (state != nullptr && jewelText != nullptr && int64_t(state->Jewels->Peek()) != shownJewels)
-        UpdateJewelCounter();
-}
-
-void HudSurface::UpdateHudJewelCounter2()
-{
-    GameStateStore* state = GetGameStateStore();
-    SetSecondJewelValue(state != nullptr ? state->Jewels->Peek() : 0);
+    m_counters->UpdateJewels();
 }
 
 void HudSurface::SetSecondJewelValue(unsigned jewels)
 {
-    SetText(GetItemManager()->GetSet("hud_txt_jewel_value2", true), Format("<b>%i</b>", int(jewels)));
-}
-
-void HudSurface::UpdateJbShardCounter()
-{
-    // The story names no board shards yet: nothing of none collected.
-    unsigned collected = 0, total = 0;
-    SetText(shardText, Format("%d/%d", int(collected), int(total)));
-}
-
-void HudSurface::SetScoreCounterVisible(bool visible)
-{
-    if (visible)
-        UpdateScoreCounter();
-    ShowHalf("ScoreCounterVisibility", visible);
+    m_counters->SetSecondJewelValue(jewels);
 }
 
 void HudSurface::SetJewelCounterVisible(bool visible)
 {
-    if (visible)
-        UpdateJewelCounter();
-    ShowHalf("JewelCounterVisibility", visible);
+    m_counters->SetJewelsVisible(visible);
 }
 
-void HudSurface::SetTimeCounterVisible(bool visible)
+void HudSurface::OnTimerModeChanged(unsigned mode)
 {
-    ShowHalf("TimeCounterVisibility", visible);
-    ShowHalf("LocationNameVisibility", !visible);
+    m_counters->OnTimerModeChanged(mode);
+}
+
+void HudSurface::ResetTimeCounter()
+{
+    m_counters->ResetTime();
+}
+
+void HudSurface::ResumeTimeCounter()
+{
+    m_counters->Resume();
+}
+
+void HudSurface::UpdateTimeCounter(unsigned ms)
+{
+    m_counters->UpdateTime(ms);
+}
+
+unsigned HudSurface::GetRemainingMs() const
+{
+    return m_counters->GetRemainingMs();
+}
+
+void HudSurface::SetRemainingMs(unsigned ms)
+{
+    m_counters->SetRemainingMs(ms);
+}
+
+unsigned HudSurface::GetTimerMode() const
+{
+    return m_counters->GetTimerMode();
+}
+
+bool HudSurface::IsTimeCounterPaused() const
+{
+    return m_counters->IsStopped();
+}
+
+void HudSurface::SetTimeCounterPaused(bool paused)
+{
+    m_counters->SetStopped(paused);
 }
 
 void HudSurface::UpdateHudCoinsCounter(bool show, bool convert, bool immediately)
@@ -470,113 +437,11 @@ void HudSurface::UpdateHudCoinsCounter(bool show, bool convert, bool immediately
     hintBackground->FadeOut(20);
 }
 
-void HudSurface::OnTimerModeChanged(unsigned mode)
-{
-    GameStateStore* state = GetGameStateStore();
-    auto stored = [state](unsigned m) -> unsigned {
-        if (state == nullptr)
-            return 0;
-        if (m == kTimerJewelBoard)
-            return state->JbTimerValue->Peek();
-        if (m == kTimerScrolling)
-            return state->ScrollingTimerValue->Peek();
-        return 0;
-    };
-    if (mode == timerMode) {
-        if (mode != kTimerNone)
-            remainingMs = stored(mode);
-        return;
-    }
-    if (timerMode != kTimerNone && remainingMs > 0 && state != nullptr) {
-        if (timerMode == kTimerJewelBoard)
-            state->JbTimerValue->Get() = remainingMs;
-        else if (timerMode == kTimerScrolling)
-            state->ScrollingTimerValue->Get() = remainingMs;
-    }
-    if (mode == kTimerNone) {
-        remainingMs = 0;
-        SetTimeCounterVisible(false);
-    } else {
-        // Mode 1, the bad-click penalty, counts its seconds down.
-        remainingMs = mode == kTimerPlain ? badClickPenaltySeconds * 1000 : stored(mode);
-        if (timerMode == kTimerNone)
-            SetTimeCounterVisible(true);
-        lastClockTime = GetClock() ? GetClock()->GetTime() : 0;
-    }
-    timerMode = mode;
-}
-
-void HudSurface::ResetTimeCounter()
-{
-    lastClockTime = GetClock() ? GetClock()->GetTime() : 0;
-}
-
-void HudSurface::ResumeTimeCounter()
-{
-    if (timeCounterStopped) {
-        ResetTimeCounter();
-        timeCounterStopped = false;
-    }
-}
-
-void HudSurface::UpdateCountdown()
-{
-    if (timerMode == kTimerNone || timeCounterStopped)
-        return;
-    if (remainingMs == 0) {
-        UpdateTimeCounter(0);
-        return;
-    }
-    const unsigned now = GetClock() ? GetClock()->GetTime() : 0;
-    if (lastClockTime == 0 || lastClockTime > now)
-        lastClockTime = now;
-    const unsigned elapsed = now - lastClockTime;
-    lastClockTime = now;
-    if (remainingMs > elapsed) {
-        remainingMs -= elapsed;
-    } else if (timerMode == kTimerPlain) {
-        // The penalty has run out: back to no timer, nothing is timed out.
-        remainingMs = 0;
-        OnTimerModeChanged(kTimerNone);
-        return;
-    } else {
-        std::shared_ptr<BasicSurface> main = MainSurface();
-        if (main && main->IsOfKind(SurfaceKind::kGameplay)) {
-            remainingMs = 0;
-            timeCounterStopped = true;
-            if (auto* gameplay = dynamic_cast<GameplaySurface*>(main.get()))
-                gameplay->OnTimeUp();
-        }
-    }
-    UpdateTimeCounter(remainingMs);
-}
-
-str HudSurface::FormatTime(unsigned ms)
-{
-    const unsigned s = ms / 1000;
-    return Format("%i:%s%i", int(s / 60), s % 60 < 10 ? "0" : "", int(s % 60));
-}
-
-void HudSurface::UpdateTimeCounter(unsigned ms)
-{
-    const unsigned s = ms / 1000, h = ms / 500;
-    if (lastShownSeconds > 0 && lastShownSeconds > s && lastShownSeconds - s < 2) {
-        if (s <= 15)
-            Play("time_tock");
-    } else if (lastShownHalfSeconds > 0 && lastShownHalfSeconds > h && lastShownHalfSeconds - h < 2 &&
-               h <= 10) {
-        Play("time_tock");
-    }
-    lastShownSeconds = s;
-    lastShownHalfSeconds = h;
-    SetText(timeText, GetLocalizedText("hud_dlc_time", FormatTime(ms)));
-}
-
 void HudSurface::OnBadClickEffectEnded(std::shared_ptr<Sequencer>)
 {
     std::shared_ptr<BasicSurface> main = MainSurface();
     if (main && main->IsOfKind(SurfaceKind::kHiddenObjectGameplay))
-        OnTimerModeChanged(kTimerPlain);
+        m_counters->OnTimerModeChanged(kTimerPlain);
 }
 
 // Flights.
@@ -607,11 +472,11 @@ bool HudSurface::StartPickAnimation(int kind, VisualItemSet* set)
         target = page->GetCenter();
         ms = kFlightMs;
     } else if (kind == kPickShard) {
-        target = shardText->GetCenter();
+        target = m_counters->GetShardText()->GetCenter();
         ms = kFlightMs;
-        UpdateJbShardCounter();
+        m_counters->UpdateShards();
     } else if (kind >= 101 && kind <= 108) {
-        target = jewelText->GetCenter();
+        target = m_counters->GetJewelText()->GetCenter();
         ms = kFlightMs;
         if (set->GetItem(0) != nullptr)
             set->GetItem(0)->SetImage(
@@ -719,19 +584,6 @@ std::optional<TVec2> HudSurface::InventoryFlightTarget(const InventoryContainerH
     return TVec2(pivot.x, pivot.y - 170);
 }
 
-void HudSurface::DropBadSelectedBonus()
-{
-    GameStateStore* state = GetGameStateStore();
-    if (state == nullptr)
-        return;
-    const unsigned selected = state->SelectedJbBonus->Peek();
-    if (selected == 0 || (selected >= 1 && selected <= 3))
-        return;
-    LogWarning("HUD",
-               Format("The saved selected jewel board bonus %u is none of 1 to 3; it is dropped", selected));
-    state->SelectedJbBonus->Get() = 0;
-}
-
 void HudSurface::SetInventoryShown(bool shown)
 {
     if (!inventoryDrawer)
@@ -774,197 +626,24 @@ void HudSurface::OnInventoryHideTimer(std::shared_ptr<Sequencer>)
 
 void HudSurface::UpdateJbBonusButtons(bool visible)
 {
-    for (int n = 1; n <= 4; ++n) {
-        std::shared_ptr<ItemButton> button = Button(Format("jbbonus%i", n));
-        button->SetVisibilityImmediately(visible);
-        VisualItemSet* grey = Set(Format("hud_pr_%sgrayed", button->GetName().c_str()));
-        grey->SetEnabled(false);
-        if (!visible)
-            continue;
-        const int count = CountOfBonus(n);
-        if (count <= 0) {
-            button->SetVisibilityImmediately(false);
-            grey->SetEnabled(true);
-        } else {
-            SetText(GetItemManager()->GetSet(Format("txt_hud_jbbonus%i", n), true), Format("%i", count));
-        }
-    }
-}
-
-void HudSurface::OnJbBonusButtonClicked(const std::shared_ptr<ItemButton>& button)
-{
-    const int n = std::atoi(button->GetName().c_str() + 7);
-    GameStateStore* state = GetGameStateStore();
-    if (state == nullptr)
-        return;
-    TriggerGuides("JbUpgradesClose");
-    const unsigned selected = state->SelectedJbBonus->Peek();
-    if (selected != 0) {
-        CancelJbBonus(true, false);
-        if (selected == unsigned(n))
-            return;
-    }
-    bonusLoopSound = PlaySoundFromDatabase("jb_upgrades_loop", 1.0f, false, 0, 0);
-    state->ChangeBonusCount(n - 1, -1);
-    std::shared_ptr<BasicSurface> main = MainSurface();
-    const bool onBoard = GetHudBoardFace().IsBoard(main);
-    if (n == 4) {
-        if (onBoard)
-            GetHudBoardFace().AddTime(main, kTimeBonusMs);
-    } else {
-        Cursor::SetSecondaryCursor(button->GetName(), false);
-        state->SelectedJbBonus->Get() = unsigned(n);
-        if (n == 2 && onBoard)
-            GetHudBoardFace().AdvanceBonusShape(main);
-    }
-    UpdateJbBonusButtons(true);
-    if (n == 1 && onBoard)
-        GetHudBoardFace().ShowRiverTip(main);
+    m_bonusButtons->Update(visible);
 }
 
 void HudSurface::CancelJbBonus(bool refund, bool snapCursor)
 {
-    GameStateStore* state = GetGameStateStore();
-    if (state == nullptr || state->SelectedJbBonus->Peek() == 0)
-        return;
-    if (refund)
-        state->ChangeBonusCount(int(state->SelectedJbBonus->Peek()) - 1, 1);
-    if (bonusLoopSound) {
-        bonusLoopSound->FadeOut(300);
-        bonusLoopSound.reset();
-    }
-    std::shared_ptr<BasicSurface> main = MainSurface();
-    if (GetHudBoardFace().IsBoard(main))
-        GetHudBoardFace().HideBonusOverlays(main);
-    Cursor::SetSecondaryCursor(str(), snapCursor);
-    state->SelectedJbBonus->Get() = 0;
-    UpdateJbBonusButtons(true);
+    m_bonusButtons->Cancel(refund, snapCursor);
 }
 
 // Journal.
 
-void HudSurface::OnJournalButtonClicked(const std::shared_ptr<ItemButton>&)
+void HudSurface::RefreshJournalPickers()
 {
-    std::shared_ptr<BasicSurface> main = MainSurface();
-    if (main && (main->GetVisibleStatus() == ElementVisibility::kAppearing ||
-                 main->GetVisibleStatus() == ElementVisibility::kDisappearing))
-        return;
-    if (main && main->IsOfKind(SurfaceKind::kActHub))
-        SetJournalBalloonShown(true);
-    else
-        OpenJournal();
-}
-
-void HudSurface::SetJournalBalloonShown(bool shown)
-{
-    ShowHalf("HudJournalBalloon", shown);
-    for (int n = 0; n < 3; ++n)
-        Button(Format("journalpicker%d", n))->SetVisibility(shown);
-}
-
-void HudSurface::OpenJournal()
-{
-    PuzzleLogicalSequence* sequence = GetCurrentSequence();
-    if (sequence == nullptr || !sequence->IsSceneReady() || sequence->DuringInit() ||
-        sequence->GetCurrentScene() == "ui_journal")
-        return;
-    sequence->SwitchToScreen("ui_journal", false, str());
-    sequence->CloseZoomin();
-    Play("diary_click");
-}
-
-void HudSurface::UpdateJournalPickers()
-{
-    JournalManager* journal = GetJournalManager();
-    for (int n = 0; n < 3; ++n)
-        Button(Format("journalpicker%d", n))
-            ->SetEnabled(journal != nullptr && journal->HasAvailableArticle(n));
-}
-
-void HudSurface::OnJournalPickerClicked(const std::shared_ptr<ItemButton>& button)
-{
-    for (int n = 0; n < 3; ++n) {
-        if (button->GetName() == Format("journalpicker%d", n)) {
-            if (JournalManager* journal = GetJournalManager())
-                journal->SetTargetCharacter(Character::Type(n));
-            OpenJournal();
-            return;
-        }
-    }
-    FatalError(Format("Can not find character which own button with name %s", button->GetName().c_str()));
+    m_journalButtons->UpdatePickers();
 }
 
 void HudSurface::HideJournalButtons()
 {
-    for (const char* name : {"journal_opened", "journal_closed"}) {
-        std::shared_ptr<ItemButton> button = Button(name);
-        if (button->GetVisibility() != ItemButton::kHidden)
-            button->SetVisibilityImmediately(false);
-    }
-}
-
-void HudSurface::UpdateJournalClosedButton()
-{
-    JournalManager* journal = GetJournalManager();
-    const bool enabled =
-        journal != nullptr && (journal->HasAvailableArticle(1) || journal->HasAvailableArticle(0) ||
-                               journal->HasAvailableArticle(2));
-    std::shared_ptr<ItemButton> button = Button("journal_closed");
-    if (button->IsEnabled() != enabled) {
-        button->SetEnabled(enabled);
-        button->SetState(ItemButton::kNormal);
-    }
-}
-
-void HudSurface::OnJournalProgressKey(const KeyedAnimationEventArg& arg)
-{
-    GameStateStore* state = GetGameStateStore();
-    if (EqualsIgnoringCase(arg.keyName, "journal_opened")) {
-        std::shared_ptr<ItemButton> button = Button("journal_opened");
-        if (button->GetVisibility() != ItemButton::kVisible)
-            button->SetVisibilityImmediately(true);
-        if (state != nullptr)
-            state->JournalHudFxActive->Get() = true;
-    } else if (EqualsIgnoringCase(arg.keyName, "journal_closed")) {
-        std::shared_ptr<ItemButton> button = Button("journal_closed");
-        if (button->GetVisibility() != ItemButton::kVisible)
-            button->SetVisibilityImmediately(true);
-        UpdateJournalClosedButton();
-        if (state != nullptr)
-            state->JournalHudFxActive->Get() = false;
-    }
-}
-
-void HudSurface::RefreshJournalButton()
-{
-    pendingFlightItem = nullptr;
-    AnimationManager* animations = Animations();
-    if (animations != nullptr) {
-        animations->SeekAnimationToKey("JournalProgress", "journal_closed_begin_appear");
-        if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation("JournalOpenedGlow", true)) {
-            glow->GetSequencer()->Seek(0.0f);
-            glow->GetSequencer()->Pause();
-        }
-    }
-    GameStateStore* state = GetGameStateStore();
-    if (state != nullptr && state->JournalHudFxActive->Peek()) {
-        Button("journal_opened")->SetVisibilityImmediately(true);
-        Button("journal_closed")->SetVisibilityImmediately(false);
-        if (animations != nullptr)
-            if (std::shared_ptr<KeyedAnimation> glow = animations->GetAnimation("JournalOpenedGlow", true))
-                glow->GetSequencer()->Resume();
-    } else {
-        Button("journal_opened")->SetVisibilityImmediately(false);
-        UpdateJournalClosedButton();
-        Button("journal_closed")->SetVisibilityImmediately(true);
-    }
-}
-
-void HudSurface::SetJournalVisible(bool visible)
-{
-    ShowHalf("JournalVisible", visible);
-    Button("journal_closed")->SetEnabled(visible);
-    Button("journal_opened")->SetEnabled(visible);
+    m_journalButtons->Hide();
 }
 
 // Buttons.
@@ -1109,8 +788,7 @@ void HudSurface::ResetToBaseState()
     const int character = GetCurrentEpisodeCharacter();
     for (const auto& [name, who] : {std::pair<const char*, int>{"roland", 0}, {"edith", 1}, {"silas", 2}})
         characterButtons.GetButton(name, true)->SetEnabled(character == who);
-    for (const char* name : {"JewelCounterVisibility", "ScoreCounterVisibility", "JBShardCounterVisibility"})
-        ShowHalf(name, false);
+    m_counters->HideAll();
     UpdateHintButton(false);
     for (VisualItemSet* coin : coinIcons)
         coin->SetEnabled(false);
@@ -1121,16 +799,16 @@ void HudSurface::ResetToBaseState()
     SetInventoryShown(false);
     UpdateJbBonusButtons(false);
     SetCharacterButtonsVisible(true);
-    SetJournalVisible(true);
+    m_journalButtons->SetVisible(true);
     ShowHalf("InventoryVisible", true);
     SwitchControl(nullptr);
-    UpdateJbShardCounter();
+    m_counters->UpdateShards();
     GameFlowManager* flow = GetGameFlowManager();
     const int act = flow != nullptr && GetCurrentEpisodeCharacter() != Character::None
                         ? flow->GetCurrentEpisode().GetAct()
                         : 0;
     if (act >= 1 && act <= 3)
-        SetText(locationText, GetActTitle(act));
+        m_counters->ShowLocation(GetActTitle(act));
     for (const char* name :
          {"HudStatePremiumGridDifference", "HudStatePremiumTangram", "HudStatePremiumJewelboard"})
         ShowHalf(name, false);
@@ -1140,7 +818,7 @@ void HudSurface::HideAdventureHud()
 {
     SetSkipButtonVisible(false);
     SetCharacterButtonsVisible(false);
-    SetJournalVisible(false);
+    m_journalButtons->SetVisible(false);
     ShowHalf("InventoryVisible", false);
 }
 
@@ -1224,17 +902,8 @@ void HudSurface::OnMouseMove(const TPoint& point, bool& handled)
         handled = inventoryDrawer->OnMouseMove(point);
     else if (inventoryDrawer)
         inventoryDrawer->ClearHover();
-    if (!handled) {
-        std::shared_ptr<BasicSurface> main = MainSurface();
-        if (GetHudBoardFace().IsBoard(main)) {
-            for (int n = 1; n <= 4 && !handled; ++n) {
-                if (CountOfBonus(n) > 0 && Set(Format("hud_pr_jbbonus%u", unsigned(n)))->HitTest(point, 7)) {
-                    TriggerGuides(Format("ShowUpgrade%i", n));
-                    handled = true;
-                }
-            }
-        }
-    }
+    if (!handled)
+        handled = m_bonusButtons->OnMouseMove(point);
     if (!handled)
         ButtonSurfaceTemplate<VisualItemSurface>::OnMouseMove(point, handled);
     if (!handled)
@@ -1257,15 +926,8 @@ void HudSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (!handled) {
         if (characterButtons.OnMouseDown(point))
             handled = true;
-        GameStateStore* state = GetGameStateStore();
-        if (!handled && state != nullptr && state->SelectedJbBonus->Peek() != 0) {
-            VisualItem* item = GetItemManager()->GetItemAt(point, 0);
-            VisualItemSet* set = item != nullptr ? GetItemManager()->FindSetOfItem(item) : nullptr;
-            if (set != nullptr && std::strstr(set->GetName().c_str(), "grayed") != nullptr) {
-                CancelJbBonus(true, true);
-                handled = true;
-            }
-        }
+        if (!handled)
+            handled = m_bonusButtons->OnMouseDown(point);
     }
     handled = handled || pressTaken;
 }
@@ -1278,8 +940,7 @@ void HudSurface::OnMouseUp(const TPoint& point, bool& handled)
         return;
     }
     ButtonSurfaceTemplate<VisualItemSurface>::OnMouseUp(point, handled);
-    if (MainSurfaceIs(SurfaceKind::kActHub) && HalfShown("HudJournalBalloon")) {
-        SetJournalBalloonShown(false);
+    if (m_journalButtons->OnMouseUp()) {
         handled = true;
         return;
     }
@@ -1324,8 +985,7 @@ void HudSurface::Update()
         inventoryDrawer->Update();
     if (activeControl && activeControl != inventoryDrawer)
         activeControl->Update();
-    UpdateCountdown();
-    FollowJewels();
+    m_counters->Update();
     ShowArrivalAfterCloseUp();
 }
 

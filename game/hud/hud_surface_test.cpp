@@ -6,6 +6,9 @@
 #include "game/surfaces/mini_game_surface.h"
 
 #include "game/hud/hud_board_face.h"
+#include "game/hud/hud_bonus_buttons.h"
+#include "game/hud/hud_counters.h"
+#include "game/hud/hud_surface_test_support.h"
 #include "game/hud/hud_test_support.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 #include "game/hud/inventory_entry_drawer.h"
@@ -183,11 +186,11 @@ TEST_F(HudSurfaceTest, TheScoreCounterShowsAndHidesByItsHalfAnimation)
 {
     HudSurface& loaded = Load();
     AnimationManager& animations = *GetAnimationManager();
-    loaded.SetScoreCounterVisible(true);
+    loaded.GetCounters().SetScoreVisible(true);
     // The shown half comes to rest at its middle.
     Frames(loaded, 30);
     EXPECT_TRUE(animations.PatternHalfAnimVisible("ScoreCounterVisibility"));
-    loaded.SetScoreCounterVisible(false);
+    loaded.GetCounters().SetScoreVisible(false);
     Frames(loaded, 30);
     EXPECT_FALSE(animations.PatternHalfAnimVisible("ScoreCounterVisibility"));
 }
@@ -234,7 +237,7 @@ TEST_F(HudSurfaceTest, StatusMessagesStayByTheirLengthInCharacters)
          2080},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HudSurface::StatusMessageDuration(c.text), c.ms) << c.text;
+        EXPECT_EQ(test::HudSurfacePeer::StatusMessageDuration(c.text), c.ms) << c.text;
 }
 
 TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
@@ -242,7 +245,7 @@ TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
     HudSurface& loaded = Load();
     loaded.ShowStatusMessage("first", true);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first");
-    EXPECT_FALSE(loaded.GetStatusMessageTimer()) << "a kept line has no timer";
+    EXPECT_FALSE(test::HudSurfacePeer::StatusMessageTimer(loaded)) << "a kept line has no timer";
     // The shown half comes to rest at its middle.
     Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("StatusMessageAnimation"));
@@ -252,14 +255,15 @@ TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
     Frames(loaded, 30);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "third")
         << "the newest waiting text replaced the other";
-    EXPECT_TRUE(loaded.GetStatusMessageTimer()) << "shown after a wait, it has a timer whatever keep said";
+    EXPECT_TRUE(test::HudSurfacePeer::StatusMessageTimer(loaded))
+        << "shown after a wait, it has a timer whatever keep said";
 }
 
 TEST_F(HudSurfaceTest, AnEmptyMessageNeverStartsTheLine)
 {
     HudSurface& loaded = Load();
     loaded.ShowStatusMessage("", false);
-    EXPECT_FALSE(loaded.GetStatusMessageTimer());
+    EXPECT_FALSE(test::HudSurfacePeer::StatusMessageTimer(loaded));
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "");
 }
 
@@ -271,7 +275,7 @@ TEST_F(HudSurfaceTest, TimeShowsMinutesAndPaddedSeconds)
         const char* text;
     } cases[] = {{75000, "1:15"}, {9000, "0:09"}, {10999, "0:10"}, {0, "0:00"}, {600000, "10:00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(HudSurface::FormatTime(c.ms), c.text) << c.ms;
+        EXPECT_EQ(HudCounters::FormatTime(c.ms), c.text) << c.ms;
 }
 
 TEST_F(HudSurfaceTest, ACountdownOnAPlayingSurfaceTimesOutOnceUntilResumed)
@@ -287,7 +291,7 @@ TEST_F(HudSurfaceTest, ACountdownOnAPlayingSurfaceTimesOutOnceUntilResumed)
     loaded.ResumeTimeCounter();
     Frames(loaded, 100);
     EXPECT_EQ(timed->timeUps, 1);
-    EXPECT_TRUE(loaded.IsTimeCounterStopped());
+    EXPECT_TRUE(loaded.GetCounters().IsStopped());
     loaded.SetRemainingMs(100);
     loaded.ResumeTimeCounter();
     Frames(loaded, 20);
@@ -371,7 +375,7 @@ TEST_F(HudSurfaceTest, BonusesAreSpentPutBackAndSwapped)
         State().SelectedJbBonus->Get() = 0;
         board.shapes = 0;
         for (const char* n = c.clicks; *n != '\0'; ++n)
-            loaded.OnJbBonusButtonClicked(Button((std::string("jbbonus") + *n).c_str()));
+            loaded.GetBonusButtons().OnClicked(Button((std::string("jbbonus") + *n).c_str()));
         EXPECT_EQ(State().JbBonusCounts->Peek(), c.counts) << c.clicks;
         EXPECT_EQ(State().SelectedJbBonus->Peek(), c.selected) << c.clicks;
         EXPECT_EQ(board.shapes, c.shapes) << c.clicks;
@@ -405,17 +409,17 @@ TEST_F(HudSurfaceTest, TheMenuOnTheBoardHandsTheConfirmToTheBoardsPrompt)
 TEST_F(HudSurfaceTest, SwitchingBackWhileTheControlHidesShowsItAgain)
 {
     HudSurface& loaded = Load();
-    std::shared_ptr<IControl> list = loaded.CreateHoContainer();
+    std::shared_ptr<IControl> list = test::HudSurfacePeer::CreateHoContainer(loaded);
     loaded.SwitchControl(list);
     EXPECT_EQ(loaded.GetActiveControl(), list);
     Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("HoHud"));
-    std::shared_ptr<IControl> other = loaded.CreateHoContainer();
+    std::shared_ptr<IControl> other = test::HudSurfacePeer::CreateHoContainer(loaded);
     loaded.SwitchControl(other);
-    EXPECT_EQ(loaded.GetPendingControl(), other) << "the list hides first";
+    EXPECT_EQ(test::HudSurfacePeer::PendingControl(loaded), other) << "the list hides first";
     EXPECT_EQ(loaded.GetHoList(), std::dynamic_pointer_cast<HoContainer>(list)) << "active before pending";
     loaded.SwitchControl(list);
-    EXPECT_EQ(loaded.GetPendingControl(), nullptr);
+    EXPECT_EQ(test::HudSurfacePeer::PendingControl(loaded), nullptr);
     EXPECT_EQ(loaded.GetActiveControl(), list);
     // The list's hidden event no longer switches anything.
     FireParametric<const std::shared_ptr<IControl>&>(list->Hidden, list);
@@ -496,13 +500,13 @@ TEST_F(HudSurfaceTest, AnEventTakenAboveOnlyMarksTheHudsFlag)
     HudSurface& loaded = Load();
     bool handled = true;
     loaded.OnMouseDown(TPoint(52, 700), handled);
-    EXPECT_TRUE(loaded.pressTaken);
+    EXPECT_TRUE(test::HudSurfacePeer::PressTaken(loaded));
     handled = true;
     loaded.OnMouseMove(TPoint(52, 700), handled);
-    EXPECT_TRUE(loaded.moveTaken);
+    EXPECT_TRUE(test::HudSurfacePeer::MoveTaken(loaded));
     handled = true;
     loaded.OnMouseUp(TPoint(52, 700), handled);
-    EXPECT_TRUE(loaded.releaseTaken);
+    EXPECT_TRUE(test::HudSurfacePeer::ReleaseTaken(loaded));
 }
 
 // The HUD is never the active slot of its window: as there, these HUDs are
@@ -519,7 +523,7 @@ TEST_F(HudSurfaceTest, TheMouseOverTheShowRegionBringsTheBarOutWhereTheScreenAll
         bool handled = false;
         loaded.OnMouseMove(away, handled);
         loaded.OnMouseMove(inside, handled);
-        EXPECT_TRUE(loaded.moveTaken) << autoShow;
+        EXPECT_TRUE(test::HudSurfacePeer::MoveTaken(loaded)) << autoShow;
         EXPECT_FALSE(handled) << "the move over the region stays the screen's below";
         Frames(loaded, 30);
         EXPECT_EQ(loaded.IsAdvHudVisible(), autoShow);
@@ -527,7 +531,7 @@ TEST_F(HudSurfaceTest, TheMouseOverTheShowRegionBringsTheBarOutWhereTheScreenAll
     // A press there is the HUD's.
     bool handled = false;
     loaded.OnMouseDown(inside, handled);
-    EXPECT_TRUE(loaded.pressTaken);
+    EXPECT_TRUE(test::HudSurfacePeer::PressTaken(loaded));
     EXPECT_TRUE(handled);
 }
 
@@ -615,17 +619,17 @@ TEST_F(HudSurfaceTest, AnItemFliesOnlyToAnEntryTheBarDraws)
     bar.AttachToCharacter(Character::Edith);
     test::EntryPtr shown = Add(Character::Edith, "inv_key");
     test::EntryPtr elsewhere = Add(Character::Roland, "inv_map");
-    const std::optional<QL50::TVec2> target = HudSurface::InventoryFlightTarget(&bar, shown);
+    const std::optional<QL50::TVec2> target = test::HudSurfacePeer::InventoryFlightTarget(&bar, shown);
     ASSERT_TRUE(target);
     const QL50::TVec2 pivot = bar.GetEntryPivot(shown);
     EXPECT_FLOAT_EQ(target->x, pivot.x);
     EXPECT_FLOAT_EQ(target->y, pivot.y - 170);
     EXPECT_EQ(shown->GetDisplayState(), InventoryEntry::kHidden) << "nothing collected: shown when it lands";
     // No drawer: no flight, and the entry keeps its look.
-    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, elsewhere));
+    EXPECT_FALSE(test::HudSurfacePeer::InventoryFlightTarget(&bar, elsewhere));
     EXPECT_EQ(elsewhere->GetDisplayState(), InventoryEntry::kShown);
-    EXPECT_FALSE(HudSurface::InventoryFlightTarget(nullptr, shown));
-    EXPECT_FALSE(HudSurface::InventoryFlightTarget(&bar, nullptr));
+    EXPECT_FALSE(test::HudSurfacePeer::InventoryFlightTarget(nullptr, shown));
+    EXPECT_FALSE(test::HudSurfacePeer::InventoryFlightTarget(&bar, nullptr));
 }
 
 TEST_F(HudSurfaceTest, ASavedSelectedBonusThatIsNoneOfTheThreeIsDroppedWithoutRefund)
@@ -637,7 +641,7 @@ TEST_F(HudSurfaceTest, ASavedSelectedBonusThatIsNoneOfTheThreeIsDroppedWithoutRe
     for (const auto& c : cases) {
         State().SelectedJbBonus->Get() = c.saved;
         State().JbBonusCounts->Get() = {1, 1, 1, 1};
-        HudSurface::DropBadSelectedBonus();
+        HudBonusButtons::DropBadSelected();
         EXPECT_EQ(State().SelectedJbBonus->Peek(), c.kept) << c.saved;
         EXPECT_EQ(State().JbBonusCounts->Peek(), (std::vector<int>{1, 1, 1, 1})) << c.saved;
     }
