@@ -40,7 +40,7 @@ void JBSurface::UseBonusOnCell(int32_t x, int32_t y)
         return;
     if (cell->IsOccupied()) {
         // A buried jewel only loses its cover.
-        m_rules.MarkForExplosion(x, y);
+        m_model.GetRules().MarkForExplosion(x, y);
         SpendBonusOnExplosion();
         return;
     }
@@ -51,13 +51,13 @@ void JBSurface::UseBonusOnCell(int32_t x, int32_t y)
 
 void JBSurface::UseBonusShape(int32_t x, int32_t y)
 {
-    m_rules.MarkForExplosion(x, y);
+    m_model.GetRules().MarkForExplosion(x, y);
     const uint32_t shape = m_bonusShape >= 1 && m_bonusShape <= kShapeCount ? m_bonusShape : 1;
     m_bonusShape = shape;
     for (const ShapeStep& step : kShapes[shape - 1]) {
         const BoardCell* cell = GetCell(x + step.dx, y + step.dy);
         if (cell != nullptr && cell->IsOccupied())
-            m_rules.MarkForExplosion(x + step.dx, y + step.dy);
+            m_model.GetRules().MarkForExplosion(x + step.dx, y + step.dy);
     }
     SpendBonusOnExplosion();
     AdvanceBonusShape();
@@ -71,12 +71,12 @@ void JBSurface::AdvanceBonusShape()
 
 void JBSurface::UseBonusRow(int32_t x)
 {
-    for (int32_t y = 0; y < int32_t(m_columns); ++y) {
+    for (int32_t y = 0; y < int32_t(m_model.GetColumns()); ++y) {
         const BoardCell* cell = GetCell(x, y);
         if (cell == nullptr)
             continue;
         if (cell->IsOccupied())
-            m_rules.MarkForExplosion(x, y);
+            m_model.GetRules().MarkForExplosion(x, y);
         else if (cell->IsFreeForJewel())
             MakeGoldTile(x, y);
     }
@@ -87,10 +87,10 @@ void JBSurface::UseBonusColour(int32_t x, int32_t y)
 {
     const BoardCell* pressed = GetCell(x, y);
     const uint32_t type = pressed != nullptr ? pressed->GetJewelTypeIndex() : kNoJewelType;
-    for (const BoardRow& row : m_board)
+    for (const BoardRow& row : m_model.GetBoard())
         for (const BoardCell& cell : row)
             if (cell.GetJewelTypeIndex() == type)
-                m_rules.MarkForExplosion(int32_t(cell.x), int32_t(cell.y));
+                m_model.GetRules().MarkForExplosion(int32_t(cell.x), int32_t(cell.y));
     SpendBonusOnExplosion();
 }
 
@@ -98,7 +98,7 @@ void JBSurface::ResolveBonusExplosion()
 {
     ExplodeMarked(true);
     // A marking that changed nothing is left behind by the explosion.
-    m_rules.explosionList.clear();
+    m_model.GetRules().explosionList.clear();
     PlayExplosionSound(true);
     // Even a bonus that exploded nothing ends its turn through the fall:
     // the board steps never come at once.
