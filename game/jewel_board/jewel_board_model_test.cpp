@@ -412,8 +412,9 @@ TEST_F(JewelBoardModelTest, AStormBuriesJewelsUpToTheBoardsLimit)
 
 // The study's board of the sample: five by five cells without corners and
 // four plain kinds, dealt as the board deals it: the columns from the
-// right, each from the bottom up, a seed for the fall and a seed for the
-// kind of every jewel.
+// right, each from the bottom up; every jewel draws a seed for its fall and
+// one for its kind, and each but the first of its column one more for the
+// dust of its landing.
 TEST_F(JewelBoardModelTest, SomeSeedsDealTheStudysBoardWithoutAMove)
 {
     const auto deal = [this](uint32_t seed) {
@@ -430,6 +431,8 @@ TEST_F(JewelBoardModelTest, SomeSeedsDealTheStudysBoardWithoutAMove)
             const uint32_t type = model.PickNewJewelType(cell);
             model.PlaceJewel(cell, std::make_unique<GameSet>(nullptr, type, nullptr));
             cell.jewel->motion = GameSet::kIdle;
+            // The fall of each but the first of its column draws for dust.
+            m_seed += jewel.first ? 0 : 1;
         }
         return model.GetRules().FindMoveInOrder(0, 0);
     };
@@ -442,8 +445,8 @@ TEST_F(JewelBoardModelTest, SomeSeedsDealTheStudysBoardWithoutAMove)
         const char* rows;
         bool move;
     } const cases[] = {
-        {0, "#cbb#/ccada/cdbda/dcacb/#cdd#", true},
-        {6797, "#baa#/bcdad/bddbb/accbb/#dad#", false},
+        {0, "#abd#/badbb/dcaba/dacdb/#cdd#", true},
+        {105, "#bca#/aadbd/cddbb/aacca/#dcc#", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
