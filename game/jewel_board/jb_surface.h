@@ -130,11 +130,6 @@ public:
     void ShowShapePreview();
     VisualItemSet* GetHoveredSet() const { return m_hoveredSet; }
     bool IsHighlightShown() const { return m_highlightShown; }
-    // The shape the shape bonus takes: 1 plus, 2 hook, 3 tee.
-    void SetBonusShape(uint32_t shape) { m_bonusShape = shape; }
-    uint32_t GetBonusShape() const { return m_bonusShape; }
-    // Plus, hook, tee, then plus again.
-    void AdvanceBonusShape();
     // Hides the jewels and holds the countdown and the hint while the board
     // is covered; StartAfterUpgrades shows them again.
     void PauseBoard();
@@ -419,7 +414,6 @@ private:
     // The jewel under the mouse; only compared, never reached through.
     VisualItemSet* m_hoveredSet = nullptr;
     bool m_highlightShown = false;
-    uint32_t m_bonusShape = 1;
     Session* m_session = nullptr;
     GuideManager* m_guides = nullptr;
     TransitionBase* m_closingTransition = nullptr;

@@ -297,13 +297,13 @@ void JBSurface::ShowShapePreview()
     for (VisualItemSet* preview : m_bonusCursors)
         if (preview != nullptr)
             preview->SetEnabled(false);
-    const uint32_t index = m_bonusShape == 2 ? 1 : m_bonusShape == 3 ? 2 : 0;
+    const uint32_t index = m_model.GetBonusShape() == 2 ? 1 : m_model.GetBonusShape() == 3 ? 2 : 0;
     VisualItemSet* preview = m_bonusCursors[index];
     if (preview == nullptr)
         return;
     preview->SetEnabled(true);
     preview->SetPosition(at);
-    if (m_bonusShape == 2)
+    if (m_model.GetBonusShape() == 2)
         preview->SetOffset(TVec2(-float(kCellSize), 0.0f));
 }
 

@@ -1636,15 +1636,15 @@ TEST_F(JBFrameTest, TheShapeBonusPreviewFollowsTheMouseWithItsShape)
             text += board->GetItemManager()->GetSet(name, false)->IsEnabled() ? '1' : '0';
         return text;
     };
-    board->SetBonusShape(2);
+    board->GetModel().SetBonusShape(2);
     Hover(*board, 100, 100);
     EXPECT_EQ(shown(), "010") << "outside the board too";
     EXPECT_EQ(board->GetItemManager()->GetSet("jb_ef_bonus2", false)->GetItem(0)->GetOffset(),
               QL50::TVec2(-52.0f, 0.0f));
-    board->SetBonusShape(1);
+    board->GetModel().SetBonusShape(1);
     HoverCell(*board, 1, 1);
     EXPECT_EQ(shown(), "100");
-    board->SetBonusShape(3);
+    board->GetModel().SetBonusShape(3);
     HoverCell(*board, 1, 1);
     EXPECT_EQ(shown(), "001");
 }
@@ -2607,7 +2607,7 @@ TEST_F(JBBonusTest, TheShapeBonusMarksAPlusAHookATeeAndAPlusAgainClippedAtTheEdg
         Take();
         Click(*board, c.x, c.y);
         EXPECT_EQ(Grid(*board), c.left);
-        EXPECT_EQ(board->GetBonusShape(), c.next);
+        EXPECT_EQ(board->GetModel().GetBonusShape(), c.next);
         EXPECT_FALSE(preview->IsEnabled()) << "the previews go after a use";
         EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
         EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
@@ -2647,7 +2647,7 @@ TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoa
         board->MakeGoldTile(0, 0);
         m_recording->queued.clear();
         face.AdvanceBonusShape(board);
-        EXPECT_EQ(board->GetBonusShape(), 2u);
+        EXPECT_EQ(board->GetModel().GetBonusShape(), 2u);
         face.ShowRiverTip(board);
         const bool river = std::string(name) == "jb_underground_river";
         EXPECT_EQ(

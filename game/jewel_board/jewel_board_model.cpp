@@ -20,6 +20,19 @@ constexpr uint32_t kCoverSlots = 3;
 constexpr int32_t kMoonPhases = 10;
 // A jewel's motion while it explodes.
 constexpr int32_t kJewelExploding = 100;
+constexpr uint32_t kShapeCount = 3;
+
+// The four cells a shape adds to its centre, as (row, column) steps.
+struct ShapeStep
+{
+    int32_t dx;
+    int32_t dy;
+};
+constexpr ShapeStep kShapes[kShapeCount][4] = {
+    {{-1, 0}, {0, -1}, {1, 0}, {0, 1}},  // plus
+    {{-1, 0}, {1, 0}, {1, -1}, {1, -2}}, // hook
+    {{0, -1}, {0, 1}, {-1, 1}, {1, 1}},  // tee
+};
 
 int32_t ReadInt(TLuaTable& table, const char* key, double fallback)
 {
@@ -467,6 +480,48 @@ int32_t JewelBoardModel::TakeExplosionOutcome()
     const int32_t outcome = m_explosionOutcome;
     m_explosionOutcome = ExplosionOutcome::kPlainMatch;
     return outcome;
+}
+
+void JewelBoardModel::MarkBonusShape(int32_t x, int32_t y)
+{
+    m_rules.MarkForExplosion(x, y);
+    const uint32_t shape = m_bonusShape >= 1 && m_bonusShape <= kShapeCount ? m_bonusShape : 1;
+    m_bonusShape = shape;
+    for (const ShapeStep& step : kShapes[shape - 1]) {
+        const BoardCell* cell = GetCell(x + step.dx, y + step.dy);
+        if (cell != nullptr && cell->IsOccupied())
+            m_rules.MarkForExplosion(x + step.dx, y + step.dy);
+    }
+}
+
+void JewelBoardModel::AdvanceBonusShape()
+{
+    m_bonusShape = m_bonusShape >= 1 && m_bonusShape < kShapeCount ? m_bonusShape + 1 : 1;
+}
+
+std::vector<CellPos> JewelBoardModel::MarkBonusRow(int32_t x)
+{
+    std::vector<CellPos> free;
+    for (int32_t y = 0; y < int32_t(m_columns); ++y) {
+        const BoardCell* cell = GetCell(x, y);
+        if (cell == nullptr)
+            continue;
+        if (cell->IsOccupied())
+            m_rules.MarkForExplosion(x, y);
+        else if (cell->IsFreeForJewel())
+            free.push_back({x, y});
+    }
+    return free;
+}
+
+void JewelBoardModel::MarkBonusColour(int32_t x, int32_t y)
+{
+    const BoardCell* pressed = GetCell(x, y);
+    const uint32_t type = pressed != nullptr ? pressed->GetJewelTypeIndex() : kNoJewelType;
+    for (const BoardRow& row : m_board)
+        for (const BoardCell& cell : row)
+            if (cell.GetJewelTypeIndex() == type)
+                m_rules.MarkForExplosion(int32_t(cell.x), int32_t(cell.y));
 }
 
 bool JewelBoardModel::MakeGold(int32_t x, int32_t y)

@@ -184,6 +184,20 @@ public:
     int32_t TakeExplosionOutcome();
     int32_t GetExplosionOutcome() const { return m_explosionOutcome; }
 
+    // The bonuses' markings, into the rules' explosion list. The shape
+    // bonus marks the pressed cell and the occupied cells of its shape: 1
+    // plus, 2 hook, 3 tee.
+    void MarkBonusShape(int32_t x, int32_t y);
+    uint32_t GetBonusShape() const { return m_bonusShape; }
+    void SetBonusShape(uint32_t shape) { m_bonusShape = shape; }
+    // Plus, hook, tee, then plus again.
+    void AdvanceBonusShape();
+    // The row bonus marks the row's occupied cells; its free cells, which
+    // turn gold instead, are returned.
+    std::vector<CellPos> MarkBonusRow(int32_t x);
+    // The colour bonus marks every cell holding the pressed cell's kind.
+    void MarkBonusColour(int32_t x, int32_t y);
+
     // Turns the cell gold unless it is gold or a torch; whether it did.
     bool MakeGold(int32_t x, int32_t y);
     bool IsLastGold() const { return m_goldTilesMade == m_goldTilesNeeded; }
@@ -241,6 +255,7 @@ private:
     uint32_t m_goldTilesNeeded = 0;
     uint32_t m_goldTilesMade = 0;
     uint32_t m_stormedCount = 0;
+    uint32_t m_bonusShape = 1;
     int32_t m_standardFireTime = 4;
     int32_t m_moondustNeeded = 100;
     int32_t m_moondustStep = 10;

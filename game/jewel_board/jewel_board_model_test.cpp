@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,87 @@ TEST_F(JewelBoardModelTest, TheBoardIsWonWhenEveryCellIsGoldAndEveryFeatureDone)
         model.GetRules().allTorchesLit = c.allLit;
         model.GetRules().moondustRemaining = c.moondust;
         EXPECT_EQ(model.IsSolved(), c.solved);
+    }
+}
+
+TEST_F(JewelBoardModelTest, EachBonusMarksItsCells)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> rows;
+        std::function<std::vector<CellPos>(JewelBoardModel&)> use;
+        const char* marked;
+        const char* gold;
+        // The shape after the next, 0 for a bonus without shapes.
+        uint32_t nextShape;
+    } const cases[] = {
+        {"the plus marks its occupied cells",
+         {"abc", "d.a", "bcd"},
+         [](JewelBoardModel& m) {
+             m.SetBonusShape(1);
+             m.MarkBonusShape(1, 2);
+             return std::vector<CellPos>{};
+         },
+         "(1,2)(0,2)(2,2)",
+         "",
+         2},
+        {"the hook reaches two cells left of the centre's foot",
+         {"abc", "dba", "bcd"},
+         [](JewelBoardModel& m) {
+             m.SetBonusShape(2);
+             m.MarkBonusShape(1, 2);
+             return std::vector<CellPos>{};
+         },
+         "(1,2)(0,2)(2,2)(2,1)(2,0)",
+         "",
+         3},
+        {"the tee off the board's edge",
+         {"abc", "dba", "bcd"},
+         [](JewelBoardModel& m) {
+             m.SetBonusShape(3);
+             m.MarkBonusShape(0, 0);
+             return std::vector<CellPos>{};
+         },
+         "(0,0)(0,1)(1,1)",
+         "",
+         1},
+        {"a shape out of range counts as the plus",
+         {"abc", "dba", "bcd"},
+         [](JewelBoardModel& m) {
+             m.SetBonusShape(7);
+             m.MarkBonusShape(1, 1);
+             return std::vector<CellPos>{};
+         },
+         "(1,1)(0,1)(1,0)(2,1)(1,2)",
+         "",
+         2},
+        {"the row marks jewels and turns its free cells gold",
+         {"a.T#", "bbbb"},
+         [](JewelBoardModel& m) { return m.MarkBonusRow(0); },
+         "(0,0)",
+         "(0,1)",
+         0},
+        {"the colour marks every jewel of the pressed kind",
+         {"aba", "bab"},
+         [](JewelBoardModel& m) {
+             m.MarkBonusColour(1, 1);
+             return std::vector<CellPos>{};
+         },
+         "(0,0)(0,2)(1,1)",
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        JewelBoardModel& model = Draw(c.rows);
+        const std::vector<CellPos> gold = c.use(model);
+        EXPECT_EQ(Describe(model.GetRules().explosionList), c.marked);
+        EXPECT_EQ(Describe(gold), c.gold);
+        if (c.nextShape != 0) {
+            model.AdvanceBonusShape();
+            EXPECT_EQ(model.GetBonusShape(), c.nextShape);
+        }
     }
 }
 
