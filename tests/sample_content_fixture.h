@@ -1403,6 +1403,9 @@ inline BoardSwap BestSwap(game::JBSurface& board)
 struct SwapPlay
 {
     int swaps = 0, bonusUses = 0, noMoveQuestions = 0;
+    // The board's question is open and counted: its dialog may take a few
+    // turns' frames to take the answer.
+    bool questionCounted = false;
     // A turn taken while the board offered no swap.
     int turnsWithoutASwap = 0;
     // The board's score on the last frame before the win and at the win,
@@ -1415,6 +1418,8 @@ struct SwapPlay
         game::JBSurface* board = StudyBoard();
         if (board == nullptr || wonFrame >= 0)
             return;
+        if (board->GetBoardState() != game::BoardState::kFailed)
+            questionCounted = false;
         if (board->GetBoardState() != game::BoardState::kSolved) {
             scoreBeforeWin = board->GetBoardScore();
             return;
@@ -1489,7 +1494,9 @@ inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int
                     return;
                 }
                 if (board->GetBoardState() == game::BoardState::kFailed) {
-                    ++tally.noMoveQuestions;
+                    if (!tally.questionCounted)
+                        ++tally.noMoveQuestions;
+                    tally.questionCounted = true;
                     ClickAndMoveAway(432, 429);
                     return;
                 }

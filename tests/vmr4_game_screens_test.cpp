@@ -10,6 +10,7 @@
 #include "game/dialogs/info_content.h"
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/dialogs/profiles_window.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 
 namespace {
 
@@ -564,15 +565,26 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
 
 // A player who buys nothing wins the study's board by swaps alone, well
 // within its time; the HUD's score follows the board's points as they come.
+// The board's decisions are seeded from a fixed sequence, so the game is the
+// same in every run: its first deal leaves no swap (as about one deal in four
+// hundred does), the board asks its question once, and its Yes deals again.
 TEST_F(SampleContent, TheStudysBoardIsWonBySwapsAloneWithinItsTime)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
+    // The deal of the model's test of the study's board without a move.
+    uint32_t seed = 105;
+    game::SetBoardSeedSourceForTests([&seed] { return ++seed; });
+    struct SeedsBack
+    {
+        ~SeedsBack() { game::SetBoardSeedSourceForTests(nullptr); }
+    } seedsBack;
     struct Seen
     {
         SwapPlay swaps;
         int gate = -1, minigame = -1;
         unsigned remainingAtStart = 0;
+        bool firstDealHasASwap = true;
         std::string scoreTextAtWin, scoreTextExpected;
     } seen;
     PlayThrough play;
@@ -582,6 +594,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonBySwapsAloneWithinItsTime)
         if (!BoardRestsForThePlayer(*StudyBoard()))
             return false;
         seen.remainingAtStart = CurrentHud()->GetRemainingMs();
+        seen.firstDealHasASwap = BestSwap(*StudyBoard()).newGold >= 0;
         return true;
     });
     SwapUntilTheStudysBoardIsWon(play, seen.swaps, 60);
@@ -605,7 +618,8 @@ TEST_F(SampleContent, TheStudysBoardIsWonBySwapsAloneWithinItsTime)
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_GE(seen.swaps.swaps, 3);
     EXPECT_EQ(seen.swaps.bonusUses, 0) << "nothing bought, nothing used";
-    EXPECT_EQ(seen.swaps.noMoveQuestions, 0) << "every deal of the game had a swap";
+    EXPECT_FALSE(seen.firstDealHasASwap);
+    EXPECT_EQ(seen.swaps.noMoveQuestions, 1) << "one question, whose Yes dealt a board with a swap";
     EXPECT_GE(seen.remainingAtStart, 179000u);
     EXPECT_GT(seen.swaps.secondsLeft, 60u) << "won with time to spare";
     EXPECT_EQ(seen.swaps.scoreAtWin, seen.swaps.scoreBeforeWin + 1000 + int(seen.swaps.secondsLeft));

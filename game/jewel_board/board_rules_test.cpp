@@ -1,7 +1,7 @@
 // The board's rules on small boards drawn as text: lines and powers that
 // explode, the kinds of new jewels, the move search and the swap test.
 #include "game/jewel_board/board_rules.h"
-#include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 
 #include "game/core/fatal_test_support.h"
 

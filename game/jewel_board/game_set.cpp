@@ -51,7 +51,7 @@ GameSet::~GameSet()
 {
     StopListening();
     if (board != nullptr)
-        board->GetJewelManager().Forget(this);
+        board->GetModel().GetJewelManager().Forget(this);
 }
 
 void GameSet::StopListening()
@@ -139,7 +139,7 @@ void GameSet::OnMoveFinished(std::shared_ptr<Sequencer>)
         return;
     const int state = board->GetBoardState();
     if (state != BoardState::kSolved && state != BoardState::kFailed)
-        board->GetJewelManager().Add(this);
+        board->GetModel().GetJewelManager().Add(this);
 }
 
 void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
@@ -150,7 +150,7 @@ void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
     }
     const CellPos cell{x, y};
     const CellPos partner{partnerX, partnerY};
-    if (board->TestSwapMatch(cell, partner)) {
+    if (board->GetRules().TestSwapMatch(cell, partner)) {
         if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
             other->partnerX = other->partnerY = -1;
         // The swap is over: a later fall must not test it again.
@@ -164,7 +164,7 @@ void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
     board->SwapBack(partner, cell);
     if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
         other->partnerX = other->partnerY = -1;
-    board->SwapJewelData(cell, partner);
+    board->GetRules().SwapJewelData(cell, partner);
     partnerX = partnerY = -1;
 }
 

@@ -1,4 +1,5 @@
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/dialogs_interface.h"
@@ -47,11 +48,6 @@ const char* const kScorePopupTemplate = "BlockScoreGained";
 const char* const kKindFolder = "icons/jewels/jewels_%s/";
 const char* const kKindScript = "jewel_script";
 constexpr uint32_t kCoinTimerMs = 100;
-constexpr int32_t kDefaultBoardTime = 600;
-constexpr uint32_t kFeatureStorms = 2;
-constexpr uint32_t kFeatureFire = 4;
-constexpr uint32_t kFeatureMoondust = 8;
-constexpr uint32_t kCoverSlots = 3;
 constexpr uint32_t kMoonPhases = 10;
 
 // The board the scripts and dialogs reach, and the one whose Lua functions
@@ -97,11 +93,6 @@ str QuoteLua(const str& text)
     }
     quoted += "'";
     return str(quoted.c_str());
-}
-
-int32_t ReadInt(TLuaTable& table, const char* key, double fallback)
-{
-    return table.GetInteger(key, int32_t(fallback));
 }
 
 } // namespace
@@ -153,20 +144,18 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
     return LoadKeyedAnimation(*shine, nullptr, sequencer);
 }
 
-JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, m_jewelTypes)
+JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
 {
     g_current = this;
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
+    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
+              m_model.GetJewelManager().ResultCheckDue);
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
     ListenForSessionPause();
     ListenForGuideBalloons();
-    m_rules.isTorchBurning = [this](const BoardCell& cell) {
-        return m_torchFires.IsBurning(int32_t(cell.x), int32_t(cell.y));
-    };
     TorchFires::Hooks hooks;
-    hooks.allLit = [this] { return LightAllIgnites(); };
+    hooks.allLit = [this] { return m_model.LightAllIgnites(); };
     hooks.effect = [this](const CellPos& at, const str& script, int ms) {
         const BoardCell* cell = GetCell(at.x, at.y);
         if (cell == nullptr || cell->tileSet == nullptr)
@@ -174,7 +163,7 @@ JBSurface::JBSurface(const str& root) : MiniGameSurface(root), m_rules(m_board, 
         const TVec2 centre = cell->tileSet->GetCenter();
         SpawnParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
     };
-    m_torchFires.SetHooks(std::move(hooks));
+    m_model.GetTorchFires().SetHooks(std::move(hooks));
 }
 
 JBSurface::~JBSurface()
@@ -182,13 +171,14 @@ JBSurface::~JBSurface()
     m_jewelsClearPending = false;
     ClearJewels();
     DeleteDroppingJewels();
-    m_board.clear();
+    m_model.ClearGrid();
     Unbind();
     if (m_coinTimer)
         Unsubscribe(
             new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
             m_coinTimer->Finished);
-    Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults), m_jewels.ResultCheckDue);
+    Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
+                m_model.GetJewelManager().ResultCheckDue);
     if (m_hintTimer)
         Unsubscribe(
             new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
@@ -251,9 +241,9 @@ void JBSurface::DrawContent()
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
     VisualItemManager& items = *GetItemManager();
-    if ((m_rules.specialFeatures & kFeatureFire) != 0) {
-        for (size_t i = 0; i < GetTorches().size(); ++i) {
-            const Torch& torch = GetTorches()[i];
+    if (m_model.HasFeature(BoardFeature::kFire)) {
+        for (size_t i = 0; i < m_model.GetTorches().size(); ++i) {
+            const Torch& torch = m_model.GetTorches()[i];
             if (torch.state != 0 || torch.burnForever)
                 continue;
             VisualItemSet* fog = items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true);
@@ -292,7 +282,7 @@ void JBSurface::Activate()
         return;
     sceneHud->SetTimeCounterPaused(true);
     // Back on a running game: the time spent away is not counted.
-    if (!m_initialFill && m_upgradesShown && m_state != BoardState::kEnding &&
+    if (!m_model.IsInitialFill() && m_upgradesShown && m_state != BoardState::kEnding &&
         m_state != BoardState::kUpgrades) {
         sceneHud->ResetTimeCounter();
         sceneHud->SetTimeCounterPaused(false);
@@ -337,114 +327,22 @@ void JBSurface::ReadConfiguration()
     m_transparentTiles = configuration ? configuration->GetBool("transparent_tiles", false) : false;
 }
 
-void JBSurface::ReadBoardRow(TLuaTable& row, uint32_t index)
-{
-    BoardRow cells;
-    const unsigned length = row.GetLength();
-    for (unsigned i = 1; i <= length; ++i) {
-        BoardCell cell;
-        const double code = row.GetNumberAt(i, 999999);
-        DecodeCellCode(cell, code < 0 ? uint32_t(999999) : uint32_t(code));
-        // What the cell goes back to when a game has changed it.
-        cell.initialKind = cell.kind;
-        if (cell.IsCovered())
-            m_rules.coversPresent = true;
-        cells.push_back(std::move(cell));
-    }
-    if (!m_board.empty() && cells.size() != m_board.front().size())
-        FatalError(Format("Board row %u has %u cells; the first row has %u", index + 1,
-                          unsigned(cells.size()), unsigned(m_board.front().size())));
-    m_board.push_back(std::move(cells));
-    m_cellOffsets.emplace_back(m_board.back().size(), TVec2(0.0f, 0.0f));
-}
-
-void JBSurface::ReadJewelKind(TLuaTable& entry)
-{
-    auto type = std::make_unique<JewelType>();
-    type->name = entry.GetString("jewel_name", str());
-    type->weight = float(entry.GetNumber("jewel_weight", -1));
-    type->specialPower = ReadInt(entry, "special_power", 0);
-    type->limit = ReadInt(entry, "limit", 10000);
-    const int32_t bonus = ReadInt(entry, "bonus", 0);
-    if (bonus != 0)
-        type->bonus = bonus;
-    m_jewelTypes.push_back(std::move(type));
-}
-
-void JBSurface::ReadCoverKind(TLuaTable& entry)
-{
-    const int32_t slot = ReadInt(entry, "jewel_id", -1);
-    if (slot < 0 || slot >= int32_t(kCoverSlots))
-        FatalError(Format("Cover kind %s of %s has jewel_id %i; it must be 0, 1 or 2",
-                          entry.GetString("jewel_name", str()), GetName(), int(slot)));
-    auto type = std::make_unique<JewelType>();
-    type->name = entry.GetString("jewel_name", str());
-    type->weight = 1.0f;
-    type->limit = 1000;
-    m_obscurerTypes[size_t(slot)] = std::move(type);
-}
-
 void JBSurface::ReadLevel()
 {
     TLuaTable& level = *GetVisitConfiguration();
     VisualItemManager& items = *GetItemManager();
     if (std::unique_ptr<TLuaTable> rows = level.GetTable("board_definition"))
-        ForEachSubtable(*rows, [this](TLuaTable& row, unsigned i) { ReadBoardRow(row, i); });
+        ForEachSubtable(*rows, [this](TLuaTable& row, unsigned i) { m_model.ReadBoardRow(row, i); });
     const str hideArt = level.GetString("hide_art", str());
     if (hideArt.IsNotEmpty())
         items.GetSet(hideArt, false)->SetEnabled(false);
-    for (uint32_t x = 0; x < m_board.size(); ++x)
-        for (uint32_t y = 0; y < m_board[x].size(); ++y) {
-            m_board[x][y].x = x;
-            m_board[x][y].y = y;
-        }
+    m_model.NumberCells();
     if (std::unique_ptr<TLuaTable> weights = level.GetTable("weights_table"))
-        ForEachSubtable(*weights, [this](TLuaTable& entry, unsigned) { ReadJewelKind(entry); });
-    m_rules.specialFeatures = uint32_t(ReadInt(level, "special_board_feature", 0));
-    if ((m_rules.specialFeatures & kFeatureStorms) != 0) {
-        fieldsPerStormAverage = ReadInt(level, "fieldsPerStormAverage", 3);
-        fieldsPerStormVariation = ReadInt(level, "fieldsPerStormVariation", 0);
-        maximumStormInterval = ReadInt(level, "maximumStormInterval", 30000);
-        minimumStormInterval = ReadInt(level, "minimumStormInterval", 15000);
-        maxTotalStormedFields = ReadInt(level, "maxTotalStormedFields", 6);
-        m_stormedCount = 0;
-    }
-    if ((m_rules.specialFeatures & kFeatureFire) != 0) {
-        const bool burnForever = level.GetBool("burnForever", false);
-        m_standardFireTime = ReadInt(level, "stdFireTime", 4);
-        m_torchFires.Clear();
-        for (const BoardRow& row : m_board)
-            for (const BoardCell& cell : row)
-                if (cell.torchNumber > 0)
-                    m_torchFires.Add(cell.torchNumber, {int32_t(cell.x), int32_t(cell.y)}, burnForever,
-                                     m_standardFireTime);
-        // The win waits for every torch to burn: without one it never comes.
-        if (m_torchFires.Empty())
-            FatalError(Format("Board %s has fire but no torch cells in visit%i", GetName(), CurrentVisit()));
-    }
-    m_rules.CollectPlainTypes();
-    m_obscurerTypes.clear();
-    m_obscurerTypes.resize(kCoverSlots);
-    if (std::unique_ptr<TLuaTable> covers = level.GetTable("obscurers_table"))
-        ForEachSubtable(*covers, [this](TLuaTable& entry, unsigned) { ReadCoverKind(entry); });
-    m_boardTime = ReadInt(level, "board_time", -1);
-    if (m_boardTime < 0) {
-        LogWarning("JEWELBOARD", Format("Level of %s has no board_time; the board lasts %i ms", GetName(),
-                                        int(kDefaultBoardTime)));
-        m_boardTime = kDefaultBoardTime;
-    }
-    m_moondustNeeded = ReadInt(level, "moondust_needed", 100);
-    m_moondustStep = ReadInt(level, "moondust_step", 10);
-    if (m_moondustStep < 1) {
-        LogWarning("JEWELBOARD",
-                   Format("Board %s has moondust_step %i; it counts as 1", GetName(), int(m_moondustStep)));
-        m_moondustStep = 1;
-    }
-    m_rules.moondustRemaining = m_moondustNeeded;
-    m_luaOnEnd = level.GetString("lua_on_end", str());
-    for (std::unique_ptr<JewelType>& type : m_jewelTypes)
+        ForEachSubtable(*weights, [this](TLuaTable& entry, unsigned) { m_model.ReadJewelKind(entry); });
+    m_model.ReadFeatures(level, GetName(), CurrentVisit());
+    for (std::unique_ptr<JewelType>& type : m_model.GetJewelTypes())
         LoadKindItems(*type);
-    for (std::unique_ptr<JewelType>& type : m_obscurerTypes)
+    for (std::unique_ptr<JewelType>& type : m_model.GetObscurerTypes())
         if (type)
             LoadKindItems(*type);
     TLuaTable* script = GetTypeScriptTable();
@@ -454,9 +352,9 @@ void JBSurface::ReadLevel()
                                         str(kAnimationsTable)));
     } else {
         LoadVisualItemAnimations(items, *script, "jewel_table", true, nullptr);
-        for (std::unique_ptr<JewelType>& type : m_jewelTypes)
+        for (std::unique_ptr<JewelType>& type : m_model.GetJewelTypes())
             LoadKindAnimations(*type, false);
-        for (std::unique_ptr<JewelType>& type : m_obscurerTypes)
+        for (std::unique_ptr<JewelType>& type : m_model.GetObscurerTypes())
             if (type)
                 LoadKindAnimations(*type, true);
     }
@@ -527,7 +425,7 @@ std::unique_ptr<TLuaTable> JBSurface::FindJewelAnimation(const str& name) const
 void JBSurface::BuildVisuals()
 {
     LoadConfigurationTable();
-    if (m_board.empty() && !m_noRowsReported) {
+    if (m_model.GetBoard().empty() && !m_noRowsReported) {
         m_noRowsReported = true;
         LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
     }
@@ -548,8 +446,8 @@ void JBSurface::BuildVisuals()
     VisualItemSetList fogs;
     items.FindSetsContaining(fogs, "ef_cloudfog");
     SetSetListEnabled(fogs, false);
-    if ((m_rules.specialFeatures & kFeatureFire) != 0)
-        for (size_t i = 0; i < GetTorches().size(); ++i)
+    if (m_model.HasFeature(BoardFeature::kFire))
+        for (size_t i = 0; i < m_model.GetTorches().size(); ++i)
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
                 LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog",
                                                 GetName(), GetName(), int(i + 1), int(i + 1)));
@@ -562,12 +460,12 @@ void JBSurface::BuildVisuals()
     if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
         hud->UpdateScoreCounter();
     if (GameStateStore* store = GetGameStateStore())
-        store->JbTimerValue->Get() = unsigned(m_boardTime);
+        store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
     m_coinTimer = CreateBasicSequencer(kCoinTimerMs, true, true);
     Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
               m_coinTimer->Finished);
     ComputeBoardRect();
-    if ((m_rules.specialFeatures & kFeatureMoondust) != 0)
+    if (m_model.HasFeature(BoardFeature::kMoondust))
         for (uint32_t i = 1; i <= kMoonPhases; ++i)
             items.GetSet(Format("%s_ef_moonphase%i", GetName(), int(i)), false)->SetEnabled(false);
 }
@@ -575,10 +473,10 @@ void JBSurface::BuildVisuals()
 void JBSurface::ComputeBoardRect()
 {
     m_boardRect = TRect(0, 0, 0, 0);
-    if (m_rows == 0 || m_columns == 0)
+    if (m_model.GetRows() == 0 || m_model.GetColumns() == 0)
         return;
-    VisualItemSet* first = m_board.front().front().tileSet;
-    VisualItemSet* last = m_board.back().back().tileSet;
+    VisualItemSet* first = m_model.GetBoard().front().front().tileSet;
+    VisualItemSet* last = m_model.GetBoard().back().back().tileSet;
     if (first == nullptr || last == nullptr)
         return;
     const TVec2 topLeft = first->GetCenter();
@@ -594,25 +492,13 @@ void JBSurface::AddBoardScore(int32_t points)
         statistics->GetCurrentActStatistics().AddJewelboardScore(points);
     if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
         hud->UpdateScoreCounter();
-    m_boardScore += points;
-}
-
-bool JBSurface::IsInsideBoard(int32_t x, int32_t y) const
-{
-    return uint32_t(x) < m_rows && uint32_t(y) < m_columns;
+    m_model.AddBoardScore(points);
 }
 
 bool JBSurface::IsInBoardRect(float px, float py) const
 {
     return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
            py < float(m_boardRect.bottom);
-}
-
-BoardCell* JBSurface::GetCell(int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0 || uint32_t(x) >= m_board.size() || uint32_t(y) >= m_board[size_t(x)].size())
-        return nullptr;
-    return &m_board[size_t(x)][size_t(y)];
 }
 
 void JBSurface::JewelStartGameplay()
@@ -634,7 +520,7 @@ void JBSurface::DeleteDroppingJewels()
     VisualItemManager* items = GetItemManager();
     for (VisualItemSet* set : m_droppingJewels) {
         // The cell still names the set until its jewel is cleared.
-        for (BoardRow& row : m_board)
+        for (BoardRow& row : m_model.GetBoard())
             for (BoardCell& cell : row)
                 if (cell.jewel && cell.jewel->set == set)
                     cell.jewel->set = nullptr;
@@ -652,9 +538,9 @@ void JBSurface::JewelsFallenSound(bool silent)
 
 void JBSurface::ClearJewels()
 {
-    m_jewels.ClearAll();
+    m_model.GetJewelManager().ClearAll();
     VisualItemManager* items = GetItemManager();
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             if (!cell.jewel)
                 continue;
@@ -666,8 +552,7 @@ void JBSurface::ClearJewels()
             if (items != nullptr)
                 items->DeleteSet(set);
         }
-    for (const std::unique_ptr<JewelType>& type : m_jewelTypes)
-        type->onBoardCount = 0;
+    m_model.ForgetJewelCounts();
     UnlockInput();
     // What the exit question confirmed waited for the abandoned game's
     // jewels to go.

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "game/jewel_board/board_cell.h"
-#include "game/jewel_board/board_rules.h"
-#include "game/jewel_board/jewel_manager.h"
-#include "game/jewel_board/torch_fires.h"
+#include "game/jewel_board/jewel_board_model.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "game/dialogs/jewel_board_questions.h"
@@ -133,11 +130,6 @@ public:
     void ShowShapePreview();
     VisualItemSet* GetHoveredSet() const { return m_hoveredSet; }
     bool IsHighlightShown() const { return m_highlightShown; }
-    // The shape the shape bonus takes: 1 plus, 2 hook, 3 tee.
-    void SetBonusShape(uint32_t shape) { m_bonusShape = shape; }
-    uint32_t GetBonusShape() const { return m_bonusShape; }
-    // Plus, hook, tee, then plus again.
-    void AdvanceBonusShape();
     // Hides the jewels and holds the countdown and the hint while the board
     // is covered; StartAfterUpgrades shows them again.
     void PauseBoard();
@@ -154,24 +146,20 @@ public:
     void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
     // May select b when the two are not neighbours.
     bool IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b);
-    bool WillRefillCell(int32_t x, int32_t y) const { return m_rules.WillRefillCell(x, y); }
-    void SwapJewelData(const CellPos& a, const CellPos& b) { m_rules.SwapJewelData(a, b); }
     void StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b);
     void BumpJewel(const CellPos& cell, const CellPos& other);
     void SwapBack(const CellPos& cell, const CellPos& partner);
-    bool TestSwapMatch(const CellPos& a, const CellPos& b) { return m_rules.TestSwapMatch(a, b); }
     // A cell is selected and holds a jewel or is not a free cell.
     bool IsSelectedCellBlocked() const;
     // The cell's tile set by its name; null (and quiet) when it has none.
     VisualItemSet* GetCellSet(int32_t x, int32_t y) const;
-    GameSet* GetJewelAt(int32_t x, int32_t y) { return m_rules.GetJewelAt(x, y); }
+    GameSet* GetJewelAt(int32_t x, int32_t y) { return m_model.GetJewelAt(x, y); }
     const CellPos& GetSelectedCell() const { return m_selectedCell; }
     const CellPos& GetTargetCell() const { return m_targetCell; }
     bool IsMouseHeld() const { return m_mouseHeld; }
-    int32_t GetChainLevel() const { return m_chainLevel; }
     void SetFreeSwapPending(int32_t pending) { m_freeSwapPending = pending; }
     int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
-    BoardRules& GetRules() { return m_rules; }
+    BoardRules& GetRules() { return m_model.GetRules(); }
     unsigned GetSelectedBonus() const;
 
     // The selected bonus used on the pressed cell. Each use that explodes
@@ -194,7 +182,7 @@ public:
     void OnNoMoves();
     // The lost-board question has closed.
     void OnDialogClosed();
-    BoardMove FindRandomMove() { return m_rules.FindRandomMove(GetSelectedBonus()); }
+    BoardMove FindRandomMove() { return m_model.GetRules().FindRandomMove(GetSelectedBonus()); }
     const std::shared_ptr<Sequencer>& GetHintTimer() const { return m_hintTimer; }
     const BoardMove& GetLastHint() const { return m_lastHint; }
     bool IsHintDotShown() const { return m_hintDotShown; }
@@ -202,28 +190,19 @@ public:
     const std::shared_ptr<Sequencer>& GetBonusPulse() const { return m_bonusPulse; }
 
     // Board queries.
-    bool IsInsideBoard(int32_t x, int32_t y) const;
     bool IsInBoardRect(float px, float py) const;
     // The cell, or null off the board.
-    BoardCell* GetCell(int32_t x, int32_t y);
-    int32_t GetSpecialPower(int32_t x, int32_t y) const;
-    int32_t CellGoldBonus(int32_t x, int32_t y) const;
+    BoardCell* GetCell(int32_t x, int32_t y) { return m_model.GetCell(x, y); }
     // Into the act's statistics (never below 0 there), the HUD's counter and
     // this game's score.
     void AddBoardScore(int32_t points);
-    int32_t GetBoardScore() const { return m_boardScore; }
-    CellPos FindEntryCell(uint32_t column, bool flag) const;
+    int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
     // Queues a jewel for every cell of the column that needs one; the delay
     // of the last, 0 when none.
     uint32_t FillColumn(uint32_t column, bool first);
-    // The cells waiting for a queued jewel.
-    const std::vector<CellPos>& GetAwaitedCells() const { return m_awaitedCells; }
-    // A cell of a kind that takes pieces holds a jewel or a torch.
-    bool AnyPieceOnBoard() const;
     // After an abandoned game: the level's gaps and playable cells back.
     void RestoreBoardShape();
     bool IsPaused() const { return m_paused; }
-    void PauseForTests() { m_paused = true; }
 
     // Cells, jewels and covers.
     void DropJewelInto(BoardCell& cell, bool dust);
@@ -233,7 +212,6 @@ public:
     void MakeCoverSet(BoardCell& cell, uint32_t slot);
     void CreateStartCovers();
     void RemoveCoverSets();
-    void SetCloudGroup(uint32_t value, bool on);
     void TurnGold(BoardCell& cell);
     void RestoreBaseTile(BoardCell& cell);
     void FadeInContents(BoardCell& cell);
@@ -250,11 +228,12 @@ public:
     void PlayExplosionSound(bool first);
     void ScoreExplodedCells();
     bool MakeGoldTile(int32_t x, int32_t y);
-    void RestoreGapAt(int32_t x, int32_t y);
-    uint32_t GetGoldTilesMade() const { return m_goldTilesMade; }
-    void SetGoldTilesMadeForTests(uint32_t made) { m_goldTilesMade = made; }
-    int32_t GetPendingExplosionSound() const { return m_pendingExplosionSound; }
-    void SetChainLevel(int32_t level) { m_chainLevel = level; }
+    // A gap of the board's shape closed by an explosion next to it.
+    void RestoreGapAt(BoardCell& cell);
+    // The cascade's next step waits at least this long for the explosions.
+    void HoldExplosionsFor(uint32_t ms);
+    // The exploded jewel leaves the board and the queue of moved jewels.
+    void RemoveJewelFrom(BoardCell& cell);
 
     // Coins, leaving and the score pop-up template.
     void CollectCoins(const std::vector<QL50::TVec2>& positions);
@@ -284,14 +263,8 @@ public:
     static void AddTime(uint32_t ms);
     // The coins of the explosion list fly off; the scene awards a bonus.
     void CollectCoinsOfExplosion();
-    // Every torch burns: ignite jewels on the board are handed to the
-    // result check and the board counts its torches all lit.
-    bool LightAllIgnites();
-    // Once the moon is full, every moondust jewel joins the result check.
-    void ReleaseMoondustJewels();
     // The moon phase shown for the moondust collected so far.
     void ShowMoonPhase();
-    int32_t GetMoondustStep() const { return m_moondustStep; }
     void StartStormTimer();
     void ClearStormTimer() { m_stormTimer.reset(); }
     const std::shared_ptr<Sequencer>& GetStormTimer() const { return m_stormTimer; }
@@ -319,7 +292,6 @@ public:
     // A swap of neighbours that made no match, at its second cell.
     void ShowSwapTip(int32_t row, int32_t column);
     bool IsSwapTipPending() const { return m_hintDotShown; }
-    void SetSwapTipPendingForTests() { m_hintDotShown = true; }
     // While a guide balloon is open over the shown board, its input, the
     // HUD countdown and the hint stand still.
     void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
@@ -337,21 +309,12 @@ public:
 
     int GetBoardState() const { return m_state; }
     void SetBoardState(int state) { m_state = state; }
-    uint32_t GetRows() const { return m_rows; }
-    uint32_t GetColumns() const { return m_columns; }
-    BoardGrid& GetBoard() { return m_board; }
-    JewelManager& GetJewelManager() { return m_jewels; }
-    const std::vector<std::unique_ptr<JewelType>>& GetJewelTypes() const { return m_jewelTypes; }
-    const std::vector<std::unique_ptr<JewelType>>& GetObscurerTypes() const { return m_obscurerTypes; }
-    const std::vector<uint32_t>& GetPlainTypes() const { return m_rules.plainTypes; }
-    const std::vector<Torch>& GetTorches() const { return m_torchFires.GetTorches(); }
-    TorchFires& GetTorchFires() { return m_torchFires; }
-    uint32_t GetSpecialFeatures() const { return m_rules.specialFeatures; }
-    int32_t GetBoardTime() const { return m_boardTime; }
-    bool HasCovers() const { return m_rules.coversPresent; }
-    uint32_t GetStormedCount() const { return m_stormedCount; }
-    uint32_t GetIceRemaining() const { return m_rules.iceRemaining; }
-    uint32_t GetGoldTilesNeeded() const { return m_goldTilesNeeded; }
+    uint32_t GetRows() const { return m_model.GetRows(); }
+    uint32_t GetColumns() const { return m_model.GetColumns(); }
+    BoardGrid& GetBoard() { return m_model.GetBoard(); }
+    // The board's state and rules, which the surface draws.
+    JewelBoardModel& GetModel() { return m_model; }
+    const JewelBoardModel& GetModel() const { return m_model; }
     uint32_t GetLongestExplosion() const { return m_explosionDelay; }
     const QL50::TRect& GetBoardRect() const { return m_boardRect; }
     const std::vector<QL50::TVec2>& GetCoinQueue() const { return m_coinQueue; }
@@ -359,19 +322,11 @@ public:
     const std::list<VisualItemSet*>& GetDroppingJewels() const { return m_droppingJewels; }
     bool IsBound() const;
 
-    // Storm settings (their level keys).
-    int32_t minimumStormInterval = 15000;
-    int32_t maximumStormInterval = 30000;
-    int32_t fieldsPerStormAverage = 3;
-    int32_t fieldsPerStormVariation = 0;
-    int32_t maxTotalStormedFields = 6;
-
 private:
+    friend class JBSurfaceTestPeer;
+
     void Bind();
     void Unbind();
-    void ReadBoardRow(QL50::TLuaTable& row, uint32_t index);
-    void ReadJewelKind(QL50::TLuaTable& entry);
-    void ReadCoverKind(QL50::TLuaTable& entry);
     // The kind's items.lua into a manager of its own, its sets into the
     // surface; the kind's visual set.
     void LoadKindItems(JewelType& type);
@@ -380,10 +335,6 @@ private:
     void ComputeBoardRect();
     void DeleteDroppingJewels();
     void NotYetPlayable(const char* function) const;
-    // Awaited cells whose jewel never came take their level kind back.
-    void ReleaseAwaitedCells();
-    // Every cell gold and every feature's goal reached.
-    bool IsBoardSolved() const;
     // "StartJewelBoard", "ready" a second later, then "go" and the player's
     // turn, all queued on no surface.
     struct StartTimes
@@ -395,8 +346,6 @@ private:
         uint32_t goMs;
     };
     void QueueStartSequence(const StartTimes& times);
-    // The exploded jewel leaves the board and the queue of moved jewels.
-    void RemoveJewelFrom(BoardCell& cell);
     // OnDialogClosed hears the dialogue surface's closing once for the
     // board's life, whatever number of questions it asks.
     // The HUD's time counter, when the window's HUD has one.
@@ -418,20 +367,10 @@ private:
     // other's; null without a jewel or either cell's set.
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
-    uint32_t m_stormedCount = 0;
-    TorchFires m_torchFires;
-    int32_t m_standardFireTime = 4;
-    std::vector<std::unique_ptr<JewelType>> m_jewelTypes;
-    std::vector<std::unique_ptr<JewelType>> m_obscurerTypes;
-    JewelManager m_jewels;
+    JewelBoardModel m_model;
     bool m_finished = false;
-    BoardGrid m_board;
-    BoardRules m_rules;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
-    uint32_t m_rows = 0;
-    uint32_t m_columns = 0;
     uint32_t m_jewelSerial = 0;
-    std::vector<std::vector<QL50::TVec2>> m_cellOffsets;
     std::list<VisualItemSet*> m_droppingJewels;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_goldTemplate = nullptr;
@@ -439,32 +378,20 @@ private:
     VisualItemSet* m_scorePopupTemplate = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
     std::list<VisualItemSet*> m_scorePopups;
-    bool m_initialFill = true;
-    uint32_t m_goldTilesNeeded = 0;
     bool m_paused = false;
     bool m_timeUpPending = false;
-    bool m_shapeRestoreNeeded = false;
-    std::vector<CellPos> m_awaitedCells;
     bool m_resultsBusy = false;
     // An abandon has queued "ClearJewels();" that has not run yet.
     bool m_jewelsClearPending = false;
-    std::vector<CellPos> m_explodedCells;
-    int32_t m_pendingExplosionSound = 0;
-    uint32_t m_goldTilesMade = 0;
-    int32_t m_boardTime = 600;
     std::shared_ptr<DialogueSurfaceContent> m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
     uint32_t m_explosionDelay = 0;
-    int32_t m_boardScore = 0;
-    QL50::str m_luaOnEnd;
     bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;
     uint32_t m_timeUpCount = 0;
     QL50::TRect m_boardRect;
     bool m_transparentTiles = false;
-    int32_t m_moondustNeeded = 100;
-    int32_t m_moondustStep = 10;
     std::shared_ptr<Sequencer> m_stormTimer;
     bool m_stormDue = false;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;
@@ -476,7 +403,6 @@ private:
     CellPos m_targetCell;
     bool m_mouseHeld = false;
     int32_t m_freeSwapPending = 0;
-    int32_t m_chainLevel = 0;
     std::shared_ptr<Sequencer> m_hintTimer;
     BoardMove m_lastHint;
     // A hint pointed at the swap tutorial's dot; also the swap tip's flag.
@@ -488,7 +414,6 @@ private:
     // The jewel under the mouse; only compared, never reached through.
     VisualItemSet* m_hoveredSet = nullptr;
     bool m_highlightShown = false;
-    uint32_t m_bonusShape = 1;
     Session* m_session = nullptr;
     GuideManager* m_guides = nullptr;
     TransitionBase* m_closingTransition = nullptr;
@@ -511,7 +436,6 @@ JBSurface* GetCurrentJewelBoard();
 // for the board's upgrades window. Tests put their own in place.
 SurfaceContainer* GetBoardDialogContainer();
 SurfaceContainer* GetBoardGameContainer();
-void SetBoardContainersForTests(SurfaceContainer* current, SurfaceContainer* game);
 
 // The upgrades shop the board shows before a game and what refreshes it;
 // the installer puts the dialogs' shop in place, tests their own. Without
@@ -522,9 +446,6 @@ struct UpgradesWindowMaker
     std::function<void(DialogueSurfaceContent&)> refresh;
 };
 void SetUpgradesWindowMaker(UpgradesWindowMaker maker);
-
-// The seeds of the board's random decisions (the platform's by default).
-void SetBoardSeedSourceForTests(std::function<uint32_t()> source);
 
 // The exit question over the board: its "Yes" ends the board's game and then
 // runs confirm. The skip question after a time-up. Both open on the current

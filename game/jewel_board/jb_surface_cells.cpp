@@ -117,16 +117,14 @@ void JBSurface::UpdateBoardShape()
     VisualItemSetList shadows;
     items.FindSetsContaining(shadows, "_ef_sh");
     SetSetListEnabled(shadows, false);
-    m_rows = uint32_t(m_board.size());
-    m_columns = m_board.empty() ? 0 : uint32_t(m_board.front().size());
+    m_model.TakeShape();
     VisualItemSet* tileTemplate = items.GetSet(GetName() + "_pr_policko", true);
     if (tileTemplate == nullptr)
         FatalError(Format("Board %s has no set %s_pr_policko", GetName(), GetName()));
     tileTemplate->SetEnabled(false);
     const Image* tileImage =
         tileTemplate->GetItem(0) != nullptr ? tileTemplate->GetItem(0)->GetImage() : nullptr;
-    m_goldTilesNeeded = 0;
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             cell.tileSet =
                 items.GetSet(Format("%s_pr_blr%is%i", GetName(), int(cell.x + 1), int(cell.y + 1)), true);
@@ -150,57 +148,21 @@ void JBSurface::UpdateBoardShape()
                     cell.tileSet->SetEnabled(cell.kind >= CellKind::kPlayable && cell.tileShown);
                 }
             }
-            cell.goldTile = false;
-            if (cell.kind == CellKind::kPlayable)
-                ++m_goldTilesNeeded;
         }
-}
-
-CellPos JBSurface::FindEntryCell(uint32_t column, bool flag) const
-{
-    return zandor_interactive::FindEntryCell(m_board, column, flag);
-}
-
-int32_t JBSurface::GetSpecialPower(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || uint32_t(x) >= m_board.size() || uint32_t(y) >= m_board[size_t(x)].size())
-        return 0;
-    const uint32_t type = m_board[size_t(x)][size_t(y)].GetJewelTypeIndex();
-    return type < m_jewelTypes.size() ? m_jewelTypes[type]->specialPower : 0;
-}
-
-int32_t JBSurface::CellGoldBonus(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || uint32_t(x) >= m_board.size() || uint32_t(y) >= m_board[size_t(x)].size())
-        return 0;
-    const BoardCell& cell = m_board[size_t(x)][size_t(y)];
-    return cell.kind == CellKind::kPlayable && !cell.goldTile ? 50 : 0;
 }
 
 void JBSurface::PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex)
 {
-    cell.jewel = std::make_unique<GameSet>(set, typeIndex, this);
-    // The awaited cell is playable again; its level kind never changed.
-    cell.kind = CellKind::kPlayable;
-    const CellPos at{int32_t(cell.x), int32_t(cell.y)};
-    m_awaitedCells.erase(std::remove_if(m_awaitedCells.begin(), m_awaitedCells.end(),
-                                        [&](const CellPos& p) { return p.x == at.x && p.y == at.y; }),
-                         m_awaitedCells.end());
-    cell.jewel->x = int32_t(cell.x);
-    cell.jewel->y = int32_t(cell.y);
+    m_model.PlaceJewel(cell, std::make_unique<GameSet>(set, typeIndex, this));
 }
 
 VisualItemSet* JBSurface::CreateJewelSet(BoardCell& cell, uint32_t& typeIndex)
 {
-    if (m_rules.plainTypes.empty())
+    typeIndex = m_model.PickNewJewelType(cell);
+    if (typeIndex == kNoJewelType)
         return nullptr;
     ++m_jewelSerial;
-    const int32_t row = int32_t(cell.x);
-    const int32_t column = int32_t(cell.y);
-    typeIndex = m_initialFill ? m_rules.PickPlainType(row, column) : m_rules.PickWeightedType(row, column);
-    JewelType& type = *m_jewelTypes[typeIndex];
-    ++type.onBoardCount;
-    m_rules.lastGeneratedType = int32_t(typeIndex);
+    JewelType& type = *m_model.GetJewelTypes()[typeIndex];
     VisualItemSet* set = GetItemManager()->CloneSet(type.set->GetName(), Format("_%u", m_jewelSerial), false);
     if (set == nullptr)
         return nullptr;
@@ -306,9 +268,10 @@ void JBSurface::DropJewelOut(BoardCell& cell)
 
 void JBSurface::MakeCoverSet(BoardCell& cell, uint32_t slot)
 {
-    if (cell.coverSet != nullptr || slot >= m_obscurerTypes.size() || !m_obscurerTypes[slot])
+    if (cell.coverSet != nullptr || slot >= m_model.GetObscurerTypes().size() ||
+        !m_model.GetObscurerTypes()[slot])
         return;
-    const JewelType& type = *m_obscurerTypes[slot];
+    const JewelType& type = *m_model.GetObscurerTypes()[slot];
     VisualItemSet* set =
         GetItemManager()->CloneSet(type.set->GetName(), Format("_%i_%i", int(cell.x), int(cell.y)), false);
     if (set == nullptr)
@@ -327,15 +290,11 @@ void JBSurface::MakeCoverSet(BoardCell& cell, uint32_t slot)
 
 void JBSurface::CreateStartCovers()
 {
-    m_rules.iceRemaining = 0;
-    for (BoardRow& row : m_board)
+    m_model.ResetStartCovers();
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
-            cell.iced = cell.icedDefined;
-            cell.buried = cell.buriedDefined;
-            if (cell.iced) {
+            if (cell.iced)
                 MakeCoverSet(cell, 0);
-                ++m_rules.iceRemaining;
-            }
             if (cell.buried)
                 MakeCoverSet(cell, 1);
         }
@@ -344,20 +303,12 @@ void JBSurface::CreateStartCovers()
 void JBSurface::RemoveCoverSets()
 {
     VisualItemManager& items = *GetItemManager();
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
             if (cell.IsCovered() && cell.coverSet != nullptr) {
                 items.DeleteSet(cell.coverSet);
                 cell.coverSet = nullptr;
             }
-}
-
-void JBSurface::SetCloudGroup(uint32_t value, bool on)
-{
-    for (BoardRow& row : m_board)
-        for (BoardCell& cell : row)
-            if (cell.cloudValue == value)
-                cell.clouded = on ? cell.cloudedDefined : false;
 }
 
 void JBSurface::TurnGold(BoardCell& cell)
@@ -404,25 +355,8 @@ void JBSurface::StormObscurers()
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
         return;
     std::unique_ptr<MersenneTwister> random = NewRandom();
-    const int32_t count =
-        fieldsPerStormAverage + int32_t(random->NextDouble53() * double(fieldsPerStormVariation + 1));
-    if (count == 0)
-        FatalError("Wrong number of fields selected for storm");
-    std::vector<CellPos> candidates = FindStormCandidates(m_board);
-    std::vector<CellPos> chosen;
-    while (int64_t(m_stormedCount) < int64_t(maxTotalStormedFields) && int32_t(chosen.size()) < count &&
-           !candidates.empty()) {
-        const size_t index = size_t(random->NextDouble53() * double(candidates.size()));
-        chosen.push_back(candidates[index]);
-        candidates.erase(candidates.begin() + std::ptrdiff_t(index));
-        ++m_stormedCount;
-    }
-    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-        BoardCell& cell = m_board[size_t(it->x)][size_t(it->y)];
-        MakeCoverSet(cell, 1);
-        cell.buried = true;
-    }
-    m_rules.coversPresent = true;
+    for (const CellPos& at : m_model.BuryStormCells(*random))
+        MakeCoverSet(m_model.GetBoard()[size_t(at.x)][size_t(at.y)], 1);
 }
 
 void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover)
@@ -435,13 +369,13 @@ void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCove
             kind = kBuriedExplosion;
     } else if (kind == kExplosionFromCell) {
         const uint32_t type = cell.GetJewelTypeIndex();
-        if (type >= m_jewelTypes.size()) {
+        if (type >= m_model.GetJewelTypes().size()) {
             // Nothing lies there to explode.
             LogWarning("JEWELBOARD",
                        Format("Explosion of cell (%u, %u) of %s without a jewel", cell.x, cell.y, GetName()));
             return;
         }
-        kind = KindNumber(m_jewelTypes[type]->name);
+        kind = KindNumber(m_model.GetJewelTypes()[type]->name);
     }
     const JewelKind& explosion = KindOfNumber(kind);
     TVec2 point = TileCenter(cell);

@@ -23,13 +23,6 @@ using namespace QL50;
 
 namespace zandor_interactive {
 
-namespace {
-
-constexpr uint32_t kMoondustFeature = 8;
-constexpr uint32_t kStormFeature = 2;
-
-} // namespace
-
 void JBSurface::QueueStartSequence(const StartTimes& times)
 {
     SceneLogicInterface& logic = GetSceneLogicInterface();
@@ -60,7 +53,7 @@ void JBSurface::OnStart()
         store->SetTimerMode(kTimerJewelBoard);
     std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
     if (auto* counters = dynamic_cast<HudSurface*>(hud.get())) {
-        counters->UpdateTimeCounter(unsigned(std::max(m_boardTime, 0)));
+        counters->UpdateTimeCounter(unsigned(std::max(m_model.GetBoardTime(), 0)));
         counters->SetInventoryShown(false);
     }
     // The countdown waits for the player's turn.
@@ -74,37 +67,24 @@ namespace {
 class QueuedJewels : public BoardStepSink
 {
 public:
-    QueuedJewels(const JBSurface& board, std::vector<CellPos>& awaited) : m_board(board), m_awaited(awaited)
-    {
-    }
+    explicit QueuedJewels(const JBSurface& board) : m_board(board) {}
     void OnNewJewel(const CellPos& cell, uint32_t delay, bool first) override
     {
         m_board.QueueBoardCall(Format(first ? "AddSingleJewel(%i,%i,true)" : "AddSingleJewel(%i,%i,false)",
                                       int(cell.x), int(cell.y)),
                                delay);
-        m_awaited.push_back(cell);
     }
 
 private:
     const JBSurface& m_board;
-    std::vector<CellPos>& m_awaited;
 };
 
 } // namespace
 
 uint32_t JBSurface::FillColumn(uint32_t column, bool first)
 {
-    QueuedJewels queued(*this, m_awaitedCells);
-    return m_rules.PlanColumnFill(column, first, queued);
-}
-
-void JBSurface::ReleaseAwaitedCells()
-{
-    for (const CellPos& at : m_awaitedCells)
-        if (BoardCell* cell = GetCell(at.x, at.y))
-            if (!cell->jewel && cell->kind == CellKind::kBlocked)
-                cell->kind = cell->initialKind;
-    m_awaitedCells.clear();
+    QueuedJewels queued(*this);
+    return m_model.FillColumn(column, first, queued);
 }
 
 void JBSurface::AddNewJewels(bool first)
@@ -112,16 +92,16 @@ void JBSurface::AddNewJewels(bool first)
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
         return;
     uint32_t longest = 0;
-    for (uint32_t column = m_columns; column-- > 0;)
+    for (uint32_t column = m_model.GetColumns(); column-- > 0;)
         longest = std::max(longest, FillColumn(column, first));
-    if (first && m_rows > 0) {
+    if (first && m_model.GetRows() > 0) {
         uint32_t sum = 0;
         // The first is heard at once, the others spread over the fall.
         PlaySoundFromDatabase("jb_startfall", 1.0f, false, 0, 0);
-        for (uint32_t i = 1; i < m_rows; ++i) {
+        for (uint32_t i = 1; i < m_model.GetRows(); ++i) {
             sum += longest;
             GetSceneLogicInterface().QueueDelayedLuaCall("PlayActionSound('jb_startfall',1)",
-                                                         int(sum / m_rows), "hud", 4, str());
+                                                         int(sum / m_model.GetRows()), "hud", 4, str());
         }
     }
     if (longest != 0) {
@@ -142,7 +122,7 @@ void JBSurface::AddNewJewels(bool first)
     }
     if (!IsActive())
         return;
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
             StopJewelMotion(cell, false);
     m_state = BoardState::kAwaitingInput;
@@ -155,21 +135,21 @@ void JBSurface::StartJewelBoard()
         return;
     // A pause taken in the last game does not carry over.
     m_paused = false;
-    m_initialFill = true;
+    m_model.SetInitialFill(true);
     DeleteDroppingJewels();
-    ReleaseAwaitedCells();
+    m_model.ReleaseAwaitedCells();
     RestoreBoardShape();
     // The fill below falls in from high above.
     m_state = BoardState::kStarting;
-    m_torchFires.ResetAll();
-    if ((m_rules.specialFeatures & kStormFeature) != 0)
+    m_model.GetTorchFires().ResetAll();
+    if (m_model.HasFeature(BoardFeature::kStorms))
         StartStormTimer();
     AddNewJewels(true);
-    if (m_rules.coversPresent)
+    if (m_model.GetRules().coversPresent)
         CreateStartCovers();
     if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
         hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
-    StartHintTimer(m_boardScore == 0 && GetName() == str("jb_merchants_backroom"));
+    StartHintTimer(m_model.GetBoardScore() == 0 && GetName() == str("jb_merchants_backroom"));
     m_state = BoardState::kStarting;
 }
 
@@ -208,60 +188,43 @@ void JBSurface::AbandonGame()
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
     LockInput();
-    if (AnyPieceOnBoard())
+    if (m_model.AnyPieceOnBoard())
         QueueBoardCall("ClearBoard();", 200);
     QueueBoardCall("ClearJewels();", 2200);
     m_jewelsClearPending = true;
-    if (m_rules.coversPresent)
+    if (m_model.GetRules().coversPresent)
         RemoveCoverSets();
     if (m_fireSound) {
         m_fireSound->Stop();
         m_fireSound.reset();
         PlaySoundFromDatabase("jb_torch_end", 1.0f, false, 0, 0);
     }
-    m_stormedCount = 0;
-    m_torchFires.AdvanceAll();
-    m_rules.moondustRemaining = m_moondustNeeded;
-    if ((m_rules.specialFeatures & kMoondustFeature) != 0)
+    m_model.ForgetStorms();
+    m_model.GetTorchFires().AdvanceAll();
+    m_model.ResetMoondust();
+    if (m_model.HasFeature(BoardFeature::kMoondust))
         for (int phase = 1; phase <= 10; ++phase)
             if (VisualItemSet* set =
                     GetItemManager()->GetSet(Format("%s_ef_moonphase%i", GetName(), phase), true))
                 set->SetEnabled(false);
-    ReleaseAwaitedCells();
-    AddBoardScore(-m_boardScore);
-    m_shapeRestoreNeeded = true;
-    m_boardScore = 0;
+    m_model.ReleaseAwaitedCells();
+    AddBoardScore(-m_model.GetBoardScore());
+    m_model.SetShapeRestoreNeeded(true);
     SetSelection(-1, -1);
     m_paused = false;
     m_state = BoardState::kIdle;
 }
 
-bool JBSurface::IsBoardSolved() const
-{
-    for (const BoardRow& row : m_board)
-        for (const BoardCell& cell : row) {
-            if (cell.kind == CellKind::kPlayable && !cell.goldTile && cell.torchNumber == 0)
-                return false;
-            if (cell.kind == CellKind::kBlocked && !cell.goldTile)
-                return false;
-        }
-    if ((m_rules.specialFeatures & kFireBoardFeature) != 0 && !m_rules.allTorchesLit)
-        return false;
-    if ((m_rules.specialFeatures & kMoondustFeature) != 0 && m_rules.moondustRemaining > 0)
-        return false;
-    return true;
-}
-
 bool JBSurface::OnSolved(bool skipped)
 {
-    if (m_finished || (!skipped && !IsBoardSolved()))
+    if (m_finished || (!skipped && !m_model.IsSolved()))
         return false;
     if (m_fireSound) {
         m_fireSound->Stop();
         m_fireSound.reset();
     }
     ClearStormTimer();
-    if (m_rules.coversPresent)
+    if (m_model.GetRules().coversPresent)
         RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);
     m_state = BoardState::kSolved;
@@ -284,7 +247,7 @@ bool JBSurface::OnSolved(bool skipped)
     QueueBoardCall("ClearJewels();", 4200);
     GetSceneLogicInterface().SetItemState(Format("%s_minigame", GetName()), 5000);
     Complete(skipped);
-    if (m_luaOnEnd.IsEmpty())
+    if (m_model.GetLuaOnEnd().IsEmpty())
         GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), 5300, "hud",
                                                      4, str());
     return true;
@@ -304,7 +267,7 @@ void JBSurface::OnTimeUp()
     m_state = BoardState::kBusy;
     Restart();
     if (store != nullptr) {
-        store->JbTimerValue->Get() = unsigned(m_boardTime) + 60000u * m_timeUpCount;
+        store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime()) + 60000u * m_timeUpCount;
         store->SetTimerMode(kTimerNone);
     }
     SpawnParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
@@ -324,16 +287,16 @@ void JBSurface::Restart()
     AbandonGame();
     GetSceneLogicInterface().QueueDelayedLuaCall("ShowUpgradesWindow();", 3100, str(), 4, str());
     QueueStartSequence({4000, 4000, 1000, 6000, 1000});
-    m_rules.allTorchesLit = false;
+    m_model.GetRules().allTorchesLit = false;
     if (GameStateStore* store = GetGameStateStore())
-        store->JbTimerValue->Get() = unsigned(m_boardTime);
-    m_rules.lastGeneratedType = -1;
+        store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
+    m_model.GetRules().lastGeneratedType = -1;
     m_lastHint.from = CellPos{-1, -1};
 }
 
 void JBSurface::ClearBoard()
 {
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
             RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
 }

@@ -1,4 +1,5 @@
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"

@@ -57,7 +57,7 @@ bool JBSurface::FallStep(bool testMode)
     }
     DropSpecialsAtExits();
     FallMoves moves(*this);
-    const bool moved = m_rules.PlanFalls(testMode, &moves);
+    const bool moved = m_model.GetRules().PlanFalls(testMode, &moves);
     if (!testMode)
         AddNewJewels(false);
     return moved;
@@ -65,7 +65,7 @@ bool JBSurface::FallStep(bool testMode)
 
 void JBSurface::FallJewel(bool first, const CellPos& from, const CellPos& to)
 {
-    m_rules.SwapJewelData(from, to);
+    m_model.GetRules().SwapJewelData(from, to);
     ShowFall(first, from, to);
 }
 
@@ -86,16 +86,16 @@ void JBSurface::ShowFall(bool first, const CellPos& from, const CellPos& to)
 
 void JBSurface::DropSpecialsAtExits()
 {
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             if (cell.kind < CellKind::kPlayable || cell.kind == CellKind::kBlocked || !cell.jewel)
                 continue;
             const int32_t x = int32_t(cell.x);
             const int32_t y = int32_t(cell.y);
-            if (!m_rules.IsAboveExit(x, y) &&
+            if (!m_model.GetRules().IsAboveExit(x, y) &&
                 !(GetCell(x + 1, y) != nullptr && GetCell(x + 1, y)->kind == CellKind::kNone))
                 continue;
-            const int32_t power = GetSpecialPower(x, y);
+            const int32_t power = m_model.GetSpecialPower(x, y);
             if (power == SpecialPower::kPlain || cell.jewel->set == nullptr ||
                 cell.jewel->motion != GameSet::kIdle || power == SpecialPower::kFire ||
                 power == SpecialPower::kBeetle)
@@ -112,16 +112,14 @@ void JBSurface::DropJewelOffBoard(int32_t x, int32_t y)
     BoardCell* cell = GetCell(x, y);
     if (cell == nullptr || !cell->jewel)
         return;
-    const int32_t power = GetSpecialPower(x, y);
+    const int32_t power = m_model.GetSpecialPower(x, y);
     if (cell->jewel->set != nullptr) {
         cell->jewel->Move(kDropOffMs, false, true, false, TVec2(0.0f, kDropOffDistance));
         m_droppingJewels.push_back(cell->jewel->set);
     }
-    const uint32_t type = cell->GetJewelTypeIndex();
-    if (type < m_jewelTypes.size() && m_jewelTypes[type]->onBoardCount > 0)
-        --m_jewelTypes[type]->onBoardCount;
-    m_jewels.Remove(x, y);
-    m_jewels.Forget(cell->jewel.get());
+    m_model.CountJewelGone(cell->GetJewelTypeIndex());
+    m_model.GetJewelManager().Remove(x, y);
+    m_model.GetJewelManager().Forget(cell->jewel.get());
     // The set now belongs to the dropping list.
     cell->jewel->set = nullptr;
     cell->jewel.reset();
@@ -164,34 +162,15 @@ void JBSurface::RemoveGoldenTile(int32_t x, int32_t y)
     sequencer->Restart();
 }
 
-bool JBSurface::AnyPieceOnBoard() const
-{
-    for (const BoardRow& row : m_board)
-        for (const BoardCell& cell : row)
-            if (cell.kind >= CellKind::kPlayable && cell.kind != CellKind::kBlocked &&
-                (cell.jewel || cell.IsTorch()))
-                return true;
-    return false;
-}
-
 void JBSurface::RestoreBoardShape()
 {
-    if (!m_shapeRestoreNeeded)
+    if (!m_model.IsShapeRestoreNeeded())
         return;
-    // Every cell takes its level kind back: gaps the game opened close,
-    // gaps the level has open again.
-    for (auto row = m_board.rbegin(); row != m_board.rend(); ++row)
-        for (auto cell = row->rbegin(); cell != row->rend(); ++cell) {
-            const bool gapNow = cell->kind == CellKind::kExit;
-            if (gapNow && cell->initialKind >= CellKind::kPlayable) {
-                RestoreBaseTile(*cell);
-            } else if (!gapNow && cell->initialKind == CellKind::kExit) {
-                if (cell->tileSet != nullptr)
-                    cell->tileSet->FadeOut(kTileFadeOutSteps);
-            }
-            cell->kind = cell->initialKind;
-        }
-    m_shapeRestoreNeeded = false;
+    m_model.RestoreShape([this](BoardCell& cell) { RestoreBaseTile(cell); },
+                         [](BoardCell& cell) {
+                             if (cell.tileSet != nullptr)
+                                 cell.tileSet->FadeOut(kTileFadeOutSteps);
+                         });
     UpdateBoardShape();
 }
 

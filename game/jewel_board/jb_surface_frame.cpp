@@ -46,7 +46,7 @@ void JBSurface::Update()
         return;
     if (m_coinTimer)
         m_coinTimer->Update();
-    m_jewels.Update();
+    m_model.GetJewelManager().Update();
     if (m_hintTimer)
         m_hintTimer->Update();
     UpdateSpecials();
@@ -83,7 +83,7 @@ void JBSurface::PauseBoard()
     if (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy)
         return;
     m_paused = true;
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             if (cell.jewel && cell.jewel->set != nullptr)
                 cell.jewel->set->SetEnabled(false);
@@ -101,7 +101,7 @@ void JBSurface::StartAfterUpgrades()
     if (!m_paused || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy))
         return;
     m_paused = false;
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
             FadeInContents(cell);
     // The time spent paused is not counted.
@@ -130,7 +130,8 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     } else {
         const uint32_t x = uint32_t(point.y - m_boardRect.top) / kGrid;
         const uint32_t y = uint32_t(point.x - m_boardRect.left) / kGrid;
-        BoardCell* cell = x < m_rows && y < m_columns ? GetCell(int32_t(x), int32_t(y)) : nullptr;
+        BoardCell* cell =
+            x < m_model.GetRows() && y < m_model.GetColumns() ? GetCell(int32_t(x), int32_t(y)) : nullptr;
         if (cell == nullptr || cell->IsFreeForJewel() || cell->kind < CellKind::kPlayable || !cell->jewel ||
             cell->jewel->set == nullptr) {
             forget();
@@ -149,7 +150,7 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     if (!m_mouseHeld)
         return;
 
-    if ((m_rules.specialFeatures & kFireBoardFeature) != 0) {
+    if ((m_model.GetRules().specialFeatures & kFireBoardFeature) != 0) {
         if (m_selectedCell.x < 0)
             return;
         const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);
@@ -158,12 +159,13 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
         const BoardCell* selected = GetCell(m_selectedCell.x, m_selectedCell.y);
         const BoardCell* other = GetCell(target.x, target.y);
         if (selected->torchNumber > 0) {
-            if (!other->jewel || GetSpecialPower(target.x, target.y) != kIgnitePower)
+            if (!other->jewel || m_model.GetSpecialPower(target.x, target.y) != kIgnitePower)
                 return;
             Swap(false, m_selectedCell, target);
         }
         if (other->torchNumber > 0) {
-            if (!selected->jewel || GetSpecialPower(m_selectedCell.x, m_selectedCell.y) != kIgnitePower)
+            if (!selected->jewel ||
+                m_model.GetSpecialPower(m_selectedCell.x, m_selectedCell.y) != kIgnitePower)
                 return;
             Swap(false, m_selectedCell, target);
         }
@@ -181,14 +183,14 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
         if (other->kind == CellKind::kBlocked || selected->kind == CellKind::kBlocked)
             return;
         if (other->IsFreeForJewel()) {
-            if (!WillRefillCell(target.x, target.y))
+            if (!m_model.GetRules().WillRefillCell(target.x, target.y))
                 Swap(true, m_selectedCell, target);
             return;
         }
         Swap(false, m_selectedCell, target);
         return;
     }
-    if (m_selectedCell.x < 0 || WillRefillCell(m_selectedCell.x, m_selectedCell.y))
+    if (m_selectedCell.x < 0 || m_model.GetRules().WillRefillCell(m_selectedCell.x, m_selectedCell.y))
         return;
     const CellPos target = DragTarget(GetCellSet(m_selectedCell.x, m_selectedCell.y), point, m_selectedCell);
     if (target.x < 0 || GetCell(target.x, target.y)->IsFreeForJewel())
@@ -212,7 +214,7 @@ CellPos JBSurface::DragTarget(VisualItemSet* reference, const TPoint& point, con
     const int32_t sx = std::fabs(dx) < half ? 0 : (dx > 0 ? 1 : -1);
     const int32_t sy = std::fabs(dy) < half ? 0 : (dy > 0 ? 1 : -1);
     const CellPos target{cell.x - sy, cell.y - sx};
-    const BoardCell* other = m_rules.GetCell(target.x, target.y);
+    const BoardCell* other = m_model.GetRules().GetCell(target.x, target.y);
     if (other == nullptr || other->kind < CellKind::kPlayable || other->IsCovered())
         return CellPos{};
     return target;
@@ -225,12 +227,12 @@ void JBSurface::HighlightRow(VisualItemSet* tileSet)
         return;
     }
     const TVec2 centre = tileSet->GetCenter();
-    for (uint32_t x = 0; x < m_rows; ++x) {
+    for (uint32_t x = 0; x < m_model.GetRows(); ++x) {
         // Rows whose first cell has no tile are passed over.
         VisualItemSet* first = GetCellSet(int32_t(x), 0);
         if (first == nullptr || std::fabs(first->GetCenter().y - centre.y) >= kRowTolerance)
             continue;
-        for (BoardCell& cell : m_board[x]) {
+        for (BoardCell& cell : m_model.GetBoard()[x]) {
             if (cell.iced || cell.clouded || cell.kind == CellKind::kExit || cell.tileSet == nullptr)
                 continue;
             if (!cell.goldTile && cell.torchNumber == 0)
@@ -249,17 +251,17 @@ void JBSurface::HighlightSameType(VisualItemSet* jewelSet)
         return;
     }
     VisualItem* hovered = jewelSet->GetItem(0);
-    if (m_rules.coversPresent)
-        for (const std::unique_ptr<JewelType>& cover : m_obscurerTypes)
+    if (m_model.GetRules().coversPresent)
+        for (const std::unique_ptr<JewelType>& cover : m_model.GetObscurerTypes())
             if (cover && cover->NameContainedIn(hovered))
                 return;
     uint32_t wanted = 1000;
-    for (uint32_t i = 0; i < m_jewelTypes.size(); ++i)
-        if (m_jewelTypes[i]->NameContainedIn(hovered)) {
+    for (uint32_t i = 0; i < m_model.GetJewelTypes().size(); ++i)
+        if (m_model.GetJewelTypes()[i]->NameContainedIn(hovered)) {
             wanted = i;
             break;
         }
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             if (cell.tileSet == nullptr)
                 continue;
@@ -276,7 +278,7 @@ void JBSurface::ClearHoverHighlight()
 {
     // Every tile as the board's shape shows it: gold and torch tiles, and
     // plain ones on a board that draws its tiles.
-    for (BoardRow& row : m_board)
+    for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
             if (cell.tileSet == nullptr)
                 continue;
@@ -295,13 +297,13 @@ void JBSurface::ShowShapePreview()
     for (VisualItemSet* preview : m_bonusCursors)
         if (preview != nullptr)
             preview->SetEnabled(false);
-    const uint32_t index = m_bonusShape == 2 ? 1 : m_bonusShape == 3 ? 2 : 0;
+    const uint32_t index = m_model.GetBonusShape() == 2 ? 1 : m_model.GetBonusShape() == 3 ? 2 : 0;
     VisualItemSet* preview = m_bonusCursors[index];
     if (preview == nullptr)
         return;
     preview->SetEnabled(true);
     preview->SetPosition(at);
-    if (m_bonusShape == 2)
+    if (m_model.GetBonusShape() == 2)
         preview->SetOffset(TVec2(-float(kCellSize), 0.0f));
 }
 

@@ -114,7 +114,7 @@ VisualItemSet* JBSurface::GetCellSet(int32_t x, int32_t y) const
 
 bool JBSurface::IsSelectedCellBlocked() const
 {
-    const BoardCell* cell = m_rules.GetCell(m_selectedCell.x, m_selectedCell.y);
+    const BoardCell* cell = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
     if (cell == nullptr)
         return false;
     return cell->jewel || cell->kind < CellKind::kPlayable || cell->kind == CellKind::kBlocked ||
@@ -161,8 +161,8 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     StartHintTimer(false);
 
     CellPos pressed;
-    for (int32_t x = 0; x < int32_t(m_rows) && pressed.x < 0; ++x)
-        for (int32_t y = 0; y < int32_t(m_columns); ++y) {
+    for (int32_t x = 0; x < int32_t(m_model.GetRows()) && pressed.x < 0; ++x)
+        for (int32_t y = 0; y < int32_t(m_model.GetColumns()); ++y) {
             VisualItemSet* set = GetCellSet(x, y);
             VisualItem* item = set != nullptr ? set->GetCurrentItem() : nullptr;
             if (item != nullptr && item->HitTest(point, kCellHitFlags)) {
@@ -171,7 +171,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
             }
         }
     const unsigned bonus = GetSelectedBonus();
-    BoardCell* cell = m_rules.GetCell(pressed.x, pressed.y);
+    BoardCell* cell = m_model.GetRules().GetCell(pressed.x, pressed.y);
     if (cell == nullptr) {
         if (bonus != 0) {
             if (bonus == kShapeBonus)
@@ -188,7 +188,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     }
     if (cell->IsFreeForJewel()) {
         m_targetCell = pressed;
-        const BoardCell* selected = m_rules.GetCell(m_selectedCell.x, m_selectedCell.y);
+        const BoardCell* selected = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
         if (IsSelectedCellBlocked() && selected->torchNumber == 0)
             Swap(true, m_selectedCell, pressed);
         else if (IsSameCell(m_selectedCell, pressed))
@@ -239,7 +239,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (cell->jewel && cell->jewel->motion != GameSet::kIdle)
         return;
     Play("jb_gemclick");
-    const BoardCell* selected = m_rules.GetCell(m_selectedCell.x, m_selectedCell.y);
+    const BoardCell* selected = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
     if (selected == nullptr) {
         SetSelection(pressed.x, pressed.y);
         return;
@@ -251,8 +251,8 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     const CellPos from = m_selectedCell;
     if (selected->IsTorch() || cell->IsTorch()) {
         // A torch swaps only with an ignite jewel.
-        const int32_t power = selected->IsTorch() ? m_rules.GetPowerAt(pressed.x, pressed.y)
-                                                  : m_rules.GetPowerAt(from.x, from.y);
+        const int32_t power = selected->IsTorch() ? m_model.GetRules().GetPowerAt(pressed.x, pressed.y)
+                                                  : m_model.GetRules().GetPowerAt(from.x, from.y);
         const bool bothTorches = selected->IsTorch() && cell->IsTorch();
         const bool noJewel = !selected->IsTorch() && !selected->jewel;
         if (!bothTorches && !noJewel && power == SpecialPower::kIgnite)
@@ -268,8 +268,8 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
     if (IsSameCell(a, b))
         return;
-    BoardCell* first = m_rules.GetCell(a.x, a.y);
-    BoardCell* second = m_rules.GetCell(b.x, b.y);
+    BoardCell* first = m_model.GetRules().GetCell(a.x, a.y);
+    BoardCell* second = m_model.GetRules().GetCell(b.x, b.y);
     if (first == nullptr || second == nullptr)
         return;
     for (const BoardCell* cell : {first, second})
@@ -277,14 +277,14 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
             return;
     auto fillsAnyway = [this](const BoardCell& cell) {
         return (cell.IsFreeForJewel() || cell.kind == CellKind::kBlocked) &&
-               m_rules.WillRefillCell(int32_t(cell.x), int32_t(cell.y));
+               m_model.GetRules().WillRefillCell(int32_t(cell.x), int32_t(cell.y));
     };
     if (fillsAnyway(*second) || fillsAnyway(*first))
         return;
     // An empty cell straight above a jewel whose own cell below is empty:
     // the jewel would fall back at once.
     auto fallsBack = [this](const BoardCell& empty, const BoardCell& jewel) {
-        const BoardCell* below = m_rules.GetCell(int32_t(jewel.x) + 1, int32_t(jewel.y));
+        const BoardCell* below = m_model.GetRules().GetCell(int32_t(jewel.x) + 1, int32_t(jewel.y));
         return empty.IsFreeForJewel() && empty.y == jewel.y && empty.x + 1 == jewel.x && below != nullptr &&
                below->IsFreeForJewel();
     };
@@ -303,13 +303,13 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
                                                      int(kSwapMs), "hud", 4, str());
         return;
     }
-    if (m_boardScore == 0 && GetName() == kFirstBoard) {
+    if (m_model.GetBoardScore() == 0 && GetName() == kFirstBoard) {
         if (std::shared_ptr<HudInterface> hud = FindHud())
             hud->ShowTooltipDot("JbSwapClose", 0.0f, 0.0f);
         GetSceneLogicInterface().SetItemState("jb_swap", kTutorialDone);
     }
     StartSwapMove(intoEmpty, a, b);
-    m_chainLevel = 1;
+    m_model.SetChainLevel(1);
     SetSelection(-1, -1);
     if (m_freeSwapPending == 1)
         m_freeSwapPending = 0;
@@ -324,7 +324,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
 
 bool JBSurface::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
-    const SwapVerdict verdict = m_rules.TestSwap(intoEmpty, a, b, GetSelectedBonus());
+    const SwapVerdict verdict = m_model.GetRules().TestSwap(intoEmpty, a, b, GetSelectedBonus());
     if (verdict == SwapVerdict::kNotNeighbours) {
         SetSelection(b.x, b.y);
         return false;
@@ -334,8 +334,8 @@ bool JBSurface::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
 
 void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
-    BoardCell* first = m_rules.GetCell(a.x, a.y);
-    BoardCell* second = m_rules.GetCell(b.x, b.y);
+    BoardCell* first = m_model.GetRules().GetCell(a.x, a.y);
+    BoardCell* second = m_model.GetRules().GetCell(b.x, b.y);
     if (first == nullptr || second == nullptr)
         return;
     const bool torchMove = intoEmpty || first->IsTorch() || second->IsTorch();
@@ -358,12 +358,12 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
             cell->jewel->partnerX = both ? int32_t(cell->x) : -1;
             cell->jewel->partnerY = both ? int32_t(cell->y) : -1;
         }
-    m_rules.SwapJewelData(a, b);
+    m_model.GetRules().SwapJewelData(a, b);
 }
 
 GameSet* JBSurface::JewelAndWay(const CellPos& cell, const CellPos& other, TVec2& delta) const
 {
-    const BoardCell* on = m_rules.GetCell(cell.x, cell.y);
+    const BoardCell* on = m_model.GetRules().GetCell(cell.x, cell.y);
     GameSet* jewel = on != nullptr ? on->jewel.get() : nullptr;
     VisualItemSet* fromSet = GetCellSet(cell.x, cell.y);
     VisualItemSet* toSet = GetCellSet(other.x, other.y);
@@ -434,9 +434,9 @@ void JBSurface::OnHintTimer(std::shared_ptr<Sequencer>)
     if (m_state != BoardState::kAwaitingInput || m_finished)
         return;
     const bool repeat = m_lastHint.IsFound();
-    const bool firstBoard = GetName() == kFirstBoard && m_boardScore == 0;
+    const bool firstBoard = GetName() == kFirstBoard && m_model.GetBoardScore() == 0;
     const BoardMove move = firstBoard && repeat ? m_lastHint : FindRandomMove();
-    if (GameSet* jewel = m_rules.GetJewelAt(move.from.x, move.from.y)) {
+    if (GameSet* jewel = m_model.GetRules().GetJewelAt(move.from.x, move.from.y)) {
         if (jewel->set != nullptr && jewel->set->FindAnimation(kShineAnimation)) {
             Shine(jewel);
             GameFlowManager* flow = GetGameFlowManager();
@@ -460,7 +460,7 @@ void JBSurface::OnHintTimer(std::shared_ptr<Sequencer>)
         OnNoMoves();
         return;
     }
-    Shine(m_rules.GetJewelAt(move.to.x, move.to.y));
+    Shine(m_model.GetRules().GetJewelAt(move.to.x, move.to.y));
     Play("jb_hint");
     m_lastHint = move;
     if (!m_hintTimer->IsStopped() || m_hintTimer->IsAtEnd())
@@ -586,7 +586,7 @@ void JBSurface::ShowGoldTip()
     logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4,
                               str());
     std::shared_ptr<HudInterface> hud = FindHud();
-    for (const BoardRow& row : m_board)
+    for (const BoardRow& row : m_model.GetBoard())
         for (const BoardCell& cell : row)
             if (cell.goldTile && cell.tileSet != nullptr && hud) {
                 const TVec2 centre = cell.tileSet->GetCenter();

@@ -23,10 +23,6 @@ namespace zandor_interactive {
 
 namespace {
 
-constexpr uint32_t kStormFeature = 2;
-constexpr uint32_t kFireFeature = 4;
-constexpr uint32_t kMoondustFeature = 8;
-constexpr int32_t kMoonPhaseCount = 10;
 constexpr int kHudKind = 4;
 constexpr int kSpecialAddedDelay = 1550;
 constexpr uint32_t kStormCoverDelay = 1000;
@@ -35,7 +31,7 @@ constexpr uint32_t kStormCoverDelay = 1000;
 
 void JBSurface::ApplySpecialPower(int32_t power)
 {
-    const std::vector<CellPos>& list = m_rules.explosionList;
+    const std::vector<CellPos>& list = m_model.GetRules().explosionList;
     if (list.empty())
         return;
     const CellPos first = list.front();
@@ -43,9 +39,9 @@ void JBSurface::ApplySpecialPower(int32_t power)
     case SpecialPower::kClock: {
         const BoardCell* cell = GetCell(first.x, first.y);
         const uint32_t type = cell != nullptr ? cell->GetJewelTypeIndex() : uint32_t(-1);
-        if (m_timeUpPending || type >= m_jewelTypes.size())
+        if (m_timeUpPending || type >= m_model.GetJewelTypes().size())
             break;
-        const int64_t ms = int64_t(m_jewelTypes[type]->bonus) * int64_t(list.size());
+        const int64_t ms = int64_t(m_model.GetJewelTypes()[type]->bonus) * int64_t(list.size());
         AddTime(uint32_t(std::max<int64_t>(ms, 0)));
         break;
     }
@@ -53,14 +49,12 @@ void JBSurface::ApplySpecialPower(int32_t power)
         CollectCoinsOfExplosion();
         break;
     case SpecialPower::kMoondust:
-        if (m_rules.moondustRemaining <= 0)
-            break;
-        m_rules.moondustRemaining = std::max<int32_t>(0, m_rules.moondustRemaining - int32_t(list.size()));
-        ShowMoonPhase();
+        if (m_model.CollectMoondust(list.size()))
+            ShowMoonPhase();
         break;
     case SpecialPower::kIgnite: {
         const BoardCell* cell = GetCell(first.x, first.y);
-        if (cell == nullptr || cell->torchNumber == 0 || !m_torchFires.Ignite(first.x, first.y))
+        if (cell == nullptr || cell->torchNumber == 0 || !m_model.GetTorchFires().Ignite(first.x, first.y))
             break;
         if (!m_fireSound)
             m_fireSound = PlaySoundFromDatabase("jb_torch", 1.0f, true, 0, 0);
@@ -84,7 +78,7 @@ void JBSurface::AddTime(uint32_t ms)
 void JBSurface::CollectCoinsOfExplosion()
 {
     std::vector<TVec2> coins;
-    for (const CellPos& at : m_rules.explosionList) {
+    for (const CellPos& at : m_model.GetRules().explosionList) {
         BoardCell* cell = GetCell(at.x, at.y);
         if (cell == nullptr || !cell->jewel || cell->jewel->set == nullptr)
             continue;
@@ -98,8 +92,7 @@ void JBSurface::CollectCoinsOfExplosion()
 
 void JBSurface::ShowMoonPhase()
 {
-    const int32_t collected = m_moondustNeeded - m_rules.moondustRemaining;
-    const int32_t phase = std::min(kMoonPhaseCount, collected / std::max<int32_t>(m_moondustStep, 1) + 1);
+    const int32_t phase = m_model.GetMoonPhase();
     VisualItemManager* items = GetItemManager();
     if (items == nullptr)
         return;
@@ -110,46 +103,17 @@ void JBSurface::ShowMoonPhase()
         set->SetEnabled(true);
 }
 
-bool JBSurface::LightAllIgnites()
-{
-    for (const Torch& torch : m_torchFires.GetTorches())
-        if (torch.state == 0)
-            return false;
-    if (!m_rules.allTorchesLit)
-        for (BoardRow& row : m_board)
-            for (BoardCell& cell : row)
-                if (cell.jewel && GetSpecialPower(int32_t(cell.x), int32_t(cell.y)) == SpecialPower::kIgnite)
-                    m_jewels.Add(cell.jewel.get());
-    m_rules.allTorchesLit = true;
-    return true;
-}
-
-void JBSurface::ReleaseMoondustJewels()
-{
-    if ((m_rules.specialFeatures & kMoondustFeature) == 0 || m_rules.moondustRemaining != 0)
-        return;
-    // Any kind of moondust the level lists, wherever it stands in the list.
-    bool onBoard = false;
-    for (const std::unique_ptr<JewelType>& type : m_jewelTypes)
-        onBoard = onBoard || (type->specialPower == SpecialPower::kMoondust && type->onBoardCount > 0);
-    if (!onBoard)
-        return;
-    for (BoardRow& row : m_board)
-        for (BoardCell& cell : row)
-            if (cell.jewel && GetSpecialPower(int32_t(cell.x), int32_t(cell.y)) == SpecialPower::kMoondust)
-                m_jewels.Add(cell.jewel.get());
-}
-
 void JBSurface::StartStormTimer()
 {
-    m_stormTimer = CreateBasicSequencer(uint32_t(std::max<int32_t>(maximumStormInterval, 0)), true, false);
+    m_stormTimer =
+        CreateBasicSequencer(uint32_t(std::max<int32_t>(m_model.maximumStormInterval, 0)), true, false);
     m_stormDue = false;
 }
 
 void JBSurface::UpdateSpecials()
 {
-    m_torchFires.Update();
-    if ((m_rules.specialFeatures & kStormFeature) == 0)
+    m_model.GetTorchFires().Update();
+    if (!m_model.HasFeature(BoardFeature::kStorms))
         return;
     if (!m_stormDue && m_stormTimer) {
         m_stormTimer->Update();

@@ -2,7 +2,7 @@
 // covers, its Lua functions bound to one board at a time, its dialogs,
 // coins and ways out.
 #include "game/hud/hud_board_face.h"
-#include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
 
 #include "game/surfaces/border_surface.h"
@@ -229,12 +229,12 @@ TEST_F(JBSurfaceTest, TheBoardBuildsItsCellsTilesAndKindsFromTheLevel)
     auto board = Board();
     EXPECT_EQ(board->GetRows(), 3u);
     EXPECT_EQ(board->GetColumns(), 3u);
-    EXPECT_EQ(board->GetPlainTypes(), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(board->GetBoardTime(), 180000);
-    EXPECT_TRUE(board->HasCovers());
-    EXPECT_EQ(board->GetGoldTilesNeeded(), 5u);
-    ASSERT_TRUE(board->GetObscurerTypes()[0] && board->GetObscurerTypes()[1]);
-    EXPECT_FALSE(board->GetObscurerTypes()[2]) << "no cloud cover";
+    EXPECT_EQ(board->GetModel().GetPlainTypes(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(board->GetModel().GetBoardTime(), 180000);
+    EXPECT_TRUE(board->GetModel().HasCovers());
+    EXPECT_EQ(board->GetModel().GetGoldTilesNeeded(), 5u);
+    ASSERT_TRUE(board->GetModel().GetObscurerTypes()[0] && board->GetModel().GetObscurerTypes()[1]);
+    EXPECT_FALSE(board->GetModel().GetObscurerTypes()[2]) << "no cloud cover";
     // Holes show no tile; playable cells do.
     EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
     EXPECT_TRUE(board->GetCell(1, 1)->tileSet->IsEnabled());
@@ -243,7 +243,7 @@ TEST_F(JBSurfaceTest, TheBoardBuildsItsCellsTilesAndKindsFromTheLevel)
     EXPECT_EQ(board->GetBoardRect(), QL50::TRect(434, 252, 590, 408));
     EXPECT_TRUE(board->IsInBoardRect(434, 252));
     EXPECT_FALSE(board->IsInBoardRect(590, 300));
-    EXPECT_FALSE(board->IsInsideBoard(-1, 0));
+    EXPECT_FALSE(board->GetModel().IsInsideBoard(-1, 0));
     EXPECT_TRUE(board->IsBound());
     EXPECT_EQ(GetCurrentJewelBoard(), board.get());
 }
@@ -389,9 +389,9 @@ TEST_F(JBSurfaceTest, AClearedCloudCellTakesAFallingJewel)
     BoardCell& cloud = *board->GetCell(1, 1);
     EXPECT_TRUE(cloud.clouded);
     EXPECT_EQ(cloud.cloudValue, 3u);
-    board->SetCloudGroup(3, false);
+    board->GetModel().SetCloudGroup(3, false);
     EXPECT_FALSE(cloud.clouded);
-    board->SetCloudGroup(3, true);
+    board->GetModel().SetCloudGroup(3, true);
     EXPECT_TRUE(cloud.clouded) << "the level's cloud comes back";
     board->AddSingleJewel(1, 1, false);
     EXPECT_EQ(cloud.jewel->set->GetAnimations(3).size(), 1u) << "a clouded cell is no cover to fall onto";
@@ -422,7 +422,7 @@ TEST_F(JBSurfaceTest, TorchesAreReadOnlyOnFireBoardsInRowOrder)
         auto board = Board();
         std::vector<std::pair<int, int>> cells;
         std::vector<uint32_t> numbers;
-        for (const Torch& torch : board->GetTorches()) {
+        for (const Torch& torch : board->GetModel().GetTorches()) {
             cells.emplace_back(torch.cell.x, torch.cell.y);
             numbers.push_back(torch.number);
             EXPECT_TRUE(torch.burnForever);
@@ -463,8 +463,8 @@ TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered
     board->AddSingleJewel(0, 0, false);
     board->AddSingleJewel(0, 1, false);
     board->StormObscurers();
-    EXPECT_EQ(board->GetStormedCount(), 0u);
-    EXPECT_TRUE(board->HasCovers());
+    EXPECT_EQ(board->GetModel().GetStormedCount(), 0u);
+    EXPECT_TRUE(board->GetModel().HasCovers());
 }
 
 TEST_F(JBSurfaceTest, AScorePopupRisesOverItsCellUnderAUniqueName)
@@ -493,7 +493,7 @@ TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
         board->GetItemManager()->Update();
     }
     EXPECT_EQ(jewel->motion, GameSet::kSettled);
-    EXPECT_TRUE(board->GetJewelManager().Contains(jewel));
+    EXPECT_TRUE(board->GetModel().GetJewelManager().Contains(jewel));
 }
 
 TEST_F(JBSurfaceTest, OffTheBoardOrEmptyCellsChangeNothing)
@@ -527,19 +527,19 @@ TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
 {
     auto board = Board();
     board->SetBoardState(BoardState::kAwaitingInput);
-    board->fieldsPerStormAverage = 3;
-    board->fieldsPerStormVariation = 2;
-    board->maxTotalStormedFields = 2;
+    board->GetModel().fieldsPerStormAverage = 3;
+    board->GetModel().fieldsPerStormVariation = 2;
+    board->GetModel().maxTotalStormedFields = 2;
     for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
         board->AddSingleJewel(x, y, false);
     board->StormObscurers();
-    EXPECT_EQ(board->GetStormedCount(), 2u);
+    EXPECT_EQ(board->GetModel().GetStormedCount(), 2u);
     int buried = 0;
     for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
         buried += board->GetCell(x, y)->buried && board->GetCell(x, y)->coverSet != nullptr ? 1 : 0;
     EXPECT_EQ(buried, 2);
-    board->fieldsPerStormAverage = 0;
-    board->fieldsPerStormVariation = 0;
+    board->GetModel().fieldsPerStormAverage = 0;
+    board->GetModel().fieldsPerStormVariation = 0;
     EXPECT_EQ(test::FatalMessageOf([&] { board->StormObscurers(); }),
               "Wrong number of fields selected for storm");
 }
@@ -728,7 +728,7 @@ protected:
 
     static void Put(JBSurface& board, int x, int y, uint32_t kind)
     {
-        const JewelType& type = *board.GetJewelTypes()[kind];
+        const JewelType& type = *board.GetModel().GetJewelTypes()[kind];
         VisualItemSet* set =
             board.GetItemManager()->CloneSet(type.set->GetName(), QL50::Format("_at%i%i", x, y), false);
         set->SetEnabled(true);
@@ -801,7 +801,7 @@ TEST_F(JBPlayTest, ASwapThatMakesALineExchangesTheJewelsIn220Ms)
     EXPECT_EQ(TakeSounds(), Strings{"sounds/gem.ogg"});
     EXPECT_EQ(Grid(*board), "rrr/ggb/bgb") << "exchanged at once in the grid";
     EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
-    EXPECT_EQ(board->GetChainLevel(), 1);
+    EXPECT_EQ(board->GetModel().GetChainLevel(), 1);
     EXPECT_EQ(board->GetSelectedCell().x, -1);
     GameSet* moved = board->GetJewelAt(0, 1);
     Pass(*board, 210);
@@ -895,8 +895,8 @@ TEST_F(JBPlayTest, TheFreeSwapBonusSwapsFarApartJewelsAndIsUsedUp)
     EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
     Pass(*board, 230);
     EXPECT_EQ(Grid(*board), "bgr/grb/bgr") << "the exchange stands without a line";
-    EXPECT_TRUE(board->GetJewelManager().Contains(board->GetJewelAt(0, 0)));
-    EXPECT_TRUE(board->GetJewelManager().Contains(board->GetJewelAt(2, 2)));
+    EXPECT_TRUE(board->GetModel().GetJewelManager().Contains(board->GetJewelAt(0, 0)));
+    EXPECT_TRUE(board->GetModel().GetJewelManager().Contains(board->GetJewelAt(2, 2)));
 }
 
 TEST_F(JBPlayTest, APressOffTheBoardReturnsTheSelectedBonus)
@@ -1102,7 +1102,7 @@ TEST_F(JBPlayTest, PressesAreTakenWhileTheBoardIsBusyButNotBeforeOrAfter)
         Click(*board, 0, 1);
         Click(*board, 1, 1);
         EXPECT_EQ(Grid(*board), c.swaps ? "rrr/ggb/bgb" : "rgr/grb/bgb");
-        EXPECT_EQ(board->GetChainLevel(), c.swaps ? 1 : 0);
+        EXPECT_EQ(board->GetModel().GetChainLevel(), c.swaps ? 1 : 0);
     }
 }
 
@@ -1135,7 +1135,7 @@ protected:
     void CheckTopRowAfterASwap(JBSurface& board)
     {
         board.SetBoardState(BoardState::kBusy);
-        board.SetChainLevel(1);
+        board.GetModel().SetChainLevel(1);
         Queue(board, {{0, 0}, {0, 1}, {0, 2}});
         m_recording->queued.clear();
         TakeSounds();
@@ -1144,7 +1144,7 @@ protected:
     void Queue(JBSurface& board, std::initializer_list<CellPos> cells)
     {
         for (const CellPos& at : cells)
-            board.GetJewelManager().Add(board.GetJewelAt(at.x, at.y));
+            board.GetModel().GetJewelManager().Add(board.GetJewelAt(at.x, at.y));
     }
 };
 
@@ -1164,7 +1164,7 @@ TEST_F(JBCourseTest, TheRefillQueuesAJewelForEveryEmptyCellFromTheTopAndTheCells
     }
     board->AddSingleJewel(1, 1, true);
     EXPECT_EQ(board->GetCell(1, 1)->kind, CellKind::kPlayable) << "the jewel came";
-    EXPECT_EQ(board->GetAwaitedCells().size(), 2u);
+    EXPECT_EQ(board->GetModel().GetAwaitedCells().size(), 2u);
 }
 
 TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedForGood)
@@ -1182,7 +1182,7 @@ TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedFo
     board->OnTimeUp();
     for (const CellPos& at : {CellPos{0, 1}, CellPos{1, 1}, CellPos{0, 2}})
         EXPECT_EQ(board->GetCell(at.x, at.y)->kind, CellKind::kPlayable);
-    EXPECT_TRUE(board->GetAwaitedCells().empty());
+    EXPECT_TRUE(board->GetModel().GetAwaitedCells().empty());
     EXPECT_EQ(board->GetBoardState(), BoardState::kIdle);
     EXPECT_EQ(Store().JbTimerValue->Get(), 180000u + 120000u) << "two extra minutes";
     EXPECT_EQ(
@@ -1227,15 +1227,15 @@ TEST_F(JBCourseTest, ALineOfThreeScoresGoldsAndQueuesItsSteps)
     CheckTopRowAfterASwap(*board);
     EXPECT_EQ(Grid(*board), ".../gbg/bgb");
     EXPECT_EQ(board->GetBoardScore(), 3 * (50 + 1));
-    EXPECT_EQ(board->GetChainLevel(), 2);
-    EXPECT_EQ(board->GetGoldTilesMade(), 3u);
+    EXPECT_EQ(board->GetModel().GetChainLevel(), 2);
+    EXPECT_EQ(board->GetModel().GetGoldTilesMade(), 3u);
     EXPECT_TRUE(board->GetCell(0, 1)->goldTile);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"}));
     EXPECT_EQ(m_recording->queued,
               (Strings{"ClearExplosions(); @272 on jb 4", "DoFall(); @172 on jb 4",
                        "ClearScorePopups(); @600 on  4", "ClearScorePopups(); @800 on  4"}))
         << "the jewels above fall a little before the longest explosion ends";
-    EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty());
+    EXPECT_TRUE(board->GetModel().GetJewelManager().GetMovedJewels().empty());
 
     // The next step of the cascade on cells that are gold already.
     PlaceRow(*board, 0, "ggg");
@@ -1279,9 +1279,9 @@ TEST_F(JBCourseTest, AMarkingThatCannotChangeTheBoardEndsTheSearchWithoutScoring
         if (c.score == 0) {
             EXPECT_TRUE(TakeSounds().empty()) << "no match sound";
             EXPECT_TRUE(Matching(m_recording->queued, "DoFall").empty());
-            EXPECT_EQ(board->GetIceRemaining(), 7u) << "nothing resolved, nothing counted";
+            EXPECT_EQ(board->GetModel().GetIceRemaining(), 7u) << "nothing resolved, nothing counted";
         } else {
-            EXPECT_EQ(board->GetIceRemaining(), c.iceAfter) << "counted from the board";
+            EXPECT_EQ(board->GetModel().GetIceRemaining(), c.iceAfter) << "counted from the board";
         }
     }
 }
@@ -1348,13 +1348,13 @@ TEST_F(JBCourseTest, RemoveGoldenTileOffTheBoardOrWithoutATileOnlyWarns)
 TEST_F(JBCourseTest, APauseEndsWithTheGameThatHadIt)
 {
     auto board = PlayBoard("rgb/gbr/brg");
-    board->PauseForTests();
+    JBSurfaceTestPeer::Pause(*board);
     board->AbandonGame();
     EXPECT_FALSE(board->IsPaused());
     EXPECT_EQ(board->GetBoardState(), BoardState::kIdle);
 
     board->SetBoardState(BoardState::kUpgrades);
-    board->PauseForTests();
+    JBSurfaceTestPeer::Pause(*board);
     board->StartJewelBoard();
     EXPECT_FALSE(board->IsPaused());
 }
@@ -1636,15 +1636,15 @@ TEST_F(JBFrameTest, TheShapeBonusPreviewFollowsTheMouseWithItsShape)
             text += board->GetItemManager()->GetSet(name, false)->IsEnabled() ? '1' : '0';
         return text;
     };
-    board->SetBonusShape(2);
+    board->GetModel().SetBonusShape(2);
     Hover(*board, 100, 100);
     EXPECT_EQ(shown(), "010") << "outside the board too";
     EXPECT_EQ(board->GetItemManager()->GetSet("jb_ef_bonus2", false)->GetItem(0)->GetOffset(),
               QL50::TVec2(-52.0f, 0.0f));
-    board->SetBonusShape(1);
+    board->GetModel().SetBonusShape(1);
     HoverCell(*board, 1, 1);
     EXPECT_EQ(shown(), "100");
-    board->SetBonusShape(3);
+    board->GetModel().SetBonusShape(3);
     HoverCell(*board, 1, 1);
     EXPECT_EQ(shown(), "001");
 }
@@ -1707,7 +1707,7 @@ TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
     EXPECT_EQ(board->GetCell(2, 0)->kind, CellKind::kBlocked) << "playable again, awaiting its jewel";
     EXPECT_EQ(board->GetCell(0, 2)->kind, CellKind::kExit);
     EXPECT_FALSE(board->GetCell(1, 1)->goldTile);
-    EXPECT_EQ(board->GetGoldTilesNeeded(), 8u);
+    EXPECT_EQ(board->GetModel().GetGoldTilesNeeded(), 8u);
 }
 
 TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
@@ -1742,7 +1742,7 @@ TEST_F(JBFrameTest, TheLevelsHolesStayHolesWhenTheNextGameStarts)
     EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kNone);
     EXPECT_EQ(board->GetCell(2, 2)->kind, CellKind::kNone);
     EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
-    EXPECT_EQ(board->GetGoldTilesNeeded(), 5u);
+    EXPECT_EQ(board->GetModel().GetGoldTilesNeeded(), 5u);
 }
 
 // Runs the board's queued Lua steps when they are due, as the scene would.
@@ -1832,7 +1832,7 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
                 m_schedule->due.erase(m_schedule->due.begin());
                 m_script->DoLuaString(code.c_str());
             }
-            if (m_schedule->due.empty() && board.GetJewelManager().GetMovedJewels().empty() &&
+            if (m_schedule->due.empty() && board.GetModel().GetJewelManager().GetMovedJewels().empty() &&
                 !AnyMoving(board))
                 return true;
         }
@@ -1856,7 +1856,7 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
         EXPECT_TRUE(state == BoardState::kAwaitingInput || state == BoardState::kSolved ||
                     state == BoardState::kFailed)
             << state;
-        std::vector<uint32_t> counts(board.GetJewelTypes().size(), 0);
+        std::vector<uint32_t> counts(board.GetModel().GetJewelTypes().size(), 0);
         uint32_t gold = 0;
         for (const BoardRow& row : board.GetBoard())
             for (const BoardCell& cell : row) {
@@ -1876,16 +1876,16 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
             }
         if (state == BoardState::kAwaitingInput) {
             for (size_t i = 0; i < counts.size(); ++i)
-                EXPECT_EQ(board.GetJewelTypes()[i]->onBoardCount, counts[i]) << "kind " << i;
+                EXPECT_EQ(board.GetModel().GetJewelTypes()[i]->onBoardCount, counts[i]) << "kind " << i;
         }
-        EXPECT_EQ(board.GetIceRemaining(), board.GetRules().CountIcedCells());
-        EXPECT_EQ(board.GetGoldTilesMade(), gold);
+        EXPECT_EQ(board.GetModel().GetIceRemaining(), board.GetRules().CountIcedCells());
+        EXPECT_EQ(board.GetModel().GetGoldTilesMade(), gold);
         // Each gold cell came with a scored jewel worth its 50 and a share.
         if (state != BoardState::kSolved) {
             EXPECT_GE(board.GetBoardScore(), int32_t(51 * gold));
         }
         EXPECT_TRUE(m_schedule->due.empty());
-        EXPECT_TRUE(board.GetJewelManager().GetMovedJewels().empty());
+        EXPECT_TRUE(board.GetModel().GetJewelManager().GetMovedJewels().empty());
     }
 
     // Plays the board from its first fill to a win, no move or 40 turns.
@@ -2030,7 +2030,7 @@ protected:
         Strings steps;
         for (int t = 10; t <= ms; t += 10) {
             Advance(10);
-            board.GetTorchFires().Update();
+            board.GetModel().GetTorchFires().Update();
             for (const std::string& particle : Particles())
                 steps.push_back(std::to_string(t) + " " + particle.substr(particle.find(' ') + 1));
         }
@@ -2043,7 +2043,7 @@ TEST_F(JBSpecialsTest, AMoondustStepBelowOneCountsAsOneAndTheMoonFillsByPhases)
     const int before = LogCount("moondust_step 0");
     auto zero = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
                              "special_board_feature = 8, moondust_needed = 100, moondust_step = 0");
-    EXPECT_EQ(zero->GetMoondustStep(), 1);
+    EXPECT_EQ(zero->GetModel().GetMoondustStep(), 1);
     EXPECT_EQ(LogCount("moondust_step 0"), before + 1);
     Mark(*zero, {{0, 0}});
     zero->ApplySpecialPower(SpecialPower::kMoondust);
@@ -2077,12 +2077,12 @@ TEST_F(JBSpecialsTest, MoondustJewelsAreReleasedWhereverTheLevelListsTheirKind)
     Put(*board, 0, 0, 0);
     Put(*board, 1, 1, 3);
     Put(*board, 2, 2, 3);
-    board->GetJewelTypes()[3]->onBoardCount = 2;
-    board->ReleaseMoondustJewels();
-    EXPECT_TRUE(board->GetJewelManager().GetMovedJewels().empty()) << "the moon is not full yet";
+    board->GetModel().GetJewelTypes()[3]->onBoardCount = 2;
+    board->GetModel().ReleaseMoondustJewels();
+    EXPECT_TRUE(board->GetModel().GetJewelManager().GetMovedJewels().empty()) << "the moon is not full yet";
     board->GetRules().moondustRemaining = 0;
-    board->ReleaseMoondustJewels();
-    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(),
+    board->GetModel().ReleaseMoondustJewels();
+    EXPECT_EQ(board->GetModel().GetJewelManager().GetMovedJewels(),
               (std::vector<GameSet*>{board->GetJewelAt(1, 1), board->GetJewelAt(2, 2)}));
 }
 
@@ -2090,9 +2090,9 @@ TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
 {
     auto board =
         SpecialBoard("{2, 2, 5}, {2, 2, 2}, {2, 2, 2}", "", ", {jewel_name = 'ignite', special_power = 7}");
-    ASSERT_TRUE(board->GetTorches().empty());
+    ASSERT_TRUE(board->GetModel().GetTorches().empty());
     const int before = LogCount("No torch at position 0 2");
-    EXPECT_TRUE(board->GetTorchFires().IsBurning(0, 2));
+    EXPECT_TRUE(board->GetModel().GetTorchFires().IsBurning(0, 2));
     EXPECT_TRUE(board->GetRules().isTorchBurning(*board->GetCell(0, 2)))
         << "no torch waits for an ignite jewel";
     Put(*board, 0, 2, 3);
@@ -2121,25 +2121,25 @@ TEST_F(JBSpecialsTest, ALitTorchBurnsItsStepsGoesOutAndShowsUnlit)
     Mark(*board, {{0, 2}});
     board->ApplySpecialPower(SpecialPower::kIgnite);
     EXPECT_TRUE(board->GetFireSound()) << "the fire sound loops once a torch burns";
-    EXPECT_EQ(board->GetTorches()[0].state, 1u);
+    EXPECT_EQ(board->GetModel().GetTorches()[0].state, 1u);
     EXPECT_EQ(Particles(), Strings{"565,279 particles/ignition_torch.lua"});
     EXPECT_EQ(TorchSteps(*board, 3900),
               (Strings{"400 particles/combustion_torch.lua", "900 particles/combustion_torch.lua",
                        "1400 particles/combustion_torch.lua", "1900 particles/combustion_torch.lua",
                        "2400 particles/combustion_torch.lua", "2900 particles/extinction_torch.lua"}));
-    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "unlit again at 3800";
+    EXPECT_EQ(board->GetModel().GetTorches()[0].state, 0u) << "unlit again at 3800";
     EXPECT_FALSE(board->GetRules().allTorchesLit);
 }
 
 TEST_F(JBSpecialsTest, ASecondIgniteKeepsTheBurningSteps)
 {
     auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4");
-    board->GetTorchFires().Ignite(0, 2);
+    board->GetModel().GetTorchFires().Ignite(0, 2);
     TorchSteps(*board, 1000);
-    const int32_t ticks = board->GetTorches()[0].ticksBurned;
+    const int32_t ticks = board->GetModel().GetTorches()[0].ticksBurned;
     EXPECT_EQ(ticks, 2);
-    board->GetTorchFires().Ignite(0, 2);
-    EXPECT_EQ(board->GetTorches()[0].ticksBurned, ticks);
+    board->GetModel().GetTorchFires().Ignite(0, 2);
+    EXPECT_EQ(board->GetModel().GetTorches()[0].ticksBurned, ticks);
 }
 
 TEST_F(JBSpecialsTest, TorchesThatAllBurnedTogetherGoOutAgainInTheNextGame)
@@ -2147,25 +2147,27 @@ TEST_F(JBSpecialsTest, TorchesThatAllBurnedTogetherGoOutAgainInTheNextGame)
     auto board = SpecialBoard("{2, 2, 5}, {2, 2, 2}, {6, 2, 2}", "special_board_feature = 4",
                               ", {jewel_name = 'ignite', special_power = 7}");
     Put(*board, 1, 1, 3);
-    board->GetTorchFires().Ignite(0, 2);
-    board->GetTorchFires().Ignite(2, 0);
+    board->GetModel().GetTorchFires().Ignite(0, 2);
+    board->GetModel().GetTorchFires().Ignite(2, 0);
     TorchSteps(*board, 400);
     EXPECT_TRUE(board->GetRules().allTorchesLit);
-    EXPECT_TRUE(board->GetTorches()[0].burnForever && board->GetTorches()[1].burnForever);
-    EXPECT_EQ(board->GetJewelManager().GetMovedJewels(), std::vector<GameSet*>{board->GetJewelAt(1, 1)})
+    EXPECT_TRUE(board->GetModel().GetTorches()[0].burnForever &&
+                board->GetModel().GetTorches()[1].burnForever);
+    EXPECT_EQ(board->GetModel().GetJewelManager().GetMovedJewels(),
+              std::vector<GameSet*>{board->GetJewelAt(1, 1)})
         << "the ignite jewels on the board explode";
     TorchSteps(*board, 5000);
-    EXPECT_EQ(board->GetTorches()[0].state, 1u) << "burning for ever";
+    EXPECT_EQ(board->GetModel().GetTorches()[0].state, 1u) << "burning for ever";
 
-    board->GetTorchFires().ResetAll();
-    for (const Torch& torch : board->GetTorches()) {
+    board->GetModel().GetTorchFires().ResetAll();
+    for (const Torch& torch : board->GetModel().GetTorches()) {
         EXPECT_EQ(torch.state, 0u);
         EXPECT_FALSE(torch.burnForever) << "the level's setting is back";
         EXPECT_EQ(torch.ticksBurned, 0);
     }
-    board->GetTorchFires().Ignite(0, 2);
+    board->GetModel().GetTorchFires().Ignite(0, 2);
     TorchSteps(*board, 3900);
-    EXPECT_EQ(board->GetTorches()[0].state, 0u) << "the lone torch went out";
+    EXPECT_EQ(board->GetModel().GetTorches()[0].state, 0u) << "the lone torch went out";
 }
 
 TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
@@ -2209,7 +2211,7 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
     board->SetBoardState(BoardState::kFailed);
     EXPECT_EQ(storms(25000), 0) << "waits through the lost-board question";
     EXPECT_TRUE(board->IsStormDue());
-    board->PauseForTests();
+    JBSurfaceTestPeer::Pause(*board);
     board->SetBoardState(BoardState::kBusy);
     EXPECT_EQ(storms(100), 0) << "and through a pause";
 }
@@ -2239,7 +2241,7 @@ TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
         board->SetBoardState(BoardState::kBusy);
         if (c.goldCell)
             board->MakeGoldTile(1, 1);
-        board->SetSwapTipPendingForTests();
+        JBSurfaceTestPeer::SetSwapTipPending(*board);
         Take();
         m_recording->queued.clear();
         board->ClearExplosions();
@@ -2260,7 +2262,7 @@ TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTi
     auto board = PlayBoard("rgb/gbr/brg", "jb_merchants_backroom");
     board->SetBoardState(BoardState::kAwaitingInput);
     board->StartHintTimer(false);
-    board->SetSwapTipPendingForTests();
+    JBSurfaceTestPeer::SetSwapTipPending(*board);
 
     board->SetVisibleStatus(ElementVisibility::kHidden);
     Take();
@@ -2352,7 +2354,7 @@ TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
         m_recording->states[item] = 4001;
     m_recording->states["jb_swap"] = 5000;
     auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
-    board->SetGoldTilesMadeForTests(80);
+    JBSurfaceTestPeer::SetGoldTilesMade(board->GetModel(), 80);
     board->MakeGoldTile(0, 0);
     Take();
     m_recording->queued.clear();
@@ -2377,7 +2379,7 @@ TEST_F(JBSpecialsTest, QuickMatchAndCtrlTipsComePastThirtyAndSeventyGoldCells)
         m_recording->states["jb_quickmatch"] = 4001;
         m_recording->states["jb_ctrl"] = 4001;
         auto board = PlayBoard("rgr/grb/bgb", "jb_merchants_backroom");
-        board->SetGoldTilesMadeForTests(c.gold);
+        JBSurfaceTestPeer::SetGoldTilesMade(board->GetModel(), c.gold);
         Take();
         m_recording->queued.clear();
         board->OfferFeatureTips();
@@ -2397,7 +2399,7 @@ TEST_F(JBSpecialsTest, TheMoondustTipPointsAtTheLaterJewelOnceEveryJewelRests)
     Put(*board, 0, 2, 3);
     Put(*board, 1, 0, 3);
     Put(*board, 2, 2, 0);
-    board->GetJewelTypes()[3]->onBoardCount = 2;
+    board->GetModel().GetJewelTypes()[3]->onBoardCount = 2;
     board->GetJewelAt(2, 2)->motion = GameSet::kMoving;
     Take();
     board->ShowSpecialJewelTip(8, true, "jb_moondust1", SpecialPower::kMoondust, "JbMoondust");
@@ -2443,7 +2445,7 @@ protected:
     std::shared_ptr<JBSurface> BonusBoard(const std::string& rows, unsigned bonus)
     {
         auto board = PlayBoard(rows);
-        board->SetChainLevel(1);
+        board->GetModel().SetChainLevel(1);
         Store().SelectedJbBonus->Get() = bonus;
         Take();
         TakeSounds();
@@ -2548,7 +2550,7 @@ TEST_F(JBBonusTest, TheOneCellBonusBlowsUpAJewelFreesABuriedOneAndGildsAnEmptyCe
         auto board = BonusBoard(c.rows, kOneCellBonus);
         BoardCell& cell = *board->GetCell(1, 1);
         c.prepare(*board, cell);
-        const uint32_t goldBefore = board->GetGoldTilesMade();
+        const uint32_t goldBefore = board->GetModel().GetGoldTilesMade();
         Click(*board, 1, 1);
         EXPECT_EQ(HudLines(Take()), c.spent ? Strings{"hud bonus used up"} : Strings{});
         EXPECT_EQ(bool(cell.jewel), c.jewelAfter);
@@ -2557,7 +2559,7 @@ TEST_F(JBBonusTest, TheOneCellBonusBlowsUpAJewelFreesABuriedOneAndGildsAnEmptyCe
         EXPECT_EQ(TakeSounds(), c.sounds);
         EXPECT_EQ(board->GetBoardState(), c.state);
         EXPECT_EQ(board->GetBoardScore(), c.score);
-        EXPECT_EQ(board->GetGoldTilesMade() - goldBefore, c.goldAfter && c.spent ? 1u : 0u);
+        EXPECT_EQ(board->GetModel().GetGoldTilesMade() - goldBefore, c.goldAfter && c.spent ? 1u : 0u);
         EXPECT_EQ(Steps().size(), c.state == BoardState::kBusy ? 2u : 0u) << "an explosion's turn goes on";
     }
 }
@@ -2605,7 +2607,7 @@ TEST_F(JBBonusTest, TheShapeBonusMarksAPlusAHookATeeAndAPlusAgainClippedAtTheEdg
         Take();
         Click(*board, c.x, c.y);
         EXPECT_EQ(Grid(*board), c.left);
-        EXPECT_EQ(board->GetBonusShape(), c.next);
+        EXPECT_EQ(board->GetModel().GetBonusShape(), c.next);
         EXPECT_FALSE(preview->IsEnabled()) << "the previews go after a use";
         EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
         EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
@@ -2619,7 +2621,7 @@ TEST_F(JBBonusTest, TheRowBonusBlowsUpTheRowsJewelsAndGildsItsEmptyCells)
     EXPECT_EQ(Grid(*board), "rgb/.../gbg");
     for (int y = 0; y < 3; ++y)
         EXPECT_TRUE(board->GetCell(1, y)->goldTile) << y;
-    EXPECT_EQ(board->GetGoldTilesMade(), 3u);
+    EXPECT_EQ(board->GetModel().GetGoldTilesMade(), 3u);
     EXPECT_EQ(HudLines(Take()), Strings{"hud bonus used up"});
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/match.ogg", "sounds/jwin.ogg"}));
 }
@@ -2645,7 +2647,7 @@ TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoa
         board->MakeGoldTile(0, 0);
         m_recording->queued.clear();
         face.AdvanceBonusShape(board);
-        EXPECT_EQ(board->GetBonusShape(), 2u);
+        EXPECT_EQ(board->GetModel().GetBonusShape(), 2u);
         face.ShowRiverTip(board);
         const bool river = std::string(name) == "jb_underground_river";
         EXPECT_EQ(

@@ -63,7 +63,7 @@ TVec2 PointOf(const BoardCell& cell)
 
 const BoardCell* JBSurface::FirstCell(const std::function<bool(const BoardCell&)>& test) const
 {
-    for (const BoardRow& row : m_board)
+    for (const BoardRow& row : m_model.GetBoard())
         for (const BoardCell& cell : row)
             if (test(cell))
                 return &cell;
@@ -74,16 +74,16 @@ void JBSurface::OfferFeatureTips()
 {
     if (m_finished || m_state != BoardState::kAwaitingInput)
         return;
-    if (m_goldTilesMade > 30)
+    if (m_model.GetGoldTilesMade() > 30)
         ShowQuickMatchTip();
-    if (m_goldTilesMade > 70)
+    if (m_model.GetGoldTilesMade() > 70)
         ShowControlKeyTip();
     ShowUpgradesTip();
     ShowBuriedTip();
     ShowSpecialJewelTip(kFireFeature, true, "jb_lightfire1", SpecialPower::kIgnite, "JbIgnite");
     ShowTorchTip();
-    ShowSpecialJewelTip(kMoondustFeature, m_rules.allTorchesLit, "jb_moondust1", SpecialPower::kMoondust,
-                        "JbMoondust");
+    ShowSpecialJewelTip(kMoondustFeature, m_model.GetRules().allTorchesLit, "jb_moondust1",
+                        SpecialPower::kMoondust, "JbMoondust");
     ShowSandstormTip(2);
 }
 
@@ -132,7 +132,7 @@ void JBSurface::ShowUpgradesTip()
 
 void JBSurface::ShowBuriedTip()
 {
-    if (!m_rules.coversPresent || GetName() != str("jb_warehouse") || !Pending("jb_burried"))
+    if (!m_model.GetRules().coversPresent || GetName() != str("jb_warehouse") || !Pending("jb_burried"))
         return;
     End("jb_burried");
     if (const BoardCell* cell = FirstCell([](const BoardCell& c) { return c.buried; })) {
@@ -144,17 +144,17 @@ void JBSurface::ShowBuriedTip()
 void JBSurface::ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power,
                                     const char* guide)
 {
-    if ((m_rules.specialFeatures & feature) == 0 || !condition || !Pending(item))
+    if ((m_model.GetRules().specialFeatures & feature) == 0 || !condition || !Pending(item))
         return;
     uint32_t kind = 0;
-    while (kind < m_jewelTypes.size() &&
-           (m_jewelTypes[kind]->specialPower != power || m_jewelTypes[kind]->onBoardCount < 1))
+    while (kind < m_model.GetJewelTypes().size() && (m_model.GetJewelTypes()[kind]->specialPower != power ||
+                                                     m_model.GetJewelTypes()[kind]->onBoardCount < 1))
         ++kind;
-    if (kind == m_jewelTypes.size())
+    if (kind == m_model.GetJewelTypes().size())
         return;
     const BoardCell* found = nullptr;
     bool atRest = true;
-    for (const BoardRow& row : m_board)
+    for (const BoardRow& row : m_model.GetBoard())
         for (const BoardCell& cell : row) {
             if (cell.jewel && cell.jewel->motion != 0)
                 atRest = false;
@@ -170,7 +170,7 @@ void JBSurface::ShowSpecialJewelTip(uint32_t feature, bool condition, const char
 
 void JBSurface::ShowTorchTip()
 {
-    if ((m_rules.specialFeatures & kFireFeature) == 0 || !Pending("jb_lightfire2"))
+    if ((m_model.GetRules().specialFeatures & kFireFeature) == 0 || !Pending("jb_lightfire2"))
         return;
     End("jb_lightfire2");
     if (const BoardCell* cell = FirstCell([](const BoardCell& c) { return c.torchNumber > 0; })) {
@@ -181,7 +181,7 @@ void JBSurface::ShowTorchTip()
 
 void JBSurface::ShowSandstormTip(int stage)
 {
-    if ((m_rules.specialFeatures & kStormFeature) == 0)
+    if ((m_model.GetRules().specialFeatures & kStormFeature) == 0)
         return;
     const TVec2 storm(612.0f, 386.0f);
     if (stage == 1 && Pending("jb_sandstorm1")) {

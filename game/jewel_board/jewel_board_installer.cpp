@@ -36,7 +36,7 @@ public:
     void AdvanceBonusShape(const std::shared_ptr<BasicSurface>& surface) override
     {
         if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
-            board->AdvanceBonusShape();
+            board->GetModel().AdvanceBonusShape();
     }
     // Asked on every board; the board keeps the tip to its own scene.
     void ShowRiverTip(const std::shared_ptr<BasicSurface>& surface) override
