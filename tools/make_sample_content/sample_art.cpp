@@ -153,7 +153,7 @@ const std::vector<Piece>& Pieces()
             {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
             {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
             // The jewel board's desk, tray and frame and its cells' tiles.
-            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 728},
+            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 892},
             // The yes/no questions' paper and buttons, in each question's root;
             // the pause menu's board and buttons.
             {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
