@@ -6,6 +6,13 @@
 -- (64 high) stays, the bottom (40 high) sits on the page's lower edge and
 -- the middle stretches between. Their places here are only their first.
 local K = SampleKit
+-- The text runs down from the top of its box (centred across, align 1):
+-- the code lays it out in a box far taller than the text and measures it.
+local function TopText(name, x, y, w, h)
+  local t = K.Text(name, "", x, y, w, h)
+  t.text.align = 1
+  return t
+end
 local function Piece(name, file, y, h) return K.Sprite(name, file, 0, 0, 0, y, 500, h) end
 return { content_items = K.Items({
   Piece("textual_ef_paneltop", "panel_top.png", 0, 64),
@@ -18,5 +25,5 @@ return { content_items = K.Items({
 }, { { image = "panel_top.png", width = 500, height = 64 }, { image = "panel_middle.png", width = 500, height = 16 },
      { image = "panel_bottom.png", width = 500, height = 40 } }), content_texts = { Items = {
   K.Text("txtCaption", "", 20, 16, 460, 30),
-  K.Text("txtContent", "", 20, 60, 460, 200),
+  TopText("txtContent", 20, 60, 460, 200),
 } } }
