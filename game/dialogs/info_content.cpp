@@ -47,6 +47,35 @@ void SetTextBox(VisualItem& item, const TRect& box)
         text->SetSize(box.Width(), box.Height());
 }
 
+// Stacks the board drawn in three pieces, "<prefix>_ef_paneltop",
+// "..._panelmiddle" and "..._panelbottom", to the bounds: the top stays
+// where it stands, the bottom sits on the bounds' lower edge and the middle
+// stretches over the rows between. A content without the pieces keeps
+// whatever it draws.
+void StackPanel(const VisualItemManager& items, const str& prefix, const TRect& bounds)
+{
+    const auto piece = [&](const char* name) {
+        VisualItemSet* set = items.GetSet(prefix + name, true);
+        return set != nullptr ? set->GetItem(0) : nullptr;
+    };
+    VisualItem* top = piece("_ef_paneltop");
+    VisualItem* middle = piece("_ef_panelmiddle");
+    VisualItem* bottom = piece("_ef_panelbottom");
+    if (top == nullptr || middle == nullptr || bottom == nullptr || top->GetImage() == nullptr ||
+        middle->GetImage() == nullptr || bottom->GetImage() == nullptr)
+        return;
+    const TRect topRect = top->GetImage()->GetScreenRect();
+    const float bottomHeight = bottom->GetImage()->GetSize().y;
+    const float centreX = 0.5f * float(bounds.left + bounds.right);
+    bottom->SetPosition(TVec2(centreX, float(bounds.bottom) - 0.5f * bottomHeight));
+    middle->SetScale(TVec2(1.0f, 1.0f));
+    const float rowHeight = middle->GetImage()->GetSize().y;
+    // A box lower than its top and bottom together shows no middle.
+    const float gap = std::max(0.0f, float(bounds.bottom) - bottomHeight - float(topRect.bottom));
+    middle->SetScale(TVec2(1.0f, rowHeight > 0.0f ? gap / rowHeight : 0.0f));
+    middle->SetPosition(TVec2(centreX, float(topRect.bottom) + 0.5f * gap));
+}
+
 } // namespace
 
 InfoContent::InfoContent() : VisualItemContent("dialog/kinds/info/")
@@ -180,6 +209,7 @@ void InfoContent::AdjustLayout()
     const int contentHeight = std::max(textHeight, ih);
     m_bounds = TRect(background.left, background.top, background.right,
                      area.top + contentHeight + (background.bottom - area.bottom));
+    StackPanel(items, "info", m_bounds);
     if (m_icon)
         m_iconPosition = TVec2(float(area.left) + 0.5f * iconSize.x, float(area.top) + 0.5f * iconSize.y);
 }
@@ -235,6 +265,7 @@ void TextualContent::AdjustLayout()
     const int height =
         std::max(kTextualBottomMargin, (area.top - background.top) + textHeight + kTextualBottomMargin);
     m_bounds = TRect(background.left, background.top, background.right, background.top + height);
+    StackPanel(items, "textual", m_bounds);
 }
 
 std::shared_ptr<InfoContent> CreateMessageBox(const str& caption, const str& text, const str& icon,

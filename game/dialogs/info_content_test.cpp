@@ -228,5 +228,58 @@ TEST_F(InfoContentTest, ATextPageIsFiftyPixelsTallerThanItsTextFromTheAreasTop)
     }
 }
 
+// The sample's boards come in three pieces that the layout stacks to the
+// dialog's height, wherever the dialog stands.
+TEST_F(InfoContentTest, TheDrawnBoardsTopStaysItsBottomSitsOnTheLowerEdgeAndItsMiddleFillsBetween)
+{
+    for (const char* name : {"info", "textual"}) {
+        const std::string root = std::string("dialog/kinds/") + name + "/";
+        AddFile(root + "visual_item_content.lua", test::ContentFile(root + "visual_item_content.lua"));
+        for (const char* piece : {"panel_top.png", "panel_middle.png", "panel_bottom.png"})
+            AddFile(root + "images/" + piece, test::ContentFile(root + "images/" + piece));
+    }
+    struct Case
+    {
+        const char* name;
+        int textHeight;
+        TPoint at;
+        const char* bounds;
+        const char* middle;
+        const char* bottom;
+    };
+    const Case cases[] = {
+        {"info", 0, TPoint(0, 0), "0,0,480,120", "0,64,480,80", "0,80,480,120"},
+        {"info", 300, TPoint(0, 0), "0,0,480,420", "0,64,480,380", "0,380,480,420"},
+        {"info", 300, TPoint(272, 100), "272,100,752,520", "272,164,752,480", "272,480,752,520"},
+        {"textual", 20, TPoint(0, 0), "0,0,500,130", "0,64,500,90", "0,90,500,130"},
+        {"textual", 500, TPoint(262, 10), "262,10,762,620", "262,74,762,580", "262,580,762,620"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.textHeight));
+        std::shared_ptr<VisualItemContent> content;
+        if (std::string(c.name) == "info") {
+            content = Info("", c.textHeight);
+        } else {
+            auto page = MakeDialogueContent<Measured<TextualContent>>();
+            page->textHeight = c.textHeight;
+            page->SetText("text");
+            page->AdjustLayout();
+            content = page;
+        }
+        content->SetPosition(c.at);
+        const auto rect = [&](const char* piece) {
+            const VisualItem* item =
+                GetFirstItemOfSet(content->GetItemManager(), (std::string(c.name) + piece).c_str());
+            return test::RectText(item->GetImage()->GetScreenRect());
+        };
+        EXPECT_EQ(test::RectText(content->GetBounds()), c.bounds);
+        EXPECT_EQ(
+            rect("_ef_paneltop"),
+            test::RectText(TRect(c.at.x, c.at.y, c.at.x + (c.name[0] == 'i' ? 480 : 500), c.at.y + 64)));
+        EXPECT_EQ(rect("_ef_panelmiddle"), c.middle);
+        EXPECT_EQ(rect("_ef_panelbottom"), c.bottom);
+    }
+}
+
 } // namespace
 } // namespace zandor_interactive

@@ -358,10 +358,6 @@ void JBSurface::ReadLevel()
             if (type)
                 LoadKindAnimations(*type, true);
     }
-    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
-    m_selectionMarker->SetEnabled(false);
-    if (VisualItem* marker = m_selectionMarker->GetItem(0))
-        items.ReorderItem(marker, nullptr, true);
 }
 
 void JBSurface::LoadKindItems(JewelType& type)
@@ -425,11 +421,18 @@ std::unique_ptr<TLuaTable> JBSurface::FindJewelAnimation(const str& name) const
 void JBSurface::BuildVisuals()
 {
     LoadConfigurationTable();
+    VisualItemManager& items = *GetItemManager();
+    // Taken here rather than with the level: a visit without a level of its
+    // own would otherwise leave the ring shown at its designed place, the
+    // screen's corner. It goes above everything the level added.
+    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
+    m_selectionMarker->SetEnabled(false);
+    if (VisualItem* marker = m_selectionMarker->GetItem(0))
+        items.ReorderItem(marker, nullptr, true);
     if (m_model.GetBoard().empty() && !m_noRowsReported) {
         m_noRowsReported = true;
         LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
     }
-    VisualItemManager& items = *GetItemManager();
     m_torchTemplate = items.GetSet(GetName() + "_pr_torch", true);
     if (m_torchTemplate != nullptr)
         m_torchTemplate->SetEnabled(false);

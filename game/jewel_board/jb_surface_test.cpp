@@ -286,6 +286,21 @@ TEST_F(JBSurfaceTest, ALevelWithoutRowsBuildsAnEmptyBoardAndSaysSo)
     EXPECT_EQ(LogCount("AddSingleJewel(0, 0) is off the board"), 1);
 }
 
+TEST_F(JBSurfaceTest, ABoardWithoutALevelForThisVisitHidesItsSelectionRing)
+{
+    // The sample's board has a level for its second visit only; opened on
+    // the first, its ring stood at its designed place, the screen's corner.
+    AddFile("scripts/surfaces/jewelboard_surface.lua",
+            "surface = {configuration_table = {visit2 = {board_time = 1000, board_definition = {{2}}}}, "
+            "jewel_table_animations = {}}");
+    auto board = Board();
+    EXPECT_EQ(board->GetRows(), 0u);
+    VisualItemSet* ring = board->GetItemManager()->GetSet("jb_ef_preselect", false);
+    EXPECT_FALSE(ring->IsEnabled());
+    EXPECT_FALSE(ring->GetItem(0)->IsEnabled());
+    EXPECT_EQ(board->GetItemManager()->GetDrawList().back(), ring->GetItem(0)) << "drawn above the board";
+}
+
 TEST_F(JBSurfaceTest, BadLevelsEndWithAMessageNamingWhatIsWrong)
 {
     struct Case

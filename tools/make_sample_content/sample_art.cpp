@@ -88,8 +88,8 @@ void AddControlPieces(std::vector<Piece>& pieces)
 }
 
 // The players window and the new player's panel, whole files the windows
-// name, the bonus shop's pictures and the question whether to leave the
-// game.
+// name, the bonus shop's pictures, the message box's and the text page's
+// boards and the question whether to leave the game.
 void AddWindowPieces(std::vector<Piece>& pieces)
 {
     AddCuts(pieces, "players.svg", {"gui/profile/images/"},
@@ -109,6 +109,16 @@ void AddWindowPieces(std::vector<Piece>& pieces)
              {"bonus2.png", 240, 232, 56, 56},
              {"bonus3.png", 480, 232, 56, 56},
              {"bonus4.png", 720, 232, 56, 56}});
+    // The message box's and the text page's boards in three pieces each:
+    // the dialogs stretch the middle to the height of their text.
+    AddCuts(pieces, "dialog_info.svg", {"dialog/kinds/info/images/"},
+            {{"panel_top.png", 0, 0, 480, 64},
+             {"panel_middle.png", 0, 68, 480, 16},
+             {"panel_bottom.png", 0, 88, 480, 40}});
+    AddCuts(pieces, "dialog_textual.svg", {"dialog/kinds/textual/images/"},
+            {{"panel_top.png", 0, 0, 500, 64},
+             {"panel_middle.png", 0, 68, 500, 16},
+             {"panel_bottom.png", 0, 88, 500, 40}});
     AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
             {{"panel.png", 0, 0, 300, 200},
              {"yes_na.png", 304, 0, 100, 50},
@@ -153,7 +163,7 @@ const std::vector<Piece>& Pieces()
             {"jewel_blue.svg", "icons/jewels/jewels_blue/images/blue.png", 48, 48},
             {"jewel_amber.svg", "icons/jewels/jewels_amber/images/amber.png", 48, 48},
             // The jewel board's desk, tray and frame and its cells' tiles.
-            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 728},
+            {"jewelboard.svg", "minigames/jewelboard/images/board.png", 1024, 892},
             // The yes/no questions' paper and buttons, in each question's root;
             // the pause menu's board and buttons.
             {"question.svg", "dialog/kinds/common_exit/images/question.png", 512, 256},
@@ -167,8 +177,6 @@ const std::vector<Piece>& Pieces()
             {"dialog_rules.svg", "dialog/kinds/rules/images/panel.png", 608, 400},
             {"dialog_score.svg", "dialog/kinds/score/images/panel.png", 968, 400},
             {"dialog_upgrades.svg", "dialog/kinds/upgrades/images/panel.png", 708, 400},
-            {"dialog_info.svg", "dialog/kinds/info/images/panel.png", 480, 240},
-            {"dialog_textual.svg", "dialog/kinds/textual/images/panel.png", 500, 300},
             {"dialog_tally.svg", "dialog/kinds/chapter_tally/images/panel.png", 480, 320},
             // The game's pointer.
             {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},

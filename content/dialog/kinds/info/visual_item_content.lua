@@ -1,16 +1,29 @@
--- The message box: a 480 x 240 panel (a wooden board in a brass rim,
--- tools/sample_art/dialog_info.svg) with a cyan screen-ID swatch, the
+-- The message box: a wooden board in a brass rim, 480 wide
+-- (tools/sample_art/dialog_info.svg), with a cyan screen-ID swatch, the
 -- caption's region at the top and the text's region below it. The code
--- measures the text and sizes the dialog from the background's region, so
--- the panel stands for the box at its usual size.
+-- measures the text and sizes the dialog from the background's region; the
+-- board comes in three pieces that it stacks to that height: the top
+-- (64 high) stays, the bottom (40 high) sits on the dialog's lower edge and
+-- the middle stretches between. Their places here are only their first.
 local K = SampleKit
+-- The text runs down from the top of its box (centred across, align 1):
+-- the code lays it out in a box far taller than the text and measures it.
+local function TopText(name, x, y, w, h)
+  local t = K.Text(name, "", x, y, w, h)
+  t.text.align = 1
+  return t
+end
+local function Piece(name, file, y, h) return K.Sprite(name, file, 0, 0, 0, y, 480, h) end
 return { content_items = K.Items({
-  K.Sprite("info_ef_panel", "panel.png", 0, 0, 0, 0, 480, 240),
+  Piece("info_ef_paneltop", "panel_top.png", 0, 64),
+  Piece("info_ef_panelmiddle", "panel_middle.png", 64, 16),
+  Piece("info_ef_panelbottom", "panel_bottom.png", 200, 40),
   K.Box("info_ef_swatch", "cyan", 0, 0, 16, 16),
   K.Region("info_rg_bg", 0, 0, 480, 240),
   K.Region("info_rg_caption", 20, 16, 440, 30),
   K.Region("info_rg_contentarea", 20, 60, 440, 120),
-}, { { image = "panel.png", width = 480, height = 240 } }), content_texts = { Items = {
+}, { { image = "panel_top.png", width = 480, height = 64 }, { image = "panel_middle.png", width = 480, height = 16 },
+     { image = "panel_bottom.png", width = 480, height = 40 } }), content_texts = { Items = {
   K.Text("txtCaption", "", 20, 16, 440, 30),
-  K.Text("txtContent", "", 20, 60, 440, 120),
+  TopText("txtContent", 20, 60, 440, 120),
 } } }
