@@ -177,6 +177,9 @@ const std::vector<Piece>& Pieces()
             {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
+            // The attic: the viper pit's two pipes in the bar.
+            {"icon_pipe_small.svg", "icons/images/icons_pr_rg_viper_pit_pipesmall.png", 64, 64},
+            {"icon_pipe_large.svg", "icons/images/icons_pr_rg_viper_pit_pipelarge.png", 64, 64},
             // The attic's grid puzzle: its painting's tiles, then the two that
             // differ. The game asks for "<picture>.jpg" and, finding none, takes
             // the picture of that name with ".png" added.
