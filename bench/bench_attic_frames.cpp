@@ -95,22 +95,34 @@ struct ProgramFolder
     }
 };
 
-// The mean CPU per frame over the screens.
+// The mean CPU per frame over the screens. A puzzle whose level is only
+// for the second visit does not start straight from the command line (a
+// new player is in the first): it is left out, and the counters tell how
+// many screens were measured and left out.
 void PerFrameOver(benchmark::State& state, const std::vector<std::string>& screens)
 {
     ProgramFolder folder;
+    int measured = 0, leftOut = 0;
     for (auto _ : state) {
         double sum = 0;
+        measured = leftOut = 0;
         for (const std::string& screen : screens) {
             const double cpu = folder.PerFrame(screen);
             if (cpu < 0) {
-                state.SkipWithError(("the program did not run " + screen + " cleanly").c_str());
-                return;
+                ++leftOut;
+                continue;
             }
             sum += cpu;
+            ++measured;
         }
-        state.SetIterationTime(sum / double(screens.size()));
+        if (measured == 0) {
+            state.SkipWithError("the program ran none of the screens cleanly");
+            return;
+        }
+        state.SetIterationTime(sum / double(measured));
     }
+    state.counters["screens"] = measured;
+    state.counters["left_out"] = leftOut;
 }
 
 void BM_Run1_TheStudyPerFrame(benchmark::State& state)

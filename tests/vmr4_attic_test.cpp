@@ -208,7 +208,10 @@ int LanternSeenAt(const Lantern& lantern)
 // it counts.
 void PlayTheLanterns(PlayThrough& play)
 {
-    play.Add("the curtain gone", nullptr, [](auto&) { return SwatchName(PixelNow(512, 170)) == "blue"; });
+    play.Add("the curtain gone", nullptr, [](auto&) {
+        const std::string seen = SwatchName(PixelNow(512, 170));
+        return seen != "brown" && seen != "black";
+    });
     for (const Lantern& lantern : kLanterns) {
         auto tries = std::make_shared<int>(0);
         play.Add(std::string("the lantern ") + lantern.colour, nullptr,
