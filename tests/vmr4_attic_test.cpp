@@ -11,6 +11,7 @@
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
+#include "game/minigames_difference/viper_pit_surface.h"
 
 namespace {
 
@@ -62,6 +63,13 @@ enum class Ending
     kClicks, // the clicks of the entry, one after another
 };
 
+// A click of the player's, then the frames until the next one.
+struct Move
+{
+    int x, y;
+    int frames = 20;
+};
+
 struct Puzzle
 {
     int cube;
@@ -74,7 +82,7 @@ struct Puzzle
     bool closeUp;
     Ending ending;
     // The player's clicks: the moves, or after the skip's Yes.
-    std::vector<std::pair<int, int>> clicks;
+    std::vector<Move> clicks;
 };
 
 const std::vector<Puzzle> kPuzzles = {
@@ -84,8 +92,9 @@ const std::vector<Puzzle> kPuzzles = {
     {2, "up", "mg_tangram", "teal", false, Ending::kSkip, {}},
     {2, "left", "mg_waterpipes", "blue", false, Ending::kSkip, {}},
     {2, "right", "mg_counters", "green", false, Ending::kSkip, {}},
-    // The jigsaw, skipped, waits for a click on its finished picture.
-    {3, "up", "mg_jigsaw", "teal", false, Ending::kSkip, {{512, 600}}},
+    // The scrolling puzzle shows no skip: its lanterns, clicked as they
+    // drift (PlayTheLanterns).
+    {3, "up", "mg_scrolling", "dark", false, Ending::kClicks, {}},
     {3, "left", "mg_molecule", "red", false, Ending::kSkip, {}},
     {3, "right", "mg_blocks", "orange", false, Ending::kSkip, {}},
     {4, "up", "mg_dials", "cyan", false, Ending::kSkip, {}},
@@ -94,14 +103,19 @@ const std::vector<Puzzle> kPuzzles = {
     // The clockwork has no skip: its gear, handed to the bar, is taken from
     // slot 1 and put on the axle.
     {4, "right", "mg_clockwork", "yellow", false, Ending::kClicks, {{568, 720}, {512, 334}}},
-    // The code "64127", then the frame's Close.
+    // The viper pit shows no skip: the small pipe from the bar's first slot
+    // onto the upper right spout; the water turns after the spout's pause
+    // (1.2 s), the first ball drops and the water runs on from the upper
+    // left spout once it has (4 s); the large pipe, now
+    // first in the bar, onto that spout; the second ball drops and the pit
+    // ends 6 s later.
     {5,
      "up",
-     "ag_codelock_zoomin",
-     "yellow",
-     true,
+     "rg_viper_pit",
+     "light",
+     false,
      Ending::kClicks,
-     {{602, 375}, {402, 375}, {402, 285}, {502, 285}, {402, 465}, {512, 597}}},
+     {{568, 720}, {860, 140, 420}, {568, 720}, {164, 140, 420}}},
     // Each "a" into a drawer's upper slot, each "b" into its lower one.
     {5,
      "left",
@@ -156,6 +170,62 @@ void WalkIntoTheAttic(PlayThrough& play)
     play.Until("the door opens", nullptr, "gate_attic", 3000);
     play.Add(
         "the door", [](auto&) { ClickAndMoveAway(986, 485); }, AtticShown);
+}
+
+// The scrolling puzzle's lanterns (minigames/scrolling/scrolling_puzzle.lua):
+// each drifts leftwards along its row in its own colour.
+struct Lantern
+{
+    const char* item;
+    const char* colour;
+    int row;
+};
+const Lantern kLanterns[] = {{"mg_scrolling_lantern1", "yellow", 228},
+                             {"mg_scrolling_lantern2", "orange", 448},
+                             {"mg_scrolling_lantern3", "pink", 288},
+                             {"mg_scrolling_lantern4", "cyan", 508},
+                             {"mg_scrolling_lantern5", "green", 358}};
+
+// Where the player sees the lantern: the middle of its colour along its
+// row, once it lies whole on the screen; -1 while it does not.
+int LanternSeenAt(const Lantern& lantern)
+{
+    const std::vector<uint8_t> row = PixelsNow(0, lantern.row, 1024, 1);
+    int first = -1, last = -1;
+    for (int x = 0; x < 1024; ++x) {
+        const Pixel p{row[4 * x], row[4 * x + 1], row[4 * x + 2]};
+        if (SwatchName(p) != lantern.colour)
+            continue;
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    return first > 0 && last < 1023 && last - first > 40 ? (first + last) / 2 : -1;
+}
+
+// The scrolling puzzle as a person plays it: once the curtain has gone
+// and the river shows, each lantern clicked where it is seen, again until
+// it counts.
+void PlayTheLanterns(PlayThrough& play)
+{
+    play.Add("the curtain gone", nullptr, [](auto&) {
+        const std::string seen = SwatchName(PixelNow(512, 170));
+        return seen != "brown" && seen != "black";
+    });
+    for (const Lantern& lantern : kLanterns) {
+        auto tries = std::make_shared<int>(0);
+        play.Add(std::string("the lantern ") + lantern.colour, nullptr,
+                 [&lantern, tries](game::PuzzleLogicalSequence& s) {
+                     if (StateOf(s, lantern.item) == 3)
+                         return true;
+                     if (++*tries % 20 != 1)
+                         return false;
+                     const int x = LanternSeenAt(lantern);
+                     if (x >= 0)
+                         ClickAndMoveAway(x, lantern.row);
+                     return false;
+                 });
+    }
 }
 
 } // namespace
@@ -219,17 +289,19 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 [](auto&) { return !SkipQuestionShown(); });
             play.Add(area + ": skipped", nullptr, FramesPass(60));
         }
-        if (area == "mg_clockwork")
+        if (area == "mg_clockwork" || area == "rg_viper_pit")
             play.Add(
                 area + ": the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
                 [](game::PuzzleLogicalSequence&) {
                     return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
                 });
-        for (const auto& [x, y] : puzzle.clicks) {
-            const int cx = x, cy = y;
+        if (area == "mg_scrolling")
+            PlayTheLanterns(play);
+        for (const Move& move : puzzle.clicks) {
+            const int cx = move.x, cy = move.y;
             play.Add(
                 area + ": a click at " + std::to_string(cx) + "," + std::to_string(cy),
-                [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+                [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(move.frames));
         }
         const std::string done = area + (area == "mg_counters" ? "_toggle" : "_done");
         play.Add(area + ": done", nullptr,
@@ -292,6 +364,147 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
     const std::string log = Log();
     EXPECT_NE(log.find("Callback[ho_attic, 3500]: Sample_AtticDone()"), std::string::npos);
     EXPECT_EQ(CountOf(log, "Sample_AtticDone()"), 1u);
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+}
+
+namespace {
+
+// The surface in the game window's main slot, or null.
+std::shared_ptr<game::BasicSurface> GameMain()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr
+               ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true)
+               : nullptr;
+}
+
+game::ViperPitSurface* ShownPit()
+{
+    return dynamic_cast<game::ViperPitSurface*>(GameMain().get());
+}
+
+} // namespace
+
+// The viper pit as a person plays it, from the attic: each pipe from the
+// bar onto its spout, the water and the balls on screen as they go, the pit
+// done and the way back to the cube.
+TEST_F(SampleContent, TheViperPitsPipesLeadTheWaterToBothBallsAndThePitEnds)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::vector<std::string> water;
+        int ballStage = -1;
+        std::string last;
+    } seen;
+    // The water's colour where it shows: the upper right spout's stream, the
+    // middle pool, the upper left spout's stream, the lower pool.
+    const auto waterAt = [](int x, int y) { return SwatchName(PixelNow(x, y)); };
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 5", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; });
+    play.Add(
+        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
+            return ShownArea(s) == "rg_viper_pit" && SwatchName(PixelNow(8, 8)) == "light" &&
+                   ShownPit() != nullptr;
+        });
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
+    play.Add("the entry spout pours", nullptr, [&](auto&) { return waterAt(860, 200) == "blue"; });
+    play.Add(
+        "the small pipe taken", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
+    play.Add(
+        "onto the upper right spout", [](auto&) { ClickAndMoveAway(860, 140); },
+        [&](auto&) {
+            seen.ballStage = ShownPit() != nullptr ? ShownPit()->GetBallStage() : -1;
+            return seen.ballStage == 1;
+        });
+    play.Add("the middle pool fills and the ball falls", nullptr, [&](auto&) {
+        if (waterAt(430, 335) != "blue" || waterAt(860, 200) == "blue")
+            return false;
+        seen.water.push_back("middle pool");
+        return true;
+    });
+    play.Add("the water runs on from the upper left spout", nullptr, [&](auto&) {
+        if (waterAt(164, 200) != "blue" || waterAt(430, 335) == "blue")
+            return false;
+        seen.water.push_back("upper left spout");
+        return true;
+    });
+    play.Add(
+        "the large pipe taken", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
+    play.Add(
+        "onto the upper left spout", [](auto&) { ClickAndMoveAway(164, 140); },
+        [&](auto&) { return ShownPit() != nullptr && ShownPit()->GetBallStage() == 2; });
+    play.Add("the lower pool fills", nullptr, [&](auto&) {
+        if (waterAt(430, 575) != "blue")
+            return false;
+        seen.water.push_back("lower pool");
+        return true;
+    });
+    play.Add("the pit done", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "rg_viper_pit_done") == 5000; });
+    play.Add("back at the cube", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 5) != nullptr; });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_attic"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << seen.last << ")\n" << Log();
+    EXPECT_EQ(seen.water, (std::vector<std::string>{"middle pool", "upper left spout", "lower pool"}));
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text :
+         {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate", "VIPER PIT"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+}
+
+// The scrolling puzzle as a person plays it, from the attic: the curtain
+// fades and the clock runs; each lantern clicked where it drifts; the fifth
+// ends the puzzle and the way leads back to the cube.
+TEST_F(SampleContent, TheScrollingPuzzlesLanternsAreClickedAsTheyDriftAndThePuzzleEnds)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::string last;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 3", [](auto&) { ClickAndMoveAway(CubeCentre(3).first, CubeCentre(3).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 3) != nullptr; });
+    play.Add(
+        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
+        [&](game::PuzzleLogicalSequence& s) {
+            last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
+            return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
+        });
+    PlayTheLanterns(play);
+    play.Add("the puzzle done", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_scrolling_done") == 5000; });
+    play.Add("back at the cube", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 3) != nullptr; });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_attic"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << last << ")\n" << Log();
+    const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;

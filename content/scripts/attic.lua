@@ -4,8 +4,8 @@
 --   if not SampleAttic then dofile("scripts/attic.lua") end
 -- Each cube holds three puzzles; a face enters its puzzle, and a puzzle won
 -- (or skipped) sets its item "<puzzle>_done" to 5000, which the face shows.
--- The study's own jigsaw, code lock and spot the difference are on faces
--- too: played in the study, their faces show them done.
+-- The study's own spot the difference is on a face too: played in the
+-- study, its face shows it done.
 if not SampleKit then dofile("scripts/kit.lua") end
 SampleAttic = {}
 
@@ -14,9 +14,9 @@ SampleAttic = {}
 SampleAttic.Cubes = {
   { "mg_arrows", "mg_circuit", "mg_cards" },
   { "mg_tangram", "mg_waterpipes", "mg_counters" },
-  { "mg_jigsaw", "mg_molecule", "mg_blocks" },
+  { "mg_scrolling", "mg_molecule", "mg_blocks" },
   { "mg_dials", "mg_grid", "mg_clockwork" },
-  { "ag_codelock_zoomin", "ag_similar_zoomin", "mg_spotdiff" },
+  { "rg_viper_pit", "ag_similar_zoomin", "mg_spotdiff" },
 }
 
 -- The end script of a puzzle behind a face: its item done, then back.

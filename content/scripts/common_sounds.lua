@@ -103,6 +103,11 @@ return {
     mg_clockwork_gear_place = { S.click },
     mg_clockwork_gear_action = { S.chime },
     mg_clockwork_gear_loop = { S.hum },
+    -- The viper pit's pipes: laid on a spout, taken back.
+    rg_viper_pit_pipe_small_place = { S.click },
+    rg_viper_pit_pipe_large_place = { S.click },
+    rg_viper_pit_pipe_small_attach = { S.click },
+    rg_viper_pit_pipe_large_attach = { S.click },
   },
   reward_sounds = {},
   -- A guide's text label is the name of its voice-over.

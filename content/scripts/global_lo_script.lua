@@ -63,6 +63,45 @@ end
 attic[#attic + 1] = { item = "mg_clockwork_gearplace", states = { { state = 5 }, { state = 2 }, { state = 6 } } }
 attic[#attic + 1] = { item = "mg_clockwork_gear",
                       states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } }
+-- The viper pit's spouts (free 5, taken 2, refused 6), the two pipes it
+-- hands to the bar, and the places whose water it switches (off 1, on 3).
+local VP = "rg_viper_pit"
+for _, s in ipairs({ "rs2", "rs1", "ls1", "ls2", "ls3" }) do
+  attic[#attic + 1] = { item = VP .. "_" .. s, states = { { state = 5 }, { state = 2 }, { state = 6 } } }
+end
+for _, p in ipairs({ "pipesmall", "pipelarge" }) do
+  attic[#attic + 1] = { item = VP .. "_" .. p,
+                        states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } }
+end
+for _, w in ipairs({ "b", "c", "d", "f", "u", "ballc" }) do
+  attic[#attic + 1] = { item = VP .. "_" .. w, states = { { state = 1 }, { state = 3 } } }
+end
+-- The jigsaw's end still marks it done, though no face shows it now.
+attic[#attic + 1] = { item = "mg_jigsaw_done", states = { { state = 4001 }, { state = 5000 } } }
+-- The scrolling puzzle: a parallax area over its five lanterns. The
+-- run starts once the scene is drawn; each lantern found counts, and the
+-- fifth ends the puzzle.
+if not SampleScrolling then dofile("minigames/scrolling/scrolling_puzzle.lua") end
+local SP = SampleScrolling.Name
+local lanterns = {}
+function Sample_LanternFound()
+  for _, l in ipairs(SampleScrolling.Lanterns) do
+    if GetLOState(SP .. "_" .. l[1]) ~= 3 then return end
+  end
+  if GetLOState(SP .. "_done") ~= 5000 then
+    SetLOState(SP .. "_done", 5000); DelayedLeaveBackFrom(SP)
+  end
+end
+for _, l in ipairs(SampleScrolling.Lanterns) do
+  local name = SP .. "_" .. l[1]
+  lanterns[#lanterns + 1] = name
+  attic[#attic + 1] = { item = name, states = { { state = 1, sets = { { asset = SP .. "_pr_" .. l[1], screen = SP } } },
+                                                { state = 3, on_set_state_callback = "Sample_LanternFound()" },
+                                                { state = 6 } } }
+end
+attic[#attic + 1] = { item = SP, items = lanterns, states = { { state = 3500, paralax = true } },
+                      lua_callback_on_first_render = "StartScrollingPuzzle(); ShowGoParticle()" }
+attic[#attic + 1] = { item = SP .. "_startplacement", states = { { state = 5 }, { state = 2 }, { state = 6 } } }
 local atticConnections = { { from = "gate_attic", to = A } }
 for n, puzzles in ipairs(SampleAttic.Cubes) do
   local cube = "ag_cube" .. n .. "_zoomin"
@@ -72,7 +111,7 @@ for n, puzzles in ipairs(SampleAttic.Cubes) do
   attic[#attic + 1] = { item = cube, states = { { state = 3501 } } }
   atticConnections[#atticConnections + 1] = { from = "gate_cube" .. n, to = cube }
   for _, puzzle in ipairs(puzzles) do
-    if not ({ mg_spotdiff = true, mg_jigsaw = true, ag_codelock_zoomin = true })[puzzle] then
+    if not ({ mg_spotdiff = true, mg_jigsaw = true, mg_scrolling = true })[puzzle] then
       attic[#attic + 1] = { item = puzzle, states = { { state = puzzle == "ag_similar_zoomin" and 3501 or 3500 } } }
       -- The circuit waits to be started: it runs once it is drawn.
       if puzzle == "mg_circuit" then attic[#attic].lua_callback_on_first_render = "StartElectricalCircuit()" end
@@ -180,8 +219,7 @@ local blocks = {
       { item = "ag_codelock_zoomin", states = { { state = 3501 } } },
       { item = "finamecardvic1", items = { "codelock_reward_guard" },
         states = { { state = 1002 },
-                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001); "
-                                                           .. "SetLOState('ag_codelock_zoomin_done', 5000)" },
+                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001)" },
                    { state = 1003 }, { state = 1000 } } },
       { item = "codelock_reward_guard", states = { { state = 4001 }, { state = 5000 } } },
 

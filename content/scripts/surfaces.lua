@@ -44,4 +44,6 @@ Surfaces = {
   { name = "mg_grid", root = "minigames/grid/" },
   { name = "mg_clockwork", root = "minigames/clockwork/" },
   { name = "ag_similar_zoomin", root = "minigames/similarity/" },
+  { name = "rg_viper_pit", root = "minigames/viperpit/" },
+  { name = "mg_scrolling", root = "minigames/scrolling/" },
 }

@@ -372,6 +372,7 @@ void ViperPitSurface::BuildVisuals()
     Subscribe(new ParametricHandler<ViperPitSurface, std::shared_ptr<Sequencer>>(
                   this, &ViperPitSurface::OnSpoutSequencerFinished),
               m_spoutSequencer->Finished);
+    HideStillPictures();
     Restart();
     m_movingMarker = GetItemManager()->GetSetContaining(kMovingLayer, false);
     m_placedMarker = GetItemManager()->GetSetContaining(kPlacedLayer, false);
@@ -384,6 +385,32 @@ void ViperPitSurface::BuildVisuals()
     Subscribe(new SimpleHandler<ViperPitSurface>(this, &ViperPitSurface::OnPlacedPartsLayerDraw),
               m_placedMarker->GetItem(0)->RenderEvent);
     m_placedMarker->SetEnabled(false);
+}
+
+// The pictures that show only once the water or a ball comes there start
+// hidden when they are plain pictures: a particle set shows nothing until
+// it generates, but a picture would stand in the pit from the start.
+void ViperPitSurface::HideStillPictures()
+{
+    std::vector<str> names;
+    for (const WaterPoint& water : {kWaterB, kWaterC, kWaterD, kWaterF}) {
+        names.emplace_back(water.water);
+        names.emplace_back(water.circles);
+    }
+    for (const char* name : kUpperWater)
+        names.emplace_back(name);
+    for (const char* name : {kFirstSplash, kSecondSplash, kSecondBallSet})
+        names.emplace_back(name);
+    for (const Placement& placement : m_placements)
+        for (const VisualItemSet* set : {placement.raising_water_particle, placement.water_circles_particle})
+            if (set != nullptr)
+                names.push_back(set->GetName());
+    for (const str& name : names) {
+        VisualItemSet* set = GetItemManager()->GetSet(name, true);
+        const VisualItem* first = set != nullptr ? set->GetItem(0) : nullptr;
+        if (first != nullptr && first->GetParticleSystem() == nullptr)
+            set->SetEnabled(false);
+    }
 }
 
 void ViperPitSurface::Restart()
@@ -980,9 +1007,14 @@ void ViperPitSurface::SetParticleSetsActive(VisualItemSet* water, VisualItemSet*
         if (on) {
             set->SetEnabled(true);
             m_scene->StartParticleGeneration(set->GetName());
-        } else {
+        } else if (const VisualItem* first = set->GetItem(0);
+                   first != nullptr && first->GetParticleSystem() != nullptr) {
             // The set stays shown so that the particles out fade.
             m_scene->StopParticleGeneration(set->GetName());
+        } else {
+            // A plain picture of water has nothing to fade: left shown, it
+            // would still pour where the water has gone on.
+            set->SetEnabled(false);
         }
     }
 }

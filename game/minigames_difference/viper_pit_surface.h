@@ -228,6 +228,7 @@ private:
     void PlayItemActionSound(const QL50::str& item, const char* action);
     void SetWaterActive(Placement& placement, bool on);
     void SetWaterPointActive(int32_t point, int32_t shown);
+    void HideStillPictures();
     void SetParticleSetsActive(VisualItemSet* water, VisualItemSet* circles, bool on);
     void SetLogicalItemActive(const QL50::str& item, bool on);
     void EnableRequiredSet(const char* name, bool enabled);

@@ -315,6 +315,26 @@ TEST_F(ViperPitSurfaceTest, TheLevelBuildsItsRecords)
     EXPECT_EQ(pit.GetItemStates().Peek().begin()->first, str("a"));
 }
 
+TEST_F(ViperPitSurfaceTest, PlainPicturesOfWaterSplashesAndTheSecondBallWaitHiddenUntilTheirTurn)
+{
+    Pit& pit = MakePit();
+    // The level's pictures are plain boxes, no particles: shown from the
+    // start they would pour water where none runs yet. The water runs out
+    // of the entry spout.
+    for (const char* name :
+         {"WaterB", "CirclesB", "WaterC", "CirclesC", "WaterD", "CirclesD", "WaterF", "CirclesF", "WaterU1",
+          "WaterU6", "WaterDSplash", "WaterFSplash", "rg_viper_pit_pr_animball2"})
+        EXPECT_FALSE(Set(pit, name)->IsEnabled()) << name;
+    EXPECT_TRUE(Set(pit, "rg_viper_pit_pr_animball1")->IsEnabled());
+    EXPECT_TRUE(Set(pit, "rg_viper_pit_pr_rs2water")->IsEnabled());
+    // Each shows when its turn comes, and goes with the water.
+    pit.SetPoint(4);
+    EXPECT_TRUE(Set(pit, "WaterD")->IsEnabled());
+    EXPECT_TRUE(Set(pit, "WaterDSplash")->IsEnabled());
+    EXPECT_FALSE(Set(pit, "rg_viper_pit_pr_rs2water")->IsEnabled());
+    EXPECT_FALSE(Set(pit, "rg_viper_pit_pr_rs2circles")->IsEnabled());
+}
+
 TEST_F(ViperPitSurfaceTest, TheWaterFollowsThePipesAndDropsEachBallOnce)
 {
     Pit& pit = MakePit();
@@ -343,6 +363,7 @@ TEST_F(ViperPitSurfaceTest, TheWaterFollowsThePipesAndDropsEachBallOnce)
     EXPECT_TRUE(Has(lines, "rg_viper_pit_ballc 3"));
     EXPECT_TRUE(Has(lines, "rg_viper_pit_d 3"));
     EXPECT_TRUE(Set(pit, "WaterDSplash")->IsEnabled());
+    EXPECT_TRUE(Set(pit, "WaterD")->IsEnabled());
     pit.SetPoint(4);
     EXPECT_EQ(Count(SceneLines(), "after 4000"), 0u);
 
@@ -351,6 +372,11 @@ TEST_F(ViperPitSurfaceTest, TheWaterFollowsThePipesAndDropsEachBallOnce)
     EXPECT_FALSE(pit.IsBusy());
     EXPECT_EQ(pit.GetCurrentActiveSpout(), 5u);
     EXPECT_EQ(Flowing(pit), Strings{"leftspout1placement"});
+    // The pool's water pictures are plain ones, no particles that could
+    // fade: they go with the water.
+    EXPECT_FALSE(Set(pit, "WaterD")->IsEnabled());
+    EXPECT_FALSE(Set(pit, "CirclesD")->IsEnabled());
+    EXPECT_FALSE(Has(SceneLines(), "particles off WaterD"));
 
     // A large pipe there reaches point 9: the second ball and the end queued.
     Take();

@@ -727,6 +727,7 @@ int main(int argc, char** argv)
                                 "dialog/kinds/info",
                                 "dialog/kinds/textual",
                                 "dialog/kinds/chapter_tally",
+                                "dialog/kinds/scrolling_puzzle_evaluation",
                                 "scenes/ho_study",
                                 "scenes/box_zoomin",
                                 "ui/menu",
@@ -765,11 +766,12 @@ int main(int argc, char** argv)
     // The attic, its cubes close up and the frame they wear, and the puzzles
     // behind the cubes' faces: each root cuts its boxes from its own palette.
     for (const char* surface :
-         {"scenes/ho_attic", "scenes/attic_cube1", "scenes/attic_cube2", "scenes/attic_cube3",
-          "scenes/attic_cube4", "scenes/attic_cube5", "gui/border_cube", "minigames/arrows",
-          "minigames/circuit", "minigames/cards", "minigames/tangram", "minigames/waterpipes",
-          "minigames/counters", "minigames/molecule", "minigames/blocks", "minigames/dials",
-          "minigames/similarity", "minigames/clockwork", "minigames/grid"}) {
+         {"scenes/ho_attic",      "scenes/attic_cube1",  "scenes/attic_cube2", "scenes/attic_cube3",
+          "scenes/attic_cube4",   "scenes/attic_cube5",  "gui/border_cube",    "minigames/arrows",
+          "minigames/circuit",    "minigames/cards",     "minigames/tangram",  "minigames/waterpipes",
+          "minigames/counters",   "minigames/molecule",  "minigames/blocks",   "minigames/dials",
+          "minigames/similarity", "minigames/clockwork", "minigames/grid",     "minigames/viperpit",
+          "minigames/scrolling"}) {
         std::filesystem::create_directories(root / surface / "images");
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     }

@@ -183,8 +183,22 @@ const std::vector<Piece>& Pieces()
             // The inventory's icons: the mended key, the name card.
             {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
             {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
+            // The attic: the room under the roof, the sheet of its cubes (shut,
+            // open) and its list's three objects.
+            {"attic_room.svg", "scenes/ho_attic/images/room.png", 1024, 668},
+            {"attic_objects.svg", "scenes/ho_attic/images/objects.png", 512, 272},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
+            // The attic: the viper pit's stone pit with its spouts and basins.
+            {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
+            // The attic: the tangram's target, the outline its pieces fill.
+            {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
+            // The attic: the scrolling puzzle's river and its five lanterns.
+            {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
+            {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},
+            // The attic: the viper pit's two pipes in the bar.
+            {"icon_pipe_small.svg", "icons/images/icons_pr_rg_viper_pit_pipesmall.png", 64, 64},
+            {"icon_pipe_large.svg", "icons/images/icons_pr_rg_viper_pit_pipelarge.png", 64, 64},
             // The attic's grid puzzle: its painting's tiles, then the two that
             // differ. The game asks for "<picture>.jpg" and, finding none, takes
             // the picture of that name with ".png" added.
