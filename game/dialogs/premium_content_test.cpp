@@ -311,8 +311,8 @@ TEST_F(PremiumContentTest, ALineLaunchesItsEntryClosesTheMenuAndMarksTheWayBack)
 
 TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyAnExistingBitmap)
 {
-    AddFile("public/wallpapers/1280x1024/antiquities_shop.bmp", "BM");
-    AddFile("public/wallpapers/1024x768/antiquities_shop.bmp", "BM");
+    AddFile("public/wallpapers/1280x1024/antiquities_shop.png", "BM");
+    AddFile("public/wallpapers/1024x768/antiquities_shop.png", "BM");
     Open(true, 1);
     Click(kHighBox);
     EXPECT_FALSE(menu->IsHighResolution()) << "the boxes take no mouse off the wallpaper page";
@@ -338,18 +338,18 @@ TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyA
         desktop->installed.clear();
         Click(kInstall);
         EXPECT_EQ(desktop->installed, (std::vector<std::string>{std::string("public/wallpapers/") +
-                                                                step.folder + "/antiquities_shop.bmp"}));
+                                                                step.folder + "/antiquities_shop.png"}));
     }
     Click(kDown);
     desktop->installed.clear();
     Click(kInstall);
     EXPECT_TRUE(desktop->installed.empty()) << "no bitmap for baghdad_museum";
-    EXPECT_TRUE(Logged("The wallpaper public/wallpapers/1024x768/baghdad_museum.bmp does not exist"));
+    EXPECT_TRUE(Logged("The wallpaper public/wallpapers/1024x768/baghdad_museum.png does not exist"));
 }
 
 TEST_F(PremiumContentTest, WhereTheDesktopTakesNoWallpaperThePageIsAPreviewOnly)
 {
-    AddFile("public/wallpapers/1024x768/antiquities_shop.bmp", "BM");
+    AddFile("public/wallpapers/1024x768/antiquities_shop.png", "BM");
     desktop->canSet = false;
     Open(true, 3);
     EXPECT_NE(Button("install")->GetVisibility(), ItemButton::kVisible);
