@@ -44,4 +44,11 @@ Surfaces = {
   { name = "mg_grid", root = "minigames/grid/" },
   { name = "mg_clockwork", root = "minigames/clockwork/" },
   { name = "ag_similar_zoomin", root = "minigames/similarity/" },
+  -- After the game: the bonus menu's levels and its strategy guide.
+  { name = "mg_differences_1_premium", root = "minigames/grid_premium/" },
+  { name = "mg_tangram_01_premium", root = "minigames/tangram_premium/" },
+  { name = "jb_1_premium", root = "minigames/jewelboard_premium/" },
+  { name = "ui_strategy_guide", root = "ui/strategy_guide/" },
+  -- The developers' list of every surface above (the cheat window's M).
+  { name = "ui_scene_list", root = "ui/scene_list/" },
 }

@@ -769,7 +769,11 @@ int main(int argc, char** argv)
           "scenes/attic_cube4", "scenes/attic_cube5", "gui/border_cube", "minigames/arrows",
           "minigames/circuit", "minigames/cards", "minigames/tangram", "minigames/waterpipes",
           "minigames/counters", "minigames/molecule", "minigames/blocks", "minigames/dials",
-          "minigames/similarity", "minigames/clockwork", "minigames/grid"}) {
+          "minigames/similarity", "minigames/clockwork", "minigames/grid",
+          // The bonus menu, the strategy guide and the bonus levels, and the
+          // developers' scene list.
+          "dialog/kinds/premium_content", "ui/strategy_guide", "minigames/tangram_premium",
+          "minigames/grid_premium", "minigames/jewelboard_premium", "ui/scene_list"}) {
         std::filesystem::create_directories(root / surface / "images");
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     }
