@@ -65,6 +65,16 @@ std::string GuideCounter()
     return text != nullptr ? text->GetText().c_str() : "";
 }
 
+// The screen as it stands, for looking at it, when the run is asked to keep
+// its frames (VMR4_TEST_FRAMES names the folder).
+void KeepScreen(const char* name)
+{
+    const char* folder = std::getenv("VMR4_TEST_FRAMES");
+    if (folder == nullptr)
+        return;
+    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
+}
+
 void RunLua(const char* code)
 {
     luaL_dostring(game::GetGameLuaState(), code);
@@ -299,6 +309,10 @@ TEST_F(SampleContent,
         return true;
     });
     play.Add("the menu faded in once more", nullptr, FramesPass(30));
+    play.Add("the board's line", nullptr, [](auto&) {
+        KeepScreen("bonus_menu_boards");
+        return true;
+    });
     // The wallpaper shown first, installed at its smaller size.
     play.Add(
         "the wallpapers' tab", [](auto&) { ClickMenu(560, 80); },
@@ -306,6 +320,11 @@ TEST_F(SampleContent,
             const auto menu = ShownBonusMenu();
             return menu && menu->GetCurrentTab() == 3 && menu->GetPreview() != nullptr;
         });
+    play.Add("the preview shown", nullptr, FramesPass(10));
+    play.Add("the wallpaper page", nullptr, [](auto&) {
+        KeepScreen("bonus_menu_wallpapers");
+        return true;
+    });
     play.Add(
         "Install", [](auto&) { ClickMenu(560, 480); },
         [this](auto&) { return std::filesystem::exists(m_root + "/home/Bilder/curio_shop_1024x768.png"); });
@@ -338,6 +357,10 @@ TEST_F(SampleContent,
             return true;
         });
     play.Add("the guide faded in", nullptr, FramesPass(30));
+    play.Add("the guide's first page", nullptr, [](auto&) {
+        KeepScreen("strategy_guide");
+        return true;
+    });
     play.Add(
         "Next", [](auto&) { ClickAndMoveAway(954, 725); },
         [&seen](auto&) {
