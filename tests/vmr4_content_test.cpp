@@ -4410,9 +4410,9 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
     EXPECT_TRUE(seen.cheatWindow);
     // The scene functions reach the desktop functions, which find neither
     // the testing wallpaper nor a screensaver beside the game here.
-    for (const char* line : {"SetDesktopWallpaper: there is no wallpaper ",
-                             "SetDesktopScreensaver: there is no screensaver ",
-                             "StartScreensaver: there is no screensaver "})
+    for (const char* line :
+         {"SetDesktopWallpaper: there is no wallpaper ", "SetDesktopScreensaver: there is no screensaver ",
+          "StartScreensaver: there is no screensaver "})
         EXPECT_EQ(WarningsWith(line), 1) << line;
     EXPECT_EQ(WarningsWith("/program/Velmor6Screensaver.scr"), 2);
     ASSERT_GT(seen.listFrame, 0) << Log();

@@ -189,8 +189,8 @@ const std::vector<Piece>& Pieces()
             // 1024 x 768 size the middle of that, and its preview in the menu.
             {"wallpaper_curio_shop.svg", "public/wallpapers/1280x1024/curio_shop.png", 1280, 1024},
             {"wallpaper_curio_shop.svg", "public/wallpapers/1024x768/curio_shop.png", 1024, 768, 128, 128},
-            {"wallpaper_curio_shop_preview.svg", "dialog/kinds/premium_content/wallpapers/curio_shop.png", 320,
-             256},
+            {"wallpaper_curio_shop_preview.svg", "dialog/kinds/premium_content/wallpapers/curio_shop.png",
+             320, 256},
             {"wallpaper_secret.svg", "public/wallpapers/1280x1024/secret.png", 1280, 1024},
             {"wallpaper_secret.svg", "public/wallpapers/1024x768/secret.png", 1024, 768, 128, 128},
             {"wallpaper_secret_preview.svg", "dialog/kinds/premium_content/wallpapers/secret.png", 320, 256},
