@@ -399,3 +399,29 @@ TEST_F(SampleContent,
     EXPECT_EQ(seen.guideSecond, "Page 2 of 2");
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
+
+// The bonus tangram, the menu's other puzzle, reads its level and shows its
+// table with its pink swatch.
+TEST_F(SampleContent, TheBonusTangramReadsItsLevelAndShowsItsTable)
+{
+    constexpr int kFrames = 900;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct
+    {
+        int shownFrame = -1;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.shownFrame > 0)
+            return;
+        if (ShownArea(*sequence) != "mg_tangram_01_premium" || PaletteName(PixelNow(8, 8)) != "pink")
+            return;
+        seen.shownFrame = frame;
+        TPlatform::Instance()->GetData()->framework.PostQuit(0);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_tangram_01_premium"), 0);
+    ASSERT_GT(seen.shownFrame, 0) << Log();
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
