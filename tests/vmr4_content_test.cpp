@@ -4330,34 +4330,16 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
-// The developers' screens, which the sample content does not ship: the
-// strategy guide's and the scene list's fixture roots join a copy of it, both
-// as areas of the study's block, and its game window is a cheat window.
+// The developers' screens, which the sample content ships (the strategy
+// guide and the scene list): only the game window becomes a cheat window.
 namespace {
 
 void AddDeveloperScreenFixtures(const std::string& assets)
 {
     const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/dialogs/";
-    for (const char* root : {"strategy_guide", "scene_list"}) {
-        const std::string target = assets + "ui/" + root + "/";
-        std::filesystem::create_directories(target + "images");
-        std::filesystem::copy(fixtures + root, target,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(assets + "ui/pause/images/palette.png", target + "images/palette.png");
-    }
     std::filesystem::copy_file(fixtures + "cheat_window/game_window.lua",
                                assets + "scripts/window/game_window.lua",
                                std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(assets + "scripts/surfaces.lua", std::ios::app)
-        << ReadFile(fixtures + "cheat_window/surfaces.lua");
-    std::string logic = ReadFile(assets + "scripts/global_lo_script.lua");
-    const size_t table = logic.find("\nreturn blocks\n");
-    ASSERT_NE(table, std::string::npos);
-    logic.replace(table, 15, "\nlocal Blocks = blocks\n");
-    std::ofstream(assets + "scripts/global_lo_script.lua")
-        << logic << "\n"
-        << ReadFile(fixtures + "cheat_window/global_lo_additions.lua");
 }
 
 } // namespace
@@ -4426,12 +4408,13 @@ TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosen
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_GT(seen.sceneFrame, 0) << Log();
     EXPECT_TRUE(seen.cheatWindow);
-    // The scene functions reach the desktop functions, which refuse.
-    for (const char* line : {"SetDesktopWallpaper is not available on this platform: ",
-                             "SetDesktopScreensaver is not available on this platform: ",
-                             "StartScreensaver is not available on this platform: "})
+    // The scene functions reach the desktop functions, which find neither
+    // the testing wallpaper nor a screensaver beside the game here.
+    for (const char* line :
+         {"SetDesktopWallpaper: there is no wallpaper ", "SetDesktopScreensaver: there is no screensaver ",
+          "StartScreensaver: there is no screensaver "})
         EXPECT_EQ(WarningsWith(line), 1) << line;
-    EXPECT_EQ(WarningsWith("/assets/public/screensavers/Velmor6Screensaver.scr"), 2);
+    EXPECT_EQ(WarningsWith("/program/Velmor6Screensaver.scr"), 2);
     ASSERT_GT(seen.listFrame, 0) << Log();
     EXPECT_TRUE(IsNear(seen.around, 255, 255, 255)) << "white around the labels";
     EXPECT_FALSE(IsNear(seen.label, 255, 255, 255)) << "the template's face";

@@ -7,7 +7,8 @@
 # icons/images/, gui/auxilary/images/, gui/journal_images/images/,
 # dialog/kinds/*/images/, scenes/*/images/, ui/menu/images/,
 # ui/journal/images/, ui/epilogue/images/, minigames/*/images/, icons/jewels/,
-# models/textures/, movies/epilogue.swf) with the
+# models/textures/, movies/epilogue.swf, public/wallpapers/,
+# ui/strategy_guide/pages/) with the
 # drawing program built in build/content (or $CONTENT_BUILD_DIR). The fonts
 # come from
 # tools/make_sample_fonts.sh. The model files models/walker.k3d and walker.dae come from

@@ -16,11 +16,14 @@ local J = "mg_jigsaw"
 
 -- Area callback texts call global functions; the journal page brings the
 -- news effect on the HUD journal button. The second visit is the story's
--- last: finishing it marks the game done, says so on the HUD's status line,
+-- last: finishing it marks the game done, opens the title screen's extras
+-- (the bonus menu), says so on the HUD's status line,
 -- and the flow plays the epilogue, then returns to the title screen, saving
 -- on the way.
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
-function Sample_EndVisit2() SetGameCompleted(true); ShowGuide('StudyFinished'); FinishCurrentEpisode() end
+function Sample_EndVisit2()
+  SetGameCompleted(true); UnlockPremiumMenu(); ShowGuide('StudyFinished'); FinishCurrentEpisode()
+end
 
 -- The attic: its list found ends the second visit, once; a cube whose three
 -- puzzles are done opens with a chime and its line in the journal.
@@ -261,6 +264,18 @@ local blocks = {
     },
   },
 }
+
+-- After the game: the bonus menu's levels, each with the mark of its line
+-- (5000 once played through) and the board's own end mark, its strategy
+-- guide, and the developers' scene list.
+local bonus = { { item = "ui_strategy_guide", states = { { state = 3500 } } },
+                { item = "ui_scene_list", states = { { state = 3500 } } },
+                { item = "jb_1_premium_minigame", states = { { state = 4001 }, { state = 5000 } } } }
+for _, level in ipairs({ "mg_differences_1_premium", "mg_tangram_01_premium", "jb_1_premium" }) do
+  bonus[#bonus + 1] = { item = level, states = { { state = 3500 } } }
+  bonus[#bonus + 1] = { item = level .. "_done", states = { { state = 4001 }, { state = 5000 } } }
+end
+for _, item in ipairs(bonus) do table.insert(blocks[1].LogicalItems, item) end
 
 -- The attic's items and ways join the study's block.
 for _, item in ipairs(attic) do table.insert(blocks[1].LogicalItems, item) end

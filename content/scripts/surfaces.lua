@@ -46,4 +46,11 @@ Surfaces = {
   { name = "ag_similar_zoomin", root = "minigames/similarity/" },
   { name = "rg_viper_pit", root = "minigames/viperpit/" },
   { name = "mg_scrolling", root = "minigames/scrolling/" },
+  -- After the game: the bonus menu's levels and its strategy guide.
+  { name = "mg_differences_1_premium", root = "minigames/grid_premium/" },
+  { name = "mg_tangram_01_premium", root = "minigames/tangram_premium/" },
+  { name = "jb_1_premium", root = "minigames/jewelboard_premium/" },
+  { name = "ui_strategy_guide", root = "ui/strategy_guide/" },
+  -- The developers' list of every surface above (the cheat window's M).
+  { name = "ui_scene_list", root = "ui/scene_list/" },
 }

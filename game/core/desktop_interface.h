@@ -36,6 +36,10 @@ public:
         (void)path;
         return false;
     }
+    // Where the last SetDesktopWallpaper left its copy of the picture for
+    // the player, whether or not the desktop took it; empty when it made
+    // none.
+    virtual QL50::str GetWallpaperCopy() const { return QL50::str(); }
 };
 
 DesktopInterface& GetDesktopInterface();

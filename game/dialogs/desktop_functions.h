@@ -10,10 +10,15 @@ namespace zandor_interactive {
 // directory, "/assets/", then the name with its "\" turned into "/".
 QL50::str GetAssetPath(const QL50::str& name);
 
-// The game's desktop extras on this platform. No desktop here keeps one
-// wallpaper or screensaver setting the game could reach, so every request is
-// logged and refused; the game goes on, and the bonus menu offers no
-// wallpaper installation. No program is ever started.
+// The game's desktop extras on this platform.
+// - A wallpaper is copied into the player's pictures folder (the desktop's
+//   user-dirs rules) and made the desktop's background through "gsettings"
+//   where that program and the desktop's background schema exist; else the
+//   copy stays for the player, who is told where it is.
+// - A screensaver is the program of the name's file name beside the game
+//   (never a path from elsewhere): started with "--run" and waited for, or
+//   asked with "-setasdefault" to make itself the player's screensaver.
+// Every program runs from an argument vector, never through a shell.
 class DesktopFunctions : public DesktopInterface
 {
 public:
@@ -21,6 +26,14 @@ public:
     bool SetDesktopWallpaper(const QL50::str& path) override;
     bool SetDesktopScreensaver(const QL50::str& path) override;
     bool StartScreensaver(const QL50::str& path) override;
+    QL50::str GetWallpaperCopy() const override { return m_wallpaperCopy; }
+
+    // The screensaver program a name stands for: its file name in the game
+    // program's folder; empty for a name without a plain file name.
+    static QL50::str GetScreensaverProgram(const QL50::str& name);
+
+private:
+    QL50::str m_wallpaperCopy;
 };
 
 } // namespace zandor_interactive

@@ -8,6 +8,7 @@
 #include "game/core/game_state_store.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
+#include "game/dialogs/info_content.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/visual_item.h"
@@ -16,6 +17,7 @@
 
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
+#include "core/script/lua_table.h"
 
 #include <algorithm>
 
@@ -31,6 +33,10 @@ using BoxHandler = ParametricHandler<PremiumContent, CheckBox*>;
 const char* const kRoot = "dialog/kinds/premium_content/";
 const char* const kHoverSound = "menu_mouse_over";
 const char* const kStrategyGuide = "ui_strategy_guide";
+// The game's screensaver, as the scene functions name it too.
+const char* const kScreensaver = "public/screensavers/Velmor6Screensaver.scr";
+const char* const kEntriesKey = "premium_entries";
+const char* const kEntryListKeys[3] = {"puzzles", "jewelboards", "wallpapers"};
 // Where the preview stands relative to its region's centre: the corner of
 // the content centred on the 1024 x 768 screen.
 const TVec2 kPreviewOffset(157.0f, 97.0f);
@@ -80,6 +86,17 @@ const ButtonRecord kButtons[] = {
      "premium_content_pr_downbuttonmo", "premium_content_pr_downbuttonds", "", &PremiumContent::OnDown},
     {"install", "premium_content_pr_installbutton", "premium_content_pr_installbuttoncl",
      "premium_content_pr_installbuttonmo", "", "premium_content_txt_install", &PremiumContent::OnInstall},
+};
+
+// The screensaver's buttons, on the wallpaper page where the configuration
+// has their faces.
+const ButtonRecord kScreensaverButtons[] = {
+    {"screensaver", "premium_content_pr_screensaverbutton", "premium_content_pr_screensaverbuttoncl",
+     "premium_content_pr_screensaverbuttonmo", "", "premium_content_txt_screensaver",
+     &PremiumContent::OnScreensaver},
+    {"set_screensaver", "premium_content_pr_setscreensaverbutton",
+     "premium_content_pr_setscreensaverbuttoncl", "premium_content_pr_setscreensaverbuttonmo", "",
+     "premium_content_txt_setscreensaver", &PremiumContent::OnSetScreensaver},
 };
 
 const char* const kWallpapers[] = {
@@ -140,6 +157,14 @@ void PremiumContent::Build()
         buttons.AddTextButton(button.name, true, items, button.normal, button.pressed, button.hover,
                               button.disabled, str(), kHoverSound, new ButtonHandler(this, button.handler),
                               button.text);
+    m_hasScreensaverButtons = items.GetSet(kScreensaverButtons[0].normal, true) != nullptr;
+    if (m_hasScreensaverButtons)
+        for (const ButtonRecord& button : kScreensaverButtons) {
+            items.AdjustTextPosition(button.text, button.normal);
+            buttons.AddTextButton(button.name, true, items, button.normal, button.pressed, button.hover,
+                                  button.disabled, str(), kHoverSound,
+                                  new ButtonHandler(this, button.handler), button.text);
+        }
     for (uint32_t line = 0; line < kLineCount; ++line) {
         const str region = LineSet("premium_content_rg_line%u", line);
         for (const char* pattern :
@@ -178,9 +203,39 @@ void PremiumContent::Build()
     for (unsigned number = 1; number <= 6; ++number)
         m_boards.push_back(Format("jb_%u_premium", number));
     m_wallpapers.assign(std::begin(kWallpapers), std::end(kWallpapers));
+    for (uint32_t tab = kPuzzlesTab; tab <= kWallpapersTab; ++tab)
+        if (m_hasConfigured[tab - 1])
+            EntriesOf(tab) = m_configured[tab - 1];
 
     RestoreStoredPage();
     ShowPage();
+}
+
+void PremiumContent::ReadConfiguration(TLuaTable& table)
+{
+    std::unique_ptr<TLuaTable> entries = table.GetTable(kEntriesKey);
+    if (!entries)
+        return;
+    for (uint32_t list = 0; list < 3; ++list) {
+        std::unique_ptr<TLuaTable> names = entries->GetTable(kEntryListKeys[list]);
+        if (!names)
+            continue;
+        m_hasConfigured[list] = true;
+        m_configured[list].clear();
+        for (unsigned i = 1; i <= names->GetLength(); ++i) {
+            const str name = names->GetStringAt(i, str());
+            if (!name.IsEmpty())
+                m_configured[list].push_back(name);
+        }
+    }
+}
+
+void PremiumContent::ShowScreensaverButtons(bool shown)
+{
+    if (!m_hasScreensaverButtons)
+        return;
+    for (const ButtonRecord& button : kScreensaverButtons)
+        GetButtons().GetButton(button.name, true)->SetVisibilityImmediately(shown);
 }
 
 void PremiumContent::RestoreStoredPage()
@@ -285,6 +340,7 @@ void PremiumContent::FillEntryLines(const std::vector<str>& entries, uint32_t fi
     ItemButtonContainer& buttons = GetButtons();
     SetResolutionControlsShown(false);
     buttons.GetButton("install", true)->SetVisibilityImmediately(false);
+    ShowScreensaverButtons(false);
     const bool complete = IsGameComplete();
     for (uint32_t line = 0; line < kLineCount; ++line) {
         VisualItemSet* text = items.GetSet(LineSet("premium_content_txt_line%u", line), false);
@@ -324,6 +380,7 @@ void PremiumContent::FillWallpaperPage(const std::vector<str>& wallpapers, uint3
     // Where the desktop takes no wallpaper the page is a preview only.
     const bool installable = GetDesktopInterface().CanSetWallpaper();
     buttons.GetButton("install", true)->SetVisibilityImmediately(installable);
+    ShowScreensaverButtons(true);
     buttons.GetButton("up", true)->SetEnabled(first > 0);
     buttons.GetButton("down", true)->SetEnabled(uint64_t(first) + 1 < wallpapers.size());
     m_preview.reset();
@@ -431,7 +488,7 @@ str PremiumContent::GetWallpaperPath() const
     const uint32_t shown = m_firstEntries[kWallpapersTab - 1];
     if (shown >= m_wallpapers.size())
         return str();
-    return Format("public/wallpapers/%s/%s.bmp", m_highResolutionChosen ? "1280x1024" : "1024x768",
+    return Format("public/wallpapers/%s/%s.png", m_highResolutionChosen ? "1280x1024" : "1024x768",
                   m_wallpapers[shown]);
 }
 
@@ -447,8 +504,29 @@ void PremiumContent::OnInstall(const std::shared_ptr<ItemButton>&)
         LogWarning("DIALOGS", Format("The wallpaper %s does not exist: nothing is installed", path));
         return;
     }
-    if (!desktop.SetDesktopWallpaper(path))
-        LogWarning("DIALOGS", Format("The desktop did not take the wallpaper %s", path));
+    if (desktop.SetDesktopWallpaper(path))
+        return;
+    LogWarning("DIALOGS", Format("The desktop did not take the wallpaper %s", path));
+    // The player still has the picture: the menu says where it is.
+    const str copy = desktop.GetWallpaperCopy();
+    if (!copy.IsEmpty())
+        OpenSubContent(CreateMessageBox(GetLocalizedText("premium_content@dlc@wallpaper_caption"),
+                                        GetLocalizedText("premium_content@dlc@wallpaper_copied", copy), str(),
+                                        str()));
+}
+
+void PremiumContent::OnScreensaver(const std::shared_ptr<ItemButton>&)
+{
+    PlayMenuSound("button_click2");
+    if (!GetDesktopInterface().StartScreensaver(kScreensaver))
+        LogWarning("DIALOGS", Format("The screensaver %s did not run", str(kScreensaver)));
+}
+
+void PremiumContent::OnSetScreensaver(const std::shared_ptr<ItemButton>&)
+{
+    PlayMenuSound("button_click2");
+    if (!GetDesktopInterface().SetDesktopScreensaver(kScreensaver))
+        LogWarning("DIALOGS", Format("The screensaver %s was not made the desktop's", str(kScreensaver)));
 }
 
 void PremiumContent::OnLowResolutionChanged(CheckBox*)

@@ -20,8 +20,10 @@ class VisualItemSet;
 // the bonus jewel boards, eight lines a page, each line launching its
 // surface and showing a done mark; and the wallpapers, one preview a page,
 // with a choice of resolution and an install button where the desktop takes
-// wallpapers. Until the game is complete the lines are disabled, and a press
-// on the content's click region opens the "premium_blocked" window instead.
+// wallpapers, and the screensaver's buttons where the configuration has
+// them. The configuration's table "premium_entries" may name the entries of
+// each tab ("puzzles", "jewelboards", "wallpapers") that the game ships. Until the game is complete the lines
+// are disabled, and a press on the content's click region opens the "premium_blocked" window instead.
 //
 // The preferences store keeps the tab shown and the first entry of its page,
 // so the menu reopens where it was left.
@@ -57,6 +59,10 @@ public:
     void OnDown(const std::shared_ptr<ItemButton>& button);
     void OnInstall(const std::shared_ptr<ItemButton>& button);
     void OnEntryLine(const std::shared_ptr<ItemButton>& button);
+    // The wallpaper page's screensaver buttons, where the configuration has
+    // them: run the game's screensaver now, or make it the desktop's.
+    void OnScreensaver(const std::shared_ptr<ItemButton>& button);
+    void OnSetScreensaver(const std::shared_ptr<ItemButton>& button);
     void OnLowResolutionChanged(CheckBox* box);
     void OnHighResolutionChanged(CheckBox* box);
 
@@ -78,6 +84,10 @@ public:
     // shown, in the chosen resolution's folder.
     QL50::str GetWallpaperPath() const;
 
+protected:
+    // The configuration's own lists of entries, where it names them.
+    void ReadConfiguration(QL50::TLuaTable& table) override;
+
 private:
     void FillEntryLines(const std::vector<QL50::str>& entries, uint32_t first);
     void FillWallpaperPage(const std::vector<QL50::str>& wallpapers, uint32_t first);
@@ -90,6 +100,13 @@ private:
     bool HitsClickRegion(const QL50::TPoint& point) const;
     template <class Visit> void ForEachBox(Visit visit);
 
+    void ShowScreensaverButtons(bool shown);
+
+    // What the configuration names in place of the standing lists; a list
+    // it does not name stays unset.
+    std::vector<QL50::str> m_configured[3];
+    bool m_hasConfigured[3] = {false, false, false};
+    bool m_hasScreensaverButtons = false;
     std::vector<QL50::str> m_puzzles;
     std::vector<QL50::str> m_boards;
     std::vector<QL50::str> m_wallpapers;

@@ -5,6 +5,8 @@
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/premium_content.h"
 
+#include "game/dialogs/info_content.h"
+
 #include "game/controls/check_box.h"
 #include "game/core/desktop_interface.h"
 #include "game/core/fatal_test_support.h"
@@ -73,11 +75,25 @@ public:
     bool SetDesktopWallpaper(const QL50::str& path) override
     {
         installed.push_back(path.c_str());
+        return takesWallpaper;
+    }
+    QL50::str GetWallpaperCopy() const override { return copy.c_str(); }
+    bool SetDesktopScreensaver(const QL50::str& path) override
+    {
+        screensavers.push_back("set " + std::string(path.c_str()));
+        return true;
+    }
+    bool StartScreensaver(const QL50::str& path) override
+    {
+        screensavers.push_back("start " + std::string(path.c_str()));
         return true;
     }
 
     bool canSet = true;
+    bool takesWallpaper = true;
+    std::string copy;
     std::vector<std::string> installed;
+    std::vector<std::string> screensavers;
 };
 
 class PremiumContentTest : public test::DialogueContentTest
@@ -311,8 +327,8 @@ TEST_F(PremiumContentTest, ALineLaunchesItsEntryClosesTheMenuAndMarksTheWayBack)
 
 TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyAnExistingBitmap)
 {
-    AddFile("public/wallpapers/1280x1024/antiquities_shop.bmp", "BM");
-    AddFile("public/wallpapers/1024x768/antiquities_shop.bmp", "BM");
+    AddFile("public/wallpapers/1280x1024/antiquities_shop.png", "BM");
+    AddFile("public/wallpapers/1024x768/antiquities_shop.png", "BM");
     Open(true, 1);
     Click(kHighBox);
     EXPECT_FALSE(menu->IsHighResolution()) << "the boxes take no mouse off the wallpaper page";
@@ -338,18 +354,61 @@ TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyA
         desktop->installed.clear();
         Click(kInstall);
         EXPECT_EQ(desktop->installed, (std::vector<std::string>{std::string("public/wallpapers/") +
-                                                                step.folder + "/antiquities_shop.bmp"}));
+                                                                step.folder + "/antiquities_shop.png"}));
     }
     Click(kDown);
     desktop->installed.clear();
     Click(kInstall);
     EXPECT_TRUE(desktop->installed.empty()) << "no bitmap for baghdad_museum";
-    EXPECT_TRUE(Logged("The wallpaper public/wallpapers/1024x768/baghdad_museum.bmp does not exist"));
+    EXPECT_TRUE(Logged("The wallpaper public/wallpapers/1024x768/baghdad_museum.png does not exist"));
+}
+
+// The configuration names the entries the game ships and has the
+// screensaver's buttons; a wallpaper the desktop does not take opens a
+// message saying where its copy is.
+TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopysNotice)
+{
+    std::string data = test::FixtureFile("dialogs/premium_content/visual_item_content.lua");
+    const size_t at = data.rfind("return {");
+    ASSERT_NE(at, std::string::npos);
+    data.insert(at, "Button(\"screensaverbutton\", 240, 520, 150, 40)\n"
+                    "texts[#texts + 1] = K.Text(P .. \"txt_screensaver\", \"s\", 240, 520, 150, 40)\n"
+                    "Button(\"setscreensaverbutton\", 400, 520, 150, 40)\n"
+                    "texts[#texts + 1] = K.Text(P .. \"txt_setscreensaver\", \"t\", 400, 520, 150, 40)\n");
+    data.replace(
+        data.rfind("}"), 1,
+        ", premium_entries = { puzzles = { \"mg_a\", \"mg_b\" }, wallpapers = { \"baghdad_museum\" } } }");
+    AddDialog("premium_content", data);
+    AddFile("public/wallpapers/1024x768/baghdad_museum.png", "PNG");
+    Open(true, 1);
+    EXPECT_EQ(menu->GetEntries(1), (std::vector<QL50::str>{"mg_a", "mg_b"}));
+    EXPECT_EQ(menu->GetEntries(2).size(), 6u) << "a list the configuration does not name stays";
+    EXPECT_EQ(ShownLines(), "11000000");
+    EXPECT_NE(Button("screensaver")->GetVisibility(), ItemButton::kVisible) << "only on the wallpaper page";
+    Click(kWallpapersTab);
+    EXPECT_EQ(menu->GetEntries(3), (std::vector<QL50::str>{"baghdad_museum"}));
+    EXPECT_FALSE(Button("down")->IsEnabled());
+    EXPECT_EQ(Button("screensaver")->GetVisibility(), ItemButton::kVisible);
+    Click(At(315, 540));
+    Click(At(475, 540));
+    EXPECT_EQ(desktop->screensavers,
+              (std::vector<std::string>{"start public/screensavers/Velmor6Screensaver.scr",
+                                        "set public/screensavers/Velmor6Screensaver.scr"}));
+
+    desktop->takesWallpaper = false;
+    desktop->copy = "/home/p/Pictures/baghdad_museum_1024x768.png";
+    Click(kInstall);
+    EXPECT_EQ(desktop->installed,
+              (std::vector<std::string>{"public/wallpapers/1024x768/baghdad_museum.png"}));
+    auto notice = std::dynamic_pointer_cast<InfoContent>(dialogue->GetCurrentContent());
+    ASSERT_NE(notice, nullptr) << "the copy's place is told above the menu";
+    EXPECT_TRUE(
+        Logged("The desktop did not take the wallpaper public/wallpapers/1024x768/baghdad_museum.png"));
 }
 
 TEST_F(PremiumContentTest, WhereTheDesktopTakesNoWallpaperThePageIsAPreviewOnly)
 {
-    AddFile("public/wallpapers/1024x768/antiquities_shop.bmp", "BM");
+    AddFile("public/wallpapers/1024x768/antiquities_shop.png", "BM");
     desktop->canSet = false;
     Open(true, 3);
     EXPECT_NE(Button("install")->GetVisibility(), ItemButton::kVisible);

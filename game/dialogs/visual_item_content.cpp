@@ -64,6 +64,7 @@ void VisualItemContent::Build()
     LoadVisualItemAnimations(*m_items, *table, kItemsKey, false, m_effects.get());
     LoadVisualItemsFromTable(*m_items, *table, kTextsKey, kTextImagesPath, -1, false);
     LoadVisualItemAnimations(*m_items, *table, kTextsKey, false, nullptr);
+    ReadConfiguration(*table);
 }
 
 void VisualItemContent::Update()

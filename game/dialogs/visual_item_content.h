@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <memory>
 
+namespace QL50 {
+class TLuaTable;
+}
+
 namespace zandor_interactive {
 
 class EffectList;
@@ -50,6 +54,9 @@ protected:
     virtual int MeasureTextHeight(const VisualItem& item) const;
     // Items and effects, in the order every content draws them.
     void DrawItems();
+    // The configuration's table once its items are loaded, for a content
+    // that reads more of it.
+    virtual void ReadConfiguration(QL50::TLuaTable& table) { (void)table; }
 
 private:
     QL50::TPoint m_position;

@@ -203,6 +203,22 @@ const std::vector<Piece>& Pieces()
             // differ. The game asks for "<picture>.jpg" and, finding none, takes
             // the picture of that name with ".png" added.
             {"grid_tiles.svg", "minigames/grid/data/house.jpg.png", 896, 64},
+            // The bonus menu's puzzles: the grid puzzle's painting and the
+            // study's board again, in the roots of their bonus levels.
+            {"grid_tiles.svg", "minigames/grid_premium/data/house.jpg.png", 896, 64},
+            {"jewelboard.svg", "minigames/jewelboard_premium/images/board.png", 1024, 728},
+            // The bonus menu's wallpapers: each drawn at 1280 x 1024, its
+            // 1024 x 768 size the middle of that, and its preview in the menu.
+            {"wallpaper_curio_shop.svg", "public/wallpapers/1280x1024/curio_shop.png", 1280, 1024},
+            {"wallpaper_curio_shop.svg", "public/wallpapers/1024x768/curio_shop.png", 1024, 768, 128, 128},
+            {"wallpaper_curio_shop_preview.svg", "dialog/kinds/premium_content/wallpapers/curio_shop.png",
+             320, 256},
+            {"wallpaper_secret.svg", "public/wallpapers/1280x1024/secret.png", 1280, 1024},
+            {"wallpaper_secret.svg", "public/wallpapers/1024x768/secret.png", 1024, 768, 128, 128},
+            {"wallpaper_secret_preview.svg", "dialog/kinds/premium_content/wallpapers/secret.png", 320, 256},
+            // The strategy guide's two pages.
+            {"guide_page1.svg", "ui/strategy_guide/pages/page1.png", 1024, 768},
+            {"guide_page2.svg", "ui/strategy_guide/pages/page2.png", 1024, 768},
         };
         AddFramePieces(pieces);
         AddControlPieces(pieces);

@@ -1,0 +1,2 @@
+-- The bonus grid puzzle's one painting: data/house.lua.
+return { config = { "house" } }

@@ -1,0 +1,427 @@
+// After the end of "The Study": the title screen's Extras opens the bonus
+// menu; a bonus puzzle and the bonus board are played from it and lead back
+// to it with their lines marked done; a wallpaper goes into the player's
+// pictures folder and to the desktop's settings program; the screensaver
+// beside the game runs on an X server of the test's own until a key ends it,
+// the game waiting meanwhile; the strategy guide turns its pages and leads
+// home. Every input is a real click at the point a player would use.
+#include "tests/private_x_server.h"
+#include "tests/sample_content_fixture.h"
+
+#include "game/dialogs/premium_content.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// The menu, 710 x 574, centred on the screen: a point of its own in screen
+// coordinates.
+std::pair<int, int> Menu(int x, int y)
+{
+    return {157 + x, 97 + y};
+}
+
+void ClickMenu(int x, int y)
+{
+    const auto [sx, sy] = Menu(x, y);
+    ClickAndMoveAway(sx, sy);
+}
+
+std::shared_ptr<game::PremiumContent> ShownBonusMenu()
+{
+    const auto dialogue = GameDialogue();
+    if (!dialogue || !GameDialogueShown())
+        return nullptr;
+    return std::dynamic_pointer_cast<game::PremiumContent>(dialogue->GetCurrentContent());
+}
+
+bool DoneMarkShown(game::PremiumContent& menu, int line)
+{
+    game::VisualItemSet* mark =
+        menu.GetItemManager().GetSet(("premium_content_pr_check" + std::to_string(line)).c_str(), false);
+    return mark->IsEnabled();
+}
+
+std::string ShownArea(game::PuzzleLogicalSequence& sequence)
+{
+    return sequence.IsSceneReady() ? sequence.GetShownAreaName().c_str() : "";
+}
+
+std::string GuideCounter()
+{
+    auto guide = std::dynamic_pointer_cast<game::VisualItemSurface>(game::GetMainSurface());
+    game::VisualItem* text =
+        guide ? game::GetFirstItemOfSet(*guide->GetItemManager(), "txtCounter") : nullptr;
+    return text != nullptr ? text->GetText().c_str() : "";
+}
+
+// The screen as it stands, for looking at it, when the run is asked to keep
+// its frames (VMR4_TEST_FRAMES names the folder).
+void KeepScreen(const char* name)
+{
+    const char* folder = std::getenv("VMR4_TEST_FRAMES");
+    if (folder == nullptr)
+        return;
+    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
+}
+
+void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+// Sets environment variables for the rest of the case and puts them back.
+class EnvironmentScope
+{
+public:
+    void Set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentScope()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// The screensaver's player on the test's X server: once a window of the
+// screensaver is mapped, a key every second until the game goes on.
+class KeyPresser
+{
+public:
+    KeyPresser(const std::string& display, const std::string& program)
+        : m_display(display), m_program(program)
+    {
+    }
+    ~KeyPresser() { Stop(); }
+
+    void Start()
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool SawWindow() const { return m_sawWindow; }
+    int Keys() const { return m_keys; }
+
+private:
+    static bool AnyViewable(Display* x, Window window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x, window, &root, &parent, &children, &count))
+            return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            found = XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    attributes.width >= 100;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+    void Run()
+    {
+        Display* x = XOpenDisplay(m_display.c_str());
+        if (x == nullptr)
+            return;
+        const auto start = std::chrono::steady_clock::now();
+        auto lastKey = start;
+        while (!m_stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!AnyViewable(x, DefaultRootWindow(x)))
+                continue;
+            if (!m_sawWindow) {
+                m_sawWindow = true;
+                // The movie gets a moment to start before the key.
+                lastKey = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - lastKey < std::chrono::seconds(2))
+                continue;
+            const KeyCode key = XKeysymToKeycode(x, XK_a);
+            XTestFakeKeyEvent(x, key, True, CurrentTime);
+            XTestFakeKeyEvent(x, key, False, CurrentTime);
+            XSync(x, False);
+            ++m_keys;
+            lastKey = std::chrono::steady_clock::now();
+        }
+        XCloseDisplay(x);
+        if (!m_stop)
+            EndStuckScreensaver();
+    }
+    // A screensaver that never showed or never ended would hold the game for
+    // ever: the children of this process that run it are ended.
+    void EndStuckScreensaver()
+    {
+        DIR* proc = opendir("/proc");
+        while (dirent* entry = proc ? readdir(proc) : nullptr) {
+            const pid_t pid = pid_t(std::atoi(entry->d_name));
+            if (pid <= 0)
+                continue;
+            const std::string stat = ReadFile("/proc/" + std::string(entry->d_name) + "/stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos || close + 4 >= stat.size())
+                continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == getpid() &&
+                ReadFile("/proc/" + std::string(entry->d_name) + "/cmdline").find(m_program) == 0)
+                kill(pid, SIGKILL);
+        }
+        if (proc)
+            closedir(proc);
+    }
+
+    std::string m_display;
+    std::string m_program;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sawWindow{false};
+    std::atomic<int> m_keys{0};
+};
+
+} // namespace
+
+TEST_F(SampleContent,
+       AfterTheEndTheBonusMenuPlaysItsLevelsInstallsAWallpaperRunsTheScreensaverAndShowsTheGuide)
+{
+    constexpr int kFrames = 12000;
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    // The sample screensaver beside the game, under the name the game asks
+    // for; a private home whose pictures folder user-dirs.dirs names; a
+    // settings program of the test's own that notes what it is asked.
+    const std::string saver = m_root + "/program/Velmor6Screensaver.scr";
+    std::filesystem::copy_file(VMR4_SAMPLE_SAVER, saver);
+    chmod(saver.c_str(), 0755);
+    std::filesystem::create_directories(m_root + "/config");
+    std::filesystem::create_directories(m_root + "/bin");
+    std::ofstream(m_root + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const std::string gsettings = m_root + "/bin/gsettings";
+    std::ofstream(gsettings) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << gsettings
+                             << ".args'\n";
+    chmod(gsettings.c_str(), 0755);
+    EnvironmentScope environment;
+    environment.Set("XDG_CONFIG_HOME", m_root + "/config");
+    environment.Set("PATH", m_root + "/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+    environment.Set("DISPLAY", server.Display());
+    environment.Set("VMR4_MOVIE_HOST_DIR", VMR4_BIN_DIR);
+    environment.Set("VMR4_MOVIE_HOST_READY_MS", "60000");
+    // The sanitised screensaver's leak checker misreads the GL driver's
+    // blocks at exit; the game's own leaks are checked in-process.
+    environment.Set("ASAN_OPTIONS", "detect_leaks=0");
+    KeyPresser keys(server.Display(), saver);
+
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string gridArea, boardArea, guideFirst, guideSecond;
+        bool gridDone = false, boardDone = false, screensaverReturned = false;
+        int screensaverFrame = -1;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    // The game completed, as its last visit leaves it.
+    play.Add(
+        "the game complete", [](auto&) { RunLua("SetGameCompleted(true); UnlockPremiumMenu()"); },
+        AfterFrames(2));
+    play.Add(
+        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
+        [](auto&) { return ShownBonusMenu() != nullptr; });
+    play.Add("the menu faded in", nullptr, FramesPass(30));
+    // The first puzzle: the grid puzzle's bonus level, its two differences.
+    play.Add(
+        "the bonus grid puzzle", [](auto&) { ClickMenu(300, 138); },
+        [&seen](game::PuzzleLogicalSequence& s) {
+            if (ShownArea(s) != "mg_differences_1_premium" || PaletteName(PixelNow(8, 8)) != "cyan")
+                return false;
+            seen.gridArea = ShownArea(s);
+            return true;
+        });
+    play.Add("the puzzle faded in", nullptr, FramesPass(40));
+    for (const auto& [x, y] : {std::pair<int, int>{736, 336}, {800, 400}}) {
+        const int cx = x, cy = y;
+        play.Add(
+            "a difference at " + std::to_string(cx) + "," + std::to_string(cy),
+            [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+    }
+    play.Add("back in the menu, the line done", nullptr, [&seen](game::PuzzleLogicalSequence& s) {
+        const auto menu = ShownBonusMenu();
+        if (!menu || ShownArea(s) != "ui_menu")
+            return false;
+        seen.gridDone = StateOf(s, "mg_differences_1_premium_done") == 5000 && DoneMarkShown(*menu, 0) &&
+                        !DoneMarkShown(*menu, 1);
+        return true;
+    });
+    play.Add("the menu faded in again", nullptr, FramesPass(30));
+    // The bonus board, won by swaps.
+    play.Add(
+        "the jewel boards' tab", [](auto&) { ClickMenu(340, 80); },
+        [](auto&) {
+            const auto menu = ShownBonusMenu();
+            return menu && menu->GetCurrentTab() == 2;
+        });
+    play.Add(
+        "the bonus board", [](auto&) { ClickMenu(300, 138); },
+        [&seen](game::PuzzleLogicalSequence& s) {
+            if (ShownArea(s) != "jb_1_premium" || StudyBoard() == nullptr)
+                return false;
+            seen.boardArea = ShownArea(s);
+            return true;
+        });
+    auto swaps = std::make_shared<SwapPlay>();
+    SwapUntilTheStudysBoardIsWon(play, *swaps, 60);
+    play.Add("back in the menu, the board done", nullptr, [&seen](game::PuzzleLogicalSequence& s) {
+        const auto menu = ShownBonusMenu();
+        if (!menu || ShownArea(s) != "ui_menu" || menu->GetCurrentTab() != 2)
+            return false;
+        seen.boardDone = StateOf(s, "jb_1_premium_done") == 5000 && DoneMarkShown(*menu, 0);
+        return true;
+    });
+    play.Add("the menu faded in once more", nullptr, FramesPass(30));
+    play.Add("the board's line", nullptr, [](auto&) {
+        KeepScreen("bonus_menu_boards");
+        return true;
+    });
+    // The wallpaper shown first, installed at its smaller size.
+    play.Add(
+        "the wallpapers' tab", [](auto&) { ClickMenu(560, 80); },
+        [](auto&) {
+            const auto menu = ShownBonusMenu();
+            return menu && menu->GetCurrentTab() == 3 && menu->GetPreview() != nullptr;
+        });
+    play.Add("the preview shown", nullptr, FramesPass(10));
+    play.Add("the wallpaper page", nullptr, [](auto&) {
+        KeepScreen("bonus_menu_wallpapers");
+        return true;
+    });
+    play.Add(
+        "Install", [](auto&) { ClickMenu(560, 480); },
+        [this](auto&) { return std::filesystem::exists(m_root + "/home/Bilder/curio_shop_1024x768.png"); });
+    // The screensaver: the game waits in the click until a key ends it.
+    play.Add(
+        "Screensaver",
+        [&keys, &environment](auto&) {
+            // The screensaver shows on the test's X server, not on the
+            // game's offscreen video.
+            environment.Set("SDL_VIDEODRIVER", "x11");
+            keys.Start();
+            ClickMenu(310, 540);
+        },
+        [&seen](auto&) {
+            seen.screensaverReturned = true;
+            seen.screensaverFrame = g_frame;
+            return true;
+        });
+    play.Add(
+        "the strategy guide",
+        [&keys, &environment](auto&) {
+            keys.Stop();
+            environment.Set("SDL_VIDEODRIVER", "offscreen");
+            ClickMenu(120, 540);
+        },
+        [&seen](game::PuzzleLogicalSequence& s) {
+            if (ShownArea(s) != "ui_strategy_guide" || PaletteName(PixelNow(1015, 5)) != "yellow")
+                return false;
+            seen.guideFirst = GuideCounter();
+            return true;
+        });
+    play.Add("the guide faded in", nullptr, FramesPass(30));
+    play.Add("the guide's first page", nullptr, [](auto&) {
+        KeepScreen("strategy_guide");
+        return true;
+    });
+    play.Add(
+        "Next", [](auto&) { ClickAndMoveAway(954, 725); },
+        [&seen](auto&) {
+            seen.guideSecond = GuideCounter();
+            return seen.guideSecond != seen.guideFirst;
+        });
+    play.Add(
+        "Home", [](auto&) { ClickAndMoveAway(70, 45); }, TitleScreenShown);
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    keys.Stop();
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.gridArea, "mg_differences_1_premium");
+    EXPECT_TRUE(seen.gridDone) << "its line's mark, and only its";
+    EXPECT_EQ(seen.boardArea, "jb_1_premium");
+    EXPECT_TRUE(seen.boardDone);
+    // The wallpaper: a copy in the pictures folder, handed to the settings
+    // program by its address, as one argument each.
+    const std::string copy = m_root + "/home/Bilder/curio_shop_1024x768.png";
+    EXPECT_EQ(ReadFile(copy),
+              ReadFile(std::string(VMR4_CONTENT_DIR) + "/public/wallpapers/1024x768/curio_shop.png"));
+    const std::string uri = "file://" + copy;
+    EXPECT_EQ(ReadFile(gsettings + ".args"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
+                                                 "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
+                                                 uri + "\n");
+    // The screensaver ran, showed its window and ended on a key.
+    EXPECT_TRUE(keys.SawWindow());
+    EXPECT_GE(keys.Keys(), 1);
+    EXPECT_EQ(WarningsWith("StartScreensaver"), 0) << Log();
+    EXPECT_NE(Log().find("StartScreensaver: running " + saver + " --run"), std::string::npos) << Log();
+    EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
+    EXPECT_EQ(seen.guideSecond, "Page 2 of 2");
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The bonus tangram, the menu's other puzzle, reads its level and shows its
+// table with its pink swatch.
+TEST_F(SampleContent, TheBonusTangramReadsItsLevelAndShowsItsTable)
+{
+    constexpr int kFrames = 900;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct
+    {
+        int shownFrame = -1;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.shownFrame > 0)
+            return;
+        if (ShownArea(*sequence) != "mg_tangram_01_premium" || PaletteName(PixelNow(8, 8)) != "pink")
+            return;
+        seen.shownFrame = frame;
+        TPlatform::Instance()->GetData()->framework.PostQuit(0);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_tangram_01_premium"), 0);
+    ASSERT_GT(seen.shownFrame, 0) << Log();
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
