@@ -1634,3 +1634,24 @@ inline std::vector<std::string> HudListNames()
         names.emplace_back(list->GetEntry(i)->GetName().c_str());
     return names;
 }
+
+// Runs Lua in the running game, for what a case sets up by script.
+inline void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+// Store 4 as the exit saves it after the journal was seen at its first page:
+// the available pages, edith's page, the back button going back, no scene.
+// Names are written with their length and closing zero, numbers as 32-bit
+// little-endian values.
+inline std::string JournalStoreAtTheFirstPage()
+{
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) +
+           saved("");
+}
