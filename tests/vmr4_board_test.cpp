@@ -289,6 +289,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     };
     const auto hud = [] { return CurrentHud(); };
     PlayThrough play;
+    play.EndWhenDone();
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // "go" fades away over a second, then the session stands.
     play.Add(
@@ -397,6 +398,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
     } seen;
     const auto board = [] { return StudyBoard(); };
     PlayThrough play;
+    play.EndWhenDone();
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
     // The board takes presses once "go" has handed it to the player.
     play.Add("the player's turn", nullptr, [board](auto&) { return BoardRestsForThePlayer(*board()); });

@@ -72,6 +72,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
         if (seen.linkClickFrame > 0 && seen.backFrame < 0 && shown != "index1") {
             seen.backFrame = frame;
             seen.back = shown;
+            EndTheRun();
         }
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ui_journal"), 0);
@@ -126,6 +127,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     } seen;
     int frameNow = 0;
     PlayThrough play;
+    play.EndWhenDone();
     PlayTheFirstVisitUpToTheJigsaw(play);
     play.Add(
         "jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); },

@@ -100,6 +100,7 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
     } seen;
     int frameNow = 0;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the puzzle shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
         game::DifferencesSurface* puzzle = ShownDifferences(s);
         if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
@@ -228,6 +229,7 @@ TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToThe
     } seen;
     int frameNow = 0;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
@@ -296,6 +298,7 @@ TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoardAndTheResetQues
         return ShownPuzzle<game::TokenSurface>(s, "mg_tokens", "pink");
     };
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
@@ -382,6 +385,7 @@ TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
         return ShownPuzzle<game::RotationalSetSurface>(s, "mg_rings", "cyan");
     };
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
         return std::string(s.GetShownAreaName().c_str()) == "ho_study" && s.IsSceneReady();
     });
@@ -493,6 +497,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     } seen;
     int frameNow = 0;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("in the study", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
     play.Add(
         "the pipes shown", [](auto&) { RunGameLua("PrecacheAndSwitchTo('mg_pipes')"); },
@@ -629,6 +634,7 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     int phaseAfterYes = -1;
     uint32_t gate = 0;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Add(
         "jigsaw gate", [](auto&) { ClickAndMoveAway(120, 165); },
@@ -692,6 +698,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
     const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
     PlayThrough play;
+    play.EndWhenDone();
     OpenTheSecondVisitThroughTheJournal(play);
     play.Add(
         "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
@@ -764,6 +771,7 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     } seen;
     int frameNow = 0;
     PlayThrough play;
+    play.EndWhenDone();
     OpenTheSecondVisitThroughTheJournal(play);
     play.Add(
         "spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
@@ -895,6 +903,7 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
             game::MechanicalPuzzleSurface::kSolvedMechanismStatistic);
     };
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study", nullptr, StudyShownWithTheRealHud);
     play.Add(
         "the mechanism with the gear in the bar",
@@ -1011,6 +1020,7 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
         game::MechanicalPuzzleSurface::MechanismStage stage{};
     } two;
     PlayThrough again;
+    again.EndWhenDone();
     again.Add("the study", nullptr, StudyShownWithTheRealHud);
     again.Add(
         "the mechanism", [](auto&) { RunLua("PrecacheAndSwitchTo('mech')"); },

@@ -222,6 +222,7 @@ TEST_F(SampleContent, ThePauseMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheir
         int playing = 0;
     } seen;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
         return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
     });
@@ -315,6 +316,7 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     ResumeCount resumed;
     const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
     play.Add(
         "Escape",
@@ -468,6 +470,7 @@ TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWi
         bool normalFade = true, musicStandsAway = false, pausedAfterFocus = false, questionInPause = false;
     } seen;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown", nullptr, StudyShownWithAnyHud);
     // Away from the game even the music stands, and with it the menu's fade.
     play.Add(

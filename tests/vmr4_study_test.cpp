@@ -74,6 +74,7 @@ TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseRetu
             sequence->GetCurrentZoomin().IsEmpty()) {
             seen.backFrame = frame;
             seen.humBack = LampHum(*sequence);
+            EndTheRun();
         }
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -182,6 +183,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         std::vector<std::string> picks, flights;
     } one;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown", nullptr, StudyShown);
     play.Click("cup", 232, 332, "cup", 3, [&](game::PuzzleLogicalSequence& s) {
         one.listCup = StateOf(s, "list_cup");
@@ -272,6 +274,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         bool empty = false;
     } two;
     PlayThrough again;
+    again.EndWhenDone();
     again.Add("the study replayed", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShown(s))
             return false;
@@ -491,6 +494,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         QL50::TVec2 starOrigin;
     } seen;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
         const auto exactly = [](const Pixel& p, int r, int g, int b) {
             return p.r == r && p.g == g && p.b == b;
@@ -652,6 +656,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         std::string id;
     } seen;
     PlayThrough play;
+    play.EndWhenDone();
     play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
         return StudyShownWithAnyHud(s) && CurrentHud() != nullptr && Guides() != nullptr;
     });
