@@ -664,6 +664,14 @@ inline void ClickAndMoveAway(int x, int y)
     Send(kEventMouseMove, 0, 900, 700);
 }
 
+// Ends the in-process run after the frame being drawn, as the frame count
+// does, once a case has seen the last thing it waits for: the frames it was
+// started for are then only its bound, and the exit saves as ever.
+inline void EndTheRun()
+{
+    TPlatform::Instance()->GetData()->framework.PostQuit(0);
+}
+
 // A play-through: each step acts once, then waits, frame by frame, until its
 // condition holds before the next step acts.
 class PlayThrough
@@ -690,6 +698,9 @@ public:
     // Every step added from now on waits at most the frames, unless it says
     // otherwise.
     void LimitEach(int frames) { m_defaultLimit = frames; }
+    // The run ends with the frame in which the last step ends, rather than
+    // after the frames it was started for, which then only bound it.
+    void EndWhenDone() { m_endWhenDone = true; }
 
     // Acts, then waits until the item is in the state; then the record reads
     // what the step left.
@@ -731,6 +742,8 @@ public:
             m_doneAt.push_back(frame);
             ++m_next;
             m_acted = false;
+            if (m_endWhenDone && Finished())
+                EndTheRun();
         } else if (step.limit > 0 && ++step.waited > step.limit) {
             m_overrun = true;
             TPlatform::Instance()->GetData()->framework.PostQuit(3);
@@ -755,6 +768,7 @@ private:
     bool m_acted = false;
     bool m_overrun = false;
     int m_defaultLimit = 0;
+    bool m_endWhenDone = false;
     std::vector<int> m_doneAt;
 };
 
@@ -1640,4 +1654,25 @@ inline std::vector<std::string> HudListNames()
     for (unsigned i = 0; list != nullptr && i < list->GetEntryCount(); ++i)
         names.emplace_back(list->GetEntry(i)->GetName().c_str());
     return names;
+}
+
+// Runs Lua in the running game, for what a case sets up by script.
+inline void RunLua(const char* code)
+{
+    luaL_dostring(game::GetGameLuaState(), code);
+}
+
+// Store 4 as the exit saves it after the journal was seen at its first page:
+// the available pages, edith's page, the back button going back, no scene.
+// Names are written with their length and closing zero, numbers as 32-bit
+// little-endian values.
+inline std::string JournalStoreAtTheFirstPage()
+{
+    const auto saved = [](const char* name) {
+        const uint32_t length = uint32_t(std::strlen(name) + 1);
+        return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(name, length);
+    };
+    const auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    return number(1) + saved("study_intro") + number(1) + number(1) + saved("study_intro") + number(1) +
+           saved("");
 }

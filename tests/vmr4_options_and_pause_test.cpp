@@ -1,0 +1,613 @@
+// The game window's dialogue and the pause window: options, credits, rules
+// and the bonus shop, the screen switch, the pause menu, the close request,
+// focus loss and the developers' scene list.
+#include "tests/sample_content_fixture.h"
+
+TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDialogue)
+{
+    constexpr int kFrames = 1400;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    // A desktop larger than the window, so that the windowed start holds.
+    OverrideDesktopSize(1920, 1080);
+    const auto is = [](const Pixel& p, int r, int g, int b) { return IsNear(p, r, g, b); };
+    struct Seen
+    {
+        Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{};
+        bool fullScreenChecked = true, muted = false, creditsOnTop = false, optionsBeneath = false;
+        float master = -1, music = -1;
+        int clicks = -1, dialogOut = -1;
+        bool prevAtFirst = true, prevOnSecond = false, pictureOnSecond = true;
+        std::string counter;
+        bool enabledAt125 = false, disabledAt0 = false;
+        unsigned jewels = 1;
+        int bonus = -1;
+        std::string hand;
+        std::string fullScreenStored;
+        std::string id;
+        bool windowFullScreen = true;
+        int end = -1;
+    } seen;
+    std::shared_ptr<game::UpgradesContent> upgrades;
+    std::shared_ptr<game::OptionsContent> options;
+    std::shared_ptr<game::RulesContent> rules;
+    int playing = 0;
+    Script script;
+    const auto played = [] { return int(game::GetExtendedSoundManager()->GetPlayingCount()); };
+    script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        options = std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        seen.fullScreenBox = PixelNow(314, 256);
+        seen.muteBox = PixelNow(314, 306);
+        seen.fullScreenChecked = options && options->GetFullScreenBox()->checked;
+        Click(314, 306);
+        seen.muted = game::GetGamePreferencesStore()->SoundsMuted().Peek();
+        seen.master = GetSoundManager()->GetVolume(-1);
+        Send(kEventMouseMove, 0, 661, 462);
+        Send(kEventLeftDown, 0, 661, 462);
+        Send(kEventMouseMove, 0, 440, 462);
+        Send(kEventLeftUp, 0, 440, 462);
+        seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+        playing = played();
+        Click(512, 587);
+        seen.dialogOut = played() - playing;
+    });
+    script.ThenWhen(GameDialogueHidden, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        playing = played();
+        Click(692, 544);
+        seen.clicks = played() - playing;
+        seen.creditsOnTop =
+            bool(std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()));
+        const auto& contents = GameDialogue()->GetContents();
+        seen.optionsBeneath = contents.size() >= 2 &&
+                              std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
+    });
+    script.Then([&](int) {
+        seen.credits = PixelNow(280, 212);
+        Click(512, 567);
+        return true;
+    });
+    script.ThenWhen(GameDialogueHidden, [] { game::OpenRulesDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        rules = std::dynamic_pointer_cast<game::RulesContent>(GameDialogue()->GetCurrentContent());
+        seen.rulesSwatch = PixelNow(280, 192);
+        seen.rulesPicture = PixelNow(504, 298);
+        const auto prev = rules->GetButtons().GetButton("PrevButton", true);
+        seen.prevAtFirst = prev->GetVisibility() == game::ItemButton::kVisible;
+        Click(652, 544);
+        seen.prevOnSecond = prev->GetVisibility() == game::ItemButton::kVisible;
+        seen.pictureOnSecond = rules->GetImageArea()->GetPicture() != nullptr;
+        seen.counter = game::GetFirstItemOfSet(rules->GetItemManager(), "txtcounter")->GetText().c_str();
+        Click(512, 587);
+    });
+    // As the jewel board shows its shop.
+    script.ThenWhen(GameDialogueHidden, [&] {
+        game::GetGameStateStore()->Jewels->Get() = 125;
+        upgrades = game::MakeDialogueContent<game::UpgradesContent>();
+        const auto dialogue = GameDialogue();
+        dialogue->SetContent(upgrades);
+        upgrades->UpdatePurchaseButtons();
+        upgrades->RefreshTexts();
+        game::GameWindow::GetInstance()->GetSurfaceContainer().ActivateSurface(dialogue);
+    });
+    const auto allPurchases = [&](bool enabled) {
+        for (const char* name : {"Bonus1", "Bonus2", "Bonus3", "Bonus4"})
+            if (upgrades->GetButtons().GetButton(name, true)->IsEnabled() != enabled)
+                return false;
+        return true;
+    };
+    script.ThenWhen(GameDialogueShown, [&] { seen.enabledAt125 = allPurchases(true); });
+    auto bought = std::make_shared<int>(0);
+    script.Then([&, bought](int) {
+        Click(302, 504);
+        return ++*bought == 5;
+    });
+    script.Then([&](int) {
+        seen.jewels = game::GetGameStateStore()->Jewels->Peek();
+        seen.bonus = game::GetGameStateStore()->JbBonusCounts->Peek()[0];
+        seen.disabledAt0 = allPurchases(false);
+        seen.hand =
+            game::GetFirstItemOfSet(upgrades->GetItemManager(), "txt_hud_jbbonus1")->GetText().c_str();
+        Click(512, 587);
+        return true;
+    });
+    script.Then([&](int frame) {
+        if (!GameDialogueHidden())
+            return false;
+        seen.fullScreenStored = StoredFullScreen();
+        seen.windowFullScreen = TPlatform::Instance()->IsFullScreen();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        seen.end = frame;
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { script.Run(frame); };
+    // Frames of a few milliseconds of real time: the dialogs' pictures load on
+    // the loader thread in real time, and the case reads them a set number of
+    // frames after each opens.
+    g_run.afterUpdate = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_EQ(RunInProcess(kFrames, "--start-surface=ho_study"), 0);
+    OverrideDesktopSize(0, 0);
+    upgrades.reset();
+    options.reset();
+    rules.reset();
+    ASSERT_EQ(script.Done(), script.Count()) << "stopped at step " << script.Done() << "\n" << Log();
+
+    // The options: boxes drawn with the content's faces, mute, music, Close.
+    // The middle of a box: the tick's green ink when checked, else paper.
+    EXPECT_TRUE(is(seen.fullScreenBox, 246, 236, 212)) << "unchecked: the windowed start";
+    EXPECT_TRUE(is(seen.muteBox, 246, 236, 212));
+    EXPECT_FALSE(seen.fullScreenChecked);
+    EXPECT_TRUE(seen.muted);
+    EXPECT_EQ(seen.master, 0.0f);
+    EXPECT_EQ(seen.music, 0.0f) << "dragged to the travel's start";
+    EXPECT_GE(seen.dialogOut, 1) << "\"dialog_out\"";
+    // The credits above the options, and one Close for both.
+    EXPECT_GE(seen.clicks, 1) << "\"button_click2\"";
+    EXPECT_TRUE(seen.creditsOnTop);
+    EXPECT_TRUE(seen.optionsBeneath);
+    EXPECT_TRUE(is(seen.credits, 40, 80, 220)) << "the credits' blue swatch";
+    // The rules.
+    EXPECT_TRUE(is(seen.rulesSwatch, 139, 69, 19)) << "the rules' brown swatch";
+    EXPECT_TRUE(is(seen.rulesPicture, 40, 80, 220)) << "the page's picture, the palette's blue";
+    EXPECT_FALSE(seen.prevAtFirst);
+    EXPECT_TRUE(seen.prevOnSecond);
+    EXPECT_FALSE(seen.pictureOnSecond);
+    EXPECT_EQ(seen.counter, "2/2");
+    // The shop.
+    EXPECT_TRUE(seen.enabledAt125);
+    EXPECT_EQ(seen.jewels, 0u);
+    EXPECT_EQ(seen.bonus, 5);
+    EXPECT_TRUE(seen.disabledAt0);
+    EXPECT_EQ(seen.hand, "x5");
+    // The screen mode held.
+    EXPECT_EQ(seen.fullScreenStored, "0");
+    EXPECT_FALSE(seen.windowFullScreen);
+
+    // Saved at the exit.
+    ASSERT_FALSE(seen.id.empty());
+    const std::string preferences = ReadFile(UserData() + seen.id + "_9.dat");
+    ASSERT_EQ(preferences.size(), 72u);
+    EXPECT_EQ(preferences[10], '\x01') << "muted";
+    EXPECT_EQ(preferences.substr(28, 4), std::string(4, '\0')) << "the music's volume 0.0f";
+    // The game state: episode, spare count, jewels, coins, hints, then the
+    // bonus counts with their number first.
+    const std::string state = ReadFile(UserData() + seen.id + "_2.dat");
+    ASSERT_GE(state.size(), 28u);
+    EXPECT_EQ(state.substr(8, 4), std::string(4, '\0')) << "no jewels left";
+    EXPECT_EQ(state.substr(24, 4), std::string("\x05\0\0\0", 4)) << "five of bonus 1";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
+{
+    // The offscreen desktop is no larger than the window, so the windowed
+    // start shows full screen; the options ask for windowed again and find
+    // it refused.
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    bool checked = false;
+    bool fullScreen = false;
+    std::string stored;
+    Script script;
+    script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
+    script.ThenWhen(GameDialogueShown, [&] {
+        const auto options =
+            std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
+        checked = options && options->GetFullScreenBox()->checked;
+        fullScreen = TPlatform::Instance()->IsFullScreen();
+        stored = StoredFullScreen();
+    });
+    g_run.afterFrame = [&](int frame) { script.Run(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ho_study"), 0);
+    ASSERT_EQ(script.Done(), script.Count()) << Log();
+    EXPECT_TRUE(fullScreen);
+    EXPECT_TRUE(checked) << "the box shows the display";
+    EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
+}
+
+// The pause menu's Main menu asks whether to leave: No keeps the pause menu,
+// Yes goes to the main menu. The credits open on the game window's dialogue
+// and only their Close answers.
+TEST_F(SampleContent, ThePauseMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheirButton)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        DialogueView question, credits;
+        bool creditsAfterPresses = false;
+        int creditsClose = -1, yesClick = -1;
+        int playing = 0;
+    } seen;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
+    });
+    AddMainMenuThroughPause(play, "the main menu", [&](game::PuzzleLogicalSequence& s) {
+        if (!PauseExitQuestionShown(s))
+            return false;
+        seen.question = ViewPauseDialogue();
+        seen.question.probe = PixelNow(320, 292);
+        return true;
+    });
+    play.Add(
+        "No", [](auto&) { ClickAndMoveAway(592, 429); },
+        [](game::PuzzleLogicalSequence& s) { return PauseDialogueHidden() && PauseMenuInPlace(s); });
+    play.Add(
+        "Resume", [](auto&) { ClickAndMoveAway(512, 410); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
+        });
+    play.Add(
+        "the credits", [](auto&) { game::OpenCreditsDialogue(); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!GameDialogueShown())
+                return false;
+            seen.credits = ViewGameDialogue(280, 212);
+            return true;
+        });
+    play.Add(
+        "presses on the credits",
+        [](auto&) {
+            ClickAndMoveAway(512, 300);
+            ClickAndMoveAway(300, 212);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.creditsAfterPresses = GameDialogueShown() && ViewGameDialogue(0, 0).credits;
+            return true;
+        });
+    play.Add(
+        "the credits' Close",
+        [&](auto&) {
+            seen.playing = PlayingSounds();
+            ClickAndMoveAway(512, 567);
+            seen.creditsClose = PlayingSounds() - seen.playing;
+        },
+        DialogueHiddenInTheStudy);
+    AddMainMenuThroughPause(play, "the main menu again");
+    play.Add(
+        "Yes",
+        [&](auto&) {
+            seen.playing = PlayingSounds();
+            ClickAndMoveAway(432, 429);
+            seen.yesClick = PlayingSounds() - seen.playing;
+        },
+        [](game::PuzzleLogicalSequence& s) {
+            return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() &&
+                   game::PauseWindow::Instance == nullptr;
+        });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    // The exit question: its white swatch, the title, no Close.
+    EXPECT_TRUE(seen.question.exitQuestion);
+    EXPECT_TRUE(IsNear(seen.question.probe, 255, 255, 255)) << "the question's white swatch";
+    EXPECT_EQ(seen.question.title, "Leave the game?") << "\"jb@dlg@title\"";
+    EXPECT_FALSE(seen.question.closeShown);
+    // The credits: the blue swatch, the title, Close the only control.
+    EXPECT_TRUE(seen.credits.credits);
+    EXPECT_TRUE(IsNear(seen.credits.probe, 40, 80, 220)) << "the credits' blue swatch";
+    EXPECT_EQ(seen.credits.title, "Credits") << "\"credits@dlt@title\"";
+    EXPECT_TRUE(seen.credits.closeShown);
+    EXPECT_TRUE(seen.creditsAfterPresses) << "presses on the credits change nothing";
+    EXPECT_GE(seen.creditsClose, 1) << "\"dialog_out\"";
+    EXPECT_GE(seen.yesClick, 1) << "\"button_click2\"";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Escape pauses the game (the music runs on) behind the pause menu, whose
+// options open over it in the pause window's dialogue; their Close leaves
+// the menu, whose Resume gives the game its clocks back.
+TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInThePauseWindow)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        Pixel menu{};
+        bool pausedInMenu = false, musicInMenu = false, runningAfter = false;
+        float master = -1, music = -1;
+        int closeSounds = -1;
+    } seen;
+    ResumeCount resumed;
+    const auto exactly = [](const Pixel& p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    play.Add(
+        "Escape",
+        [](auto&) {
+            Send(kEventKeyDown, 27, 0, 0);
+            Send(kEventKeyUp, 27, 0, 0);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+                return false;
+            seen.menu = PixelNow(320, 192);
+            seen.pausedInMenu = GameClockStands();
+            seen.musicInMenu = !game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
+    play.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 250); },
+        [](game::PuzzleLogicalSequence&) {
+            return game::PauseWindow::Instance != nullptr &&
+                   game::GetTopSurfaceType(game::PauseWindow::Instance->GetSurfaceContainer()) ==
+                       game::ContainerSlot::kDialogue &&
+                   PauseDialogueShown();
+        });
+    play.Add(
+        "the mute box and the music knob",
+        [&](auto&) {
+            Click(314, 306);
+            seen.master = GetSoundManager()->GetVolume(-1);
+            Send(kEventMouseMove, 0, 661, 462);
+            Send(kEventLeftDown, 0, 661, 462);
+            Send(kEventMouseMove, 0, 440, 462);
+            Send(kEventLeftUp, 0, 440, 462);
+            seen.music = game::GetGamePreferencesStore()->SoundVolumes().Get()[game::svtMusic];
+        },
+        [](game::PuzzleLogicalSequence&) { return true; });
+    play.Add(
+        "the frame's Close",
+        [&](auto&) {
+            const int playing = PlayingSounds();
+            ClickAndMoveAway(512, 587);
+            seen.closeSounds = PlayingSounds() - playing;
+        },
+        [](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            return menu && menu->IsActive() && PauseDialogueHidden();
+        });
+    play.Add(
+        "Resume",
+        [&](auto&) {
+            game::Subscribe(new game::SimpleHandler<ResumeCount>(&resumed, &ResumeCount::Add),
+                            game::GetSession()->ResumeEvent);
+            ClickAndMoveAway(512, 410);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            if (game::PauseWindow::Instance != nullptr)
+                return false;
+            seen.runningAfter = !GameClockStands();
+            return true;
+        });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
+    EXPECT_TRUE(seen.pausedInMenu);
+    EXPECT_TRUE(seen.musicInMenu);
+    EXPECT_EQ(seen.master, 0.0f) << "muted";
+    EXPECT_EQ(seen.music, 0.0f);
+    EXPECT_GE(seen.closeSounds, 1) << "\"dialog_out\"";
+    EXPECT_TRUE(seen.runningAfter);
+    EXPECT_EQ(resumed.count, 1);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A close request asks once whether to quit; No gives the game its clocks
+// back, the skip question opened from Lua closes on No, and Yes blacks out
+// and ends the program.
+TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
+{
+    constexpr int kFrames = 1600;
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int questions = 0, afterSecondRequest = 0, skipQuestions = 0;
+        bool pausedWhileAsked = false, runningAfterNo = false;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the study shown", nullptr, StudyShown);
+    const auto closeRequest = [](auto&) { Send(kEventClose, 0, 0, 0); };
+    play.Add("a close request", closeRequest, [&](game::PuzzleLogicalSequence&) {
+        seen.questions = ModalsNamed(kReallyExit);
+        seen.pausedWhileAsked = GameClockStands();
+        return seen.questions > 0;
+    });
+    // The window is in place after its 300 ms.
+    play.Add("a second close request", closeRequest, AfterFrames(30));
+    play.Add(
+        "No",
+        [&](auto&) {
+            seen.afterSecondRequest = ModalsNamed(kReallyExit);
+            ClickAndMoveAway(582, 429);
+        },
+        [&](game::PuzzleLogicalSequence&) {
+            if (ModalsNamed(kReallyExit) != 0)
+                return false;
+            seen.runningAfterNo = !GameClockStands();
+            return true;
+        });
+    play.Add(
+        "the skip question",
+        [](auto&) {
+            luaL_dostring(game::GetGameLuaState(),
+                          "DisplayDialog { 'scripts/really_skip_minigame.lua', name = 'really_skip' }");
+        },
+        [&](game::PuzzleLogicalSequence&) { return (seen.skipQuestions = ModalsNamed(kReallySkip)) > 0; });
+    play.Add("its No after 300 ms", nullptr, AfterFrames(30));
+    play.Add(
+        "No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
+    AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_TRUE(seen.pausedWhileAsked);
+    EXPECT_EQ(seen.afterSecondRequest, 1) << "no second question";
+    EXPECT_TRUE(seen.runningAfterNo) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.skipQuestions, 1);
+    // The black-out of a second on the game clock ends the program.
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    EXPECT_GE(g_run.frames - seen.yesFrame, 50);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Losing the focus pauses behind the menu with its other fade, and getting it
+// back keeps the pause; the menu's Main menu asks in the pause window and
+// Yes leaves for the main menu without the pause window.
+TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWindow)
+{
+    constexpr int kFrames = 2000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool normalFade = true, musicStandsAway = false, pausedAfterFocus = false, questionInPause = false;
+    } seen;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    // Away from the game even the music stands, and with it the menu's fade.
+    play.Add(
+        "focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!PauseMenu())
+                return false;
+            seen.normalFade = game::PauseWindow::Instance->UsesNormalAppearTransition();
+            seen.musicStandsAway = game::GetClockManager()->FindClock(game::kMusicClock)->IsPausedByManager();
+            return true;
+        });
+    play.Add(
+        "focus back", [](auto&) { Send(kEventActivate, 1, 0, 0); },
+        [&](game::PuzzleLogicalSequence&) {
+            std::shared_ptr<game::PauseSurface> menu = PauseMenu();
+            if (!menu || menu->GetVisibleStatus() != game::ElementVisibility::kShown || !menu->IsActive())
+                return false;
+            seen.pausedAfterFocus = GameClockStands();
+            return true;
+        });
+    play.Add(
+        "Main menu", [](auto&) { ClickAndMoveAway(512, 490); },
+        [&](game::PuzzleLogicalSequence&) {
+            if (!PauseDialogueShown())
+                return false;
+            const auto dialogue =
+                game::GetDialogueSurface(game::PauseWindow::Instance->GetSurfaceContainer());
+            seen.questionInPause =
+                bool(std::dynamic_pointer_cast<game::CommonExitContent>(dialogue->GetCurrentContent()));
+            return true;
+        });
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr &&
+                   std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady();
+        });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(seen.normalFade) << "focus loss opens with the other fade";
+    EXPECT_TRUE(seen.musicStandsAway);
+    EXPECT_TRUE(seen.pausedAfterFocus);
+    EXPECT_TRUE(seen.questionInPause);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The developers' screens, which the sample content ships (the strategy
+// guide and the scene list): only the game window becomes a cheat window.
+namespace {
+
+void AddDeveloperScreenFixtures(const std::string& assets)
+{
+    const std::string fixtures = std::string(VMR4_FIXTURES_DIR) + "/dialogs/";
+    std::filesystem::copy_file(fixtures + "cheat_window/game_window.lua",
+                               assets + "scripts/window/game_window.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+TEST_F(SampleContent, TheCheatWindowsSceneListShowsEveryScreenAndEntersTheChosenOne)
+{
+    AddDeveloperScreenFixtures(Assets());
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    constexpr int kFrames = 900;
+    // The study's label: the second column (from x 132, 120 wide), first row
+    // (from y 40, 24 high).
+    constexpr int kLabelX = 132, kLabelY = 40, kLabelW = 120, kLabelH = 24;
+    struct
+    {
+        int sceneFrame = -1, keyFrame = -1, listFrame = -1, clickFrame = -1, backFrame = -1;
+        bool cheatWindow = false;
+        Pixel around{}, label{}, back{};
+        int darkInLabel = 0;
+        std::string hudShown;
+    } seen;
+    g_run.afterFrame = [&](int frame) {
+        game::GameWindow* window = game::GameWindow::GetInstance();
+        game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence == nullptr || seen.backFrame > 0)
+            return;
+        const std::string shown = sequence->GetShownAreaName().c_str();
+        if (seen.sceneFrame < 0) {
+            if (shown == "ho_study" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 240, 140, 20)) {
+                seen.sceneFrame = frame;
+                seen.cheatWindow = std::string(window->GetClassName()) == "CheatWindow";
+                game::GetGameScript()->DoLuaString(
+                    "SetTestingWallpaper() SetTestingScreensaver() PreviewTestingScreensaver()");
+            }
+            return;
+        }
+        if (seen.keyFrame < 0) {
+            Send(kEventKeyDown, 'M', 0, 0);
+            Send(kEventKeyUp, 'M', 0, 0);
+            seen.keyFrame = frame;
+            return;
+        }
+        if (seen.listFrame < 0) {
+            if (shown == "ui_scene_list" && sequence->IsSceneReady() &&
+                IsNear(PixelNow(512, 700), 255, 255, 255)) {
+                seen.listFrame = frame;
+                seen.around = PixelNow(kLabelX + kLabelW / 2, kLabelY + kLabelH + 1);
+                seen.label = PixelNow(kLabelX + 2, kLabelY + 2);
+                const std::vector<uint8_t> box = PixelsNow(kLabelX, kLabelY, kLabelW, kLabelH);
+                for (size_t i = 0; i + 2 < box.size(); i += 3)
+                    seen.darkInLabel += box[i] < 60 && box[i + 1] < 60 && box[i + 2] < 60 ? 1 : 0;
+            }
+            return;
+        }
+        if (seen.clickFrame < 0) {
+            ClickAndMoveAway(kLabelX + 10, kLabelY + kLabelH / 2);
+            seen.clickFrame = frame;
+            return;
+        }
+        // The list's first entry is the attic, above the study.
+        if (shown == "ho_attic" && sequence->IsSceneReady() && IsNear(PixelNow(8, 8), 139, 69, 19)) {
+            seen.backFrame = frame;
+            seen.back = PixelNow(8, 8);
+        }
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.sceneFrame, 0) << Log();
+    EXPECT_TRUE(seen.cheatWindow);
+    // The scene functions reach the desktop functions, which find neither
+    // the testing wallpaper nor a screensaver beside the game here.
+    for (const char* line :
+         {"SetDesktopWallpaper: there is no wallpaper ", "SetDesktopScreensaver: there is no screensaver ",
+          "StartScreensaver: there is no screensaver "})
+        EXPECT_EQ(WarningsWith(line), 1) << line;
+    EXPECT_EQ(WarningsWith("/program/Velmor6Screensaver.scr"), 2);
+    ASSERT_GT(seen.listFrame, 0) << Log();
+    EXPECT_TRUE(IsNear(seen.around, 255, 255, 255)) << "white around the labels";
+    EXPECT_FALSE(IsNear(seen.label, 255, 255, 255)) << "the template's face";
+    EXPECT_GT(seen.darkInLabel, 10) << "the name in black";
+    ASSERT_GT(seen.backFrame, 0) << Log();
+    EXPECT_TRUE(IsNear(seen.back, 139, 69, 19)) << "brown, the attic's swatch";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}

@@ -1,0 +1,444 @@
+// The title screen: the first player, the next run, later episodes, its
+// smaller buttons and the high scores.
+#include "tests/sample_content_fixture.h"
+
+// The first run at the title screen: no player yet, Play asks for a name and
+// starts the story with it; the pause menu's Main menu leads back, Exit asks
+// once and Yes ends the program. No tally ran, so no score file is written.
+TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsExitEndsTheGame)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    struct Seen
+    {
+        bool hudHidden = false, profilesShown = true, cheater = true, profilesAfter = false, version = true;
+        bool pausedAway = true;
+        int users = -1, questions = 0, afterSecondExit = 0;
+        std::string curuser, music, newProfileModal, name, id, text, musicBack;
+        int yesFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.hudHidden = HudHidden();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.cheater = TitleScreen()->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
+        seen.users = game::GetProfileManager()->GetUserCount();
+        seen.curuser =
+            game::GetProfileManager()->GetPrefsDB().GetValue("curuser", "absent", TPrefsDB::kGlobals).c_str();
+        seen.music = MusicPackage();
+        seen.version = TitleScreen()->GetItemManager()->GetSet("txtVersionInfo", false)->IsEnabled();
+        return true;
+    });
+    // The title screen keeps playing while the window is away.
+    play.Add(
+        "focus lost", [](auto&) { Send(kEventActivate, 0, 0, 0); }, AfterFrames(10));
+    play.Add(
+        "focus back",
+        [&](auto&) {
+            seen.pausedAway = game::PauseWindow::Instance != nullptr;
+            Send(kEventActivate, 1, 0, 0);
+        },
+        AfterFrames(10));
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence&) {
+            TWindow* top = GetWindowManager()->GetTopModal();
+            seen.newProfileModal = top != nullptr ? top->GetName().c_str() : "";
+            return seen.newProfileModal == "scripts/new_profile_dialog.lua";
+        });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("Tester");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.name = game::GetProfileManager()->GetProfileName(0).c_str();
+            seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+            return true;
+        });
+    AddMainMenuThroughPause(play, "the main menu");
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s))
+                return false;
+            seen.musicBack = MusicPackage();
+            seen.text = ProfileText();
+            seen.profilesAfter = ProfilesButtonShown();
+            return true;
+        });
+    play.Add(
+        "Exit", [](auto&) { ClickAndMoveAway(512, 556); },
+        [&](game::PuzzleLogicalSequence&) { return (seen.questions = ModalsNamed(kReallyExit)) > 0; });
+    play.Add(
+        "Exit again", [](auto&) { ClickAndMoveAway(512, 556); }, AfterFrames(30));
+    play.Add(
+        "Yes",
+        [&](auto&) {
+            seen.afterSecondExit = ModalsNamed(kReallyExit);
+            seen.yesFrame = frameNow;
+            ClickAndMoveAway(442, 429);
+        },
+        [](game::PuzzleLogicalSequence&) { return false; });
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.hudHidden);
+    EXPECT_FALSE(seen.profilesShown) << "no player yet";
+    EXPECT_FALSE(seen.cheater);
+    EXPECT_FALSE(seen.version) << "the version text never shows";
+    EXPECT_FALSE(seen.pausedAway) << "no pause over the title screen";
+    EXPECT_EQ(seen.users, 0);
+    EXPECT_EQ(seen.curuser, "-1");
+    EXPECT_EQ(seen.music, "main_theme");
+    EXPECT_EQ(seen.name, "tester");
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesAfter);
+    EXPECT_EQ(seen.musicBack, "main_theme");
+    EXPECT_EQ(seen.questions, 1);
+    EXPECT_EQ(seen.afterSecondExit, 1) << "an open question is not opened again";
+    EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
+    for (const char* store : {"_1.dat", "_2.dat", "_9.dat"})
+        EXPECT_TRUE(std::filesystem::exists(UserData() + seen.id + store)) << seen.id << store;
+    EXPECT_FALSE(std::filesystem::exists(UserData() + "score.dat")) << "no tally, no score file";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The player's next run: the title screen names the player and Play goes on
+// with the story; a finished game asks before it starts again, and Yes
+// deletes the stores' files (not the preferences) and starts from scratch.
+TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStartingAgain)
+{
+    constexpr int kFrames = 3000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::string text, id;
+        bool profilesShown = false, closeShown = true, completedAfter = true, storeBefore = false;
+        std::vector<std::string> leftAfterYes;
+        bool preferencesKept = false;
+        int exitFrame = -1;
+    } seen;
+    int frameNow = 0;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.text = ProfileText();
+        seen.profilesShown = ProfilesButtonShown();
+        seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
+        return true;
+    });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add(
+        "the game completed", [](auto&) { RunLua("SetGameCompleted(true)"); }, AfterFrames(1));
+    AddMainMenuThroughPause(play, "the main menu");
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add(
+        "Play on the finished game",
+        [&](auto&) {
+            game::GetStorageManager()->SaveAll();
+            seen.storeBefore = std::filesystem::exists(UserData() + seen.id + "_2.dat");
+            ClickAndMoveAway(512, 268);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!ResetQuestionShown(s))
+                return false;
+            seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+            return true;
+        });
+    play.Add(
+        "Yes, start again",
+        [&](auto&) {
+            ClickAndMoveAway(432, 429);
+            for (int store = 0; store <= 8; ++store)
+                if (std::filesystem::exists(UserData() + seen.id + "_" + std::to_string(store) + ".dat"))
+                    seen.leftAfterYes.push_back(std::to_string(store));
+            seen.preferencesKept = std::filesystem::exists(UserData() + seen.id + "_9.dat");
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.completedAfter = game::GetGameStateStore()->GameCompleted->Peek();
+            return true;
+        });
+    AddMainMenuThroughPause(play, "the main menu again");
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    AddQuitThroughTheQuestion(
+        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.text, "Player: tester");
+    EXPECT_TRUE(seen.profilesShown);
+    EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
+    EXPECT_TRUE(seen.storeBefore);
+    EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
+    EXPECT_TRUE(seen.preferencesKept);
+    EXPECT_FALSE(seen.completedAfter);
+    EXPECT_LT(g_run.frames, kFrames);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A game left in its second episode goes on there: the sample has no hub
+// for the act, so Play warns once and enters the episode's scene.
+TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough first;
+    first.Add("the title screen", nullptr, TitleScreenShown);
+    first.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    first.Add(
+        "the episode finished", [](auto&) { RunLua("FinishCurrentEpisodeWithoutDelay()"); },
+        [](game::PuzzleLogicalSequence& s) {
+            return &game::GetGameFlowManager()->GetCurrentEpisode() ==
+                       &game::GetGameFlowManager()->GetEpisode(1) &&
+                   s.IsSceneReady();
+        });
+    int frameNow = 0, yesFrame = -1;
+    AddQuitThroughTheQuestion(
+        first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
+    g_run.afterFrame = [&](int frame) {
+        frameNow = frame;
+        first.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_GT(yesFrame, 0) << "stuck at " << first.Stuck() << "\n" << Log();
+
+    g_run = TestRun();
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough second;
+    second.Add("the title screen", nullptr, TitleScreenShown);
+    second.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    g_run.afterFrame = [&](int frame) { second.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
+    ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
+    EXPECT_EQ(WarningsWith("hub_act1"), 1) << Log();
+}
+
+// Started at the title screen by name: developer mode shows the cheater text.
+TEST_F(SampleContent, TheTitleScreenStartedByNameShowsTheCheaterText)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    Pixel marker{};
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        marker = PixelNow(1012, 12);
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ui_menu"), 0);
+    ASSERT_TRUE(play.Finished()) << Log();
+    EXPECT_TRUE(IsNear(marker, 240, 120, 180)) << marker.r << "," << marker.g << "," << marker.b;
+}
+
+// Play without a player, the dialog closed and opened again: one new player
+// starts the story once, and the menu no longer waits. The logo opens only a
+// web address.
+TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpensOnlyWebAddresses)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    std::vector<std::string> opened;
+    game::MainMenuSurface::SetUrlOpener([&](const QL50::str& url) {
+        opened.emplace_back(url.c_str());
+        return true;
+    });
+    struct Seen
+    {
+        size_t createdBefore = 0, createdWaiting = 0, createdAfter = 0;
+    } seen;
+    const auto created = [] { return game::GetProfileManager()->UserCreated.size(); };
+    const auto dialogOpen = [](game::PuzzleLogicalSequence&) {
+        return ModalsNamed("scripts/new_profile_dialog.lua") == 1;
+    };
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.createdBefore = created();
+        const auto menu = TitleScreen();
+        for (const char* url : {"https://example.org/", "", "ftp://example.org/", "http://example.org/a"}) {
+            SetSetting("publisherurl", url);
+            menu->OnLogoClicked(nullptr);
+        }
+        return true;
+    });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, dialogOpen);
+    play.Add(
+        "the dialog closed", [](auto&) { GetWindowManager()->PopModal(); },
+        [](game::PuzzleLogicalSequence& s) {
+            return !ModalsNamed("scripts/new_profile_dialog.lua") && TitleScreenShown(s);
+        });
+    play.Add(
+        "Play again", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!dialogOpen(s))
+                return false;
+            seen.createdWaiting = created();
+            return true;
+        });
+    play.Add(
+        "the name, then OK",
+        [](auto&) {
+            TypeText("Ann");
+            ClickAndMoveAway(512, 434);
+        },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithAnyHud(s))
+                return false;
+            seen.createdAfter = created();
+            return true;
+        });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    game::MainMenuSurface::SetUrlOpener(nullptr);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.createdWaiting, seen.createdBefore + 1) << "one subscription for two Plays";
+    EXPECT_EQ(seen.createdAfter, seen.createdBefore);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
+    EXPECT_EQ(WarningsWith("publisher address"), 1);
+    EXPECT_EQ(WarningsWith("not a web address"), 1);
+}
+
+// The program itself starts at the title screen and runs its frames cleanly.
+TEST_F(SampleContent, TheProgramStartsAtTheTitleScreenAndRunsCleanly)
+{
+    ExpectCleanRun(120, "");
+}
+
+// The title screen's smaller buttons: the cheat region takes its click and
+// does nothing, premium before it is unlocked opens nothing, and Exit over a
+// cutscene ends the game without asking.
+TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscene)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool afterCheatRegion = false, dialogueAfterPremium = true, exitRequested = false;
+        int questions = -1;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "the cheat region", [](auto&) { ClickAndMoveAway(1012, 756); }, AfterFrames(10));
+    play.Add(
+        "premium, locked",
+        [&](game::PuzzleLogicalSequence& s) {
+            seen.afterCheatRegion = TitleScreenShown(s) && !GameDialogueShown();
+            TitleScreen()->OnPremiumClicked(nullptr);
+        },
+        AfterFrames(40));
+    play.Add(
+        "Exit over a cutscene",
+        [&](auto&) {
+            seen.dialogueAfterPremium = GameDialogueShown() || !GameDialogueHidden();
+            RunLua("PushModal('cutscene_dialog')");
+            TitleScreen()->OnExitClicked(nullptr);
+            seen.exitRequested = game::ExitRequested();
+            seen.questions = ModalsNamed(kReallyExit);
+            GetWindowManager()->PopModal();
+        },
+        AfterFrames(5));
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(seen.afterCheatRegion);
+    EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
+    EXPECT_TRUE(seen.exitRequested);
+    EXPECT_EQ(seen.questions, 0) << "no question over a cutscene";
+}
+
+// The title screen's Scores: the high-score page over the title screen, its
+// white swatch at the panel's corner, the headings, ten rows on alternating
+// backgrounds; Close leads back to the title screen.
+TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::vector<std::string> headings;
+        size_t rows = 0;
+        Pixel swatch{}, firstRow{}, secondRow{};
+        bool menuAfter = false;
+    } seen;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Scores", [](auto&) { ClickAndMoveAway(512, 484); },
+        [&](game::PuzzleLogicalSequence&) {
+            const auto page =
+                GameDialogue()
+                    ? std::dynamic_pointer_cast<game::ScoreContent>(GameDialogue()->GetCurrentContent())
+                    : nullptr;
+            if (!page || !GameDialogueShown())
+                return false;
+            seen.headings.clear();
+            for (const char* name :
+                 {"txtScoreColRank", "txtScoreColName", "txtScoreColScore", "txtScoreColLevel"}) {
+                game::VisualItem* text = game::GetFirstItemOfSet(page->GetItemManager(), name);
+                seen.headings.emplace_back(text != nullptr ? text->GetText().c_str() : "");
+            }
+            seen.rows = page->GetRows().size();
+            // The 500 x 400 panel centred: the place column's left edge at 282,
+            // the first row below the headings at 234.
+            seen.swatch = PixelNow(270, 192);
+            seen.firstRow = PixelNow(284, 260);
+            seen.secondRow = PixelNow(284, 290);
+            return true;
+        });
+    play.Add(
+        "Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!GameDialogueHidden() || !TitleScreenShown(s))
+                return false;
+            seen.menuAfter = true;
+            return true;
+        });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.headings, (std::vector<std::string>{"Place", "Name", "Score", "Act"}));
+    EXPECT_EQ(seen.rows, 10u);
+    EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255))
+        << seen.swatch.r << "," << seen.swatch.g << "," << seen.swatch.b;
+    // The rows' two tones of wood (tools/sample_art/dialog_score.svg).
+    EXPECT_TRUE(IsNear(seen.firstRow, 106, 63, 34))
+        << seen.firstRow.r << "," << seen.firstRow.g << "," << seen.firstRow.b;
+    EXPECT_TRUE(IsNear(seen.secondRow, 122, 74, 40))
+        << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
+    EXPECT_TRUE(seen.menuAfter);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
