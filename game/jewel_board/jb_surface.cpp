@@ -1,7 +1,7 @@
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
 #include "game/surfaces/hud_interface.h"
