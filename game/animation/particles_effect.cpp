@@ -4,6 +4,7 @@
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/sequencer.h"
+#include "game/core/service_slot.h"
 #include "game/core/table_readers.h"
 
 #include "core/platform/clock.h"
@@ -26,17 +27,20 @@ constexpr uint32_t kTableParticleCount = 25;
 // The system is advanced once before it is first shown.
 constexpr unsigned kFirstAdvanceMs = 10;
 
-ParticleSystemFactory& Factory()
+// The engine's particle system, without a renderer of its own.
+struct MakeEngineParticleSystem
 {
-    static ParticleSystemFactory factory;
-    return factory;
-}
+    std::unique_ptr<TLuaParticleSystem> operator()() const
+    {
+        return std::make_unique<TLuaParticleSystem>(nullptr);
+    }
+};
+
+ServiceSlot<ParticleSystemFactory, MakeEngineParticleSystem> g_factory;
 
 std::unique_ptr<TLuaParticleSystem> MakeParticleSystem()
 {
-    if (Factory())
-        return Factory()();
-    return std::make_unique<TLuaParticleSystem>(nullptr);
+    return g_factory.Get()();
 }
 
 TVec3 ReadPosition(TLuaTable& position)
@@ -49,7 +53,7 @@ TVec3 ReadPosition(TLuaTable& position)
 
 void SetParticleSystemFactory(ParticleSystemFactory factory)
 {
-    Factory() = std::move(factory);
+    g_factory.Install(std::move(factory));
 }
 
 ParticlesEffect::ParticlesEffect(const str& scriptName, const TVec3& start, const TVec3& end,

@@ -1,25 +1,23 @@
 #include "game/core/desktop_interface.h"
 
+#include "game/core/service_slot.h"
+
 namespace zandor_interactive {
 
 namespace {
 
-std::unique_ptr<DesktopInterface>& DesktopSlot()
-{
-    static std::unique_ptr<DesktopInterface> slot = std::make_unique<DesktopInterface>();
-    return slot;
-}
+ServiceSlot<DesktopInterface> g_slot;
 
 } // namespace
 
 DesktopInterface& GetDesktopInterface()
 {
-    return *DesktopSlot();
+    return g_slot.Get();
 }
 
-void SetDesktopInterface(std::unique_ptr<DesktopInterface> desktop)
+void SetDesktopInterface(DesktopInterface* desktop)
 {
-    DesktopSlot() = desktop ? std::move(desktop) : std::make_unique<DesktopInterface>();
+    g_slot.Install(desktop);
 }
 
 } // namespace zandor_interactive

@@ -44,6 +44,6 @@ public:
 
 DesktopInterface& GetDesktopInterface();
 // Installs the real one; null puts the standing one back.
-void SetDesktopInterface(std::unique_ptr<DesktopInterface> desktop);
+void SetDesktopInterface(DesktopInterface* desktop);
 
 } // namespace zandor_interactive

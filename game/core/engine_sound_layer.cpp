@@ -1,5 +1,7 @@
 #include "game/core/engine_sound_layer.h"
 
+#include "game/core/service_slot.h"
+
 #include "core/assets/sound.h"
 #include "core/assets/sound_instance.h"
 #include "core/assets/sound_manager.h"
@@ -60,23 +62,18 @@ public:
     }
 };
 
-std::unique_ptr<EngineSoundLayer>& Installed()
-{
-    static std::unique_ptr<EngineSoundLayer> layer;
-    return layer;
-}
+ServiceSlot<EngineSoundLayer, EngineLayer> g_layer;
 
 } // namespace
 
 EngineSoundLayer& GetEngineSoundLayer()
 {
-    static EngineLayer engine;
-    return Installed() ? *Installed() : engine;
+    return g_layer.Get();
 }
 
-void SetEngineSoundLayer(std::unique_ptr<EngineSoundLayer> layer)
+void SetEngineSoundLayer(EngineSoundLayer* layer)
 {
-    Installed() = std::move(layer);
+    g_layer.Install(layer);
 }
 
 } // namespace zandor_interactive

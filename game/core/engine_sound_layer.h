@@ -51,7 +51,8 @@ public:
 };
 
 EngineSoundLayer& GetEngineSoundLayer();
-// Null puts the engine's own layer back.
-void SetEngineSoundLayer(std::unique_ptr<EngineSoundLayer> layer);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the engine's own layer back.
+void SetEngineSoundLayer(EngineSoundLayer* layer);
 
 } // namespace zandor_interactive

@@ -68,10 +68,8 @@ protected:
     void SetUp() override
     {
         test::GameCoreTest::SetUp();
-        auto logic = std::make_unique<RecordingSceneLogic>(&m_calls);
-        m_logic = logic.get();
-        SetSceneLogicInterface(std::move(logic));
-        SetJournalInterface(std::make_unique<RecordingJournal>(&m_calls));
+        SetSceneLogicInterface(m_logic.get());
+        SetJournalInterface(&m_journal);
     }
     void TearDown() override
     {
@@ -94,7 +92,9 @@ protected:
     }
 
     std::vector<std::string> m_calls;
-    RecordingSceneLogic* m_logic = nullptr;
+    // Held by the fixture while installed.
+    std::unique_ptr<RecordingSceneLogic> m_logic = std::make_unique<RecordingSceneLogic>(&m_calls);
+    RecordingJournal m_journal{&m_calls};
 };
 
 TEST_F(EpisodeTest, TheFlowFileIsCheckedEpisodeByEpisode)

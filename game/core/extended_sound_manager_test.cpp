@@ -313,9 +313,14 @@ TEST_F(ExtendedSoundManagerTest, ActionSoundsOfScriptsPlayOnceASceneLogicHasSetI
         {"initialising", std::make_unique<FakeSceneLogic>(true), false},
         {"running", std::make_unique<FakeSceneLogic>(false), true},
     };
+    // The cases' logics go with the test, also when an assertion ends it.
+    struct Uninstall
+    {
+        ~Uninstall() { SetSceneLogicInterface(nullptr); }
+    } uninstall;
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetSceneLogicInterface(std::move(c.logic));
+        SetSceneLogicInterface(c.logic.get());
         engine->playbacks.clear();
         PlayActionSound("click", 0.5f);
         ASSERT_EQ(engine->playbacks.size(), c.plays ? 1u : 0u);

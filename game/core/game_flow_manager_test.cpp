@@ -9,6 +9,7 @@
 #include "game/core/journal_interface.h"
 #include "game/core/persistence_test_support.h"
 #include "game/core/scene_logic_interface.h"
+#include "game/core/service_slot.h"
 #include "game/core/session.h"
 #include "game/core/session_hooks.h"
 
@@ -115,13 +116,9 @@ protected:
         testing::PersistenceTest::SetUp();
         g_calls = &m_calls;
         AddContentFile("scripts/flow.lua", kFlow);
-        auto logic = std::make_unique<FakeSceneLogic>();
-        m_logic = logic.get();
-        SetSceneLogicInterface(std::move(logic));
-        auto window = std::make_unique<FakeWindow>();
-        m_window = window.get();
-        SetGameWindowInterface(std::move(window));
-        SetJournalInterface(std::make_unique<FakeJournal>());
+        SetSceneLogicInterface(m_logic.get());
+        SetGameWindowInterface(m_window.get());
+        SetJournalInterface(&m_journal);
         ClearSessionHooks();
         CreateSession();
         m_session = GetSession();
@@ -151,8 +148,10 @@ protected:
     unsigned Current() { return GetGameStateStore()->CurrentEpisode->Peek(); }
 
     std::vector<std::string> m_calls;
-    FakeSceneLogic* m_logic = nullptr;
-    FakeWindow* m_window = nullptr;
+    // Held by the fixture while installed.
+    std::unique_ptr<FakeSceneLogic> m_logic = std::make_unique<FakeSceneLogic>();
+    std::unique_ptr<FakeWindow> m_window = std::make_unique<FakeWindow>();
+    FakeJournal m_journal;
     Session* m_session = nullptr;
     CharacterListener m_listener;
     GameFlowManager* m_flow = nullptr;
@@ -210,7 +209,8 @@ TEST_F(GameFlowTest, AFinishMeetingASceneSettingItselfUpComesBackLater)
 TEST_F(GameFlowTest, AFinishPlaysTheCompletionSoundAndWaitsForTheVoiceOversToEnd)
 {
     auto engine = std::make_shared<test::FakeEngineState>();
-    SetEngineSoundLayer(std::make_unique<test::FakeEngineSoundLayer>(engine));
+    test::FakeEngineSoundLayer layer(engine);
+    ScopedService<EngineSoundLayer> installed(&SetEngineSoundLayer, layer);
     AddContentFile("scripts/common_sounds.lua", R"(return { music_lists = {},
         action_sounds = { episode_completed = { "sounds/chime.ogg" } },
         voiceovers = { line = { "sounds/line.ogg" } } })");
@@ -230,7 +230,6 @@ TEST_F(GameFlowTest, AFinishPlaysTheCompletionSoundAndWaitsForTheVoiceOversToEnd
     EXPECT_EQ(Current(), 1u);
 
     DestroyExtendedSoundManager();
-    SetEngineSoundLayer(nullptr);
 }
 
 TEST_F(GameFlowTest, TheCurrentVisitOfASceneIsTheLastOneReached)

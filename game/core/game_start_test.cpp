@@ -91,7 +91,7 @@ protected:
                                                     m_journal.push_back("clocks destroyed");
                                                     DestroyClockManager();
                                                 }});
-        SetGameWindowInterface(std::make_unique<FakeGameWindowInterface>(&m_window));
+        SetGameWindowInterface(&m_windowInterface);
         CreateSession();
         Subscribe(new SimpleHandler<EventRecorder>(&m_events, &EventRecorder::OnPause),
                   GetSession()->PauseEvent);
@@ -121,6 +121,7 @@ protected:
     bool QuitPosted() { return m_frame->platform->GetData()->framework.IsQuitPosted(); }
 
     FakeWindowState m_window;
+    FakeGameWindowInterface m_windowInterface{&m_window};
     EventRecorder m_events;
     std::vector<std::string> m_journal;
 };

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zandor_interactive::test {
 
@@ -77,6 +79,21 @@ protected:
     // The folder of the test's log, which it may also write to.
     std::string m_logDir;
 
+    // Installs the fake through the service's installer. A slot never owns
+    // what it holds, so the fixture keeps the fake until it goes, after
+    // TearDown, and puts the service's default back first.
+    template <class Service, class Fake>
+    Fake* InstallFake(void (*install)(Service*), std::unique_ptr<Fake> fake)
+    {
+        Fake* installed = fake.get();
+        install(installed);
+        m_installedFakes.emplace_back(fake.release(), [install](void* gone) {
+            install(nullptr);
+            delete static_cast<Fake*>(gone);
+        });
+        return installed;
+    }
+
     lua_State* L() const { return m_windowScript ? m_windowScript->GetState() : m_script->GetState(); }
 
     // From here on the game's globals live in a window script of the engine's
@@ -122,6 +139,8 @@ protected:
     QL50::TScreen* m_screen = nullptr;
     std::unique_ptr<QL50::TWindowScript> m_windowScript;
     int m_contentFiles = 0;
+    // What InstallFake keeps; each one puts its service's default back as it goes.
+    std::vector<std::shared_ptr<void>> m_installedFakes;
 };
 
 } // namespace zandor_interactive::test

@@ -6,10 +6,17 @@
 #include <memory>
 #include <vector>
 
-// What the game's core needs to know of the game window, which lives in a
-// library above it. The dialogs library installs the real one; until then
-// there is no game window.
+// The game window as one service for every library below the dialogs,
+// which lives in the dialogs library: what the core needs to know of it and
+// what the surfaces need of its container, guides and the cursor. The dialogs
+// library installs the real one; until then there is no game window, and the
+// null one answers empty and does nothing.
 namespace zandor_interactive {
+
+class Balloon;
+class BasicSurface;
+class HudInterface;
+class InventoryEntry;
 
 class GameWindowInterface
 {
@@ -41,6 +48,40 @@ public:
     virtual void ShowChapterTally(std::function<void()> closed) { closed(); }
     // Shows the text on the HUD's status line; false while no HUD is shown.
     virtual bool ShowHudNotice(const QL50::str&) { return false; }
+
+    // The cursor drawn beside the game cursor; an empty name removes it.
+    virtual void SetSecondaryCursor(const QL50::str& name) { (void)name; }
+    // The game is being quit: the cursor stops drawing and taking the mouse
+    // (the session's tear-down deletes it later).
+    virtual void RemoveCursorFromOverlays() {}
+
+    // The game window's HUD (its container's HUD slot). Empty without a game
+    // window; a game window without a HUD is fatal "Can not locate surface by
+    // type" unless allowMissing, which answers empty.
+    virtual std::shared_ptr<HudInterface> GetHud(bool allowMissing)
+    {
+        (void)allowMissing;
+        return nullptr;
+    }
+    // The game window's main surface; empty without a game window or one.
+    virtual std::shared_ptr<BasicSurface> GetMainSurface() { return nullptr; }
+    // The inventory entry the player carries; empty with nothing in hand.
+    virtual std::shared_ptr<InventoryEntry> GetHeldItem() { return nullptr; }
+    // Finishes the active guide entries of the type (0: every type) of the
+    // game window's guide manager.
+    virtual void FinishGuideEntries(int type) { (void)type; }
+
+    // The exit question in the current window's dialogue, without its Close
+    // button; "Yes" runs confirm. False when there is no window to ask in.
+    virtual bool ShowExitQuestion(std::function<void()> confirm)
+    {
+        (void)confirm;
+        return false;
+    }
+
+    // The player clicked the balloon away: the game window's guide manager
+    // finishes the guide entries that show it.
+    virtual void OnBalloonClosed(std::shared_ptr<Balloon> balloon) { (void)balloon; }
 };
 
 // The names of the surfaces the game can show, for the flow's checks; the
@@ -53,10 +94,26 @@ public:
 };
 
 SurfaceCatalogue& GetSurfaceCatalogue();
-void SetSurfaceCatalogue(std::unique_ptr<SurfaceCatalogue> catalogue);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
+void SetSurfaceCatalogue(SurfaceCatalogue* catalogue);
 
+// The installed game window, or the null one; never null.
 GameWindowInterface& GetGameWindowInterface();
-// Installs the real one; null puts the one without a game window back.
-void SetGameWindowInterface(std::unique_ptr<GameWindowInterface> window);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
+void SetGameWindowInterface(GameWindowInterface* window);
+
+// The game window's older names, left for the HUD surface and board files
+// while they are being reworked; new code uses the names above.
+using DialogsInterface = GameWindowInterface;
+inline GameWindowInterface& GetDialogsInterface()
+{
+    return GetGameWindowInterface();
+}
+inline void SetDialogsInterface(GameWindowInterface* window)
+{
+    SetGameWindowInterface(window);
+}
 
 } // namespace zandor_interactive

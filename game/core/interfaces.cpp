@@ -5,36 +5,11 @@
 #include "game/core/inventory_containers.h"
 #include "game/core/journal_interface.h"
 #include "game/core/scene_logic_interface.h"
+#include "game/core/service_slot.h"
 
 namespace zandor_interactive {
 
 namespace {
-
-std::unique_ptr<GameWindowInterface>& GameWindowSlot()
-{
-    static std::unique_ptr<GameWindowInterface> slot = std::make_unique<GameWindowInterface>();
-    return slot;
-}
-
-std::unique_ptr<SceneLogicInterface>& SceneLogicSlot()
-{
-    static std::unique_ptr<SceneLogicInterface> slot = std::make_unique<SceneLogicInterface>();
-    return slot;
-}
-
-std::unique_ptr<JournalInterface>& JournalSlot()
-{
-    static std::unique_ptr<JournalInterface> slot = std::make_unique<JournalInterface>();
-    return slot;
-}
-
-std::unique_ptr<SurfaceCatalogue>& CatalogueSlot()
-{
-    static std::unique_ptr<SurfaceCatalogue> slot = std::make_unique<SurfaceCatalogue>();
-    return slot;
-}
-
-InventoryContainersCreator g_inventoryCreator = nullptr;
 
 class NoInventoryContainers : public InventoryContainers
 {
@@ -43,36 +18,50 @@ public:
     void Clear() override {}
 };
 
+struct MakeNoInventoryContainers
+{
+    std::unique_ptr<InventoryContainers> operator()() const
+    {
+        return std::make_unique<NoInventoryContainers>();
+    }
+};
+
+ServiceSlot<GameWindowInterface> g_gameWindow;
+ServiceSlot<SceneLogicInterface> g_sceneLogic;
+ServiceSlot<JournalInterface> g_journal;
+ServiceSlot<SurfaceCatalogue> g_catalogue;
+ServiceSlot<InventoryContainersCreator, MakeNoInventoryContainers> g_inventoryCreator;
+
 } // namespace
 
 GameWindowInterface& GetGameWindowInterface()
 {
-    return *GameWindowSlot();
+    return g_gameWindow.Get();
 }
 
-void SetGameWindowInterface(std::unique_ptr<GameWindowInterface> window)
+void SetGameWindowInterface(GameWindowInterface* window)
 {
-    GameWindowSlot() = window ? std::move(window) : std::make_unique<GameWindowInterface>();
+    g_gameWindow.Install(window);
 }
 
 SceneLogicInterface& GetSceneLogicInterface()
 {
-    return *SceneLogicSlot();
+    return g_sceneLogic.Get();
 }
 
-void SetSceneLogicInterface(std::unique_ptr<SceneLogicInterface> logic)
+void SetSceneLogicInterface(SceneLogicInterface* logic)
 {
-    SceneLogicSlot() = logic ? std::move(logic) : std::make_unique<SceneLogicInterface>();
+    g_sceneLogic.Install(logic);
 }
 
 SurfaceCatalogue& GetSurfaceCatalogue()
 {
-    return *CatalogueSlot();
+    return g_catalogue.Get();
 }
 
-void SetSurfaceCatalogue(std::unique_ptr<SurfaceCatalogue> catalogue)
+void SetSurfaceCatalogue(SurfaceCatalogue* catalogue)
 {
-    CatalogueSlot() = catalogue ? std::move(catalogue) : std::make_unique<SurfaceCatalogue>();
+    g_catalogue.Install(catalogue);
 }
 
 void JournalInterface::ReloadJournal()
@@ -82,25 +71,24 @@ void JournalInterface::ReloadJournal()
 
 JournalInterface& GetJournalInterface()
 {
-    return *JournalSlot();
+    return g_journal.Get();
 }
 
-void SetJournalInterface(std::unique_ptr<JournalInterface> journal)
+void SetJournalInterface(JournalInterface* journal)
 {
-    JournalSlot() = journal ? std::move(journal) : std::make_unique<JournalInterface>();
+    g_journal.Install(journal);
 }
 
 void SetInventoryContainersCreator(InventoryContainersCreator creator)
 {
-    g_inventoryCreator = creator;
+    g_inventoryCreator.Install(std::move(creator));
 }
 
 std::unique_ptr<InventoryContainers> CreateInventoryContainers()
 {
-    if (g_inventoryCreator != nullptr)
-        if (std::unique_ptr<InventoryContainers> made = g_inventoryCreator())
-            return made;
-    return std::make_unique<NoInventoryContainers>();
+    if (std::unique_ptr<InventoryContainers> made = g_inventoryCreator.Get()())
+        return made;
+    return MakeNoInventoryContainers()();
 }
 
 } // namespace zandor_interactive

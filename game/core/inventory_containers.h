@@ -2,6 +2,7 @@
 
 #include "core/platform/str.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     virtual void Clear() = 0;
 };
 
-using InventoryContainersCreator = std::unique_ptr<InventoryContainers> (*)();
+using InventoryContainersCreator = std::function<std::unique_ptr<InventoryContainers>()>;
 void SetInventoryContainersCreator(InventoryContainersCreator creator);
 // The registered creator's containers, or empty ones.
 std::unique_ptr<InventoryContainers> CreateInventoryContainers();

@@ -26,6 +26,8 @@ public:
 };
 
 JournalInterface& GetJournalInterface();
-void SetJournalInterface(std::unique_ptr<JournalInterface> journal);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
+void SetJournalInterface(JournalInterface* journal);
 
 } // namespace zandor_interactive

@@ -2,6 +2,7 @@
 
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
+#include "game/core/service_slot.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -17,17 +18,13 @@ const char* const kScript = "scripts/persistents.lua";
 
 PersistentAssets* g_persistentAssets = nullptr;
 
-PersistentItemManagerCreator& Creator()
-{
-    static PersistentItemManagerCreator creator;
-    return creator;
-}
+ServiceSlot<PersistentItemManagerCreator> g_creator;
 
 } // namespace
 
 void SetPersistentItemManagerCreator(PersistentItemManagerCreator creator)
 {
-    Creator() = std::move(creator);
+    g_creator.Install(std::move(creator));
 }
 
 PersistentAssets::PersistentAssets()
@@ -51,13 +48,13 @@ PersistentAssets::PersistentAssets()
         }
         const str name = entry->GetString("name", str());
         const str directory = entry->GetString("directory", str());
-        if (!Creator()) {
+        if (!g_creator.IsInstalled()) {
             LogWarning("PERSISTENT",
                        Format("No item managers can be made yet; ManagerMap entry '%s' skipped", name));
             continue;
         }
         std::unique_ptr<TLuaTable> items = entry->GetTable("items");
-        if (std::shared_ptr<VisualItemManager> manager = Creator()(items.get(), directory))
+        if (std::shared_ptr<VisualItemManager> manager = g_creator.Get()(items.get(), directory))
             m_managers[name] = std::move(manager);
         else
             LogWarning("PERSISTENT", Format("ManagerMap entry '%s' gave no item manager; skipped", name));

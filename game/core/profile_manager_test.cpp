@@ -2,6 +2,7 @@
 
 #include "game/core/persistence_test_support.h"
 #include "game/core/score_table_interface.h"
+#include "game/core/service_slot.h"
 #include "game/core/storage.h"
 #include "game/core/storage_manager.h"
 
@@ -315,7 +316,8 @@ TEST_F(ProfileManagerTest, DeletingAProfileSwitchesToTheOneBeforeItOrToTheLast)
         SCOPED_TRACE(c.deleted);
         StartManagers();
         std::vector<std::string> removed;
-        SetScoreTableInterface(std::make_unique<ScoreTableSpy>(removed));
+        ScoreTableSpy spy(removed);
+        ScopedService<ScoreTableInterface> installed(&SetScoreTableInterface, spy);
         for (const char* name : {"a", "b", "c"})
             ASSERT_EQ(Profiles().CreateAndSwitchToNewUser(name), 0);
         Profiles().SwitchToUser(c.current);

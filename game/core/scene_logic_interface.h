@@ -97,6 +97,8 @@ public:
 };
 
 SceneLogicInterface& GetSceneLogicInterface();
-void SetSceneLogicInterface(std::unique_ptr<SceneLogicInterface> logic);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
+void SetSceneLogicInterface(SceneLogicInterface* logic);
 
 } // namespace zandor_interactive

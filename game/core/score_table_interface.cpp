@@ -1,25 +1,23 @@
 #include "game/core/score_table_interface.h"
 
+#include "game/core/service_slot.h"
+
 namespace zandor_interactive {
 
 namespace {
 
-std::unique_ptr<ScoreTableInterface>& ScoreTableSlot()
-{
-    static std::unique_ptr<ScoreTableInterface> slot = std::make_unique<ScoreTableInterface>();
-    return slot;
-}
+ServiceSlot<ScoreTableInterface> g_slot;
 
 } // namespace
 
 ScoreTableInterface& GetScoreTableInterface()
 {
-    return *ScoreTableSlot();
+    return g_slot.Get();
 }
 
-void SetScoreTableInterface(std::unique_ptr<ScoreTableInterface> table)
+void SetScoreTableInterface(ScoreTableInterface* table)
 {
-    ScoreTableSlot() = table ? std::move(table) : std::make_unique<ScoreTableInterface>();
+    g_slot.Install(table);
 }
 
 } // namespace zandor_interactive

@@ -22,7 +22,8 @@ public:
 };
 
 ScoreTableInterface& GetScoreTableInterface();
-// Installs the real one; null puts the empty one back.
-void SetScoreTableInterface(std::unique_ptr<ScoreTableInterface> table);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
+void SetScoreTableInterface(ScoreTableInterface* table);
 
 } // namespace zandor_interactive

@@ -56,7 +56,7 @@ protected:
         SoundTestNow() = 1000;
         QL50::SetPlatformTimerSource(&SoundTestTimer);
         CreateClockManager();
-        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
+        SetEngineSoundLayer(&soundLayer);
     }
 
     void TearDown() override
@@ -87,6 +87,8 @@ protected:
     }
 
     std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
+    // Installed while the fixture runs.
+    FakeEngineSoundLayer soundLayer{engine};
 };
 
 } // namespace zandor_interactive::test

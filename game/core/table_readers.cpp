@@ -4,6 +4,7 @@
 #include "game/core/font_manager.h"
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
+#include "game/core/service_slot.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -24,11 +25,17 @@ const TRect kDefaultTextRect(0, 0, 800, 600);
 constexpr int kDefaultAlign = 5;
 constexpr int kShadowedStyle = 1;
 
-TextGraphicCreator& Creator()
+// The engine's plain text graphic, drawn without a style.
+struct MakeEngineTextGraphic
 {
-    static TextGraphicCreator creator;
-    return creator;
-}
+    std::unique_ptr<TTextGraphic> operator()(const str& text, int width, int height, int flags,
+                                             const str& font, int size, const TColor& colour, int) const
+    {
+        return TTextGraphic::Create(text, width, height, flags, font, size, &colour);
+    }
+};
+
+ServiceSlot<TextGraphicCreator, MakeEngineTextGraphic> g_textGraphicCreator;
 
 // Toward zero, kept inside the whole numbers a rectangle holds.
 int32_t Truncate(double value)
@@ -64,7 +71,7 @@ bool HasField(TLuaTable& table, const char* key)
 
 void SetTextGraphicCreator(TextGraphicCreator creator)
 {
-    Creator() = std::move(creator);
+    g_textGraphicCreator.Install(std::move(creator));
 }
 
 TRect ReadRect(TLuaTable& table, const TRect& defaultRect, const str& name)
@@ -113,9 +120,8 @@ std::unique_ptr<TTextGraphic> CreateTextGraphicFromTable(TLuaTable& table, TRect
     const int align = Truncate(table.GetNumber("align", kDefaultAlign));
     const TColor colour = table.GetColor("color", TColor(1.0f, 1.0f, 1.0f, 1.0f));
     outRect = ReadRect(table, kDefaultTextRect, name);
-    if (Creator())
-        return Creator()(text, outRect.Width(), outRect.Height(), align, font, size, colour, kShadowedStyle);
-    return TTextGraphic::Create(text, outRect.Width(), outRect.Height(), align, font, size, &colour);
+    return g_textGraphicCreator.Get()(text, outRect.Width(), outRect.Height(), align, font, size, colour,
+                                      kShadowedStyle);
 }
 
 std::unique_ptr<TTextGraphic> CreateTextGraphicFromSubtable(TLuaTable& table, const str& key, TRect& outRect)

@@ -38,7 +38,7 @@ protected:
     {
         test::DialogueContentTest::SetUp();
         stores = std::make_unique<test::StoresScope>();
-        SetScoreTableInterface(std::make_unique<ScoreSpy>(&submitted));
+        InstallFake(&SetScoreTableInterface, std::make_unique<ScoreSpy>(&submitted));
         GetGameStateStore()->Hints->Get() = 0;
     }
     void TearDown() override

@@ -55,7 +55,7 @@ protected:
             {EpisodeName = "Study - visit 2", Character = 1, Visit = 2, Act = 1, EnteringScene = "ui_menu",
              Scenes = {"ui_menu"}, Jewelboard = "jb_study"}})");
         CreateGameFlowManager();
-        SetSceneLogicInterface(std::make_unique<EmptyAreaLogic>());
+        InstallFake(&SetSceneLogicInterface, std::make_unique<EmptyAreaLogic>());
         AddFile("scripts/global_lo_script.lua",
                 "return {{LogicalItems = {{item = 'ui_menu', states = {{state = 3500}}}}}}");
         RegisterGameSurfaceTypes();

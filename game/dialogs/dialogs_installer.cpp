@@ -8,7 +8,6 @@
 #include "game/dialogs/desktop_functions.h"
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/dialogue_kinds.h"
-#include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/game_window_link.h"
 #include "game/dialogs/info_content.h"
@@ -96,25 +95,26 @@ void RegisterDialogSurfaceTypes()
 
 void InstallDesktopFunctions()
 {
-    SetDesktopInterface(std::make_unique<DesktopFunctions>());
+    static DesktopFunctions desktop;
+    SetDesktopInterface(&desktop);
 }
 
 void InstallGameDialogs()
 {
     // Tests empty the session's steps between runs.
     InstallScoreTable();
+    // The services again too, as tests put the defaults back.
+    static GameWindowLink window;
+    SetGameWindowInterface(&window);
+    static SceneDialogueContents contents;
+    SetDialogueContentInterface(&contents);
+    InstallDesktopFunctions();
     static bool installed = false;
     if (installed)
         return;
     installed = true;
     RegisterDialogWindowClasses();
     RegisterDialogSurfaceTypes();
-    static GameDialogs dialogs;
-    SetDialogsInterface(&dialogs);
-    SetGameWindowInterface(std::make_unique<GameWindowLink>());
-    static SceneDialogueContents contents;
-    SetDialogueContentInterface(&contents);
-    InstallDesktopFunctions();
     RegisterStartCheck(&FindMissingDialogueContent);
 }
 

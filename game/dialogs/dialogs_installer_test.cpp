@@ -4,11 +4,11 @@
 #include "game/dialogs/basic_window.h"
 #include "game/dialogs/dialogs_installer.h"
 #include "game/dialogs/dialogs_test_support.h"
-#include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/game_window_link.h"
 
 #include "game/controls/cursor.h"
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_surface.h"
 
@@ -49,7 +49,7 @@ TEST_F(DialogsInstallerTest, RegistersTheWindowClassesOnceAndForwardsTheSecondar
     EXPECT_EQ(test::FatalMessageOf(&RegisterDialogWindowClasses),
               "Window class BasicWindow is registered twice");
 
-    SetDialogsInterface(nullptr);
+    SetGameWindowInterface(nullptr);
     // The installer's surface types stay registered for the process;
     // later cases register their own.
     ClearSurfaceTypes();
@@ -58,13 +58,13 @@ TEST_F(DialogsInstallerTest, RegistersTheWindowClassesOnceAndForwardsTheSecondar
 TEST_F(DialogsInstallerTest, TheSurfacesReachTheGameCursorThroughTheDialogs)
 {
     // What the installer puts in place, once a process.
-    GameDialogs dialogs;
-    SetDialogsInterface(&dialogs);
+    GameWindowLink dialogs;
+    SetGameWindowInterface(&dialogs);
     MakeCursor("default");
     Cursor::AttachToWindowManager();
-    GetDialogsInterface().SetSecondaryCursor("pick");
+    GetGameWindowInterface().SetSecondaryCursor("pick");
     EXPECT_EQ(std::string(Cursor::GetSecondaryName().c_str()), "pick");
-    GetDialogsInterface().SetSecondaryCursor("");
+    GetGameWindowInterface().SetSecondaryCursor("");
     EXPECT_EQ(std::string(Cursor::GetSecondaryName().c_str()), "");
 
     // A surface's activation takes the secondary picture away.
@@ -82,12 +82,12 @@ TEST_F(DialogsInstallerTest, TheSurfacesReachTheGameCursorThroughTheDialogs)
     move.point = QL50::TPoint(500, 400);
     m_manager->HandleEvent(move);
     ASSERT_TRUE(Cursor::GetInstance()->IsMouseInside());
-    GetDialogsInterface().RemoveCursorFromOverlays();
+    GetGameWindowInterface().RemoveCursorFromOverlays();
     m_manager->HandleEvent(move);
     ASSERT_NE(Cursor::GetInstance(), nullptr);
     EXPECT_FALSE(Cursor::GetInstance()->IsMouseInside()) << "it no longer hears the mouse";
     EXPECT_TRUE(Cursor::SetCursorClass("corner"));
-    SetDialogsInterface(nullptr);
+    SetGameWindowInterface(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/dialogs/game_dialogs.h"
+#include "game/dialogs/game_window_link.h"
 
 #include "game/controls/cursor.h"
 #include "game/dialogs/game_window.h"
@@ -10,17 +10,17 @@
 
 namespace zandor_interactive {
 
-void GameDialogs::SetSecondaryCursor(const QL50::str& name)
+void GameWindowLink::SetSecondaryCursor(const QL50::str& name)
 {
     Cursor::SetSecondaryCursor(name, false);
 }
 
-void GameDialogs::RemoveCursorFromOverlays()
+void GameWindowLink::RemoveCursorFromOverlays()
 {
     Cursor::RemoveFromOverlays();
 }
 
-std::shared_ptr<HudInterface> GameDialogs::GetHud(bool allowMissing)
+std::shared_ptr<HudInterface> GameWindowLink::GetHud(bool allowMissing)
 {
     GameWindow* window = GameWindow::GetInstance();
     if (window == nullptr)
@@ -28,25 +28,25 @@ std::shared_ptr<HudInterface> GameDialogs::GetHud(bool allowMissing)
     return AsHud(window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kHud, allowMissing));
 }
 
-std::shared_ptr<BasicSurface> GameDialogs::GetMainSurface()
+std::shared_ptr<BasicSurface> GameWindowLink::GetMainSurface()
 {
     return zandor_interactive::GetMainSurface();
 }
 
-std::shared_ptr<InventoryEntry> GameDialogs::GetHeldItem()
+std::shared_ptr<InventoryEntry> GameWindowLink::GetHeldItem()
 {
     GameWindow* window = GameWindow::GetInstance();
     return window != nullptr ? window->GetHeldItem() : nullptr;
 }
 
-void GameDialogs::FinishGuideEntries(int type)
+void GameWindowLink::FinishGuideEntries(int type)
 {
     GameWindow* window = GameWindow::GetInstance();
     if (window != nullptr && window->GetGuideManager() != nullptr)
         window->GetGuideManager()->FinishEntries(type);
 }
 
-void GameDialogs::OnBalloonClosed(std::shared_ptr<Balloon> balloon)
+void GameWindowLink::OnBalloonClosed(std::shared_ptr<Balloon> balloon)
 {
     GameWindow* window = GameWindow::GetInstance();
     if (window != nullptr && window->GetGuideManager() != nullptr)
@@ -74,7 +74,7 @@ private:
 
 } // namespace
 
-bool GameDialogs::ShowExitQuestion(std::function<void()> confirm)
+bool GameWindowLink::ShowExitQuestion(std::function<void()> confirm)
 {
     if (GameWindow::GetInstance() == nullptr)
         return false;

@@ -44,7 +44,7 @@ bool GameWindowLink::IsMainMenuMainSurface() const
 
 void GameWindowLink::StopFlashMovie()
 {
-    if (const auto movie = std::dynamic_pointer_cast<FlashSurface>(GetMainSurface()))
+    if (const auto movie = std::dynamic_pointer_cast<FlashSurface>(zandor_interactive::GetMainSurface()))
         movie->StopMovie();
 }
 

@@ -4,7 +4,7 @@
 
 namespace zandor_interactive {
 
-// Core's view of the game window, answered from the open one; with none it
+// The game window service, answered from the open window; with none it
 // answers as the null interface does.
 class GameWindowLink : public GameWindowInterface
 {
@@ -28,6 +28,17 @@ public:
     bool ShowHudNotice(const QL50::str& text) override;
     // The HUD's time counter follows the stored mode.
     void SetHudTimerMode(int mode) override;
+
+    // The surfaces' half (game_dialogs.cpp).
+    void SetSecondaryCursor(const QL50::str& name) override;
+    void RemoveCursorFromOverlays() override;
+    // The game window's, while one is open.
+    std::shared_ptr<HudInterface> GetHud(bool allowMissing) override;
+    std::shared_ptr<BasicSurface> GetMainSurface() override;
+    std::shared_ptr<InventoryEntry> GetHeldItem() override;
+    void FinishGuideEntries(int type) override;
+    void OnBalloonClosed(std::shared_ptr<Balloon> balloon) override;
+    bool ShowExitQuestion(std::function<void()> confirm) override;
 };
 
 } // namespace zandor_interactive

@@ -4,7 +4,6 @@
 #include "game/dialogs/game_window.h"
 
 #include "game/dialogs/dialogs_test_support.h"
-#include "game/dialogs/game_dialogs.h"
 #include "game/dialogs/game_window_link.h"
 
 #include "game/animation/effect_list.h"
@@ -282,7 +281,7 @@ TEST_F(GameWindowTest, APausedGameClockStopsTheWindowsTimedWork)
 TEST_F(GameWindowTest, AHeldEntryIsReplacedOrDroppedAndTheOffsetGoesWithIt)
 {
     GameWindow* window = Open();
-    GameDialogs dialogs;
+    GameWindowLink dialogs;
     EXPECT_EQ(dialogs.GetHeldItem(), nullptr);
     const auto first = Entry();
     const auto second = Entry();
@@ -322,7 +321,7 @@ TEST_F(GameWindowTest, GuidesLoadFromTheHudStepFirstAndHearTheScene)
     FireParametric<LogicalItem*>(sequence.itemClicked, nullptr);
     FireParametric<QL50::str>(sequence.clickableClicked, QL50::str("lamp"));
     TriggerGuidesByName("study");
-    GameDialogs().FinishGuideEntries(3);
+    GameWindowLink().FinishGuideEntries(3);
     EXPECT_EQ(Take(),
               (std::vector<std::string>{"guides misplaced", "guides item", "guides placement",
                                         "guides clickable lamp", "guides parameter 'study'", "guides fire 9",

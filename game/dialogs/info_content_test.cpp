@@ -5,8 +5,8 @@
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/info_content.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/scene_logic/dialogue_content_interface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/surface_factory.h"
 
 #include "game/surfaces/image.h"
@@ -203,7 +203,7 @@ TEST_F(InfoContentTest, TheInstalledInterfaceMakesTheMessageBoxAndTheTextPage)
     EXPECT_EQ(std::string(Text(*page).GetText().c_str()), "text");
 
     dialogue->SetContent(nullptr);
-    SetDialogsInterface(nullptr);
+    SetGameWindowInterface(nullptr);
     // The installer's surface types stay registered for the process;
     // later cases register their own.
     ClearSurfaceTypes();

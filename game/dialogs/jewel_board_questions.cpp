@@ -1,9 +1,9 @@
 #include "game/dialogs/jewel_board_questions.h"
 
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/surfaces/basic_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 
 #include "core/platform/format.h"
 
@@ -13,7 +13,7 @@ using namespace QL50;
 
 JewelBoardAnswers& GetJewelBoard()
 {
-    const std::shared_ptr<BasicSurface> main = GetDialogsInterface().GetMainSurface();
+    const std::shared_ptr<BasicSurface> main = GetGameWindowInterface().GetMainSurface();
     if (!main)
         FatalError("There is no jewel board: the game window has no main surface");
     auto* board = main->IsOfKind(JewelBoardAnswers::kBoardKind) ? dynamic_cast<JewelBoardAnswers*>(main.get())

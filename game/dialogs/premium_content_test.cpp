@@ -115,10 +115,10 @@ protected:
                         "table.insert(gBlocked, t.name .. ':' .. t[1]) end"));
         auto fakeLogic = std::make_unique<FakeLogic>();
         logic = fakeLogic.get();
-        SetSceneLogicInterface(std::move(fakeLogic));
+        InstallFake(&SetSceneLogicInterface, std::move(fakeLogic));
         auto fakeDesktop = std::make_unique<FakeDesktop>();
         desktop = fakeDesktop.get();
-        SetDesktopInterface(std::move(fakeDesktop));
+        InstallFake(&SetDesktopInterface, std::move(fakeDesktop));
         stores = std::make_unique<test::StoresScope>();
         dialogue = MakeDialogue();
     }

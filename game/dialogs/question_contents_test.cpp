@@ -7,7 +7,7 @@
 #include "game/dialogs/question_contents.h"
 
 #include "game/core/fatal_test_support.h"
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -66,7 +66,7 @@ private:
     int m_kind;
 };
 
-class FakeDialogs : public DialogsInterface
+class FakeDialogs : public GameWindowInterface
 {
 public:
     std::shared_ptr<BasicSurface> GetMainSurface() override { return main; }
@@ -92,11 +92,11 @@ public:
                   dialogue->ClosedEvent);
         board = std::make_shared<FakeBoard>(&events, JewelBoardAnswers::kBoardKind);
         dialogs.main = board;
-        SetDialogsInterface(&dialogs);
+        SetGameWindowInterface(&dialogs);
     }
     void TearDown() override
     {
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         dialogue.reset();
         board.reset();
         test::DialogueContentTest::TearDown();

@@ -264,7 +264,7 @@ TEST_F(SceneListSurfaceTest, ChoosingAnEntryJumpsTheFlowThenEntersTheScene)
     Config(R"({ config = { OverlayAssets = {}, Modifications = {},
         VisitMap = { { Scene = "ag_hall", Visit = 2 }, { Scene = "ui_scene_list", Visit = 9 } } } })");
     Open();
-    SetSceneLogicInterface(std::make_unique<VisitedLogic>());
+    InstallFake(&SetSceneLogicInterface, std::make_unique<VisitedLogic>());
     MakeList();
     ASSERT_EQ(CurrentEpisode(), "Hall - visit 1");
     Choose("ag_hall");

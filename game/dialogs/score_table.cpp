@@ -186,7 +186,8 @@ void InstallScoreTable()
 {
     if (!IsSessionStepRegistered(kStepScoreTable))
         RegisterSessionHook(kStepScoreTable, {"score table", &CreateScoreTable, &DestroyScoreTable});
-    SetScoreTableInterface(std::make_unique<ScoreTableLink>());
+    static ScoreTableLink link;
+    SetScoreTableInterface(&link);
 }
 
 str GetCurrentProfileName()

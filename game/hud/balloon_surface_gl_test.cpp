@@ -169,7 +169,7 @@ protected:
                                           "voiceovers = { tip = { 'sounds/tip.ogg' } } }";
         QL50::RegisterMemoryFile("scripts/common_sounds.lua", sounds.data(), unsigned(sounds.size()));
         SetGameScriptForTests(&m_script);
-        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(m_engine));
+        SetEngineSoundLayer(&m_soundLayer);
         CreateExtendedSoundManager();
         m_surface->SetContainerType(ContainerSlot::kBalloon);
         m_container.AddSurface(std::make_shared<PartsScene>(m_items.get()));
@@ -221,6 +221,8 @@ protected:
     }
 
     std::shared_ptr<FakeEngineState> m_engine = std::make_shared<FakeEngineState>();
+    // Installed while the fixture runs.
+    FakeEngineSoundLayer m_soundLayer{m_engine};
     QL50::TScript m_script;
     SurfaceContainer m_container;
     std::unique_ptr<GuideManager> m_guides;

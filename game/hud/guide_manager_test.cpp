@@ -384,7 +384,7 @@ protected:
     void SetUp() override
     {
         GuideManagerTest::SetUp();
-        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
+        SetEngineSoundLayer(&soundLayer);
         AddFile("scripts/common_sounds.lua", R"(return { music_lists = {}, action_sounds = {},
             voiceovers = { tip = { "sounds/tip.ogg" } } })");
         CreateExtendedSoundManager();
@@ -404,6 +404,8 @@ protected:
     }
 
     std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
+    // Installed while the fixture runs.
+    FakeEngineSoundLayer soundLayer{engine};
 };
 
 TEST_F(GuideVoiceOverTest, TheVoiceOverHoldsBackATimedFinishAndEndsTheEntryItself)

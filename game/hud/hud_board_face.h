@@ -39,7 +39,8 @@ public:
 
 // The installed face, or the null one; never null.
 HudBoardFace& GetHudBoardFace();
-// The caller keeps ownership; null puts the null one back.
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
 void SetHudBoardFace(HudBoardFace* face);
 
 } // namespace zandor_interactive

@@ -17,11 +17,11 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/surface_factory.h"
@@ -84,20 +84,7 @@ const char* const kStatusAnimation = "StatusMessageAnimation";
 const char* const kJournalProgress = "JournalProgress";
 const char* const kJournalGlow = "JournalOpenedGlow";
 
-HudBoardFace g_nullBoard;
-HudBoardFace* g_board = &g_nullBoard;
-
 } // namespace
-
-HudBoardFace& GetHudBoardFace()
-{
-    return *g_board;
-}
-
-void SetHudBoardFace(HudBoardFace* face)
-{
-    g_board = face != nullptr ? face : &g_nullBoard;
-}
 
 HudSurface::HudSurface(const str& root)
     : ButtonSurfaceTemplate<VisualItemSurface>(root), m_counters(std::make_unique<HudCounters>(*this)),

@@ -39,7 +39,8 @@ void InstallGameJournal()
     if (!IsSurfaceTypeRegistered("journal_surface"))
         RegisterSurfaceType("journal_surface",
                             [](const QL50::str& root) { return std::make_shared<JournalSurface>(root); });
-    SetJournalInterface(std::make_unique<JournalLink>());
+    static JournalLink link;
+    SetJournalInterface(&link);
     // Once per registry, so that a registry emptied for a test is filled
     // again.
     if (!IsSessionStepRegistered(kStepJournal))

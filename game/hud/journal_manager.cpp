@@ -4,11 +4,11 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 #include "core/platform/format.h"
@@ -117,7 +117,7 @@ std::shared_ptr<KeyedAnimation> HudAnimation()
 
 void HideHudJournalButtons()
 {
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->HideJournalButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/core/fatal_error.h"
 #include "game/core/font_manager.h"
+#include "game/core/service_slot.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/zd_text_graphic.h"
 
@@ -54,8 +55,7 @@ private:
     Image m_image;
 };
 
-JournalContentFactory g_gameFactory;
-JournalContentFactory* g_factory = nullptr;
+ServiceSlot<JournalContentFactory> g_factory;
 
 bool Inside(const TPoint& point, const TRect& rect)
 {
@@ -76,12 +76,12 @@ std::unique_ptr<JournalPicture> JournalContentFactory::MakePicture(const str& pa
 
 void SetJournalContentFactory(JournalContentFactory* factory)
 {
-    g_factory = factory;
+    g_factory.Install(factory);
 }
 
 JournalContentFactory& GetJournalContentFactory()
 {
-    return g_factory != nullptr ? *g_factory : g_gameFactory;
+    return g_factory.Get();
 }
 
 void JournalRecordDrawer::Draw(const TPoint& at, float)

@@ -48,7 +48,8 @@ public:
     virtual std::unique_ptr<JournalPicture> MakePicture(const QL50::str& path);
 };
 
-// The caller keeps ownership; null puts the game's own back.
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the game's own back.
 void SetJournalContentFactory(JournalContentFactory* factory);
 JournalContentFactory& GetJournalContentFactory();
 

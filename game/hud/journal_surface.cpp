@@ -8,10 +8,10 @@
 #include "game/core/character.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_flow_manager.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/session.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
@@ -175,7 +175,7 @@ void JournalSurface::OnSwitchedOut()
 
 void JournalSurface::OnActivating()
 {
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         if (auto surface = std::dynamic_pointer_cast<BasicSurface>(hud))
             surface->SetVisible(false);
 }
@@ -332,7 +332,7 @@ TRect JournalSurface::GetRightPageArea() const
 
 std::shared_ptr<JournalSurface> GetJournalSurface()
 {
-    return std::dynamic_pointer_cast<JournalSurface>(GetDialogsInterface().GetMainSurface());
+    return std::dynamic_pointer_cast<JournalSurface>(GetGameWindowInterface().GetMainSurface());
 }
 
 } // namespace zandor_interactive

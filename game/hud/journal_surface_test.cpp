@@ -77,9 +77,9 @@ protected:
         m_userDir = m_logDir + "/user";
         std::filesystem::create_directories(m_userDir);
         QL50::SetFileRoots(m_userDir.c_str(), "", "");
-        SetDialogsInterface(&dialogs);
+        SetGameWindowInterface(&dialogs);
         SetJournalContentFactory(&factory);
-        SetSceneLogicInterface(std::make_unique<RecordingLogic>(&calls));
+        InstallFake(&SetSceneLogicInterface, std::make_unique<RecordingLogic>(&calls));
         CreateGameFlowManager();
         CreateGameStateStore();
         CreateAnimationManager();
@@ -96,7 +96,7 @@ protected:
         DestroyGameStateStore();
         DestroyGameFlowManager();
         SetJournalContentFactory(nullptr);
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         QL50::SetFileRoots("", "", "");
         test::SurfaceTest::TearDown();
     }

@@ -9,12 +9,12 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/game_flow_manager.h"
 #include "game/core/game_state_store.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/persistence_test_support.h"
 #include "game/core/sequencer.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_record_drawers.h"
 #include "game/surfaces/basic_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 #include <cstdlib>
@@ -113,7 +113,7 @@ public:
 };
 
 // The game window as the journal sees it: a HUD or none, and a main surface.
-class JournalTestDialogs : public DialogsInterface
+class JournalTestDialogs : public GameWindowInterface
 {
 public:
     std::shared_ptr<HudInterface> GetHud(bool) override { return hud; }
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         testing::PersistenceTest::SetUp();
-        SetDialogsInterface(&dialogs);
+        SetGameWindowInterface(&dialogs);
     }
 
     void TearDown() override
@@ -154,7 +154,7 @@ protected:
         DestroyGameStateStore();
         DestroyAnimationManager();
         DestroyGameFlowManager();
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         testing::PersistenceTest::TearDown();
     }
 

@@ -1,8 +1,8 @@
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
 #include "game/surfaces/hud_interface.h"

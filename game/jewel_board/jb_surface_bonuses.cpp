@@ -1,7 +1,7 @@
 // The HUD's jewel-board bonuses on the board: one cell, a shape, a row or a
 // colour blown up at once, scored and cascaded like a match.
+#include "game/core/game_window_interface.h"
 #include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_set.h"
 

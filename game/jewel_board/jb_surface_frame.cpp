@@ -5,8 +5,8 @@
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/controls/cursor.h"
+#include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"

@@ -2,13 +2,13 @@
 // that shines a possible move, and what happens when no move is left.
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"
 #include "game/dialogs/question_contents.h"
 #include "game/hud/guide_manager.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/balloon.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/surface_container.h"

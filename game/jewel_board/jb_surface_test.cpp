@@ -122,7 +122,7 @@ protected:
         test::ThrowOnFatalErrors();
         auto logic = std::make_unique<RecordingLogic>(&log);
         m_recording = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        InstallFake(&SetSceneLogicInterface, std::move(logic));
         SetGameScriptForTests(m_script.get());
         // Every surface's items come from its root, as in the sample.
         RegisterGameGlobals();
@@ -1792,7 +1792,7 @@ protected:
         auto logic = std::make_unique<SchedulingLogic>(&log);
         m_schedule = logic.get();
         m_recording = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        InstallFake(&SetSceneLogicInterface, std::move(logic));
         m_script->DoLuaString(
             "for _, name in ipairs({'PlayActionSound', 'PlayActionSoundFull', 'LeaveBackFrom'}) do "
             "if _G[name] == nil then _G[name] = function() end end end");

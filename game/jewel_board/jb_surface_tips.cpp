@@ -3,10 +3,10 @@
 // item (5000) itself or through a queued script line.
 #include "core/platform/format.h"
 #include "game/core/game_state_store.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/dialogs/game_window.h"
 #include "game/jewel_board/jb_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"

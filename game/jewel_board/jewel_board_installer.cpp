@@ -8,7 +8,7 @@
 #include "game/hud/hud_surface.h"
 
 #include "game/animation/animation_manager.h"
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 

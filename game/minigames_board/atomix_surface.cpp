@@ -2,7 +2,7 @@
 
 #include "game/minigames_board/board_tables.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -83,7 +83,7 @@ void AtomixSurface::LoadConfig()
         FatalError(
             Format("Surface %s: the shadow layer's set %s has no item", GetName(), overshade->GetName()));
     Subscribe(new SimpleHandler<AtomixSurface>(this, &AtomixSurface::DrawShadows), anchor->RenderEvent);
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->UpdateScoreCounter();
     UnlockInput();
 }

@@ -45,7 +45,7 @@ protected:
         ThrowOnFatalErrors();
         auto logic = std::make_unique<BoardSceneLogic>(&log);
         board = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        InstallFake(&SetSceneLogicInterface, std::move(logic));
         AddFile("minigames/" + root + "/images/palette.png",
                 ContentFile("minigames/jigsaw/images/palette.png"));
         AddFile("minigames/" + root + "/visual_item_surface.lua",

@@ -62,7 +62,7 @@ protected:
         auto logic = std::make_unique<BoardSceneLogic>(&log);
         m_logic = logic.get();
         board = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        InstallFake(&SetSceneLogicInterface, std::move(logic));
         RegisterGameGlobals();
         for (const char* file :
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",

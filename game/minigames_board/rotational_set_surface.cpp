@@ -1,6 +1,6 @@
 #include "game/minigames_board/rotational_set_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -243,7 +243,7 @@ void RotationalSetSurface::OnMouseUp(const TPoint& point, bool& handled)
 
 void RotationalSetSurface::TurnRing(size_t ring)
 {
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (m_set->GetRings()[ring].direction == RotationalSet::kBlocked) {
         if (hud)
             hud->ShowStatusMessage(GetLocalizedText(kBlockedText), false);

@@ -1,10 +1,10 @@
 #include "game/minigames_board/scrolling_puzzle_surface.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/info_content.h"
 #include "game/dialogs/scrolling_puzzle_evaluation_content.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/paralax_layer_vector.h"
 
@@ -163,7 +163,7 @@ void ScrollingPuzzleSurface::OnKeyDown(int key, int, bool& handled)
 {
     if (key != kSkipKey || !IsDeveloperMode())
         return;
-    const std::shared_ptr<BasicSurface> scene = GetDialogsInterface().GetMainSurface();
+    const std::shared_ptr<BasicSurface> scene = GetGameWindowInterface().GetMainSurface();
     if (scene && scene->IsOfKind(kKind))
         handled = true;
 }
@@ -265,7 +265,7 @@ void ScrollingPuzzleSurface::EndRun()
         store->ScrollingTimerValue->Get() = m_sceneTimer;
         store->SetTimerMode(kTimerNone);
     }
-    if (const std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (const std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         if (auto* sceneHud = dynamic_cast<SceneHud*>(hud.get()))
             sceneHud->SetTimeCounterPaused(true);
     m_endRequested = true;

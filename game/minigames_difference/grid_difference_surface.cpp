@@ -1,6 +1,6 @@
 #include "game/minigames_difference/grid_difference_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -42,7 +42,7 @@ GridDifferenceSurface::~GridDifferenceSurface() = default;
 
 std::shared_ptr<HudInterface> GridDifferenceSurface::GetHud()
 {
-    return GetDialogsInterface().GetHud(true);
+    return GetGameWindowInterface().GetHud(true);
 }
 
 void GridDifferenceSurface::BuildVisuals()

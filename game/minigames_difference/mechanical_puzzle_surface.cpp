@@ -13,12 +13,12 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/surface_lua_name.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -297,7 +297,7 @@ void MechanicalPuzzleSurface::Activate()
 {
     GameplaySurface::Activate();
     BindLuaNames();
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     AnimationManager* animations = GetAnimationManager();
     if (hud) {
         if (GetName() == kDigSite) {

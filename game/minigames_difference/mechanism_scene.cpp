@@ -1,5 +1,6 @@
 #include "game/minigames_difference/mechanism_scene.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/inventory/inventory_entry.h"
 #include "game/scene_logic/logical_item.h"
@@ -8,7 +9,6 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_cursor.h"
 #include "game/scene_logic/script_helper.h"
-#include "game/surfaces/dialogs_interface.h"
 
 namespace zandor_interactive {
 
@@ -51,7 +51,7 @@ void MechanismScene::ShowGuide(const str& name)
 
 str MechanismScene::GetHeldItemName() const
 {
-    std::shared_ptr<InventoryEntry> held = GetDialogsInterface().GetHeldItem();
+    std::shared_ptr<InventoryEntry> held = GetGameWindowInterface().GetHeldItem();
     return held ? held->GetName() : str();
 }
 

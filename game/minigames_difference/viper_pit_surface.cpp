@@ -11,12 +11,12 @@
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/surface_lua_name.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -451,7 +451,7 @@ void ViperPitSurface::Activate()
 {
     GameplaySurface::Activate();
     BindLuaNames();
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     AnimationManager* animations = GetAnimationManager();
     if (hud) {
         hud->SetJewelCounterVisible(true);

@@ -5,10 +5,10 @@
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/sequencer.h"
 #include "game/dialogs/game_window.h"
 #include "game/surfaces/border_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -173,7 +173,7 @@ void ArrowPuzzleSurface::Restart()
     StopTurn();
     ClearBoard();
     if (m_skipHidden) {
-        if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+        if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
             hud->SetSkipButtonVisible(true);
         m_skipHidden = false;
     }
@@ -347,7 +347,7 @@ bool ArrowPuzzleSurface::OnSolved(bool skipped)
         return false;
     m_model.SetFinished(true);
     Complete(skipped);
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetSkipButtonVisible(false);
         m_skipHidden = true;
     }

@@ -7,12 +7,12 @@
 #include "game/animation/ready_made_animations.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
 #include "game/dialogs/game_window.h"
 #include "game/scene_logic/delayed_lua_calls.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -173,7 +173,7 @@ void ElectricalCircuitSurface::Activate()
 {
     GameplaySurface::Activate();
     m_binding = g_circuitName.Bind(this);
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (!hud)
         return;
     hud->SetSceneInteractionFlag(true);
@@ -463,7 +463,7 @@ void ElectricalCircuitSurface::ReturnUnplacedPieces()
         scene.SetItemState(m_model.GetLevel().unplaced[i].item, kItemReturned);
     if (returned.empty())
         return;
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (!hud)
         return;
     hud->SetInventoryHideDelay(kReturnedBarMs);
@@ -489,7 +489,7 @@ void ElectricalCircuitSurface::StopListeningToDrawer()
 void ElectricalCircuitSurface::OnInventoryDrawerEvent(const std::shared_ptr<IControl>&)
 {
     StopListeningToDrawer();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->SetInventoryHideDelay(kBarMs);
 }
 
@@ -541,7 +541,7 @@ void ElectricalCircuitSurface::UpdateSkipResetButtons()
             allowed = false;
             break;
         }
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetSkipButtonVisible(allowed);
         hud->SetResetButtonVisible(allowed);
     }
@@ -568,7 +568,7 @@ bool ElectricalCircuitSurface::OnSolved(bool skipped)
         scene.SetItemState(piece.item, kItemUsed);
         scene.SetItemState(piece.stateSwitch, kPieceBrought);
     }
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetSkipButtonVisible(false);
         hud->SetResetButtonVisible(false);
         hud->SetBackButtonVisible(false);

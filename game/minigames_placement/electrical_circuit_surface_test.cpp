@@ -109,7 +109,7 @@ protected:
         auto scene = std::make_unique<CircuitScene>(&log);
         m_scene = scene.get();
         m_logic = scene.get();
-        SetSceneLogicInterface(std::move(scene));
+        InstallFake(&SetSceneLogicInterface, std::move(scene));
         m_window->container.Clear();
         m_circuitHud = std::make_shared<CircuitHud>(&log);
         m_hud = m_circuitHud;

@@ -6,6 +6,7 @@
 #include "game/animation/ready_made_animations.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
@@ -13,7 +14,6 @@
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/border_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -408,7 +408,7 @@ TVec2 SymbolCardsSurface::SlotPlace(int slot) const
 
 void SymbolCardsSurface::ShowHudButtons(bool shown)
 {
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (!hud)
         return;
     hud->SetSkipButtonVisible(shown);
@@ -460,7 +460,7 @@ void SymbolCardsSurface::Activate()
 {
     MiniGameSurface::Activate();
     m_binding = g_openBoxName.Bind(this);
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (auto* counter = dynamic_cast<SceneHud*>(hud.get())) {
         // The counter stopped when the time ran out: it counts again from now.
         if (counter->IsTimeCounterPaused())

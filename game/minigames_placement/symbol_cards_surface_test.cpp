@@ -603,7 +603,7 @@ TEST_F(SymbolCardsSurfaceTest, TheQueuedBoxOpensOnlyForTheLiveUnrestartedSurface
 {
     auto logic = std::make_unique<QueueingSceneLogic>(&log, &m_window->container);
     m_logic = logic.get();
-    SetSceneLogicInterface(std::move(logic));
+    InstallFake(&SetSceneLogicInterface, std::move(logic));
     auto symbols = Built();
     symbols->SetContainerType(ContainerSlot::kMain);
     m_window->container.AddSurface(symbols);

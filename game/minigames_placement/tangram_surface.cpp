@@ -5,6 +5,7 @@
 #include "game/animation/ready_made_animations.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
@@ -13,7 +14,6 @@
 #include "game/scene_logic/logical_item.h"
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -230,7 +230,7 @@ void TangramSurface::Activate()
 {
     GameplaySurface::Activate();
     m_binding = g_enableName.Bind(this);
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false);
     if (!hud)
         return;
     if (m_inventoryNeeded)
@@ -436,7 +436,7 @@ void DigSiteTangramSurface::Restart()
 void DigSiteTangramSurface::Activate()
 {
     TangramSurface::Activate();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
         hud->SetSceneInteractionFlag(true);
 }
 
@@ -444,7 +444,7 @@ void DigSiteTangramSurface::OnMouseDown(const TPoint& point, bool& handled)
 {
     if (m_model.GetState() == TangramModel::State::Disabled)
         return;
-    if (std::shared_ptr<InventoryEntry> held = GetDialogsInterface().GetHeldItem())
+    if (std::shared_ptr<InventoryEntry> held = GetGameWindowInterface().GetHeldItem())
         if (UseHeldItem(held->GetName(), point)) {
             handled = true;
             return;
@@ -502,14 +502,14 @@ void DigSiteTangramSurface::Skip()
 void DunmoreCaveTangramSurface::Activate()
 {
     TangramSurface::Activate();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
         hud->SetSkipButtonVisible(false);
 }
 
 void PremiumTangramSurface::Activate()
 {
     TangramSurface::Activate();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
         hud->HideAdventureHud();
     if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("HudStatePremiumTangram");

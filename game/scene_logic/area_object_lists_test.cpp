@@ -225,7 +225,7 @@ TEST_F(AreaListTest, AtMostSevenJewelsAndThreeCoinsShow)
 
 TEST_F(AreaListTest, EachVisitsStartDealsTheJewelsAndCoinsAnew)
 {
-    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    InstallFake(&SetSceneLogicInterface, std::make_unique<SequenceSceneLogic>());
     // The episode's scene.
     auto& area = JewelRoom("room");
     Start();
@@ -526,7 +526,7 @@ std::vector<std::string> EntryNames(const ListHud::List& list)
 // the new visit's names while the old one keeps its lines.
 TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
 {
-    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    InstallFake(&SetSceneLogicInterface, std::make_unique<SequenceSceneLogic>());
     LogicalAreaItem& area = HoRoom(4, 2);
     Start();
     TestWindow window;
@@ -564,7 +564,7 @@ TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
 // the ones of the visit before.
 TEST_F(AreaListTest, AListLetGoIsNeverFilledAgain)
 {
-    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    InstallFake(&SetSceneLogicInterface, std::make_unique<SequenceSceneLogic>());
     LogicalAreaItem& area = HoRoom(4, 2);
     Start();
     TestWindow window;

@@ -1,6 +1,7 @@
 #include "game/scene_logic/dialogue_content_interface.h"
 
 #include "game/core/fatal_error.h"
+#include "game/core/service_slot.h"
 
 #include "game/surfaces/dialogue_surface_content.h"
 
@@ -8,11 +9,7 @@ namespace zandor_interactive {
 
 namespace {
 
-DialogueContentInterface*& Installed()
-{
-    static DialogueContentInterface* installed = nullptr;
-    return installed;
-}
+ServiceSlot<DialogueContentInterface> g_slot;
 
 } // namespace
 
@@ -55,13 +52,12 @@ std::shared_ptr<DialogueSurfaceContent> DialogueContentInterface::CreateChapterT
 
 DialogueContentInterface& GetDialogueContentInterface()
 {
-    static DialogueContentInterface none;
-    return Installed() != nullptr ? *Installed() : none;
+    return g_slot.Get();
 }
 
 void SetDialogueContentInterface(DialogueContentInterface* contents)
 {
-    Installed() = contents;
+    g_slot.Install(contents);
 }
 
 } // namespace zandor_interactive

@@ -43,7 +43,8 @@ public:
 
 // The installed interface, or the null one; never null.
 DialogueContentInterface& GetDialogueContentInterface();
-// The caller keeps ownership; null puts the null one back.
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
 void SetDialogueContentInterface(DialogueContentInterface* contents);
 
 } // namespace zandor_interactive

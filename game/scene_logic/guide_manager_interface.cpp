@@ -1,27 +1,24 @@
 #include "game/scene_logic/guide_manager_interface.h"
 
+#include "game/core/service_slot.h"
+
 namespace zandor_interactive {
 
 namespace {
 
-GuideManagerCreator& Creator()
-{
-    static GuideManagerCreator creator;
-    return creator;
-}
+ServiceSlot<GuideManagerCreator> g_creator;
 
 } // namespace
 
 void SetGuideManagerCreator(GuideManagerCreator creator)
 {
-    Creator() = std::move(creator);
+    g_creator.Install(std::move(creator));
 }
 
 std::unique_ptr<GuideManagerInterface> CreateGuideManager(SurfaceContainer& container)
 {
-    if (Creator())
-        if (std::unique_ptr<GuideManagerInterface> manager = Creator()(container))
-            return manager;
+    if (std::unique_ptr<GuideManagerInterface> manager = g_creator.Get()(container))
+        return manager;
     return std::make_unique<GuideManagerInterface>();
 }
 

@@ -103,7 +103,7 @@ protected:
         CreateGameFlowManager();
         CreateGameStateStore();
         CreateStatisticsManager();
-        SetSceneHudCalls(std::make_unique<RecordedHudCalls>(hud));
+        InstallFake(&SetSceneHudCalls, std::make_unique<RecordedHudCalls>(hud));
     }
 
     void TearDown() override

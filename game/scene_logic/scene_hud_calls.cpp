@@ -1,5 +1,7 @@
 #include "game/scene_logic/scene_hud_calls.h"
 
+#include "game/core/service_slot.h"
+
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/scene_logic/scene_window.h"
@@ -60,11 +62,7 @@ public:
     }
 };
 
-std::unique_ptr<SceneHudCalls>& Slot()
-{
-    static std::unique_ptr<SceneHudCalls> calls = std::make_unique<WindowHudCalls>();
-    return calls;
-}
+ServiceSlot<SceneHudCalls, WindowHudCalls> g_calls;
 
 } // namespace
 
@@ -77,12 +75,12 @@ SceneHud* FindCurrentSceneHud()
 
 SceneHudCalls& GetSceneHudCalls()
 {
-    return *Slot();
+    return g_calls.Get();
 }
 
-void SetSceneHudCalls(std::unique_ptr<SceneHudCalls> calls)
+void SetSceneHudCalls(SceneHudCalls* calls)
 {
-    Slot() = calls ? std::move(calls) : std::make_unique<WindowHudCalls>();
+    g_calls.Install(calls);
 }
 
 } // namespace zandor_interactive

@@ -30,7 +30,8 @@ public:
 SceneHud* FindCurrentSceneHud();
 
 SceneHudCalls& GetSceneHudCalls();
-// Null puts back the implementation that reaches the window.
-void SetSceneHudCalls(std::unique_ptr<SceneHudCalls> calls);
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the implementation that reaches the window back.
+void SetSceneHudCalls(SceneHudCalls* calls);
 
 } // namespace zandor_interactive

@@ -6,7 +6,8 @@ namespace zandor_interactive {
 
 void InstallGameSceneLogic()
 {
-    SetSceneLogicInterface(std::make_unique<SequenceSceneLogic>());
+    static SequenceSceneLogic logic;
+    SetSceneLogicInterface(&logic);
 }
 
 } // namespace zandor_interactive

@@ -57,7 +57,7 @@ protected:
         SurfaceTest::SetUp();
         SetGameScriptForTests(m_script.get());
         AddFile("scripts/surfaces/visual_item_surface.lua", kSceneSurfaceScript);
-        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
+        SetEngineSoundLayer(&soundLayer);
         AddFile("scripts/common_sounds.lua", kSceneSounds);
         CreateExtendedSoundManager();
         sequence = std::make_unique<PuzzleLogicalSequence>();
@@ -142,6 +142,8 @@ protected:
     }
 
     std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
+    // Installed while the fixture runs.
+    FakeEngineSoundLayer soundLayer{engine};
     std::unique_ptr<PuzzleLogicalSequence> sequence;
     PuzzleLogicalBlock* block = nullptr;
     std::shared_ptr<VisualItemSurface> surface;

@@ -248,7 +248,7 @@ TEST_F(SceneDebugFunctionsTest, TheJournalHooksKeepToItsThreeCharactersAndSayWhe
 {
     StartHall();
     std::vector<std::string> journal;
-    SetJournalInterface(std::make_unique<RecordingJournal>(&journal));
+    InstallFake(&SetJournalInterface, std::make_unique<RecordingJournal>(&journal));
     // The journal's screen is not switched to while the block sets itself
     // up; the character is set all the same.
     sequence->GetCurrentBlock()->initialising = true;

@@ -1,26 +1,23 @@
 #include "game/scene_logic/scrolling_puzzle_interface.h"
 
+#include "game/core/service_slot.h"
+
 namespace zandor_interactive {
 
 namespace {
 
-ScrollingPuzzleInterface*& Installed()
-{
-    static ScrollingPuzzleInterface* installed = nullptr;
-    return installed;
-}
+ServiceSlot<ScrollingPuzzleInterface> g_slot;
 
 } // namespace
 
 ScrollingPuzzleInterface& GetScrollingPuzzleInterface()
 {
-    static ScrollingPuzzleInterface none;
-    return Installed() != nullptr ? *Installed() : none;
+    return g_slot.Get();
 }
 
 void SetScrollingPuzzleInterface(ScrollingPuzzleInterface* puzzle)
 {
-    Installed() = puzzle;
+    g_slot.Install(puzzle);
 }
 
 } // namespace zandor_interactive

@@ -34,7 +34,8 @@ public:
 
 // The installed interface, or the null one; never null.
 ScrollingPuzzleInterface& GetScrollingPuzzleInterface();
-// The caller keeps ownership; null puts the null one back.
+// Installs the service; the installer keeps it alive while installed (see
+// service_slot.h). Null puts the default back.
 void SetScrollingPuzzleInterface(ScrollingPuzzleInterface* puzzle);
 
 } // namespace zandor_interactive

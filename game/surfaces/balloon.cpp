@@ -1,6 +1,6 @@
 #include "game/surfaces/balloon.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -192,7 +192,7 @@ void Balloon::NotifyClicked()
 {
     // Only a balloon that someone holds can be handed on.
     if (std::shared_ptr<Balloon> self = weak_from_this().lock())
-        GetDialogsInterface().OnBalloonClosed(self);
+        GetGameWindowInterface().OnBalloonClosed(self);
 }
 
 void Balloon::Hide()

@@ -7,11 +7,11 @@
 #include "core/text/text_test_support.h"
 #include "game/core/clock_manager.h"
 #include "game/core/font_manager.h"
+#include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
 #include "game/core/table_readers.h"
 #include "game/surfaces/balloon.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/playing_surface_test_support.h"
 #include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -61,16 +61,16 @@ protected:
             MakePicture("arrow", 30, 40, [](int x, int) { return x < 15 ? 0xFFFF0000u : 0xFF0000FFu; });
         Part("balloons_pr_arrow", QL50::TTexture::Get(arrow.c_str()), 700, 100);
         Part("balloons_pr_closebutton", Solid(16, 16, kClose), 500 + kCloseOffset.x, 500 + kCloseOffset.y);
-        SetDialogsInterface(&m_window);
-        auto logic = std::make_unique<FakeSceneLogic>(&m_log);
-        m_logic = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        SetGameWindowInterface(&m_window);
+        m_ownLogic = std::make_unique<FakeSceneLogic>(&m_log);
+        m_logic = m_ownLogic.get();
+        SetSceneLogicInterface(m_logic);
     }
 
     void TearDown() override
     {
         SetSceneLogicInterface(nullptr);
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         m_items.reset();
         DestroyFontManager();
         QL50::GetFontCache().Clear();
@@ -122,6 +122,8 @@ protected:
     std::vector<std::string> m_log;
     // The guides hear of the balloons clicked away.
     FakeGameWindow m_window{&m_log};
+    // Held by the fixture while installed.
+    std::unique_ptr<FakeSceneLogic> m_ownLogic;
     FakeSceneLogic* m_logic = nullptr;
 };
 

@@ -51,7 +51,7 @@ protected:
               "gui/dialogue/visual_item_surface.lua"})
             AddFile(file, ContentFile(file));
         AddContentImages("gui/border/");
-        SetEngineSoundLayer(std::make_unique<FakeEngineSoundLayer>(engine));
+        SetEngineSoundLayer(&soundLayer);
         AddFile("scripts/common_sounds.lua", kFrameSounds);
         CreateExtendedSoundManager();
     }
@@ -106,6 +106,8 @@ protected:
     }
 
     std::shared_ptr<FakeEngineState> engine = std::make_shared<FakeEngineState>();
+    // Installed while the fixture runs.
+    FakeEngineSoundLayer soundLayer{engine};
 };
 
 } // namespace zandor_interactive::test

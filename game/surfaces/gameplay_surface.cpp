@@ -1,6 +1,6 @@
 #include "game/surfaces/gameplay_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 #include "game/animation/motion_manager.h"
@@ -36,7 +36,7 @@ bool GameplaySurface::IsOfKind(int kind) const
 
 std::shared_ptr<HudInterface> GameplaySurface::RequireHud()
 {
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false);
     if (!hud)
         FatalError("Can not locate surface by type");
     return hud;
@@ -87,7 +87,7 @@ void GameplaySurface::OnMouseDown(const TPoint& point, bool& handled)
 
 void GameplaySurface::PlayEmptyClickSound()
 {
-    const char* sound = GetDialogsInterface().GetHeldItem() ? kHeldItemClickSound : kEmptyClickSound;
+    const char* sound = GetGameWindowInterface().GetHeldItem() ? kHeldItemClickSound : kEmptyClickSound;
     PlaySoundFromDatabase(sound, 1.0f, false, 0, kEmptyClickFadeInMs);
 }
 

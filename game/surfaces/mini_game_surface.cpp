@@ -1,6 +1,6 @@
 #include "game/surfaces/mini_game_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 #include "game/animation/animation_manager.h"
@@ -126,9 +126,9 @@ void MiniGameSurface::Skip()
 {
     // A skip may come while the puzzle is not active; then there may be no
     // HUD to tell.
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ResetMinigameButtons();
-    GetDialogsInterface().FinishGuideEntries(kAllGuides);
+    GetGameWindowInterface().FinishGuideEntries(kAllGuides);
 }
 
 void MiniGameSurface::PlayDoneSound()
@@ -138,7 +138,7 @@ void MiniGameSurface::PlayDoneSound()
 
 void MiniGameSurface::Complete(bool skipped)
 {
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->ResetMinigameButtons();
     GetSceneLogicInterface().ResetAreaGoverningItem(GetName());

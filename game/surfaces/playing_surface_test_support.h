@@ -5,7 +5,7 @@
 // asked, a scene logic with areas the test names, and a fixture on the motion
 // tests' engine (hand-moved time, sounds, animations, the motion keeper) with
 // a session, a game-state store and a story of three episodes, visits 1 to 3.
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/item_button_container.h"
@@ -133,7 +133,7 @@ private:
 
 // The game window: open or not, with its container, the HUD in its slot
 // unless the test takes it out, and what the player holds.
-class FakeGameWindow : public DialogsInterface
+class FakeGameWindow : public GameWindowInterface
 {
 public:
     explicit FakeGameWindow(std::vector<std::string>* log) : m_log(log) {}
@@ -276,16 +276,16 @@ protected:
         CreateGameStateStore();
         auto logic = std::make_unique<FakeSceneLogic>(&log);
         m_logic = logic.get();
-        SetSceneLogicInterface(std::move(logic));
+        InstallFake(&SetSceneLogicInterface, std::move(logic));
         m_window = std::make_unique<FakeGameWindow>(&log);
         m_hud = std::make_shared<FakeHud>(&log);
         m_window->container.AddSurface(m_hud);
-        SetDialogsInterface(m_window.get());
+        SetGameWindowInterface(m_window.get());
     }
 
     void TearDown() override
     {
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         m_hud.reset();
         m_window.reset();
         SetSceneLogicInterface(nullptr);

@@ -1,6 +1,6 @@
 #include "game/surfaces/scene_surfaces.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -81,7 +81,7 @@ void HiddenObjectGameplaySurface::OnStart()
     ParalaxSurface::OnStart();
     // The first drawing comes while the surface is active beside the HUD;
     // should the HUD have gone meanwhile, there is nothing to switch.
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         SwitchToSceneControl(*hud);
 }
 

@@ -1,6 +1,6 @@
 #include "game/surfaces/small_surfaces.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
 
 #include "game/core/script_utilities.h"
@@ -29,7 +29,7 @@ ZoominAdvGameplaySurface::~ZoominAdvGameplaySurface() = default;
 
 void ZoominAdvGameplaySurface::Activate()
 {
-    GetDialogsInterface().FinishGuideEntries(kFinishedGuideType);
+    GetGameWindowInterface().FinishGuideEntries(kFinishedGuideType);
     AdventureGameplaySurface::Activate();
 }
 
@@ -63,7 +63,7 @@ void SurveySurface::OnMouseUp(const TPoint& point, bool& handled)
     SetExitRequested();
     // The cursor only leaves the screen here: the session's tear-down
     // deletes it.
-    GetDialogsInterface().RemoveCursorFromOverlays();
+    GetGameWindowInterface().RemoveCursorFromOverlays();
     if (Session* session = GetSession())
         FireSimple(session->ExitEvent);
 }

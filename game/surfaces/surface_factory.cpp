@@ -267,7 +267,8 @@ void CreateSurfaceFactory()
 {
     FactorySlot().reset();
     FactorySlot() = std::make_unique<SurfaceFactory>();
-    SetSurfaceCatalogue(std::make_unique<FactoryCatalogue>());
+    static FactoryCatalogue catalogue;
+    SetSurfaceCatalogue(&catalogue);
 }
 
 void DestroySurfaceFactory()

@@ -1,6 +1,6 @@
 #include "game/surfaces/visual_item_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/surface_texture_list.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -179,7 +179,7 @@ void VisualItemSurface::Activate()
 {
     BasicSurface::Activate();
     m_sounds->SetEnabled(true);
-    GetDialogsInterface().SetSecondaryCursor(str());
+    GetGameWindowInterface().SetSecondaryCursor(str());
 }
 
 void VisualItemSurface::Deactivate()

@@ -1,6 +1,6 @@
 #include "game/surfaces/visual_item_surface.h"
 
-#include "game/surfaces/dialogs_interface.h"
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/surface_test_support.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -72,7 +72,7 @@ struct SetWatcher
     std::vector<std::string> events;
 };
 
-class RecordingDialogs : public DialogsInterface
+class RecordingDialogs : public GameWindowInterface
 {
 public:
     void SetSecondaryCursor(const QL50::str& name) override { cursors.push_back(name.c_str()); }
@@ -222,7 +222,7 @@ TEST_F(VisualItemSurfaceTest, UpdatesItemsThenEffectsThenMotions)
 TEST_F(VisualItemSurfaceTest, SetsFireTheSurfacesEventsOnlyWhileItTakesTheMouse)
 {
     RecordingDialogs dialogs;
-    SetDialogsInterface(&dialogs);
+    SetGameWindowInterface(&dialogs);
     auto surface = Make(TRect(100, 50, 300, 300));
     SetWatcher watcher;
     watcher.Watch(*surface);
@@ -235,7 +235,7 @@ TEST_F(VisualItemSurfaceTest, SetsFireTheSurfacesEventsOnlyWhileItTakesTheMouse)
 
     surface->Activate();
     EXPECT_EQ(dialogs.cursors, std::vector<std::string>{""}) << "activating clears the secondary cursor";
-    SetDialogsInterface(nullptr);
+    SetGameWindowInterface(nullptr);
 
     surface->OnMouseMove(TPoint(115, 65), handled);
     EXPECT_FALSE(handled) << "moves are never handled here";

@@ -1,7 +1,7 @@
 #include "game/surfaces/zoomin_surface.h"
 
+#include "game/core/game_window_interface.h"
 #include "game/surfaces/border_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 
 namespace zandor_interactive {
 
@@ -63,7 +63,7 @@ void ZoominSurface::OnFrameClosed(std::shared_ptr<BasicSurface>)
 void ZoominSurface::Activate()
 {
     GameplaySurface::Activate();
-    std::shared_ptr<BasicSurface> main = GetDialogsInterface().GetMainSurface();
+    std::shared_ptr<BasicSurface> main = GetGameWindowInterface().GetMainSurface();
     ShowFrameCloseButton();
     if (main && main->GetVisibleStatus() == ElementVisibility::kAppearing)
         main->SetInputBlocked(false);
