@@ -206,7 +206,7 @@ const std::vector<Piece>& Pieces()
             // The bonus menu's puzzles: the grid puzzle's painting and the
             // study's board again, in the roots of their bonus levels.
             {"grid_tiles.svg", "minigames/grid_premium/data/house.jpg.png", 896, 64},
-            {"jewelboard.svg", "minigames/jewelboard_premium/images/board.png", 1024, 728},
+            {"jewelboard.svg", "minigames/jewelboard_premium/images/board.png", 1024, 892},
             // The bonus menu's wallpapers: each drawn at 1280 x 1024, its
             // 1024 x 768 size the middle of that, and its preview in the menu.
             {"wallpaper_curio_shop.svg", "public/wallpapers/1280x1024/curio_shop.png", 1280, 1024},
