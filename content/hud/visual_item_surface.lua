@@ -86,11 +86,11 @@ items[#items + 1] = K.Region("hud_rg_hubregionsilas", 1016, 760, 4, 4)
 -- Off screen until a tip moves it.
 items[#items + 1] = K.Box("hud_pr_tooltipdot", "yellow", -32, -32, 16, 16)
 
--- Holders of the animations that show nothing of their own.
+-- Holders of the animations that show nothing of their own, off screen.
 for _, name in ipairs({ "hud_ef_badclick", "hud_ef_journalfx", "hud_ef_journalglow", "hud_ef_inventoryframe",
                         "hud_ef_journalframe", "hud_ef_inventoryshift", "hud_ef_premiumframe",
                         "hud_ef_jewelicon" }) do
-  items[#items + 1] = K.Box(name, "grey", 1016, 100, 4, 4)
+  items[#items + 1] = K.Box(name, "grey", -32, -32, 4, 4)
 end
 
 local white = { 1, 1, 1, 1 }
