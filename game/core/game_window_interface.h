@@ -104,16 +104,4 @@ GameWindowInterface& GetGameWindowInterface();
 // service_slot.h). Null puts the default back.
 void SetGameWindowInterface(GameWindowInterface* window);
 
-// The game window's older names, left for the HUD surface and board files
-// while they are being reworked; new code uses the names above.
-using DialogsInterface = GameWindowInterface;
-inline GameWindowInterface& GetDialogsInterface()
-{
-    return GetGameWindowInterface();
-}
-inline void SetDialogsInterface(GameWindowInterface* window)
-{
-    SetGameWindowInterface(window);
-}
-
 } // namespace zandor_interactive

@@ -2,10 +2,10 @@
 
 #include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_manager.h"
+#include "game/core/game_window_interface.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_window.h"
 #include "game/surfaces/basic_surface.h"
-#include "game/surfaces/dialogs_interface.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_set.h"
 
@@ -15,7 +15,7 @@ using namespace QL50;
 
 std::shared_ptr<BasicSurface> MainSurface()
 {
-    return GetDialogsInterface().GetMainSurface();
+    return GetGameWindowInterface().GetMainSurface();
 }
 
 bool MainSurfaceIs(int kind)

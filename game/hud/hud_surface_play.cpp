@@ -752,7 +752,7 @@ bool HudSurface::ShowExitConfirmation(std::function<void()> confirm)
         GetHudBoardFace().ShowExitPrompt(main, std::move(confirm));
         return true;
     }
-    return GetDialogsInterface().ShowExitQuestion(std::move(confirm));
+    return GetGameWindowInterface().ShowExitQuestion(std::move(confirm));
 }
 
 void HudSurface::GoToMainMenu()

@@ -47,7 +47,7 @@ using QL50::TPoint;
 using QL50::TRect;
 
 // The window as the HUD sees it: a main surface, or none.
-class HudTestDialogs : public DialogsInterface
+class HudTestDialogs : public GameWindowInterface
 {
 public:
     std::shared_ptr<BasicSurface> GetMainSurface() override { return main; }
@@ -115,7 +115,7 @@ protected:
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
               "scripts/surfaces/basic_surface.lua", "hud/visual_item_surface.lua"})
             AddFile(file, test::ContentFile(file));
-        SetDialogsInterface(&dialogs);
+        SetGameWindowInterface(&dialogs);
         SetHudBoardFace(&board);
         CreateGameStateStore();
     }
@@ -127,7 +127,7 @@ protected:
         board.board.reset();
         DestroyGameStateStore();
         SetHudBoardFace(nullptr);
-        SetDialogsInterface(nullptr);
+        SetGameWindowInterface(nullptr);
         ForgetLuaFunctions();
         test::HudTest::TearDown();
     }

@@ -292,7 +292,7 @@ void JBSurface::Activate()
 void JBSurface::Deactivate()
 {
     GameplaySurface::Deactivate();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->CancelJbBonus(true, false);
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
@@ -460,7 +460,7 @@ void JBSurface::BuildVisuals()
     m_scorePopupTemplate->SetEnabled(false);
     m_built = true;
     Bind();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->UpdateScoreCounter();
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
@@ -493,7 +493,7 @@ void JBSurface::AddBoardScore(int32_t points)
 {
     if (StatisticsManager* statistics = GetStatisticsManager())
         statistics->GetCurrentActStatistics().AddJewelboardScore(points);
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->UpdateScoreCounter();
     m_model.AddBoardScore(points);
 }

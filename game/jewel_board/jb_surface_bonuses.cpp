@@ -13,7 +13,7 @@ namespace {
 
 void ForgetBonus(bool refund)
 {
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->CancelJbBonus(refund, false);
 }
 

@@ -51,7 +51,7 @@ void JBSurface::OnStart()
     ShowUpgradesWindow();
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerJewelBoard);
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (auto* counters = dynamic_cast<HudSurface*>(hud.get())) {
         counters->UpdateTimeCounter(unsigned(std::max(m_model.GetBoardTime(), 0)));
         counters->SetInventoryShown(false);
@@ -147,7 +147,7 @@ void JBSurface::StartJewelBoard()
     AddNewJewels(true);
     if (m_model.GetRules().coversPresent)
         CreateStartCovers();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
     StartHintTimer(m_model.GetBoardScore() == 0 && GetName() == str("jb_merchants_backroom"));
     m_state = BoardState::kStarting;
@@ -174,7 +174,7 @@ void JBSurface::StartPlayerInput()
         }
     if (m_hintTimer)
         m_hintTimer->Resume();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(true);
         hud->SetBackButtonVisible(true);
     }
@@ -230,7 +230,7 @@ bool JBSurface::OnSolved(bool skipped)
     m_state = BoardState::kSolved;
     if (m_hintTimer)
         m_hintTimer->Pause();
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->SetResetButtonVisible(false);
     m_finished = true;
@@ -280,7 +280,7 @@ void JBSurface::Restart()
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
         return;
     m_hintDotShown = false;
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(false);
         hud->SetBackButtonVisible(false);
     }

@@ -54,7 +54,7 @@ void JBSurface::Update()
 
 SceneHud* JBSurface::FindBoardHud() const
 {
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     return dynamic_cast<SceneHud*>(hud.get());
 }
 

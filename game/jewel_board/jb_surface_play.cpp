@@ -67,7 +67,7 @@ void Play(const char* sound)
 
 std::shared_ptr<HudInterface> FindHud()
 {
-    return GetDialogsInterface().GetHud(true);
+    return GetGameWindowInterface().GetHud(true);
 }
 
 KeyRecord KeyAt(uint32_t time, const TVec3& value)

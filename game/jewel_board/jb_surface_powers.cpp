@@ -68,7 +68,7 @@ void JBSurface::ApplySpecialPower(int32_t power)
 void JBSurface::AddTime(uint32_t ms)
 {
     // A countdown at 0 has ended: it only flashes.
-    auto hud = std::dynamic_pointer_cast<HudSurface>(GetDialogsInterface().GetHud(true));
+    auto hud = std::dynamic_pointer_cast<HudSurface>(GetGameWindowInterface().GetHud(true));
     if (hud && hud->GetRemainingMs() != 0)
         hud->SetRemainingMs(hud->GetRemainingMs() + ms);
     if (AnimationManager* animations = GetAnimationManager())
@@ -135,7 +135,7 @@ void JBSurface::UpdateSpecials()
 void PremiumJewelboardSurface::Activate()
 {
     JBSurface::Activate();
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(false))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
         hud->HideAdventureHud();
     if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("HudStatePremiumJewelboard");

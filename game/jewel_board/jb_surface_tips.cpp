@@ -50,7 +50,7 @@ void Later(const str& code, uint32_t delay, const str& surface)
 
 void DotNow(const char* guide, const TVec2& point)
 {
-    if (std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true))
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ShowTooltipDot(guide, point.x, point.y);
 }
 
@@ -120,7 +120,7 @@ void JBSurface::ShowUpgradesTip()
         return;
     Later("SetLOState('jb_upgradesdone',EnumLIS.CustomEndState);", 5000, kBackroom);
     End("jb_upgrades");
-    std::shared_ptr<HudInterface> hud = GetDialogsInterface().GetHud(true);
+    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     VisualItemManager* items = hud ? hud->GetHudItems() : nullptr;
     if (items == nullptr)
         return;
