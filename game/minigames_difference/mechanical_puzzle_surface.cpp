@@ -240,19 +240,12 @@ void MechanicalPuzzleSurface::ReadItems(TLuaTable& visit)
 
 MechanicalPuzzleSurface::Placement& MechanicalPuzzleSurface::FindPlacement(const str& name)
 {
-    for (Placement& p : m_placements)
-        if (p.name == name)
-            return p;
-    FatalError(Format("Placement %s not found", name));
-    return m_placements.front();
+    return FindRequired(m_placements, name, "Placement");
 }
 
 MechanicalPuzzleSurface::MechanicalItem* MechanicalPuzzleSurface::FindItem(const str& name)
 {
-    for (MechanicalItem& item : m_items)
-        if (item.name == name)
-            return &item;
-    return nullptr;
+    return FindNamed(m_items, name);
 }
 
 // ---- life cycle ----

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "game/core/fatal_error.h"
 #include "game/core/surface_lua_name.h"
 #include "game/surfaces/mini_game_surface.h"
+
+#include "core/platform/format.h"
 
 #include <vector>
 
@@ -37,6 +40,24 @@ public:
     MechanismStage GetStage() const { return m_stage; }
 
 protected:
+    // The part of a list of placements or items with the given name, or null.
+    template <class Part> static Part* FindNamed(std::vector<Part>& parts, const QL50::str& name)
+    {
+        for (Part& part : parts)
+            if (part.name == name)
+                return &part;
+        return nullptr;
+    }
+    // The same for a part the configuration must have: a missing one is a
+    // content fault, fatal with the kind and the name.
+    template <class Part>
+    static Part& FindRequired(std::vector<Part>& parts, const QL50::str& name, const char* kind)
+    {
+        if (Part* part = FindNamed(parts, name))
+            return *part;
+        FatalError(QL50::Format("%s %s not found", kind, name));
+    }
+
     void BindLuaNames();
     // The configuration table's "reset_animations"; a missing table is
     // fatal, naming the puzzle by the word given and the surface's name.

@@ -339,10 +339,7 @@ void ViperPitSurface::ReadItems(TLuaTable& visit)
 
 ViperPitSurface::Placement& ViperPitSurface::FindPlacement(const str& name)
 {
-    for (Placement& p : m_placements)
-        if (p.name == name)
-            return p;
-    FatalError(Format("Placement %s not found", name));
+    return FindRequired(m_placements, name, "Placement");
 }
 
 ViperPitSurface::ViperPitItem& ViperPitSurface::FindItemBySet(const VisualItemSet* set)
@@ -355,10 +352,7 @@ ViperPitSurface::ViperPitItem& ViperPitSurface::FindItemBySet(const VisualItemSe
 
 ViperPitSurface::ViperPitItem* ViperPitSurface::FindItem(const str& name)
 {
-    for (ViperPitItem& item : m_items)
-        if (item.name == name)
-            return &item;
-    return nullptr;
+    return FindNamed(m_items, name);
 }
 
 // ---- life cycle ----
