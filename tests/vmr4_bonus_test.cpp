@@ -75,11 +75,6 @@ void KeepScreen(const char* name)
     Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
 }
 
-void RunLua(const char* code)
-{
-    luaL_dostring(game::GetGameLuaState(), code);
-}
-
 // Sets environment variables for the rest of the case and puts them back.
 class EnvironmentScope
 {
