@@ -277,9 +277,10 @@ TEST_F(SequenceTest, TheContentsScriptLoadsAndRoundTripsStoreOne)
     sets += "{name = 'ag_study_box_zoomin_pr_gem', hit_test_region = {x = 0, y = 0, width = 4, height = 4}},";
     AddFile("scripts/surfaces/visual_item_surface.lua",
             "surface = {surface_items = {Items = {" + sets + "}}}");
-    // The attic's part of the logic and the kit it builds on, which the
-    // script reads from their own files.
-    for (const char* name : {"scripts/attic.lua", "scripts/kit.lua"}) {
+    // The attic's part of the logic, the scrolling puzzle's and the kit they
+    // build on, which the script reads from their own files.
+    for (const char* name :
+         {"scripts/attic.lua", "scripts/kit.lua", "minigames/scrolling/scrolling_puzzle.lua"}) {
         std::ifstream part(std::string(fixtures) + "/../../content/" + name);
         std::stringstream text;
         text << part.rdbuf();
