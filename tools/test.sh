@@ -9,4 +9,7 @@ tools/check_layers.sh
 tools/check_format.sh
 tools/build.sh test
 cd build/test
-ctest --output-on-failure -j "$(nproc)"
+# Each test program runs its cases in a shuffled order (the seed is in its
+# output, for GTEST_RANDOM_SEED), so that a case that leans on another's
+# leftovers shows.
+GTEST_SHUFFLE=1 ctest --output-on-failure -j "$(nproc)"
