@@ -63,8 +63,15 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         seen.optionsBeneath = contents.size() >= 2 &&
                               std::dynamic_pointer_cast<game::OptionsContent>(*std::next(contents.begin()));
     });
-    script.Then([&](int) {
+    int creditsFrom = -1;
+    script.Then([&](int frame) {
+        // The credits' pictures load in real time: wait for the swatch, up
+        // to five seconds of frames, before it is judged.
+        if (creditsFrom < 0)
+            creditsFrom = frame;
         seen.credits = PixelNow(280, 212);
+        if (!is(seen.credits, 40, 80, 220) && frame - creditsFrom < 300)
+            return false;
         Click(512, 567);
         return true;
     });
