@@ -71,6 +71,10 @@
             const mine = ++generation;
             if (player)
                 player.remove();
+            // A new movie has not started yet: its first "playing" is told
+            // even when the last one was playing, and its loading is not
+            // taken for a stop.
+            playing = false;
             movieWidth = movieHeight = 0;
             const ruffle = window.RufflePlayer.newest();
             player = ruffle.createPlayer();
