@@ -461,8 +461,8 @@ protected:
         std::filesystem::copy_file(VMR4_PROGRAM, program);
         const std::string command = "cd '" + m_root +
                                     "/program' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
-                                    // Its exits include the fatal paths, which leave memory to
-                                    // the system by design; leaks are checked by the in-process runs.
+                                    // The case judges its exit code and log; leaks are checked by
+                                    // the in-process runs.
                                     " ASAN_OPTIONS=detect_leaks=0" + " XDG_DATA_HOME='" + m_root +
                                     "/data' HOME='" + m_root + "/home'" + " XDG_RUNTIME_DIR='" + m_root +
                                     "/run' ./VMR4 " + arguments + " > '" + m_root + "/output.txt' 2>&1";
