@@ -370,6 +370,12 @@ TEST_F(DigSiteTangramTest, PiecesAreThereFromStateTwoAndAnItemBringsItsPieceHeld
     auto tangram = std::static_pointer_cast<DigSiteTangramSurface>(built);
     for (int p = 0; p < 7; ++p)
         EXPECT_EQ(tangram->GetModel().GetPieces()[size_t(p)].available, p == 1) << p;
+    // The pieces lie where chance put them; the one that is there must not
+    // lie over the one pressed.
+    tangram->GetModel().GetPiece(0).centre = TVec2(350, 170);
+    tangram->GetModel().GetPiece(1).centre = TVec2(650, 500);
+    tangram->ShowPiece(0);
+    tangram->ShowPiece(1);
     Down(*tangram, At(*tangram, 0));
     EXPECT_EQ(tangram->GetModel().GetHeld(), -1);
 
