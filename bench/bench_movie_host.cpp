@@ -1,12 +1,15 @@
 // The movie host playing a 30 fps movie in an 800 × 600 window of an X
 // server of its own (Xvfb, so Mesa's software OpenGL for WebGL): the CPU
 // time its processes take per second of play with Ruffle's canvas renderer
-// against its WebGL renderer; the time from start to the movie's first
-// picture against a black frame drawn straight on the window, the way the
-// null player's first frame is; and the memory of the host's three
-// processes (PSS); and the game's own CPU time while its epilogue plays
-// against its title screen. Run by hand; it needs bin/movie-host and
-// bin/ruffle/.
+// against its WebGL renderer, each split by process (the host's own, the
+// web process, the network process), and both against the floor that any
+// renderer pays in this host (bench/floor_player/: the same picture drawn
+// with two rectangle fills a frame, no player behind it); the time from
+// start to the movie's first picture against a black frame drawn straight on
+// the window, the way the null player's first frame is; and the memory of
+// the host's three processes (PSS); and the game's own CPU time while its
+// epilogue plays against its title screen. Run by hand; it needs
+// bin/movie-host and bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
 #include "tests/movie_test_support.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -92,6 +96,47 @@ double CpuSeconds(const std::vector<pid_t>& pids)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// The CPU seconds of each process of the host and of the web process's
+// software GL threads, by what they are: "ui" (the host's own process, GTK
+// and the view), "web" (the page, the player and WebKit's painting), "net"
+// (the network process, which serves the page's files), "gl" (the Mesa
+// threads within "web").
+std::map<std::string, double> CpuByProcess(const std::vector<pid_t>& pids)
+{
+    std::map<std::string, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (pid_t pid : pids) {
+        const std::string root = "/proc/" + std::to_string(pid);
+        std::string comm = Read(root + "/comm");
+        const std::string kind = comm.compare(0, 10, "movie-host") == 0     ? "ui"
+                                 : comm.compare(0, 12, "WebKitWebPro") == 0 ? "web"
+                                 : comm.compare(0, 12, "WebKitNetwor") == 0 ? "net"
+                                                                            : "other";
+        seconds[kind] += CpuSeconds({pid});
+        if (kind != "web")
+            continue;
+        DIR* tasks = opendir((root + "/task").c_str());
+        if (!tasks)
+            continue;
+        while (dirent* entry = readdir(tasks)) {
+            const std::string task = root + "/task/" + entry->d_name;
+            if (entry->d_name[0] == '.' || Read(task + "/comm").compare(0, 8, "llvmpipe") != 0)
+                continue;
+            const std::string stat = Read(task + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string field;
+            for (int i = 3; i <= 15 && fields >> field; ++i)
+                if (i == 14 || i == 15)
+                    seconds["gl"] += std::stod(field) / tick;
+        }
+        closedir(tasks);
+    }
+    return seconds;
+}
+
 double PssMegabytes(const std::vector<pid_t>& pids)
 {
     double kilobytes = 0;
@@ -114,6 +159,9 @@ struct Session
     std::string movie;
     double startToPicture = 0;
 
+    // "canvas", "webgl", or "floor": the host with the stand-in player in
+    // place of Ruffle (a copy of the program, whose player is looked for
+    // beside it).
     bool Start(const std::string& renderer)
     {
         if (!display.Ok())
@@ -122,7 +170,15 @@ struct Session
         window = display.CreateWindow(0, 0, kWidth, kHeight);
         movie = folder.Write("sample.swf", SampleMovie());
         MovieHostClient::Options options;
-        options.renderer = renderer;
+        options.renderer = renderer == "webgl" ? "webgl" : "canvas";
+        if (renderer == "floor") {
+            options.directory = folder.Path();
+            mkdir((folder.Path() + "/ruffle").c_str(), 0700);
+            folder.Write("ruffle/ruffle.js", Read(VMR4_FLOOR_PLAYER));
+            const std::string program =
+                folder.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host"));
+            chmod(program.c_str(), 0700);
+        }
         const auto start = std::chrono::steady_clock::now();
         std::string error;
         if (!client.Start(options, &error) || !client.WaitReady(60000, nullptr, &error))
@@ -164,55 +220,73 @@ void Play(benchmark::State& state, const std::string& renderer)
     state.counters["processes"] = double(pids.size());
 }
 
-// Both renderers side by side, each on an X server of its own, measured in
-// turns of three seconds, so that a machine whose load changes during the
-// run weighs on both alike; the ratio is canvas over WebGL per round, the
-// rounds' median.
+// Both renderers side by side, and the floor beside them, each on an X
+// server of its own, measured in turns of three seconds, so that a machine
+// whose load changes during the run weighs on all alike; the ratios are
+// canvas (and the floor) over WebGL per round, the rounds' median. Each
+// renderer's CPU is also given by process ("ui", "web", "net"; "gl": the
+// software GL threads within "web").
 void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
 {
     // One after the other: each display names itself in the environment
     // that its host inherits.
-    auto canvasSession = std::make_unique<Session>();
-    if (!canvasSession->Start("canvas")) {
-        state.SkipWithError("the movie host did not show the movie");
-        return;
+    const char* kinds[] = {"canvas", "webgl", "floor"};
+    std::unique_ptr<Session> sessions[3];
+    std::vector<pid_t> pids[3];
+    for (int k = 0; k < 3; ++k) {
+        sessions[k] = std::make_unique<Session>();
+        if (!sessions[k]->Start(kinds[k])) {
+            state.SkipWithError((std::string("the movie host did not show the movie: ") + kinds[k]).c_str());
+            return;
+        }
+        pids[k] = Tree(sessions[k]->client.Pid());
     }
-    auto webglSession = std::make_unique<Session>();
-    if (!webglSession->Start("webgl")) {
-        state.SkipWithError("the movie host did not show the movie");
-        return;
-    }
-    Session& canvas = *canvasSession;
-    Session& webgl = *webglSession;
-    const std::vector<pid_t> canvasPids = Tree(canvas.client.Pid());
-    const std::vector<pid_t> webglPids = Tree(webgl.client.Pid());
-    auto measure = [](Session& session, const std::vector<pid_t>& pids) {
-        const double before = CpuSeconds(pids);
+    std::map<std::string, double> split[3];
+    double wallSum[3] = {0, 0, 0};
+    auto measure = [&](int k) {
+        const std::map<std::string, double> before = CpuByProcess(pids[k]);
         const auto start = std::chrono::steady_clock::now();
         HostMessage message;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
-            session.client.Next(message, 100);
+            sessions[k]->client.Next(message, 100);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return (CpuSeconds(pids) - before) / wall;
+        double cpu = 0;
+        for (const auto& entry : CpuByProcess(pids[k])) {
+            const double spent = entry.second - (before.count(entry.first) ? before.at(entry.first) : 0.0);
+            split[k][entry.first] += spent;
+            if (entry.first != "gl")
+                cpu += spent;
+        }
+        wallSum[k] += wall;
+        return cpu / wall;
     };
-    std::vector<double> ratios;
-    double canvasSum = 0, webglSum = 0;
+    std::vector<double> ratios, floorRatios;
+    double sums[3] = {0, 0, 0};
     for (auto _ : state) {
-        // The order alternates too: neither always follows the other.
-        const bool canvasFirst = ratios.size() % 2 == 0;
-        const double a = canvasFirst ? measure(canvas, canvasPids) : measure(webgl, webglPids);
-        const double b = canvasFirst ? measure(webgl, webglPids) : measure(canvas, canvasPids);
-        const double c = canvasFirst ? a : b, w = canvasFirst ? b : a;
-        canvasSum += c;
-        webglSum += w;
-        ratios.push_back(w > 0 ? c / w : 0);
+        // The order turns too: none always follows another.
+        double round[3];
+        const std::size_t first = ratios.size() % 3;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int k = int((first + i) % 3);
+            round[k] = measure(k);
+            sums[k] += round[k];
+        }
+        ratios.push_back(round[1] > 0 ? round[0] / round[1] : 0);
+        floorRatios.push_back(round[1] > 0 ? round[2] / round[1] : 0);
     }
     std::sort(ratios.begin(), ratios.end());
-    state.counters["canvas_cpu_s_per_s"] = canvasSum / double(ratios.size());
-    state.counters["webgl_cpu_s_per_s"] = webglSum / double(ratios.size());
+    std::sort(floorRatios.begin(), floorRatios.end());
+    const double n = double(ratios.size());
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string(kinds[k]) + "_cpu_s_per_s"] = sums[k] / n;
+        for (const char* part : {"ui", "web", "net", "gl"})
+            state.counters[std::string(kinds[k]) + "_" + part] =
+                wallSum[k] > 0 && split[k].count(part) ? split[k][part] / wallSum[k] : 0;
+    }
     state.counters["canvas_over_webgl_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["canvas_over_webgl_min"] = ratios.empty() ? 0 : ratios.front();
     state.counters["canvas_over_webgl_max"] = ratios.empty() ? 0 : ratios.back();
+    state.counters["floor_over_webgl_median"] = floorRatios.empty() ? 0 : floorRatios[floorRatios.size() / 2];
 }
 
 void BM_PlayCanvas(benchmark::State& state)
