@@ -1,7 +1,7 @@
 #include "game/minigames_board/pipe_surface.h"
 
 #include "game/minigames_board/board_puzzle_kit.h"
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"

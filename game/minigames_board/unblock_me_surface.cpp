@@ -1,6 +1,6 @@
 #include "game/minigames_board/unblock_me_surface.h"
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/animation_motion.h"

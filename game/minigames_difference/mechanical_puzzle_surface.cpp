@@ -6,6 +6,8 @@
 #include "game/minigames_difference/placement_entry_reader.h"
 #include "game/minigames_difference/surface_lua_caller.h"
 
+#include "game/minigames_common/placement_kit.h"
+
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/ready_made_animations.h"
@@ -482,10 +484,7 @@ void MechanicalPuzzleSurface::PlaceItem(MechanicalItem& item, bool runCallbacks)
     if (runCallbacks)
         RunCode(item.correct_placement_callback);
     m_currentPlacementName = str();
-    const str own = GetName() + "_" + item.name + "_place";
-    ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_place"),
-                          kPlaceVolume, false, 0, 0);
+    PlaySurfaceSound(GetName(), str("_") + item.name + "_place", "default_place", kPlaceVolume);
 }
 
 void MechanicalPuzzleSurface::UpdateEnabled(Placement& p)
@@ -666,12 +665,9 @@ void MechanicalPuzzleSurface::ResetAfterFail()
 
 void MechanicalPuzzleSurface::PlayItemActionSounds(MechanicalItem& item)
 {
+    PlaySurfaceSound(GetName(), str("_") + item.name + "_action", "default_action", kItemSoundVolume);
     ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    const str prefix = GetName() + "_" + item.name;
-    const str action = prefix + "_action";
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(action) ? action : str("default_action"),
-                          kItemSoundVolume, false, 0, 0);
-    const str loop = prefix + "_loop";
+    const str loop = GetName() + "_" + item.name + "_loop";
     if (sounds != nullptr && sounds->HasSound(loop)) {
         // A second use replaces the loop; the first must not play on where
         // nothing can stop it.

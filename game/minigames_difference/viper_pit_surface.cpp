@@ -6,6 +6,8 @@
 #include "game/minigames_difference/viper_pit_names.h"
 #include "game/minigames_difference/viper_pit_scene.h"
 
+#include "game/minigames_common/placement_kit.h"
+
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
 #include "game/core/extended_sound_instance.h"
@@ -826,10 +828,7 @@ void ViperPitSurface::HidePlacementHover()
 
 void ViperPitSurface::PlayItemActionSound(const str& item, const char* action)
 {
-    const str own = GetName() + "_" + item + "_" + action;
-    ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_") + action,
-                          kActionSoundVolume, false, 0, 0);
+    PlaySurfaceSound(GetName(), str("_") + item + "_" + action, str("default_") + action, kActionSoundVolume);
 }
 
 void ViperPitSurface::OnMouseMove(const TPoint& point, bool& handled)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/minigames_common/placement_kit.h"
 #include "game/minigames_placement/electrical_circuit_model.h"
-#include "game/minigames_placement/placement_kit.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"

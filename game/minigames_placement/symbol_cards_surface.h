@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 #include "game/minigames_placement/symbol_card_deal.h"
 #include "game/minigames_placement/symbol_card_table.h"
 #include "game/surfaces/surface_kinds.h"
