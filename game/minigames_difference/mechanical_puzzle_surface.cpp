@@ -335,12 +335,7 @@ bool MechanicalPuzzleSurface::PressOnDialControl(const TPoint& point) const
 
 bool MechanicalPuzzleSurface::TryUseHeldItem(const str& held, const TPoint& point)
 {
-    MechanicalItem* item = nullptr;
-    for (MechanicalItem& each : m_items)
-        if (each.inventory_item.IsNotEmpty() && each.inventory_item == held) {
-            item = &each;
-            break;
-        }
+    MechanicalItem* item = FindByInventoryItem(m_items, held);
     if (item == nullptr)
         return false;
     MoveCentreTo(*item, TVec2(float(point.x), float(point.y)));

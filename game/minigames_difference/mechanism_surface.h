@@ -84,6 +84,14 @@ protected:
                 return &part;
         return nullptr;
     }
+    // The part the inventory item stands for, or null.
+    template <class Part> static Part* FindByInventoryItem(std::vector<Part>& parts, const QL50::str& held)
+    {
+        for (Part& part : parts)
+            if (part.inventory_item.IsNotEmpty() && part.inventory_item == held)
+                return &part;
+        return nullptr;
+    }
     // The same for a part the configuration must have: a missing one is a
     // content fault, fatal with the kind and the name.
     template <class Part>

@@ -460,12 +460,7 @@ void ViperPitSurface::MechanismSucceeded()
 
 bool ViperPitSurface::TryUseHeldItem(const str& held, const TPoint& point)
 {
-    ViperPitItem* item = nullptr;
-    for (ViperPitItem& each : m_items)
-        if (each.inventory_item.IsNotEmpty() && each.inventory_item == held) {
-            item = &each;
-            break;
-        }
+    ViperPitItem* item = FindByInventoryItem(m_items, held);
     if (item == nullptr)
         return false;
     item->drop_position = TVec2(float(point.x), float(point.y));
