@@ -124,7 +124,7 @@ void ShowKey(PipePiece& piece)
 } // namespace
 
 PipeSurface::PipeSurface(const str& root)
-    : MiniGameSurface(root), m_board(m_random, [] { return int(4.0 * FreshRandomFraction()); })
+    : SurfaceOfKind(root), m_board(m_random, [] { return int(4.0 * FreshRandomFraction()); })
 {
     SetTypeName(kTypeName);
 }
@@ -157,11 +157,6 @@ void PipeSurface::SetDialogContainerForTests(SurfaceContainer* container)
 str PipeSurface::RotationKey(int rotation)
 {
     return Format("a%i", rotation);
-}
-
-bool PipeSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void PipeSurface::BindLuaFunctions()

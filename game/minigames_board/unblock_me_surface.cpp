@@ -61,7 +61,7 @@ int WholeNumber(TLuaTable& table, const char* key, double fallback)
 
 } // namespace
 
-UnblockMeSurface::UnblockMeSurface(const str& root) : MiniGameSurface(root)
+UnblockMeSurface::UnblockMeSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
 }
@@ -84,11 +84,6 @@ void UnblockMeSurface::PublishLuaFunctions()
 void UnblockMeSurface::WithdrawLuaFunctions()
 {
     UnregisterLuaFunction(kSkipFunction);
-}
-
-bool UnblockMeSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void UnblockMeSurface::BindLuaFunction()
