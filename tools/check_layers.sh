@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # Lowest first.
 ORDER="core animation surfaces effects controls inventory scene_logic hud dialogs
-jewel_board minigames_placement minigames_board minigames_difference"
+jewel_board minigames_common minigames_placement minigames_board minigames_difference"
 
 rank() {
     i=0

@@ -35,6 +35,14 @@ class SurfaceContainer;
 class TransitionBase;
 class VisualItemManager;
 
+// The upgrades shop the board shows before a game and what refreshes it each
+// time it shows.
+struct UpgradesWindow
+{
+    std::shared_ptr<DialogueSurfaceContent> content;
+    std::function<void(DialogueSurfaceContent&)> refresh;
+};
+
 // Where a board's state stands.
 namespace BoardState {
 constexpr int kIdle = 0;
@@ -383,7 +391,7 @@ private:
     bool m_resultsBusy = false;
     // An abandon has queued "ClearJewels();" that has not run yet.
     bool m_jewelsClearPending = false;
-    std::shared_ptr<DialogueSurfaceContent> m_upgrades;
+    UpgradesWindow m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
     uint32_t m_explosionDelay = 0;
@@ -437,15 +445,13 @@ JBSurface* GetCurrentJewelBoard();
 SurfaceContainer* GetBoardDialogContainer();
 SurfaceContainer* GetBoardGameContainer();
 
-// The upgrades shop the board shows before a game and what refreshes it;
-// the installer puts the dialogs' shop in place, tests their own. Without
-// one the board says so once.
-struct UpgradesWindowMaker
-{
-    std::function<std::shared_ptr<DialogueSurfaceContent>()> create;
-    std::function<void(DialogueSurfaceContent&)> refresh;
-};
+// The creator of the board's upgrades window: the installer puts the
+// dialogs' shop in place, tests their own; an empty one puts the default
+// back, which makes no window, and the board then says so.
+using UpgradesWindowMaker = std::function<UpgradesWindow()>;
 void SetUpgradesWindowMaker(UpgradesWindowMaker maker);
+// A window of the installed maker; without one, no content.
+UpgradesWindow MakeUpgradesWindow();
 
 // The exit question over the board: its "Yes" ends the board's game and then
 // runs confirm. The skip question after a time-up. Both open on the current

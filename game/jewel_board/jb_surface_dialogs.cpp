@@ -13,6 +13,7 @@
 #include "game/core/game_flow_manager.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
+#include "game/core/service_slot.h"
 
 #include "core/platform/format.h"
 
@@ -27,11 +28,7 @@ namespace {
 SurfaceContainer* g_testCurrent = nullptr;
 SurfaceContainer* g_testGame = nullptr;
 
-UpgradesWindowMaker& Maker()
-{
-    static UpgradesWindowMaker maker;
-    return maker;
-}
+ServiceSlot<UpgradesWindowMaker> g_upgradesMaker;
 
 const char* const kCoinScript = "particles/rotating_coin.lua";
 constexpr int kCoinTime = 1500;
@@ -92,23 +89,28 @@ void SetBoardContainersForTests(SurfaceContainer* current, SurfaceContainer* gam
 
 void SetUpgradesWindowMaker(UpgradesWindowMaker maker)
 {
-    Maker() = std::move(maker);
+    g_upgradesMaker.Install(std::move(maker));
+}
+
+UpgradesWindow MakeUpgradesWindow()
+{
+    return g_upgradesMaker.Get()();
 }
 
 void JBSurface::ShowUpgradesWindow()
 {
-    if (!m_upgrades && Maker().create)
-        m_upgrades = Maker().create();
+    if (!m_upgrades.content)
+        m_upgrades = MakeUpgradesWindow();
     SurfaceContainer* container = GetBoardGameContainer();
-    if (!m_upgrades || container == nullptr) {
+    if (!m_upgrades.content || container == nullptr) {
         NotYetPlayable("The upgrades window");
     } else {
         std::shared_ptr<DialogueSurface> surface = GetDialogueSurface(*container);
         // Setting the content plays "dialog_in"; the window plays none of
         // its own.
-        surface->SetContent(m_upgrades);
-        if (Maker().refresh)
-            Maker().refresh(*m_upgrades);
+        surface->SetContent(m_upgrades.content);
+        if (m_upgrades.refresh)
+            m_upgrades.refresh(*m_upgrades.content);
         container->ActivateSurface(surface);
     }
     m_upgradesShown = true;

@@ -625,11 +625,13 @@ TEST_F(JBSurfaceTest, TheUpgradesWindowOpensWithOneDialogInAndWaitsInStateOne)
     auto dialogue = Dialogue();
     std::shared_ptr<ShopContent> shop;
     int refreshed = 0;
-    SetUpgradesWindowMaker({[&] { return shop = MakeDialogueContent<ShopContent>(); },
-                            [&](DialogueSurfaceContent& content) {
-                                EXPECT_EQ(&content, shop.get());
-                                ++refreshed;
-                            }});
+    SetUpgradesWindowMaker([&] {
+        return UpgradesWindow{shop = MakeDialogueContent<ShopContent>(),
+                              [&](DialogueSurfaceContent& content) {
+                                  EXPECT_EQ(&content, shop.get());
+                                  ++refreshed;
+                              }};
+    });
     auto board = Board();
     TakeSounds();
     for (int time = 1; time <= 2; ++time) {

@@ -81,12 +81,13 @@ void InstallGameJewelBoard()
                         [](const str& root) { return std::make_shared<PremiumJewelboardSurface>(root); });
     AddInstalledLuaGlobals(&PublishBoardLuaFunctions, &WithdrawBoardLuaFunctions);
     SetHudBoardFace(&g_face);
-    SetUpgradesWindowMaker({[] { return MakeDialogueContent<UpgradesContent>(); },
-                            [](DialogueSurfaceContent& content) {
-                                auto& upgrades = static_cast<UpgradesContent&>(content);
-                                upgrades.UpdatePurchaseButtons();
-                                upgrades.RefreshTexts();
-                            }});
+    SetUpgradesWindowMaker([] {
+        return UpgradesWindow{MakeDialogueContent<UpgradesContent>(), [](DialogueSurfaceContent& content) {
+                                  auto& upgrades = static_cast<UpgradesContent&>(content);
+                                  upgrades.UpdatePurchaseButtons();
+                                  upgrades.RefreshTexts();
+                              }};
+    });
 }
 
 } // namespace zandor_interactive

@@ -57,17 +57,12 @@ KeyRecord PositionKey(uint32_t time, const TVec2& offset)
 
 } // namespace
 
-AtomixSurface::AtomixSurface(const str& root) : MiniGameSurface(root)
+AtomixSurface::AtomixSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName("atomix_surface");
 }
 
 AtomixSurface::~AtomixSurface() = default;
-
-bool AtomixSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
 
 void AtomixSurface::LoadConfig()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/atomix_board.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
@@ -28,16 +29,14 @@ namespace zandor_interactive {
 // with an end script ends through it instead, so that a board played from
 // another scene leads where its script says. A skip ends the board as
 // solved, unpaid.
-class AtomixSurface : public MiniGameSurface
+class AtomixSurface : public SurfaceOfKind<SurfaceKind::kAtomix>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kAtomix;
     static constexpr uint32_t kMapSwitchDelayMs = 3000;
 
     explicit AtomixSurface(const QL50::str& root);
     ~AtomixSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void LoadConfig() override;
     void Update() override;
     void Activate() override;

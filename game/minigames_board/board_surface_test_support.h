@@ -6,7 +6,7 @@
 // of tests/fixtures/minigames and a Lua stand-in for the scene's particles.
 #include "game/minigames_board/board_test_support.h"
 #include "game/minigames_board/minigames_board_installer.h"
-#include "game/minigames_placement/placement_test_support.h"
+#include "game/minigames_common/placement_test_support.h"
 
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"

@@ -29,16 +29,11 @@ using ClickHandler = ParametricHandler<MinigameCubeSurface, const std::shared_pt
 
 } // namespace
 
-MinigameCubeSurface::MinigameCubeSurface(const str& root) : ButtonSurfaceTemplate<GameplaySurface>(root)
+MinigameCubeSurface::MinigameCubeSurface(const str& root) : SurfaceOfKind(root)
 {
 }
 
 MinigameCubeSurface::~MinigameCubeSurface() = default;
-
-bool MinigameCubeSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || GameplaySurface::IsOfKind(kind);
-}
 
 void MinigameCubeSurface::LoadConfig()
 {

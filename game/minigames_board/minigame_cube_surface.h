@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/button_surface_template.h"
 #include "game/surfaces/gameplay_surface.h"
 #include "game/surfaces/surface_kinds.h"
@@ -28,11 +29,10 @@ class ItemButton;
 // "<face>_button_minigame" (the area its button enters) and the set lists
 // "<face>_button_incomplete_sets" and "<face>_button_complete_sets", then
 // "opened_box_sets", "hide_sets" and "lua_on_end".
-class MinigameCubeSurface : public ButtonSurfaceTemplate<GameplaySurface>
+class MinigameCubeSurface
+    : public SurfaceOfKind<SurfaceKind::kMinigameCube, ButtonSurfaceTemplate<GameplaySurface>>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kMinigameCube;
-
     struct CubeFace
     {
         QL50::str buttonSet;
@@ -45,7 +45,6 @@ public:
     explicit MinigameCubeSurface(const QL50::str& root);
     ~MinigameCubeSurface() override;
 
-    bool IsOfKind(int kind) const override;
     // Shows the frame's Close button, then loads the items, the faces and
     // their buttons. A cube outside a border frame is fatal.
     void LoadConfig() override;

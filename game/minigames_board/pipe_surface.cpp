@@ -1,7 +1,7 @@
 #include "game/minigames_board/pipe_surface.h"
 
 #include "game/minigames_board/board_puzzle_kit.h"
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
@@ -124,7 +124,7 @@ void ShowKey(PipePiece& piece)
 } // namespace
 
 PipeSurface::PipeSurface(const str& root)
-    : MiniGameSurface(root), m_board(m_random, [] { return int(4.0 * FreshRandomFraction()); })
+    : SurfaceOfKind(root), m_board(m_random, [] { return int(4.0 * FreshRandomFraction()); })
 {
     SetTypeName(kTypeName);
 }
@@ -157,11 +157,6 @@ void PipeSurface::SetDialogContainerForTests(SurfaceContainer* container)
 str PipeSurface::RotationKey(int rotation)
 {
     return Format("a%i", rotation);
-}
-
-bool PipeSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void PipeSurface::BindLuaFunctions()

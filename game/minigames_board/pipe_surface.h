@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/pipe_board.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item_set.h"
@@ -23,10 +24,9 @@ class SurfaceContainer;
 //
 // The board's rules are PipeBoard's; this surface gives the pieces their
 // pictures (clones of the "must" template sets) and turning animations.
-class PipeSurface : public MiniGameSurface
+class PipeSurface : public SurfaceOfKind<SurfaceKind::kPipe>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kPipe;
     static constexpr const char* kTypeName = "pipe_surface";
     static constexpr const char* kRebuildFunction = "ResetPipes";
     static constexpr const char* kResetFunction = "Reset";
@@ -41,7 +41,6 @@ public:
     // Where the reset question opens; null: the current game window's.
     static void SetDialogContainerForTests(SurfaceContainer* container);
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     // Then the Lua functions answer this puzzle.
     void Activate() override;

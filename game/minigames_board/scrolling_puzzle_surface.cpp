@@ -63,18 +63,13 @@ std::shared_ptr<KeyedAnimation> DoorAnimation(const char* name)
 
 bool ScrollingPuzzleSurface::s_startRequested = false;
 
-ScrollingPuzzleSurface::ScrollingPuzzleSurface(const str& root) : ParalaxSurface(root)
+ScrollingPuzzleSurface::ScrollingPuzzleSurface(const str& root) : SurfaceOfKind(root)
 {
 }
 
 ScrollingPuzzleSurface::~ScrollingPuzzleSurface()
 {
     StopListeningToDoor();
-}
-
-bool ScrollingPuzzleSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || ParalaxSurface::IsOfKind(kind);
 }
 
 void ScrollingPuzzleSurface::LoadConfig()

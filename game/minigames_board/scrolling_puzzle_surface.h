@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/paralax_surface.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -25,15 +26,12 @@ class ZdEffect;
 // "scrolling_puzzle_surface": "scene_timer" (milliseconds, 60000) and
 // "placing_item" (an item put back into the inventory at each reset; ""
 // none).
-class ScrollingPuzzleSurface : public ParalaxSurface
+class ScrollingPuzzleSurface : public SurfaceOfKind<SurfaceKind::kScrollingPuzzle, ParalaxSurface>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kScrollingPuzzle;
-
     explicit ScrollingPuzzleSurface(const QL50::str& root);
     ~ScrollingPuzzleSurface() override;
 
-    bool IsOfKind(int kind) const override;
     // Then the settings and the three dialogue contents.
     void LoadConfig() override;
     void Update() override;

@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-TokenSurface::TokenSurface(const str& root) : MiniGameSurface(root)
+TokenSurface::TokenSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName("token_surface");
 }
@@ -87,11 +87,6 @@ TokenSurface::~TokenSurface() = default;
 void TokenSurface::SetSeedSource(std::function<uint32_t()> source)
 {
     g_seedSource = std::move(source);
-}
-
-bool TokenSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void TokenSurface::LoadConfig()

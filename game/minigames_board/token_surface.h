@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/token_board.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
@@ -26,10 +27,9 @@ namespace zandor_interactive {
 // ("_ef_sh", kept hidden). Every cell is dealt at random to a kind; a kind is
 // dragged at once and fans out into its cells' layout; once every kind lies
 // on its cells the puzzle completes and leaves after five seconds.
-class TokenSurface : public MiniGameSurface
+class TokenSurface : public SurfaceOfKind<SurfaceKind::kToken>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kToken;
     static constexpr uint32_t kLeaveDelayMs = 5000;
     static constexpr int kCompleteState = 5000;
     // Pointer moves in the HUD band below this y move nothing.
@@ -39,7 +39,6 @@ public:
     explicit TokenSurface(const QL50::str& root);
     ~TokenSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void LoadConfig() override;
     void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;

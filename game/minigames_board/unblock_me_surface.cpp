@@ -1,6 +1,6 @@
 #include "game/minigames_board/unblock_me_surface.h"
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/animation/animation_motion.h"
@@ -61,7 +61,7 @@ int WholeNumber(TLuaTable& table, const char* key, double fallback)
 
 } // namespace
 
-UnblockMeSurface::UnblockMeSurface(const str& root) : MiniGameSurface(root)
+UnblockMeSurface::UnblockMeSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
 }
@@ -84,11 +84,6 @@ void UnblockMeSurface::PublishLuaFunctions()
 void UnblockMeSurface::WithdrawLuaFunctions()
 {
     UnregisterLuaFunction(kSkipFunction);
-}
-
-bool UnblockMeSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void UnblockMeSurface::BindLuaFunction()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/minigames_board/unblock_me_board.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -23,10 +24,9 @@ class VisualItemSet;
 // The rules are UnblockMeBoard's; the surface shows the blocks (drawn by
 // itself at the free-parts layer, the held one on top), plays the looping
 // move sound while a block is held and owns the replay's motions.
-class UnblockMeSurface : public MiniGameSurface
+class UnblockMeSurface : public SurfaceOfKind<SurfaceKind::kUnblockMe>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kUnblockMe;
     static constexpr const char* kTypeName = "unblock_me_surface";
     static constexpr const char* kSkipFunction = "SkipUnblockMe";
     // A replay step takes this long for each cell it moves.
@@ -40,7 +40,6 @@ public:
     static void PublishLuaFunctions();
     static void WithdrawLuaFunctions();
 
-    bool IsOfKind(int kind) const override;
     // Then "SkipUnblockMe" answers this puzzle.
     void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;

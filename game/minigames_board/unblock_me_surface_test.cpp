@@ -1,7 +1,7 @@
 #include "game/minigames_board/unblock_me_surface.h"
 
 #include "game/minigames_board/board_surface_test_support.h"
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/motion_manager.h"
 #include "game/core/extended_sound_instance.h"

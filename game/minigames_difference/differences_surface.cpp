@@ -72,17 +72,12 @@ void SetEnabledIfAny(VisualItemSet* set, bool enabled)
 
 } // namespace
 
-DifferencesSurface::DifferencesSurface(const str& root) : MiniGameSurface(root)
+DifferencesSurface::DifferencesSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName("differences_surface");
 }
 
 DifferencesSurface::~DifferencesSurface() = default;
-
-bool DifferencesSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
 
 void DifferencesSurface::LoadConfig()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/mini_game_surface.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -38,15 +39,12 @@ struct DifferenceRecord
 // at which a random found difference bursts and goes. The puzzle is solved
 // when the shown count reaches "final_diff_count", and it completes once per
 // surface, however often it is restarted or skipped.
-class DifferencesSurface : public MiniGameSurface
+class DifferencesSurface : public SurfaceOfKind<SurfaceKind::kDifferences>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kDifferences;
-
     explicit DifferencesSurface(const QL50::str& root);
     ~DifferencesSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void LoadConfig() override;
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void Restart() override;

@@ -6,6 +6,8 @@
 #include "game/minigames_difference/placement_entry_reader.h"
 #include "game/minigames_difference/surface_lua_caller.h"
 
+#include "game/minigames_common/placement_kit.h"
+
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/ready_made_animations.h"
@@ -121,7 +123,7 @@ MechanicalPuzzleSurface* MechanicalPuzzleSurface::GetBound()
 }
 
 MechanicalPuzzleSurface::MechanicalPuzzleSurface(const str& root)
-    : MechanismSurface(root, kKind, g_luaNames, this), m_scene(std::make_unique<MechanismScene>())
+    : MechanismPartsSurface(root, kKind, "Mechanical puzzle", g_luaNames, this)
 {
     SetTypeName(kTypeName);
 }
@@ -129,30 +131,9 @@ MechanicalPuzzleSurface::MechanicalPuzzleSurface(const str& root)
 MechanicalPuzzleSurface::~MechanicalPuzzleSurface()
 {
     StopUsingAllItems();
-    if (m_dialSequencer)
-        Unsubscribe(new ParametricHandler<MechanicalPuzzleSurface, std::shared_ptr<Sequencer>>(
-                        this, &MechanicalPuzzleSurface::OnDialRotationFinished),
-                    m_dialSequencer->Finished);
-}
-
-void MechanicalPuzzleSurface::SetScene(std::unique_ptr<MechanismScene> scene)
-{
-    m_scene = scene ? std::move(scene) : std::make_unique<MechanismScene>();
-}
-
-void MechanicalPuzzleSurface::Update()
-{
-    MiniGameSurface::Update();
-    if (m_dialSequencer)
-        m_dialSequencer->Update();
 }
 
 // ---- configuration ----
-
-void MechanicalPuzzleSurface::ReadConfiguration()
-{
-    ReadResetAnimations("Mechanical puzzle");
-}
 
 void MechanicalPuzzleSurface::ReadLevel()
 {
@@ -171,29 +152,7 @@ VisualItemSet* MechanicalPuzzleSurface::ReadSet(TLuaTable& entry)
     const str name = entry.GetString("set", str());
     if (name.IsEmpty())
         FatalError("Can't read 'set' attribute in table");
-    VisualItemSet* set = GetItemManager()->GetSet(name, false);
-    if (set->GetItem(0) == nullptr)
-        FatalError(Format("Mechanical puzzle %s: set %s has no visual item", GetName(), name));
-    set->SetEnabled(false);
-    return set;
-}
-
-template <class Record, class Fill>
-void MechanicalPuzzleSurface::ReadRecords(TLuaTable& visit, const char* key, std::vector<Record>& records,
-                                          const Fill& fill)
-{
-    std::unique_ptr<TLuaTable> list = visit.GetTable(key);
-    if (!list)
-        FatalError(Format("Mechanical puzzle %s has no '%s'", GetName(), str(key)));
-    records.assign(list->GetLength(), Record());
-    for (size_t i = 0; i < records.size(); ++i) {
-        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
-        const str name = entry ? entry->GetString("name", str()) : str();
-        if (name.IsEmpty())
-            FatalError("Can't read 'name' attribute in table");
-        records[i].name = name;
-        fill(records[i], *entry);
-    }
+    return HiddenSet(name);
 }
 
 void MechanicalPuzzleSurface::ReadPlacements(TLuaTable& visit)
@@ -205,18 +164,6 @@ void MechanicalPuzzleSurface::ReadPlacements(TLuaTable& visit)
         p.set = ReadSet(entry);
         p.condition = entry.GetString("condition", str());
         p.sparkling = entry.GetBool("sparkling", false);
-    });
-}
-
-void MechanicalPuzzleSurface::ReadEntries(TLuaTable& item, const char* key, const char* message,
-                                          std::vector<PlacementEntry>& entries)
-{
-    std::unique_ptr<TLuaTable> list = item.GetTable(key);
-    if (!list)
-        FatalError(message);
-    entries.clear();
-    PlacementEntryReader::Read(*list, [&](const str& name, int32_t rotation) {
-        entries.push_back(PlacementEntry{&FindPlacement(name), rotation});
     });
 }
 
@@ -232,9 +179,8 @@ void MechanicalPuzzleSurface::ReadItems(TLuaTable& visit)
         item.in_place = entry.GetBool("in_place", false);
         item.do_not_place = entry.GetBool("do_not_place", false);
         item.back_to_inventory = entry.GetBool("back_to_inventory", true);
-        ReadEntries(entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
-        ReadEntries(entry, "correct_placement", "Can't read 'correct_placement' table",
-                    item.correct_placement);
+        ReadEntries(entry, "placable_on", m_placements, item.placable_on);
+        ReadEntries(entry, "correct_placement", m_placements, item.correct_placement);
     });
 }
 
@@ -252,13 +198,8 @@ MechanicalPuzzleSurface::MechanicalItem* MechanicalPuzzleSurface::FindItem(const
 
 void MechanicalPuzzleSurface::BuildVisuals()
 {
-    LoadConfigurationTable();
-    m_itemStates.BindTo(m_store.Get());
-    m_store.Load(GetName(), CurrentVisit());
-    m_dialSequencer = CreateBasicSequencer(kTurnMs, true, true);
-    Subscribe(new ParametricHandler<MechanicalPuzzleSurface, std::shared_ptr<Sequencer>>(
-                  this, &MechanicalPuzzleSurface::OnDialRotationFinished),
-              m_dialSequencer->Finished);
+    LoadConfigurationAndStore();
+    StartSequencer(kTurnMs);
     Restart();
 }
 
@@ -268,9 +209,9 @@ void MechanicalPuzzleSurface::Restart()
     m_stage = MechanismStage::Idle;
     m_busy = false;
     m_dial.Reset();
-    if (m_dialSequencer) {
-        m_dialSequencer->Pause();
-        m_dialSequencer->Seek(0.0f);
+    if (m_sequencer) {
+        m_sequencer->Pause();
+        m_sequencer->Seek(0.0f);
     }
     for (MechanicalItem& item : m_items) {
         item.placed = false;
@@ -349,7 +290,7 @@ void MechanicalPuzzleSurface::Skip()
         RunCode(m_initialCode);
         m_stage = MechanismStage::Running;
     }
-    m_store.Get().SaveIfDirty();
+    GetStore().SaveIfDirty();
 }
 
 bool MechanicalPuzzleSurface::OnSolved(bool skipped)
@@ -394,12 +335,7 @@ bool MechanicalPuzzleSurface::PressOnDialControl(const TPoint& point) const
 
 bool MechanicalPuzzleSurface::TryUseHeldItem(const str& held, const TPoint& point)
 {
-    MechanicalItem* item = nullptr;
-    for (MechanicalItem& each : m_items)
-        if (each.inventory_item.IsNotEmpty() && each.inventory_item == held) {
-            item = &each;
-            break;
-        }
+    MechanicalItem* item = FindByInventoryItem(m_items, held);
     if (item == nullptr)
         return false;
     MoveCentreTo(*item, TVec2(float(point.x), float(point.y)));
@@ -482,10 +418,7 @@ void MechanicalPuzzleSurface::PlaceItem(MechanicalItem& item, bool runCallbacks)
     if (runCallbacks)
         RunCode(item.correct_placement_callback);
     m_currentPlacementName = str();
-    const str own = GetName() + "_" + item.name + "_place";
-    ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_place"),
-                          kPlaceVolume, false, 0, 0);
+    PlaySurfaceSound(GetName(), str("_") + item.name + "_place", "default_place", kPlaceVolume);
 }
 
 void MechanicalPuzzleSurface::UpdateEnabled(Placement& p)
@@ -581,12 +514,7 @@ void MechanicalPuzzleSurface::RestoreItems()
 void MechanicalPuzzleSurface::OnKeyDown(int key, int modifiers, bool& handled)
 {
     MiniGameSurface::OnKeyDown(key, modifiers, handled);
-    if (key != kHandOutKey || !IsDeveloperMode() || !m_scene->IsScenePlayed())
-        return;
-    for (const MechanicalItem& item : m_items)
-        if (!item.placed && item.inventory_item.IsNotEmpty() &&
-            m_scene->GetState(item.inventory_item) != kItemUsed)
-            m_scene->SetState(item.inventory_item, kItemInInventory);
+    HandOutParts(key, *m_scene, m_items, [](const MechanicalItem& item) { return !item.placed; });
 }
 
 void MechanicalPuzzleSurface::MoveCentreTo(MechanicalItem& item, const TVec2& centre)
@@ -666,12 +594,9 @@ void MechanicalPuzzleSurface::ResetAfterFail()
 
 void MechanicalPuzzleSurface::PlayItemActionSounds(MechanicalItem& item)
 {
+    PlaySurfaceSound(GetName(), str("_") + item.name + "_action", "default_action", kItemSoundVolume);
     ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    const str prefix = GetName() + "_" + item.name;
-    const str action = prefix + "_action";
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(action) ? action : str("default_action"),
-                          kItemSoundVolume, false, 0, 0);
-    const str loop = prefix + "_loop";
+    const str loop = GetName() + "_" + item.name + "_loop";
     if (sounds != nullptr && sounds->HasSound(loop)) {
         // A second use replaces the loop; the first must not play on where
         // nothing can stop it.
@@ -702,25 +627,24 @@ void MechanicalPuzzleSurface::PauseLoopSounds(bool paused)
 
 bool MechanicalPuzzleSurface::RotationInProgress()
 {
-    return m_dialSequencer && m_dialSequencer->IsRunning();
+    return m_sequencer && m_sequencer->IsRunning();
 }
 
 void MechanicalPuzzleSurface::ChangeAngle(int32_t step)
 {
-    if (!m_dialSequencer)
+    if (!m_sequencer)
         return;
     if (VisualItemSet* dial = GetItemManager()->GetSet(kDialSet, true)) {
-        m_dialAnimation =
-            CreateTimedKeyAnimation(-float(step), kTurnKeyMs, TVec2(0.0f, 0.0f), m_dialSequencer);
+        m_dialAnimation = CreateTimedKeyAnimation(-float(step), kTurnKeyMs, TVec2(0.0f, 0.0f), m_sequencer);
         dial->AddAnimation(kAnimationRotation, m_dialAnimation);
     }
-    m_dialSequencer->Restart();
+    m_sequencer->Restart();
     if (m_dialAnimation)
         m_dialAnimation->Update(false);
     m_dial.Turn(step);
 }
 
-void MechanicalPuzzleSurface::OnDialRotationFinished(std::shared_ptr<Sequencer>)
+void MechanicalPuzzleSurface::OnSequencerFinished(std::shared_ptr<Sequencer>)
 {
     if (VisualItemSet* dial = GetItemManager()->GetSet(kDialSet, true)) {
         dial->RemoveAnimations(kAnimationRotation);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "game/minigames_difference/item_persistent_state.h"
-#include "game/minigames_difference/item_state_map.h"
 #include "game/minigames_difference/mechanism_dial.h"
+#include "game/minigames_difference/mechanism_scene.h"
 #include "game/minigames_difference/mechanism_surface.h"
-#include "game/minigames_difference/visit_store.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/vec.h"
@@ -17,7 +16,6 @@ namespace zandor_interactive {
 
 class ExtendedSoundInstance;
 class KeyedAnimation;
-class MechanismScene;
 class Sequencer;
 class VisualItemSet;
 
@@ -26,24 +24,19 @@ class VisualItemSet;
 // in store 5; the content's scripts then run the mechanism through the
 // puzzle's Lua functions, with the parts' sounds. Targets open by Lua
 // conditions. The castle scene adds a turning dial that opens two secrets.
-class MechanicalPuzzleSurface : public MechanismSurface
+class MechanicalPuzzleSurface : public MechanismPartsSurface<ItemPersistentState, 5, MechanismScene>
 {
 public:
     static constexpr int kKind = SurfaceKind::kMechanicalPuzzle;
     static constexpr const char* kTypeName = "mechanical_puzzle_surface";
-    static constexpr int kStoreNumber = 5;
     static constexpr uint32_t kTurnMs = 5000;
     static constexpr uint32_t kTurnKeyMs = 8000;
     static constexpr int kFailedEffectMs = 2000;
-    static constexpr int kHandOutKey = 72; // H
-    // The logical states this puzzle sets.
+    // The logical states this puzzle sets besides the shared ones.
     static constexpr int kTargetUnavailable = 2;
     static constexpr int kTargetAvailable = 5;
     static constexpr int kTargetRefused = 6;
-    static constexpr int kItemUsed = 1000;
     static constexpr int kItemUsedUnplaced = 1003;
-    static constexpr int kItemInInventory = 1004;
-    static constexpr int kSolvedMechanismStatistic = 7;
 
     struct Placement
     {
@@ -56,11 +49,7 @@ public:
         bool sparkling = false;
     };
 
-    struct PlacementEntry
-    {
-        Placement* placement = nullptr;
-        int32_t rotation = 0;
-    };
+    using PlacementEntry = PlacementOf<Placement>;
 
     struct MechanicalItem
     {
@@ -97,8 +86,6 @@ public:
     static MechanicalPuzzleSurface* BoundFor(const char* name);
 
     bool ItemAnimationFlag() const override { return false; }
-    void Update() override;
-    void ReadConfiguration() override;
     void ReadLevel() override;
     void BuildVisuals() override;
     void Restart() override;
@@ -108,10 +95,6 @@ public:
     bool OnSolved(bool skipped) override;
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnKeyDown(int key, int modifiers, bool& handled) override;
-
-    // The scene side; the game's own unless a test gives another.
-    void SetScene(std::unique_ptr<MechanismScene> scene);
-    MechanismScene& GetScene() { return *m_scene; }
 
     // Placing (also reached from the Lua names).
     bool TryUseHeldItem(const QL50::str& held, const QL50::TPoint& point);
@@ -137,54 +120,35 @@ public:
     void StopUsingAllItems();
     void ResetAfterFail();
     void ChangeAngle(int32_t step);
-    void SetBusy(bool busy) { m_busy = busy; }
-    bool IsBusy() { return m_busy; }
     bool IsFinished();
-    QL50::str GetCurrentPlacement() { return m_currentPlacementName; }
     bool RotationInProgress();
 
     Placement& FindPlacement(const QL50::str& name);
     MechanicalItem* FindItem(const QL50::str& name);
-    ItemPersistentState& SavedState(const QL50::str& name) { return m_itemStates.SavedState(name); }
-    ItemPersistentState* FindSavedState(const QL50::str& name) { return m_itemStates.FindSavedState(name); }
-    const ItemStateMap<ItemPersistentState>& GetItemStates() const { return m_itemStates; }
-    Storage& GetStore() { return m_store.Get(); }
 
     const std::vector<Placement>& GetPlacements() const { return m_placements; }
     const std::vector<MechanicalItem>& GetItems() const { return m_items; }
     const MechanismDial& GetDial() const { return m_dial; }
-    const std::shared_ptr<Sequencer>& GetDialSequencer() const { return m_dialSequencer; }
 
 private:
     void ReadPlacements(QL50::TLuaTable& visit);
     void ReadItems(QL50::TLuaTable& visit);
-    void ReadEntries(QL50::TLuaTable& item, const char* key, const char* message,
-                     std::vector<PlacementEntry>& entries);
     // The set named by the entry's "set", which must exist and hold an item;
     // it is hidden.
     VisualItemSet* ReadSet(QL50::TLuaTable& entry);
-    // The records of the visit's list under the key, each named by its
-    // required "name" and then filled from its entry.
-    template <class Record, class Fill>
-    void ReadRecords(QL50::TLuaTable& visit, const char* key, std::vector<Record>& records, const Fill& fill);
     void PlayItemActionSounds(MechanicalItem& item);
     void StopItemLoopSound(MechanicalItem& item);
     void PauseLoopSounds(bool paused);
     void MoveCentreTo(MechanicalItem& item, const QL50::TVec2& centre);
     bool PressOnDialControl(const QL50::TPoint& point) const;
-    void OnDialRotationFinished(std::shared_ptr<Sequencer> sequencer);
+    // The dial's turn has ended.
+    void OnSequencerFinished(std::shared_ptr<Sequencer> sequencer) override;
 
     std::vector<Placement> m_placements;
     std::vector<MechanicalItem> m_items;
-    VisitStore<kStoreNumber> m_store;
-    ItemStateMap<ItemPersistentState> m_itemStates;
     MechanismDial m_dial;
-    bool m_busy = false;
-    std::shared_ptr<Sequencer> m_dialSequencer;
     std::shared_ptr<KeyedAnimation> m_dialAnimation;
-    QL50::str m_currentPlacementName;
     bool m_succeededOnce = false;
-    std::unique_ptr<MechanismScene> m_scene;
 };
 
 } // namespace zandor_interactive

@@ -5,6 +5,9 @@
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -14,15 +17,35 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
-MechanismSurface::MechanismSurface(const str& root, int kind, SurfaceLuaName& names, void* owner)
-    : MiniGameSurface(root), m_kind(kind), m_names(names), m_owner(owner)
+MechanismSurface::MechanismSurface(const str& root, int kind, const char* puzzle, SurfaceLuaName& names,
+                                   void* owner)
+    : MiniGameSurface(root), m_kind(kind), m_puzzle(puzzle), m_names(names), m_owner(owner)
 {
     BindLuaNames();
 }
 
 MechanismSurface::~MechanismSurface()
 {
+    if (m_sequencer)
+        Unsubscribe(new ParametricHandler<MechanismSurface, std::shared_ptr<Sequencer>>(
+                        this, &MechanismSurface::OnSequencerFinished),
+                    m_sequencer->Finished);
     m_names.Release(m_binding);
+}
+
+void MechanismSurface::Update()
+{
+    MiniGameSurface::Update();
+    if (m_sequencer)
+        m_sequencer->Update();
+}
+
+void MechanismSurface::StartSequencer(uint32_t ms)
+{
+    m_sequencer = CreateBasicSequencer(ms, true, true);
+    Subscribe(new ParametricHandler<MechanismSurface, std::shared_ptr<Sequencer>>(
+                  this, &MechanismSurface::OnSequencerFinished),
+              m_sequencer->Finished);
 }
 
 bool MechanismSurface::IsOfKind(int kind) const
@@ -41,18 +64,35 @@ void MechanismSurface::BindLuaNames()
     m_binding = m_names.Bind(m_owner);
 }
 
-void MechanismSurface::ReadResetAnimations(const char* puzzle)
+void MechanismSurface::ReadConfiguration()
 {
     std::unique_ptr<TLuaTable> configuration =
         GetTypeScriptTable() ? GetTypeScriptTable()->GetTable("configuration_table") : nullptr;
     if (!configuration)
-        FatalError(Format("%s %s has no 'configuration_table'", puzzle, GetName()));
+        FatalError(Format("%s %s has no 'configuration_table'", str(m_puzzle), GetName()));
     std::unique_ptr<TLuaTable> list = configuration->GetTable("reset_animations");
     if (!list)
         FatalError("Can't read 'reset_animations' entries");
     m_resetAnimations.assign(list->GetLength(), str());
     for (size_t i = 0; i < m_resetAnimations.size(); ++i)
         m_resetAnimations[i] = list->GetStringAt(double(i + 1), str());
+}
+
+std::unique_ptr<TLuaTable> MechanismSurface::RequiredList(TLuaTable& visit, const char* key) const
+{
+    std::unique_ptr<TLuaTable> list = visit.GetTable(key);
+    if (!list)
+        FatalError(Format("%s %s has no '%s'", str(m_puzzle), GetName(), str(key)));
+    return list;
+}
+
+VisualItemSet* MechanismSurface::HiddenSet(const str& name)
+{
+    VisualItemSet* set = GetItemManager()->GetSet(name, false);
+    if (set->GetItem(0) == nullptr)
+        FatalError(Format("%s %s: set %s has no visual item", str(m_puzzle), GetName(), name));
+    set->SetEnabled(false);
+    return set;
 }
 
 void MechanismSurface::ReadCodes(TLuaTable& visit)

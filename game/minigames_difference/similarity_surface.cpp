@@ -53,17 +53,12 @@ TRect RectOf(const VisualItemSet* set)
 
 } // namespace
 
-SimilaritySurface::SimilaritySurface(const str& root) : ZoominSurface(root)
+SimilaritySurface::SimilaritySurface(const str& root) : SurfaceOfKind(root)
 {
     SetInputEverywhere(true);
 }
 
 SimilaritySurface::~SimilaritySurface() = default;
-
-bool SimilaritySurface::IsOfKind(int kind) const
-{
-    return kind == kKind || ZoominSurface::IsOfKind(kind);
-}
 
 void SimilaritySurface::LoadConfig()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/zoomin_surface.h"
 
@@ -18,11 +19,9 @@ class VisualItemSet;
 // drop on a full slot swaps. When every drawer holds one item and its own
 // partner the close-up closes. Items in the tweezers or a slot are disabled
 // and drawn by the surface when the render layer ("pr_renderlayer") draws.
-class SimilaritySurface : public ZoominSurface
+class SimilaritySurface : public SurfaceOfKind<SurfaceKind::kSimilarity, ZoominSurface>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kSimilarity;
-
     struct DrawerSlots
     {
         VisualItemSet* upper = nullptr;
@@ -32,7 +31,6 @@ public:
     explicit SimilaritySurface(const QL50::str& root);
     ~SimilaritySurface() override;
 
-    bool IsOfKind(int kind) const override;
     void LoadConfig() override;
     void Activate() override;
     void Deactivate() override;

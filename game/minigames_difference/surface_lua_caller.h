@@ -14,7 +14,8 @@ namespace zandor_interactive {
 // neutral value (`BoundFor` warns). `Surface::kLuaNames[Name]` names it.
 template <class Surface, class R, class... A> struct SurfaceLuaCaller
 {
-    template <R (Surface::*Member)(A...), int Name> static int Call(lua_State* L)
+    // Member is a member of the surface or of a base of it.
+    template <auto Member, int Name> static int Call(lua_State* L)
     {
         Surface* puzzle = Surface::BoundFor(Surface::kLuaNames[Name]);
         std::tuple<std::decay_t<A>...> arguments{};

@@ -6,6 +6,8 @@
 #include "game/minigames_difference/viper_pit_names.h"
 #include "game/minigames_difference/viper_pit_scene.h"
 
+#include "game/minigames_common/placement_kit.h"
+
 #include "game/animation/animation_manager.h"
 #include "game/animation/keyed_animation.h"
 #include "game/core/extended_sound_instance.h"
@@ -149,35 +151,19 @@ bool ViperPitSurface::ViperPitItem::IsCorrectOn(const Placement* placement) cons
 }
 
 ViperPitSurface::ViperPitSurface(const str& root)
-    : MechanismSurface(root, kKind, g_luaNames, this), m_scene(std::make_unique<ViperPitScene>())
+    : MechanismPartsSurface(root, kKind, "Viper pit", g_luaNames, this)
 {
     SetTypeName(kTypeName);
 }
 
 ViperPitSurface::~ViperPitSurface()
 {
-    if (m_spoutSequencer)
-        Unsubscribe(new ParametricHandler<ViperPitSurface, std::shared_ptr<Sequencer>>(
-                        this, &ViperPitSurface::OnSpoutSequencerFinished),
-                    m_spoutSequencer->Finished);
     if (m_movingMarker != nullptr)
         Unsubscribe(new SimpleHandler<ViperPitSurface>(this, &ViperPitSurface::OnMovingPartsLayerDraw),
                     m_movingMarker->GetItem(0)->RenderEvent);
     if (m_placedMarker != nullptr)
         Unsubscribe(new SimpleHandler<ViperPitSurface>(this, &ViperPitSurface::OnPlacedPartsLayerDraw),
                     m_placedMarker->GetItem(0)->RenderEvent);
-}
-
-void ViperPitSurface::SetScene(std::unique_ptr<ViperPitScene> scene)
-{
-    m_scene = scene ? std::move(scene) : std::make_unique<ViperPitScene>();
-}
-
-void ViperPitSurface::Update()
-{
-    MiniGameSurface::Update();
-    if (IsConfigured() && m_spoutSequencer)
-        m_spoutSequencer->Update();
 }
 
 // ---- configuration ----
@@ -190,11 +176,6 @@ ViperPitSurface::PipeSize ViperPitSurface::SizeFromName(const str& name)
     if (text.find("middle") != std::string::npos)
         return PipeSize::Middle;
     return PipeSize::Large;
-}
-
-void ViperPitSurface::ReadConfiguration()
-{
-    ReadResetAnimations("Viper pit");
 }
 
 void ViperPitSurface::ReadLevel()
@@ -216,15 +197,6 @@ void ViperPitSurface::CheckSpouts()
         FindPlacement(spout.placement);
 }
 
-VisualItemSet* ViperPitSurface::HiddenSet(const str& name)
-{
-    VisualItemSet* set = GetItemManager()->GetSet(name, false);
-    if (set->GetItem(0) == nullptr)
-        FatalError(Format("Viper pit %s: set %s has no visual item", GetName(), name));
-    set->SetEnabled(false);
-    return set;
-}
-
 namespace {
 
 // The entry's required text, fatal with the message when absent or empty.
@@ -236,49 +208,22 @@ str Required(TLuaTable& entry, const char* key, const char* message)
     return value;
 }
 
-std::unique_ptr<TLuaTable> RequiredList(TLuaTable& visit, const char* key, const str& surface)
-{
-    std::unique_ptr<TLuaTable> list = visit.GetTable(key);
-    if (!list)
-        FatalError(Format("Viper pit %s has no '%s'", surface, str(key)));
-    return list;
-}
-
 } // namespace
 
 void ViperPitSurface::ReadPlacements(TLuaTable& visit)
 {
-    std::unique_ptr<TLuaTable> list = RequiredList(visit, "placements", GetName());
-    m_placements.assign(list->GetLength(), Placement());
-    for (size_t i = 0; i < m_placements.size(); ++i) {
-        Placement& p = m_placements[i];
-        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
-        if (!entry)
-            FatalError("Can't read 'name' attribute in table");
-        p.name = Required(*entry, "name", "Can't read 'name' attribute in table");
-        p.item = Required(*entry, "item", "Can't read 'item' attribute in table");
-        p.set = HiddenSet(Required(*entry, "set", "Can't read 'set' attribute in table"));
-        p.condition = entry->GetString("condition", str());
-        p.small_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("small_pipe", 0.0));
-        p.middle_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("middle_pipe", 0.0));
-        p.large_pipe = PlacementEntryReader::ToInt32(entry->GetNumber("large_pipe", 0.0));
+    ReadRecords(visit, "placements", m_placements, [this](Placement& p, TLuaTable& entry) {
+        p.item = Required(entry, "item", "Can't read 'item' attribute in table");
+        p.set = HiddenSet(Required(entry, "set", "Can't read 'set' attribute in table"));
+        p.condition = entry.GetString("condition", str());
+        p.small_pipe = PlacementEntryReader::ToInt32(entry.GetNumber("small_pipe", 0.0));
+        p.middle_pipe = PlacementEntryReader::ToInt32(entry.GetNumber("middle_pipe", 0.0));
+        p.large_pipe = PlacementEntryReader::ToInt32(entry.GetNumber("large_pipe", 0.0));
         p.raising_water_particle =
-            GetItemManager()->GetSet(entry->GetString("raising_water_particle", str()), true);
+            GetItemManager()->GetSet(entry.GetString("raising_water_particle", str()), true);
         p.water_circles_particle =
-            GetItemManager()->GetSet(entry->GetString("water_circles_particle", str()), true);
-        p.looped_sound_item = entry->GetString("looped_sound_item", str());
-    }
-}
-
-void ViperPitSurface::ReadEntries(TLuaTable& item, const char* key, const char* message,
-                                  std::vector<PlacementEntry>& entries)
-{
-    std::unique_ptr<TLuaTable> list = item.GetTable(key);
-    if (!list)
-        FatalError(message);
-    entries.clear();
-    PlacementEntryReader::Read(*list, [&](const str& name, int32_t rotation) {
-        entries.push_back(PlacementEntry{&FindPlacement(name), rotation});
+            GetItemManager()->GetSet(entry.GetString("water_circles_particle", str()), true);
+        p.looped_sound_item = entry.GetString("looped_sound_item", str());
     });
 }
 
@@ -302,39 +247,30 @@ void ViperPitSurface::ReadSpecialSets(TLuaTable& item, ViperPitItem& record)
 
 void ViperPitSurface::ReadItems(TLuaTable& visit)
 {
-    std::unique_ptr<TLuaTable> list = RequiredList(visit, "items", GetName());
-    m_items.assign(list->GetLength(), ViperPitItem());
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        ViperPitItem& item = m_items[i];
-        std::unique_ptr<TLuaTable> entry = list->GetTableAt(double(i + 1));
-        if (!entry)
-            FatalError("Can't read 'name' attribute in table");
-        item.name = Required(*entry, "name", "Can't read 'name' attribute in table");
+    ReadRecords(visit, "items", m_items, [this](ViperPitItem& item, TLuaTable& entry) {
         item.size = SizeFromName(item.name);
-        item.basic_set =
-            HiddenSet(Required(*entry, "basic_set", "Can't read 'basic_set' attribute in table"));
-        ReadSpecialSets(*entry, item);
-        item.inventory_item = entry->GetString("inventory_item", str());
-        item.pivot = TVec2(float(entry->GetNumber("pivot_x", 0.0)), float(entry->GetNumber("pivot_y", 0.0)));
-        item.snap = TVec2(float(entry->GetNumber("snap_x", item.pivot.x)),
-                          float(entry->GetNumber("snap_y", item.pivot.y)));
-        item.correct_placement_callback = entry->GetString("correct_placement_callback", str());
-        item.incorrect_placement_callback = entry->GetString("incorrect_placement_callback", str());
-        item.unplace_callback = entry->GetString("unplace_callback", str());
-        const int32_t state = PlacementEntryReader::ToInt32(entry->GetNumber("item_state", 0.0));
+        item.basic_set = HiddenSet(Required(entry, "basic_set", "Can't read 'basic_set' attribute in table"));
+        ReadSpecialSets(entry, item);
+        item.inventory_item = entry.GetString("inventory_item", str());
+        item.pivot = TVec2(float(entry.GetNumber("pivot_x", 0.0)), float(entry.GetNumber("pivot_y", 0.0)));
+        item.snap = TVec2(float(entry.GetNumber("snap_x", item.pivot.x)),
+                          float(entry.GetNumber("snap_y", item.pivot.y)));
+        item.correct_placement_callback = entry.GetString("correct_placement_callback", str());
+        item.incorrect_placement_callback = entry.GetString("incorrect_placement_callback", str());
+        item.unplace_callback = entry.GetString("unplace_callback", str());
+        const int32_t state = PlacementEntryReader::ToInt32(entry.GetNumber("item_state", 0.0));
         item.initial_state = state >= 0 && state <= 3 ? ItemState(state) : ItemState::NotOnBoard;
         item.state = item.initial_state;
-        item.pick_action = PlacementEntryReader::ToInt32(entry->GetNumber("pick_action", 0.0));
-        item.placement_action = PlacementEntryReader::ToInt32(entry->GetNumber("placement_action", 0.0));
-        item.item_on_placement_mouseover_anim = entry->GetBool("item_on_placement_mouseover_anim", false);
-        item.item_mouseover_anim = entry->GetBool("item_mouseover_anim", false);
+        item.pick_action = PlacementEntryReader::ToInt32(entry.GetNumber("pick_action", 0.0));
+        item.placement_action = PlacementEntryReader::ToInt32(entry.GetNumber("placement_action", 0.0));
+        item.item_on_placement_mouseover_anim = entry.GetBool("item_on_placement_mouseover_anim", false);
+        item.item_mouseover_anim = entry.GetBool("item_mouseover_anim", false);
         item.snap_definitely_when_correctly_placed =
-            entry->GetBool("snap_definitely_when_correctly_placed", true);
-        item.allow_only_correct_placement = entry->GetBool("allow_only_correct_placement", true);
-        ReadEntries(*entry, "placable_on", "Can't read 'placable_on' table", item.placable_on);
-        ReadEntries(*entry, "correct_placement", "Can't read 'correct_placement' table",
-                    item.correct_placement);
-    }
+            entry.GetBool("snap_definitely_when_correctly_placed", true);
+        item.allow_only_correct_placement = entry.GetBool("allow_only_correct_placement", true);
+        ReadEntries(entry, "placable_on", m_placements, item.placable_on);
+        ReadEntries(entry, "correct_placement", m_placements, item.correct_placement);
+    });
 }
 
 ViperPitSurface::Placement& ViperPitSurface::FindPlacement(const str& name)
@@ -359,13 +295,8 @@ ViperPitSurface::ViperPitItem* ViperPitSurface::FindItem(const str& name)
 
 void ViperPitSurface::BuildVisuals()
 {
-    LoadConfigurationTable();
-    m_itemStates.BindTo(m_store.Get());
-    m_store.Load(GetName(), CurrentVisit());
-    m_spoutSequencer = CreateBasicSequencer(kSpoutPauseMs, true, true);
-    Subscribe(new ParametricHandler<ViperPitSurface, std::shared_ptr<Sequencer>>(
-                  this, &ViperPitSurface::OnSpoutSequencerFinished),
-              m_spoutSequencer->Finished);
+    LoadConfigurationAndStore();
+    StartSequencer(kSpoutPauseMs);
     HideStillPictures();
     Restart();
     m_movingMarker = GetItemManager()->GetSetContaining(kMovingLayer, false);
@@ -495,7 +426,7 @@ void ViperPitSurface::Skip()
         RunCode(m_initialCode);
         m_stage = MechanismStage::Running;
     }
-    m_store.Get().SaveIfDirty();
+    GetStore().SaveIfDirty();
 }
 
 bool ViperPitSurface::OnSolved(bool skipped)
@@ -529,12 +460,7 @@ void ViperPitSurface::MechanismSucceeded()
 
 bool ViperPitSurface::TryUseHeldItem(const str& held, const TPoint& point)
 {
-    ViperPitItem* item = nullptr;
-    for (ViperPitItem& each : m_items)
-        if (each.inventory_item.IsNotEmpty() && each.inventory_item == held) {
-            item = &each;
-            break;
-        }
+    ViperPitItem* item = FindByInventoryItem(m_items, held);
     if (item == nullptr)
         return false;
     item->drop_position = TVec2(float(point.x), float(point.y));
@@ -826,10 +752,7 @@ void ViperPitSurface::HidePlacementHover()
 
 void ViperPitSurface::PlayItemActionSound(const str& item, const char* action)
 {
-    const str own = GetName() + "_" + item + "_" + action;
-    ExtendedSoundManager* sounds = GetExtendedSoundManager();
-    PlaySoundFromDatabase(sounds != nullptr && sounds->HasSound(own) ? own : str("default_") + action,
-                          kActionSoundVolume, false, 0, 0);
+    PlaySurfaceSound(GetName(), str("_") + item + "_" + action, str("default_") + action, kActionSoundVolume);
 }
 
 void ViperPitSurface::OnMouseMove(const TPoint& point, bool& handled)
@@ -867,12 +790,8 @@ void ViperPitSurface::OnMouseDown(const TPoint& point, bool& handled)
 void ViperPitSurface::OnKeyDown(int key, int modifiers, bool& handled)
 {
     MiniGameSurface::OnKeyDown(key, modifiers, handled);
-    if (key != kHandOutKey || !IsDeveloperMode() || !m_scene->IsScenePlayed())
-        return;
-    for (const ViperPitItem& item : m_items)
-        if (item.state == ItemState::NotOnBoard && item.inventory_item.IsNotEmpty() &&
-            m_scene->GetState(item.inventory_item) != kItemUsed)
-            m_scene->SetState(item.inventory_item, kItemInInventory);
+    HandOutParts(key, *m_scene, m_items,
+                 [](const ViperPitItem& item) { return item.state == ItemState::NotOnBoard; });
 }
 
 void ViperPitSurface::DrawLayer(const std::list<VisualItemSet*>& layer)
@@ -1038,11 +957,11 @@ void ViperPitSurface::SetSpoutEnabled(str suffix, bool on)
 
 void ViperPitSurface::RestartSpoutPause()
 {
-    if (m_spoutSequencer)
-        m_spoutSequencer->Restart();
+    if (m_sequencer)
+        m_sequencer->Restart();
 }
 
-void ViperPitSurface::OnSpoutSequencerFinished(std::shared_ptr<Sequencer>)
+void ViperPitSurface::OnSequencerFinished(std::shared_ptr<Sequencer>)
 {
     m_busy = false;
     SetPoint(m_pendingPoint);

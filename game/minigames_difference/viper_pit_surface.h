@@ -1,9 +1,8 @@
 #pragma once
 
-#include "game/minigames_difference/item_state_map.h"
 #include "game/minigames_difference/mechanism_surface.h"
 #include "game/minigames_difference/viper_pit_item_persistent_state.h"
-#include "game/minigames_difference/visit_store.h"
+#include "game/minigames_difference/viper_pit_scene.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "core/platform/vec.h"
@@ -21,7 +20,6 @@ namespace zandor_interactive {
 class ExtendedSoundInstance;
 class KeyedAnimation;
 class Sequencer;
-class ViperPitScene;
 class VisualItemSet;
 
 // The viper pit: pipe parts carried from the inventory are laid on five
@@ -31,28 +29,23 @@ class VisualItemSet;
 // point 5) and a second when it then reaches point 9, after which the upper
 // spouts run and the puzzle completes. Parts lying on the spouts are kept
 // per scene visit in store 6.
-class ViperPitSurface : public MechanismSurface
+class ViperPitSurface : public MechanismPartsSurface<ViperPitItemPersistentState, 6, ViperPitScene>
 {
 public:
     static constexpr int kKind = SurfaceKind::kViperPit;
     static constexpr const char* kFactoryKey = "viper_pit_surface";
     static constexpr const char* kTypeName = "mechanical_puzzle_surface";
-    static constexpr int kStoreNumber = 6;
     static constexpr uint32_t kSpoutPauseMs = 1200;
     static constexpr int kBallDelayMs = 1500;
     static constexpr int kBallDropMs = 4000;
     static constexpr int kSucceedMs = 6000;
-    static constexpr int kHandOutKey = 72; // H
-    // Logical states.
+    // Logical states besides the shared ones.
     static constexpr int kPlacementTaken = 2;
     static constexpr int kPlacementFree = 5;
     static constexpr int kPlacementRefused = 6;
     static constexpr int kWaterOff = 1;
     static constexpr int kWaterOn = 3;
-    static constexpr int kItemUsed = 1000;
     static constexpr int kItemRepicked = 1003;
-    static constexpr int kItemInInventory = 1004;
-    static constexpr int kSolvedMechanismStatistic = 7;
 
     enum class ItemState
     {
@@ -90,11 +83,7 @@ public:
         int32_t PointThrough(PipeSize size) const;
     };
 
-    struct PlacementEntry
-    {
-        Placement* placement = nullptr;
-        int32_t rotation = 0;
-    };
+    using PlacementEntry = PlacementOf<Placement>;
 
     struct ViperPitItem
     {
@@ -144,8 +133,6 @@ public:
     static PipeSize SizeFromName(const QL50::str& name);
 
     bool ItemAnimationFlag() const override { return false; }
-    void Update() override;
-    void ReadConfiguration() override;
     void ReadLevel() override;
     void BuildVisuals() override;
     void Restart() override;
@@ -155,9 +142,6 @@ public:
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnKeyDown(int key, int modifiers, bool& handled) override;
-
-    // The scene side; the game's own unless a test gives another.
-    void SetScene(std::unique_ptr<ViperPitScene> scene);
 
     // Placing and picking parts.
     bool TryUseHeldItem(const QL50::str& held, const QL50::TPoint& point);
@@ -181,22 +165,11 @@ public:
     void ResumeWaterAtActiveSpout();
     void MechanismSucceeded();
     int32_t Condition(bool value) { return value ? 1 : 0; }
-    void SetBusy(bool busy) { m_busy = busy; }
-    bool IsBusy() { return m_busy; }
-    QL50::str GetCurrentPlacement() { return m_currentPlacementName; }
     void ProcessInitialCallback() { RunCode(m_initialCode); }
 
     Placement& FindPlacement(const QL50::str& name);
     ViperPitItem& FindItemBySet(const VisualItemSet* set);
     ViperPitItem* FindItem(const QL50::str& name);
-    ViperPitItemPersistentState& SavedState(const QL50::str& name) { return m_itemStates.SavedState(name); }
-    ViperPitItemPersistentState* FindSavedState(const QL50::str& name)
-    {
-        return m_itemStates.FindSavedState(name);
-    }
-    size_t SavedStateCount() const { return m_itemStates.Peek().size(); }
-    const ItemStateMap<ViperPitItemPersistentState>& GetItemStates() const { return m_itemStates; }
-    Storage& GetStore() { return m_store.Get(); }
 
     const std::vector<Placement>& GetPlacements() const { return m_placements; }
     const std::vector<ViperPitItem>& GetItems() const { return m_items; }
@@ -207,16 +180,11 @@ public:
     const QL50::str& GetHoverAnimName() const { return m_hoverAnimName; }
     int32_t GetBallStage() const { return m_ballStage; }
     int32_t GetPendingPoint() const { return m_pendingPoint; }
-    const std::shared_ptr<Sequencer>& GetSpoutSequencer() const { return m_spoutSequencer; }
 
 private:
     void ReadPlacements(QL50::TLuaTable& visit);
     void ReadItems(QL50::TLuaTable& visit);
-    void ReadEntries(QL50::TLuaTable& item, const char* key, const char* message,
-                     std::vector<PlacementEntry>& entries);
     void ReadSpecialSets(QL50::TLuaTable& item, ViperPitItem& record);
-    // The set of the name, which must exist and hold an item; it is hidden.
-    VisualItemSet* HiddenSet(const QL50::str& name);
     void CheckSpouts();
     void ApplyState(ViperPitItem& item, ItemState state);
     std::list<VisualItemSet*>* LayerOf(ItemState state);
@@ -233,7 +201,8 @@ private:
     void SetLogicalItemActive(const QL50::str& item, bool on);
     void EnableRequiredSet(const char* name, bool enabled);
     void RestartSpoutPause();
-    void OnSpoutSequencerFinished(std::shared_ptr<Sequencer> sequencer);
+    // The spouts' pause has ended.
+    void OnSequencerFinished(std::shared_ptr<Sequencer> sequencer) override;
     void OnMovingPartsLayerDraw();
     void OnPlacedPartsLayerDraw();
     void DrawLayer(const std::list<VisualItemSet*>& layer);
@@ -246,11 +215,6 @@ private:
     QL50::str m_hoverAnimName;
     std::vector<Placement> m_placements;
     std::vector<ViperPitItem> m_items;
-    VisitStore<kStoreNumber> m_store;
-    ItemStateMap<ViperPitItemPersistentState> m_itemStates;
-    bool m_busy = false;
-    QL50::str m_currentPlacementName;
-    std::shared_ptr<Sequencer> m_spoutSequencer;
     int32_t m_pendingPoint = 0;
     int32_t m_ballStage = 0;
     // The puzzle completes once; a run the player skipped pays nothing.
@@ -258,7 +222,6 @@ private:
     bool m_skipped = false;
     VisualItemSet* m_movingMarker = nullptr;
     VisualItemSet* m_placedMarker = nullptr;
-    std::unique_ptr<ViperPitScene> m_scene;
 };
 
 } // namespace zandor_interactive

@@ -48,7 +48,7 @@ void EnableWithItem(VisualItemSet* set)
 
 } // namespace
 
-ArrowPuzzleSurface::ArrowPuzzleSurface(const str& root) : MiniGameSurface(root)
+ArrowPuzzleSurface::ArrowPuzzleSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
 }
@@ -62,11 +62,6 @@ ArrowPuzzleSurface::~ArrowPuzzleSurface()
     UnhookRenderLayer(m_freeLayer,
                       new SimpleHandler<ArrowPuzzleSurface>(this, &ArrowPuzzleSurface::DrawFreePieces));
     ClearBoard();
-}
-
-bool ArrowPuzzleSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void ArrowPuzzleSurface::Update()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/minigames_placement/arrow_model.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -23,17 +24,15 @@ class VisualItemSet;
 // cell), an optional "relief" set and the pattern's and board's positions.
 // Pieces are clones of "<name>_pr_piece0..3", the pattern's miniatures of
 // "<name>_pr_smallpiece0..3".
-class ArrowPuzzleSurface : public MiniGameSurface
+class ArrowPuzzleSurface : public SurfaceOfKind<SurfaceKind::kArrowPuzzle>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kArrowPuzzle;
     static constexpr uint32_t kSeed = 4;
     static constexpr uint32_t kTurnMs = 300;
 
     explicit ArrowPuzzleSurface(const QL50::str& root);
     ~ArrowPuzzleSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;

@@ -136,7 +136,7 @@ void ElectricalCircuitSurface::WithdrawLuaFunctions()
     UnregisterLuaFunction(kStartFunction);
 }
 
-ElectricalCircuitSurface::ElectricalCircuitSurface(const str& root) : MiniGameSurface(root)
+ElectricalCircuitSurface::ElectricalCircuitSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
     m_binding = g_circuitName.Bind(this);
@@ -155,11 +155,6 @@ ElectricalCircuitSurface::~ElectricalCircuitSurface()
     UnhookRenderLayer(m_placedLayer, new SimpleHandler<ElectricalCircuitSurface>(
                                          this, &ElectricalCircuitSurface::DrawPlacedPieces));
     DeletePieceSets();
-}
-
-bool ElectricalCircuitSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void ElectricalCircuitSurface::Update()

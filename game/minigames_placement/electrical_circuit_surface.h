@@ -1,7 +1,8 @@
 #pragma once
 
+#include "game/minigames_common/placement_kit.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/minigames_placement/electrical_circuit_model.h"
-#include "game/minigames_placement/placement_kit.h"
 #include "game/surfaces/surface_kinds.h"
 
 #include "game/surfaces/mini_game_surface.h"
@@ -27,10 +28,9 @@ class VisualItemSet;
 // puzzle, red current there is a short circuit that lays the board out again
 // eight seconds later. Scripts start it with "StartElectricalCircuit", read
 // "GetCircuitStatus" and lay it out again with "ElectricalCircuitReset".
-class ElectricalCircuitSurface : public MiniGameSurface
+class ElectricalCircuitSurface : public SurfaceOfKind<SurfaceKind::kElectricalCircuit>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kElectricalCircuit;
     static constexpr uint32_t kTurnMs = 300;
     static constexpr uint32_t kHoldMs = 400;
     static constexpr const char* kResetFunction = "ElectricalCircuitReset";
@@ -40,7 +40,6 @@ public:
     explicit ElectricalCircuitSurface(const QL50::str& root);
     ~ElectricalCircuitSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;

@@ -1,7 +1,7 @@
 #include "game/minigames_placement/electrical_circuit_surface.h"
 
+#include "game/minigames_common/placement_test_support.h"
 #include "game/minigames_placement/minigames_placement_installer.h"
-#include "game/minigames_placement/placement_test_support.h"
 
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/hud/i_control.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "core/platform/str.h"
 #include "core/platform/vec.h"

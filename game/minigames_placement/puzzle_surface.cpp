@@ -60,7 +60,7 @@ TVec2 ImagePosition(const VisualItemSet* set, bool withOffset)
 
 } // namespace
 
-PuzzleSurface::PuzzleSurface(const str& root) : MiniGameSurface(root)
+PuzzleSurface::PuzzleSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
 }
@@ -73,11 +73,6 @@ PuzzleSurface::~PuzzleSurface()
                     m_turnTimer->Finished);
     UnhookRenderLayer(m_freeLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawFreeParts));
     UnhookRenderLayer(m_placedLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawPlacedParts));
-}
-
-bool PuzzleSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void PuzzleSurface::Update()

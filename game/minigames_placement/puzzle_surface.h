@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/minigames_placement/jigsaw_model.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -24,10 +25,9 @@ class VisualItemSet;
 //
 // The type script's "configuration_table" holds the "neighbourhood" table:
 // row p, column q greater than 0 when parts p < q border each other.
-class PuzzleSurface : public MiniGameSurface
+class PuzzleSurface : public SurfaceOfKind<SurfaceKind::kPuzzle>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kPuzzle;
     static constexpr uint32_t kTurnMs = 500;
     static constexpr uint32_t kTurnTimerMs = 600;
 
@@ -41,7 +41,6 @@ public:
     explicit PuzzleSurface(const QL50::str& root);
     ~PuzzleSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     // Then the HUD's back button.
     void Activate() override;

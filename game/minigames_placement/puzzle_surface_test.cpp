@@ -1,6 +1,6 @@
 #include "game/minigames_placement/puzzle_surface.h"
 
-#include "game/minigames_placement/placement_test_support.h"
+#include "game/minigames_common/placement_test_support.h"
 
 #include "game/core/fatal_test_support.h"
 #include "game/core/sequencer.h"

@@ -1,6 +1,6 @@
 #include "game/minigames_placement/symbol_card_deal.h"
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/core/fatal_error.h"
 

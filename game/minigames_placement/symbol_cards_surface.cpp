@@ -87,7 +87,7 @@ void SymbolCardsSurface::WithdrawLuaFunctions()
     UnregisterLuaFunction(kOpenBoxFunction);
 }
 
-SymbolCardsSurface::SymbolCardsSurface(const str& root) : MiniGameSurface(root)
+SymbolCardsSurface::SymbolCardsSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
     m_deckMove = CreateBasicSequencer(kDeckMoveMs, true, true);
@@ -107,11 +107,6 @@ SymbolCardsSurface::~SymbolCardsSurface()
     UnhookRenderLayer(m_placedLayer,
                       new SimpleHandler<SymbolCardsSurface>(this, &SymbolCardsSurface::OnPlacedLayerRender));
     DeleteCardVisuals();
-}
-
-bool SymbolCardsSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void SymbolCardsSurface::Update()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/minigames_placement/symbol_card_deal.h"
 #include "game/minigames_placement/symbol_card_table.h"
 #include "game/surfaces/surface_kinds.h"
@@ -33,10 +34,9 @@ class VisualItemSet;
 // "_ef_goldslot", "_ef_greenslot"; and the sets containing "_pr_openbox",
 // "_pr_tablet" (both optional), "_rg_deckposition", "_rg_deckregion" and
 // the two render layers.
-class SymbolCardsSurface : public MiniGameSurface
+class SymbolCardsSurface : public SurfaceOfKind<SurfaceKind::kSymbolCards>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kSymbolCards;
     static constexpr int kSlots = kSymbolCardSlots;
     static constexpr uint32_t kClickMs = 200;
     static constexpr int kCatchDistance = 30;
@@ -61,7 +61,6 @@ public:
     explicit SymbolCardsSurface(const QL50::str& root);
     ~SymbolCardsSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;

@@ -1,7 +1,7 @@
 #include "game/minigames_placement/tangram_model.h"
 
 #include "game/core/fatal_error.h"
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "core/platform/mersenne_twister.h"
 

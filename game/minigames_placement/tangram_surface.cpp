@@ -66,7 +66,7 @@ void TangramSurface::WithdrawLuaFunctions()
     UnregisterLuaFunction(kEnableFunction);
 }
 
-TangramSurface::TangramSurface(const str& root) : MiniGameSurface(root)
+TangramSurface::TangramSurface(const str& root) : SurfaceOfKind(root)
 {
     SetTypeName(kTypeName);
     m_binding = g_enableName.Bind(this);
@@ -84,11 +84,6 @@ TangramSurface::~TangramSurface()
                 m_turnTimer->Finished);
     UnhookRenderLayer(m_freeLayer,
                       new SimpleHandler<TangramSurface>(this, &TangramSurface::OnFreePartsRender));
-}
-
-bool TangramSurface::IsOfKind(int kind) const
-{
-    return kind == kKind || MiniGameSurface::IsOfKind(kind);
 }
 
 void TangramSurface::Update()

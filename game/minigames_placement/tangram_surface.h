@@ -1,6 +1,7 @@
 #pragma once
 
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
+#include "game/minigames_common/surface_of_kind.h"
 #include "game/minigames_placement/tangram_model.h"
 #include "game/surfaces/surface_kinds.h"
 
@@ -24,10 +25,9 @@ class VisualItemSet;
 // judged against every figure of the configuration after each drop and turn.
 // A formed figure shows its "_pr_<figure>" pictures and completes the puzzle.
 // Scripts switch the puzzle on and off with "SetTangramPuzzleEnabled".
-class TangramSurface : public MiniGameSurface
+class TangramSurface : public SurfaceOfKind<SurfaceKind::kTangram>
 {
 public:
-    static constexpr int kKind = SurfaceKind::kTangram;
     static constexpr uint32_t kTurnMs = 50;
     static constexpr uint32_t kDoubleClickMs = 500;
     static constexpr const char* kEnableFunction = "SetTangramPuzzleEnabled";
@@ -35,7 +35,6 @@ public:
     explicit TangramSurface(const QL50::str& root);
     ~TangramSurface() override;
 
-    bool IsOfKind(int kind) const override;
     void Update() override;
     void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;

@@ -1,7 +1,7 @@
 #include "game/minigames_placement/tangram_surface.h"
 
+#include "game/minigames_common/placement_test_support.h"
 #include "game/minigames_placement/minigames_placement_installer.h"
-#include "game/minigames_placement/placement_test_support.h"
 
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"

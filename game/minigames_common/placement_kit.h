@@ -103,9 +103,10 @@ void ShowConstantRotation(VisualItemSet& set, float degrees, const QL50::TVec2& 
 // "<name>_wrong" when the sound database has it, else the shared one, at half
 // volume.
 void PlayFailedDropSound(const QL50::str& surfaceName);
-// "<name><suffix>" when the sound database has it, else the fallback, at full
-// volume.
-void PlaySurfaceSound(const QL50::str& surfaceName, const QL50::str& suffix, const QL50::str& fallback);
+// "<name><suffix>" when the sound database has it, else the fallback, at the
+// volume (full unless given).
+void PlaySurfaceSound(const QL50::str& surfaceName, const QL50::str& suffix, const QL50::str& fallback,
+                      float volume = 1.0f);
 
 // Marks the draw-order place of code-drawn pieces: the one set whose name
 // contains the text (fatal when none or several) is disabled, and the handler

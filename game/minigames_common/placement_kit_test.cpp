@@ -1,4 +1,4 @@
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include <gtest/gtest.h>
 

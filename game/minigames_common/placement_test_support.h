@@ -1,6 +1,6 @@
 #pragma once
 
-// The placement puzzles' surface tests: the playing surfaces' fixture (fake
+// The placement and board puzzles' surface tests: the playing surfaces' fixture (fake
 // HUD and game window, sounds, a story, hand-moved time) with the sample
 // kit's scripts, on a renderer over offscreen OpenGL in place of the
 // recording one, because picking a piece tests its pixels.

@@ -1,4 +1,4 @@
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 
 #include "game/animation/keyed_animation.h"
 #include "game/animation/ready_made_animations.h"
@@ -141,12 +141,12 @@ void PlayFailedDropSound(const str& surfaceName)
     PlaySoundFromDatabase(hasOwn ? own : str(kSharedWrongSound), kWrongVolume, false, 0, 0);
 }
 
-void PlaySurfaceSound(const str& surfaceName, const str& suffix, const str& fallback)
+void PlaySurfaceSound(const str& surfaceName, const str& suffix, const str& fallback, float volume)
 {
     const str own = surfaceName + suffix;
     ExtendedSoundManager* sounds = GetExtendedSoundManager();
     const bool hasOwn = sounds != nullptr && sounds->HasSound(own);
-    PlaySoundFromDatabase(hasOwn ? own : fallback, 1.0f, false, 0, 0);
+    PlaySoundFromDatabase(hasOwn ? own : fallback, volume, false, 0, 0);
 }
 
 VisualItemSet* HookRenderLayer(VisualItemManager& items, const str& text, SimpleSubscriber* handler)
