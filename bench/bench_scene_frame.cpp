@@ -48,9 +48,10 @@
 //   drawing device now leaves blending off there (a full-screen opaque quad
 //   drawn over the floor's frame takes 0.98x the rasteriser time it took
 //   blended; no draw of this scene is opaque);
-// - the engine's frames used to be paced to the display's rate here too,
-//   which cost the engine's wall time whenever a frame took less than a
-//   period: this program turns pacing off, as the other sides have none.
+// - the engine paces its frames to the display's rate unless told not to,
+//   which costs it wall time whenever a frame takes less than a period (the
+//   empty frame took 16.7 ms against the floor's 3.4 ms): this program turns
+//   pacing off, as the other sides have none.
 // With both, the engine's frame against LOVE's: wall median 0.90x before,
 // 0.69x after (0.94x of its own before), CPU 0.73x before, 0.69x after;
 // against the floor's, wall median 1.29x before, 1.14x after.
