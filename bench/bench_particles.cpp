@@ -92,9 +92,9 @@ std::string LoveScriptFolder()
     if (const char* folder = std::getenv("QL_LOVE_PARTICLES")) {
         return folder;
     }
-    // The script lies beside this file's source.
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "love_particles";
+    // The script lies beside this file's source (whose name as compiled may
+    // be relative to the build folder, which the program does not run in).
+    return std::string(QL_BENCH_SOURCE_DIR) + "/love_particles";
 }
 
 const LoveFigures& MeasureLove()

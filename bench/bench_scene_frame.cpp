@@ -17,6 +17,45 @@
 // (bench/floor_frame.h): one texture, one vertex array, one draw on the
 // drawing device. vs_floor_* are the engine's figures over its.
 //
+// Per frame as well, each side's CPU time split by thread: "raster_cpu_ms"
+// is the software rasteriser's threads (llvmpipe's, which clear, shade,
+// sample and blend the pixels and copy the frame to the window) and
+// "other_cpu_ms" every other thread (the program, and the driver's vertex
+// work and binning on the thread that draws); vs_*_raster_cpu and
+// vs_*_other_cpu are the engine's over the other side's.
+//
+// Where the time goes, for the whole scene (eight rasteriser threads on a
+// loaded 8-core machine; medians over three rounds of the runs taken in
+// turn, each figure over the same round's):
+// - against the floor, the engine's three draws take 0.95x its rasteriser
+//   time for one draw, and its other threads 1.2x to 1.3x (0.5 to 0.7 ms a
+//   frame more: the particle script, the sprites' batching, the frame
+//   loop); against LOVE 0.86x and 0.2x;
+// - changed one at a time in the engine's draw path, the rasteriser time
+//   over the unchanged engine's: no blending anywhere (a wrong picture: the
+//   sprites' edges are soft) 0.93x; every texture read as one white texel
+//   0.99x; the back buffer without its depth and stencil, which no draw of
+//   the scene uses, 0.99x; that, with the colour stored as BGRA (what the
+//   rasteriser's 8-bit path for plain 2D draws asks for) 0.99x; and the
+//   floor's quads in the engine's three draws rather than one, 0.97x the
+//   floor's. Shader precision has nothing to give (GLSL 3.30 core, where
+//   precision qualifiers do nothing, on a rasteriser that works in 32-bit
+//   floats), and nothing is drawn twice: the full-screen fill is a clear and
+//   the depth clear waits for a draw that tests depth, which never comes.
+//   So three draws cost no more than one, blending is the one cause that
+//   shows and the scene needs it;
+// - blending a source that is opaque at every pixel gives the source: the
+//   drawing device now leaves blending off there (a full-screen opaque quad
+//   drawn over the floor's frame takes 0.98x the rasteriser time it took
+//   blended; no draw of this scene is opaque);
+// - the engine paces its frames to the display's rate unless told not to,
+//   which costs it wall time whenever a frame takes less than a period (the
+//   empty frame took 16.7 ms against the floor's 3.4 ms): this program turns
+//   pacing off, as the other sides have none.
+// With both, the engine's frame against LOVE's: wall median 0.90x before,
+// 0.69x after (0.94x of its own before), CPU 0.73x before, 0.69x after;
+// against the floor's, wall median 1.29x before, 1.14x after.
+//
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",
 // "sprites", "particles" and "text". The sides take turns part by part, and
@@ -276,6 +315,10 @@ struct EngineScene
     std::vector<double> cpu;
     double lastWall = 0;
     double lastCpu = 0;
+    // The threads' CPU time when the measured frames began, and its growth
+    // until they ended.
+    floor_frame::ThreadCpu threadsBefore;
+    floor_frame::ThreadCpu threads;
     std::string error;
 };
 
@@ -332,6 +375,7 @@ void SceneUpdate(float)
             scene.draws = device->GetDrawingDevice().DrawCount();
             scene.vertices = device->GetDrawingDevice().VertexCount();
         }
+        scene.threadsBefore = floor_frame::ThreadCpuSeconds();
     }
     ++scene.frames;
     MoveSprites(scene.sprites);
@@ -373,6 +417,9 @@ void SceneShutdown()
         scene.draws = device->GetDrawingDevice().DrawCount() - scene.draws;
         scene.vertices = device->GetDrawingDevice().VertexCount() - scene.vertices;
     }
+    const floor_frame::ThreadCpu after = floor_frame::ThreadCpuSeconds();
+    scene.threads.raster = after.raster - scene.threadsBefore.raster;
+    scene.threads.other = after.other - scene.threadsBefore.other;
     scene.text.reset();
     scene.particles.reset();
     for (auto& kind : scene.kinds)
@@ -399,6 +446,9 @@ Figures MeasureEngine(Part part)
     SetSetting("exepath", (stage.root + "/program/vmr4bench").c_str());
     SetSetting("gamename", "SceneBench");
     SetSetting("quitafterframes", StrPrintf("%d", kWarmUpFrames + kFrames + 1));
+    // Frames follow one another at once, as the other sides' do: the engine
+    // otherwise waits out the rest of each display period a frame leaves.
+    SetSetting("framepacing", "0");
     InstallEngineServices();
 
     EngineScene scene;
@@ -423,6 +473,8 @@ Figures MeasureEngine(Part part)
         // The counts ran from the first measured frame's start to the end.
         figures.draws = double(scene.draws) / double(scene.wall.size() + 1);
         figures.vertices = double(scene.vertices) / double(scene.wall.size() + 1);
+        figures.rasterCpuMean = scene.threads.raster * 1000.0 / double(scene.wall.size() + 1);
+        figures.otherCpuMean = scene.threads.other * 1000.0 / double(scene.wall.size() + 1);
     }
     return figures;
 }
@@ -431,9 +483,9 @@ std::string LoveScriptFolder()
 {
     if (const char* folder = std::getenv("QL_LOVE_FRAME"))
         return folder;
-    // The script lies beside this file's source.
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "love_frame";
+    // The script lies beside this file's source (whose name as compiled may
+    // be relative to the build folder, which the program does not run in).
+    return std::string(QL_BENCH_SOURCE_DIR) + "/love_frame";
 }
 
 Figures MeasureLove(Part part)
@@ -465,6 +517,8 @@ Figures MeasureLove(Part part)
                 &frames, &figures.wallMean, &figures.wallMedian, &figures.cpuMean, &figures.draws,
                 &figures.vertices) == 6)
             found = true;
+        std::sscanf(line, "raster_cpu_ms=%lf other_cpu_ms=%lf", &figures.rasterCpuMean,
+                    &figures.otherCpuMean);
     }
     const int status = pclose(pipe);
     figures.valid = found && status == 0 && frames == kFrames && figures.wallMean > 0;
@@ -519,6 +573,10 @@ void Report(benchmark::State& state, const Figures& figures)
     state.counters["fps"] = 1000.0 / figures.wallMean;
     state.counters["draws"] = figures.draws;
     state.counters["vertices"] = figures.vertices;
+    if (figures.rasterCpuMean >= 0) {
+        state.counters["raster_cpu_ms"] = figures.rasterCpuMean;
+        state.counters["other_cpu_ms"] = figures.otherCpuMean;
+    }
 }
 
 void Compare(benchmark::State& state, const Figures& engine, const Figures& other, const std::string& name)
@@ -528,6 +586,10 @@ void Compare(benchmark::State& state, const Figures& engine, const Figures& othe
     state.counters["vs_" + name + "_wall"] = engine.wallMean / other.wallMean;
     state.counters["vs_" + name + "_wall_median"] = engine.wallMedian / other.wallMedian;
     state.counters["vs_" + name + "_cpu"] = engine.cpuMean / other.cpuMean;
+    if (engine.rasterCpuMean > 0 && other.rasterCpuMean > 0) {
+        state.counters["vs_" + name + "_raster_cpu"] = engine.rasterCpuMean / other.rasterCpuMean;
+        state.counters["vs_" + name + "_other_cpu"] = engine.otherCpuMean / other.otherCpuMean;
+    }
 }
 
 void EngineFrame(benchmark::State& state, Part part)
@@ -550,7 +612,7 @@ void FloorFrame(benchmark::State& state, Part part)
 
 std::string Ratio(double a, double b)
 {
-    return b > 0 ? StrPrintf("%.2f", a / b).c_str() : std::string("-");
+    return a >= 0 && b > 0 ? StrPrintf("%.2f", a / b).c_str() : std::string("-");
 }
 
 // Every figure of the run, one line a part and side, then the ratios.
@@ -558,30 +620,34 @@ void Summary(benchmark::State& state)
 {
     for (auto _ : state) {
     }
-    std::printf("\n%-10s %-7s %9s %11s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms", "cpu_ms",
-                "draws", "vertices");
+    std::printf("\n%-10s %-7s %9s %11s %9s %10s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms",
+                "cpu_ms", "raster_ms", "other_ms", "draws", "vertices");
     for (Part part : kParts) {
         const std::pair<const char*, const Figures*> sides[] = {
             {"engine", &Engine(part)}, {"love", &Love(part)}, {"floor", &Floor(part)}};
         for (const auto& side : sides) {
             const Figures& f = *side.second;
             if (f.valid)
-                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %7.1f %9.0f\n", PartName(part), side.first,
-                            f.wallMean, f.wallMedian, f.cpuMean, f.draws, f.vertices);
+                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %10.3f %9.3f %7.1f %9.0f\n", PartName(part),
+                            side.first, f.wallMean, f.wallMedian, f.cpuMean, f.rasterCpuMean, f.otherCpuMean,
+                            f.draws, f.vertices);
             else
                 std::printf("%-10s %-7s %s\n", PartName(part), side.first, f.error.c_str());
         }
     }
-    std::printf("\n%-10s %10s %12s %10s %11s %13s %11s\n", "part", "wall/love", "median/love", "cpu/love",
-                "wall/floor", "median/floor", "cpu/floor");
+    std::printf("\n%-10s %-6s %9s %9s %9s %9s %9s\n", "part", "vs", "wall", "median", "cpu", "raster",
+                "other");
     for (Part part : kParts) {
         const Figures& e = Engine(part);
-        const Figures& l = Love(part);
-        const Figures& f = Floor(part);
-        std::printf("%-10s %10s %12s %10s %11s %13s %11s\n", PartName(part),
-                    Ratio(e.wallMean, l.wallMean).c_str(), Ratio(e.wallMedian, l.wallMedian).c_str(),
-                    Ratio(e.cpuMean, l.cpuMean).c_str(), Ratio(e.wallMean, f.wallMean).c_str(),
-                    Ratio(e.wallMedian, f.wallMedian).c_str(), Ratio(e.cpuMean, f.cpuMean).c_str());
+        const std::pair<const char*, const Figures*> others[] = {{"love", &Love(part)},
+                                                                 {"floor", &Floor(part)}};
+        for (const auto& other : others) {
+            const Figures& o = *other.second;
+            std::printf("%-10s %-6s %9s %9s %9s %9s %9s\n", PartName(part), other.first,
+                        Ratio(e.wallMean, o.wallMean).c_str(), Ratio(e.wallMedian, o.wallMedian).c_str(),
+                        Ratio(e.cpuMean, o.cpuMean).c_str(), Ratio(e.rasterCpuMean, o.rasterCpuMean).c_str(),
+                        Ratio(e.otherCpuMean, o.otherCpuMean).c_str());
+        }
     }
     std::fflush(stdout);
 }

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace floor_frame {
@@ -114,6 +117,22 @@ void AddQuad(std::vector<Vertex>& out, float left, float top, float width, float
 
 } // namespace
 
+ThreadCpu ThreadCpuSeconds()
+{
+    ThreadCpu cpu;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        // The first figure is the time the thread has run, in nanoseconds.
+        double ran = 0;
+        if (!(std::ifstream(task.path() / "schedstat") >> ran))
+            continue;
+        (name.rfind("llvmpipe", 0) == 0 ? cpu.raster : cpu.other) += ran * 1e-9;
+    }
+    return cpu;
+}
+
 Figures Measure(Part part, int warmUp, int frames, int width, int height)
 {
     Figures figures;
@@ -196,6 +215,7 @@ Figures Measure(Part part, int warmUp, int frames, int width, int height)
         double lastCpu = Cpu();
         unsigned long long draws = 0;
         unsigned long long drawn = 0;
+        ThreadCpu threadsBefore;
         for (int frame = 1; frame <= warmUp + frames; ++frame) {
             host::window::Event event;
             while (host::window::PollEvent(&event)) {
@@ -274,7 +294,12 @@ Figures Measure(Part part, int warmUp, int frames, int width, int height)
             }
             lastWall = nowWall;
             lastCpu = nowCpu;
+            if (frame == warmUp)
+                threadsBefore = ThreadCpuSeconds();
         }
+        const ThreadCpu threadsAfter = ThreadCpuSeconds();
+        figures.rasterCpuMean = (threadsAfter.raster - threadsBefore.raster) * 1000.0 / double(frames);
+        figures.otherCpuMean = (threadsAfter.other - threadsBefore.other) * 1000.0 / double(frames);
         texture.reset();
         context.reset();
         window.reset();

@@ -49,10 +49,25 @@ struct Figures
     double wallMean = 0;
     double wallMedian = 0;
     double cpuMean = 0;
+    // Per frame, in milliseconds: the CPU time of the software rasteriser's
+    // threads (llvmpipe's, which shade and blend the pixels) and of all the
+    // process's other threads (the program, and the driver's vertex work and
+    // binning on the calling thread); -1 when not known.
+    double rasterCpuMean = -1;
+    double otherCpuMean = -1;
     // Per frame.
     double draws = 0;
     double vertices = 0;
 };
+
+// The CPU seconds this process's threads have run so far: those of the
+// software rasteriser (threads named "llvmpipe-N") and the others.
+struct ThreadCpu
+{
+    double raster = 0;
+    double other = 0;
+};
+ThreadCpu ThreadCpuSeconds();
 
 // Runs warmUp frames, then measures frames more, at width x height.
 Figures Measure(Part part, int warmUp, int frames, int width, int height);

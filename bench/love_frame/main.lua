@@ -83,6 +83,43 @@ local function mean(values)
     return sum / #values
 end
 
+-- The CPU seconds this process's threads have run so far: those of the
+-- software rasteriser (threads named "llvmpipe-N") and the others; nil
+-- where /proc cannot tell.
+local function threadCpu()
+    local stat = io.open("/proc/self/stat")
+    if not stat then
+        return nil
+    end
+    local pid = stat:read("*n")
+    stat:close()
+    local list = pid and io.popen("ls /proc/" .. pid .. "/task")
+    if not list then
+        return nil
+    end
+    local raster, other = 0, 0
+    for tid in list:lines() do
+        local folder = "/proc/" .. pid .. "/task/" .. tid
+        local comm, sched = io.open(folder .. "/comm"), io.open(folder .. "/schedstat")
+        local name = comm and comm:read("*l") or ""
+        -- The first figure is the time the thread has run, in nanoseconds.
+        local ran = sched and sched:read("*n") or 0
+        if comm then
+            comm:close()
+        end
+        if sched then
+            sched:close()
+        end
+        if name:sub(1, 8) == "llvmpipe" then
+            raster = raster + ran * 1e-9
+        else
+            other = other + ran * 1e-9
+        end
+    end
+    list:close()
+    return { raster = raster, other = other }
+end
+
 function love.run()
     local warmUp = tonumber(arg and arg[2]) or 60
     local frames = tonumber(arg and arg[3]) or 600
@@ -131,6 +168,7 @@ function love.run()
     local wall, cpu = {}, {}
     local draws, vertices = 0, 0
     local lastWall, lastCpu = love.timer.getTime(), os.clock()
+    local threadsBefore
     for frame = 1, warmUp + frames do
         love.event.pump()
         for _ in love.event.poll() do
@@ -186,9 +224,18 @@ function love.run()
             cpu[#cpu + 1] = (nowCpu - lastCpu) * 1000
         end
         lastWall, lastCpu = nowWall, nowCpu
+        if frame == warmUp then
+            threadsBefore = threadCpu()
+        end
     end
+    local threadsAfter = threadCpu()
 
     print(string.format("frames=%d wall_mean_ms=%.3f wall_median_ms=%.3f cpu_mean_ms=%.3f draws=%.2f vertices=%.1f",
         #wall, mean(wall), median(wall), mean(cpu), draws / #wall, vertices / #wall))
+    if threadsBefore and threadsAfter then
+        print(string.format("raster_cpu_ms=%.3f other_cpu_ms=%.3f",
+            (threadsAfter.raster - threadsBefore.raster) * 1000 / #wall,
+            (threadsAfter.other - threadsBefore.other) * 1000 / #wall))
+    end
     return function() return 0 end
 end

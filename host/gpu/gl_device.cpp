@@ -406,6 +406,9 @@ struct GlDevice::State
     bool toonActive = false;
     GLuint leanProgram = 0;
     GlDevice::Program lastProgram = GlDevice::Program::kNone;
+    // Whether GL blends now, and whether the last draw blended.
+    bool blending = false;
+    bool lastBlended = false;
     // Changes with every SetTransform, so that the lean program's matrix is
     // made again only when something it is made of changed.
     uint64_t transformSerial = 1;
@@ -462,10 +465,15 @@ struct GlDevice::State
     void BindFramebuffer();
     void ApplyViewport();
     void ApplyScissorBox(const Rectangle& rect);
-    void Flush(uint32_t format, uint32_t stride);
+    // Sets GL up for a draw of count vertices from the caller's memory.
+    void Flush(uint32_t format, uint32_t stride, const void* vertices, uint32_t count);
     // Whether the lean program draws this as the fixed one would, with the
     // alpha terms it then takes.
     bool LeanSuits(uint32_t drawFormat, float terms[3]) const;
+    // Whether the lean program's source alpha, with these terms, is 1 at
+    // every pixel of the draw, where blending gives the source itself.
+    bool BlendChangesNothing(uint32_t drawFormat, const float terms[3], const uint8_t* vertices,
+                             uint32_t stride, uint32_t count) const;
     void FlushLeanUniforms(uint32_t drawFormat, const float terms[3]);
     void FlushUniforms();
     void FlushToonUniforms();
@@ -876,6 +884,43 @@ bool GlDevice::State::LeanSuits(uint32_t drawFormat, float terms[3]) const
     return true;
 }
 
+bool GlDevice::State::BlendChangesNothing(uint32_t drawFormat, const float terms[3], const uint8_t* vertices,
+                                          uint32_t stride, uint32_t count) const
+{
+    const uint32_t* rs = renderStates;
+    // At a source alpha of 1 these take the source whole and none of the
+    // target, in colour and in alpha.
+    auto sourceWhole = [](uint32_t f) { return f == kBlendSrcAlpha || f == kBlendOne; };
+    auto targetGone = [](uint32_t f) { return f == kBlendInvSrcAlpha || f == kBlendZero; };
+    if (!sourceWhole(rs[kRsSrcBlend]) || !targetGone(rs[kRsDestBlend]))
+        return false;
+    if (rs[kRsSeparateAlphaBlendEnable] &&
+        (!sourceWhole(rs[kRsSrcBlendAlpha]) || !targetGone(rs[kRsDestBlendAlpha])))
+        return false;
+    if (terms[2] != 0.0f && rs[kRsTextureFactor] >> 24 != 0xFF)
+        return false;
+    if (terms[0] != 0.0f) {
+        // A texture without alpha reads as opaque, and so does the white one
+        // that stands in for none; a border colour may be see-through.
+        const auto* texture = static_cast<const GlTexture*>(textures[0].get());
+        if (texture && texture->IsAlive() && texture->Desc().alpha)
+            return false;
+        const uint32_t* sampler = samplerStates[0];
+        if (AddressOf(sampler[kSampAddressU]) == GL_CLAMP_TO_BORDER ||
+            AddressOf(sampler[kSampAddressV]) == GL_CLAMP_TO_BORDER)
+            return false;
+    }
+    if (terms[1] != 0.0f) {
+        // The colour's alpha is its last byte in memory.
+        const size_t alpha = (drawFormat == kFormatScreen ? 16 : 12) + 3;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (vertices[size_t(i) * stride + alpha] != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
 void GlDevice::State::FlushLeanUniforms(uint32_t drawFormat, const float terms[3])
 {
     const float flip = target ? -1.0f : 1.0f;
@@ -928,7 +973,7 @@ void GlDevice::State::FlushLeanUniforms(uint32_t drawFormat, const float terms[3
     }
 }
 
-void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
+void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride, const void* drawVertices, uint32_t count)
 {
     if (dirty & kDirtyBindings) {
         dirty &= ~kDirtyBindings;
@@ -966,10 +1011,24 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
             glDisable(GL_SCISSOR_TEST);
         }
     }
+    // An opaque source (a picture without alpha, say, drawn over the whole
+    // screen) blends into exactly itself: the rasteriser is spared reading
+    // and mixing the target's pixels.
+    const bool blend =
+        rs[kRsAlphaBlendEnable] &&
+        !(lean && BlendChangesNothing(drawFormat, leanTerms, static_cast<const uint8_t*>(drawVertices),
+                                      stride, count));
+    lastBlended = blend;
+    if (blend != blending || (dirty & kDirtyBlend)) {
+        blending = blend;
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
     if (dirty & kDirtyBlend) {
         dirty &= ~kDirtyBlend;
         if (rs[kRsAlphaBlendEnable]) {
-            glEnable(GL_BLEND);
             GLenum source = BlendFactorOf(rs[kRsSrcBlend]);
             GLenum dest = BlendFactorOf(rs[kRsDestBlend]);
             if (rs[kRsSeparateAlphaBlendEnable])
@@ -977,8 +1036,6 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride)
                                     BlendFactorOf(rs[kRsDestBlendAlpha]));
             else
                 glBlendFunc(source, dest);
-        } else {
-            glDisable(GL_BLEND);
         }
     }
     if (dirty & kDirtyDepth) {
@@ -1511,7 +1568,7 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
         return kOk;
     if (!vertices)
         return kInvalidCall;
-    s.Flush(format, stride);
+    s.Flush(format, stride, vertices, count);
     size_t at = 0;
     if (!s.vertices.Write(vertices, size_t(count) * stride, stride, &at))
         return kOutOfVideoMemory;
@@ -1538,10 +1595,10 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
             return kInvalidCall;
     }
-    s.Flush(format, stride);
+    const uint8_t* first = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;
+    s.Flush(format, stride, first, vertexCount);
     size_t vertexAt = 0;
     size_t indexAt = 0;
-    const uint8_t* first = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;
     if (!s.vertices.Write(first, size_t(vertexCount) * stride, stride, &vertexAt) ||
         !s.indices.Write(indices, size_t(count) * 2, 2, &indexAt))
         return kOutOfVideoMemory;
@@ -1691,6 +1748,11 @@ unsigned long long GlDevice::StreamWrapCount() const
 GlDevice::Program GlDevice::LastProgram() const
 {
     return m_state->lastProgram;
+}
+
+bool GlDevice::LastDrawBlended() const
+{
+    return m_state->lastBlended;
 }
 
 } // namespace host::gpu

@@ -84,6 +84,9 @@ public:
     };
     // The program of the last draw.
     Program LastProgram() const;
+    // Whether the last draw blended: blending is left off where it would
+    // give the source itself.
+    bool LastDrawBlended() const;
 
     struct State;
 

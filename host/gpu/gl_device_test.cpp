@@ -406,4 +406,69 @@ TEST_F(GlDeviceTest, TheLeanProgramDrawsTheFullProgramsPixels)
     device->SetTexture(0, nullptr);
 }
 
+TEST_F(GlDeviceTest, AnOpaqueSourceIsDrawnUnblendedToTheSamePixels)
+{
+    // Each case is drawn over a see-through target through the lean program
+    // and again through the full one (flat shading of a one-colour quad),
+    // which blends whenever blending is on: the pixels must agree, and the
+    // lean draw blends only where the source can be see-through.
+    struct Case
+    {
+        const char* what;
+        bool texture;
+        bool textureAlpha;
+        uint32_t colour;
+        uint32_t source;
+        uint32_t dest;
+        bool blended;
+    };
+    const Case cases[] = {
+        {"a picture without alpha", true, false, 0xFFFFC080u, kBlendSrcAlpha, kBlendInvSrcAlpha, false},
+        {"no picture, an opaque colour", false, false, 0xFF40C080u, kBlendSrcAlpha, kBlendInvSrcAlpha, false},
+        {"premultiplied blending", true, false, 0xFFFFFFFFu, kBlendOne, kBlendInvSrcAlpha, false},
+        {"a see-through colour", true, false, 0xB4FFC080u, kBlendSrcAlpha, kBlendInvSrcAlpha, true},
+        {"a picture with alpha", true, true, 0xFFFFFFFFu, kBlendSrcAlpha, kBlendInvSrcAlpha, true},
+        {"blending that keeps the target", true, false, 0xFFFFFFFFu, kBlendSrcAlpha, kBlendOne, true},
+        {"multiplying blending", true, false, 0xFFFFFFFFu, kBlendDestColor, kBlendZero, true},
+    };
+    std::vector<uint32_t> texels(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        texels[i] = i << 24 | (255 - i) << 16 | 0x80u << 8 | i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureDesc desc;
+        desc.width = 16;
+        desc.height = 16;
+        desc.alpha = c.textureAlpha;
+        std::shared_ptr<Texture> texture;
+        ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+        texture->Write(0, 0, 16, 16, texels.data(), 16);
+        device->SetTexture(0, c.texture ? texture : nullptr);
+        device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+        device->SetRenderState(kRsAlphaBlendEnable, 1);
+        device->SetRenderState(kRsSrcBlend, c.source);
+        device->SetRenderState(kRsDestBlend, c.dest);
+        std::vector<uint32_t> frames[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            device->SetRenderState(kRsShadeMode, pass == 0 ? 2 : 1);
+            device->Clear(kClearTarget, 0x802040C0u, 1.0f, 0);
+            ASSERT_EQ(Rectangle(0, 0, 16, 16, c.colour), kOk);
+            EXPECT_EQ(device->LastProgram(),
+                      pass == 0 ? GlDevice::Program::kLean : GlDevice::Program::kFixed);
+            EXPECT_EQ(device->LastDrawBlended(), pass == 0 ? c.blended : true);
+            const std::vector<uint8_t> pixels = s_context->ReadPixels(0, 0, 16, 16);
+            for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+                frames[pass].push_back(uint32_t(pixels[i + 3]) << 24 | uint32_t(pixels[i]) << 16 |
+                                       uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+        }
+        EXPECT_EQ(frames[0], frames[1]);
+    }
+    device->SetRenderState(kRsShadeMode, 2);
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device->SetTextureStageState(0, kTssAlphaOp, kOpSelectArg1);
+    device->SetTexture(0, nullptr);
+}
+
 } // namespace
