@@ -6,6 +6,26 @@
 
 namespace zandor_interactive {
 
+namespace {
+
+// The effects and the list's nodes lie wherever they were made: while one
+// effect runs, the next one's object and the node after it are fetched, so
+// that a long list does not wait for memory at every step.
+using EffectIterator = std::list<std::shared_ptr<ZdEffect>>::iterator;
+
+void PrefetchAhead(EffectIterator it, EffectIterator end)
+{
+    const EffectIterator next = std::next(it);
+    if (next == end)
+        return;
+    __builtin_prefetch(next->get());
+    const EffectIterator after = std::next(next);
+    if (after != end)
+        __builtin_prefetch(&*after);
+}
+
+} // namespace
+
 EffectList::~EffectList()
 {
     while (!m_effects.empty())
@@ -44,6 +64,7 @@ unsigned EffectList::Update()
     // keeps each one alive through its update and OnEnd without a share of
     // the walk's own.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
+        PrefetchAhead(it, m_effects.end());
         ZdEffect& effect = **it;
         if (effect.Update()) {
             if (effect.IsBlocking())
@@ -59,8 +80,10 @@ unsigned EffectList::Update()
 
 void EffectList::Draw()
 {
-    for (const std::shared_ptr<ZdEffect>& effect : m_effects)
-        effect->Draw();
+    for (auto it = m_effects.begin(); it != m_effects.end(); ++it) {
+        PrefetchAhead(it, m_effects.end());
+        (*it)->Draw();
+    }
 }
 
 void EffectList::PreDraw()
