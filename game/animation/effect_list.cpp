@@ -8,20 +8,25 @@ namespace zandor_interactive {
 
 namespace {
 
-// The effects and the list's nodes lie wherever they were made: while one
-// effect runs, the next one's object and the node after it are fetched, so
-// that a long list does not wait for memory at every step.
+// The effects and the list's nodes lie wherever they were made. While one
+// effect runs, the next one asks for what it will read (its object was asked
+// for a step earlier), the one after it for its object and the node after
+// that for itself, so that a long list does not wait for memory at every step.
 using EffectIterator = std::list<std::shared_ptr<ZdEffect>>::iterator;
 
-void PrefetchAhead(EffectIterator it, EffectIterator end)
+void FetchAhead(EffectIterator it, EffectIterator end)
 {
     const EffectIterator next = std::next(it);
     if (next == end)
         return;
-    __builtin_prefetch(next->get());
+    (*next)->FetchAhead();
     const EffectIterator after = std::next(next);
-    if (after != end)
-        __builtin_prefetch(&*after);
+    if (after == end)
+        return;
+    __builtin_prefetch(after->get());
+    const EffectIterator last = std::next(after);
+    if (last != end)
+        __builtin_prefetch(&*last);
 }
 
 } // namespace
@@ -64,7 +69,7 @@ unsigned EffectList::Update()
     // keeps each one alive through its update and OnEnd without a share of
     // the walk's own.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
-        PrefetchAhead(it, m_effects.end());
+        FetchAhead(it, m_effects.end());
         ZdEffect& effect = **it;
         if (effect.Update()) {
             if (effect.IsBlocking())
@@ -81,7 +86,7 @@ unsigned EffectList::Update()
 void EffectList::Draw()
 {
     for (auto it = m_effects.begin(); it != m_effects.end(); ++it) {
-        PrefetchAhead(it, m_effects.end());
+        FetchAhead(it, m_effects.end());
         (*it)->Draw();
     }
 }

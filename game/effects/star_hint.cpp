@@ -17,8 +17,11 @@
 #include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
 #include "core/renderer/texture.h"
+#include "core/script/sprite.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -136,6 +139,18 @@ StarFrameTable& Frames()
 {
     static StarFrameTable* const table = new StarFrameTable;
     return *table;
+}
+
+// Asks for every cache line of the object.
+void FetchLines(const void* object, size_t bytes)
+{
+    if (object == nullptr)
+        return;
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(object) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(object) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 std::shared_ptr<BasicSequencer> MakeTimeline(uint32_t durationMs, bool startStopped, StarFrame& frame,
@@ -306,10 +321,6 @@ void StarHint::PlaceItem(StarFrame& frame)
 bool StarHint::Update()
 {
     StarFrame& frame = *m_frame;
-    // The set and the item lie apart; they are fetched while the timelines
-    // step.
-    __builtin_prefetch(GetSet());
-    FetchItemAhead();
     // The wait is over once the flight is built; nothing else listens to it,
     // so it is not stepped any more.
     if (m_positionAnimation == nullptr)
@@ -333,16 +344,17 @@ bool StarHint::Update()
     return !frame.main.IsAtEnd();
 }
 
-void StarHint::FetchItemAhead() const
+void StarHint::FetchAhead() const
 {
-    __builtin_prefetch(m_item);
-    __builtin_prefetch(m_itemParts[0]);
-    __builtin_prefetch(m_itemParts[1]);
+    FetchLines(m_frame, offsetof(StarFrame, delay));
+    FetchLines(GetSet(), sizeof(VisualItemSet));
+    FetchLines(m_item, sizeof(VisualItem));
+    FetchLines(m_itemParts[0], sizeof(Image));
+    FetchLines(m_itemParts[1], sizeof(TSprite));
 }
 
 void StarHint::DrawContent()
 {
-    FetchItemAhead();
     // The star's set holds this one item, always current.
     m_item->Draw(m_item->GetVisibilityLayers(), true, 0);
 }

@@ -48,6 +48,8 @@ public:
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;
+    // The star's frame state, set, item, picture and sprite.
+    void FetchAhead() const override;
 
     void OnDelayFinished(std::shared_ptr<Sequencer> sequencer);
     void OnFlightFinished(std::shared_ptr<Sequencer> sequencer);
@@ -82,7 +84,6 @@ private:
     // The animation the star has put in its set, its cursor placed in the
     // star's frame state.
     void AttachPositionAnimation(const std::shared_ptr<KeyedAnimation>& animation);
-    void FetchItemAhead() const;
 
     // What every frame reads and writes: the four timelines and the position
     // animation's cursor, in a table shared by all stars. The star's own
