@@ -23,7 +23,10 @@ void FetchAhead(EffectIterator it, EffectIterator end)
     const EffectIterator after = std::next(next);
     if (after == end)
         return;
-    __builtin_prefetch(after->get());
+    // An effect's own fields rarely fit one cache line.
+    const char* object = reinterpret_cast<const char*>(after->get());
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
     const EffectIterator last = std::next(after);
     if (last != end)
         __builtin_prefetch(&*last);
