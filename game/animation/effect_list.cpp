@@ -6,6 +6,34 @@
 
 namespace zandor_interactive {
 
+namespace {
+
+// The effects and the list's nodes lie wherever they were made. While one
+// effect runs, the next one asks for what it will read (its object was asked
+// for a step earlier), the one after it for its object and the node after
+// that for itself, so that a long list does not wait for memory at every step.
+using EffectIterator = std::list<std::shared_ptr<ZdEffect>>::iterator;
+
+void FetchAhead(EffectIterator it, EffectIterator end)
+{
+    const EffectIterator next = std::next(it);
+    if (next == end)
+        return;
+    (*next)->FetchAhead();
+    const EffectIterator after = std::next(next);
+    if (after == end)
+        return;
+    // An effect's own fields rarely fit one cache line.
+    const char* object = reinterpret_cast<const char*>(after->get());
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    const EffectIterator last = std::next(after);
+    if (last != end)
+        __builtin_prefetch(&*last);
+}
+
+} // namespace
+
 EffectList::~EffectList()
 {
     while (!m_effects.empty())
@@ -44,6 +72,7 @@ unsigned EffectList::Update()
     // keeps each one alive through its update and OnEnd without a share of
     // the walk's own.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
+        FetchAhead(it, m_effects.end());
         ZdEffect& effect = **it;
         if (effect.Update()) {
             if (effect.IsBlocking())
@@ -59,8 +88,10 @@ unsigned EffectList::Update()
 
 void EffectList::Draw()
 {
-    for (const std::shared_ptr<ZdEffect>& effect : m_effects)
-        effect->Draw();
+    for (auto it = m_effects.begin(); it != m_effects.end(); ++it) {
+        FetchAhead(it, m_effects.end());
+        (*it)->Draw();
+    }
 }
 
 void EffectList::PreDraw()

@@ -64,17 +64,20 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shar
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
                                const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
-    : m_duration(LastKeyTime(records, count)), m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor),
-      m_name(name), m_pivot(pivot)
+    : m_cursor(&m_ownCursor), m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor), m_name(name),
+      m_pivot(pivot)
 {
+    m_ownCursor.duration = LastKeyTime(records, count);
     SetKeys(records, count);
     Update(false);
 }
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, uint32_t duration, const str& name,
                                EffectList* effects, bool used, std::shared_ptr<Sequencer> sequencer)
-    : m_used(used), m_duration(duration), m_sequencer(std::move(sequencer)), m_effects(effects), m_name(name)
+    : m_cursor(&m_ownCursor), m_sequencer(std::move(sequencer)), m_effects(effects), m_name(name)
 {
+    m_ownCursor.used = used;
+    m_ownCursor.duration = duration;
     SetKeys(records, count);
     Update(false);
 }
@@ -86,18 +89,20 @@ void KeyedAnimation::SetKeys(const KeyRecord* records, size_t count)
     if (!m_sequencer)
         m_sequencer = CreateDefaultBasicSequencer();
     std::vector<Segment> segments = MakeSegments(records, count);
-    m_inOrder = std::is_sorted(segments.begin(), segments.end(),
-                               [](const Segment& a, const Segment& b) { return a.time < b.time; });
-    m_keyCount = segments.size();
-    if (m_keyCount <= kInlineKeys) {
+    Cursor& cursor = *m_cursor;
+    cursor.inOrder = std::is_sorted(segments.begin(), segments.end(),
+                                    [](const Segment& a, const Segment& b) { return a.time < b.time; });
+    cursor.keyCount = uint32_t(segments.size());
+    if (segments.size() <= kInlineKeys) {
         std::copy(segments.begin(), segments.end(), m_inlineSegments);
-        m_segments = m_inlineSegments;
+        cursor.segments = m_inlineSegments;
     } else {
         m_moreSegments = std::move(segments);
-        m_segments = m_moreSegments.data();
+        cursor.segments = m_moreSegments.data();
     }
     if (std::any_of(records, records + count, DoesSomethingWhenEntered))
         m_keys.assign(records, records + count);
+    cursor.entersKeys = !m_keys.empty();
 }
 
 KeyedAnimation::~KeyedAnimation() = default;
@@ -118,53 +123,89 @@ std::vector<KeyedAnimation::Segment> KeyedAnimation::MakeSegments(const KeyRecor
     return segments;
 }
 
+void KeyedAnimation::PlaceCursor(Cursor* slot)
+{
+    if (slot == nullptr || slot == m_cursor)
+        return;
+    *slot = *m_cursor;
+    m_cursor = slot;
+}
+
+void KeyedAnimation::ReturnCursor()
+{
+    if (m_cursor == &m_ownCursor)
+        return;
+    m_ownCursor = *m_cursor;
+    m_cursor = &m_ownCursor;
+}
+
 void KeyedAnimation::Update(bool silent)
 {
-    if (!m_used)
+    if (!m_cursor->used)
         return;
     m_sequencer->Update();
-    if (m_keyCount == 0) {
-        m_value = TVec3();
+    // The sequencer's handlers may have moved the cursor.
+    Advance(*m_cursor, m_sequencer->GetProgress(), silent);
+}
+
+void KeyedAnimation::SetCurrentKey(Cursor& cursor, size_t index)
+{
+    cursor.currentKey = int(index);
+    cursor.from = cursor.segments[index];
+    cursor.fromIsLast = index + 1 == cursor.keyCount;
+    if (!cursor.fromIsLast) {
+        cursor.toTime = cursor.segments[index + 1].time;
+        cursor.toValue = cursor.segments[index + 1].value;
+    }
+}
+
+void KeyedAnimation::Advance(Cursor& cursor, double progress, bool silent)
+{
+    Cursor* c = &cursor;
+    if (c->keyCount == 0) {
+        c->value = TVec3();
         return;
     }
-    const uint32_t time = static_cast<uint32_t>(m_sequencer->GetProgress() * double(m_duration));
-    const size_t count = m_keyCount;
-    size_t index = size_t(m_currentKey);
+    const uint32_t time = static_cast<uint32_t>(progress * double(c->duration));
     // Most frames stay within the key last entered: with keys in time order
     // that key is still the one when the next key lies ahead.
-    const bool stays = m_inOrder && m_currentKey >= 0 && m_segments[index].time <= time &&
-                       (index + 1 == count || m_segments[index + 1].time > time);
+    const bool stays =
+        c->inOrder && c->currentKey >= 0 && c->from.time <= time && (c->fromIsLast || c->toTime > time);
     if (!stays) {
-        if (time < m_segments[0].time) {
-            m_value = m_segments[0].value;
+        const Segment* segments = c->segments;
+        if (time < segments[0].time) {
+            c->value = segments[0].value;
             return;
         }
         // From the end: among keys of equal time the last one counts, and
         // keys given out of order still find one.
-        index = count - 1;
-        while (m_segments[index].time > time)
+        size_t index = c->keyCount - 1;
+        while (segments[index].time > time)
             --index;
+        if (int(index) != c->currentKey) {
+            if (!silent && c->entersKeys) {
+                EnterKey(m_keys[index]);
+                // What the key did may have moved the cursor.
+                c = m_cursor;
+            }
+            SetCurrentKey(*c, index);
+        }
     }
-    if (int(index) != m_currentKey) {
-        if (!silent && !m_keys.empty())
-            EnterKey(m_keys[index]);
-        m_currentKey = int(index);
-    }
-    const Segment& from = m_segments[index];
-    if (index + 1 == count) {
-        m_value = from.value;
+    const Segment& from = c->from;
+    if (c->fromIsLast) {
+        c->value = from.value;
         return;
     }
-    const uint32_t span = m_segments[index + 1].time - from.time;
+    const uint32_t span = c->toTime - from.time;
     const float f = span == 0 ? 0.0f : float(time - from.time) / float(span);
     if (from.acceleration == 0.0f) {
-        m_value = from.value + (m_segments[index + 1].value - from.value) * f;
+        c->value = from.value + (c->toValue - from.value) * f;
         return;
     }
     // Eased: the distance covered along the segment's direction.
     const float along = (from.acceleration * f * 0.5f + from.initialVelocity) * f;
-    m_value = TVec3(from.value.x + along * from.unit.x, from.value.y + along * from.unit.y,
-                    from.value.z + along * from.unit.z);
+    c->value = TVec3(from.value.x + along * from.unit.x, from.value.y + along * from.unit.y,
+                     from.value.z + along * from.unit.z);
 }
 
 void KeyedAnimation::EnterKey(const KeyRecord& key)
@@ -205,7 +246,8 @@ void KeyedAnimation::SeekToKey(const str& keyName)
         if (key.name != keyName)
             continue;
         // An animation of no length has only its start to seek to.
-        m_sequencer->Seek(m_duration == 0 ? 0.0f : float(key.time) / float(m_duration));
+        const uint32_t duration = m_cursor->duration;
+        m_sequencer->Seek(duration == 0 ? 0.0f : float(key.time) / float(duration));
         return;
     }
     LogWarning("ANIMATION", Format("Can not find key named as %s", keyName));
@@ -215,12 +257,13 @@ std::vector<KeyRecord> KeyedAnimation::GetKeys() const
 {
     if (!m_keys.empty())
         return m_keys;
-    std::vector<KeyRecord> keys(m_keyCount);
-    for (size_t i = 0; i < m_keyCount; ++i) {
-        keys[i].time = m_segments[i].time;
-        keys[i].value = m_segments[i].value;
-        keys[i].initialVelocity = m_segments[i].initialVelocity;
-        keys[i].acceleration = m_segments[i].acceleration;
+    const Cursor& cursor = *m_cursor;
+    std::vector<KeyRecord> keys(cursor.keyCount);
+    for (size_t i = 0; i < cursor.keyCount; ++i) {
+        keys[i].time = cursor.segments[i].time;
+        keys[i].value = cursor.segments[i].value;
+        keys[i].initialVelocity = cursor.segments[i].initialVelocity;
+        keys[i].acceleration = cursor.segments[i].acceleration;
     }
     return keys;
 }

@@ -61,19 +61,38 @@ class KeyedAnimation
         float acceleration;
     };
 
-    // The fields of the per-frame step, ahead of the rest in memory.
-    bool m_used = true;
-    // Whether the key times never fall; the record builders take any order.
-    bool m_inOrder = true;
-    int m_currentKey = -1;
-    uint32_t m_duration = 0;
+public:
+    // What the per-frame step reads and writes. An animation keeps it in
+    // itself unless its owner places it in storage of its own, beside the
+    // per-frame state of the owner's other animations and timelines; the
+    // animation then works on it there until it is given it back.
+    struct Cursor
+    {
+        bool used = true;
+        // Whether the key times never fall; the record builders take any order.
+        bool inOrder = true;
+        // Some key does something when it is entered.
+        bool entersKeys = false;
+        int currentKey = -1;
+        uint32_t duration = 0;
+        uint32_t keyCount = 0;
+        const Segment* segments = nullptr;
+        // The key last entered and the time and value of the next, copied out
+        // of the key table: a frame within the key reads nothing else.
+        Segment from = {};
+        uint32_t toTime = 0;
+        bool fromIsLast = true;
+        QL50::TVec3 toValue;
+        QL50::TVec3 value;
+    };
+
+private:
+    Cursor* m_cursor;
     std::shared_ptr<Sequencer> m_sequencer;
+    Cursor m_ownCursor;
     // The keys' segments: up to kInlineKeys of them live in the object
-    // itself, beside the fields above; longer animations keep theirs apart.
+    // itself; longer animations keep theirs apart.
     static constexpr size_t kInlineKeys = 5;
-    const Segment* m_segments = nullptr;
-    size_t m_keyCount = 0;
-    QL50::TVec3 m_value;
     Segment m_inlineSegments[kInlineKeys] = {};
     std::vector<Segment> m_moreSegments;
 
@@ -97,6 +116,18 @@ public:
     // silent update enters keys without their sounds, effects, actions and
     // events. An animation that is not used does nothing at all.
     void Update(bool silent);
+    // The same after the sequencer's update, on the cursor where it was
+    // placed, for an owner that steps its animations' timelines itself:
+    // the animation itself is only reached to enter a key that does
+    // something. `cursor` must be this animation's placed cursor and
+    // `progress` its sequencer's.
+    void Advance(Cursor& cursor, double progress, bool silent);
+
+    // Moves the cursor into the slot; the animation works on it there until
+    // ReturnCursor. The slot must stay put and outlive the placing.
+    void PlaceCursor(Cursor* slot);
+    // Takes the cursor back into the animation itself.
+    void ReturnCursor();
 
     // Moves the sequencer to the first key of the name; the value follows at
     // the next update. An unknown name is a warning and changes nothing.
@@ -112,15 +143,15 @@ public:
     std::shared_ptr<Sequencer> GetSequencer() const { return m_sequencer; }
     // The same without taking a share, for the per-frame paths.
     Sequencer* GetSequencerPointer() const { return m_sequencer.get(); }
-    const QL50::TVec3& GetValue() const { return m_value; }
-    uint32_t GetDuration() const { return m_duration; }
+    const QL50::TVec3& GetValue() const { return m_cursor->value; }
+    uint32_t GetDuration() const { return m_cursor->duration; }
     float GetExtraFactor() const { return m_extraFactor; }
     float GetFrameRate() const { return m_frameRate; }
     void SetFrameRate(float framesPerSecond) { m_frameRate = framesPerSecond; }
     const QL50::TVec2& GetPivot() const { return m_pivot; }
     void SetPivot(const QL50::TVec2& pivot) { m_pivot = pivot; }
-    bool IsUsed() const { return m_used; }
-    void SetUsed(bool used) { m_used = used; }
+    bool IsUsed() const { return m_cursor->used; }
+    void SetUsed(bool used) { m_cursor->used = used; }
     bool IsFinished() const { return m_finished; }
     void SetFinished(bool finished) { m_finished = finished; }
     bool GetKeepState() const { return m_keepState; }
@@ -128,8 +159,8 @@ public:
     EffectList* GetEffectList() const { return m_effects; }
     void SetEffectList(EffectList* effects) { m_effects = effects; }
     // The index of the key last entered; -1 before the first.
-    int GetCurrentKey() const { return m_currentKey; }
-    size_t GetKeyCount() const { return m_keyCount; }
+    int GetCurrentKey() const { return m_cursor->currentKey; }
+    size_t GetKeyCount() const { return m_cursor->keyCount; }
     // The keys as the animation keeps them. Only an animation with a key that
     // does something when entered (a sound, an effect, an action, a name, the
     // finish flag) keeps whole records; the keys of the others carry their
@@ -144,6 +175,8 @@ private:
     // Takes the keys in; the constructors then run the first update.
     void SetKeys(const KeyRecord* records, size_t count);
     void EnterKey(const KeyRecord& key);
+    // Makes the key the current one and copies its span into the cursor.
+    static void SetCurrentKey(Cursor& cursor, size_t index);
 
     // The whole records, kept only when some key does something when it is
     // entered: most animations just move, and thousands of them stay compact.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace zandor_interactive {
 namespace {
@@ -171,6 +173,78 @@ TEST_F(KeyedAnimationTest, EasedSegmentsFollowTheirCurveAndASegmentOfNoLengthHol
         EXPECT_NEAR(animation->GetValue().x, c.half, 1e-4f);
         At(*animation, 1.0f);
         EXPECT_NEAR(animation->GetValue().x, c.to, 1e-4f);
+    }
+}
+
+// Every step goes through the copy of the current key's span; a reference
+// that searches the keys afresh each time says what the value and the key
+// must be. One twin keeps its cursor, the other works in an owner's slot for
+// a while and takes it back: both must match the reference at every step.
+TEST_F(KeyedAnimationTest, EveryStepGivesTheValueAndKeyOfAFreshSearchWhereverTheCursorLies)
+{
+    KeyRecord easedFrom = Key(100, 10.0f);
+    ShapeKeySegment(easedFrom, Key(400, 40.0f), kCurveAccelerationPercent, 1.0f);
+    const struct
+    {
+        const char* name;
+        std::vector<KeyRecord> keys;
+    } tables[] = {
+        {"in order, equal times, eased",
+         {Key(0, 0.0f), easedFrom, Key(400, 40.0f), Key(400, 70.0f), Key(1000, 100.0f)}},
+        {"out of order", {Key(0, 0.0f), Key(600, 6.0f), Key(200, 2.0f), Key(1000, 10.0f)}},
+        {"first key late", {Key(200, 1.0f), Key(800, 3.0f), Key(1000, 5.0f)}},
+        {"one key", {Key(300, 5.0f)}},
+        {"no keys", {}},
+    };
+    // Forward within keys, across them, back, to the end and back to the start.
+    const float progresses[] = {0.0f,  0.05f, 0.1f,  0.15f, 0.39f, 0.4f, 0.41f, 0.2f,
+                                0.95f, 1.0f,  0.15f, 0.0f,  0.5f,  0.5f, 0.8f,  0.61f};
+    const auto reference = [](const std::vector<KeyRecord>& keys, uint32_t time, int& key) {
+        if (keys.empty())
+            return TVec3();
+        if (time < keys[0].time)
+            return keys[0].value;
+        size_t index = keys.size() - 1;
+        while (keys[index].time > time)
+            --index;
+        key = int(index);
+        const KeyRecord& from = keys[index];
+        if (index + 1 == keys.size())
+            return from.value;
+        const uint32_t span = keys[index + 1].time - from.time;
+        const float f = span == 0 ? 0.0f : float(time - from.time) / float(span);
+        if (from.acceleration == 0.0f)
+            return from.value + (keys[index + 1].value - from.value) * f;
+        const float along = (from.acceleration * f * 0.5f + from.initialVelocity) * f;
+        return from.value + from.direction * (along / from.distance);
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.name);
+        auto own = Build(table.keys, Held());
+        auto placed = Build(table.keys, Held());
+        KeyedAnimation::Cursor slot;
+        int key = -1;
+        reference(table.keys, 0, key);
+        for (size_t step = 0; step < std::size(progresses); ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " at " << progresses[step]);
+            if (step == 3)
+                placed->PlaceCursor(&slot);
+            if (step == 11)
+                placed->ReturnCursor();
+            At(*own, progresses[step]);
+            if (step >= 3 && step < 11 && step % 2 == 0) {
+                placed->GetSequencer()->Seek(progresses[step]);
+                placed->Advance(slot, placed->GetSequencer()->GetProgress(), false);
+            } else {
+                At(*placed, progresses[step]);
+            }
+            const uint32_t time = uint32_t(own->GetSequencer()->GetProgress() * double(own->GetDuration()));
+            const TVec3 expected = reference(table.keys, time, key);
+            for (const KeyedAnimation* animation : {own.get(), placed.get()}) {
+                EXPECT_NEAR(animation->GetValue().x, expected.x, 1e-4f);
+                EXPECT_EQ(animation->GetCurrentKey(), key);
+            }
+        }
     }
 }
 

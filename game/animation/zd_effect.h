@@ -36,6 +36,9 @@ public:
     virtual void Draw() { DrawContent(); }
     // Drawn before Draw by every owner.
     virtual void PreDraw() {}
+    // Asks for the memory the next update or draw reads, so that it arrives
+    // while the effects before this one run. Only a hint: nothing changes.
+    virtual void FetchAhead() const {}
     // Jumps to the end: the next update ends the effect. Nothing without a
     // timeline.
     virtual void Finish();

@@ -21,10 +21,14 @@ constexpr double kLongestTime = 4294967295.0;
 
 BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped,
                                std::shared_ptr<TClock> clock)
-    : m_stopped(startStopped), m_oneShot(oneShot), m_paused(startStopped), m_duration(durationMs),
-      m_clock(std::move(clock))
+    : m_state(&m_ownState), m_clock(std::move(clock))
 {
-    m_lastReading = m_clock->GetTime();
+    m_ownState.stopped = startStopped;
+    m_ownState.oneShot = oneShot;
+    m_ownState.paused = startStopped;
+    m_ownState.duration = durationMs;
+    m_ownState.clock = m_clock.get();
+    m_ownState.lastReading = m_clock->GetTime();
 }
 
 BasicSequencer::~BasicSequencer()
@@ -32,91 +36,116 @@ BasicSequencer::~BasicSequencer()
     m_clock.reset();
 }
 
+void BasicSequencer::PlaceState(State* slot)
+{
+    if (slot == nullptr || slot == m_state)
+        return;
+    *slot = *m_state;
+    m_state = slot;
+}
+
+void BasicSequencer::ReturnState()
+{
+    if (m_state == &m_ownState)
+        return;
+    m_ownState = *m_state;
+    m_state = &m_ownState;
+}
+
 void BasicSequencer::Resume()
 {
-    m_paused = false;
-    if (!m_stopped)
+    State& s = *m_state;
+    s.paused = false;
+    if (!s.stopped)
         return;
-    m_lastReading = m_clock->GetTime();
-    m_stopped = false;
+    s.lastReading = s.clock->GetTime();
+    s.stopped = false;
 }
 
 void BasicSequencer::SkipToEnd()
 {
-    if (!m_oneShot)
+    State& s = *m_state;
+    if (!s.oneShot)
         return;
-    m_currentTime = m_duration;
-    m_stopped = true;
+    s.currentTime = s.duration;
+    s.stopped = true;
 }
 
 void BasicSequencer::Seek(float fraction)
 {
+    State& s = *m_state;
     // Written so that NaN fails the first test: a float outside the range of
     // the time has no defined conversion.
-    const double time = double(m_duration) * double(fraction);
+    const double time = double(s.duration) * double(fraction);
     if (!(time > 0.0))
-        m_currentTime = 0;
+        s.currentTime = 0;
     else if (time >= kLongestTime)
-        m_currentTime = uint64_t(kLongestTime);
+        s.currentTime = uint64_t(kLongestTime);
     else
-        m_currentTime = static_cast<uint64_t>(time);
+        s.currentTime = static_cast<uint64_t>(time);
 }
 
 void BasicSequencer::Restart()
 {
-    m_currentTime = 0;
-    m_lastReading = m_clock->GetTime();
-    m_loopCount = 0;
-    m_stopped = false;
-    m_paused = false;
-    m_speed = 1.0f;
+    State& s = *m_state;
+    s.currentTime = 0;
+    s.lastReading = s.clock->GetTime();
+    s.loopCount = 0;
+    s.stopped = false;
+    s.paused = false;
+    s.speed = 1.0f;
     Update();
 }
 
 void BasicSequencer::Update()
 {
-    if (m_stopped) {
-        if (m_endPending) {
-            m_endPending = false;
+    Step(*m_state);
+}
+
+void BasicSequencer::Step(State& s)
+{
+    if (s.stopped) {
+        if (s.endPending) {
+            s.endPending = false;
             FireParametric<std::shared_ptr<Sequencer>>(AfterFinished, shared_from_this());
         }
         return;
     }
-    if (m_duration == 0)
+    if (s.duration == 0)
         return;
     // One reading serves both the step and the next update's start; a clock
     // that went back is reported by the clock manager and moves nothing.
-    const uint32_t now = m_clock->GetTime();
-    const uint32_t elapsed = now >= m_lastReading ? std::min(now - m_lastReading, kMaxFrameStep)
-                                                  : GetElapsedSince(*m_clock, m_lastReading);
-    m_lastReading = now;
+    const uint32_t now = s.clock->GetTime();
+    const uint32_t elapsed = now >= s.lastReading ? std::min(now - s.lastReading, kMaxFrameStep)
+                                                  : GetElapsedSince(*s.clock, s.lastReading);
+    s.lastReading = now;
     // A negative or NaN speed stands still rather than running backwards
     // through an undefined conversion; a huge one is held to the longest time.
-    const double step = double(elapsed) * double(m_speed);
+    const double step = double(elapsed) * double(s.speed);
     if (step >= 1.0)
-        m_currentTime += static_cast<uint64_t>(std::min(step, kLongestTime));
-    if (!m_oneShot) {
+        s.currentTime += static_cast<uint64_t>(std::min(step, kLongestTime));
+    if (!s.oneShot) {
         // Summed in 64 bits: a duration and a gap near the 32-bit limit must
         // not wrap to a cycle of 0.
-        const uint64_t cycle = uint64_t(m_duration) + m_gap;
+        const uint64_t cycle = uint64_t(s.duration) + s.gap;
         // Most frames stay within the pass; only a wrap pays for a division.
-        if (m_currentTime >= cycle) {
-            m_loopCount += static_cast<uint32_t>(m_currentTime / cycle);
-            m_currentTime %= cycle;
+        if (s.currentTime >= cycle) {
+            s.loopCount += static_cast<uint32_t>(s.currentTime / cycle);
+            s.currentTime %= cycle;
         }
-        if (m_loopLimit != 0 && uint64_t(m_loopCount) + 1 > m_loopLimit)
-            m_oneShot = true;
+        if (s.loopLimit != 0 && uint64_t(s.loopCount) + 1 > s.loopLimit)
+            s.oneShot = true;
         return;
     }
-    if (m_currentTime < m_duration)
+    if (s.currentTime < s.duration)
         return;
-    m_currentTime = m_rewind ? 0 : m_duration;
-    m_stopped = true;
+    s.currentTime = s.rewind ? 0 : s.duration;
+    s.stopped = true;
     // The handlers may drop every other owner; this one keeps the sequencer
-    // alive until the firing is over.
+    // alive until the firing is over. They may also have moved the state.
     const std::shared_ptr<Sequencer> self = shared_from_this();
     FireParametric<std::shared_ptr<Sequencer>>(Finished, self);
-    m_endPending = true;
+    m_state->endPending = true;
 }
 
 void BasicSequencer::SetClock(int id)
@@ -125,30 +154,29 @@ void BasicSequencer::SetClock(int id)
     if (clocks == nullptr)
         FatalError("Can not locate clock by identificator");
     m_clock = clocks->FindClock(id);
+    m_state->clock = m_clock.get();
 }
 
 double BasicSequencer::GetProgress() const
 {
-    if (m_currentTime >= m_duration)
-        return 1.0;
-    return double(m_currentTime) / double(m_duration);
+    return m_state->GetProgress();
 }
 
 uint32_t BasicSequencer::GetCurrentTime() const
 {
-    return static_cast<uint32_t>(std::min<uint64_t>(m_currentTime, uint64_t(kLongestTime)));
+    return static_cast<uint32_t>(std::min<uint64_t>(m_state->currentTime, uint64_t(kLongestTime)));
 }
 
 bool BasicSequencer::IsAtEnd() const
 {
-    return m_oneShot && GetProgress() >= 1.0;
+    return m_state->IsAtEnd();
 }
 
 void BasicSequencer::SetLoopLimit(uint32_t limit)
 {
-    m_loopLimit = limit;
+    m_state->loopLimit = limit;
     if (limit > 0)
-        m_oneShot = false;
+        m_state->oneShot = false;
 }
 
 std::shared_ptr<Sequencer> CreateBasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped)
@@ -159,7 +187,7 @@ std::shared_ptr<Sequencer> CreateBasicSequencer(uint32_t durationMs, bool oneSho
 std::shared_ptr<Sequencer> CreateDefaultBasicSequencer()
 {
     auto sequencer = std::make_shared<BasicSequencer>(60, true, true, GetCurrentGameClock());
-    sequencer->m_lastReading = 0;
+    sequencer->m_state->lastReading = 0;
     return sequencer;
 }
 
@@ -174,13 +202,14 @@ std::shared_ptr<Sequencer> LoadBasicSequencer(TLuaTable& table)
         FatalError("Time between animation loops can not be negative number");
     auto sequencer = std::make_shared<BasicSequencer>(TableNumberToUnsigned(duration), false, false,
                                                       GetCurrentGameClock());
-    sequencer->m_gap = TableNumberToUnsigned(gap);
-    sequencer->m_loopLimit = TableNumberToUnsigned(loopLimit);
-    sequencer->m_oneShot = table.GetBool("one_shot", false);
-    sequencer->m_rewind = table.GetBool("rewind", false);
+    BasicSequencer::State& state = *sequencer->m_state;
+    state.gap = TableNumberToUnsigned(gap);
+    state.loopLimit = TableNumberToUnsigned(loopLimit);
+    state.oneShot = table.GetBool("one_shot", false);
+    state.rewind = table.GetBool("rewind", false);
     // It starts from a reading of 0, so its first update moves it a whole
     // frame step whatever the clock reads.
-    sequencer->m_lastReading = 0;
+    state.lastReading = 0;
     return sequencer;
 }
 

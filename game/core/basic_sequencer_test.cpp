@@ -223,6 +223,73 @@ TEST_F(TimelineTest, ARewindingRunEndsStoppedAtItsStartAndFiresOnce)
     EXPECT_TRUE(sequencer->IsStopped());
 }
 
+// A timeline whose state lies in an owner's slot runs exactly as one that
+// keeps it, whether stepped through the slot or updated, and keeps its time
+// when it takes the state back.
+TEST_F(TimelineTest, APlacedStateRunsAsTheSequencersOwnAndComesBackWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool oneShot;
+        bool throughSlot;
+    } const cases[] = {
+        {"one-shot, stepped in the slot", true, true},
+        {"one-shot, updated", true, false},
+        {"looping, stepped in the slot", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto own = std::make_shared<BasicSequencer>(400, c.oneShot, false, GetCurrentGameClock());
+        auto placed = std::make_shared<BasicSequencer>(400, c.oneShot, false, GetCurrentGameClock());
+        Listener ownListener;
+        Listener placedListener;
+        Listen(*own, ownListener);
+        Listen(*placed, placedListener);
+        BasicSequencer::State slot;
+        placed->PlaceState(&slot);
+        for (int frame = 0; frame < 60; ++frame) {
+            SCOPED_TRACE(frame);
+            g_now += frame == 7 ? 90 : 16;
+            if (frame == 12) {
+                own->Pause();
+                placed->Pause();
+            } else if (frame == 15) {
+                own->Resume();
+                placed->Resume();
+            } else if (frame == 40) {
+                own->Restart();
+                placed->Restart();
+            } else if (frame == 45) {
+                own->Seek(0.9f);
+                placed->Seek(0.9f);
+            }
+            own->Update();
+            if (c.throughSlot)
+                placed->Step(slot);
+            else
+                placed->Update();
+            ASSERT_EQ(placed->GetCurrentTime(), own->GetCurrentTime());
+            ASSERT_EQ(slot.currentTime, own->GetCurrentTime());
+            ASSERT_EQ(placed->GetProgress(), own->GetProgress());
+            ASSERT_EQ(placed->IsStopped(), own->IsStopped());
+            ASSERT_EQ(placed->GetLoopCount(), own->GetLoopCount());
+            ASSERT_EQ(placedListener.finished.size(), ownListener.finished.size());
+            ASSERT_EQ(placedListener.after.size(), ownListener.after.size());
+        }
+        EXPECT_EQ(ownListener.finished.size(), c.oneShot ? 2u : 0u);
+        const uint32_t time = placed->GetCurrentTime();
+        placed->ReturnState();
+        slot = BasicSequencer::State();
+        EXPECT_EQ(placed->GetCurrentTime(), time);
+        g_now += 16;
+        own->Update();
+        placed->Update();
+        EXPECT_EQ(placed->GetCurrentTime(), own->GetCurrentTime());
+        EXPECT_EQ(slot.currentTime, 0u) << "the slot is left alone once the state is back";
+    }
+}
+
 TEST_F(TimelineTest, ATableSequencerStartsAWholeFrameStepIn)
 {
     g_now += 100; // the clock has run past a frame step

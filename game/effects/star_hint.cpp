@@ -7,6 +7,8 @@
 #include "game/animation/keyed_animation.h"
 #include "game/animation/keyed_animation_builders.h"
 #include "game/animation/path_animation.h"
+#include "game/core/basic_sequencer.h"
+#include "game/core/clock_manager.h"
 #include "game/core/events.h"
 #include "game/core/fatal_error.h"
 #include "game/core/sequencer.h"
@@ -15,11 +17,26 @@
 #include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
 #include "core/renderer/texture.h"
+#include "core/script/sprite.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zandor_interactive {
+
+// What a star's frame reads and writes, the busiest first: its timelines'
+// state and its position animation's cursor, placed here by their objects.
+struct StarFrame
+{
+    BasicSequencer::State flight;
+    BasicSequencer::State main;
+    KeyedAnimation::Cursor position;
+    BasicSequencer::State orbit;
+    BasicSequencer::State delay;
+};
 
 using namespace QL50;
 
@@ -83,6 +100,67 @@ TVec2 OnCircle(const TVec2& centre, float radius, uint32_t steps)
     return TVec2(centre.x + radius * std::sin(angle), centre.y + radius * std::cos(angle));
 }
 
+// The frame states of all stars lie side by side, so that a busy frame steps
+// through them in a few cache lines each instead of reaching into a dozen
+// objects per star. Blocks never move: the stars' timelines and animations
+// point into them.
+class StarFrameTable
+{
+public:
+    StarFrame* Take()
+    {
+        if (m_free.empty())
+            Grow();
+        StarFrame* frame = m_free.back();
+        m_free.pop_back();
+        *frame = StarFrame();
+        return frame;
+    }
+
+    void Give(StarFrame* frame) { m_free.push_back(frame); }
+
+private:
+    static constexpr size_t kBlockFrames = 256;
+
+    void Grow()
+    {
+        m_blocks.push_back(std::make_unique<StarFrame[]>(kBlockFrames));
+        // Handed out from the front, so that stars made together lie in order.
+        for (size_t i = kBlockFrames; i-- > 0;)
+            m_free.push_back(&m_blocks.back()[i]);
+    }
+
+    std::vector<std::unique_ptr<StarFrame[]>> m_blocks;
+    std::vector<StarFrame*> m_free;
+};
+
+// Never destroyed: a star that outlives the statics still gives its state back.
+StarFrameTable& Frames()
+{
+    static StarFrameTable* const table = new StarFrameTable;
+    return *table;
+}
+
+// Asks for every cache line of the object.
+void FetchLines(const void* object, size_t bytes)
+{
+    if (object == nullptr)
+        return;
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(object) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(object) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+std::shared_ptr<BasicSequencer> MakeTimeline(uint32_t durationMs, bool startStopped, StarFrame& frame,
+                                             BasicSequencer::State StarFrame::*slot)
+{
+    auto timeline = std::make_shared<BasicSequencer>(durationMs, true, startStopped, GetCurrentGameClock());
+    timeline->PlaceState(&(frame.*slot));
+    return timeline;
+}
+
 } // namespace
 
 const TVec2 StarHint::kRestPoint(62.0f, 694.0f);
@@ -94,8 +172,8 @@ void StarHint::ReleaseSharedImages()
 
 StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre,
                    const TVec2& origin)
-    : PrivateSetEffect(kDurationMs, soundName, kKind), m_radius(radius == 0.0f ? kDefaultRadius : radius),
-      m_centre(centre), m_origin(origin), m_index(index)
+    : PrivateSetEffect(kDurationMs, soundName, kKind), m_frame(Frames().Take()),
+      m_radius(radius == 0.0f ? kDefaultRadius : radius), m_centre(centre), m_origin(origin), m_index(index)
 {
     TPlatform* platform = TPlatform::Instance();
     m_random = std::make_unique<MersenneTwister>();
@@ -105,17 +183,30 @@ StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVe
     if (const Image* picture = StarPicture())
         item->SetImage(Image::Clone(picture).release());
     m_item = item.get();
+    if (Image* image = m_item->GetImage()) {
+        m_itemParts[0] = image;
+        m_itemParts[1] = image->GetSprite().get();
+    }
     auto set = std::make_unique<VisualItemSet>(str("star"));
     set->AddItem(item.release());
     AdoptSet(std::move(set));
     ShowSet();
 
-    m_main = CreateBasicSequencer(kDurationMs, true, false);
-    m_delay = CreateBasicSequencer(index * kStaggerMs, true, false);
-    m_flight = CreateBasicSequencer((kFlightSteps - index) * kStaggerMs, true, true);
+    StarFrame& frame = *m_frame;
+    auto main = MakeTimeline(kDurationMs, false, frame, &StarFrame::main);
+    auto delay = MakeTimeline(index * kStaggerMs, false, frame, &StarFrame::delay);
+    auto flight = MakeTimeline((kFlightSteps - index) * kStaggerMs, true, frame, &StarFrame::flight);
+    m_mainTimeline = main.get();
+    m_delayTimeline = delay.get();
+    m_flightTimeline = flight.get();
+    m_main = std::move(main);
+    m_delay = std::move(delay);
+    m_flight = std::move(flight);
     Subscribe(new StarHandler(this, &StarHint::OnDelayFinished), m_delay->Finished);
     m_circlePoint = OnCircle(centre, m_radius, index);
-    m_orbit = CreateBasicSequencer(kOrbitMs, true, true);
+    auto orbit = MakeTimeline(kOrbitMs, true, frame, &StarFrame::orbit);
+    m_orbitTimeline = orbit.get();
+    m_orbit = std::move(orbit);
     Subscribe(new StarHandler(this, &StarHint::OnOrbitFinished), m_orbit->Finished);
 }
 
@@ -127,6 +218,23 @@ StarHint::~StarHint()
     if (VisualItemSet* set = GetSet())
         for (int kind = kAnimationFrames; kind <= kAnimationTexture; ++kind)
             set->RemoveAnimations(kind);
+    // Whoever still holds a timeline or an animation keeps a whole one.
+    for (BasicSequencer* timeline : {m_mainTimeline, m_delayTimeline, m_flightTimeline, m_orbitTimeline})
+        timeline->ReturnState();
+    if (m_positionAnimation != nullptr)
+        m_positionAnimation->ReturnCursor();
+    Frames().Give(m_frame);
+}
+
+void StarHint::AttachPositionAnimation(const std::shared_ptr<KeyedAnimation>& animation)
+{
+    if (m_positionAnimation != nullptr)
+        m_positionAnimation->ReturnCursor();
+    animation->PlaceCursor(&m_frame->position);
+    m_positionAnimation = animation.get();
+    m_positionIsOrbit = animation == m_orbitAnimation;
+    GetSet()->AddAnimation(kAnimationPosition, animation);
+    m_animationsAdded = GetSet()->GetAnimationsAdded();
 }
 
 void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
@@ -152,7 +260,7 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
         {TVec3(m_origin, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
          t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)},
         m_flight);
-    GetSet()->AddAnimation(kAnimationPosition, m_flightAnimation);
+    AttachPositionAnimation(m_flightAnimation);
     Subscribe(new StarHandler(this, &StarHint::OnFlightFinished),
               m_flightAnimation->GetSequencer()->Finished);
 
@@ -176,7 +284,7 @@ void StarHint::OnFlightFinished(std::shared_ptr<Sequencer>)
 {
     m_orbit->Restart();
     GetSet()->RemoveAnimations(kAnimationPosition);
-    GetSet()->AddAnimation(kAnimationPosition, m_orbitAnimation);
+    AttachPositionAnimation(m_orbitAnimation);
 }
 
 void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
@@ -184,29 +292,65 @@ void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
     m_flying = false;
 }
 
+void StarHint::PlaceItem(StarFrame& frame)
+{
+    VisualItemSet& set = *GetSet();
+    const bool alone = set.GetAnimationsAdded() == m_animationsAdded && !set.IsFading() &&
+                       set.GetAnimationCount() == (m_positionAnimation != nullptr ? 1u : 0u);
+    if (!alone) {
+        set.ApplyAnimations();
+        return;
+    }
+    // What the set's own step does with its one position animation and its
+    // one item, always current: the animation steps, then its value places
+    // the item, unturned.
+    if (m_positionAnimation == nullptr)
+        return;
+    KeyedAnimation::Cursor& position = frame.position;
+    if (position.used) {
+        BasicSequencer::State& timeline = m_positionIsOrbit ? frame.orbit : frame.flight;
+        (m_positionIsOrbit ? m_orbitTimeline : m_flightTimeline)->Step(timeline);
+        m_positionAnimation->Advance(position, timeline.GetProgress(), false);
+    }
+    const TVec3& value = position.value;
+    m_item->SetOffset(position.used ? TVec2(0.0f + value.x, 0.0f + value.y) : TVec2(0.0f, 0.0f));
+    m_item->SetRotation(0.0f);
+    m_item->RotateText(0.0f);
+}
+
 bool StarHint::Update()
 {
+    StarFrame& frame = *m_frame;
     // The wait is over once the flight is built; nothing else listens to it,
     // so it is not stepped any more.
-    if (!m_flightAnimation)
-        m_delay->Update();
-    m_flight->Update();
-    m_main->Update();
+    if (m_positionAnimation == nullptr)
+        m_delayTimeline->Step(frame.delay);
+    m_flightTimeline->Step(frame.flight);
+    m_mainTimeline->Step(frame.main);
     if (m_flying) {
-        GetSet()->ApplyAnimations();
-        const float p = float(m_flight->GetProgress());
+        PlaceItem(frame);
+        const float p = float(frame.flight.GetProgress());
         float opacity = 1.0f;
         if (p < kFadeInShare) {
             opacity = p * 10.0f;
         } else {
-            const float q = float(m_orbit->GetProgress());
+            const float q = float(frame.orbit.GetProgress());
             if (q > kFadeOutFrom)
                 opacity = 1.0f - (q - kFadeOutFrom) * kFadeOutRate;
         }
         m_item->SetTransparency(opacity);
         return true;
     }
-    return !m_main->IsAtEnd();
+    return !frame.main.IsAtEnd();
+}
+
+void StarHint::FetchAhead() const
+{
+    FetchLines(m_frame, offsetof(StarFrame, delay));
+    FetchLines(GetSet(), sizeof(VisualItemSet));
+    FetchLines(m_item, sizeof(VisualItem));
+    FetchLines(m_itemParts[0], sizeof(Image));
+    FetchLines(m_itemParts[1], sizeof(TSprite));
 }
 
 void StarHint::DrawContent()

@@ -14,9 +14,11 @@ class MersenneTwister;
 
 namespace zandor_interactive {
 
+class BasicSequencer;
 class KeyedAnimation;
 class Sequencer;
 class VisualItem;
+struct StarFrame;
 
 // One of the twelve stars of a hint: it waits index x 50 ms, flies from the
 // hint button by a waypoint to its own place on a circle round the hinted
@@ -46,6 +48,8 @@ public:
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;
+    // The star's frame state, set, item, picture and sprite.
+    void FetchAhead() const override;
 
     void OnDelayFinished(std::shared_ptr<Sequencer> sequencer);
     void OnFlightFinished(std::shared_ptr<Sequencer> sequencer);
@@ -73,15 +77,40 @@ public:
     static void ReleaseSharedImages();
 
 private:
+    // The set's frame when it holds the star's own position animation alone
+    // (or none yet) and does not fade: the animation steps on the star's
+    // frame state and its value places the item.
+    void PlaceItem(StarFrame& frame);
+    // The animation the star has put in its set, its cursor placed in the
+    // star's frame state.
+    void AttachPositionAnimation(const std::shared_ptr<KeyedAnimation>& animation);
+
+    // What every frame reads and writes: the four timelines and the position
+    // animation's cursor, in a table shared by all stars. The star's own
+    // per-frame fields come first.
+    StarFrame* m_frame;
+    // The one item of the private set, reached directly on the per-frame
+    // paths.
+    VisualItem* m_item = nullptr;
+    // Where placing and drawing the item reach, its picture and sprite, so
+    // that they can be fetched together with the item rather than one after
+    // the other. Only ever fetched ahead: the item stays the one to ask.
+    const void* m_itemParts[2] = {nullptr, nullptr};
+    bool m_flying = true;
+    BasicSequencer* m_mainTimeline = nullptr;
+    BasicSequencer* m_delayTimeline = nullptr;
+    BasicSequencer* m_flightTimeline = nullptr;
+    BasicSequencer* m_orbitTimeline = nullptr;
+    // Null before the flight is built.
+    KeyedAnimation* m_positionAnimation = nullptr;
+    bool m_positionIsOrbit = false;
+    // The set's count of added animations after the star's own last one.
+    uint32_t m_animationsAdded = 0;
     std::shared_ptr<Sequencer> m_main;
     std::shared_ptr<Sequencer> m_delay;
     std::shared_ptr<Sequencer> m_flight;
     std::shared_ptr<Sequencer> m_orbit;
     float m_radius;
-    bool m_flying = true;
-    // The one item of the private set, reached directly on the per-frame
-    // paths.
-    VisualItem* m_item = nullptr;
     QL50::TVec2 m_centre;
     QL50::TVec2 m_origin;
     QL50::TVec2 m_circlePoint;

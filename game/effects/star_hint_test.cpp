@@ -5,6 +5,10 @@
 #include "game/effects/effects_installer.h"
 #include "game/effects/effects_test_support.h"
 
+#include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_set.h"
+
+#include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
 #include "game/core/sequencer.h"
 #include "game/core/session_hooks.h"
@@ -15,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace zandor_interactive {
 namespace {
@@ -80,6 +85,63 @@ TEST_F(StarHintTest, AStarWaitsUnseenFadesInOrbitsFadesOutAndEndsAfterFiveSecond
     EXPECT_EQ(mostOpaque, 1.0f);
     EXPECT_NEAR(elapsed, 5000.0, kFrameMs);
     EXPECT_EQ(Shown(*star).x, StarHint::kRestPoint.x) << "at rest once ended";
+}
+
+// The star steps its position animation in its own frame state; every frame
+// the item stands where a fresh animation of the same keys on the same
+// timeline puts it. An animation added to the set from outside still counts,
+// and what a caller keeps of a star outlives it unchanged.
+TEST_F(StarHintTest, TheItemStandsWhereItsAnimationSaysEvenWithAnotherAddedAndHandlesOutliveTheStar)
+{
+    auto star = std::make_shared<StarHint>("", 5, 40.0f, TVec2(600, 300));
+    EffectList list;
+    list.AddEffectFront(star);
+    VisualItemSet* set = star->GetSet();
+    VisualItem* item = set->GetItem(0);
+    int placedFrames = 0;
+    for (unsigned elapsed = kFrameMs; star->IsFlying() && elapsed < 5000; elapsed += kFrameMs) {
+        SCOPED_TRACE(elapsed);
+        Frame();
+        list.Update();
+        if (elapsed == 1200) {
+            QL50::TVec3 twice(2.0f, 2.0f, 0.0f);
+            KeyRecord key;
+            key.value = twice;
+            set->AddAnimation(kAnimationScale, std::make_shared<KeyedAnimation>(
+                                                   &key, 1, CreateBasicSequencer(100, true, true)));
+        }
+        const std::shared_ptr<KeyedAnimation> position = set->FindAnimation(kAnimationPosition);
+        if (!position || !star->IsFlying())
+            continue;
+        const std::vector<KeyRecord> keys = position->GetKeys();
+        const KeyedAnimation fresh(keys.data(), keys.size(), position->GetSequencer());
+        ASSERT_EQ(item->GetOffset().x, fresh.GetValue().x);
+        ASSERT_EQ(item->GetOffset().y, fresh.GetValue().y);
+        ASSERT_EQ(position->GetCurrentKey(), fresh.GetCurrentKey());
+        ASSERT_EQ(item->GetScale().x, elapsed > 1200 ? 2.0f : 1.0f);
+        ++placedFrames;
+    }
+    EXPECT_GT(placedFrames, 200) << "flight and orbit";
+
+    const std::shared_ptr<Sequencer> orbit = star->GetOrbitSequencer();
+    const std::shared_ptr<KeyedAnimation> orbitAnimation = star->GetOrbitAnimation();
+    const double progress = orbit->GetProgress();
+    const QL50::TVec3 value = orbitAnimation->GetValue();
+    const std::weak_ptr<StarHint> ended = star;
+    star.reset();
+    while (!ended.expired()) {
+        Frame();
+        list.Update();
+    }
+    // The next star takes the ended one's frame state.
+    list.AddEffectFront(std::make_shared<StarHint>("", 1, 40.0f, TVec2(300, 300)));
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        list.Update();
+    }
+    EXPECT_EQ(orbit->GetProgress(), progress);
+    EXPECT_EQ(orbitAnimation->GetValue().x, value.x);
+    EXPECT_EQ(orbitAnimation->GetValue().y, value.y);
 }
 
 TEST_F(StarHintTest, TheIndexPlacesTheStarOnTheCircle)

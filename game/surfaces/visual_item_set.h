@@ -95,6 +95,11 @@ public:
     std::shared_ptr<KeyedAnimation> FindAnimationByName(const QL50::str& text, int kind) const;
     std::shared_ptr<Sequencer> GetAnimationSequencer(int kind) const;
     uint32_t CountAnimations(int kind) const;
+    // Of every kind.
+    size_t GetAnimationCount() const { return m_animations.size(); }
+    // Counts every animation ever added, so that an owner that keeps a set's
+    // animations to itself can tell that nobody else has added one.
+    uint32_t GetAnimationsAdded() const { return m_animationsAdded; }
     // The set no longer applies them; the manager steps them until they end.
     uint32_t RemoveAnimations(int kind);
     // Flags every animation finished; the manager then drops them.
@@ -121,6 +126,7 @@ private:
     bool m_enabled = true;
     uint32_t m_currentIndex = 0;
     std::multimap<int, std::shared_ptr<KeyedAnimation>> m_animations;
+    uint32_t m_animationsAdded = 0;
     uint32_t m_fadeInLeft = 0;
     uint32_t m_fadeOutLeft = 0;
     uint32_t m_fadeTotal = 0;

@@ -46,6 +46,7 @@ void VisualItemSet::AddAnimation(int kind, std::shared_ptr<KeyedAnimation> anima
 {
     // A multimap keeps equal keys in the order they were inserted.
     m_animations.emplace(kind, animation);
+    ++m_animationsAdded;
     FireParametric<std::shared_ptr<KeyedAnimation>>(AnimationAdded, animation);
 }
 
