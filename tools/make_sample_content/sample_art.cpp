@@ -187,6 +187,14 @@ const std::vector<Piece>& Pieces()
             // open) and its list's three objects.
             {"attic_room.svg", "scenes/ho_attic/images/room.png", 1024, 668},
             {"attic_objects.svg", "scenes/ho_attic/images/objects.png", 512, 272},
+            // The attic's cubes close up, one sheet in each cube's root: the
+            // cube's front with its sockets, its faces (normal, pressed, lit),
+            // its lid (shut, open) and its lamps (red, green).
+            {"attic_cube.svg", "scenes/attic_cube1/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube2/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube3/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube4/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube5/images/cube.png", 512, 572},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
