@@ -209,8 +209,10 @@ int LanternSeenAt(const Lantern& lantern)
 void PlayTheLanterns(PlayThrough& play)
 {
     play.Add("the curtain gone", nullptr, [](auto&) {
-        const std::string seen = SwatchName(PixelNow(512, 170));
-        return seen != "brown" && seen != "black";
+        // The curtain is red velvet; the river by night shows no red.
+        const Pixel p = PixelNow(512, 170);
+        const bool velvet = p.r > p.g + 40 && p.r > p.b + 40;
+        return !velvet && SwatchName(p) != "black";
     });
     for (const Lantern& lantern : kLanterns) {
         auto tries = std::make_shared<int>(0);

@@ -199,11 +199,15 @@ const std::vector<Piece>& Pieces()
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
             {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
+            // Its water, its balls and the pipes laid on its spouts.
+            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
             // The attic: the scrolling puzzle's river and its five lanterns.
             {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
             {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},
+            // The curtain over the river until the run begins.
+            {"scrolling_curtain.svg", "minigames/scrolling/images/curtain.png", 1024, 668},
             // The attic: the viper pit's two pipes in the bar.
             {"icon_pipe_small.svg", "icons/images/icons_pr_rg_viper_pit_pipesmall.png", 64, 64},
             {"icon_pipe_large.svg", "icons/images/icons_pr_rg_viper_pit_pipelarge.png", 64, 64},
