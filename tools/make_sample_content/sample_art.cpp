@@ -203,6 +203,9 @@ const std::vector<Piece>& Pieces()
             {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
+            // Its pieces and its finished figures, the bonus tangram's too.
+            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 312},
+            {"tangram_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 312},
             // The attic: the scrolling puzzle's river and its five lanterns.
             {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
             {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},
