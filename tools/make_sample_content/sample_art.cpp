@@ -234,6 +234,8 @@ const std::vector<Piece>& Pieces()
             // The strategy guide's two pages.
             {"guide_page1.svg", "ui/strategy_guide/pages/page1.png", 1024, 768},
             {"guide_page2.svg", "ui/strategy_guide/pages/page2.png", 1024, 768},
+            // Its buttons: Prev, Next and Home.
+            {"guide_buttons.svg", "ui/strategy_guide/images/buttons.png", 312, 158},
         };
         AddFramePieces(pieces);
         AddControlPieces(pieces);
