@@ -195,6 +195,19 @@ const std::vector<Piece>& Pieces()
             {"attic_cube.svg", "scenes/attic_cube3/images/cube.png", 512, 572},
             {"attic_cube.svg", "scenes/attic_cube4/images/cube.png", 512, 572},
             {"attic_cube.svg", "scenes/attic_cube5/images/cube.png", 512, 572},
+            // The attic's puzzle table, under each puzzle behind the cubes'
+            // faces and the bonus tangram, in each one's root.
+            {"attic_table.svg", "minigames/arrows/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/circuit/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/cards/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/tangram/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/waterpipes/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/counters/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/molecule/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/blocks/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/dials/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/clockwork/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/tangram_premium/images/table.png", 1024, 768},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.

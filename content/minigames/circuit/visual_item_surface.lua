@@ -5,7 +5,7 @@ if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_circuit"
 local items = {
-  K.Box(n .. "_ef_bg", "dark", 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "navy", 0, 0, 16, 16),
+  K.Sprite(n .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "navy", 0, 0, 16, 16),
   K.Box(n .. "_pr_tilebackground", "light", 0, 0, 60, 60),
   K.Box(n .. "_pr_tilebackgroundfixed", "white", 0, 0, 60, 60),
 }
@@ -27,4 +27,4 @@ end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Box(n .. "_pr_dot", "yellow", 0, 0, 10, 10)
-return { surface_items = K.Items(items) }
+return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 } }) }
