@@ -274,6 +274,16 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 seen.entered.push_back(puzzle.area);
                 return true;
             });
+        // For a look at the pictures: each puzzle's screen, once it has
+        // settled, kept in the folder that VMR4_TEST_FRAMES names.
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+            play.Add(area + ": kept", nullptr, [folder, area, frames = 0](auto&) mutable {
+                if (++frames < 40)
+                    return false;
+                Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                    .SavePpm(std::string(folder) + "/" + area + ".ppm");
+                return true;
+            });
         if (puzzle.ending == Ending::kSkip) {
             // The skip button shows once the puzzle runs: the player clicks
             // it again until the question comes.

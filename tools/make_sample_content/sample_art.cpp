@@ -208,6 +208,14 @@ const std::vector<Piece>& Pieces()
             {"attic_table.svg", "minigames/dials/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/clockwork/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/tangram_premium/images/table.png", 1024, 768},
+            // The attic's sliding blocks: the tray and the blocks; the
+            // clockwork's open case and its gear; the counters' cell, tokens
+            // and shadow.
+            {"blocks.svg", "minigames/blocks/images/blocks.png", 512, 300},
+            {"clockwork.svg", "minigames/clockwork/images/clockwork.png", 464, 300},
+            {"counters.svg", "minigames/counters/images/counters.png", 192, 50},
+            // The circuit's tiles, bulbs, dot and wires, off and lit.
+            {"circuit.svg", "minigames/circuit/images/circuit.png", 320, 192},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
