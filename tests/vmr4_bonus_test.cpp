@@ -592,8 +592,8 @@ private:
         const Model::Piece& p = surface.GetModel().GetPieces()[size_t(piece)];
         std::pair<int, int> any = Middle(p);
         bool found = false;
-        for (int dy = -48; dy <= 48; dy += 4)
-            for (int dx = -48; dx <= 48; dx += 4) {
+        for (int dy = -64; dy <= 64; dy += 2)
+            for (int dx = -64; dx <= 64; dx += 2) {
                 const int x = int(p.centre.x) + dx, y = int(p.centre.y) + dy;
                 if (!Hits(surface, piece, x, y))
                     continue;
