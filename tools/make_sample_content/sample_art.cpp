@@ -216,6 +216,8 @@ const std::vector<Piece>& Pieces()
             {"counters.svg", "minigames/counters/images/counters.png", 192, 50},
             // The circuit's tiles, bulbs, dot and wires, off and lit.
             {"circuit.svg", "minigames/circuit/images/circuit.png", 320, 192},
+            // The arrows' tiles and their miniatures.
+            {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
