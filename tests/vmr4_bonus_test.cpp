@@ -439,9 +439,10 @@ game::TangramSurface* ShownTangram()
 // A player laying the bonus figure. The scattered pieces may lie on each
 // other or where the figure goes, so first each such piece is taken (the
 // topmost under its middle comes) and laid down on a clear spot of the
-// table; then, for each slot in turn, a piece of the slot's kind not laid
-// yet is double-clicked until it is turned as the slot asks and dragged onto the
-// slot. One action, then frames for the turn or the drop to settle.
+// table; then each slot's piece (the first of the slot's kind not given to
+// another slot) is double-clicked until it is turned as the slot asks, and
+// last each is dragged onto its slot. One action, then frames for the turn
+// or the drop to settle.
 class TangramPlayer
 {
 public:
@@ -450,6 +451,9 @@ public:
     // Acts on the frame; true once every slot has had its piece.
     bool Frame()
     {
+        // The last piece laid, the figure ends the level and its surface goes.
+        if (m_slot >= Model::kPieces)
+            return true;
         if (m_wait > 0) {
             --m_wait;
             return false;
@@ -461,8 +465,6 @@ public:
         const Model::Figure* figure = model.GetFirstFigure();
         if (figure == nullptr)
             return false;
-        if (m_slot >= Model::kPieces)
-            return true;
         if (m_taking) {
             // The piece the press took goes to a clear spot.
             m_taking = false;
@@ -476,40 +478,57 @@ public:
             ++m_moved;
             return false;
         }
-        for (int i = 0; i < Model::kPieces; ++i) {
-            if (std::find(m_laid.begin(), m_laid.end(), i) != m_laid.end() || IsClear(model, *figure, i, -1))
+        // Laid aside only before the first is laid: a piece on its slot may
+        // then lie over a clear one, and a press there would take it.
+        for (int i = 0; i < Model::kPieces && m_laid.empty(); ++i) {
+            if (IsClear(model, *figure, i, -1))
                 continue;
             Press(*surface, i);
             m_taking = true;
             return false;
         }
-        const Model::Slot& slot = figure->slots[size_t(m_slot)];
-        int piece = -1;
-        for (int i = 0; i < Model::kPieces && piece < 0; ++i)
-            if (model.GetPieces()[size_t(i)].kind == slot.kind && model.GetPieces()[size_t(i)].available &&
-                std::find(m_laid.begin(), m_laid.end(), i) == m_laid.end())
-                piece = i;
-        if (piece < 0) {
-            m_stuck = "no piece of kind " + std::to_string(slot.kind) + " for slot " + std::to_string(m_slot);
-            return false;
+        // Each slot's piece: the first of its kind not given to a slot yet.
+        if (m_pieceOf.empty()) {
+            for (const Model::Slot& slot : figure->slots) {
+                int piece = -1;
+                for (int i = 0; i < Model::kPieces && piece < 0; ++i)
+                    if (model.GetPieces()[size_t(i)].kind == slot.kind &&
+                        std::find(m_pieceOf.begin(), m_pieceOf.end(), i) == m_pieceOf.end())
+                        piece = i;
+                if (piece < 0) {
+                    m_stuck = "no piece of kind " + std::to_string(slot.kind);
+                    return false;
+                }
+                m_pieceOf.push_back(piece);
+            }
         }
+        // First every piece turned as its slot asks, while none lies on the
+        // figure; then each laid on its slot.
+        const int step = m_turned < Model::kPieces ? m_turned : m_slot;
+        const Model::Slot& slot = figure->slots[size_t(step)];
+        const int piece = m_pieceOf[size_t(step)];
         const Model::Piece& p = model.GetPieces()[size_t(piece)];
-        m_stuck = "slot " + std::to_string(m_slot) + ": piece " + std::to_string(piece) + " turned " +
+        m_stuck = "slot " + std::to_string(step) + ": piece " + std::to_string(piece) + " turned " +
                   std::to_string(p.orientation) + " of " + std::to_string(slot.orientation);
-        if (!Model::IsOrientationMatch(p.kind, p.orientation, slot.orientation)) {
+        if (m_turned < Model::kPieces) {
+            if (Model::IsOrientationMatch(p.kind, p.orientation, slot.orientation)) {
+                ++m_turned;
+                return false;
+            }
             // A double click turns it a step.
             const std::pair<int, int> at = PointOn(*surface, piece);
             Click(at.first, at.second);
             Click(at.first, at.second);
             Send(kEventMouseMove, 0, 900, 700);
             ++m_turns;
-            m_wait = 40;
+            m_wait = 20;
             return false;
         }
         // A drag moves the piece by as much as the pointer moves.
         Press(*surface, piece);
         Release(m_pressX + int(slot.position.x + Model::kSlotToCentreX - p.centre.x),
                 m_pressY + int(slot.position.y + Model::kSlotToCentreY - p.centre.y));
+        m_wait = 20;
         m_laid.push_back(piece);
         ++m_slot;
         return false;
@@ -620,6 +639,8 @@ private:
     }
 
     int m_slot = 0;
+    int m_turned = 0;
+    std::vector<int> m_pieceOf;
     int m_wait = 0;
     int m_turns = 0;
     int m_moved = 0;
@@ -637,7 +658,7 @@ private:
 // back to the title screen.
 TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
 {
-    constexpr int kFrames = 3000;
+    constexpr int kFrames = 8000;
     RegisterRealHud();
     SetSetting("sample", "scene");
     TangramPlayer player;
@@ -655,6 +676,8 @@ TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
         skipShown = skipShown || HudButtonShown("skip");
         return player.Frame();
     });
+    // Up to seven turns of each piece, a third of a second apiece.
+    play.Limit(5000);
     play.Add("the figure formed", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_tangram_01_premium_done") == 5000; });
     play.Add("the title screen", nullptr, TitleScreenShown);
