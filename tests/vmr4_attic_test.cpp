@@ -209,8 +209,10 @@ int LanternSeenAt(const Lantern& lantern)
 void PlayTheLanterns(PlayThrough& play)
 {
     play.Add("the curtain gone", nullptr, [](auto&) {
-        const std::string seen = SwatchName(PixelNow(512, 170));
-        return seen != "brown" && seen != "black";
+        // The curtain is red velvet; the river by night shows no red.
+        const Pixel p = PixelNow(512, 170);
+        const bool velvet = p.r > p.g + 40 && p.r > p.b + 40;
+        return !velvet && SwatchName(p) != "black";
     });
     for (const Lantern& lantern : kLanterns) {
         auto tries = std::make_shared<int>(0);
@@ -270,6 +272,16 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 if (!PuzzleShown(s, puzzle))
                     return false;
                 seen.entered.push_back(puzzle.area);
+                return true;
+            });
+        // For a look at the pictures: each puzzle's screen, once it has
+        // settled, kept in the folder that VMR4_TEST_FRAMES names.
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+            play.Add(area + ": kept", nullptr, [folder, area, frames = 0](auto&) mutable {
+                if (++frames < 40)
+                    return false;
+                Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                    .SavePpm(std::string(folder) + "/" + area + ".ppm");
                 return true;
             });
         if (puzzle.ending == Ending::kSkip) {

@@ -9,6 +9,9 @@
 #include "tests/sample_content_fixture.h"
 
 #include "game/dialogs/premium_content.h"
+#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_placement/tangram_surface.h"
+#include "game/surfaces/image.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -418,5 +421,277 @@ TEST_F(SampleContent, TheBonusTangramReadsItsLevelAndShowsItsTable)
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_tangram_01_premium"), 0);
     ASSERT_GT(seen.shownFrame, 0) << Log();
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The bonus tangram in the game window's main slot, or null.
+game::TangramSurface* ShownTangram()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    if (window == nullptr)
+        return nullptr;
+    auto surface = window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true);
+    return dynamic_cast<game::TangramSurface*>(surface.get());
+}
+
+// A player laying the bonus figure. The scattered pieces may lie on each
+// other or where the figure goes, so first each such piece is taken (the
+// topmost under its middle comes) and laid down on a clear spot of the
+// table; then each slot's piece (the first of the slot's kind not given to
+// another slot) is double-clicked until it is turned as the slot asks, and
+// last each is dragged onto its slot. One action, then frames for the turn
+// or the drop to settle.
+class TangramPlayer
+{
+public:
+    using Model = game::TangramModel;
+
+    // Acts on the frame; true once every slot has had its piece.
+    bool Frame()
+    {
+        // The last piece laid, the figure ends the level and its surface goes.
+        if (m_slot >= Model::kPieces)
+            return true;
+        if (m_wait > 0) {
+            --m_wait;
+            return false;
+        }
+        game::TangramSurface* surface = ShownTangram();
+        if (surface == nullptr)
+            return false;
+        Model& model = surface->GetModel();
+        const Model::Figure* figure = model.GetFirstFigure();
+        if (figure == nullptr)
+            return false;
+        if (m_taking) {
+            // The piece the press took goes to a clear spot.
+            m_taking = false;
+            const int held = model.GetHeld();
+            if (held < 0)
+                return false;
+            const std::pair<int, int> spot = ClearSpot(model, *figure, held);
+            const Model::Piece& h = model.GetPieces()[size_t(held)];
+            Release(m_pressX + int(float(spot.first) - h.centre.x),
+                    m_pressY + int(float(spot.second) - h.centre.y));
+            ++m_moved;
+            return false;
+        }
+        // Laid aside only before the first is laid: a piece on its slot may
+        // then lie over a clear one, and a press there would take it.
+        for (int i = 0; i < Model::kPieces && m_laid.empty(); ++i) {
+            if (IsClear(model, *figure, i, -1))
+                continue;
+            Press(*surface, i);
+            m_taking = true;
+            return false;
+        }
+        // Each slot's piece: the first of its kind not given to a slot yet.
+        if (m_pieceOf.empty()) {
+            for (const Model::Slot& slot : figure->slots) {
+                int piece = -1;
+                for (int i = 0; i < Model::kPieces && piece < 0; ++i)
+                    if (model.GetPieces()[size_t(i)].kind == slot.kind &&
+                        std::find(m_pieceOf.begin(), m_pieceOf.end(), i) == m_pieceOf.end())
+                        piece = i;
+                if (piece < 0) {
+                    m_stuck = "no piece of kind " + std::to_string(slot.kind);
+                    return false;
+                }
+                m_pieceOf.push_back(piece);
+            }
+        }
+        // First every piece turned as its slot asks, while none lies on the
+        // figure; then each laid on its slot.
+        const int step = m_turned < Model::kPieces ? m_turned : m_slot;
+        const Model::Slot& slot = figure->slots[size_t(step)];
+        const int piece = m_pieceOf[size_t(step)];
+        const Model::Piece& p = model.GetPieces()[size_t(piece)];
+        m_stuck = "slot " + std::to_string(step) + ": piece " + std::to_string(piece) + " turned " +
+                  std::to_string(p.orientation) + " of " + std::to_string(slot.orientation);
+        if (m_turned < Model::kPieces) {
+            if (Model::IsOrientationMatch(p.kind, p.orientation, slot.orientation)) {
+                ++m_turned;
+                return false;
+            }
+            // A double click turns it a step.
+            const std::pair<int, int> at = PointOn(*surface, piece);
+            Click(at.first, at.second);
+            Click(at.first, at.second);
+            Send(kEventMouseMove, 0, 900, 700);
+            ++m_turns;
+            m_wait = 20;
+            return false;
+        }
+        // A drag moves the piece by as much as the pointer moves.
+        Press(*surface, piece);
+        Release(m_pressX + int(slot.position.x + Model::kSlotToCentreX - p.centre.x),
+                m_pressY + int(slot.position.y + Model::kSlotToCentreY - p.centre.y));
+        m_wait = 20;
+        m_laid.push_back(piece);
+        ++m_slot;
+        return false;
+    }
+
+    const std::vector<int>& Laid() const { return m_laid; }
+    int Turns() const { return m_turns; }
+    int Moved() const { return m_moved; }
+    const std::string& Stuck() const { return m_stuck; }
+
+private:
+    // A piece's picture: 40 x 40 from its centre point, its shape over the
+    // middle.
+    static std::pair<int, int> Middle(const Model::Piece& p)
+    {
+        return {int(p.centre.x) + 20, int(p.centre.y) + 20};
+    }
+    static bool Overlap(float ax, float ay, float bx, float by)
+    {
+        return std::fabs(ax - bx) < 44.0f && std::fabs(ay - by) < 44.0f;
+    }
+    static bool OverlapsSlots(const Model::Figure& figure, float x, float y)
+    {
+        for (const Model::Slot& slot : figure.slots)
+            if (Overlap(x, y, slot.position.x + Model::kSlotToCentreX,
+                        slot.position.y + Model::kSlotToCentreY))
+                return true;
+        return false;
+    }
+    // Whether the piece lies alone, clear of the other pieces (but the one
+    // left out) and of the figure's slots.
+    static bool IsClear(const Model& model, const Model::Figure& figure, int piece, int except)
+    {
+        const Model::Piece& p = model.GetPieces()[size_t(piece)];
+        if (OverlapsSlots(figure, p.centre.x, p.centre.y))
+            return false;
+        for (int i = 0; i < Model::kPieces; ++i)
+            if (i != piece && i != except &&
+                Overlap(p.centre.x, p.centre.y, model.GetPieces()[size_t(i)].centre.x,
+                        model.GetPieces()[size_t(i)].centre.y))
+                return false;
+        return true;
+    }
+    // A spot of the table's lower half clear of every piece but the held
+    // one and of the slots.
+    static std::pair<int, int> ClearSpot(const Model& model, const Model::Figure& figure, int held)
+    {
+        for (int y = 300; y <= 500; y += 50)
+            for (int x = 310; x <= 680; x += 50) {
+                bool clear = !OverlapsSlots(figure, float(x), float(y));
+                for (int i = 0; i < Model::kPieces && clear; ++i)
+                    clear = i == held || !Overlap(float(x), float(y), model.GetPieces()[size_t(i)].centre.x,
+                                                  model.GetPieces()[size_t(i)].centre.y);
+                if (clear)
+                    return {x, y};
+            }
+        return {500, 500};
+    }
+    // Whether the piece's picture, as drawn (turned), is under the point.
+    static bool Hits(game::TangramSurface& surface, int piece, int x, int y)
+    {
+        game::VisualItemSet* set = surface.GetPieceSet(piece);
+        const game::VisualItem* item = game::FirstItemOf(set);
+        const game::Image* image = item != nullptr ? item->GetImage() : nullptr;
+        return image != nullptr && image->HitTestAt(QL50::TVec2(1.0f, 1.0f), set->GetCenter(),
+                                                    QL50::TPoint(x, y), 2, item->GetRotation() / 6.2831853f);
+    }
+    // The topmost piece under the point, as a press takes it; -1 when none.
+    static int TopAt(game::TangramSurface& surface, int x, int y)
+    {
+        const std::vector<int>& order = surface.GetModel().GetDrawOrder();
+        for (auto i = order.rbegin(); i != order.rend(); ++i)
+            if (surface.GetModel().GetPieces()[size_t(*i)].available && Hits(surface, *i, x, y))
+                return *i;
+        return -1;
+    }
+    // A point where the player sees the piece: on top there if it may be.
+    static std::pair<int, int> PointOn(game::TangramSurface& surface, int piece)
+    {
+        const Model::Piece& p = surface.GetModel().GetPieces()[size_t(piece)];
+        std::pair<int, int> any = Middle(p);
+        bool found = false;
+        for (int dy = -64; dy <= 64; dy += 2)
+            for (int dx = -64; dx <= 64; dx += 2) {
+                const int x = int(p.centre.x) + dx, y = int(p.centre.y) + dy;
+                if (!Hits(surface, piece, x, y))
+                    continue;
+                if (TopAt(surface, x, y) == piece)
+                    return {x, y};
+                if (!found)
+                    any = {x, y}, found = true;
+            }
+        return any;
+    }
+    void Press(game::TangramSurface& surface, int piece)
+    {
+        std::tie(m_pressX, m_pressY) = PointOn(surface, piece);
+        Send(kEventMouseMove, 0, m_pressX, m_pressY);
+        Send(kEventLeftDown, 0, m_pressX, m_pressY);
+    }
+    void Release(int x, int y)
+    {
+        Send(kEventMouseMove, 0, (m_pressX + x) / 2, (m_pressY + y) / 2);
+        Send(kEventMouseMove, 0, x, y);
+        Send(kEventLeftUp, 0, x, y);
+        Send(kEventMouseMove, 0, 900, 700);
+        m_wait = 20;
+    }
+
+    int m_slot = 0;
+    int m_turned = 0;
+    std::vector<int> m_pieceOf;
+    int m_wait = 0;
+    int m_turns = 0;
+    int m_moved = 0;
+    bool m_taking = false;
+    int m_pressX = 0, m_pressY = 0;
+    std::vector<int> m_laid;
+    std::string m_stuck;
+};
+
+} // namespace
+
+// The bonus tangram played to its end as a person plays it: it shows no
+// Skip; each piece is turned by double clicks and dragged onto its place in the
+// two rows; the figure formed ends the level, marks its line done and leads
+// back to the title screen.
+TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
+{
+    constexpr int kFrames = 8000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    TangramPlayer player;
+    bool skipShown = false;
+    PlayThrough play;
+    play.LimitEach(1200);
+    play.Add("the bonus tangram", nullptr, [](game::PuzzleLogicalSequence& s) {
+        if (ShownArea(s) != "mg_tangram_01_premium" || PaletteName(PixelNow(8, 8)) != "pink" ||
+            ShownTangram() == nullptr ||
+            ShownTangram()->GetModel().GetState() != game::TangramModel::State::Active)
+            return false;
+        return true;
+    });
+    play.Add("its pieces laid", nullptr, [&player, &skipShown](auto&) {
+        skipShown = skipShown || HudButtonShown("skip");
+        return player.Frame();
+    });
+    // Up to seven turns of each piece, a third of a second apiece.
+    play.Limit(5000);
+    play.Add("the figure formed", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_tangram_01_premium_done") == 5000; });
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_tangram_01_premium"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << player.Stuck() << ")\n" << Log();
+    EXPECT_FALSE(skipShown) << "the bonus tangram shows no Skip";
+    std::vector<int> laid = player.Laid();
+    std::sort(laid.begin(), laid.end());
+    EXPECT_EQ(laid, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << "each piece laid once";
+    EXPECT_GT(player.Turns(), 0) << "some piece was turned by a double click";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

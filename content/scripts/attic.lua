@@ -40,23 +40,26 @@ end
 -- A cube close up: the zoom-in slot at 262,134, 500 x 400, framed by the
 -- border. Its three faces are buttons (normal, pressed, lit), each with a
 -- lamp that is red while its puzzle is open and green once it is done; the
--- lid shows open once all three are done.
+-- lid shows open once all three are done. All drawn on the cube's sheet
+-- (tools/sample_art/attic_cube.svg); the yellow screen-ID swatch stays a
+-- box at the corner.
 local FACES = { up = { 170, 60 }, left = { 70, 200 }, right = { 270, 200 } }
 local ORDER = { "up", "left", "right" }
 function SampleAttic.CubeItems(n)
   local K, p = SampleKit, "ag_cube" .. n .. "_zoomin"
-  local items = { K.Box(p .. "_ef_bg", "navy", 0, 0, 500, 400), K.Box(p .. "_ef_swatch", "yellow", 0, 0, 16, 16),
-                  K.Box(p .. "_pr_lid", "brown", 150, 20, 200, 24),
-                  K.Box(p .. "_pr_lidopen", "yellow", 150, 20, 200, 24) }
+  local items = { K.Sprite(p .. "_ef_bg", "cube.png", 0, 0, 0, 0, 500, 400),
+                  K.Box(p .. "_ef_swatch", "yellow", 0, 0, 16, 16),
+                  K.Sprite(p .. "_pr_lid", "cube.png", 0, 528, 150, 20, 200, 24),
+                  K.Sprite(p .. "_pr_lidopen", "cube.png", 204, 528, 150, 20, 200, 24) }
   for _, face in ipairs(ORDER) do
     local x, y = FACES[face][1], FACES[face][2]
-    items[#items + 1] = K.Box(p .. "_pr_" .. face, "grey", x, y, 160, 120)
-    items[#items + 1] = K.Box(p .. "_pr_" .. face .. "cl", "dark", x, y, 160, 120)
-    items[#items + 1] = K.Box(p .. "_pr_" .. face .. "mo", "light", x, y, 160, 120)
-    items[#items + 1] = K.Box(p .. "_ef_" .. face .. "open", "red", x + 64, y + 130, 32, 12)
-    items[#items + 1] = K.Box(p .. "_ef_" .. face .. "done", "green", x + 64, y + 130, 32, 12)
+    items[#items + 1] = K.Sprite(p .. "_pr_" .. face, "cube.png", 0, 404, x, y, 160, 120)
+    items[#items + 1] = K.Sprite(p .. "_pr_" .. face .. "cl", "cube.png", 164, 404, x, y, 160, 120)
+    items[#items + 1] = K.Sprite(p .. "_pr_" .. face .. "mo", "cube.png", 328, 404, x, y, 160, 120)
+    items[#items + 1] = K.Sprite(p .. "_ef_" .. face .. "open", "cube.png", 0, 556, x + 64, y + 130, 32, 12)
+    items[#items + 1] = K.Sprite(p .. "_ef_" .. face .. "done", "cube.png", 36, 556, x + 64, y + 130, 32, 12)
   end
-  return { surface_items = K.Items(items) }
+  return { surface_items = K.Items(items, { { image = "cube.png", width = 512, height = 572 } }) }
 end
 
 -- The screen centre of a face of a cube close up.

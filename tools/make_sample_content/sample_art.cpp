@@ -187,15 +187,53 @@ const std::vector<Piece>& Pieces()
             // open) and its list's three objects.
             {"attic_room.svg", "scenes/ho_attic/images/room.png", 1024, 668},
             {"attic_objects.svg", "scenes/ho_attic/images/objects.png", 512, 272},
+            // The attic's cubes close up, one sheet in each cube's root: the
+            // cube's front with its sockets, its faces (normal, pressed, lit),
+            // its lid (shut, open) and its lamps (red, green).
+            {"attic_cube.svg", "scenes/attic_cube1/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube2/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube3/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube4/images/cube.png", 512, 572},
+            {"attic_cube.svg", "scenes/attic_cube5/images/cube.png", 512, 572},
+            // The attic's puzzle table, under each puzzle behind the cubes'
+            // faces and the bonus tangram, in each one's root.
+            {"attic_table.svg", "minigames/arrows/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/circuit/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/cards/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/tangram/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/waterpipes/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/counters/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/molecule/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/blocks/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/dials/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/clockwork/images/table.png", 1024, 768},
+            {"attic_table.svg", "minigames/tangram_premium/images/table.png", 1024, 768},
+            // The attic's sliding blocks: the tray and the blocks; the
+            // clockwork's open case and its gear; the counters' cell, tokens
+            // and shadow.
+            {"blocks.svg", "minigames/blocks/images/blocks.png", 512, 300},
+            {"clockwork.svg", "minigames/clockwork/images/clockwork.png", 464, 300},
+            {"counters.svg", "minigames/counters/images/counters.png", 192, 50},
+            // The circuit's tiles, bulbs, dot and wires, off and lit.
+            {"circuit.svg", "minigames/circuit/images/circuit.png", 320, 192},
+            // The arrows' tiles and their miniatures.
+            {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
             {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
+            // Its water, its balls and the pipes laid on its spouts.
+            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
+            // Its pieces and its finished figures, the bonus tangram's too.
+            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 312},
+            {"tangram_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 312},
             // The attic: the scrolling puzzle's river and its five lanterns.
             {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
             {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},
+            // The curtain over the river until the run begins.
+            {"scrolling_curtain.svg", "minigames/scrolling/images/curtain.png", 1024, 668},
             // The attic: the viper pit's two pipes in the bar.
             {"icon_pipe_small.svg", "icons/images/icons_pr_rg_viper_pit_pipesmall.png", 64, 64},
             {"icon_pipe_large.svg", "icons/images/icons_pr_rg_viper_pit_pipelarge.png", 64, 64},
@@ -219,6 +257,8 @@ const std::vector<Piece>& Pieces()
             // The strategy guide's two pages.
             {"guide_page1.svg", "ui/strategy_guide/pages/page1.png", 1024, 768},
             {"guide_page2.svg", "ui/strategy_guide/pages/page2.png", 1024, 768},
+            // Its buttons: Prev, Next and Home.
+            {"guide_buttons.svg", "ui/strategy_guide/images/buttons.png", 312, 158},
         };
         AddFramePieces(pieces);
         AddControlPieces(pieces);

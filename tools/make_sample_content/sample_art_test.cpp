@@ -126,9 +126,11 @@ TEST(SampleArt, EveryTextureTheContentNamesExistsAtItsSize)
                     files.push_back(folder / name);
                     break;
                 }
-            // The kit's palette texture is cut by every root from its own
-            // images folder: each copy must have the kit's size.
-            if (files.empty() && entry.path().filename() == "kit.lua")
+            // A shared script's textures (the kit's palette and the jewel
+            // board's sheet, the attic's cube sheet) are cut by every root
+            // that uses it from its own images folder: each copy must have
+            // the script's size.
+            if (files.empty() && entry.path().parent_path().filename() == "scripts")
                 for (const auto& any : std::filesystem::recursive_directory_iterator(kContent))
                     if (any.path().filename() == name)
                         files.push_back(any.path());

@@ -4,14 +4,16 @@
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_arrows"
-local items = { K.Box(n .. "_ef_bg", "navy", 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "purple", 0, 0, 16, 16) }
-local colours = { "red", "yellow", "green", "blue" }
+local items = { K.Sprite(n .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "purple", 0, 0, 16, 16) }
+-- Each code's tile: red, yellow, green, blue, the arrow right, up, left,
+-- down (tools/sample_art/arrows.svg).
 for code = 0, 3 do
-  items[#items + 1] = K.Box(n .. "_pr_piece" .. code, colours[code + 1], 0, 0, 50, 50)
-  items[#items + 1] = K.Box(n .. "_pr_smallpiece" .. code, colours[code + 1], 0, 0, 25, 25)
+  items[#items + 1] = K.Sprite(n .. "_pr_piece" .. code, "arrows.png", 50 * code, 0, 0, 0, 50, 50)
+  items[#items + 1] = K.Sprite(n .. "_pr_smallpiece" .. code, "arrows.png", 25 * code, 54, 0, 0, 25, 25)
 end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialonepiece", 0, 0, 50, 50)
 items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialwrongitem", 0, 0, 50, 50)
-return { surface_items = K.Items(items) }
+return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
+                                          { image = "arrows.png", width = 200, height = 80 } }) }

@@ -7,7 +7,7 @@ local P = "mg_cards"
 local colours = { "red", "green", "blue" }
 local fillings = { "full", "striped", "open" }
 local symbols = { "oval", "wave", "diamond" }
-local items = { K.Box(P .. "_ef_bg", "navy", 0, 0, 1024, 668) }
+local items = { K.Sprite(P .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668) }
 local function add(item) items[#items + 1] = item end
 local ring = { { 350, 150 }, { 450, 150 }, { 550, 150 }, { 650, 150 }, { 750, 250 }, { 750, 350 },
                { 650, 450 }, { 550, 450 }, { 450, 450 }, { 350, 450 }, { 250, 350 }, { 250, 250 } }
@@ -31,4 +31,4 @@ add(K.Region(P .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4))
 add(K.Region(P .. "_rg_freepartsrenderlayer", 0, 0, 4, 4))
 -- The screen ID over everything.
 add(K.Box(P .. "_ef_swatch", "pink", 0, 0, 16, 16))
-return { surface_items = K.Items(items) }
+return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 } }) }

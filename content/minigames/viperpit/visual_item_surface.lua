@@ -3,7 +3,8 @@
 -- water at each spout and in the two pools and two puddles (hidden until
 -- the water comes there), the two balls over the middle pool and their
 -- splashes, the six upper spouts that run at the end, the two pipes and the
--- two markers at which the pit draws the pipes.
+-- two markers at which the pit draws the pipes. The water, the balls and
+-- the pipes are cut from tools/sample_art/viperpit_parts.svg.
 local K = SampleKit
 local P = "rg_viper_pit"
 local items = {
@@ -16,7 +17,7 @@ local SPOUTS = { rs2 = { 820, 110 }, rs1 = { 820, 300 }, ls1 = { 124, 110 }, ls2
 for _, s in ipairs({ "rs2", "rs1", "ls1", "ls2", "ls3" }) do
   local x, y = SPOUTS[s][1], SPOUTS[s][2]
   items[#items + 1] = K.Box(P .. "_rg_" .. s, "grey", x + 8, y + 8, 64, 44)
-  items[#items + 1] = K.Box(P .. "_pr_" .. s .. "water", "blue", x + 30, y + 60, 20, 90)
+  items[#items + 1] = K.Sprite(P .. "_pr_" .. s .. "water", "parts.png", 0, 0, x + 30, y + 60, 20, 90)
 end
 -- Where the water shows: the pools and the puddles, each its water and its
 -- rings.
@@ -24,23 +25,24 @@ local POINTS = { B = { 292, 620 }, C = { 652, 620 }, D = { 412, 320 }, F = { 412
 for _, p in ipairs({ "B", "C", "D", "F" }) do
   local x, y = POINTS[p][1], POINTS[p][2]
   local wide = (p == "D" or p == "F") and 200 or 80
-  items[#items + 1] = K.Box("Water" .. p, "blue", x, y, wide, 30)
-  items[#items + 1] = K.Box("Circles" .. p, "cyan", x + 20, y + 6, wide - 40, 12)
+  items[#items + 1] = K.Sprite("Water" .. p, "parts.png", wide == 80 and 88 or 172, 0, x, y, wide, 30)
+  items[#items + 1] = K.Sprite("Circles" .. p, "parts.png", wide == 80 and 88 or 172, 34, x + 20, y + 6, wide - 40, 12)
 end
-items[#items + 1] = K.Box("WaterDSplash", "cyan", 472, 290, 80, 16)
-items[#items + 1] = K.Box("WaterFSplash", "cyan", 472, 530, 80, 16)
+items[#items + 1] = K.Sprite("WaterDSplash", "parts.png", 376, 0, 472, 290, 80, 16)
+items[#items + 1] = K.Sprite("WaterFSplash", "parts.png", 376, 0, 472, 530, 80, 16)
 -- The balls: the first waits over the middle pool, the second is the first
 -- again, lying in the middle pool until the lower one takes it.
-items[#items + 1] = K.Box(P .. "_pr_animball1", "white", 492, 160, 40, 40)
-items[#items + 1] = K.Box(P .. "_pr_animball2", "white", 492, 310, 40, 40)
+items[#items + 1] = K.Sprite(P .. "_pr_animball1", "parts.png", 44, 0, 492, 160, 40, 40)
+items[#items + 1] = K.Sprite(P .. "_pr_animball2", "parts.png", 44, 0, 492, 310, 40, 40)
 for i = 1, 6 do
-  items[#items + 1] = K.Box("WaterU" .. i, "blue", 272 + 80 * i - 48, 48, 16, 60)
+  items[#items + 1] = K.Sprite("WaterU" .. i, "parts.png", 24, 0, 272 + 80 * i - 48, 48, 16, 60)
 end
 items[#items + 1] = K.Box(P .. "_rg_placedpartsrenderlayer", "dark", 0, 0, 1, 1)
-items[#items + 1] = K.Box(P .. "_pr_pipesmall", "orange", 0, 0, 64, 28)
-items[#items + 1] = K.Box(P .. "_pr_pipelarge", "orange", 0, 0, 64, 44)
+items[#items + 1] = K.Sprite(P .. "_pr_pipesmall", "parts.png", 0, 96, 0, 0, 64, 28)
+items[#items + 1] = K.Sprite(P .. "_pr_pipelarge", "parts.png", 68, 96, 0, 0, 64, 44)
 items[#items + 1] = K.Box(P .. "_rg_movingpartsrenderlayer", "dark", 0, 0, 1, 1)
-local t = K.Items(items, { { image = "pit.png", width = 1024, height = 668 } })
+local t = K.Items(items, { { image = "pit.png", width = 1024, height = 668 },
+                           { image = "parts.png", width = 512, height = 144 } })
 return { surface_items = t, surface_items_animations = {
   -- Each ball falls into its pool.
   { name = P .. "_pr_animball1", type = "position", animation_name = "BallAnim1", animation_duration = 800,
