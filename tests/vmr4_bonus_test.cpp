@@ -9,7 +9,7 @@
 #include "tests/sample_content_fixture.h"
 
 #include "game/dialogs/premium_content.h"
-#include "game/minigames_placement/placement_kit.h"
+#include "game/minigames_common/placement_kit.h"
 #include "game/minigames_placement/tangram_surface.h"
 #include "game/surfaces/image.h"
 
