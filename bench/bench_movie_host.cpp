@@ -78,22 +78,29 @@ std::vector<pid_t> Tree(pid_t root)
     return tree;
 }
 
+// User and system CPU seconds in a process's or a thread's stat file.
+double StatCpuSeconds(const std::string& statFile)
+{
+    const std::string stat = Read(statFile);
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 // User and system CPU seconds of the processes.
 double CpuSeconds(const std::vector<pid_t>& pids)
 {
-    double ticks = 0;
-    for (pid_t pid : pids) {
-        const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15)
-                ticks += std::stod(field);
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (pid_t pid : pids)
+        seconds += StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat");
+    return seconds;
 }
 
 // The CPU seconds of each process of the host and of the web process's
@@ -104,7 +111,6 @@ double CpuSeconds(const std::vector<pid_t>& pids)
 std::map<std::string, double> CpuByProcess(const std::vector<pid_t>& pids)
 {
     std::map<std::string, double> seconds;
-    const double tick = double(sysconf(_SC_CLK_TCK));
     for (pid_t pid : pids) {
         const std::string root = "/proc/" + std::to_string(pid);
         std::string comm = Read(root + "/comm");
@@ -122,15 +128,7 @@ std::map<std::string, double> CpuByProcess(const std::vector<pid_t>& pids)
             const std::string task = root + "/task/" + entry->d_name;
             if (entry->d_name[0] == '.' || Read(task + "/comm").compare(0, 8, "llvmpipe") != 0)
                 continue;
-            const std::string stat = Read(task + "/stat");
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos)
-                continue;
-            std::istringstream fields(stat.substr(close + 2));
-            std::string field;
-            for (int i = 3; i <= 15 && fields >> field; ++i)
-                if (i == 14 || i == 15)
-                    seconds["gl"] += std::stod(field) / tick;
+            seconds["gl"] += StatCpuSeconds(task + "/stat");
         }
         closedir(tasks);
     }
