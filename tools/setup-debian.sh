@@ -27,6 +27,9 @@ PACKAGES="$PACKAGES love"
 # The sample content's drawn pictures are rendered from SVG by the content
 # tool (tools/make_sample_content) through librsvg.
 PACKAGES="$PACKAGES librsvg2-dev"
+# Programs link with lld where it is there: the sanitised test programs are
+# large, and it links them about four times faster than the default linker.
+PACKAGES="$PACKAGES lld"
 # The test command checks the sources' format with a pinned formatter.
 PACKAGES="$PACKAGES clang-format-14"
 # Tests that need a real X window start their own server.
