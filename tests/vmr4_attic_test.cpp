@@ -521,3 +521,33 @@ TEST_F(SampleContent, TheScrollingPuzzlesLanternsAreClickedAsTheyDriftAndThePuzz
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
+
+// The developer start opens the attic in the story's first visit, where the
+// attic never stands in play; its puzzles' levels stand for every visit, so a
+// face still opens its puzzle rather than stopping the game for want of one.
+TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStandsIn)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 1", [](auto&) { ClickAndMoveAway(CubeCentre(1).first, CubeCentre(1).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 1) != nullptr; });
+    play.Add(
+        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "mg_arrows"; });
+    play.Add("the puzzle drawn", nullptr, FramesPass(30));
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_attic"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text : {"Lua error", "FATAL", "has no layout table"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+}

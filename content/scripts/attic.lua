@@ -19,6 +19,17 @@ SampleAttic.Cubes = {
   { "rg_viper_pit", "ag_similar_zoomin", "mg_spotdiff" },
 }
 
+-- A puzzle's configuration with its visit-2 level standing for every visit:
+-- the attic opens in visit 2, but the developer starts and the scene list
+-- enter its puzzles in whatever visit the story is in.
+function SampleAttic.EveryVisit(configuration)
+  for visit = 0, 3 do
+    local key = "visit" .. visit
+    configuration[key] = configuration[key] or configuration.visit2
+  end
+  return configuration
+end
+
 -- The end script of a puzzle behind a face: its item done, then back.
 function SampleAttic.End(puzzle)
   return "SetLOState('" .. puzzle .. "_done', 5000); DelayedLeaveBackFrom('" .. puzzle .. "')"

@@ -3,7 +3,7 @@
 -- has gone down and block 2 up; -2 is a wall.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
-return { configuration_table = {
+return { configuration_table = SampleAttic.EveryVisit({
   visit2 = {
     board_dimensions_x = 6, board_dimensions_y = 6, square_size = 50, pieces_count = 4,
     board_position_x = 350, board_position_y = 200,
@@ -22,4 +22,4 @@ return { configuration_table = {
     },
     lua_on_end = SampleAttic.End("mg_blocks"),
   },
-} }
+}) }

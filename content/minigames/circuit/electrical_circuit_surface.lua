@@ -2,7 +2,7 @@
 -- out by the game; two pieces stand fixed.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
-return { configuration_table = {
+return { configuration_table = SampleAttic.EveryVisit({
   piece_types = {
     { name = "straight", green_pairs = { { 1, 3, "straight" } } },
     { name = "corner", green_pairs = { { 1, 2, "corner" } } },
@@ -22,4 +22,4 @@ return { configuration_table = {
     },
     lua_on_end = SampleAttic.End("mg_circuit"),
   },
-} }
+}) }

@@ -2,7 +2,7 @@
 -- puzzle begins, goes on its axle; placed, it starts the clockwork, which
 -- runs at once and ends the puzzle. Skip places it and runs it the same way.
 if not SampleAttic then dofile("scripts/attic.lua") end
-return { configuration_table = {
+return { configuration_table = SampleAttic.EveryVisit({
   reset_animations = {},
   visit2 = {
     placements = {
@@ -18,4 +18,4 @@ return { configuration_table = {
                    .. "UpdatePlacements()",
     mechanism_succeeded_callback = "StopUsingAllItems() " .. SampleAttic.End("mg_clockwork"),
   },
-} }
+}) }

@@ -4,5 +4,5 @@ if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 return {
   board_table = { board_definition = { { 1, 1, 1 }, { 2, 2, 2 } }, tokens_preselected = 1 },
-  configuration_table = { visit2 = {} },
+  configuration_table = SampleAttic.EveryVisit({ visit2 = {} }),
 }

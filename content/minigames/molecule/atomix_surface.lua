@@ -3,8 +3,8 @@
 -- row: atom 1 slides up, then left until atom 0 stops it.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
-return { configuration_table = {
+return { configuration_table = SampleAttic.EveryVisit({
   board_definition = { { 1, 2, 1, 1, 0 }, { 1, 1, 1, 1, 3 } },
   finishing_state = { { 2, 3 } },
   visit2 = { lua_on_end = SampleAttic.End("mg_molecule") },
-} }
+}) }

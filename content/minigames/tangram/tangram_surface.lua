@@ -7,4 +7,4 @@ local row = { name = "row" }
 for j = 1, 7 do
   row[j] = { piece_type = kinds[j], piece_orientation = 0, slot_x = 10 + 60 * (j - 1), slot_y = 100 }
 end
-return { configuration_table = { solutions = { row }, visit2 = { lua_on_end = SampleAttic.End("mg_tangram") } } }
+return { configuration_table = SampleAttic.EveryVisit({ solutions = { row }, visit2 = { lua_on_end = SampleAttic.End("mg_tangram") } }) }

@@ -39,4 +39,4 @@ local level = {
                  .. "if GetLOState(p) == 1002 then SetLOState(p, 1004) end end",
   mechanism_succeeded_callback = SampleAttic.End(P),
 }
-return { configuration_table = { reset_animations = { "BallAnim1", "BallAnim2" }, visit1 = level, visit2 = level } }
+return { configuration_table = SampleAttic.EveryVisit({ reset_animations = { "BallAnim1", "BallAnim2" }, visit1 = level, visit2 = level }) }
