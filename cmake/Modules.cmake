@@ -1,14 +1,35 @@
 # Test programs are mostly test-framework templates. In the sanitised build
 # they compile unoptimised with line tables only, which halves their build
-# time while the engine code under test keeps its -O1 instrumented build; the
-# framework headers are precompiled once per program.
+# time while the engine code under test keeps its -O1 instrumented build. The
+# framework headers are precompiled once, in ql_test_pch, and every test
+# program reuses that one header: a copy per program would cost a hundred
+# megabytes of disk and a compile each.
 #
 #   ql_test_target(<target>)
-function(ql_test_target target)
+function(ql_test_options target)
     if(VMR4_SANITIZE)
         target_compile_options(${target} PRIVATE -O0 -g1)
     endif()
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    # The window library's flags define it for every program that draws; the
+    # shared header is only used where all macros match, so every test
+    # program defines it (glibc no longer reads it).
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
+endfunction()
+
+function(ql_test_target target)
+    if(NOT TARGET ql_test_pch)
+        add_library(ql_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+        ql_test_options(ql_test_pch)
+        # Compiled as the test programs are, position-independent for an
+        # executable rather than a library, or the header would not fit them.
+        set_target_properties(ql_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(ql_test_pch PRIVATE -fPIE)
+        target_precompile_headers(ql_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string>
+                                  <vector>)
+    endif()
+    ql_test_options(${target})
+    target_precompile_headers(${target} REUSE_FROM ql_test_pch)
 endfunction()
 
 # Registers a GoogleTest program with CTest, with the given environment
