@@ -206,6 +206,10 @@ const std::vector<Piece>& Pieces()
             {"attic_table.svg", "minigames/molecule/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/blocks/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/dials/images/table.png", 1024, 768},
+            // The dials' plate, brass rings, markers and items; the twins'
+            // desk with its mat and cases, and the cups and keys compared.
+            {"dials.svg", "minigames/dials/images/dials.png", 676, 744},
+            {"similarity.svg", "minigames/similarity/images/similarity.png", 500, 444},
             {"attic_table.svg", "minigames/clockwork/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/tangram_premium/images/table.png", 1024, 768},
             // The attic's sliding blocks: the tray and the blocks; the
