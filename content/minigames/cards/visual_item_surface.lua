@@ -1,6 +1,6 @@
 -- The symbol cards' pictures: the table, the pink screen-ID swatch, twelve
--- slots on a ring, the cards' faces, the 27 symbols (colour, filling,
--- shape), the marks over a card (held fast, one or two neighbours
+-- slots on a ring and their beds, the cards' faces, the 27 symbols (colour,
+-- filling, shape), the marks over a card (held fast, one or two neighbours
 -- matching), the deck, the two render layers and the box with its tablet
 -- that the puzzle opens at its end (drawn: tools/sample_art/cards.svg).
 if not SampleAttic then dofile("scripts/attic.lua") end
@@ -14,6 +14,9 @@ local items = { K.Sprite(P .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668) }
 local function add(item) items[#items + 1] = item end
 local ring = { { 350, 150 }, { 450, 150 }, { 550, 150 }, { 650, 150 }, { 750, 250 }, { 750, 350 },
                { 650, 450 }, { 550, 450 }, { 450, 450 }, { 350, 450 }, { 250, 350 }, { 250, 250 } }
+-- The game keeps the slots' sets disabled, for their places only: the beds
+-- the player sees are pictures of their own, under the cards.
+for i, c in ipairs(ring) do add(K.Sprite(P .. "_ef_bed" .. i, S, 64, 0, c[1] - 32, c[2] - 42, 64, 84)) end
 for i, c in ipairs(ring) do add(K.Sprite(P .. "_pr_slot" .. i, S, 64, 0, c[1] - 32, c[2] - 42, 64, 84)) end
 for i = 1, 12 do add(K.Sprite(P .. "_pr_card" .. i .. "background", S, 0, 0, 0, 0, 60, 80)) end
 -- The sheet has a row of symbols per colour and a column per filling and
