@@ -200,6 +200,9 @@ const std::vector<Piece>& Pieces()
             {"attic_table.svg", "minigames/arrows/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/circuit/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/cards/images/table.png", 1024, 768},
+            // The symbol cards' sheet: the card, its slot, the marks over a
+            // card, the 27 symbols, the open box and its tablet.
+            {"cards.svg", "minigames/cards/images/cards.png", 360, 304},
             {"attic_table.svg", "minigames/tangram/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/waterpipes/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/counters/images/table.png", 1024, 768},
