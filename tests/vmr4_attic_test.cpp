@@ -551,3 +551,45 @@ TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStands
     for (const char* text : {"Lua error", "FATAL", "has no layout table"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
+
+// The water pipes ask, when the water runs wrong, whether to turn the same
+// pipes anew or lay new ones: the question speaks the sample's words, not
+// the marks of a missing label.
+TEST_F(SampleContent, TheWaterPipesResetQuestionSpeaksTheSamplesWords)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::string title, text;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the pipes", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_waterpipes" && SwatchName(PixelNow(8, 8)) == "blue";
+    });
+    // The question the valve asks a second after water that misses the
+    // drain; asked at once, the board's pieces stay as they are.
+    play.Add(
+        "the question", [](auto&) { RunLua("Reset()"); },
+        [&](game::PuzzleLogicalSequence&) {
+            const auto dialogue = GameDialogue();
+            const auto question =
+                dialogue ? std::dynamic_pointer_cast<game::YesNoContent>(dialogue->GetCurrentContent())
+                         : nullptr;
+            if (!question)
+                return false;
+            title = question->GetTitle().c_str();
+            text = question->GetContent().c_str();
+            return true;
+        });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=mg_waterpipes"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(title, "Try again?");
+    EXPECT_EQ(text, "The water missed the drain. Yes turns these pipes again, No lays new ones.");
+    const std::string log = Log();
+    for (const char* mark : {"Lua error", "#####", "FATAL"})
+        EXPECT_EQ(CountOf(log, mark), 0u) << mark << "\n" << log;
+}
