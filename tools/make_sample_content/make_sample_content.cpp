@@ -11,7 +11,6 @@
 #include "epilogue_movie.h"
 #include "sample_art.h"
 
-#include <png.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -28,6 +27,15 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
 
 struct Colour
 {
@@ -86,26 +94,8 @@ public:
 
     bool SavePng(const std::filesystem::path& path) const
     {
-        std::FILE* file = std::fopen(path.string().c_str(), "wb");
-        if (!file)
-            return false;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (!png || !info || setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            std::fclose(file);
-            return false;
-        }
-        png_init_io(png, file);
-        png_set_compression_level(png, 9);
-        png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < m_height; ++y)
-            png_write_row(png, &m_pixels[size_t(y) * m_width * 4]);
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        return std::fclose(file) == 0;
+        std::string png;
+        return sample_art::EncodePng(m_width, m_height, m_pixels, png) && WriteBytes(path, png);
     }
 
 private:
@@ -624,15 +614,6 @@ std::string InterestingParticles(const char* what, const char* texture, int spre
            "        CreateParticles(emit(math.max(particles or 25, 1), seconds * 1000))\n"
            "    end\n"
            "end\n";
-}
-
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    if (bytes.empty())
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 } // namespace

@@ -305,11 +305,20 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
         png_destroy_write_struct(&png, &info);
         return false;
     }
+    // A picture without a see-through pixel is written without alpha: the
+    // game then knows it is opaque and draws it without blending, which
+    // spares a software rasteriser reading back every pixel under it.
+    bool opaque = true;
+    for (size_t i = 3; i < rgba.size() && opaque; i += 4)
+        opaque = rgba[i] == 0xFF;
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    if (opaque)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * size_t(width) * 4]));
     png_write_end(png, nullptr);

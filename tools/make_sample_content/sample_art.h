@@ -29,15 +29,16 @@ struct Piece
 const std::vector<Piece>& Pieces();
 
 // Renders the SVG file at width x height into PNG bytes (8-bit RGBA, straight
-// alpha). A file that does not parse, renders at another size or does not
-// render gives false and a message naming the file.
+// alpha, or RGB where nothing is see-through). A file that does not parse, renders at another size or does
+// not render gives false and a message naming the file.
 bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
                     std::string& error);
 
 // Renders the piece's source from the art folder: whole, or its cut.
 bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error);
 
-// Encodes straight-alpha RGBA rows as a PNG at the highest compression.
+// Encodes straight-alpha RGBA rows as a PNG at the highest compression; rows
+// whose every pixel is opaque become an RGB picture.
 bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::string& png);
 
 } // namespace sample_art
