@@ -268,11 +268,19 @@ TEST_F(SampleContent,
             return true;
         });
     play.Add("the puzzle faded in", nullptr, FramesPass(40));
+    play.Add("the painting and its copy", nullptr, [](auto&) {
+        KeepScreen("bonus_grid");
+        return true;
+    });
     for (const auto& [x, y] : {std::pair<int, int>{736, 336}, {800, 400}}) {
         const int cx = x, cy = y;
+        const std::string name = "a difference at " + std::to_string(cx) + "," + std::to_string(cy);
         play.Add(
-            "a difference at " + std::to_string(cx) + "," + std::to_string(cy),
-            [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+            name, [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+        play.Add(name + " kept", nullptr, [cx](auto&) {
+            KeepScreen(cx == 736 ? "bonus_grid_one_found" : "bonus_grid_both_found");
+            return true;
+        });
     }
     play.Add("back in the menu, the line done", nullptr, [&seen](game::PuzzleLogicalSequence& s) {
         const auto menu = ShownBonusMenu();

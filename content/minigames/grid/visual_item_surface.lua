@@ -2,8 +2,8 @@
 -- tools/sample_art/grid_wall.svg), the grey screen-ID swatch, two gilt
 -- frames (images/frames.png, from grid_frames.svg) round the places of the
 -- painting (left) and of its copy (right), each 256 x 192, where the game
--- lays out the tiles; the counter's place on the wall's plaque, the hollow
--- behind a tile of the copy and the plate that lights under the copy.
+-- lays out the tiles; the counter's place, the hollow behind a tile of the
+-- copy and the plate that lights under the copy.
 local K = SampleKit
 local n = "mg_grid"
 return {

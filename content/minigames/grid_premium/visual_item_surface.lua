@@ -3,8 +3,8 @@
 -- screen-ID swatch, two walnut frames (images/frames.png, from
 -- grid_frames.svg) round the places of the painting (left) and of its copy
 -- (right), each 256 x 192, where the game lays out the tiles; the counter's
--- place on the wall's plate, the hollow behind a tile of the copy and the
--- plate that lights under the copy.
+-- place, the hollow behind a tile of the copy and the plate that lights
+-- under the copy.
 local K = SampleKit
 local n = "mg_differences_1_premium"
 return {

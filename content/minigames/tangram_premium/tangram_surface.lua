@@ -2,7 +2,8 @@
 -- pieces, on the target's outline (tools/sample_art/tangram_premium_target.svg,
 -- the mast's foot at (512,250) of the screen, 40 px to the small
 -- triangle's leg). A piece's picture turns about its middle, which lies at
--- (slot_x + 261, slot_y + 111) when the piece is on its slot: the sails
+-- (slot_x + 261, slot_y + 111) when the piece is on its slot, by 45 degrees
+-- anticlockwise a step from the way the pieces' sheet draws it: the sails
 -- (the large triangles, their right angles at the mast's foot), then the
 -- hull from the bow: the medium triangle point down, the parallelogram,
 -- the square and the small triangles in the middle and at the stern.
@@ -10,8 +11,8 @@
 -- ended in; its end marks its line done and goes back to the title screen,
 -- which opens the bonus menu again.
 local boat = { name = "boat" }
-local slots = { { 0, 3, 231, 119 }, { 0, 5, 271, 119 }, { 1, 4, 231, 159 }, { 2, 0, 191, 159 },
-                { 3, 0, 291, 159 }, { 4, 3, 261, 169 }, { 4, 7, 321, 149 } }
+local slots = { { 0, 5, 231, 119 }, { 0, 3, 271, 119 }, { 1, 4, 231, 159 }, { 2, 0, 191, 159 },
+                { 3, 0, 291, 159 }, { 4, 5, 261, 169 }, { 4, 1, 321, 149 } }
 for j, s in ipairs(slots) do
   boat[j] = { piece_type = s[1], piece_orientation = s[2], slot_x = s[3], slot_y = s[4] }
 end
