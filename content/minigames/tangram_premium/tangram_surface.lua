@@ -3,10 +3,11 @@
 -- the mast's foot at (512,250) of the screen, 40 px to the small
 -- triangle's leg). A piece's picture turns about its middle, which lies at
 -- (slot_x + 261, slot_y + 111) when the piece is on its slot, by 45 degrees
--- anticlockwise a step from the way the pieces' sheet draws it: the sails
--- (the large triangles, their right angles at the mast's foot), then the
--- hull from the bow: the medium triangle point down, the parallelogram,
--- the square and the small triangles in the middle and at the stern.
+-- anticlockwise a step from the way the pieces' sheet draws it. Each slot
+-- is { kind, turn, slot_x, slot_y }: the sails (the large triangles, their
+-- right angles at the mast's foot), then the hull's: the medium triangle
+-- point down, the parallelogram at the bow, the square, and the small
+-- triangles left of the square and at the stern.
 -- Played after the game, from the bonus menu, whichever visit the story
 -- ended in; its end marks its line done and goes back to the title screen,
 -- which opens the bonus menu again.
