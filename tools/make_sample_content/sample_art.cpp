@@ -220,7 +220,7 @@ const std::vector<Piece>& Pieces()
             {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
             // Its board of two by two cells, the pattern's card and the
             // tutorial's mark.
-            {"arrows_board.svg", "minigames/arrows/images/board.png", 216, 136},
+            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 136},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.

@@ -9,8 +9,8 @@ local items = { K.Sprite(n .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668), K.B
                 -- The level's board, its cells from (600,284) (the level
                 -- names it as its relief), and the pattern's card round the
                 -- miniatures from (625,180).
-                K.Sprite(n .. "_pr_relief", "board.png", 0, 0, 584, 268, 132, 132),
-                K.Sprite(n .. "_ef_patterncard", "board.png", 136, 0, 615, 170, 70, 70) }
+                K.Sprite(n .. "_pr_relief", "relief.png", 0, 0, 584, 268, 132, 132),
+                K.Sprite(n .. "_ef_patterncard", "relief.png", 136, 0, 615, 170, 70, 70) }
 -- Each code's tile: red, yellow, green, blue, the arrow right, up, left,
 -- down (tools/sample_art/arrows.svg).
 for code = 0, 3 do
@@ -21,8 +21,8 @@ items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
 -- The tutorial's two marks, set on the halves it shows: brass corners,
 -- clear in the middle.
-items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialonepiece", "board.png", 136, 74, 0, 0, 50, 50)
-items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialwrongitem", "board.png", 136, 74, 0, 0, 50, 50)
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialonepiece", "relief.png", 136, 74, 0, 0, 50, 50)
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialwrongitem", "relief.png", 136, 74, 0, 0, 50, 50)
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
                                           { image = "arrows.png", width = 200, height = 80 },
-                                          { image = "board.png", width = 216, height = 136 } }) }
+                                          { image = "relief.png", width = 216, height = 136 } }) }
