@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 
@@ -267,11 +268,19 @@ TEST_F(SampleContent,
             return true;
         });
     play.Add("the puzzle faded in", nullptr, FramesPass(40));
+    play.Add("the painting and its copy", nullptr, [](auto&) {
+        KeepScreen("bonus_grid");
+        return true;
+    });
     for (const auto& [x, y] : {std::pair<int, int>{736, 336}, {800, 400}}) {
         const int cx = x, cy = y;
+        const std::string name = "a difference at " + std::to_string(cx) + "," + std::to_string(cy);
         play.Add(
-            "a difference at " + std::to_string(cx) + "," + std::to_string(cy),
-            [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+            name, [cx, cy](auto&) { ClickAndMoveAway(cx, cy); }, FramesPass(20));
+        play.Add(name + " kept", nullptr, [cx](auto&) {
+            KeepScreen(cx == 736 ? "bonus_grid_one_found" : "bonus_grid_both_found");
+            return true;
+        });
     }
     play.Add("back in the menu, the line done", nullptr, [&seen](game::PuzzleLogicalSequence& s) {
         const auto menu = ShownBonusMenu();
@@ -438,11 +447,12 @@ game::TangramSurface* ShownTangram()
 
 // A player laying the bonus figure. The scattered pieces may lie on each
 // other or where the figure goes, so first each such piece is taken (the
-// topmost under its middle comes) and laid down on a clear spot of the
+// topmost where it shows comes) and laid down on a clear spot of the
 // table; then each slot's piece (the first of the slot's kind not given to
 // another slot) is double-clicked until it is turned as the slot asks, and
 // last each is dragged onto its slot. One action, then frames for the turn
-// or the drop to settle.
+// or the drop to settle. A piece is as large as its picture: it reaches
+// half the picture's diagonal from its middle, however it is turned.
 class TangramPlayer
 {
 public:
@@ -471,17 +481,21 @@ public:
             const int held = model.GetHeld();
             if (held < 0)
                 return false;
-            const std::pair<int, int> spot = ClearSpot(model, *figure, held);
+            const std::pair<int, int> spot = ClearSpot(*surface, *figure, held);
             const Model::Piece& h = model.GetPieces()[size_t(held)];
             Release(m_pressX + int(float(spot.first) - h.centre.x),
                     m_pressY + int(float(spot.second) - h.centre.y));
             ++m_moved;
             return false;
         }
+        if (!m_kept) {
+            KeepScreen("bonus_tangram");
+            m_kept = true;
+        }
         // Laid aside only before the first is laid: a piece on its slot may
         // then lie over a clear one, and a press there would take it.
         for (int i = 0; i < Model::kPieces && m_laid.empty(); ++i) {
-            if (IsClear(model, *figure, i, -1))
+            if (IsClear(*surface, *figure, i))
                 continue;
             Press(*surface, i);
             m_taking = true;
@@ -524,6 +538,9 @@ public:
             m_wait = 20;
             return false;
         }
+        // The figure all but laid, for a look at the pieces on their places.
+        if (m_slot == Model::kPieces - 1)
+            KeepScreen("bonus_tangram_laid");
         // A drag moves the piece by as much as the pointer moves.
         Press(*surface, piece);
         Release(m_pressX + int(slot.position.x + Model::kSlotToCentreX - p.centre.x),
@@ -540,51 +557,65 @@ public:
     const std::string& Stuck() const { return m_stuck; }
 
 private:
-    // A piece's picture: 40 x 40 from its centre point, its shape over the
-    // middle.
-    static std::pair<int, int> Middle(const Model::Piece& p)
+    // How far the piece's picture reaches from its middle, turned any way.
+    static float Reach(game::TangramSurface& surface, int piece)
     {
-        return {int(p.centre.x) + 20, int(p.centre.y) + 20};
+        const game::VisualItem* item = game::FirstItemOf(surface.GetPieceSet(piece));
+        const game::Image* image = item != nullptr ? item->GetImage() : nullptr;
+        if (image == nullptr)
+            return 0.0f;
+        const QL50::TVec2 size = image->GetSize();
+        return std::hypot(size.x, size.y) / 2.0f;
     }
-    static bool Overlap(float ax, float ay, float bx, float by)
+    // The reach of a slot's piece: that of the first piece of its kind.
+    static float SlotReach(game::TangramSurface& surface, const Model::Slot& slot)
     {
-        return std::fabs(ax - bx) < 44.0f && std::fabs(ay - by) < 44.0f;
+        for (int i = 0; i < Model::kPieces; ++i)
+            if (surface.GetModel().GetPieces()[size_t(i)].kind == slot.kind)
+                return Reach(surface, i);
+        return 0.0f;
     }
-    static bool OverlapsSlots(const Model::Figure& figure, float x, float y)
+    static bool Overlap(float ax, float ay, float aReach, float bx, float by, float bReach)
+    {
+        return std::hypot(ax - bx, ay - by) < aReach + bReach;
+    }
+    static bool OverlapsSlots(game::TangramSurface& surface, const Model::Figure& figure, float x, float y,
+                              float reach)
     {
         for (const Model::Slot& slot : figure.slots)
-            if (Overlap(x, y, slot.position.x + Model::kSlotToCentreX,
-                        slot.position.y + Model::kSlotToCentreY))
+            if (Overlap(x, y, reach, slot.position.x + Model::kSlotToCentreX,
+                        slot.position.y + Model::kSlotToCentreY, SlotReach(surface, slot)))
                 return true;
         return false;
     }
-    // Whether the piece lies alone, clear of the other pieces (but the one
-    // left out) and of the figure's slots.
-    static bool IsClear(const Model& model, const Model::Figure& figure, int piece, int except)
+    // Whether the piece, standing at the point, keeps clear of the other
+    // pieces and of the figure's slots.
+    static bool IsClearAt(game::TangramSurface& surface, const Model::Figure& figure, int piece, float x,
+                          float y)
     {
-        const Model::Piece& p = model.GetPieces()[size_t(piece)];
-        if (OverlapsSlots(figure, p.centre.x, p.centre.y))
+        const float reach = Reach(surface, piece);
+        if (OverlapsSlots(surface, figure, x, y, reach))
             return false;
-        for (int i = 0; i < Model::kPieces; ++i)
-            if (i != piece && i != except &&
-                Overlap(p.centre.x, p.centre.y, model.GetPieces()[size_t(i)].centre.x,
-                        model.GetPieces()[size_t(i)].centre.y))
+        for (int i = 0; i < Model::kPieces; ++i) {
+            const Model::Piece& other = surface.GetModel().GetPieces()[size_t(i)];
+            if (i != piece && Overlap(x, y, reach, other.centre.x, other.centre.y, Reach(surface, i)))
                 return false;
+        }
         return true;
     }
-    // A spot of the table's lower half clear of every piece but the held
-    // one and of the slots.
-    static std::pair<int, int> ClearSpot(const Model& model, const Model::Figure& figure, int held)
+    static bool IsClear(game::TangramSurface& surface, const Model::Figure& figure, int piece)
     {
-        for (int y = 300; y <= 500; y += 50)
-            for (int x = 310; x <= 680; x += 50) {
-                bool clear = !OverlapsSlots(figure, float(x), float(y));
-                for (int i = 0; i < Model::kPieces && clear; ++i)
-                    clear = i == held || !Overlap(float(x), float(y), model.GetPieces()[size_t(i)].centre.x,
-                                                  model.GetPieces()[size_t(i)].centre.y);
-                if (clear)
+        const Model::Piece& p = surface.GetModel().GetPieces()[size_t(piece)];
+        return IsClearAt(surface, figure, piece, p.centre.x, p.centre.y);
+    }
+    // A spot of the table, where a piece may be dragged, clear for the held
+    // piece.
+    static std::pair<int, int> ClearSpot(game::TangramSurface& surface, const Model::Figure& figure, int held)
+    {
+        for (int y = int(Model::kDragTop); y <= int(Model::kDragBottom); y += 10)
+            for (int x = int(Model::kDragLeft); x <= int(Model::kDragRight); x += 10)
+                if (IsClearAt(surface, figure, held, float(x), float(y)))
                     return {x, y};
-            }
         return {500, 500};
     }
     // Whether the piece's picture, as drawn (turned), is under the point.
@@ -609,10 +640,11 @@ private:
     static std::pair<int, int> PointOn(game::TangramSurface& surface, int piece)
     {
         const Model::Piece& p = surface.GetModel().GetPieces()[size_t(piece)];
-        std::pair<int, int> any = Middle(p);
+        const int reach = int(Reach(surface, piece)) + 1;
+        std::pair<int, int> any = {int(p.centre.x), int(p.centre.y)};
         bool found = false;
-        for (int dy = -64; dy <= 64; dy += 2)
-            for (int dx = -64; dx <= 64; dx += 2) {
+        for (int dy = -reach; dy <= reach; dy += 2)
+            for (int dx = -reach; dx <= reach; dx += 2) {
                 const int x = int(p.centre.x) + dx, y = int(p.centre.y) + dy;
                 if (!Hits(surface, piece, x, y))
                     continue;
@@ -638,6 +670,7 @@ private:
         m_wait = 20;
     }
 
+    bool m_kept = false;
     int m_slot = 0;
     int m_turned = 0;
     std::vector<int> m_pieceOf;
@@ -654,7 +687,7 @@ private:
 
 // The bonus tangram played to its end as a person plays it: it shows no
 // Skip; each piece is turned by double clicks and dragged onto its place in the
-// two rows; the figure formed ends the level, marks its line done and leads
+// boat; the figure formed ends the level, marks its line done and leads
 // back to the title screen.
 TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
 {
@@ -678,8 +711,12 @@ TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
     });
     // Up to seven turns of each piece, a third of a second apiece.
     play.Limit(5000);
-    play.Add("the figure formed", nullptr,
-             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_tangram_01_premium_done") == 5000; });
+    play.Add("the figure formed", nullptr, [](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, "mg_tangram_01_premium_done") != 5000)
+            return false;
+        KeepScreen("bonus_tangram_formed");
+        return true;
+    });
     play.Add("the title screen", nullptr, TitleScreenShown);
     QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) {

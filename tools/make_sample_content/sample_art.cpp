@@ -231,6 +231,9 @@ const std::vector<Piece>& Pieces()
             {"circuit.svg", "minigames/circuit/images/circuit.png", 320, 192},
             // The arrows' tiles and their miniatures.
             {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
+            // Its board of two by two cells, the pattern's card and the
+            // tutorial's mark.
+            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 136},
             // The attic: the clockwork's gear in the bar.
             {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
             // The attic: the viper pit's stone pit with its spouts and basins.
@@ -239,9 +242,12 @@ const std::vector<Piece>& Pieces()
             {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
-            // Its pieces and its finished figures, the bonus tangram's too.
-            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 312},
-            {"tangram_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 312},
+            // Its pieces and its finished figure.
+            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 148},
+            // The bonus tangram: the boat's outline on an inlaid board, its
+            // pieces at a size a hand takes and the finished boat.
+            {"tangram_premium_target.svg", "minigames/tangram_premium/images/target.png", 320, 184},
+            {"tangram_premium_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 296},
             // The attic: the scrolling puzzle's river and its five lanterns.
             {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
             {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},
@@ -254,9 +260,17 @@ const std::vector<Piece>& Pieces()
             // differ. The game asks for "<picture>.jpg" and, finding none, takes
             // the picture of that name with ".png" added.
             {"grid_tiles.svg", "minigames/grid/data/house.jpg.png", 896, 64},
+            // Its wall, and its frames: gilt for the painting and the copy,
+            // the hollow under a tile of the copy and the plate that lights
+            // when the differences are found.
+            {"grid_wall.svg", "minigames/grid/images/wall.png", 1024, 668},
+            {"grid_frames.svg", "minigames/grid/images/frames.png", 648, 244},
             // The bonus menu's puzzles: the grid puzzle's painting and the
             // study's board again, in the roots of their bonus levels.
             {"grid_tiles.svg", "minigames/grid_premium/data/house.jpg.png", 896, 64},
+            // The bonus grid puzzle's gallery wall and its frames, walnut.
+            {"grid_wall_premium.svg", "minigames/grid_premium/images/wall.png", 1024, 668},
+            {"grid_frames.svg", "minigames/grid_premium/images/frames.png", 648, 244},
             {"jewelboard.svg", "minigames/jewelboard_premium/images/board.png", 1024, 892},
             // The bonus menu's wallpapers: each drawn at 1280 x 1024, its
             // 1024 x 768 size the middle of that, and its preview in the menu.

@@ -1,10 +1,16 @@
--- The arrows' pictures: the table, the purple screen-ID swatch, a piece's
--- half for every arrow code and its miniature on the pattern, the two layers
--- the pieces are drawn on and the tutorial's regions.
+-- The arrows' pictures: the table, the purple screen-ID swatch, the board
+-- and the pattern's card (tools/sample_art/arrows_board.svg), a piece's
+-- half for every arrow code and its miniature on the pattern, the two
+-- layers the pieces are drawn on and the tutorial's marks.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_arrows"
-local items = { K.Sprite(n .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "purple", 0, 0, 16, 16) }
+local items = { K.Sprite(n .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668), K.Box(n .. "_ef_swatch", "purple", 0, 0, 16, 16),
+                -- The level's board, its cells from (600,284) (the level
+                -- names it as its relief), and the pattern's card round the
+                -- miniatures from (625,180).
+                K.Sprite(n .. "_pr_relief", "relief.png", 0, 0, 584, 268, 132, 132),
+                K.Sprite(n .. "_ef_patterncard", "relief.png", 136, 0, 615, 170, 70, 70) }
 -- Each code's tile: red, yellow, green, blue, the arrow right, up, left,
 -- down (tools/sample_art/arrows.svg).
 for code = 0, 3 do
@@ -13,7 +19,10 @@ for code = 0, 3 do
 end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
-items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialonepiece", 0, 0, 50, 50)
-items[#items + 1] = K.Region("mg_secret_cave_rg_tutorialwrongitem", 0, 0, 50, 50)
+-- The tutorial's two marks, set on the halves it shows: brass corners,
+-- clear in the middle.
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialonepiece", "relief.png", 136, 74, 0, 0, 50, 50)
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialwrongitem", "relief.png", 136, 74, 0, 0, 50, 50)
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
-                                          { image = "arrows.png", width = 200, height = 80 } }) }
+                                          { image = "arrows.png", width = 200, height = 80 },
+                                          { image = "relief.png", width = 216, height = 136 } }) }

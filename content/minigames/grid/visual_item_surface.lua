@@ -1,22 +1,24 @@
--- The grid puzzle's pictures: the wall, the grey screen-ID swatch, two
--- frames, the places of the painting (left) and of its copy (right), each
--- 256 x 192, where the game lays out the tiles; the counter's place and the
--- dark square behind a pushed tile.
+-- The grid puzzle's pictures: the attic's wall (images/wall.png, from
+-- tools/sample_art/grid_wall.svg), the grey screen-ID swatch, two gilt
+-- frames (images/frames.png, from grid_frames.svg) round the places of the
+-- painting (left) and of its copy (right), each 256 x 192, where the game
+-- lays out the tiles; the counter's place, the hollow behind a tile of the
+-- copy and the plate that lights under the copy.
 local K = SampleKit
 local n = "mg_grid"
 return {
   surface_items = K.Items({
-    K.Box(n .. "_ef_back", "brown", 0, 0, 1024, 668),
+    K.Sprite(n .. "_ef_back", "wall.png", 0, 0, 0, 0, 1024, 668),
     K.Box(n .. "_ef_swatch", "grey", 0, 0, 16, 16),
-    K.Box(n .. "_ef_framebase", "dark", 112, 224, 288, 224),
-    K.Box(n .. "_ef_framediff", "dark", 624, 224, 288, 224),
+    K.Sprite(n .. "_ef_framebase", "frames.png", 0, 0, 112, 224, 288, 224),
+    K.Sprite(n .. "_ef_framediff", "frames.png", 0, 0, 624, 224, 288, 224),
     K.Region(n .. "_rg_baseplace", 128, 240, 256, 192),
     K.Region(n .. "_rg_diffplace", 640, 240, 256, 192),
     K.Region(n .. "_rg_counter", 412, 520, 200, 40),
-    K.Box(n .. "_pr_pushedbackground", "black", 0, 0, 64, 64),
-    K.Box(n .. "_ef_done", "green", 624, 456, 288, 16),
-  }),
-  -- Once both differences are found a green bar lights under the copy.
+    K.Sprite(n .. "_pr_pushedbackground", "frames.png", 584, 0, 0, 0, 64, 64),
+    K.Sprite(n .. "_ef_done", "frames.png", 0, 228, 624, 456, 288, 16),
+  }, { { image = "wall.png", width = 1024, height = 668 }, { image = "frames.png", width = 648, height = 244 } }),
+  -- Once both differences are found the plate lights under the copy.
   surface_items_animations = {
     { name = n .. "_ef_done", type = "transparency", animation_name = "DiffImageCompleted" .. n,
       animation_duration = 600, one_shot = true, paused = true, { time = 0, x = 0 }, { time = 600, x = 1 } },

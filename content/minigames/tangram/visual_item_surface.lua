@@ -19,4 +19,4 @@ items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Sprite(n .. "_pr_row_done", "pieces.png", 0, 44, 262, 100, 500, 100)
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
                                           { image = "target.png", width = 432, height = 64 },
-                                          { image = "pieces.png", width = 512, height = 312 } }) }
+                                          { image = "pieces.png", width = 512, height = 148 } }) }

@@ -1,12 +1,21 @@
--- The bonus tangram's level: one figure, the seven pieces in two rows under
--- each other. Played after the game, from the bonus menu, whichever visit
--- the story ended in; its end marks its line done and goes back to the
--- title screen, which opens the bonus menu again.
-local rows = { name = "rows" }
-local kinds = { 0, 0, 1, 2, 3, 4, 4 }
-local slots = { { 10, 100 }, { 70, 100 }, { 130, 100 }, { 190, 100 }, { 10, 160 }, { 70, 160 }, { 130, 160 } }
-for j = 1, 7 do
-  rows[j] = { piece_type = kinds[j], piece_orientation = 0, slot_x = slots[j][1], slot_y = slots[j][2] }
+-- The bonus tangram's level: a sailing boat, the whole square of seven
+-- pieces, on the target's outline (tools/sample_art/tangram_premium_target.svg,
+-- the mast's foot at (512,250) of the screen, 40 px to the small
+-- triangle's leg). A piece's picture turns about its middle, which lies at
+-- (slot_x + 261, slot_y + 111) when the piece is on its slot, by 45 degrees
+-- anticlockwise a step from the way the pieces' sheet draws it. Each slot
+-- is { kind, turn, slot_x, slot_y }: the sails (the large triangles, their
+-- right angles at the mast's foot), then the hull's: the medium triangle
+-- point down, the parallelogram at the bow, the square, and the small
+-- triangles left of the square and at the stern.
+-- Played after the game, from the bonus menu, whichever visit the story
+-- ended in; its end marks its line done and goes back to the title screen,
+-- which opens the bonus menu again.
+local boat = { name = "boat" }
+local slots = { { 0, 5, 231, 119 }, { 0, 3, 271, 119 }, { 1, 4, 231, 159 }, { 2, 0, 191, 159 },
+                { 3, 0, 291, 159 }, { 4, 5, 261, 169 }, { 4, 1, 321, 149 } }
+for j, s in ipairs(slots) do
+  boat[j] = { piece_type = s[1], piece_orientation = s[2], slot_x = s[3], slot_y = s[4] }
 end
 local visit = { lua_on_end = "SetLOState('mg_tangram_01_premium_done', 5000); PrecacheAndSwitchTo('ui_menu')" }
-return { configuration_table = { solutions = { rows }, visit0 = visit, visit1 = visit, visit2 = visit, visit3 = visit } }
+return { configuration_table = { solutions = { boat }, visit0 = visit, visit1 = visit, visit2 = visit, visit3 = visit } }
