@@ -140,6 +140,8 @@ const std::vector<Piece>& Pieces()
             {"study_room.svg", "scenes/ho_study/images/room.png", 1024, 668},
             {"study_objects.svg", "scenes/ho_study/images/objects.png", 512, 512},
             {"study_gates.svg", "scenes/ho_study/images/gates.png", 512, 288},
+            // The low door to the attic: shut, ajar and done.
+            {"attic_door.svg", "scenes/ho_study/images/door.png", 180, 170},
             // The box's inside and the gem, close up.
             {"box_inside.svg", "scenes/box_zoomin/images/box.png", 576, 400},
             // The title screen: its picture and its buttons.

@@ -58,9 +58,9 @@ for _, p in ipairs({
   Object("ho_study_pr_lamp_on", 64, 288, 40, 380, 60, 100),
   -- The low door to the attic stairs, on the right: shut until the second
   -- visit's list is done, then ajar; done once the attic is.
-  K.Box("ho_study_pr_atticdoor_locked", "dark", 956, 400, 60, 170),
-  K.Box("ho_study_pr_atticdoor", "brown", 956, 400, 60, 170),
-  K.Box("ho_study_pr_atticdoor_done", "grey", 956, 400, 60, 170),
+  K.Sprite("ho_study_pr_atticdoor_locked", "door.png", 0, 0, 956, 400, 60, 170),
+  K.Sprite("ho_study_pr_atticdoor", "door.png", 60, 0, 956, 400, 60, 170),
+  K.Sprite("ho_study_pr_atticdoor_done", "door.png", 120, 0, 956, 400, 60, 170),
 }) do items[#items + 1] = p end
 
 return {
@@ -68,6 +68,7 @@ return {
     { image = "room.png", width = 1024, height = 668 },
     { image = "objects.png", width = 512, height = 512 },
     { image = "gates.png", width = 512, height = 288 },
+    { image = "door.png", width = 180, height = 170 },
   }),
   sound = { { name = "study_ambience", variants = { { probability = 1, sound_file = "sounds/ambience_loop.ogg" } },
               looped = true, minimal_volume = 0.3, maximal_volume = 0.3 } },
