@@ -1,6 +1,6 @@
--- The molecule's level: two rows of five cells; atom 0 on the top row, atom
--- 1 below at the far end. The molecule is the two side by side on the top
--- row: atom 1 slides up, then left until atom 0 stops it.
+-- The molecule's level: two rows of five cells, the top row's last a wall;
+-- atom 0 on the top row, atom 1 below at the far end. The molecule is the
+-- two side by side: atom 0 slides right to the wall, then down beside atom 1.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 return { configuration_table = SampleAttic.EveryVisit({
