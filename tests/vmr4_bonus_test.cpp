@@ -149,6 +149,10 @@ private:
         Display* x = XOpenDisplay(m_display.c_str());
         if (x == nullptr)
             return;
+        // The screensaver's windows come and go while this looks at them: a
+        // look at one that just went is no failure (Xlib's own handler would
+        // end the test's process, leaving the screensaver running).
+        XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const auto start = std::chrono::steady_clock::now();
         auto lastKey = start;
         while (!m_stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
@@ -171,6 +175,7 @@ private:
             lastKey = std::chrono::steady_clock::now();
         }
         XCloseDisplay(x);
+        XSetErrorHandler(before);
         if (!m_stop)
             EndStuckScreensaver();
     }
