@@ -4,6 +4,7 @@
 #include "sample_art.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,34 @@ TEST(SampleArt, EverySourceRendersToTheSameBytesTwiceAndToTheCommittedPicture)
             EXPECT_EQ(named.count(entry.path().filename().string()), 1u)
                 << entry.path().filename() << " is rendered by no entry of sample_art::Pieces()";
         }
+    }
+}
+
+// An opaque picture is written without alpha, so the game draws it unblended;
+// one see-through pixel keeps the alpha. Both read back as the same pixels.
+TEST(SampleArt, OnlyPicturesWithASeeThroughPixelKeepTheirAlpha)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t lastAlpha;
+        int colourType;
+    };
+    for (const Case& c : {Case{"opaque", 0xFF, PNG_COLOR_TYPE_RGB},
+                          Case{"one pixel half seen through", 0x80, PNG_COLOR_TYPE_RGBA}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> rgba = {10, 20, 30, 0xFF, 40, 50, 60, 0xFF, 70, 80, 90, c.lastAlpha};
+        std::string png;
+        ASSERT_TRUE(sample_art::EncodePng(3, 1, rgba, png));
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(int(uint8_t(png[25])), c.colourType);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+        EXPECT_EQ(back, rgba);
     }
 }
 
