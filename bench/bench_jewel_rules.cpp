@@ -5,16 +5,19 @@
 // the same run. Both report to counting sinks that take the steps'
 // arguments and allocate nothing; building the steps' Lua text is timed
 // apart. Every loop resets the starting grid the same way.
+#include "bench/interleaved.h"
 #include "game/jewel_board/board_rules.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -371,121 +374,165 @@ std::array<uint8_t, kCells> NoMoveKinds()
 const CellPos kSwapA{0, 2};
 const CellPos kSwapB{1, 2};
 
-template <class Board> void Report(benchmark::State& state, const CountingSink& sink, uint64_t allocations)
+// Every neighbouring pair of cells once, so that the swap tests' inputs
+// change from call to call as a player's do and no compiler can lift the
+// work out of the loop.
+std::vector<std::pair<CellPos, CellPos>> AllSwaps()
 {
-    state.counters["explosions"] = double(sink.explosions) / double(state.iterations());
-    state.counters["falls"] = double(sink.falls) / double(state.iterations());
-    state.counters["new_jewels"] = double(sink.newJewels) / double(state.iterations());
-    state.counters["allocs_per_turn"] = double(allocations) / double(state.iterations());
-    benchmark::DoNotOptimize(sink.sum);
-}
-
-template <class Board, class Verdict> void RunTurns(benchmark::State& state, Verdict allowed)
-{
-    Board board(StartingKinds());
-    Board still(NoMoveKinds());
-    CountingSink sink;
-    // One turn to grow the lists, then none may allocate.
-    board.ResolveMatches(sink);
-    board.Reset();
-    sink = CountingSink();
-    const uint64_t before = g_allocations.load();
-    for (auto _ : state) {
-        board.Reset();
-        if (!allowed(board.TestSwap(kSwapA, kSwapB)))
-            state.SkipWithError("the swap test refused the planted swap");
-        board.ResolveMatches(sink);
-        board.PlanFallsAndRefill(sink);
-        if (still.FindMove())
-            state.SkipWithError("a move on the board without one");
-    }
-    Report<Board>(state, sink, g_allocations.load() - before);
-}
-
-void BM_Turn_BoardRules(benchmark::State& state)
-{
-    RunTurns<RulesBoard>(state, [](SwapVerdict v) { return v == SwapVerdict::kAllowed; });
-}
-BENCHMARK(BM_Turn_BoardRules);
-
-void BM_Turn_FlatBaseline(benchmark::State& state)
-{
-    RunTurns<FlatBoard>(state, [](bool line) { return line; });
-}
-BENCHMARK(BM_Turn_FlatBaseline);
-
-// The parts one by one, each against its baseline.
-template <class Board> void RunPart(benchmark::State& state, int part)
-{
-    Board board(part == 3 ? NoMoveKinds() : StartingKinds());
-    CountingSink sink;
-    board.ResolveMatches(sink);
-    board.Reset();
-    const uint64_t before = g_allocations.load();
-    for (auto _ : state) {
-        switch (part) {
-        case 0:
-            benchmark::DoNotOptimize(board.TestSwap(kSwapA, kSwapB));
-            break;
-        case 1:
-            board.Reset();
-            board.ResolveMatches(sink);
-            break;
-        case 2:
-            state.PauseTiming();
-            board.Reset();
-            board.ResolveMatches(sink);
-            state.ResumeTiming();
-            board.PlanFallsAndRefill(sink);
-            break;
-        default:
-            benchmark::DoNotOptimize(board.FindMove());
-            break;
+    std::vector<std::pair<CellPos, CellPos>> swaps;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            if (c + 1 < kColumns)
+                swaps.push_back({CellPos{r, c}, CellPos{r, c + 1}});
+            if (r + 1 < kRows)
+                swaps.push_back({CellPos{r, c}, CellPos{r + 1, c}});
         }
-    }
-    Report<Board>(state, sink, g_allocations.load() - before);
+    return swaps;
 }
 
-void BM_SwapTest_BoardRules(benchmark::State& state)
+enum class Part
 {
-    RunPart<RulesBoard>(state, 0);
-}
-void BM_SwapTest_FlatBaseline(benchmark::State& state)
+    kTurn,
+    kSwapTest,
+    kMatchLoop,
+    kFallAndRefill,
+    kMoveSearch
+};
+
+// One side of a comparison: a board and what it has reported.
+template <class Board> class Side
 {
-    RunPart<FlatBoard>(state, 0);
-}
-void BM_MatchLoop_BoardRules(benchmark::State& state)
+public:
+    explicit Side(Part part)
+        : m_part(part), m_board(part == Part::kMoveSearch ? NoMoveKinds() : StartingKinds()), m_still(NoMoveKinds()),
+          m_swaps(AllSwaps())
+    {
+        // One turn to grow the lists, then none may allocate.
+        m_board.ResolveMatches(m_sink);
+        m_board.Reset();
+        m_sink = CountingSink();
+    }
+
+    // Seconds that `runs` runs of the part take; negative when the rules
+    // answered what they must not.
+    double Batch(int runs)
+    {
+        double seconds = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) {
+            switch (m_part) {
+            case Part::kTurn:
+                m_board.Reset();
+                if (!Allowed(m_board.TestSwap(kSwapA, kSwapB)))
+                    return -1;
+                m_board.ResolveMatches(m_sink);
+                m_board.PlanFallsAndRefill(m_sink);
+                if (m_still.FindMove())
+                    return -1;
+                break;
+            case Part::kSwapTest: {
+                const auto& swap = m_swaps[m_next++ % m_swaps.size()];
+                benchmark::DoNotOptimize(m_board.TestSwap(swap.first, swap.second));
+                break;
+            }
+            case Part::kMatchLoop:
+                m_board.Reset();
+                m_board.ResolveMatches(m_sink);
+                break;
+            case Part::kFallAndRefill: {
+                m_board.Reset();
+                m_board.ResolveMatches(m_sink);
+                const auto plan = std::chrono::steady_clock::now();
+                m_board.PlanFallsAndRefill(m_sink);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - plan).count();
+                break;
+            }
+            case Part::kMoveSearch:
+                benchmark::DoNotOptimize(m_board.FindMove());
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(m_sink.sum);
+        if (m_part != Part::kFallAndRefill)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return seconds;
+    }
+
+    const CountingSink& Sink() const { return m_sink; }
+
+private:
+    static bool Allowed(SwapVerdict v) { return v == SwapVerdict::kAllowed; }
+    static bool Allowed(bool line) { return line; }
+
+    Part m_part;
+    Board m_board;
+    Board m_still;
+    std::vector<std::pair<CellPos, CellPos>> m_swaps;
+    std::size_t m_next = 0;
+    CountingSink m_sink;
+};
+
+// The board's rules against the flat baseline on one part, round by round:
+// the counter "ratio" is the rules' time over the baseline's (median, with
+// quartiles), and the rules side's steps and allocations per run are
+// reported beside it.
+void RunPart(benchmark::State& state, Part part)
 {
-    RunPart<RulesBoard>(state, 1);
+    Side<RulesBoard> rules(part);
+    Side<FlatBoard> flat(part);
+    // Batches of about two milliseconds of the rules' side.
+    int runs = 1;
+    while (runs < (1 << 24) && rules.Batch(runs) < 0.002)
+        runs *= 2;
+    const uint64_t before = g_allocations.load();
+    long rulesRuns = 0;
+    for (auto _ : state) {
+        const bench::Interleaved result = bench::RunInterleaved(
+            [&] {
+                rulesRuns += runs;
+                return rules.Batch(runs);
+            },
+            [&] { return flat.Batch(runs); }, 40, std::chrono::seconds(10));
+        if (result.ratios.size() < 3) {
+            state.SkipWithError("a side answered what its board does not allow");
+            return;
+        }
+        result.Report(state);
+        state.SetIterationTime(result.side[result.side.size() / 2] / double(runs));
+    }
+    const double perRun = rulesRuns > 0 ? 1.0 / double(rulesRuns) : 0;
+    state.counters["explosions"] = double(rules.Sink().explosions) * perRun;
+    state.counters["falls"] = double(rules.Sink().falls) * perRun;
+    state.counters["new_jewels"] = double(rules.Sink().newJewels) * perRun;
+    // The baseline allocates nothing either, so the count is the rules'.
+    state.counters["allocs_per_run"] = double(g_allocations.load() - before) * perRun;
 }
-void BM_MatchLoop_FlatBaseline(benchmark::State& state)
+
+void BM_Turn_BoardRulesAgainstFlat(benchmark::State& state)
 {
-    RunPart<FlatBoard>(state, 1);
+    RunPart(state, Part::kTurn);
 }
-void BM_FallAndRefill_BoardRules(benchmark::State& state)
+void BM_SwapTest_BoardRulesAgainstFlat(benchmark::State& state)
 {
-    RunPart<RulesBoard>(state, 2);
+    RunPart(state, Part::kSwapTest);
 }
-void BM_FallAndRefill_FlatBaseline(benchmark::State& state)
+void BM_MatchLoop_BoardRulesAgainstFlat(benchmark::State& state)
 {
-    RunPart<FlatBoard>(state, 2);
+    RunPart(state, Part::kMatchLoop);
 }
-void BM_MoveSearch_BoardRules(benchmark::State& state)
+void BM_FallAndRefill_BoardRulesAgainstFlat(benchmark::State& state)
 {
-    RunPart<RulesBoard>(state, 3);
+    RunPart(state, Part::kFallAndRefill);
 }
-void BM_MoveSearch_FlatBaseline(benchmark::State& state)
+void BM_MoveSearch_BoardRulesAgainstFlat(benchmark::State& state)
 {
-    RunPart<FlatBoard>(state, 3);
+    RunPart(state, Part::kMoveSearch);
 }
-BENCHMARK(BM_SwapTest_BoardRules);
-BENCHMARK(BM_SwapTest_FlatBaseline);
-BENCHMARK(BM_MatchLoop_BoardRules);
-BENCHMARK(BM_MatchLoop_FlatBaseline);
-BENCHMARK(BM_FallAndRefill_BoardRules);
-BENCHMARK(BM_FallAndRefill_FlatBaseline);
-BENCHMARK(BM_MoveSearch_BoardRules);
-BENCHMARK(BM_MoveSearch_FlatBaseline);
+BENCHMARK(BM_Turn_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwapTest_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_MatchLoop_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FallAndRefill_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveSearch_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // The Lua text the board queues for a refill's jewels, built apart from the
 // plans: one line per new jewel of a turn.

@@ -5,6 +5,7 @@
 // it shows the screen for five seconds, against the wall time. Both run on
 // a private Xvfb server with a white root window, so that the first black
 // pixel in the middle of the screen is the first frame.
+#include "bench/interleaved.h"
 #include "host/x11/x11.h"
 #include "screensaver/data/saver_store.h"
 
@@ -132,40 +133,33 @@ double FirstFrame(const std::string& program, const char* argument, Desktop& des
     return seconds;
 }
 
-double g_baseline = 0;
-
-void BM_FirstFrameMinimalSdl(benchmark::State& state)
+// The saver's run form against the minimal program, one start of each a
+// round (which goes first alternating): "vs_minimal" is the median of the
+// rounds' ratios, with its quartiles.
+void BM_FirstFrameSaverRunAgainstMinimalSdl(benchmark::State& state)
 {
     Desktop& desktop = TheDesktop();
-    double total = 0;
     for (auto _ : state) {
-        bool ok = false;
-        const double seconds = FirstFrame(MIN_FRAME_PROGRAM, nullptr, desktop, ok);
-        if (!ok)
-            state.SkipWithError("the minimal program showed no frame");
-        state.SetIterationTime(seconds);
-        total += seconds;
+        bool failed = false;
+        const auto firstFrame = [&](const std::string& program, const char* argument) {
+            bool ok = false;
+            const double seconds = FirstFrame(program, argument, desktop, ok);
+            if (!ok)
+                failed = true;
+            return ok ? seconds : -1.0;
+        };
+        const bench::Interleaved result =
+            bench::RunInterleaved([&] { return firstFrame(SAMPLE_SAVER, "--run"); },
+                                  [&] { return firstFrame(MIN_FRAME_PROGRAM, nullptr); }, 10, std::chrono::seconds(120));
+        if (failed) {
+            state.SkipWithError("a program showed no frame within ten seconds");
+            return;
+        }
+        result.Report(state, "vs_minimal");
+        state.SetIterationTime(result.side[result.side.size() / 2]);
     }
-    g_baseline = total / double(state.iterations());
 }
-BENCHMARK(BM_FirstFrameMinimalSdl)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-void BM_FirstFrameSaverRun(benchmark::State& state)
-{
-    Desktop& desktop = TheDesktop();
-    double total = 0;
-    for (auto _ : state) {
-        bool ok = false;
-        const double seconds = FirstFrame(SAMPLE_SAVER, "--run", desktop, ok);
-        if (!ok)
-            state.SkipWithError("the screensaver showed no frame");
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    if (g_baseline > 0)
-        state.counters["vs_minimal"] = (total / double(state.iterations())) / g_baseline;
-}
-BENCHMARK(BM_FirstFrameSaverRun)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameSaverRunAgainstMinimalSdl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // CPU seconds of a process so far, from /proc.
 double CpuSeconds(pid_t pid)
@@ -192,8 +186,14 @@ void BM_RunFormCpuOverFiveSeconds(benchmark::State& state)
     Desktop& desktop = TheDesktop();
     for (auto _ : state) {
         const pid_t pid = Start(SAMPLE_SAVER, "--run");
-        while (desktop.Middle() != 0)
+        const auto started = Clock::now();
+        while (desktop.Middle() != 0 && Clock::now() - started < std::chrono::seconds(10))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (desktop.Middle() != 0) {
+            End(pid, desktop);
+            state.SkipWithError("the screensaver showed no frame within ten seconds");
+            return;
+        }
         const double before = CpuSeconds(pid);
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));

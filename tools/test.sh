@@ -7,6 +7,8 @@ tools/setup-debian.sh
 tools/check_layers.sh
 # Every C++ source keeps the tree's format.
 tools/check_format.sh
+# The usual combinations of the build's options configure.
+tools/check_configure.sh
 tools/build.sh test
 cd build/test
 # Each test program runs its cases in a shuffled order (the seed is in its

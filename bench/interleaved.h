@@ -1,0 +1,82 @@
+// Two sides of a comparison measured round by round: each round times one
+// batch of each side, the side that goes first alternating, so that both see
+// the same machine however busy it is. Rounds stop at a count or a time
+// limit, whichever comes first; the result is the median of the rounds'
+// ratios (side over baseline) with its quartiles as the spread.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Interleaved
+{
+    std::vector<double> side;     // seconds per round
+    std::vector<double> baseline; // seconds per round
+    std::vector<double> ratios;   // side over baseline, per round
+
+    static double Quantile(std::vector<double> values, double q)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, std::size_t(q * double(values.size() - 1) + 0.5))];
+    }
+
+    // Counters: "<name>" the median ratio, "<name>_p25" and "<name>_p75"
+    // its spread, the two sides' median seconds and the rounds run.
+    void Report(benchmark::State& state, const std::string& name = "ratio") const
+    {
+        state.counters[name] = Quantile(ratios, 0.5);
+        state.counters[name + "_p25"] = Quantile(ratios, 0.25);
+        state.counters[name + "_p75"] = Quantile(ratios, 0.75);
+        state.counters["side_s"] = Quantile(side, 0.5);
+        state.counters["baseline_s"] = Quantile(baseline, 0.5);
+        state.counters["rounds"] = double(ratios.size());
+    }
+};
+
+// Each function runs one batch of its side and returns the seconds it took
+// by whatever clock fits the side (wall, thread CPU, a child's CPU). A
+// negative return ends the comparison (the side failed).
+inline Interleaved RunInterleaved(const std::function<double()>& side, const std::function<double()>& baseline,
+                                  int rounds, std::chrono::duration<double> limit)
+{
+    Interleaved result;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        if (round >= 3 && std::chrono::steady_clock::now() - start > limit)
+            break;
+        double s, b;
+        if (round % 2 == 0) {
+            s = side();
+            b = baseline();
+        } else {
+            b = baseline();
+            s = side();
+        }
+        if (s < 0 || b < 0)
+            break;
+        result.side.push_back(s);
+        result.baseline.push_back(b);
+        result.ratios.push_back(b > 0 ? s / b : 0);
+    }
+    return result;
+}
+
+// Seconds of wall time a batch takes.
+template <class Work> double WallSeconds(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace bench
