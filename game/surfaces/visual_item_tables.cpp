@@ -11,10 +11,12 @@
 #include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
+#include "core/platform/settings.h"
 #include "core/script/lua_table.h"
 #include "core/text/lua_particle_system.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zandor_interactive {
@@ -27,6 +29,13 @@ namespace {
 // never shows its particles still gathering.
 constexpr int kParticleWarmUpSteps = 200;
 constexpr unsigned kParticleWarmUpStepMs = 10;
+
+bool IsTestMarkName(const str& name)
+{
+    static const str kSuffix("_ef_swatch");
+    const int at = name.ByteLength() - kSuffix.ByteLength();
+    return at >= 0 && std::strcmp(name.c_str() + at, kSuffix.c_str()) == 0;
+}
 
 int32_t TruncatedInteger(TLuaTable& table, const char* key, double defaultValue)
 {
@@ -41,6 +50,11 @@ VisualItem::VisualItem(TLuaTable& entry, SurfaceTextureList& textures) : VisualI
     m_index = TruncatedInteger(entry, "index", -1.0);
     m_enabled = entry.GetBool("enabled", true);
     m_visible = entry.GetBool("visible", true);
+    // A screen's ID swatch ("_ef_swatch" ends its name) tells the tests which
+    // screen is up; it is kept out of sight unless the run was started for
+    // tests. Only a mark that must stay unseen is flagged: in a test run it
+    // draws as any picture does.
+    m_testMark = IsTestMarkName(m_name) && GetSetting("testmarks") != "1";
     m_selectable = entry.GetBool("selectable", false);
     m_layers = uint32_t(TruncatedInteger(entry, "visibility_layers", 1.0));
     // Only pictures ("_pr_" in the name) hide what lies beneath them from
