@@ -35,9 +35,11 @@ end
 -- A region is a grey box; its name carries "_rg_".
 function SampleKit.Region(name, x, y, w, h) return SampleKit.Box(name, "grey", x, y, w, h) end
 
-function SampleKit.Text(name, label, x, y, w, h, colour, size)
-  return { name = name, text = { text = label, x = x, y = y, width = w, height = h, align = 5,
-           color = colour or { 1, 1, 1, 1 }, font_size = size } }
+function SampleKit.Text(name, label, x, y, w, h, colour, size, extra)
+  local e = { name = name, text = { text = label, x = x, y = y, width = w, height = h, align = 5,
+              color = colour or { 1, 1, 1, 1 }, font_size = size } }
+  for k, v in pairs(extra or {}) do e[k] = v end
+  return e
 end
 
 -- An item table over the palette and any further textures.
