@@ -94,8 +94,9 @@ end
 -- by three cells, the pressed cell marked with the HUD's bomb) follow the
 -- mouse while the bonus is held. The score template comes after the tiles:
 -- its clones land just before it.
--- Its set names begin with the prefix.
-function SampleKit.JewelBoard(prefix, swatch)
+-- Its set names begin with the prefix; the cream label above the tray
+-- carries the title, the label of a text.
+function SampleKit.JewelBoard(prefix, swatch, title)
   local K, p = SampleKit, prefix
   local sheet = { image = "board.png", width = 1024, height = 892 }
   local items = {
@@ -117,7 +118,8 @@ function SampleKit.JewelBoard(prefix, swatch)
   items[#items + 1] = K.Sprite(p .. "_ef_preselect", "board.png", 112, 672, 0, 0, 56, 56)
   return {
     surface_items = K.Items(items, { sheet }),
-    surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52) } },
+    surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52),
+                                K.Text(p .. "_txt_title", title, 432, 124, 160, 28, { 0.24, 0.14, 0.08, 1 }, 15) } },
   }
 end
 

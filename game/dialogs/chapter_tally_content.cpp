@@ -11,6 +11,8 @@
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
 
@@ -142,6 +144,9 @@ void ChapterTallyContent::GoToPhase(int phase)
         // The surface that holds the tally, whichever window it is in.
         if (const std::shared_ptr<DialogueSurface> surface = GetSurface())
             surface->SetCloseButtonVisible(true);
+        // Nothing is left to count on to: the line that asked for clicks goes.
+        if (VisualItemSet* bonus = GetItemManager().GetSet("bonus", true))
+            bonus->SetEnabled(false);
         PlaySoundFromDatabase("chapter_finished", 1.0f, false, 0, 100);
         m_phase = kFinishedPhase;
         return;
