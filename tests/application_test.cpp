@@ -226,8 +226,9 @@ TEST_F(Application, ASecondCopyShowsWhyItQuitsInABox)
 {
     static std::vector<std::pair<std::string, std::string>> boxes;
     boxes.clear();
-    SetFatalExitHooks([](const str& message, const str& caption) { boxes.emplace_back(message.c_str(), caption.c_str()); },
-                      nullptr);
+    SetFatalExitHooks(
+        [](const str& message, const str& caption) { boxes.emplace_back(message.c_str(), caption.c_str()); },
+        nullptr);
     host::os::SingleInstanceLock firstCopy;
     ASSERT_EQ(firstCopy.Acquire(SingleInstanceName(GetShortPath(ExePath().c_str())).c_str()),
               host::os::SingleInstanceLock::Result::Acquired);

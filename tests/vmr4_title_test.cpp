@@ -457,7 +457,8 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
     g_run.testMarks = false;
     void* art = nullptr;
     int width = 0, height = 0, channels = 0, alpha = 0;
-    ASSERT_TRUE(ReadPngFile((Assets() + "ui/menu/images/title.png").c_str(), &art, &width, &height, &channels, &alpha));
+    ASSERT_TRUE(ReadPngFile((Assets() + "ui/menu/images/title.png").c_str(), &art, &width, &height, &channels,
+                            &alpha));
     ASSERT_EQ(width, 1024);
     const auto artAt = [&](int x, int y) {
         const uint8_t* p = static_cast<const uint8_t*>(art) + (size_t(y) * size_t(width) + size_t(x)) * 4;
@@ -480,10 +481,10 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
             const Pixel drawn = PixelNow(x, y);
             const Pixel want = artAt(x, y);
             if (!IsNear(drawn, want.r, want.g, want.b))
-                differing.push_back(std::to_string(x) + "," + std::to_string(y) + ": (" + std::to_string(drawn.r) +
-                                    "," + std::to_string(drawn.g) + "," + std::to_string(drawn.b) + ") not (" +
-                                    std::to_string(want.r) + "," + std::to_string(want.g) + "," +
-                                    std::to_string(want.b) + ")");
+                differing.push_back(std::to_string(x) + "," + std::to_string(y) + ": (" +
+                                    std::to_string(drawn.r) + "," + std::to_string(drawn.g) + "," +
+                                    std::to_string(drawn.b) + ") not (" + std::to_string(want.r) + "," +
+                                    std::to_string(want.g) + "," + std::to_string(want.b) + ")");
         }
         return true;
     });

@@ -79,7 +79,8 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
             std::fputs("Another copy of the game is running.\n", stderr);
             // Started from a desktop there is no terminal either: the player
             // would see nothing happen at all.
-            ShowErrorBox("Another copy of the game is running.", GetSetting("gamename", "Quillon Application"));
+            ShowErrorBox("Another copy of the game is running.",
+                         GetSetting("gamename", "Quillon Application"));
             CallService(services.assets.destroyManager);
             CallService(services.windowManager.destroy);
             return nullptr;

@@ -11,8 +11,6 @@
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
 

@@ -135,12 +135,14 @@ void JournalSurface::LoadConfig()
         const char* caption;
         void (JournalSurface::*click)(const std::shared_ptr<ItemButton>&);
     } buttons[] = {
-        {kMoveLeft, "ui_journal_pr_navigationleft", "ui_journal_txt_navigationleft", &JournalSurface::OnMoveLeft},
+        {kMoveLeft, "ui_journal_pr_navigationleft", "ui_journal_txt_navigationleft",
+         &JournalSurface::OnMoveLeft},
         {kMoveRight, "ui_journal_pr_navigationright", "ui_journal_txt_navigationright",
          &JournalSurface::OnMoveRight},
         {"Close", "ui_journal_pr_navigationclose", "ui_journal_txt_navigationclose",
          &JournalSurface::OnCloseClicked},
-        {"Index", "ui_journal_pr_navigationindex", "ui_journal_txt_navigationindex", &JournalSurface::OnIndex},
+        {"Index", "ui_journal_pr_navigationindex", "ui_journal_txt_navigationindex",
+         &JournalSurface::OnIndex},
     };
     for (const auto& button : buttons) {
         const str look(button.look);
