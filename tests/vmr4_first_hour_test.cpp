@@ -351,20 +351,22 @@ TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
 
 // A puzzle's reward keeps the count from before it for the reward's effect;
 // the HUD still draws one number at the counter, the store's. The board's
-// shard counter, with no shards in the story, says nothing at all.
+// shard counter, with no shards in the story, says nothing at all; the
+// location names the house, which holds the study and the attic alike.
 TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToCount)
 {
     constexpr int kFrames = 900;
     RegisterRealHud();
     SetSetting("sample", "scene");
     std::vector<std::string> drawnAfterReward;
-    std::string shards = "unread";
+    std::string shards = "unread", location;
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
         shards = CurrentHud()->GetSetText("hud_txt_jbshard_value").c_str();
+        location = CurrentHud()->GetSetText("hud_txt_location_value").c_str();
         return true;
     });
     play.Add(
@@ -389,6 +391,7 @@ TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToC
     EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(drawnAfterReward, std::vector<std::string>{"<b>25</b>"});
     EXPECT_EQ(shards, "") << "no shards to count";
+    EXPECT_EQ(location, "Orrivane House") << "the house, true in every room of the act";
 }
 
 namespace {
