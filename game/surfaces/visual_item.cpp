@@ -74,11 +74,11 @@ VisualItem::VisualItem(const str& name) : m_name(name)
 
 VisualItem::VisualItem(const VisualItem& other)
     : m_enabled(other.m_enabled), m_rotation(other.m_rotation), m_visible(other.m_visible),
-      m_testMark(other.m_testMark), m_selectable(other.m_selectable),
-      m_hitPassThrough(other.m_hitPassThrough), m_name(other.m_name), m_index(other.m_index),
-      m_layers(other.m_layers), m_hitBase(other.m_hitBase), m_textOffset(other.m_textOffset),
-      m_scale(other.m_scale), m_offset(other.m_offset), m_clippingEnabled(other.m_clippingEnabled),
-      m_clippingRect(other.m_clippingRect), m_doubleDraw(other.m_doubleDraw)
+      m_selectable(other.m_selectable), m_hitPassThrough(other.m_hitPassThrough), m_name(other.m_name),
+      m_index(other.m_index), m_layers(other.m_layers), m_hitBase(other.m_hitBase),
+      m_textOffset(other.m_textOffset), m_scale(other.m_scale), m_offset(other.m_offset),
+      m_clippingEnabled(other.m_clippingEnabled), m_clippingRect(other.m_clippingRect),
+      m_doubleDraw(other.m_doubleDraw)
 {
     m_mask = Image::Clone(other.m_mask.get());
     m_underImage = Image::Clone(other.m_underImage.get());
@@ -139,7 +139,7 @@ void VisualItem::Draw(uint32_t layers, bool underAndOver, uint8_t flags)
         return;
     if (!m_visible && (flags & kDrawWhenInvisible) == 0)
         return;
-    if (m_testMark || (m_layers & layers) == 0)
+    if ((m_layers & layers) == 0)
         return;
 
     std::optional<ClipRectScope> clip;

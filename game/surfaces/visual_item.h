@@ -167,9 +167,6 @@ private:
     bool m_enabled = true;
     float m_rotation = 0.0f;
     bool m_visible = true;
-    // A test mark outside a run started for tests (the setting "testmarks"
-    // at "1"): never drawn, so players never see it.
-    bool m_testMark = false;
     bool m_selectable = false;
     bool m_hitPassThrough = false;
     QL50::str m_name;

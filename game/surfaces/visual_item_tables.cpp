@@ -50,11 +50,6 @@ VisualItem::VisualItem(TLuaTable& entry, SurfaceTextureList& textures) : VisualI
     m_index = TruncatedInteger(entry, "index", -1.0);
     m_enabled = entry.GetBool("enabled", true);
     m_visible = entry.GetBool("visible", true);
-    // A screen's ID swatch ("_ef_swatch" ends its name) tells the tests which
-    // screen is up; it is kept out of sight unless the run was started for
-    // tests. Only a mark that must stay unseen is flagged: in a test run it
-    // draws as any picture does.
-    m_testMark = IsTestMarkName(m_name) && GetSetting("testmarks") != "1";
     m_selectable = entry.GetBool("selectable", false);
     m_layers = uint32_t(TruncatedInteger(entry, "visibility_layers", 1.0));
     // Only pictures ("_pr_" in the name) hide what lies beneath them from
@@ -129,6 +124,11 @@ void VisualItemManager::LoadItems(TLuaTable& table, const str& imagesPath, int32
             FatalError("Malformed entry within item table");
             return;
         }
+        // A screen's ID swatch ("_ef_swatch" ends its name) tells the tests
+        // which screen is up: only a run started for tests loads it, so a
+        // player never sees one.
+        if (IsTestMarkName(entry->GetString("name", str())) && GetSetting("testmarks") != "1")
+            continue;
         LoadItemEntry(*entry, layersOverride, startDisabled);
     }
 }
