@@ -5,6 +5,7 @@
 #include "core/platform/directories.h"
 #include "core/platform/display_mode.h"
 #include "core/platform/engine_services.h"
+#include "core/platform/fatal_exit.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
@@ -218,6 +219,25 @@ TEST_F(Application, ASecondCopyOfTheInstallationExitsWithZeroUnlessMoreAreAllowe
     SetSetting("exepath", (m_root + "/work/vmr4").c_str());
     EXPECT_EQ(Run("", false), 0);
     EXPECT_EQ(g_game.trace, (std::vector<std::string>{"init", "shutdown"}));
+}
+
+// Started from a desktop, a second copy has no terminal for its words.
+TEST_F(Application, ASecondCopyShowsWhyItQuitsInABox)
+{
+    static std::vector<std::pair<std::string, std::string>> boxes;
+    boxes.clear();
+    SetFatalExitHooks(
+        [](const str& message, const str& caption) { boxes.emplace_back(message.c_str(), caption.c_str()); },
+        nullptr);
+    host::os::SingleInstanceLock firstCopy;
+    ASSERT_EQ(firstCopy.Acquire(SingleInstanceName(GetShortPath(ExePath().c_str())).c_str()),
+              host::os::SingleInstanceLock::Result::Acquired);
+    g_game.init = [](const char*) { return false; };
+    EXPECT_EQ(Run("", false), 0);
+    SetFatalExitHooks(nullptr, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Another copy of the game is running.");
+    EXPECT_EQ(boxes[0].second, "TestGame") << "the game's name for its caption";
 }
 
 TEST_F(Application, CommandLineSwitchesReachTheSettingsTheGameSees)

@@ -268,6 +268,9 @@ struct TestRun
     // before it opens its window, as the runs before the title screen
     // played; off, the game starts without one.
     bool tester = true;
+    // The screens' ID swatches are drawn, as in every run started for tests
+    // (the option "testmarks=1"); off, the run draws what a player sees.
+    bool testMarks = true;
 };
 
 inline TestRun g_run;
@@ -427,6 +430,7 @@ protected:
         InstallEngineServices();
         game::InstallGame();
         SetSetting("quitafterframes", StrPrintf("%d", frames));
+        SetSetting("testmarks", g_run.testMarks ? "1" : "0");
         // The engine's demo unless the test asks for a window of the sample
         // ("title": the game window at the title screen).
         if (GetSetting("sample").IsEmpty())

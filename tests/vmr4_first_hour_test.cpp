@@ -349,6 +349,51 @@ TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
     EXPECT_EQ(afterSpending, "<b>0</b>");
 }
 
+// A puzzle's reward keeps the count from before it for the reward's effect;
+// the HUD still draws one number at the counter, the store's. The board's
+// shard counter, with no shards in the story, says nothing at all; the
+// location names the house, which holds the study and the attic alike.
+TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToCount)
+{
+    constexpr int kFrames = 900;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> drawnAfterReward;
+    std::string shards = "unread", location;
+    PlayThrough play;
+    play.LimitEach(kStepFrames);
+    play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        shards = CurrentHud()->GetSetText("hud_txt_jbshard_value").c_str();
+        location = CurrentHud()->GetSetText("hud_txt_location_value").c_str();
+        return true;
+    });
+    play.Add(
+        "a puzzle's reward",
+        [](auto&) {
+            unsigned& jewels = game::GetGameStateStore()->Jewels->Get();
+            CurrentHud()->SetSecondJewelValue(jewels);
+            jewels += 25;
+        },
+        AfterFrames(40));
+    play.Add("the counter", nullptr, [&](auto&) {
+        for (const char* name : {"hud_txt_jewel_value", "hud_txt_jewel_value2"}) {
+            game::VisualItemSet* set = CurrentHud()->GetItemManager()->GetSet(name, true);
+            game::VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
+            if (item != nullptr && item->IsEnabled() && item->IsVisible() && !item->GetText().IsEmpty())
+                drawnAfterReward.push_back(item->GetText().c_str());
+        }
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(drawnAfterReward, std::vector<std::string>{"<b>25</b>"});
+    EXPECT_EQ(shards, "") << "no shards to count";
+    EXPECT_EQ(location, "Orrivane House") << "the house, true in every room of the act";
+}
+
 namespace {
 
 // The box of the pixels with every channel at least the floor, and their
@@ -467,7 +512,7 @@ TEST_F(SampleContent, SpotTheDifferenceDrawsItsDifferencesOnBothPicturesAndSaysH
     EXPECT_EQ(colours, (std::vector<std::string>{"yellow", "blue", "blue", "green"}));
     EXPECT_TRUE(sameSceneAround);
     EXPECT_EQ(total, "Find the 2 differences");
-    EXPECT_EQ(status, "0/0") << "a fresh puzzle counts nothing yet";
+    EXPECT_EQ(status, "0/2") << "none found yet of the two";
 }
 
 // The code lock's reward comes into the inventory by itself: the bar opens on

@@ -149,8 +149,8 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_spotdiff"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
-    EXPECT_EQ(seen.shown, "0/0");
-    EXPECT_EQ(seen.first, "1/1");
+    EXPECT_EQ(seen.shown, "0/2") << "the differences found of those to find";
+    EXPECT_EQ(seen.first, "1/2");
     EXPECT_TRUE(seen.firstMarker) << "the marker on the side clicked";
     EXPECT_EQ(seen.second, "2/2");
     EXPECT_TRUE(seen.secondMarker);
@@ -816,8 +816,8 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
-    EXPECT_EQ(seen.shown, "0/0");
-    EXPECT_EQ(seen.first, "1/1");
+    EXPECT_EQ(seen.shown, "0/2") << "the differences found of those to find";
+    EXPECT_EQ(seen.first, "1/2");
     EXPECT_EQ(seen.second, "2/2");
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore + 25);
     EXPECT_EQ(seen.gate, 3001u);

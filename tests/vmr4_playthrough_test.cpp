@@ -1074,7 +1074,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.codelockDone, 3001u);
     EXPECT_NE(log.find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"),
               std::string::npos);
-    EXPECT_EQ(seen.differencesBefore, "0/0");
+    EXPECT_EQ(seen.differencesBefore, "0/2");
     EXPECT_EQ(seen.differencesAfter, "2/2");
     EXPECT_EQ(seen.jewelsAfterDifferences, 125u);
     EXPECT_EQ(seen.spotdiffDone, 3001u);

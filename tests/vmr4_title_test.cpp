@@ -2,6 +2,8 @@
 // smaller buttons and the high scores.
 #include "tests/sample_content_fixture.h"
 
+#include "core/renderer/png_file.h"
+
 // The first run at the title screen: no player yet, Play asks for a name and
 // starts the story with it; the pause menu's Main menu leads back, Exit asks
 // once and Yes ends the program. No tally ran, so no score file is written.
@@ -441,4 +443,55 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
         << seen.secondRow.r << "," << seen.secondRow.g << "," << seen.secondRow.b;
     EXPECT_TRUE(seen.menuAfter);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// A player's run (no "testmarks=1"): the title screen shows its picture
+// where the tests' screen-ID swatch would be, and where the developer
+// marker would be.
+TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
+{
+    constexpr int kFrames = 600;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    g_run.tester = false;
+    g_run.testMarks = false;
+    void* art = nullptr;
+    int width = 0, height = 0, channels = 0, alpha = 0;
+    ASSERT_TRUE(ReadPngFile((Assets() + "ui/menu/images/title.png").c_str(), &art, &width, &height, &channels,
+                            &alpha));
+    ASSERT_EQ(width, 1024);
+    const auto artAt = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(art) + (size_t(y) * size_t(width) + size_t(x)) * 4;
+        EXPECT_EQ(p[3], 255) << "the picture is opaque at " << x << "," << y;
+        return Pixel{p[2], p[1], p[0]};
+    };
+    const std::pair<int, int> places[] = {{2, 2}, {8, 8}, {14, 13}, {1008, 8}, {1018, 18}};
+    std::vector<std::string> differing;
+    bool shown = false;
+    PlayThrough play;
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        const auto menu = TitleScreen();
+        return menu && menu->GetVisibleStatus() == game::ElementVisibility::kShown && menu->IsActive() &&
+               std::string(s.GetShownAreaName().c_str()) == "ui_menu";
+    });
+    play.Add("faded in", nullptr, AfterFrames(60));
+    play.Add("the corners", nullptr, [&](game::PuzzleLogicalSequence&) {
+        shown = true;
+        for (const auto& [x, y] : places) {
+            const Pixel drawn = PixelNow(x, y);
+            const Pixel want = artAt(x, y);
+            if (!IsNear(drawn, want.r, want.g, want.b))
+                differing.push_back(std::to_string(x) + "," + std::to_string(y) + ": (" +
+                                    std::to_string(drawn.r) + "," + std::to_string(drawn.g) + "," +
+                                    std::to_string(drawn.b) + ") not (" + std::to_string(want.r) + "," +
+                                    std::to_string(want.g) + "," + std::to_string(want.b) + ")");
+        }
+        return true;
+    });
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    FreePngPixels(art);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
 }

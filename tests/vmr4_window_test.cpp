@@ -246,7 +246,7 @@ TEST(GameWindow, TheWindowSizedByThePlayerScalesThePictureAndIsKeptForTheNextSta
 
     const std::vector<std::string> game = {"./VMR4", "options=defaultfullscreen=0"};
     // The first window of the title, should the toolkit show more.
-    const std::string search = "xdotool search --onlyvisible --name 'VMR4 sample content' | head -n 1";
+    const std::string search = "xdotool search --onlyvisible --name 'The Study' | head -n 1";
     std::string window;
     {
         Child first(server.Display(), root, game);

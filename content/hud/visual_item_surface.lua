@@ -105,7 +105,9 @@ local texts = {
   K.Text("hud_txt_time_value", "", 412, 38, 200, 24),
   K.Text("hud_txt_location_value", "", 412, 38, 200, 24),
   K.Text("hud_txt_jewel_value", "", 640, 8, 96, 28),
-  K.Text("hud_txt_jewel_value2", "", 640, 8, 96, 28),
+  -- The count before a reward, kept for the reward's effect; the counter
+  -- draws only the store's count, so it never shows two numbers at once.
+  K.Text("hud_txt_jewel_value2", "", 640, 8, 96, 28, nil, nil, { visible = false }),
   K.Text("hud_txt_jbshard_value", "", 300, 8, 96, 28),
   K.Text("hud_txt_status_message", "", 212, 620, 600, 40),
   K.Text("hud_txt_hint", "", 936, 684, 72, 72),

@@ -76,6 +76,8 @@ return {
     lamp_hum = { S.hum },
     -- A click on nothing: the scene's empty spots, and the puzzles'.
     empty_click2 = { S.thud },
+    -- The code lock refusing a wrong code.
+    codelock_wrong = { S.thud },
     -- The attic's puzzles: pieces taken, turned and laid, a wrong drop, the
     -- pipes' and the valve's turns, counters, cards, blocks, the circuit's
     -- spark and bad end, the cogwheels, the grid's tiles pushed and popped.

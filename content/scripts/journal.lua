@@ -21,6 +21,8 @@ return {
       Title = "Back in the study",
       Data = {
         { Type = 1, Text = "The box is open. The codelock is next." },
+        { Type = 3, Space = 12 },
+        { Type = 1, Text = "In the box lay grandfather's note: \"The lock on the wall: 6 4 1 2 7.\"" },
       },
     },
     {

@@ -35,9 +35,11 @@ end
 -- A region is a grey box; its name carries "_rg_".
 function SampleKit.Region(name, x, y, w, h) return SampleKit.Box(name, "grey", x, y, w, h) end
 
-function SampleKit.Text(name, label, x, y, w, h, colour, size)
-  return { name = name, text = { text = label, x = x, y = y, width = w, height = h, align = 5,
-           color = colour or { 1, 1, 1, 1 }, font_size = size } }
+function SampleKit.Text(name, label, x, y, w, h, colour, size, extra)
+  local e = { name = name, text = { text = label, x = x, y = y, width = w, height = h, align = 5,
+              color = colour or { 1, 1, 1, 1 }, font_size = size } }
+  for k, v in pairs(extra or {}) do e[k] = v end
+  return e
 end
 
 -- An item table over the palette and any further textures.
@@ -92,8 +94,9 @@ end
 -- by three cells, the pressed cell marked with the HUD's bomb) follow the
 -- mouse while the bonus is held. The score template comes after the tiles:
 -- its clones land just before it.
--- Its set names begin with the prefix.
-function SampleKit.JewelBoard(prefix, swatch)
+-- Its set names begin with the prefix; the cream label above the tray
+-- carries the title, the label of a text.
+function SampleKit.JewelBoard(prefix, swatch, title)
   local K, p = SampleKit, prefix
   local sheet = { image = "board.png", width = 1024, height = 892 }
   local items = {
@@ -115,7 +118,8 @@ function SampleKit.JewelBoard(prefix, swatch)
   items[#items + 1] = K.Sprite(p .. "_ef_preselect", "board.png", 112, 672, 0, 0, 56, 56)
   return {
     surface_items = K.Items(items, { sheet }),
-    surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52) } },
+    surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52),
+                                K.Text(p .. "_txt_title", title, 432, 124, 160, 28, { 0.24, 0.14, 0.08, 1 }, 15) } },
   }
 end
 

@@ -61,7 +61,8 @@ TSoundInstanceData::TSoundInstanceData(std::shared_ptr<TClock> clock,
 {
     host::audio::Device* output = TSoundManagerData::GetOutput();
     if (!output) {
-        LogLine(Format("Warning: No DirectSound handle found. No sound device on system?"));
+        if (TSoundManagerData::FirstSilentInstance())
+            LogLine(Format("Warning: No DirectSound handle found. No sound device on system?"));
         return;
     }
     const host::audio::Format format{static_cast<int>(m_spooler.GetChannels()),

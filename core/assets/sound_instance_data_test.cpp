@@ -153,6 +153,28 @@ TEST_F(SoundInstanceDataTest, AFinishedSoundIsNotPlayedAgainByAResume)
     EXPECT_FALSE(Buffer().playing);
 }
 
+TEST(SoundInstanceDataWithoutDeviceTest, TheMissingDeviceIsToldOnceForEachSoundManager)
+{
+    const char* const kLine = "Warning: No DirectSound handle found. No sound device on system?";
+    test::TLogCapture log;
+    auto silent = [] {
+        return std::make_unique<TSoundInstanceData>(TClock::Create(),
+                                                    std::make_shared<TPatternSource>(44100, 2, 4410),
+                                                    std::make_shared<TSound>("any", 0, false), false);
+    };
+    {
+        TSoundManagerData none(nullptr);
+        for (int i = 0; i < 5; ++i)
+            silent();
+        EXPECT_EQ(log.Count(kLine), 1);
+    }
+    // The next run's manager (the next test's, in one process) tells again.
+    TSoundManagerData none(nullptr);
+    silent();
+    silent();
+    EXPECT_EQ(log.Count(kLine), 2);
+}
+
 TEST(SoundInstanceDataWithoutDeviceTest, WarnsAndAcceptsEveryOperation)
 {
     test::TLogCapture log;

@@ -149,7 +149,8 @@ TEST_F(SoundInstanceTest, WithoutADeviceInstancesEndByTheirClockAndTheirCallback
 
     const auto instance = Pattern("a.pat", 1.2)->Play(false, 0.0f);
     const auto looped = Pattern("b.pat", 0.3)->Play(true, 0.0f);
-    EXPECT_EQ(m_log.Count("Warning: No DirectSound handle found. No sound device on system?"), 2);
+    // Told once for the run, not once for each sound.
+    EXPECT_EQ(m_log.Count("Warning: No DirectSound handle found. No sound device on system?"), 1);
     TFinishCounter counter;
     instance->SetCallback(&counter);
 

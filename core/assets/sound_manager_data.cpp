@@ -9,6 +9,7 @@ namespace QL50 {
 namespace {
 
 std::atomic<host::audio::Device*> g_output{nullptr};
+std::atomic<bool> g_silenceTold{false};
 
 constexpr const char* kSourceFile = "soundmanagerdata";
 
@@ -34,6 +35,7 @@ TSoundManagerData::TSoundManagerData(std::unique_ptr<host::audio::Device> device
     : m_device(std::move(device))
 {
     g_output.store(m_device.get(), std::memory_order_release);
+    g_silenceTold.store(false, std::memory_order_release);
 }
 
 TSoundManagerData::~TSoundManagerData()
@@ -51,6 +53,11 @@ void TSoundManagerData::Release()
 host::audio::Device* TSoundManagerData::GetOutput()
 {
     return g_output.load(std::memory_order_acquire);
+}
+
+bool TSoundManagerData::FirstSilentInstance()
+{
+    return !g_silenceTold.exchange(true, std::memory_order_acq_rel);
 }
 
 } // namespace QL50

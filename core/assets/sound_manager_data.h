@@ -26,6 +26,9 @@ public:
     // The device every new playback object makes its buffer on; null when
     // there is none.
     static host::audio::Device* GetOutput();
+    // True for the first caller only while this manager has no device: a
+    // silent run says so once, not once for every sound it plays.
+    static bool FirstSilentInstance();
 
 private:
     std::unique_ptr<host::audio::Device> m_device;

@@ -34,14 +34,19 @@ void SetFatalExitHooks(FatalBoxHook box, FatalExitHook exit)
     g_exit = exit;
 }
 
-void FatalExit(const str& message, const str& caption)
+void ShowErrorBox(const str& message, const str& caption)
 {
-    LogLine(message);
-    host::os::BreakIntoDebugger();
     if (g_box != nullptr)
         g_box(message, caption);
     else
         ShowBox(message, caption);
+}
+
+void FatalExit(const str& message, const str& caption)
+{
+    LogLine(message);
+    host::os::BreakIntoDebugger();
+    ShowErrorBox(message, caption);
     if (g_exit != nullptr)
         g_exit(kFatalExitCode);
     _exit(kFatalExitCode);

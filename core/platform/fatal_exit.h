@@ -14,6 +14,10 @@ constexpr int kFatalExitCode = 3;
 // "fatalerrorbox" set to "0" skips the box, for runs without anyone to close it.
 [[noreturn]] void FatalExit(const str& message, const str& caption);
 
+// Shows the message in the same box, for a failure the player must hear of
+// that does not end the run; the setting and the box seam below apply.
+void ShowErrorBox(const str& message, const str& caption);
+
 // Test seams: the box and the exit. A replaced exit that returns is followed by
 // the real one, so FatalExit never returns; a test may throw from it instead.
 using FatalBoxHook = void (*)(const str& message, const str& caption);

@@ -2,6 +2,7 @@
 
 #include "core/platform/directories.h"
 #include "core/platform/engine_services.h"
+#include "core/platform/fatal_exit.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
@@ -76,6 +77,10 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
             // This copy never gets a log of its own (the running copy owns
             // the data folder's), so the line would reach no one.
             std::fputs("Another copy of the game is running.\n", stderr);
+            // Started from a desktop there is no terminal either: the player
+            // would see nothing happen at all.
+            ShowErrorBox("Another copy of the game is running.",
+                         GetSetting("gamename", "Quillon Application"));
             CallService(services.assets.destroyManager);
             CallService(services.windowManager.destroy);
             return nullptr;

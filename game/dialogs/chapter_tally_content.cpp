@@ -142,6 +142,9 @@ void ChapterTallyContent::GoToPhase(int phase)
         // The surface that holds the tally, whichever window it is in.
         if (const std::shared_ptr<DialogueSurface> surface = GetSurface())
             surface->SetCloseButtonVisible(true);
+        // Nothing is left to count on to: the line that asked for clicks goes.
+        if (VisualItemSet* bonus = GetItemManager().GetSet("bonus", true))
+            bonus->SetEnabled(false);
         PlaySoundFromDatabase("chapter_finished", 1.0f, false, 0, 100);
         m_phase = kFinishedPhase;
         return;

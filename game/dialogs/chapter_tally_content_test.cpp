@@ -67,6 +67,7 @@ protected:
     {
         return GetFirstItemOfSet(tally->GetItemManager(), set)->GetText().c_str();
     }
+    bool BonusLineShown() { return tally->GetItemManager().GetSet("bonus", false)->IsEnabled(); }
     bool CloseShown()
     {
         const auto border = std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
@@ -186,9 +187,11 @@ TEST_F(ChapterTallyTest, APressMovesOnAndCloseShowsOnlyWhenTheTallyHasFinished)
     EXPECT_EQ(Value("jewelboardvalue"), "100") << "the interrupted counter stays where it got to";
     tally->OnMouseDown(TPoint(0, 0));
     EXPECT_FALSE(CloseShown());
+    EXPECT_TRUE(BonusLineShown()) << "the line asks for clicks while there is counting left";
     tally->OnMouseDown(TPoint(0, 0));
     EXPECT_EQ(tally->GetPhase(), ChapterTallyContent::kFinishedPhase);
     EXPECT_TRUE(CloseShown());
+    EXPECT_FALSE(BonusLineShown()) << "and goes once all is counted";
     EXPECT_EQ(Played("sounds/finished.ogg"), 1);
     tally->OnMouseDown(TPoint(0, 0));
     for (int step = 0; step < 8; ++step)

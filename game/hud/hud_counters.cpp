@@ -83,9 +83,10 @@ void HudCounters::SetSecondJewelValue(unsigned jewels)
 
 void HudCounters::UpdateShards()
 {
-    // The story names no board shards yet: nothing of none collected.
-    unsigned collected = 0, total = 0;
-    hud::SetText(m_shardText, Format("%d/%d", int(collected), int(total)));
+    // The story names no board shards yet. A counter with nothing to count
+    // says nothing: a bare "0/0" would only puzzle the player.
+    const unsigned collected = 0, total = 0;
+    hud::SetText(m_shardText, total == 0 ? str() : Format("%d/%d", int(collected), int(total)));
 }
 
 void HudCounters::ShowLocation(const str& text)

@@ -132,17 +132,25 @@ void JournalSurface::LoadConfig()
     {
         const char* name;
         const char* look;
+        const char* caption;
         void (JournalSurface::*click)(const std::shared_ptr<ItemButton>&);
     } buttons[] = {
-        {kMoveLeft, "ui_journal_pr_navigationleft", &JournalSurface::OnMoveLeft},
-        {kMoveRight, "ui_journal_pr_navigationright", &JournalSurface::OnMoveRight},
-        {"Close", "ui_journal_pr_navigationclose", &JournalSurface::OnCloseClicked},
-        {"Index", "ui_journal_pr_navigationindex", &JournalSurface::OnIndex},
+        {kMoveLeft, "ui_journal_pr_navigationleft", "ui_journal_txt_navigationleft",
+         &JournalSurface::OnMoveLeft},
+        {kMoveRight, "ui_journal_pr_navigationright", "ui_journal_txt_navigationright",
+         &JournalSurface::OnMoveRight},
+        {"Close", "ui_journal_pr_navigationclose", "ui_journal_txt_navigationclose",
+         &JournalSurface::OnCloseClicked},
+        {"Index", "ui_journal_pr_navigationindex", "ui_journal_txt_navigationindex",
+         &JournalSurface::OnIndex},
     };
     for (const auto& button : buttons) {
         const str look(button.look);
+        // A caption comes and goes with its tab: left behind on a page
+        // without the tab it would stand on the bare binding.
+        const str caption = items.GetSet(button.caption, true) != nullptr ? str(button.caption) : str();
         GetButtons().AddTextButton(button.name, true, items, look, look + "cl", look + "mo", str(), str(),
-                                   str(), new ClickHandler(this, button.click), str());
+                                   str(), new ClickHandler(this, button.click), caption);
     }
 }
 

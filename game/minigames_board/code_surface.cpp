@@ -6,6 +6,7 @@
 
 #include "game/animation/animation_manager.h"
 #include "game/core/events.h"
+#include "game/core/extended_sound_manager.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/scene_logic/logical_item_states.h"
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int kDigits = 10;
 constexpr int kStars = 5;
 constexpr int kNormalState = 1;
+// Runs on the game clock, as the puzzles' other delayed calls do.
+constexpr int kDelayedCallMode = 4;
 
 using DigitHandler = ParametricHandler<CodeSurface, const std::shared_ptr<ItemButton>&>;
 
@@ -83,6 +86,8 @@ void CodeSurface::EnterDigit(const str& digit)
     ShowEnteredStars();
     if (m_entered.Compare(m_answer) == 0)
         OnCodeAccepted();
+    else if (m_entered.Length() >= m_answer.Length())
+        OnCodeRefused();
 }
 
 void CodeSurface::ShowEnteredStars()
@@ -105,6 +110,17 @@ void CodeSurface::OnCodeAccepted()
     SceneLogicInterface& logic = GetSceneLogicInterface();
     if (!IsGivenOut(logic.GetLOState(kRewardItem)))
         logic.SetItemState(kRewardItem, int(kStateInventoryCarried));
+}
+
+void CodeSurface::OnCodeRefused()
+{
+    // Said at once and wiped: five lit stars that open nothing would leave
+    // the player wondering whether the lock heard the last press.
+    PlaySoundFromDatabase(kWrongSound, 1.0f, false, 0, 0);
+    m_entered = str();
+    ShowEnteredStars();
+    GetSceneLogicInterface().QueueDelayedLuaCall(Format("ShowGuide('%s')", kWrongGuide), 0, str(),
+                                                 kDelayedCallMode, str());
 }
 
 void CodeSurface::ShowOpen()

@@ -30,6 +30,9 @@ public:
     static constexpr const char* kAnswer = "64127";
     static constexpr const char* kRewardItem = "finamecardvic1";
     static constexpr const char* kOpenAnimation = "SecretContent";
+    // A wrong code: its sound, and the guide that says where the code is.
+    static constexpr const char* kWrongSound = "codelock_wrong";
+    static constexpr const char* kWrongGuide = "CodeLockWrong";
 
     explicit CodeSurface(const QL50::str& root);
     ~CodeSurface() override;
@@ -47,6 +50,7 @@ private:
     void EnterDigit(const QL50::str& digit);
     void ShowEnteredStars();
     void OnCodeAccepted();
+    void OnCodeRefused();
     void ShowOpen();
     void DisableButtons();
 

@@ -98,9 +98,10 @@ TEST_F(CodeSurfaceTest, TheCodeOpensAtItsFifthDigitAndNothingElseDoes)
         {"", 0, false},
         {"6412", 4, false},
         {"64127", 5, true},
-        // The fifth press ends a wrong entry; the sixth starts a new one.
+        // The fifth press ends a wrong entry, which is wiped at once; the
+        // sixth starts a new one.
         {"864127", 1, false},
-        {"12345", 5, false},
+        {"12345", 0, false},
         {"1234564127", 5, true},
     };
     for (const auto& c : cases) {
@@ -118,6 +119,24 @@ TEST_F(CodeSurfaceTest, TheCodeOpensAtItsFifthDigitAndNothingElseDoes)
         EXPECT_EQ(Take(),
                   c.open ? std::vector<std::string>{"finamecardvic1 = 1004"} : std::vector<std::string>{});
     }
+}
+
+TEST_F(CodeSurfaceTest, AWrongCodeIsToldWipedAndPointsToWhereTheCodeIsWritten)
+{
+    auto lock = Lock();
+    Take();
+    Enter(*lock, "1234");
+    EXPECT_TRUE(m_logic->delayedCalls.empty()) << "nothing is wrong before the fifth digit";
+    Enter(*lock, "5");
+    EXPECT_EQ(LitStars(*lock), 0);
+    EXPECT_EQ(lock->GetEntered(), "");
+    EXPECT_EQ(m_logic->delayedCalls,
+              std::vector<std::string>{"0 ms on '' mode 4 queue '': ShowGuide('CodeLockWrong')"});
+    Enter(*lock, "6412");
+    EXPECT_EQ(LitStars(*lock), 4) << "the next try starts afresh";
+    Enter(*lock, "7");
+    EXPECT_TRUE(lock->IsOpen());
+    EXPECT_EQ(m_logic->delayedCalls.size(), 1u) << "the right code says nothing of the kind";
 }
 
 TEST_F(CodeSurfaceTest, AnOpenLockHearsNeitherPressesNorHovers)

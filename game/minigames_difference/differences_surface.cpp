@@ -285,7 +285,7 @@ void DifferencesSurface::ClearDifference(size_t index)
 void DifferencesSurface::UpdateStatusText()
 {
     if (VisualItem* item = m_statusSet != nullptr ? m_statusSet->GetItem(0) : nullptr)
-        item->SetText(Format("%u/%u", m_shownCount, m_foundCount));
+        item->SetText(Format("%u/%u", m_shownCount, m_finalDiffCount));
 }
 
 bool DifferencesSurface::OnSolved(bool skipped)

@@ -73,6 +73,8 @@ private:
     void OnDifferenceFound(DifferenceRecord& record, bool foundOnA);
     void ApplyClearEffect();
     void ClearDifference(size_t index);
+    // The player's counter: the differences shown of those to find, "1/2"
+    // after the first of two.
     void UpdateStatusText();
 
     bool m_solved = false;

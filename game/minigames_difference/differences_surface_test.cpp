@@ -153,11 +153,12 @@ TEST_F(DifferencesSurfaceTest, FoundDifferencesAndMarkersTakeNoMorePressesAndAHa
     Click(*puzzle, 190, 240, true);
     EXPECT_EQ(puzzle->GetFoundCount(), 0u) << "a layer above took the press";
     Click(*puzzle, 190, 240);
-    EXPECT_EQ(Status(*puzzle), "1/1");
+    EXPECT_EQ(Status(*puzzle), "1/5");
     // The same difference on either side, and its marker, count no more.
     Click(*puzzle, 190, 240);
     Click(*puzzle, 700, 240);
-    EXPECT_EQ(Status(*puzzle), "1/1");
+    EXPECT_EQ(Status(*puzzle), "1/5");
+    EXPECT_EQ(puzzle->GetFoundCount(), 1u);
     EXPECT_FALSE(Shown(*puzzle, "spot_pr_difference1btarget")) << "only the clicked side's marker";
     EXPECT_FALSE(puzzle->IsSolved());
 }
@@ -171,7 +172,7 @@ TEST_F(DifferencesSurfaceTest, AMarkersOwnAnimationPlaysWhenItsDifferenceIsFound
     EXPECT_FALSE(onA->GetSequencer()->IsStopped());
     EXPECT_TRUE(onB->GetSequencer()->IsStopped()) << "only the clicked side's";
     Click(*puzzle, 852, 460);
-    EXPECT_EQ(Status(*puzzle), "2/2") << "difference 2 has none, and needs none";
+    EXPECT_EQ(Status(*puzzle), "2/5") << "difference 2 has none, and needs none";
 }
 
 TEST_F(DifferencesSurfaceTest, FindingTheTargetCountCompletesOncePayingWithOneDoneSound)
@@ -179,7 +180,7 @@ TEST_F(DifferencesSurfaceTest, FindingTheTargetCountCompletesOncePayingWithOneDo
     Store().Jewels->Get() = 100;
     auto puzzle = Puzzle();
     Click(*puzzle, 190, 240);
-    EXPECT_EQ(Status(*puzzle), "1/1");
+    EXPECT_EQ(Status(*puzzle), "1/2") << "the differences shown of those to find";
     EXPECT_EQ(Completions(), 0);
     TakeSounds();
     Click(*puzzle, 852, 460);
@@ -203,7 +204,8 @@ TEST_F(DifferencesSurfaceTest, ARestartShowsNoCountsAndTheSurfaceCompletesOnlyOn
     auto puzzle = Puzzle();
     Click(*puzzle, 190, 240);
     puzzle->Restart();
-    EXPECT_EQ(Status(*puzzle), "0/0") << "the markers went, so did their counts";
+    EXPECT_EQ(Status(*puzzle), "0/2") << "the markers went, so did their counts";
+    EXPECT_EQ(puzzle->GetFoundCount(), 0u);
     EXPECT_FALSE(Shown(*puzzle, "spot_pr_difference1atarget"));
     Click(*puzzle, 190, 240);
     Click(*puzzle, 852, 460);
@@ -236,7 +238,8 @@ TEST_F(DifferencesSurfaceTest, ASkipShowsEveryDifferenceOnSideBAndEndsWithoutRew
     auto puzzle = Puzzle(sets, 10, 7);
     Click(*puzzle, 2, 2);
     puzzle->Skip();
-    EXPECT_EQ(Status(*puzzle), "7/10");
+    EXPECT_EQ(Status(*puzzle), "7/7");
+    EXPECT_EQ(puzzle->GetFoundCount(), 10u);
     for (int i = 0; i < 10; ++i) {
         const std::string base = std::string("spot_pr_difference") + numbers[i];
         EXPECT_FALSE(Shown(*puzzle, (base + "atarget").c_str()));
@@ -252,13 +255,14 @@ TEST_F(DifferencesSurfaceTest, TheClearEffectBurstsAFoundDifferenceAtTheListedCo
     // {1}: the first find goes at once, objects and markers with it.
     auto puzzle = Puzzle(TwoDifferences(), 2, 2, "1");
     Click(*puzzle, 700, 240);
-    EXPECT_EQ(Status(*puzzle), "0/1");
+    EXPECT_EQ(Status(*puzzle), "0/2");
     EXPECT_FALSE(Shown(*puzzle, "spot_pr_difference1btarget"));
     EXPECT_FALSE(Shown(*puzzle, "spot_pr_difference1bobject"));
     EXPECT_TRUE(puzzle->GetRecords()[0].cleared);
     EXPECT_EQ(puzzle->GetEffectList()->GetCount(), 1u) << "the burst on the marker";
     Click(*puzzle, 700, 240);
-    EXPECT_EQ(Status(*puzzle), "0/1") << "a cleared difference stays found";
+    EXPECT_EQ(Status(*puzzle), "0/2");
+    EXPECT_EQ(puzzle->GetFoundCount(), 1u) << "a cleared difference stays found";
 
     // {2, 2}: the second find clears two of the found ones, by the seeded
     // generator's choice; "final_diff_count" 0 is then reached and solves.
@@ -266,7 +270,8 @@ TEST_F(DifferencesSurfaceTest, TheClearEffectBurstsAFoundDifferenceAtTheListedCo
     Click(*twice, 190, 240);
     EXPECT_FALSE(twice->IsSolved());
     Click(*twice, 350, 470);
-    EXPECT_EQ(Status(*twice), "0/2");
+    EXPECT_EQ(Status(*twice), "0/0");
+    EXPECT_EQ(twice->GetFoundCount(), 2u);
     EXPECT_TRUE(twice->IsSolved());
 }
 
@@ -275,10 +280,10 @@ TEST_F(DifferencesSurfaceTest, ATargetOutOfReachEndsOnlyBySkip)
     auto puzzle = Puzzle(TwoDifferences(), 2, 3);
     Click(*puzzle, 190, 240);
     Click(*puzzle, 852, 460);
-    EXPECT_EQ(Status(*puzzle), "2/2");
+    EXPECT_EQ(Status(*puzzle), "2/3");
     EXPECT_FALSE(puzzle->IsSolved());
     puzzle->Skip();
-    EXPECT_EQ(Status(*puzzle), "3/2");
+    EXPECT_EQ(Status(*puzzle), "3/3");
     EXPECT_TRUE(puzzle->IsCompleted());
 }
 

@@ -73,6 +73,25 @@ TEST_F(GateTest, AGateOpensWhenItsItemsAreDoneAndPrecachesItsTarget)
     EXPECT_EQ(GetGateTarget(&gate), block->FindItem("box_zoomin"));
 }
 
+TEST_F(GateTest, AGateLockedAgainByAResetDrawsNoSparklesAndOpensWithThem)
+{
+    Make(Object("lever", "lamp_on"));
+    auto& gate = Gate("box_zoomin", 3501, "interesting = true,", "'lever'");
+    Wire();
+    EXPECT_FALSE(gate.IsInteresting()) << "locked from the start, though its content calls it interesting";
+    block->FindItem("lever")->Complete(false);
+    ASSERT_TRUE(gate.IsInteresting());
+
+    // A reset of the game: every item back to its kind's state and started.
+    block->ResetStates();
+    block->StartItems();
+    EXPECT_EQ(gate.GetState(), kStateLocked);
+    EXPECT_FALSE(gate.IsInteresting()) << "an interesting item sparkles whatever its state";
+
+    block->FindItem("lever")->Complete(false);
+    EXPECT_TRUE(gate.IsInteresting());
+}
+
 TEST_F(GateTest, HubsAndSidePathsRefuseUntilTheWholeChapterIsOpen)
 {
     for (const char* target : {"act_hub", "sp_cellar"}) {

@@ -60,10 +60,11 @@ void LogicalAccessControllerItem::AfterLoad()
     if (auto* area = dynamic_cast<LogicalAreaItem*>(FindParentOfKind(kStateScene)))
         area->AddExit(this);
     Lock(false);
-    if (m_state != kStateLocked) {
+    // Whatever it was before a reset or a load, a locked gate has nothing to
+    // offer yet: it draws no sparkles until it opens.
+    SetInteresting(m_state != kStateLocked);
+    if (m_state != kStateLocked)
         SetInputFlags(FindState(kStateAccessController), true);
-        SetInteresting(true);
-    }
     RunStateCallback(m_state);
     RefreshVisuals(true);
 }

@@ -11,10 +11,12 @@
 #include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
+#include "core/platform/settings.h"
 #include "core/script/lua_table.h"
 #include "core/text/lua_particle_system.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zandor_interactive {
@@ -27,6 +29,13 @@ namespace {
 // never shows its particles still gathering.
 constexpr int kParticleWarmUpSteps = 200;
 constexpr unsigned kParticleWarmUpStepMs = 10;
+
+bool IsTestMarkName(const str& name)
+{
+    static const str kSuffix("_ef_swatch");
+    const int at = name.ByteLength() - kSuffix.ByteLength();
+    return at >= 0 && std::strcmp(name.c_str() + at, kSuffix.c_str()) == 0;
+}
 
 int32_t TruncatedInteger(TLuaTable& table, const char* key, double defaultValue)
 {
@@ -115,6 +124,11 @@ void VisualItemManager::LoadItems(TLuaTable& table, const str& imagesPath, int32
             FatalError("Malformed entry within item table");
             return;
         }
+        // A screen's ID swatch ("_ef_swatch" ends its name) tells the tests
+        // which screen is up: only a run started for tests loads it, so a
+        // player never sees one.
+        if (IsTestMarkName(entry->GetString("name", str())) && GetSetting("testmarks") != "1")
+            continue;
         LoadItemEntry(*entry, layersOverride, startDisabled);
     }
 }

@@ -10,6 +10,7 @@
 #include "game/core/persistent_assets.h"
 
 #include "core/platform/file_index.h"
+#include "core/platform/settings.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 #include "core/text/lua_particle_system.h"
@@ -148,6 +149,30 @@ TEST_F(VisualItemTablesTest, BadContentIsFatalWithItsMessage)
         VisualItemManager manager;
         EXPECT_EQ(Load(manager, c.table), c.fatal) << c.table;
     }
+}
+
+TEST_F(VisualItemTablesTest, ScreenIdSwatchesLoadOnlyInRunsStartedForTests)
+{
+    const struct
+    {
+        const char* testMarks; // the setting; null: not given
+        bool loaded;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.testMarks != nullptr ? c.testMarks : "(none)");
+        if (c.testMarks != nullptr)
+            QL50::SetSetting("testmarks", c.testMarks);
+        VisualItemManager manager;
+        ASSERT_EQ(Load(manager, "{Items = {{name = 'room_ef_swatch'}, {name = 'room_ef_swatchlike'},"
+                                " {name = 'ef_swatch'}, {name = 'room_ef_bg'}}}"),
+                  "");
+        EXPECT_EQ(manager.GetSet("room_ef_swatch", true) != nullptr, c.loaded);
+        EXPECT_NE(manager.GetSet("room_ef_swatchlike", true), nullptr)
+            << "only the name's end marks a swatch";
+        EXPECT_NE(manager.GetSet("ef_swatch", true), nullptr) << "a bare name is no screen's";
+        EXPECT_NE(manager.GetSet("room_ef_bg", true), nullptr);
+    }
+    QL50::SetSetting("testmarks", "");
 }
 
 TEST_F(VisualItemTablesTest, EntryKeysSetTheItemsFlagsAndRectangles)
