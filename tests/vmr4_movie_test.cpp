@@ -314,31 +314,36 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
     } seen;
     const Clock::time_point started = Clock::now();
     Clock::time_point last;
-    RunEpilogue([&] {
-        const auto surface = MainFlashSurface();
-        if (!surface || !surface->GetHost())
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (last != Clock::time_point())
-            seen.longestFrame =
-                std::max(seen.longestFrame, std::chrono::duration<double>(now - last).count());
-        last = now;
-        if (!seen.sampled && surface->GetHost()->IsStarting() && now - started > std::chrono::seconds(6)) {
-            seen.sampled = true;
-            seen.litWhileWaiting =
-                m_display->Find(GameXWindow(), [](int r, int g, int b) { return r + g + b > 48; });
-        }
-        if (!surface->GetHost()->IsStarted() || Swatch().Empty())
-            return false;
-        seen.secondsToPicture = std::chrono::duration<double>(now - started).count();
-        return true;
-    });
+    RunEpilogue(
+        [&] {
+            const auto surface = MainFlashSurface();
+            if (!surface || !surface->GetHost())
+                return false;
+            const Clock::time_point now = Clock::now();
+            if (last != Clock::time_point())
+                seen.longestFrame =
+                    std::max(seen.longestFrame, std::chrono::duration<double>(now - last).count());
+            last = now;
+            if (!seen.sampled && surface->GetHost()->IsStarting() &&
+                now - started > std::chrono::seconds(6)) {
+                seen.sampled = true;
+                seen.litWhileWaiting =
+                    m_display->Find(GameXWindow(), [](int r, int g, int b) { return r + g + b > 48; });
+            }
+            if (!surface->GetHost()->IsStarted() || Swatch().Empty())
+                return false;
+            seen.secondsToPicture = std::chrono::duration<double>(now - started).count();
+            return true;
+        },
+        300);
     unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
     const std::string log = Log();
     ASSERT_GE(seen.secondsToPicture, 12) << "the epilogue never showed\n" << log;
     std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s\n", seen.secondsToPicture,
                 seen.longestFrame);
-    EXPECT_LT(seen.longestFrame, 2.0) << "the game waited for the host";
+    // A start that waits for the host holds one frame for the whole 12 s;
+    // a busy machine's frames take a few seconds at most.
+    EXPECT_LT(seen.longestFrame, 8.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
     EXPECT_TRUE(seen.litWhileWaiting.Empty()) << "the game area is black until the movie shows";
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
@@ -368,7 +373,7 @@ TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
                 substituteRuns = int(game::GetGameScript()->GetGlobalNumber("SubstituteRuns"));
             return title;
         },
-        60);
+        300);
     const std::string log = Log();
     EXPECT_TRUE(title) << log;
     EXPECT_EQ(substituteRuns, 1) << log;

@@ -22,6 +22,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -307,8 +308,14 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
         }
     } else if (name == "ready") {
         m_version = std::atoi(field(1).c_str());
-        if (IsStarting() && m_version < m_requiredVersion)
+        if (IsStarting() && m_version < m_requiredVersion) {
             FailStart(Format("the player is version %d, the movie needs %d", m_version, m_requiredVersion));
+            return;
+        }
+        // A host that came up late, as on a loaded machine, still has the
+        // whole limit for the movie's first picture.
+        if (m_awaitingPicture)
+            m_startDeadline = std::max(m_startDeadline, NowMs() + StartLimitMs());
     } else if (name == "picture") {
         // The player shows its first frame before it looks at what it
         // loaded: a file it cannot play is reported by the player's page at

@@ -108,9 +108,9 @@ public:
     // Calls a method that the movie offers to its host, with up to two text
     // arguments; false without a player, or without an answer in time.
     bool CallMethod(const str& method, const std::vector<str>& arguments, str* result);
-    // How long a start waits for the host to come up and for the first
-    // picture (VMR4_MOVIE_HOST_READY_MS may allow more, as for the
-    // screensaver). Generous: a loaded machine took over 20 s.
+    // How long a start waits for the host to come up, and again from then
+    // for the first picture (VMR4_MOVIE_HOST_READY_MS may allow more, as for
+    // the screensaver). Generous: a loaded machine took over 20 s.
     static constexpr int kStartLimitMs = 30000;
     // How long a call waits for the movie's answer.
     static constexpr int kCallLimitMs = 2000;

@@ -93,7 +93,9 @@ void FlashSurface::LoadConfig()
 void FlashSurface::Activate()
 {
     VisualItemSurface::Activate();
-    if (!m_host)
+    // Back on top after a box over it closed: the start it made goes on (or
+    // ends at the next frame) rather than starting over.
+    if (!m_host || m_started)
         return;
     m_host->Start(false, false, true);
     m_started = true;

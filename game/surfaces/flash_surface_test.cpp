@@ -256,7 +256,11 @@ TEST_F(FlashSurfaceTest, AMissingPlayerIsToldInAMessageBoxThatTheEpisodeWaitsFor
                 << "the texts by their labels, without a string table";
             EXPECT_EQ(movie.finishes, 0) << "the box is still open";
             boxes.open = false;
+            // The surface is back on top as the box goes: no second start.
+            surface->Activate();
             surface->Update();
+            EXPECT_EQ(movie.starts.size(), 1u);
+            EXPECT_EQ(boxes.shown.size(), 1u);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
         }
