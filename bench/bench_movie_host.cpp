@@ -8,7 +8,9 @@
 // start to the movie's first picture against a black frame drawn straight on
 // the window, the way the null player's first frame is; and the memory of
 // the host's three processes (PSS); and the game's own CPU time while its
-// epilogue plays against its title screen. Run by hand; it needs
+// epilogue plays against its title screen; and the epilogue's start to its
+// first picture with the host started ahead against a cold start. Run by
+// hand; it needs
 // bin/movie-host and bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
@@ -422,6 +424,76 @@ void BM_NullFirstFrame(benchmark::State& state)
     }
 }
 
+// The epilogue's start (the game's movie start: the view embedded, the movie
+// loaded) to its first picture, with the movie host started ahead of it and
+// come up meanwhile, as while the act's tally shows, against the cold start
+// of a host started with the movie; the sample's epilogue, on one X server,
+// in turns whose order alternates. The ratio is ahead over cold per round:
+// its median and spread.
+double StartToFirstPicture(bool ahead, Window window, const std::string& movie)
+{
+    MovieHostClient client;
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    if (!client.Start(&error))
+        return -1;
+    if (ahead) {
+        // Up, idle and shown nowhere, as the host waits for its movie.
+        if (!client.WaitReady(60000, nullptr, &error))
+            return -1;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        start = std::chrono::steady_clock::now();
+    }
+    client.Embed(window, 0, 0, kWidth, kHeight);
+    client.Load(movie, "");
+    HostMessage message;
+    while (client.Next(message, 60000))
+        if (message[0] == "picture") {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            client.Quit();
+            return seconds;
+        }
+    return -1;
+}
+
+void BM_EpilogueStartAheadAgainstCold(benchmark::State& state)
+{
+    PrivateDisplay display("1024x768x24");
+    if (!display.Ok()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    setenv("VMR4_MOVIE_HOST_DIR", VMR4_BIN, 0);
+    const Window window = display.CreateWindow(0, 0, kWidth, kHeight);
+    const std::string movie = VMR4_CONTENT_DIR "/movies/epilogue.swf";
+    std::vector<double> ratios;
+    double aheadSum = 0, coldSum = 0;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0}; // cold, ahead
+        const int first = int(ratios.size() % 2);
+        for (int i = 0; i < 2; ++i) {
+            const int kind = (first + i) % 2;
+            seconds[kind] = StartToFirstPicture(kind == 1, window, movie);
+            if (seconds[kind] < 0) {
+                state.SkipWithError("the movie host did not show the epilogue");
+                return;
+            }
+        }
+        coldSum += seconds[0];
+        aheadSum += seconds[1];
+        ratios.push_back(seconds[1] / seconds[0]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double n = double(ratios.size());
+    state.counters["cold_s"] = coldSum / n;
+    state.counters["ahead_s"] = aheadSum / n;
+    state.counters["ahead_over_cold_median"] = ratios[ratios.size() / 2];
+    state.counters["ahead_over_cold_min"] = ratios.front();
+    state.counters["ahead_over_cold_max"] = ratios.back();
+}
+
+BENCHMARK(BM_EpilogueStartAheadAgainstCold)->Iterations(7)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_GameUnderTheEpilogue)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_CanvasAgainstWebGLInterleaved)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PlayCanvas)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();

@@ -21,8 +21,12 @@
 #include <X11/keysym.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -294,6 +298,88 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
     }
 }
 
+// A movie host slow to come up (its player's page held back 12 s, as on a
+// loaded machine) still shows the epilogue: the game does not wait for it
+// frame by frame, the game area is black meanwhile, and the movie is not
+// given up.
+TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
+{
+    setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", "12000", 1);
+    struct
+    {
+        double longestFrame = 0;
+        bool sampled = false;
+        movie_test::PrivateDisplay::Box litWhileWaiting;
+        double secondsToPicture = -1;
+    } seen;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point last;
+    RunEpilogue(
+        [&] {
+            const auto surface = MainFlashSurface();
+            if (!surface || !surface->GetHost())
+                return false;
+            const Clock::time_point now = Clock::now();
+            if (last != Clock::time_point())
+                seen.longestFrame =
+                    std::max(seen.longestFrame, std::chrono::duration<double>(now - last).count());
+            last = now;
+            if (!seen.sampled && surface->GetHost()->IsStarting() &&
+                now - started > std::chrono::seconds(6)) {
+                seen.sampled = true;
+                seen.litWhileWaiting =
+                    m_display->Find(GameXWindow(), [](int r, int g, int b) { return r + g + b > 48; });
+            }
+            if (!surface->GetHost()->IsStarted() || Swatch().Empty())
+                return false;
+            seen.secondsToPicture = std::chrono::duration<double>(now - started).count();
+            return true;
+        },
+        300);
+    unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
+    const std::string log = Log();
+    ASSERT_GE(seen.secondsToPicture, 12) << "the epilogue never showed\n" << log;
+    std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s\n", seen.secondsToPicture,
+                seen.longestFrame);
+    // A start that waits for the host holds one frame for the whole 12 s;
+    // a busy machine's frames take a few seconds at most.
+    EXPECT_LT(seen.longestFrame, 8.0) << "the game waited for the host";
+    EXPECT_TRUE(seen.sampled);
+    EXPECT_TRUE(seen.litWhileWaiting.Empty()) << "the game area is black until the movie shows";
+    EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
+}
+
+// A movie host that dies as it starts (as a broken install would) stands for
+// no player: the epilogue's substitute runs, once, and the title follows.
+TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
+{
+    movie_test::TempFolder folder;
+    folder.Write("movie-host", "#!/bin/sh\nexit 1\n");
+    chmod((folder.Path() + "/movie-host").c_str(), 0755);
+    std::filesystem::create_directories(folder.Path() + "/ruffle");
+    folder.Write("ruffle/ruffle.js", "");
+    setenv("VMR4_MOVIE_HOST_DIR", (folder.Path() + "/").c_str(), 1);
+    std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
+        << "return { config = { flash_movie = 'movies/epilogue.swf',"
+           " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+    int substituteRuns = -1;
+    bool title = false;
+    RunEpilogue(
+        [&] {
+            game::GameWindow* window = game::GameWindow::GetInstance();
+            game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+            title = sequence != nullptr && std::string(sequence->GetShownAreaName().c_str()) == "ui_menu";
+            if (title)
+                substituteRuns = int(game::GetGameScript()->GetGlobalNumber("SubstituteRuns"));
+            return title;
+        },
+        300);
+    const std::string log = Log();
+    EXPECT_TRUE(title) << log;
+    EXPECT_EQ(substituteRuns, 1) << log;
+    EXPECT_NE(log.find("cannot play: the movie host has gone"), std::string::npos) << log;
+}
+
 // The window script's movie functions play the same movie: started, its
 // variables written and read back (the latest value winning), stopped with
 // the screen cleared; a name that leaves its folder is refused.
@@ -330,8 +416,10 @@ TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
             phase = 1;
             break;
         case 1:
+            // The start does not wait for the player: it shows within the
+            // start's limit.
             seen.shown = !Swatch().Empty();
-            if (!seen.shown && Clock::now() - mark < std::chrono::seconds(3))
+            if (!seen.shown && Clock::now() - mark < std::chrono::seconds(60))
                 break;
             script->StopMovie();
             seen.stopped = !script->IsMoviePlaying();

@@ -291,4 +291,35 @@ TEST(GameWindow, TheWindowSizedByThePlayerScalesThePictureAndIsKeptForTheNextSta
     std::filesystem::remove_all(root);
 }
 
+// What the README's play command builds (the program's target alone) is the
+// whole game: the movie host that plays the epilogue, with its player, and
+// the sample screensaver where the bonus menu looks for it, all beside the
+// program. The build's own plan for the target says so without building
+// anything; this test program itself depends on that target alone, so the
+// files are there once it is built.
+TEST(GameWindow, TheProgramsBuildBringsTheMovieHostItsPlayerAndTheScreensaver)
+{
+    const std::string bin = std::filesystem::path(VMR4_PROGRAM).parent_path().string();
+    if (std::string(VMR4_GENERATOR) != "Ninja")
+        GTEST_SKIP() << "the build plan is read from Ninja's files";
+    const std::string output = ::testing::TempDir() + "vmr4_build_plan.txt";
+    const std::string command = std::string("'") + VMR4_MAKE_PROGRAM + "' -C '" + VMR4_BUILD_DIR +
+                                "' -t commands VMR4 > '" + output + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileOf(output);
+    const std::string plan = ReadFileOf(output);
+    struct Part
+    {
+        const char* planned;
+        std::string file;
+    };
+    for (const Part& part :
+         {Part{"-o bin/movie-host", bin + "/movie-host"}, Part{"bin/ruffle/", bin + "/ruffle/ruffle.js"},
+          Part{"bin/Velmor6Screensaver.scr", bin + "/Velmor6Screensaver.scr"}}) {
+        SCOPED_TRACE(part.file);
+        EXPECT_NE(plan.find(part.planned), std::string::npos) << "not built with the program";
+        EXPECT_TRUE(std::filesystem::is_regular_file(part.file)) << "not beside the program";
+    }
+    std::filesystem::remove(output);
+}
+
 } // namespace

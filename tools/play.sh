@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is needed, builds the game and runs it on the sample content.
-# Only the program is built (with its assets/ beside it), not the tests and
+# Only the program is built, with what it runs beside it (assets/, the movie
+# host and its player in ruffle/, the sample screensaver), not the tests and
 # benchmarks: tools/build.sh builds everything.
 set -eu
 cd "$(dirname "$0")/.."

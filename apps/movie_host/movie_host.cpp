@@ -713,6 +713,25 @@ void OnWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, 
     gtk_main_quit();
 }
 
+// The player's page, loaded at once; a test of a slow machine delays it by
+// VMR4_MOVIE_HOST_TEST_SLOW_MS milliseconds, and with it everything the host
+// says.
+gboolean LoadPage(gpointer)
+{
+    webkit_web_view_load_uri(g_host.view, kPageUri);
+    return G_SOURCE_REMOVE;
+}
+
+void LoadPageSoon()
+{
+    const char* slow = std::getenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
+    const long ms = slow != nullptr ? std::strtol(slow, nullptr, 10) : 0;
+    if (ms > 0)
+        g_timeout_add(guint(ms), LoadPage, nullptr);
+    else
+        LoadPage(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -790,7 +809,7 @@ int main(int argc, char** argv)
     g_signal_connect(g_host.view, "key-release-event", G_CALLBACK(OnKey), nullptr);
 
     g_unix_fd_add(STDIN_FILENO, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), OnInput, nullptr);
-    webkit_web_view_load_uri(g_host.view, kPageUri);
+    LoadPageSoon();
     gtk_main();
     return 0;
 }

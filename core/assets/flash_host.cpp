@@ -1,5 +1,6 @@
 #include "core/assets/flash_host.h"
 
+#include "core/assets/movie_host_reserve.h"
 #include "core/assets/simple_http.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/file.h"
@@ -21,6 +22,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +77,8 @@ TFlashHost::TFlashHost(const str& movieName) : m_movieName(movieName)
 TFlashHost::~TFlashHost()
 {
     Stop();
+    if (m_prepared)
+        TMovieHostReserve::Release();
 }
 
 bool TFlashHost::IsAcceptableMovieName(const str& name)
@@ -91,10 +95,19 @@ bool TFlashHost::IsAcceptableMovieName(const str& name)
     }
 }
 
+void TFlashHost::Prepare()
+{
+    if (m_prepared || !IsAcceptableMovieName(m_movieName) || !IsFlashInstalled() || FindMovieFile().IsEmpty())
+        return;
+    m_prepared = true;
+    TMovieHostReserve::Hold();
+}
+
 bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
 {
     Stop();
     m_variables.clear();
+    m_startFailed = false;
     if (!IsAcceptableMovieName(m_movieName)) {
         LogLine(Format("TFlashHost: the movie name %s leaves its folder; refused", m_movieName));
         return false;
@@ -129,10 +142,10 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
         }
     }
 
-    int required = withFlashVars ? 6 : 4;
+    m_requiredVersion = withFlashVars ? 6 : 4;
     const str wanted = GetSetting("flashmajorversion");
-    if (wanted.IsNotEmpty() && std::atoi(wanted.c_str()) > required)
-        required = std::atoi(wanted.c_str());
+    if (wanted.IsNotEmpty() && std::atoi(wanted.c_str()) > m_requiredVersion)
+        m_requiredVersion = std::atoi(wanted.c_str());
 
     // The game's own cursor goes; over the movie the pointer is the
     // system's arrow, which the player's view shows.
@@ -142,69 +155,33 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     auto fail = [&](const str& why) {
         LogLine(Format("TFlashHost: %s cannot play: %s", path, why));
         m_client.reset();
+        m_playing = false;
         platform->ShowCursor(m_savedCursor);
         return false;
     };
 
-    m_client = std::make_unique<host::movie::MovieHostClient>();
-    std::string error;
-    if (!m_client->Start(&error))
-        return fail(str(error.c_str()));
-    std::string version;
-    if (!m_client->WaitReady(StartLimitMs(), &version, &error))
-        return fail(str(error.c_str()));
-    m_version = std::atoi(version.c_str());
-    if (m_version < required)
-        return fail(Format("the player is version %d, the movie needs %d", m_version, required));
-
+    // A host started ahead of the movie has come up meanwhile, or is on its
+    // way; without one the movie waits for a cold start.
+    m_client = TMovieHostReserve::Take();
+    const bool ahead = m_client != nullptr;
+    if (!ahead) {
+        m_client = std::make_unique<host::movie::MovieHostClient>();
+        std::string error;
+        if (!m_client->Start(&error))
+            return fail(str(error.c_str()));
+    }
+    m_version = 0;
     m_xid = window->GetX11Window();
     m_area[2] = 0; // placed anew
+    // The view is black until the player draws: the game area goes dark at
+    // once, and a press or a key on it reaches the game as over the movie.
     FollowGameArea();
     m_playing = true;
     m_paused = false;
     m_hostGoneReported = false;
-    if (!LoadMovie(loop, withFlashVars)) {
-        m_playing = false;
+    if (!LoadMovie(loop, withFlashVars))
         return fail("the player does not take it");
-    }
-    // The movie counts as started once the player shows it.
-    const long long deadline = NowMs() + StartLimitMs();
-    bool picture = false;
-    while (!picture) {
-        const long long left = deadline - NowMs();
-        host::movie::HostMessage message;
-        if (left <= 0 || !m_client->Next(message, int(left)))
-            break;
-        if (message[0] == "picture") {
-            picture = true;
-        } else if (message[0] == "error") {
-            m_playing = false;
-            return fail(str(message.size() > 1 ? message[1].c_str() : "error"));
-        } else {
-            Handle(message);
-        }
-    }
-    if (!picture) {
-        m_playing = false;
-        return fail(m_client->IsRunning() ? "it showed nothing in time" : "the movie host has gone");
-    }
-    // The player shows its first frame before it looks at what it loaded: a
-    // file it cannot play is reported by the player's page at its next check
-    // (every 100 ms), so the start waits that long for its word.
-    const long long settled = NowMs() + kSettleMs;
-    for (long long left; (left = settled - NowMs()) > 0;) {
-        host::movie::HostMessage message;
-        if (!m_client->Next(message, int(left)))
-            break;
-        if (message[0] == "error") {
-            m_playing = false;
-            return fail(str(message.size() > 1 ? message[1].c_str() : "error"));
-        }
-        Handle(message);
-    }
 
-    platform->SetDialogBoxMode(true);
-    m_dialogMode = true;
     m_inline = inlineMode;
     if (inlineMode)
         CallService(EngineServices().windowManager.setMoviePlaying, true);
@@ -212,9 +189,30 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
         Stop();
         return false;
     }
-    m_started = true;
-    LogLine(Format("TFlashHost: playing %s", path));
+    m_awaitingPicture = true;
+    m_settleUntil = 0;
+    m_startDeadline = NowMs() + StartLimitMs();
+    LogLine(Format("TFlashHost: %s starts on %s", path,
+                   str(ahead ? "the movie host started ahead" : "a movie host of its own")));
     return true;
+}
+
+void TFlashHost::Shown()
+{
+    m_settleUntil = 0;
+    if (TPlatform* platform = TPlatform::Instance()) {
+        platform->SetDialogBoxMode(true);
+        m_dialogMode = true;
+    }
+    m_started = true;
+    LogLine(Format("TFlashHost: playing %s", FindMovieFile()));
+}
+
+void TFlashHost::FailStart(const str& why)
+{
+    LogLine(Format("TFlashHost: %s cannot play: %s", FindMovieFile(), why));
+    Stop();
+    m_startFailed = true;
 }
 
 void TFlashHost::Stop()
@@ -226,6 +224,8 @@ void TFlashHost::Stop()
     m_started = false;
     m_playing = false;
     m_paused = false;
+    m_awaitingPicture = false;
+    m_settleUntil = 0;
     if (!hadClient)
         return;
     // The view goes with its program.
@@ -264,15 +264,28 @@ void TFlashHost::Pump()
 {
     if (!m_client)
         return;
+    // A message may end the start, and the client with it.
     host::movie::HostMessage message;
-    while (m_client->Next(message, 0))
+    while (m_client && m_client->Next(message, 0))
         Handle(message);
+    if (!m_client)
+        return;
     if (!m_client->IsRunning()) {
-        while (m_client->Next(message, 0))
+        while (m_client && m_client->Next(message, 0))
             Handle(message);
-        HostGone("the movie host has gone");
+        if (IsStarting())
+            FailStart("the movie host has gone");
+        else if (m_client)
+            HostGone("the movie host has gone");
         return;
     }
+    const long long now = NowMs();
+    if (m_awaitingPicture && now >= m_startDeadline) {
+        FailStart("it showed nothing in time");
+        return;
+    }
+    if (m_settleUntil != 0 && now >= m_settleUntil)
+        Shown();
     FollowGameArea();
 }
 
@@ -293,6 +306,25 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
             if (colon != std::string::npos && colon > 0)
                 m_variables[text.substr(0, colon)] = str(text.substr(colon + 1).c_str());
         }
+    } else if (name == "ready") {
+        m_version = std::atoi(field(1).c_str());
+        if (IsStarting() && m_version < m_requiredVersion) {
+            FailStart(Format("the player is version %d, the movie needs %d", m_version, m_requiredVersion));
+            return;
+        }
+        // A host that came up late, as on a loaded machine, still has the
+        // whole limit for the movie's first picture.
+        if (m_awaitingPicture)
+            m_startDeadline = std::max(m_startDeadline, NowMs() + StartLimitMs());
+    } else if (name == "picture") {
+        // The player shows its first frame before it looks at what it
+        // loaded: a file it cannot play is reported by the player's page at
+        // its next check (every 100 ms), so the start waits that long for
+        // its word.
+        if (m_awaitingPicture) {
+            m_awaitingPicture = false;
+            m_settleUntil = NowMs() + kSettleMs;
+        }
     } else if (name == "playing") {
         if (field(1) == "1") {
             if (m_paused && m_resumedAt != 0)
@@ -302,6 +334,10 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
             m_playing = false;
         }
     } else if (name == "error") {
+        if (IsStarting()) {
+            FailStart(str(field(1).empty() ? "error" : field(1).c_str()));
+            return;
+        }
         LogLine(Format("TFlashHost: the player cannot play %s: %s", m_movieName, str(field(1).c_str())));
         m_playing = false;
     } else if (name == "input") {
@@ -475,6 +511,13 @@ bool TFlashHost::IsFlashInstalled()
     // Headless runs (another video driver) never start the host: it could
     // show itself nowhere.
     return host::window::VideoDriverName() == "x11" && host::movie::IsPlayerAvailable();
+}
+
+str TFlashHost::GetMissingPlayerParts()
+{
+    if (host::window::VideoDriverName() != "x11")
+        return str();
+    return str(host::movie::MissingPlayerParts().c_str());
 }
 
 int TFlashHost::GetFlashMajorVersion()

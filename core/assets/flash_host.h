@@ -23,9 +23,18 @@ class StringTable;
 // The player is the movie host program (host/movie): a view of its own,
 // embedded into the game window's X11 window over the game area. Without it
 // (no host or player files beside the program, another video driver than
-// X11 as in headless runs, a host that does not come up) Start logs what is
-// missing and fails, so callers fall back as on a machine without a player;
-// variables then read as empty text and Stop leaves the screen alone.
+// X11 as in headless runs) Start logs what is missing and fails, so callers
+// fall back as on a machine without a player; variables then read as empty
+// text and Stop leaves the screen alone.
+//
+// The host and its player take seconds to show a movie, many more on a busy
+// machine, and the game goes on meanwhile: Start hands the movie over and
+// answers at once; the host's view covers the game area in black until the
+// first picture, and IsPlaying holds while it is awaited. A host that does
+// not show the movie within the start limit, says it cannot, or goes before
+// the first picture ends the start: IsPlaying turns false and
+// HasFailedToStart tells it from a movie's end. Prepare says that a movie is
+// near, so that the host starts ahead of it (TMovieHostReserve).
 //
 // The host cannot stop a movie at its last frame: movies loop, and one ends
 // by its "quit" or "stop" command, by the host's own end, or by whoever
@@ -40,15 +49,19 @@ public:
     // Keeps the name (relative to the assets folder, or an engine path of its
     // own); nothing starts.
     explicit TFlashHost(const str& movieName);
-    // Stops first.
+    // Stops first, and lets go of the prepared host.
     virtual ~TFlashHost();
 
     TFlashHost(const TFlashHost&) = delete;
     TFlashHost& operator=(const TFlashHost&) = delete;
 
+    // The movie is near: the movie host starts ahead, idle and hidden, and
+    // is kept while this host exists. Nothing without a player or a movie
+    // file; once is enough.
+    virtual void Prepare();
     // False when no player is installed, when the movie file cannot be
-    // found, when the player cannot load it or shows nothing of it within
-    // the start limit. Waits for the first picture.
+    // found or is no movie, or the host cannot be started. Does not wait for
+    // the first picture (see above).
     virtual bool Start(bool loop, bool withFlashVars, bool inlineMode);
     // Safe to call at any time, and again.
     virtual void Stop();
@@ -57,7 +70,13 @@ public:
     // game asked for is no end.
     virtual bool IsPlaying();
     bool IsReady() const { return true; }
+    // The player shows the movie: its first picture has come and it did not
+    // refuse what it loaded.
     bool IsStarted() const { return m_started; }
+    // Started and awaiting the first picture.
+    bool IsStarting() const { return m_awaitingPicture || m_settleUntil != 0; }
+    // The last start ended before the movie showed.
+    virtual bool HasFailedToStart() const { return m_startFailed; }
 
     virtual void SetVariable(const str& name, const str& value);
     // Empty when the call fails or the variable is undefined.
@@ -79,15 +98,20 @@ public:
     // The movie host and its player files are in place and the game window
     // is an X11 window that it can show itself in.
     static bool IsFlashInstalled();
+    // What of the player is missing beside the program ("<folder>/movie-host",
+    // "<folder>/ruffle/"), where the game window could show it; empty when
+    // nothing is, or when the window is no X11 window (headless runs).
+    static str GetMissingPlayerParts();
     // The player's major version (what the host reports once started); 0
     // without a player.
     int GetFlashMajorVersion();
     // Calls a method that the movie offers to its host, with up to two text
     // arguments; false without a player, or without an answer in time.
     bool CallMethod(const str& method, const std::vector<str>& arguments, str* result);
-    // How long Start waits for the host to come up and for the first picture
-    // (VMR4_MOVIE_HOST_READY_MS may allow more, as for the screensaver).
-    static constexpr int kStartLimitMs = 10000;
+    // How long a start waits for the host to come up, and again from then
+    // for the first picture (VMR4_MOVIE_HOST_READY_MS may allow more, as for
+    // the screensaver). Generous: a loaded machine took over 20 s.
+    static constexpr int kStartLimitMs = 30000;
     // How long a call waits for the movie's answer.
     static constexpr int kCallLimitMs = 2000;
 
@@ -111,6 +135,10 @@ private:
     bool GameArea(int* x, int* y, int* width, int* height) const;
     void FollowGameArea();
     void HostGone(const char* why);
+    // The first picture has come and settled: the movie counts as started.
+    void Shown();
+    // Ends a start before the first picture, saying why.
+    void FailStart(const str& why);
 
     str m_movieName;
     std::unique_ptr<host::movie::MovieHostClient> m_client;
@@ -125,6 +153,13 @@ private:
     bool m_inline = false;
     bool m_dialogMode = false;
     bool m_hostGoneReported = false;
+    bool m_prepared = false;
+    bool m_awaitingPicture = false;
+    bool m_startFailed = false;
+    int m_requiredVersion = 0;
+    long long m_startDeadline = 0;
+    // While the player may still refuse what it showed, when that ends.
+    long long m_settleUntil = 0;
     unsigned long m_xid = 0;
     int m_area[4] = {0, 0, 0, 0};
     int m_pointerX = 0;

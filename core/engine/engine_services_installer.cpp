@@ -3,6 +3,7 @@
 #include "core/assets/asset_manager.h"
 #include "core/assets/loader.h"
 #include "core/assets/metrics_post.h"
+#include "core/assets/movie_host_reserve.h"
 #include "core/assets/simple_http.h"
 #include "core/assets/sound.h"
 #include "core/assets/sound_manager.h"
@@ -45,7 +46,13 @@ void InstallAssetServices(TEngineServices::Assets& assets)
         InstallAnimatedTextureFactory(*manager);
         InstallContainerFactory(*manager);
     };
-    assets.destroyManager = [] { OwnedAssetManager().reset(); };
+    assets.destroyManager = [] {
+        OwnedAssetManager().reset();
+        // A movie host started ahead of a movie that never came goes with
+        // the engine.
+        TMovieHostReserve::Stop();
+    };
+    assets.tidyMovieHost = [] { TMovieHostReserve::Tidy(); };
     assets.releaseAll = [] {
         if (TAssetManager* manager = GetAssetManager())
             manager->ReleaseAll();

@@ -98,6 +98,7 @@ void OnFrameMove(double, float elapsedSeconds, void* context)
     if (data.update)
         data.update(elapsedSeconds);
     CallService(EngineServices().sound.dispatchEvents);
+    CallService(EngineServices().assets.tidyMovieHost);
 }
 
 void OnFrameRender(double, float, void* context)

@@ -44,6 +44,9 @@ struct TEngineServices
         std::function<void()> requeueFinished;
         std::function<void()> stopLoader;
         std::function<void()> registerOggSound;
+        // Every frame: a movie host started ahead of a movie that is no
+        // longer near ends.
+        std::function<void()> tidyMovieHost;
     } assets;
 
     struct Renderer

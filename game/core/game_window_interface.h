@@ -48,6 +48,14 @@ public:
     virtual void ShowChapterTally(std::function<void()> closed) { closed(); }
     // Shows the text on the HUD's status line; false while no HUD is shown.
     virtual bool ShowHudNotice(const QL50::str&) { return false; }
+    // Shows a message box the player closes, over whatever the window
+    // shows; false without a window to show it in.
+    virtual bool ShowMessageBox(const QL50::str& caption, const QL50::str& text)
+    {
+        (void)caption;
+        (void)text;
+        return false;
+    }
 
     // The cursor drawn beside the game cursor; an empty name removes it.
     virtual void SetSecondaryCursor(const QL50::str& name) { (void)name; }

@@ -3,6 +3,7 @@
 
 #include "game/dialogs/chapter_tally_content.h"
 #include "game/dialogs/credits_content.h"
+#include "game/dialogs/info_content.h"
 #include "game/dialogs/options_content.h"
 #include "game/dialogs/rules_content.h"
 #include "game/dialogs/score_content.h"
@@ -33,6 +34,7 @@
 #include "game/surfaces/flash_surface.h"
 #include "game/surfaces/image.h"
 
+#include "core/assets/movie_host_reserve.h"
 #include "core/platform/format.h"
 #include "core/script/script.h"
 #include "core/script/window_manager.h"
@@ -488,6 +490,15 @@ void OpenChapterTallyDialogue()
     ShowOnCurrentWindow<ChapterTallyContent>("chapter tally", false);
 }
 
+bool ShowMessageBoxOnCurrentWindow(const str& caption, const str& text)
+{
+    if (!HasWindowFor("message box"))
+        return false;
+    const std::shared_ptr<InfoContent> box = CreateMessageBox(caption, text, str(), str());
+    ShowDialogueContent(*box, GetCurrentWindow().GetSurfaceContainer());
+    return box->GetSurface() != nullptr;
+}
+
 void ShowEpisodeTally(std::function<void()> closed)
 {
     if (!HasWindowFor("chapter tally")) {
@@ -495,11 +506,18 @@ void ShowEpisodeTally(std::function<void()> closed)
         return;
     }
     const std::shared_ptr<ChapterTallyContent> tally = MakeDialogueContent<ChapterTallyContent>(true);
-    tally->SetClosedAction(closed);
+    // The tally that ends an episode may lead to a movie (the epilogue): its
+    // player comes up while the player reads the counts.
+    QL50::TMovieHostReserve::Hold();
+    tally->SetClosedAction([closed] {
+        QL50::TMovieHostReserve::Release();
+        closed();
+    });
     ShowDialogueContent(*tally, GetCurrentWindow().GetSurfaceContainer());
     // Shown nowhere, it would never close: the flow goes on at once.
     if (!tally->GetSurface()) {
         tally->SetClosedAction(nullptr);
+        QL50::TMovieHostReserve::Release();
         closed();
     }
 }

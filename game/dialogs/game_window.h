@@ -143,5 +143,8 @@ void OpenChapterTallyDialogue();
 // The tally that ends an episode; the call comes once the dialogue surface
 // showing it has closed, or at once when there is nowhere to show it.
 void ShowEpisodeTally(std::function<void()> closed);
+// A message box with the caption and the text over the current window; false
+// without a window or a dialogue surface to show it on.
+bool ShowMessageBoxOnCurrentWindow(const QL50::str& caption, const QL50::str& text);
 
 } // namespace zandor_interactive

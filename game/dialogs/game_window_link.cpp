@@ -106,6 +106,11 @@ bool GameWindowLink::ShowHudNotice(const str& text)
     return true;
 }
 
+bool GameWindowLink::ShowMessageBox(const str& caption, const str& text)
+{
+    return ShowMessageBoxOnCurrentWindow(caption, text);
+}
+
 str GameWindowLink::GetTopSurfaceName() const
 {
     const std::shared_ptr<BasicSurface> top = TopSurface();

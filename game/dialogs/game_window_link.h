@@ -26,6 +26,7 @@ public:
     QL50::str GetTopSurfaceName() const override;
     void ShowChapterTally(std::function<void()> closed) override;
     bool ShowHudNotice(const QL50::str& text) override;
+    bool ShowMessageBox(const QL50::str& caption, const QL50::str& text) override;
     // The HUD's time counter follows the stored mode.
     void SetHudTimerMode(int mode) override;
 

@@ -8,6 +8,7 @@
 #include "game/core/game_state_store.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
+#include "game/dialogs/desktop_functions.h"
 #include "game/dialogs/info_content.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/item_button.h"
@@ -20,6 +21,9 @@
 #include "core/script/lua_table.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace zandor_interactive {
 
@@ -518,15 +522,31 @@ void PremiumContent::OnInstall(const std::shared_ptr<ItemButton>&)
 void PremiumContent::OnScreensaver(const std::shared_ptr<ItemButton>&)
 {
     PlayMenuSound("button_click2");
-    if (!GetDesktopInterface().StartScreensaver(kScreensaver))
-        LogWarning("DIALOGS", Format("The screensaver %s did not run", str(kScreensaver)));
+    if (GetDesktopInterface().StartScreensaver(kScreensaver))
+        return;
+    LogWarning("DIALOGS", Format("The screensaver %s did not run", str(kScreensaver)));
+    TellMissingScreensaver();
 }
 
 void PremiumContent::OnSetScreensaver(const std::shared_ptr<ItemButton>&)
 {
     PlayMenuSound("button_click2");
-    if (!GetDesktopInterface().SetDesktopScreensaver(kScreensaver))
-        LogWarning("DIALOGS", Format("The screensaver %s was not made the desktop's", str(kScreensaver)));
+    if (GetDesktopInterface().SetDesktopScreensaver(kScreensaver))
+        return;
+    LogWarning("DIALOGS", Format("The screensaver %s was not made the desktop's", str(kScreensaver)));
+    TellMissingScreensaver();
+}
+
+void PremiumContent::TellMissingScreensaver()
+{
+    // A button that does nothing would leave the player guessing.
+    const std::string program = DesktopFunctions::GetScreensaverProgram(kScreensaver).c_str();
+    std::error_code error;
+    if (program.empty() || std::filesystem::is_regular_file(program, error))
+        return;
+    OpenSubContent(CreateMessageBox(
+        GetLocalizedText("premium_content@dlc@screensaver"),
+        GetLocalizedText("premium_content@dlc@screensaver_missing", program.c_str()), str(), str()));
 }
 
 void PremiumContent::OnLowResolutionChanged(CheckBox*)

@@ -60,7 +60,8 @@ public:
     void OnInstall(const std::shared_ptr<ItemButton>& button);
     void OnEntryLine(const std::shared_ptr<ItemButton>& button);
     // The wallpaper page's screensaver buttons, where the configuration has
-    // them: run the game's screensaver now, or make it the desktop's.
+    // them: run the game's screensaver now, or make it the desktop's. Where
+    // its program is missing a message box says so.
     void OnScreensaver(const std::shared_ptr<ItemButton>& button);
     void OnSetScreensaver(const std::shared_ptr<ItemButton>& button);
     void OnLowResolutionChanged(CheckBox* box);
@@ -94,6 +95,7 @@ private:
     // The stored tab and first entry, made to fit the lists.
     void RestoreStoredPage();
     void SetResolutionControlsShown(bool shown);
+    void TellMissingScreensaver();
     void StoreFirstEntry();
     std::vector<QL50::str>& EntriesOf(uint32_t tab);
     uint32_t PageStep() const;

@@ -19,9 +19,12 @@
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
+#include "core/platform/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,13 +84,14 @@ public:
     bool SetDesktopScreensaver(const QL50::str& path) override
     {
         screensavers.push_back("set " + std::string(path.c_str()));
-        return true;
+        return runs;
     }
     bool StartScreensaver(const QL50::str& path) override
     {
         screensavers.push_back("start " + std::string(path.c_str()));
-        return true;
+        return runs;
     }
+    bool runs = true;
 
     bool canSet = true;
     bool takesWallpaper = true;
@@ -366,11 +370,13 @@ TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyA
 // The configuration names the entries the game ships and has the
 // screensaver's buttons; a wallpaper the desktop does not take opens a
 // message saying where its copy is.
-TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopysNotice)
+// The configuration with the two screensaver buttons (at 315,540 and
+// 475,540) and entries of its own.
+std::string WithScreensaverButtons()
 {
     std::string data = test::FixtureFile("dialogs/premium_content/visual_item_content.lua");
     const size_t at = data.rfind("return {");
-    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(at, std::string::npos);
     data.insert(at, "Button(\"screensaverbutton\", 240, 520, 150, 40)\n"
                     "texts[#texts + 1] = K.Text(P .. \"txt_screensaver\", \"s\", 240, 520, 150, 40)\n"
                     "Button(\"setscreensaverbutton\", 400, 520, 150, 40)\n"
@@ -378,7 +384,12 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
     data.replace(
         data.rfind("}"), 1,
         ", premium_entries = { puzzles = { \"mg_a\", \"mg_b\" }, wallpapers = { \"baghdad_museum\" } } }");
-    AddDialog("premium_content", data);
+    return data;
+}
+
+TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopysNotice)
+{
+    AddDialog("premium_content", WithScreensaverButtons());
     AddFile("public/wallpapers/1024x768/baghdad_museum.png", "PNG");
     Open(true, 1);
     EXPECT_EQ(menu->GetEntries(1), (std::vector<QL50::str>{"mg_a", "mg_b"}));
@@ -404,6 +415,32 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
     ASSERT_NE(notice, nullptr) << "the copy's place is told above the menu";
     EXPECT_TRUE(
         Logged("The desktop did not take the wallpaper public/wallpapers/1024x768/baghdad_museum.png"));
+}
+
+// Either screensaver button that finds no screensaver program beside the
+// game tells the player in a message box above the menu; a program that is
+// there but fails leaves the menu as it is (the log says why).
+TEST_F(PremiumContentTest, AMissingScreensaverIsToldInAMessageBox)
+{
+    AddDialog("premium_content", WithScreensaverButtons());
+    const std::string folder = ::testing::TempDir() + "premium_content_saver/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    QL50::SetSetting("programdir", folder.c_str());
+    desktop->runs = false;
+    for (const bool present : {false, true}) {
+        if (present)
+            std::ofstream(folder + "Velmor6Screensaver.scr") << "#!/bin/sh\nexit 3\n";
+        for (const TPoint at : {At(315, 540), At(475, 540)}) {
+            SCOPED_TRACE(std::string(present ? "there, failing" : "missing") + " at " + std::to_string(at.x));
+            Open(true, 3);
+            Click(at);
+            const auto box = std::dynamic_pointer_cast<InfoContent>(dialogue->GetCurrentContent());
+            EXPECT_EQ(box != nullptr, !present);
+        }
+    }
+    QL50::SetSetting("programdir", "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PremiumContentTest, WhereTheDesktopTakesNoWallpaperThePageIsAPreviewOnly)

@@ -3,6 +3,8 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_flow_manager.h"
+#include "game/core/game_window_interface.h"
+#include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/sound_volume_types.h"
 
@@ -20,6 +22,8 @@ constexpr const char* kPausedVariable = "flash_is_paused";
 constexpr const char* kVolumeVariable = "flash_volume";
 constexpr const char* kSilentMusic = "silent";
 constexpr int kEscape = 27;
+constexpr const char* kNoPlayerCaption = "flash@dlc@no_player_caption";
+constexpr const char* kNoPlayerText = "flash@dlc@no_player";
 
 } // namespace
 
@@ -81,15 +85,21 @@ void FlashSurface::LoadConfig()
     if (movie.IsEmpty())
         FatalError("Please specify path where flash is located by 'flash_movie' in config.lua");
     m_host = CreateHost(movie);
+    // The movie is near: its player comes up while the screen waits for
+    // its turn.
+    m_host->Prepare();
 }
 
 void FlashSurface::Activate()
 {
     VisualItemSurface::Activate();
-    if (!m_host)
+    // Back on top after a box over it closed: the start it made goes on (or
+    // ends at the next frame) rather than starting over.
+    if (!m_host || m_started)
         return;
     m_host->Start(false, false, true);
     m_started = true;
+    m_substituteRun = false;
     if (m_host->IsPlaying()) {
         if (m_host->IsReady())
             SendVolume();
@@ -98,9 +108,33 @@ void FlashSurface::Activate()
             sound->SetMusicPackage(kSilentMusic);
             m_musicSilenced = true;
         }
-    } else if (m_substitute.IsNotEmpty()) {
-        RunGameLuaText(m_substitute);
+    } else {
+        TellMissingPlayer();
+        RunSubstitute();
     }
+}
+
+void FlashSurface::TellMissingPlayer()
+{
+    const str missing = MissingPlayerParts();
+    if (missing.IsEmpty())
+        return;
+    m_noticeShown = GetGameWindowInterface().ShowMessageBox(GetLocalizedText(kNoPlayerCaption),
+                                                            GetLocalizedText(kNoPlayerText, missing));
+}
+
+str FlashSurface::MissingPlayerParts() const
+{
+    return TFlashHost::GetMissingPlayerParts();
+}
+
+void FlashSurface::RunSubstitute()
+{
+    if (m_substituteRun)
+        return;
+    m_substituteRun = true;
+    if (m_substitute.IsNotEmpty())
+        RunGameLuaText(m_substitute);
 }
 
 void FlashSurface::Update()
@@ -114,8 +148,16 @@ void FlashSurface::Update()
             SendVolume();
         return;
     }
-    if (m_started && !m_host->IsPlaying())
-        StopMovie();
+    if (!m_started)
+        return;
+    // The player reads why the movie is missing before the game goes on.
+    if (m_noticeShown && GetGameWindowInterface().IsDialogueOnTop())
+        return;
+    m_noticeShown = false;
+    // A player that came up but never showed the movie stands for none.
+    if (m_host->HasFailedToStart())
+        RunSubstitute();
+    StopMovie();
 }
 
 void FlashSurface::OnMouseDown(const TPoint& point, bool& handled)

@@ -19,9 +19,13 @@ class Session;
 // as an episode of the game flow. The music is silenced while the movie
 // plays; a mouse press or Escape skips it; when it ends or is skipped the
 // music that played before comes back and the flow finishes the current
-// episode at once. Without a player the configuration's Lua text
-// "flash_substitute" runs instead, and the episode finishes at the next
-// frame step. The game's pause and resume reach the movie through its
+// episode at once. Without a player, or with one that does not show the
+// movie in time, the configuration's Lua text "flash_substitute" runs
+// instead, and the episode finishes at the next frame step. Loading the
+// surface starts the player ahead of the movie; until its first picture the
+// screen is black, and a press or Escape skips as during the movie. Where
+// the player's files are missing a message box says so, and the episode
+// finishes once it is closed. The game's pause and resume reach the movie through its
 // variable "flash_is_paused"; the music volume is handed to it once through
 // "flash_volume".
 //
@@ -65,13 +69,22 @@ protected:
     virtual std::unique_ptr<QL50::TFlashHost> CreateHost(const QL50::str& movie);
     // Asks the game flow to finish its current episode now.
     virtual void FinishEpisode();
+    // What of the player is missing beside the program (TFlashHost).
+    virtual QL50::str MissingPlayerParts() const;
 
 private:
     // Hands the music volume to the movie, once it was not muted.
     void SendVolume();
     void StopListening();
+    // The substitute, once per start.
+    void RunSubstitute();
+    // A message box says which of the player's files are missing; the
+    // episode waits for its close.
+    void TellMissingPlayer();
 
     bool m_started = false;
+    bool m_substituteRun = false;
+    bool m_noticeShown = false;
     QL50::str m_substitute;
     std::unique_ptr<QL50::TFlashHost> m_host;
     bool m_volumeSent = false;

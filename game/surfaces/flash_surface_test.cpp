@@ -201,6 +201,74 @@ TEST_F(FlashSurfaceTest, WithoutAPlayerTheSubstituteRunsAndTheEpisodeFinishesOnc
     }
 }
 
+// The player's start is slow: the screen's load starts it ahead, the game
+// goes on while it comes up, and one that never shows the movie (a dead host,
+// nothing in time) counts as none: the substitute runs once and the episode
+// finishes once.
+TEST_F(FlashSurfaceTest, TheHostIsPreparedAtLoadAndOneThatNeverShowsTheMovieRunsTheSubstitute)
+{
+    auto surface = Make();
+    EXPECT_EQ(movie.prepares, 1) << "prepared as the screen loads, before its turn";
+    ASSERT_TRUE(Lua("Substituted = nil"));
+    surface->Activate();
+    for (int frame = 0; frame < 3; ++frame)
+        surface->Update();
+    EXPECT_EQ(movie.finishes, 0) << "awaiting the first picture";
+    EXPECT_EQ(LuaString("Substituted"), "nil");
+    movie.playing = false;
+    movie.failed = true;
+    surface->Update();
+    surface->Update();
+    EXPECT_EQ(LuaString("Substituted"), "1");
+    EXPECT_EQ(movie.finishes, 1);
+    EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), "menu") << "the music back";
+}
+
+// Where the player's files are missing a message box names them, and the
+// epilogue waits until the player has closed it; without the files' names
+// (a headless run) nothing is shown and the episode goes on at once.
+TEST_F(FlashSurfaceTest, AMissingPlayerIsToldInAMessageBoxThatTheEpisodeWaitsFor)
+{
+    struct Boxes : GameWindowInterface
+    {
+        bool ShowMessageBox(const str& caption, const str& text) override
+        {
+            shown.push_back(std::string(caption.c_str()) + ": " + text.c_str());
+            return true;
+        }
+        bool IsDialogueOnTop() const override { return open; }
+        std::vector<std::string> shown;
+        bool open = true;
+    } boxes;
+    SetGameWindowInterface(&boxes);
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "files missing" : "nothing named");
+        movie = Movie();
+        movie.player = false;
+        movie.missing = missing ? "/game/movie-host" : "";
+        boxes.shown.clear();
+        boxes.open = true;
+        auto surface = Started();
+        surface->Update();
+        if (missing) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0], "flash@dlc@no_player_caption: flash@dlc@no_player")
+                << "the texts by their labels, without a string table";
+            EXPECT_EQ(movie.finishes, 0) << "the box is still open";
+            boxes.open = false;
+            // The surface is back on top as the box goes: no second start.
+            surface->Activate();
+            surface->Update();
+            EXPECT_EQ(movie.starts.size(), 1u);
+            EXPECT_EQ(boxes.shown.size(), 1u);
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        EXPECT_EQ(movie.finishes, 1);
+    }
+    SetGameWindowInterface(nullptr);
+}
+
 TEST_F(FlashSurfaceTest, AConfigurationWithoutAMovieEndsTheGame)
 {
     AddFile("dev/movie/basic_surface.lua", "return {config = {flash_substitute = 'x = 1'}}");

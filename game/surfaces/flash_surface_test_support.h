@@ -24,6 +24,11 @@ struct Movie
     std::map<std::string, std::string> variables;
     std::vector<std::string> writes;
     int finishes = 0;
+    int prepares = 0;
+    // The start ended before the movie showed (set with playing = false).
+    bool failed = false;
+    // What the surface is told is missing of the player.
+    std::string missing;
 };
 
 class FakeHost : public QL50::TFlashHost
@@ -45,7 +50,9 @@ public:
         ++m_movie->stops;
         m_movie->playing = false;
     }
+    void Prepare() override { ++m_movie->prepares; }
     bool IsPlaying() override { return m_movie->playing; }
+    bool HasFailedToStart() const override { return m_movie->failed; }
     void SetVariable(const QL50::str& name, const QL50::str& value) override
     {
         m_movie->variables[name.c_str()] = value.c_str();
@@ -68,6 +75,7 @@ protected:
         return std::make_unique<FakeHost>(name, m_movie);
     }
     void FinishEpisode() override { ++m_movie->finishes; }
+    QL50::str MissingPlayerParts() const override { return m_movie->missing.c_str(); }
 
 private:
     Movie* m_movie;
