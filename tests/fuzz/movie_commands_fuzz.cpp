@@ -1,6 +1,7 @@
 // What a screensaver's movie says through the movie host: lines from the host
 // go to the player, whose FSCommands run the run form's commands and whose
 // input reaches the run form's input. No host runs: the player only listens.
+#include "host/movie/movie_host_client.h"
 #include "host/movie/movie_protocol.h"
 #include "screensaver/ui/movie_commands.h"
 #include "screensaver/ui/ruffle_movie_player.h"
