@@ -123,6 +123,31 @@ bool IsUnreadable(int code)
            primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
 }
 
+// Whether a table of the store is there in another shape: the statements
+// would still prepare over it, but a views table whose id is no row id, or
+// rows without their key, lose what is written to them.
+bool HasTablesOfAnotherShape(sqlite3* handle)
+{
+    constexpr const char* kShape =
+        "SELECT (SELECT group_concat(shape, ',') FROM (SELECT name || ' ' || upper(type) || ' ' || pk AS "
+        "shape "
+        "FROM pragma_table_info('views') ORDER BY cid)), "
+        "(SELECT group_concat(shape, ',') FROM (SELECT name || ' ' || upper(type) || ' ' || pk AS shape "
+        "FROM pragma_table_info('rows') ORDER BY cid))";
+    sqlite3_stmt* shape = nullptr;
+    bool other = false;
+    if (sqlite3_prepare_v2(handle, kShape, -1, &shape, nullptr) == SQLITE_OK &&
+        sqlite3_step(shape) == SQLITE_ROW) {
+        const auto* views = reinterpret_cast<const char*>(sqlite3_column_text(shape, 0));
+        const auto* rows = reinterpret_cast<const char*>(sqlite3_column_text(shape, 1));
+        // A table that is not there yet is made at the open.
+        other = (views && std::strcmp(views, "id INTEGER 1,parent INTEGER 0,name TEXT 0") != 0) ||
+                (rows && std::strcmp(rows, "view INTEGER 1,key TEXT 2,value BLOB 0") != 0);
+    }
+    sqlite3_finalize(shape);
+    return other;
+}
+
 // Whether the views table holds views whose parents loop: removing one would
 // otherwise walk a subtree without end. A file without the table has none.
 bool HasLoopingViews(sqlite3* handle)
@@ -286,7 +311,7 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
         }
     }
     sqlite3_finalize(check);
-    if (result == SQLITE_OK && HasLoopingViews(db->handle))
+    if (result == SQLITE_OK && (HasTablesOfAnotherShape(db->handle) || HasLoopingViews(db->handle)))
         result = SQLITE_CORRUPT;
     // A file the process may only read still holds its players: it opens
     // for reading (sqlite falls back to that), and every write is refused

@@ -469,6 +469,48 @@ TEST_F(StoreTest, RemovingAViewEndsEvenWhenItsSubtreeLoops)
     }));
 }
 
+// Tables the store's statements still prepare over, but that would lose what
+// is written: each is moved aside like any damaged file.
+TEST_F(StoreTest, TablesOfAnotherShapeAreMovedAside)
+{
+    const char* rows = "CREATE TABLE rows(view INTEGER NOT NULL, key TEXT NOT NULL, value BLOB NOT NULL, "
+                       "PRIMARY KEY(view, key)) WITHOUT ROWID;";
+    const char* views = "CREATE TABLE views(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT, "
+                        "UNIQUE(parent, name));";
+    const std::pair<const char*, std::string> cases[] = {
+        {"an id that is no row id",
+         std::string("CREATE TABLE views(id INTEGER PRMMARY KEY, parent INTEGER NOT NULL, name TEXT);") +
+             rows},
+        {"rows keyed by their view alone",
+         std::string(views) + "CREATE TABLE rows(view INTEGER PRIMARY KEY, key TEXT, value BLOB);"},
+        {"a column more", std::string("CREATE TABLE views(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, "
+                                      "name TEXT, extra);") +
+                              rows},
+    };
+    for (const auto& [what, schema] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directory(m_dir);
+        Execute(m_path, schema.c_str());
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        EXPECT_EQ(store.MovedAsidePath(), m_path + ".damaged");
+        const ViewId view = store.MakeView(kRootView, "v");
+        ASSERT_TRUE(store.Put(view, "k", B("1")));
+        ASSERT_TRUE(store.Commit());
+        Store again;
+        ASSERT_TRUE(again.Open(m_path));
+        EXPECT_EQ(ValueOf(again, again.FindView(kRootView, "v"), "k"), "1");
+    }
+    // The store's own tables, however their text is spaced, are no other shape.
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directory(m_dir);
+    Execute(m_path, (std::string(views) + rows).c_str());
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(store.MovedAsidePath(), "");
+}
+
 TEST_F(StoreTest, AFolderThatCannotHoldTheFileFailsToOpenWithoutMovingAnything)
 {
     Store store;
