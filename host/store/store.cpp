@@ -299,9 +299,11 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, 2000);
     // The first read of the header tells a database from any other file; the
-    // check then finds damage inside one.
+    // check then finds damage inside one. The whole check, indexes against
+    // their tables too: a store's file is small, and an index that the quick
+    // check passes can still fail every later write of a new view.
     sqlite3_stmt* check = nullptr;
-    result = sqlite3_prepare_v2(db->handle, "PRAGMA quick_check", -1, &check, nullptr);
+    result = sqlite3_prepare_v2(db->handle, "PRAGMA integrity_check(1)", -1, &check, nullptr);
     if (result == SQLITE_OK) {
         result = sqlite3_step(check);
         if (result == SQLITE_ROW) {
