@@ -1,7 +1,8 @@
 // The settings store on a damaged database file: the file is opened (moved
 // aside when it is no store), its views are walked and read, written and
 // removed, and the changes committed. Nothing may hang, crash or leave the
-// store unusable: a second open finds what the first committed.
+// store unusable: a write refused says why, and a second open finds what
+// the first committed.
 #include "host/store/store.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -62,22 +63,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    bool committed = false;
     {
         Store store;
         QL_FUZZ_CHECK(store.Open(path, WorkFolder() + "/store.db.good"));
         std::vector<ViewId> seen;
         Walk(store, kRootView, 0, seen);
+        // A file that may only be read (or says it is of a later format)
+        // opens for reading: every write is refused, with its reason.
         const ViewId made = store.MakeView(kRootView, "fuzz");
-        QL_FUZZ_CHECK(made != 0);
+        if (made == 0) {
+            QL_FUZZ_CHECK(!store.LastError().empty());
+            return 0;
+        }
         QL_FUZZ_CHECK(store.Put(store.AddItem(made), "key", Bytes{1, 2, 3}));
         for (ViewId view : seen)
             store.Put(view, "key", Bytes{4});
         if (!seen.empty())
             store.RemoveView(seen.front());
-        store.Commit();
+        committed = store.Commit();
+        QL_FUZZ_CHECK(committed || !store.LastError().empty());
     }
+    // What a commit kept is there at the next open.
     Store again;
     QL_FUZZ_CHECK(again.Open(path));
-    QL_FUZZ_CHECK(again.FindView(kRootView, "fuzz") != 0);
+    if (committed)
+        QL_FUZZ_CHECK(again.FindView(kRootView, "fuzz") != 0);
     return 0;
 }
