@@ -81,7 +81,7 @@ struct Host
     GCancellable* callCancel = nullptr;
     guint callTimer = 0;
 
-    std::string input;
+    host::movie::LineAssembler input;
 };
 
 Host g_host;
@@ -464,12 +464,14 @@ void Place(int x, int y, int w, int h)
 
 void Embed(const Fields& f)
 {
-    long xid = 0, x = 0, y = 0, w = 0, h = 0;
-    if (f.size() != 6 || !ParseInt(f[1], xid, 0) || !ParseInt(f[2], x) || !ParseInt(f[3], y) ||
-        !ParseInt(f[4], w) || !ParseInt(f[5], h) || xid <= 0 || w <= 0 || h <= 0) {
+    // A size past int's range would reach GTK as a negative one.
+    host::movie::EmbedPlace place;
+    if (!host::movie::DecodeEmbed(f, place)) {
         Send({"error", "embed needs a window, a position and a size"});
         return;
     }
+    const unsigned long xid = place.window;
+    const int x = place.x, y = place.y, w = place.width, h = place.height;
     if (!g_host.plug || g_host.embeddedIn != static_cast<unsigned long>(xid)) {
         if (!WindowExists(static_cast<unsigned long>(xid))) {
             Send({"error", "no window " + f[1]});
@@ -647,18 +649,15 @@ gboolean OnInput(gint fd, GIOCondition, gpointer)
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }
-    g_host.input.append(buffer, std::size_t(n));
-    std::size_t start = 0;
-    for (std::size_t end; (end = g_host.input.find('\n', start)) != std::string::npos; start = end + 1) {
+    g_host.input.Append(buffer, std::size_t(n));
+    for (std::string line; g_host.input.Take(line);) {
         Fields fields;
-        const std::string line = g_host.input.substr(start, end - start);
         if (!host::movie::DecodeLine(line, fields) || fields[0].empty()) {
             Send({"error", "unreadable line"});
             continue;
         }
         Dispatch(fields);
     }
-    g_host.input.erase(0, start);
     return G_SOURCE_CONTINUE;
 }
 

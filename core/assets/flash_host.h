@@ -87,6 +87,9 @@ public:
     // Handles what the host has said and follows the game area; IsPlaying
     // does it too.
     void Pump();
+    // Acts on one message of the host; Pump hands it each. Open to callers
+    // that feed it messages of their own (fuzzing).
+    void Handle(const std::vector<std::string>& message);
     // The variables handed to movies from the platform's string table.
     str BuildFlashVars();
     // "name=value" pairs joined by "&", values percent-encoded: every
@@ -129,7 +132,6 @@ public:
 private:
     // Says why the movie cannot play: no file, no movie, or no player.
     void ReportNoPlayer() const;
-    void Handle(const std::vector<std::string>& message);
     void Input(const std::vector<std::string>& message);
     // The game area in the window's pixels; false without a window.
     bool GameArea(int* x, int* y, int* width, int* height) const;

@@ -41,6 +41,18 @@ bool EndsWith(const std::string& text, const char* suffix)
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+// COLLADA exporters write ".DAE" as often as ".dae": the extension is matched
+// in any case.
+std::string LowerCase(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 // "<hero" or "<hero>" names the object hero.
 str ObjectNameOf(const str& part)
 {
@@ -184,7 +196,7 @@ str TContainerFileImpl::MakeContainedAssetName() const
     std::string base(GetFileName().c_str());
     base = base.substr(0, base.find('?'));
     base = base.substr(0, base.find('<'));
-    if (EndsWith(base, ".dae")) {
+    if (EndsWith(LowerCase(base), ".dae")) {
         base.resize(base.size() - 4);
     }
     if (EndsWith(base, ".k3d")) {
@@ -220,7 +232,7 @@ std::shared_ptr<TContainerFile> LoadContainerFile(const str& name, bool wait)
     std::shared_ptr<TContainerFile> container;
     if (std::strstr(name.c_str(), ".k3d")) {
         container = std::make_shared<TK3dFile>(name);
-    } else if (std::strstr(name.c_str(), ".dae")) {
+    } else if (LowerCase(name.c_str()).find(".dae") != std::string::npos) {
         container = std::make_shared<TDaeFile>(name);
     } else {
         // The general load has cached the container, and queued or run its

@@ -97,8 +97,9 @@ struct FactoryCase
 TEST_F(ContainerFileTest, TheNameChoosesTheContainerClass)
 {
     const FactoryCase cases[] = {
-        {"models/house.k3d", "TK3dFile"}, {"scene.dae", "TDaeFile"}, {"a.k3d.bak", "TK3dFile"},
-        {"x.dae.k3d", "TK3dFile"},        {"x.k3d.dae", "TK3dFile"}, {"models/house.K3D", nullptr},
+        {"models/house.k3d", "TK3dFile"}, {"scene.dae", "TDaeFile"},     {"a.k3d.bak", "TK3dFile"},
+        {"x.dae.k3d", "TK3dFile"},        {"x.k3d.dae", "TK3dFile"},     {"models/house.K3D", nullptr},
+        {"models/house.DAE", "TDaeFile"}, {"scene.Dae?lod", "TDaeFile"},
     };
     LogCapture log;
     for (const FactoryCase& c : cases) {
@@ -137,6 +138,7 @@ TEST_F(ContainerFileTest, BaseNamesDropOptionsObjectsAndTheModelExtensions)
         {".k3d", ""},
         {"ab", "ab"},
         {"a.K3D", "a.K3D"},
+        {"a.DAE", "a"},
     };
     for (auto [file, base] : cases) {
         EXPECT_STREQ(TK3dFile(file).MakeContainedAssetName().c_str(), base) << file;

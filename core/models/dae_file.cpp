@@ -5,6 +5,7 @@
 #include "core/models/mesh.h"
 #include "core/models/model.h"
 #include "core/platform/log.h"
+#include "core/platform/whole_file.h"
 #include "core/platform/xml_file.h"
 #include "core/renderer/animation.h"
 
@@ -48,6 +49,21 @@ bool TDaeFile::Fail(const str& message)
     return false;
 }
 
+namespace {
+
+// A byte-order mark of UTF-16, or a first character of one with a zero byte.
+bool IsUtf16(const std::string& text)
+{
+    if (text.size() < 2) {
+        return false;
+    }
+    const unsigned char a = static_cast<unsigned char>(text[0]);
+    const unsigned char b = static_cast<unsigned char>(text[1]);
+    return (a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff) || (a != 0 && b == 0) || (a == 0 && b != 0);
+}
+
+} // namespace
+
 bool TDaeFile::ReadFile()
 {
     // Options after "?" tell two containers of one file apart; they are no
@@ -55,11 +71,16 @@ bool TDaeFile::ReadFile()
     std::string path(m_fileName.c_str());
     path = path.substr(0, path.find('?'));
     const char* name = m_fileName.c_str();
+    std::string text;
+    if (!ReadWholeFile(str(path.c_str()), text)) {
+        return Fail(StrPrintf("ERROR: Collada File %s could not be read.", name));
+    }
+    // As UTF-8 such a document stops at its first NUL, before any element.
+    if (IsUtf16(text)) {
+        return Fail(StrPrintf("ERROR: Collada File %s is UTF-16 text; only UTF-8 documents are read.", name));
+    }
     TiXmlDocument document;
-    if (!ReadXmlFile(str(path.c_str()), document, TIXML_ENCODING_UTF8)) {
-        if (!document.Error()) {
-            return Fail(StrPrintf("ERROR: Collada File %s could not be read.", name));
-        }
+    if (!ParseXml(document, text.data(), text.size(), TIXML_ENCODING_UTF8)) {
         if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
             return Fail(StrPrintf("ERROR: Collada File %s has no root element.", name));
         }

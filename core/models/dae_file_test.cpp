@@ -156,6 +156,53 @@ TEST_F(DaeSources, ArraysReadTheirCountOrWhatTheyHold)
     }
 }
 
+// A count says how long an array is, not how much to allocate: what the
+// text lacks reads as 0 (or fails, for names) without being stored.
+TEST_F(DaeSources, DeclaredCountsLengthenArraysWithoutStoringThePadding)
+{
+    const std::string huge = "2000000000";
+    const std::string text =
+        "<r>" +
+        Source("f", "<float_array id=\"fa\" count=\"" + huge + "\">1 2 3</float_array>",
+               "<accessor source=\"#fa\" count=\"" + huge +
+                   "\"><param name=\"V\" type=\"float\"/></accessor>") +
+        Source("i", "<int_array id=\"ia\" count=\"" + huge + "\">4 5</int_array>",
+               "<accessor source=\"#ia\" count=\"2\"><param name=\"V\" type=\"int\"/></accessor>") +
+        Source("n", "<Name_array id=\"na\" count=\"" + huge + "\">Hip Knee</Name_array>",
+               "<accessor source=\"#na\" count=\"" + huge +
+                   "\"><param name=\"J\" type=\"name\"/></accessor>") +
+        // Values past the count are still dropped.
+        Source("cut", "<float_array id=\"ca\" count=\"2\">7 8 9</float_array>",
+               "<accessor source=\"#ca\" count=\"3\"><param name=\"V\" type=\"float\"/></accessor>") +
+        "</r>";
+    EXPECT_EQ(Read(text), (std::vector<bool>{true, true, false, true}));
+    const DaeFloatAccessor* f = Float("f");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->array, nullptr);
+    EXPECT_EQ(f->array->size(), 3u) << "only the values present are stored";
+    EXPECT_EQ(f->count, uint32_t(1) << 24) << "the padded length, as far as it is believed";
+    EXPECT_EQ(f->At(2, 0), 3.0f);
+    EXPECT_EQ(f->At(3, 0), 0.0f);
+    EXPECT_EQ(f->At((1 << 24) - 1, 0), 0.0f);
+    const DaeFloatAccessor* cut = Float("cut");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->count, 2u);
+    EXPECT_EQ(cut->At(1, 0), 8.0f);
+    EXPECT_EQ(cut->At(2, 0), 0.0f);
+}
+
+TEST_F(DaeSources, WhatIsBuiltByAccessorCountsIsPaidForFromOneAllowance)
+{
+    EXPECT_TRUE(m_store.Afford(DaeSourceStore::kMaxBuiltBytes / 2));
+    EXPECT_TRUE(m_store.Afford(DaeSourceStore::kMaxBuiltBytes / 2));
+    EXPECT_FALSE(m_store.OverBudget());
+    EXPECT_FALSE(m_store.Afford(1));
+    EXPECT_TRUE(m_store.OverBudget());
+    EXPECT_FALSE(m_store.Afford(0)) << "once spent, the document stays over";
+    DaeSourceStore other;
+    EXPECT_FALSE(other.Afford(UINT64_MAX));
+}
+
 TEST_F(DaeSources, MatrixListsAndTexts)
 {
     std::string sixteen;
@@ -213,6 +260,12 @@ protected:
     MemoryFiles m_files;
 };
 
+std::string Scene(const std::string& nodes)
+{
+    return "<library_visual_scenes><visual_scene id=\"vs\">" + nodes +
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>";
+}
+
 const std::string kTriangle = FloatSource("pos", "0 0 0  1 0 0  0 1 0", 3, "XYZ");
 const std::string kTriangleElement = "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-vtx\" "
                                      "offset=\"0\"/><p>0 1 2</p></triangles>";
@@ -259,6 +312,122 @@ TEST_F(DaeFileTest, BadFilesFailOnceWithOneLogLineNamingThem)
     auto lower = LoadContainerFile(str("models/lower.dae"), true);
     EXPECT_FALSE(lower->Load());
     EXPECT_TRUE(lower->GetMeshes().IsEmpty());
+}
+
+TEST_F(DaeFileTest, AUtf16DocumentIsRefusedAsUtf16)
+{
+    const std::string utf8 = Collada("");
+    std::string little("\xff\xfe", 2), big("\xfe\xff", 2), bare;
+    for (char c : utf8) {
+        little += std::string(1, c) + '\0';
+        big += std::string(1, '\0') + c;
+        bare += std::string(1, c) + '\0';
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"models/little.dae", little}, {"models/big.dae", big}, {"models/bare.dae", bare}};
+    for (const auto& [name, text] : cases) {
+        auto file = Load(name, text);
+        EXPECT_EQ(file->GetLoadState(), TAsset::kFailed) << name;
+        EXPECT_TRUE(m_log.Contains(std::string("ERROR: Collada File ") + name +
+                                   " is UTF-16 text; only UTF-8 documents are read."))
+            << m_log.Read();
+    }
+    EXPECT_FALSE(m_log.Contains("has no root element"));
+}
+
+TEST_F(DaeFileTest, AnUpperCaseExtensionIsAColladaFileToo)
+{
+    auto file = Load("models/SHOUT.DAE", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement))));
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file->GetClassName(), "TDaeFile");
+    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g"}));
+    EXPECT_EQ(m_assets.FindAsset("models/SHOUT<g>"), file->GetMeshes().Front());
+    EXPECT_EQ(TDaeFile("x.Dae").MakeContainedAssetName(), str("x"));
+}
+
+// Each element the reader leaves out is named once per document, and a
+// geometry that made no mesh is no missing one.
+TEST_F(DaeFileTest, ElementsThatAreNotReadAreNamedOnceEach)
+{
+    const std::string polygons =
+        "<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#p-vtx\" offset=\"0\"/><vcount>3</vcount>"
+        "<p>0 1 2</p></polylist><polylist count=\"1\"/><polygons count=\"1\"/>";
+    const std::string nodes =
+        "<node id=\"a\"><translate>1 2 3</translate><rotate>0 0 1 90</rotate><scale>2 2 2</scale>"
+        "<instance_geometry url=\"#p\"/><instance_node url=\"#b\"/><instance_light url=\"#l\"/>"
+        "<instance_camera url=\"#c\"/><node id=\"b\"><translate>1 1 1</translate>"
+        "<instance_geometry url=\"#g\"/></node></node>";
+    const std::string animation = "<library_animations><animation id=\"outer\"><animation "
+                                  "id=\"inner\"/></animation></library_animations>";
+    const std::string body =
+        Geometries(Geometry("g", kTriangle, kTriangleElement) + Geometry("p", kTriangle, polygons)) +
+        "<library_lights/><library_cameras/>" + animation + Scene(nodes);
+    auto file = Load("models/rich.dae", Collada(body));
+    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g"}));
+    const std::string log = m_log.Read();
+    for (const char* what : {"<polylist>", "<polygons>", "<translate>", "<rotate>", "<scale>",
+                             "<instance_node>", "<instance_light>", "<instance_camera>", "<library_lights>",
+                             "<library_cameras>", "<animation> inside an <animation>"}) {
+        const std::string line = std::string("WARNING: Collada File models/rich.dae: ") + what +
+                                 " is not read; what it holds is left out";
+        const size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << what << "\n" << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << what << " named twice";
+    }
+    EXPECT_EQ(log.find("no such geometry"), std::string::npos) << log;
+}
+
+TEST_F(DaeFileTest, AnEmptyPrimitiveMakesNoMeshAndFailsNothing)
+{
+    const std::string empty = "<triangles count=\"0\"/><lines count=\"0\"><input semantic=\"VERTEX\" "
+                              "source=\"#e-vtx\"/><p></p></lines>";
+    auto file = Load("models/empty-part.dae", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement) +
+                                                                 Geometry("e", kTriangle, empty))));
+    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded) << m_log.Read();
+    EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g"}));
+}
+
+// Counts far past the values present, as a few hundred hostile bytes may
+// declare: read in bounded memory, and refused with a line naming the file.
+TEST_F(DaeFileTest, CountsFarPastTheTextAreReadInBoundedMemory)
+{
+    const std::string huge = std::to_string(1 << 24);
+    const std::string names =
+        Geometries(Geometry("g", kTriangle, kTriangleElement)) +
+        "<library_controllers><controller id=\"c\"><skin source=\"#g\"><source id=\"j\"><Name_array "
+        "id=\"ja\" "
+        "count=\"2000000000\">a b</Name_array><technique_common><accessor source=\"#ja\" "
+        "count=\"2000000000\">"
+        "<param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source></skin></controller>"
+        "</library_controllers>" +
+        Scene("<node id=\"n\"><instance_controller "
+              "url=\"#c\"><skeleton>#n</skeleton></instance_controller></node>");
+    std::string keys;
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "k" + std::to_string(i);
+        keys +=
+            "<animation><source id=\"" + id + "-t\"><float_array id=\"" + id + "-ta\" count=\"" + huge +
+            "\">0 1</float_array><technique_common><accessor source=\"#" + id + "-ta\" count=\"" + huge +
+            "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source id=\"" +
+            id + "-k\"><float_array id=\"" + id + "-ka\" count=\"" + huge +
+            "\">1</float_array><technique_common><accessor source=\"#" + id + "-ka\" count=\"" + huge +
+            "\" stride=\"16\"><param name=\"T\" type=\"float4x4\"/></accessor></technique_common></source>"
+            "<sampler id=\"" +
+            id + "-s\"><input semantic=\"INPUT\" source=\"#" + id +
+            "-t\"/><input semantic=\"OUTPUT\" source=\"#" + id + "-k\"/></sampler><channel source=\"#" + id +
+            "-s\" target=\"Bone" + std::to_string(i) + "/transform\"/></animation>";
+    }
+    auto named = Load("models/names.dae", Collada(names));
+    EXPECT_EQ(named->GetLoadState(), TAsset::kFailed);
+    auto keyed = Load("models/keys.dae", Collada("<library_animations>" + keys + "</library_animations>"));
+    EXPECT_EQ(keyed->GetLoadState(), TAsset::kFailed);
+    EXPECT_TRUE(keyed->GetAnimations().IsEmpty());
+    EXPECT_TRUE(
+        m_log.Contains("ERROR: Collada File models/keys.dae: its accessors ask for more than 128 MB of "
+                       "matrices and names; what is past that is left out"))
+        << m_log.Read();
 }
 
 TEST_F(DaeFileTest, ALoadedFileIsNotReadAgain)

@@ -78,6 +78,21 @@ TEST_F(DaeGeometry, ElementsBecomeMeshesKindByKind)
     EXPECT_EQ(parts[1].material, "");
 }
 
+TEST_F(DaeGeometry, TheStandardLineStripsElementIsReadLikeTheOldOne)
+{
+    const std::string vertex = Input("VERTEX", "g-vtx", 0);
+    for (const char* kind : {"linestrips", "linestrip"}) {
+        auto meshes = Read(kQuad, Element(kind, 1, vertex, {"0 1 2 3"}));
+        ASSERT_EQ(meshes.size(), 1u) << kind;
+        EXPECT_EQ(meshes[0]->GetPrimitiveType(), kLineStrip) << kind;
+        EXPECT_EQ(IndicesOf(*meshes[0]), (std::vector<uint16_t>{0, 1, 2, 3})) << kind;
+        auto two = Read(kQuad, Element(kind, 2, vertex, {"0 1 2", "2 3"}));
+        ASSERT_EQ(two.size(), 1u) << kind;
+        EXPECT_EQ(two[0]->GetPrimitiveType(), kLineList) << kind;
+        EXPECT_EQ(IndicesOf(*two[0]), (std::vector<uint16_t>{0, 1, 1, 2, 2, 3})) << kind;
+    }
+}
+
 TEST_F(DaeGeometry, TuplesShareVerticesAndPositionsListTheirVertices)
 {
     const std::string inputs = Input("VERTEX", "g-vtx", 0) + Input("NORMAL", "nrm", 1);

@@ -44,16 +44,22 @@ const char* SkipToken(const char* p)
     return p;
 }
 
-// Resizes a list read from text to a declared count: values the text lacks
-// are the default, values past the count are dropped. No count keeps what the
-// text held.
-template <typename T>
-void FitToCount(std::vector<T>& list, const TiXmlElement* element, const char* attribute)
+// Fits a list read from text to a declared count: values past the count are
+// dropped, and the length is the count (at most kMaxDeclaredCount), so that
+// the values the text lacks read as the default. The list itself never grows
+// past what the text held: a few bytes cannot ask for gigabytes. No count
+// keeps what the text held.
+template <typename T> size_t FitToCount(std::vector<T>& list, const TiXmlElement* element)
 {
-    const int count = IntAttribute(element, attribute, -1);
-    if (count >= 0) {
-        list.resize(size_t(std::min<int64_t>(count, kMaxDeclaredCount)));
+    const int count = IntAttribute(element, "count", -1);
+    if (count < 0) {
+        return list.size();
     }
+    const size_t length = size_t(std::min<int64_t>(count, kMaxDeclaredCount));
+    if (list.size() > length) {
+        list.resize(length);
+    }
+    return length;
 }
 
 float& MatrixAt(TMat4& m, int index)
@@ -222,28 +228,28 @@ template struct DaeAccessor<int32_t>;
 
 namespace {
 
-bool ParseArray(std::vector<float>& out, const TiXmlElement* element)
+// Each reader sets the array's length (see FitToCount).
+bool ParseArray(std::vector<float>& out, size_t& length, const TiXmlElement* element)
 {
     DaeParseFloats(out, Text(element));
-    FitToCount(out, element, "count");
+    length = FitToCount(out, element);
     return true;
 }
 
-bool ParseArray(std::vector<int32_t>& out, const TiXmlElement* element)
+bool ParseArray(std::vector<int32_t>& out, size_t& length, const TiXmlElement* element)
 {
     DaeParseInts(out, Text(element));
-    FitToCount(out, element, "count");
+    length = FitToCount(out, element);
     return true;
 }
 
 // Fewer names than the count fail: a joint list that lost names would bind
 // the wrong bones.
-bool ParseArray(std::vector<std::string>& out, const TiXmlElement* element)
+bool ParseArray(std::vector<std::string>& out, size_t& length, const TiXmlElement* element)
 {
     DaeParseNames(out, Text(element));
-    const size_t present = out.size();
-    FitToCount(out, element, "count");
-    return out.size() <= present;
+    length = FitToCount(out, element);
+    return length <= out.size();
 }
 
 } // namespace
@@ -263,8 +269,24 @@ const std::vector<T>* DaeSourceStore::ReadArray(Arrays<T>& arrays, const TiXmlEl
         }
         array = &arrays.named[id];
     }
-    ok = ParseArray(*array, element) && ok;
+    ok = ParseArray(*array, arrays.lengths[array], element) && ok;
     return array;
+}
+
+template <typename T> size_t DaeSourceStore::LengthOf(const Arrays<T>& arrays, const std::vector<T>* array)
+{
+    const auto found = arrays.lengths.find(array);
+    return found == arrays.lengths.end() ? array->size() : found->second;
+}
+
+bool DaeSourceStore::Afford(uint64_t bytes)
+{
+    if (m_overBudget || bytes > kMaxBuiltBytes - m_built) {
+        m_overBudget = true;
+        return false;
+    }
+    m_built += bytes;
+    return true;
 }
 
 bool DaeSourceStore::ReadSource(const TiXmlElement* source)
@@ -301,7 +323,8 @@ bool DaeSourceStore::HasAccessor(const std::string& id) const
 }
 
 template <typename T>
-DaeAccessor<T> DaeSourceStore::BuildAccessor(const TiXmlElement* accessor, const std::vector<T>* array)
+DaeAccessor<T> DaeSourceStore::BuildAccessor(const TiXmlElement* accessor, const std::vector<T>* array,
+                                             size_t length)
 {
     DaeAccessor<T> result;
     result.array = array;
@@ -315,12 +338,12 @@ DaeAccessor<T> DaeSourceStore::BuildAccessor(const TiXmlElement* accessor, const
     result.offset = offset > 0 ? uint32_t(offset) : 0u;
     // Elements past the array read the default anyway; a count beyond it
     // only makes matrix lists huge.
-    result.count = count > 0 ? uint32_t(std::min<size_t>(size_t(count), array->size())) : 0u;
+    result.count = count > 0 ? uint32_t(std::min<size_t>(size_t(count), length)) : 0u;
     if (result.count == 0) {
         result.array = nullptr;
         return result;
     }
-    if (array->empty()) {
+    if (length == 0) {
         return result;
     }
     uint32_t index = 0;
@@ -375,11 +398,11 @@ bool DaeSourceStore::ReadAccessor(const TiXmlElement* source)
         return true;
     }
     if (floats) {
-        m_floats.accessors[sid] = BuildAccessor(accessor, floats);
+        m_floats.accessors[sid] = BuildAccessor(accessor, floats, LengthOf(m_floats, floats));
     } else if (ints) {
-        m_ints.accessors[sid] = BuildAccessor(accessor, ints);
+        m_ints.accessors[sid] = BuildAccessor(accessor, ints, LengthOf(m_ints, ints));
     } else {
-        m_names.accessors[sid] = BuildAccessor(accessor, names);
+        m_names.accessors[sid] = BuildAccessor(accessor, names, LengthOf(m_names, names));
     }
     return true;
 }
@@ -488,9 +511,19 @@ TDaeReader::TDaeReader(const str& baseName, const str& fileName, const TiXmlElem
         m_unitScale = float(metres);
     }
 
+    for (const char* unread : {"library_lights", "library_cameras"}) {
+        if (Child(root, unread)) {
+            WarnUnread(std::string("<") + unread + ">");
+        }
+    }
     m_ok = ReadGeometryLibrary() && m_ok;
     m_ok = ReadScenes() && m_ok;
     m_ok = ReadAnimationLibraries() && m_ok;
+    if (m_sources.OverBudget()) {
+        m_ok =
+            Fail("its accessors ask for more than " + std::to_string(DaeSourceStore::kMaxBuiltBytes >> 20) +
+                 " MB of matrices and names; what is past that is left out");
+    }
 }
 
 TDaeReader::~TDaeReader() = default;
@@ -499,6 +532,14 @@ bool TDaeReader::Fail(const std::string& what)
 {
     LogLine(StrPrintf("ERROR: Collada File %s: %s", m_fileName.c_str(), what.c_str()));
     return false;
+}
+
+void TDaeReader::WarnUnread(const std::string& what)
+{
+    if (m_warnedUnread.insert(what).second) {
+        LogLine(StrPrintf("WARNING: Collada File %s: %s is not read; what it holds is left out",
+                          m_fileName.c_str(), what.c_str()));
+    }
 }
 
 const std::map<int32_t, std::vector<uint32_t>>* TDaeReader::FindVertexMap(const TMesh* mesh) const
@@ -523,6 +564,8 @@ bool TDaeReader::ReadGeometryLibrary()
 bool TDaeReader::ReadGeometry(const TiXmlElement* geometry)
 {
     const std::string id = Attribute(geometry, "id");
+    // Known from here on, even should no element of it make a mesh.
+    m_geometryParts[id];
     bool ok = true;
     for (const TiXmlElement* mesh = Child(geometry, "mesh"); mesh; mesh = mesh->NextSiblingElement("mesh")) {
         ok = ReadMesh(id, mesh) && ok;
@@ -540,8 +583,14 @@ bool TDaeReader::ReadMesh(const std::string& geometryId, const TiXmlElement* mes
     const DaeFloatAccessor* positions = FindPositionSource(mesh);
     static const std::pair<const char*, int> kinds[] = {
         {"triangles", kTriangleList}, {"trifans", kTriangleFan}, {"tristrips", kTriangleStrip},
-        {"lines", kLineList},         {"linestrip", kLineStrip},
+        {"lines", kLineList},         {"linestrip", kLineStrip}, {"linestrips", kLineStrip},
     };
+    // The general polygon elements are not read; a geometry of them makes no mesh.
+    for (const char* unread : {"polylist", "polygons"}) {
+        if (Child(mesh, unread)) {
+            WarnUnread(std::string("<") + unread + ">");
+        }
+    }
     for (const auto& kind : kinds) {
         for (const TiXmlElement* element = Child(mesh, kind.first); element;
              element = element->NextSiblingElement(kind.first)) {
@@ -624,6 +673,11 @@ void AppendTuple(std::vector<int32_t>& out, const std::vector<int32_t>& from, si
 bool TDaeReader::ReadPrimitives(const std::string& geometryId, const DaeFloatAccessor* positions,
                                 const TiXmlElement* element, int kind)
 {
+    // An element that declares no primitives draws nothing and fails nothing.
+    const int count = IntAttribute(element, "count", -1);
+    if (count == 0) {
+        return true;
+    }
     const std::string material = Attribute(element, "material");
     PrimitiveInputs inputs;
     inputs.position.source = positions;
@@ -634,7 +688,6 @@ bool TDaeReader::ReadPrimitives(const std::string& geometryId, const DaeFloatAcc
         return Fail("geometry " + geometryId + " has a primitive element without inputs");
     }
     const int stride = inputs.stride;
-    const int count = IntAttribute(element, "count", -1);
     std::vector<int32_t> tuples;
     if (kind == kTriangleList || kind == kLineList) {
         // Whole primitives of the first "p", at most count of them.

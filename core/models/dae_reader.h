@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,14 @@ public:
     // is.
     static bool ReadMatrixList(std::vector<TMat4>& list, const DaeFloatAccessor* accessor, float scale);
 
+    // Accessor counts may run to the arrays' declared lengths, far past the
+    // values the text holds. Whatever is built by such a count (matrix lists,
+    // keys, joint names) is paid for first from one allowance per document:
+    // false, and the document marked over budget, once it is spent.
+    static constexpr uint64_t kMaxBuiltBytes = uint64_t(128) << 20;
+    bool Afford(uint64_t bytes);
+    bool OverBudget() const { return m_overBudget; }
+
 private:
     template <typename T> struct Arrays
     {
@@ -86,13 +95,17 @@ private:
         // Arrays without an id serve only the source that holds them.
         std::list<std::vector<T>> unnamed;
         std::map<std::string, DaeAccessor<T>> accessors;
+        // Each array's length: its declared count, which may be longer than
+        // the values it holds (those past them read as the default).
+        std::map<const std::vector<T>*, size_t> lengths;
     };
 
     template <typename T>
     const std::vector<T>* ReadArray(Arrays<T>& arrays, const TiXmlElement* element, bool& ok);
+    template <typename T> static size_t LengthOf(const Arrays<T>& arrays, const std::vector<T>* array);
     bool ReadAccessor(const TiXmlElement* source);
     template <typename T>
-    DaeAccessor<T> BuildAccessor(const TiXmlElement* accessor, const std::vector<T>* array);
+    DaeAccessor<T> BuildAccessor(const TiXmlElement* accessor, const std::vector<T>* array, size_t length);
     bool HasAccessor(const std::string& id) const;
 
     Arrays<float> m_floats;
@@ -103,6 +116,8 @@ private:
     const std::vector<float>* m_lastFloats = nullptr;
     const std::vector<int32_t>* m_lastInts = nullptr;
     const std::vector<std::string>* m_lastNames = nullptr;
+    uint64_t m_built = 0;
+    bool m_overBudget = false;
 };
 
 // A mesh that a geometry or controller made, as a scene will place it.
@@ -190,6 +205,9 @@ private:
     };
 
     bool Fail(const std::string& what);
+    // One warning per document for each kind of element the reader leaves
+    // out, naming it ("<polylist>").
+    void WarnUnread(const std::string& what);
 
     // Geometries.
     bool ReadGeometryLibrary();
@@ -262,6 +280,7 @@ private:
     std::map<std::string, std::vector<DaeGeometryPart>> m_controllerParts;
     std::map<std::string, DaeSampler> m_samplers;
     bool m_materialsRead = false;
+    std::set<std::string> m_warnedUnread;
 };
 
 } // namespace QL50

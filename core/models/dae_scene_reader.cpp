@@ -195,6 +195,13 @@ void TDaeReader::CollectInstances(const TiXmlElement* node, const std::string& v
 {
     std::vector<DaeGeometryPart>& parts = m_sceneParts[visualSceneId];
     const std::string nodeId = Attribute(node, "id");
+    // A node is placed by its "matrix" alone; what else it holds is left out.
+    for (const char* unread : {"translate", "rotate", "scale", "lookat", "skew", "instance_node",
+                               "instance_light", "instance_camera"}) {
+        if (Child(node, unread)) {
+            WarnUnread(std::string("<") + unread + ">");
+        }
+    }
     ForChildren(node, "instance_controller",
                 [&](const TiXmlElement* instance) { ReadInstance(nodeId, instance, root, parts); });
     ForChildren(node, "instance_geometry",
@@ -367,8 +374,10 @@ bool TDaeReader::ReadSkin(const std::string& controllerId, const TiXmlElement* s
     }
     DaeParseInts(inputs.v, Text(vElement));
     DaeParseInts(inputs.vcount, Text(vcountElement));
+    // Vertices past the counts present have no influences: the list is only
+    // ever cut to the declared count, never grown to it.
     const int count = IntAttribute(weights, "count", 0);
-    inputs.vcount.resize(size_t(std::clamp<int64_t>(count, 0, kMaxDeclaredCount)));
+    inputs.vcount.resize(std::min(inputs.vcount.size(), size_t(std::max(count, 0))));
 
     const TiXmlElement* joints = Child(skin, "joints");
     ForChildren(joints, "input", [&](const TiXmlElement* input) {
@@ -395,6 +404,11 @@ bool TDaeReader::BuildSkinMesh(const std::string& controllerId, const TMat4& bin
     if (!base) {
         return true;
     }
+    const uint32_t jointCount = inputs.jointNames->count;
+    if (!m_sources.Afford(uint64_t(inputs.inverseBinds->count) * sizeof(TMat4) +
+                          uint64_t(jointCount) * sizeof(str))) {
+        return false;
+    }
     std::vector<TMat4> matrices;
     const bool ok = DaeSourceStore::ReadMatrixList(matrices, inputs.inverseBinds, 1.0f);
     for (TMat4& m : matrices) {
@@ -409,7 +423,6 @@ bool TDaeReader::BuildSkinMesh(const std::string& controllerId, const TMat4& bin
         m = m * bindShape;
     }
 
-    const uint32_t jointCount = inputs.jointNames->count;
     std::vector<TSkinMesh::TVertexSkinData> records(base->GetVertexCount());
     const std::map<int32_t, std::vector<uint32_t>>& map = m_vertexMaps[base.get()];
     const std::vector<int32_t>& v = inputs.v;
@@ -526,6 +539,9 @@ bool TDaeReader::ReadAnimation(const TiXmlElement* animation,
                                std::vector<TSkeletalAnimation::TAnimationChannel>& channels, float& end)
 {
     bool ok = true;
+    if (Child(animation, "animation")) {
+        WarnUnread("<animation> inside an <animation>");
+    }
     ForChildren(animation, "source",
                 [&](const TiXmlElement* source) { ok = m_sources.ReadSource(source) && ok; });
     ForChildren(animation, "channel", [&](const TiXmlElement* channel) {
@@ -569,6 +585,12 @@ bool TDaeReader::ReadAnimation(const TiXmlElement* animation,
             return skip("no keys");
         }
         end = std::max(end, times->At(times->count - 1, 0));
+        // The matrices, then a rotation, translation and scale per key.
+        if (!m_sources.Afford(uint64_t(values->count) *
+                              (sizeof(TMat4) + sizeof(TVec4) + 2 * sizeof(TVec3)))) {
+            ok = false;
+            return skip("over the document's allowance");
+        }
         std::vector<TMat4> matrices;
         ok = DaeSourceStore::ReadMatrixList(matrices, values, m_unitScale) && ok;
         // Fewer matrices than times: the keys there are.

@@ -10,8 +10,8 @@
 
 namespace QL50::dae_xml {
 
-// A count attribute beyond this is not believed: arrays are sized by it
-// before their text is read.
+// A count attribute beyond this is not believed: an array's declared length
+// is cut to it.
 constexpr int64_t kMaxDeclaredCount = 1 << 24;
 
 inline const char* Text(const TiXmlElement* element)

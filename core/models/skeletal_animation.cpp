@@ -110,6 +110,14 @@ bool TSkeletalAnimation::Sample(const str& name, float time, TVec4& rotation, TV
         return key(0);
     }
     const float f = GetKeyRate() * t;
+    // An endless duration has no key rate (0 × an endless time is no number)
+    // and a vanishing one an endless rate: neither converts to a key number.
+    if (!(f > 0.0f)) {
+        return key(0);
+    }
+    if (!(f < float(n - 1))) {
+        return key(n - 1);
+    }
     const size_t i0 = std::min(size_t(f), n - 1);
     const size_t i1 = std::min(i0 + 1, n - 1);
     if (i0 == i1) {

@@ -101,6 +101,34 @@ TEST(SkeletalAnimationTest, WithoutAPositiveDurationKeyZeroHolds)
     }
 }
 
+TEST(SkeletalAnimationTest, EndlessOrVanishingDurationsGiveTheFirstOrLastKey)
+{
+    const float endless = INFINITY;
+    const struct
+    {
+        float duration;
+        float time;
+        float x;
+    } cases[] = {
+        // No key rate: every time is the start.
+        {endless, 0.0f, 0.0f},
+        {endless, 5.0f, 0.0f},
+        {endless, endless, 0.0f},
+        {endless, NAN, 0.0f},
+        // An endless rate: the start is the start, the end the last key.
+        {1e-45f, 0.0f, 0.0f},
+        {1e-45f, 1e-45f, 3.0f},
+        {1e-45f, 1.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        TSkeletalAnimation animation(str("odd"), {Keys("hip", 4)}, c.duration);
+        Sampled s = SampleAt(animation, "hip", c.time);
+        ASSERT_TRUE(s.found);
+        EXPECT_EQ(s.translation.x, c.x) << c.duration << " at " << c.time;
+        EXPECT_FALSE(std::isnan(s.rotation.w));
+    }
+}
+
 TEST(SkeletalAnimationTest, MessagesKeepEveryRotationKeyWhole)
 {
     LogCapture log;

@@ -55,7 +55,7 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
     }
     const std::string aside = m_store.MovedAsidePath();
     const std::string what =
-        aside.empty() ? std::string("was empty") : "was not readable: it was kept as " + aside + " and";
+        aside.empty() ? std::string("was empty, and") : "was not readable: it was kept as " + aside + " and";
     switch (m_store.HowFound()) {
     case host::store::Store::Found::kUsable:
         break;

@@ -1,6 +1,7 @@
 #include "core/platform/prefs_db.h"
 
 #include "core/platform/file_index.h"
+#include "core/platform/log.h"
 #include "core/platform/prefs_cipher.h"
 #include "core/platform/settings.h"
 #include "core/platform/temp_folder_for_tests.h"
@@ -245,6 +246,29 @@ TEST_F(PrefsDBTest, AnUnreadableFileIsKeptAsideAndTheGameStillStarts)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), {}), garbage);
     TPrefsDB db(true);
     EXPECT_EQ(Value(db, "a", TPrefsDB::kGlobals), "1");
+}
+
+TEST_F(PrefsDBTest, AnEmptyFileIsReplacedByItsGoodCopyWithALineThatSaysSo)
+{
+    {
+        TPrefsDB db(true);
+        db.SetValue("a", "1", TPrefsDB::kGlobals, true);
+    }
+    m_folder.Write("prefsdb.dat", "");
+    const std::string logs = m_folder.Path() + "/logs";
+    mkdir(logs.c_str(), 0700);
+    SetLogPath(logs.c_str());
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Value(db, "a", TPrefsDB::kGlobals), "1");
+    }
+    SetLogPath(nullptr);
+    std::ifstream log(logs + "/logfile.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("Preferences database user:prefsdb.dat was empty, and the last good copy "
+                        "user:prefsdb.dat.good was put in its place."),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(PrefsDBTest, AStoreThatCannotBeOpenedGivesDefaults)

@@ -1,9 +1,11 @@
 #include "host/canvas/canvas.h"
+#include "host/canvas/picture_size.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -102,10 +104,40 @@ bool FromSurface(SDL_Surface* loaded, Picture& picture, std::string* error)
     return true;
 }
 
+uint32_t LittleEndian(const std::string& bytes, size_t at, size_t size)
+{
+    uint32_t value = 0;
+    for (size_t i = size; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The size the header of a BMP declares, read as the decoder will read it:
+// 16-bit sides in the old 12-byte header, 32-bit signed ones (a negative
+// height for rows top first) in the later ones. False when the bytes are too
+// short to say; the decoder refuses those itself.
+bool BmpSize(const std::string& bytes, uint64_t& width, uint64_t& height)
+{
+    if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0)
+        return false;
+    if (LittleEndian(bytes, 14, 4) == 12) {
+        width = LittleEndian(bytes, 18, 2);
+        height = LittleEndian(bytes, 20, 2);
+    } else {
+        width = uint64_t(std::llabs(int32_t(LittleEndian(bytes, 18, 4))));
+        height = uint64_t(std::llabs(int32_t(LittleEndian(bytes, 22, 4))));
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeBmp(const std::string& bytes, Picture& picture, std::string* error)
 {
+    // SDL allocates the surface by the header before it reads a pixel.
+    uint64_t width = 0, height = 0;
+    if (BmpSize(bytes, width, height) && !PictureSizeAllowed(width, height, bytes.size(), error))
+        return false;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
     if (!loaded) {

@@ -1,4 +1,5 @@
 #include "host/canvas/canvas.h"
+#include "host/canvas/picture_size.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -41,6 +42,7 @@ bool DecodeJpeg(const std::string& bytes, Picture& picture, std::string* error)
     // error unwinds nothing it would skip.
     Picture decoded;
     std::vector<unsigned char> row;
+    std::string refused;
     if (setjmp(manager.jump)) {
         jpeg_destroy_decompress(&info);
         if (error)
@@ -51,6 +53,13 @@ bool DecodeJpeg(const std::string& bytes, Picture& picture, std::string* error)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    // Refused before the decoder or this function allocates by the header.
+    if (!PictureSizeAllowed(info.image_width, info.image_height, bytes.size(), &refused)) {
+        jpeg_destroy_decompress(&info);
+        if (error)
+            *error = refused;
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     decoded.width = int(info.output_width);

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -143,7 +144,7 @@ bool MovieHostClient::Start(const Options& options, std::string* error)
     m_fromHost = fromHost[0];
     fcntl(m_fromHost, F_SETFL, fcntl(m_fromHost, F_GETFL) | O_NONBLOCK);
     m_gone = false;
-    m_buffer.clear();
+    m_lines.Clear();
     m_messages.clear();
     m_pendingResults = 0;
     return true;
@@ -190,12 +191,11 @@ bool MovieHostClient::ReadAvailable(int timeoutMs)
             m_gone = true;
             break;
         }
-        m_buffer.append(chunk, std::size_t(n));
+        m_lines.Append(chunk, std::size_t(n));
     }
-    std::size_t start = 0;
-    for (std::size_t end; (end = m_buffer.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::string line; m_lines.Take(line);) {
         HostMessage message;
-        if (!DecodeLine(m_buffer.substr(start, end - start), message) || message[0].empty())
+        if (!DecodeLine(line, message) || message[0].empty())
             continue;
         // A call that ran out of time is answered late; that answer belongs
         // to nobody.
@@ -206,7 +206,6 @@ bool MovieHostClient::ReadAvailable(int timeoutMs)
         m_messages.push_back(std::move(message));
         any = true;
     }
-    m_buffer.erase(0, start);
     return any;
 }
 
@@ -221,11 +220,11 @@ bool MovieHostClient::Next(HostMessage& message, int timeoutMs)
         }
         if (m_gone || m_fromHost < 0)
             return false;
-        const long long left = deadline - NowMs();
-        if (left < 0)
-            return false;
+        // Past the deadline, what has arrived is still read once: a call
+        // that only looks (0) must look even when a millisecond went by.
+        const long long left = std::max(deadline - NowMs(), 0LL);
         ReadAvailable(int(left));
-        if (m_messages.empty() && timeoutMs == 0)
+        if (m_messages.empty() && left == 0)
             return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/movie/movie_protocol.h"
+
 #include <sys/types.h>
 
 #include <deque>
@@ -85,7 +87,7 @@ private:
     int m_toHost = -1;
     int m_fromHost = -1;
     bool m_gone = false;
-    std::string m_buffer;
+    LineAssembler m_lines;
     std::deque<HostMessage> m_messages;
     int m_pendingResults = 0; // results of calls that ran out of time, still to come
 };

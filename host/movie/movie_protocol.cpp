@@ -1,5 +1,6 @@
 #include "host/movie/movie_protocol.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -66,14 +67,66 @@ bool DecodeLine(const std::string& line, std::vector<std::string>& fields)
 
 bool DecodeInteger(const std::string& field, int& value)
 {
-    if (field.empty())
+    // The whole field, NUL bytes too, must be the number: strtol alone would
+    // stop at a NUL or skip leading space.
+    if (field.empty() || std::isspace(static_cast<unsigned char>(field[0])))
         return false;
     errno = 0;
     char* end = nullptr;
     const long parsed = std::strtol(field.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+    if (end != field.c_str() + field.size() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
         return false;
     value = int(parsed);
+    return true;
+}
+
+void LineAssembler::Append(const char* bytes, std::size_t size)
+{
+    // What earlier lines took is dropped before the buffer grows.
+    if (m_start > 0) {
+        m_buffer.erase(0, m_start);
+        m_scanned -= m_start;
+        m_start = 0;
+    }
+    m_buffer.append(bytes, size);
+}
+
+bool LineAssembler::Take(std::string& line)
+{
+    const std::size_t end = m_buffer.find('\n', m_scanned);
+    if (end == std::string::npos) {
+        m_scanned = m_buffer.size();
+        return false;
+    }
+    line.assign(m_buffer, m_start, end - m_start);
+    m_start = end + 1;
+    m_scanned = m_start;
+    return true;
+}
+
+void LineAssembler::Clear()
+{
+    m_buffer.clear();
+    m_start = 0;
+    m_scanned = 0;
+}
+
+bool DecodeEmbed(const std::vector<std::string>& fields, EmbedPlace& place)
+{
+    if (fields.size() != 6 || fields[1].empty() || !std::isdigit(static_cast<unsigned char>(fields[1][0])))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long window = std::strtoull(fields[1].c_str(), &end, 0);
+    if (end != fields[1].c_str() + fields[1].size() || errno == ERANGE || window == 0 || window > ULONG_MAX)
+        return false;
+    EmbedPlace decoded;
+    decoded.window = static_cast<unsigned long>(window);
+    if (!DecodeInteger(fields[2], decoded.x) || !DecodeInteger(fields[3], decoded.y) ||
+        !DecodeInteger(fields[4], decoded.width) || !DecodeInteger(fields[5], decoded.height) ||
+        decoded.width <= 0 || decoded.height <= 0)
+        return false;
+    place = decoded;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,35 @@ bool DecodeLine(const std::string& line, std::vector<std::string>& fields);
 // A field that is a whole decimal number within int's range (pointer
 // positions, buttons, key symbols); false for anything else.
 bool DecodeInteger(const std::string& field, int& value);
+
+// The lines of a byte stream, however it arrives in pieces.
+class LineAssembler
+{
+public:
+    void Append(const char* bytes, std::size_t size);
+    // The next whole line, without its line feed; false while no line is
+    // complete.
+    bool Take(std::string& line);
+    void Clear();
+
+private:
+    std::string m_buffer;
+    std::size_t m_start = 0;   // where the next line begins
+    std::size_t m_scanned = 0; // up to here, no line feed after m_start
+};
+
+// Where "embed" puts the view: a window (decimal, or hexadecimal after "0x")
+// and a position and a size within int's range, the size above 0.
+struct EmbedPlace
+{
+    unsigned long window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The fields of an "embed" message; false for any other count or field.
+bool DecodeEmbed(const std::vector<std::string>& fields, EmbedPlace& place);
 
 } // namespace host::movie

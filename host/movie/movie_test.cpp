@@ -217,6 +217,69 @@ TEST(MovieProtocolTest, OnlyWholeNumbersWithinIntsRangeDecodeAsIntegers)
     }
 }
 
+TEST(MovieProtocolTest, AFieldIsANumberOnlyWhenAllOfItIs)
+{
+    using namespace std::string_literals;
+    for (const std::string& bad : {"32\0qnd"s, "32\0"s, "\0"s, " 32"s, "\t-1"s, "32 "s, "0x20"s}) {
+        int value = 7;
+        EXPECT_FALSE(host::movie::DecodeInteger(bad, value)) << bad;
+        EXPECT_EQ(value, 7);
+    }
+}
+
+TEST(MovieProtocolTest, EmbedTakesAWindowAndAPlaceWithinIntsRange)
+{
+    using Fields = std::vector<std::string>;
+    host::movie::EmbedPlace place;
+    ASSERT_TRUE(host::movie::DecodeEmbed({"embed", "0x2a00003", "-5", "7", "640", "480"}, place));
+    EXPECT_EQ(place.window, 0x2a00003ul);
+    EXPECT_EQ(place.x, -5);
+    EXPECT_EQ(place.y, 7);
+    EXPECT_EQ(place.width, 640);
+    EXPECT_EQ(place.height, 480);
+    ASSERT_TRUE(host::movie::DecodeEmbed({"embed", "12", "0", "0", "2147483647", "1"}, place));
+    EXPECT_EQ(place.window, 12ul);
+    const Fields bad[] = {
+        {"embed", "12", "0", "0", "2147483648", "480"},
+        {"embed", "12", "0", "0", "640", "4294967296"},
+        {"embed", "12", "2147483648", "0", "640", "480"},
+        {"embed", "12", "0", "0", "0", "480"},
+        {"embed", "12", "0", "0", "-640", "480"},
+        {"embed", "0", "0", "0", "640", "480"},
+        {"embed", "-12", "0", "0", "640", "480"},
+        {"embed", "12x", "0", "0", "640", "480"},
+        {"embed", "99999999999999999999999", "0", "0", "640", "480"},
+        {"embed", "12", "0", "0", "640"},
+        {"embed", "12", "0", "0", "640", "480", "1"},
+    };
+    for (const Fields& fields : bad) {
+        host::movie::EmbedPlace untouched;
+        EXPECT_FALSE(host::movie::DecodeEmbed(fields, untouched)) << fields[1] << " " << fields[4];
+        EXPECT_EQ(untouched.width, 0);
+    }
+}
+
+TEST(MovieProtocolTest, LinesComeWholeHoweverTheBytesArrive)
+{
+    const std::string stream = "play\nvolume\t50\n\nlast without end";
+    for (size_t piece : {size_t(1), size_t(2), size_t(5), stream.size()}) {
+        host::movie::LineAssembler lines;
+        std::vector<std::string> got;
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            const std::string part = stream.substr(at, piece);
+            lines.Append(part.data(), part.size());
+            for (std::string line; lines.Take(line);)
+                got.push_back(line);
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{"play", "volume\t50", ""})) << piece;
+        lines.Append("\n", 1);
+        std::string line;
+        ASSERT_TRUE(lines.Take(line));
+        EXPECT_EQ(line, "last without end");
+        EXPECT_FALSE(lines.Take(line));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -23,10 +23,22 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS views("
                                 "  value BLOB NOT NULL,"
                                 "  PRIMARY KEY(view, key)) WITHOUT ROWID;";
 
-// The subtree of one view: the view and every view below it.
+// The subtree of one view: the view and every view below it. UNION, not
+// UNION ALL: a view met again ends the walk, so even views whose parents loop
+// (a damaged file) cannot make it endless.
 #define QL_SUBTREE                                                                                           \
-    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL SELECT views.id FROM views JOIN subtree ON "         \
+    "WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION SELECT views.id FROM views JOIN subtree ON "             \
     "views.parent = subtree.id) "
+
+// The number of views whose parent chain loops instead of ending at the root
+// or at a view that is gone: the views that neither descend from the root nor
+// from a missing parent. A row that claims the root's own id closes a loop
+// through the root.
+constexpr const char* kLoopingViews =
+    "WITH RECURSIVE grounded(id) AS (SELECT id FROM views WHERE id != 0 AND (parent = 0 OR parent NOT IN "
+    "(SELECT id FROM views)) UNION SELECT views.id FROM views JOIN grounded ON views.parent = grounded.id "
+    "WHERE views.id != 0) "
+    "SELECT (SELECT count(*) FROM views) - (SELECT count(*) FROM grounded)";
 
 enum Statement
 {
@@ -109,6 +121,44 @@ bool IsUnreadable(int code)
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
            primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
+}
+
+// Whether a table of the store is there in another shape: the statements
+// would still prepare over it, but a views table whose id is no row id, or
+// rows without their key, lose what is written to them.
+bool HasTablesOfAnotherShape(sqlite3* handle)
+{
+    constexpr const char* kShape =
+        "SELECT (SELECT group_concat(shape, ',') FROM (SELECT name || ' ' || upper(type) || ' ' || pk AS "
+        "shape "
+        "FROM pragma_table_info('views') ORDER BY cid)), "
+        "(SELECT group_concat(shape, ',') FROM (SELECT name || ' ' || upper(type) || ' ' || pk AS shape "
+        "FROM pragma_table_info('rows') ORDER BY cid))";
+    sqlite3_stmt* shape = nullptr;
+    bool other = false;
+    if (sqlite3_prepare_v2(handle, kShape, -1, &shape, nullptr) == SQLITE_OK &&
+        sqlite3_step(shape) == SQLITE_ROW) {
+        const auto* views = reinterpret_cast<const char*>(sqlite3_column_text(shape, 0));
+        const auto* rows = reinterpret_cast<const char*>(sqlite3_column_text(shape, 1));
+        // A table that is not there yet is made at the open.
+        other = (views && std::strcmp(views, "id INTEGER 1,parent INTEGER 0,name TEXT 0") != 0) ||
+                (rows && std::strcmp(rows, "view INTEGER 1,key TEXT 2,value BLOB 0") != 0);
+    }
+    sqlite3_finalize(shape);
+    return other;
+}
+
+// Whether the views table holds views whose parents loop: removing one would
+// otherwise walk a subtree without end. A file without the table has none.
+bool HasLoopingViews(sqlite3* handle)
+{
+    sqlite3_stmt* count = nullptr;
+    bool looping = false;
+    if (sqlite3_prepare_v2(handle, kLoopingViews, -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        looping = sqlite3_column_int64(count, 0) > 0;
+    sqlite3_finalize(count);
+    return looping;
 }
 
 } // namespace
@@ -232,6 +282,10 @@ bool Store::Failed()
     const int code = sqlite3_system_errno(m_db->handle);
     if (code != 0)
         m_lastError += std::string(" (") + std::strerror(code) + ")";
+    // The database ended the transaction over this failure: what it held is
+    // gone, and the next commit must say so rather than succeed.
+    if (sqlite3_get_autocommit(m_db->handle))
+        m_dropped = true;
     return false;
 }
 
@@ -245,9 +299,11 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, 2000);
     // The first read of the header tells a database from any other file; the
-    // check then finds damage inside one.
+    // check then finds damage inside one. The whole check, indexes against
+    // their tables too: a store's file is small, and an index that the quick
+    // check passes can still fail every later write of a new view.
     sqlite3_stmt* check = nullptr;
-    result = sqlite3_prepare_v2(db->handle, "PRAGMA quick_check", -1, &check, nullptr);
+    result = sqlite3_prepare_v2(db->handle, "PRAGMA integrity_check(1)", -1, &check, nullptr);
     if (result == SQLITE_OK) {
         result = sqlite3_step(check);
         if (result == SQLITE_ROW) {
@@ -257,6 +313,8 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
         }
     }
     sqlite3_finalize(check);
+    if (result == SQLITE_OK && (HasTablesOfAnotherShape(db->handle) || HasLoopingViews(db->handle)))
+        result = SQLITE_CORRUPT;
     // A file the process may only read still holds its players: it opens
     // for reading (sqlite falls back to that), and every write is refused
     // with its reason instead.
@@ -300,7 +358,19 @@ bool Store::Commit()
 {
     if (!m_db)
         return false;
+    // A write that failed badly enough (a full disk) makes the database end
+    // the transaction and drop what it held. The failure that did so, already
+    // noted, is the reason to give, not the transaction that is now missing.
+    if (m_dropped || sqlite3_get_autocommit(m_db->handle)) {
+        m_dropped = false;
+        if (m_lastError.empty())
+            m_lastError = "a failed write dropped the changes";
+        m_db->EnsureTransaction();
+        return false;
+    }
     const bool committed = m_db->Run(kCommit) || Failed();
+    // Whatever this commit dropped, its failure says so itself.
+    m_dropped = false;
     if (committed) {
         m_lastError.clear();
         WriteGoodCopy();
@@ -362,9 +432,9 @@ bool Store::RemoveView(ViewId view)
         return false;
     sqlite3_bind_int64(m_db->Use(kRemoveRows), 1, view);
     if (!m_db->Run(kRemoveRows))
-        return false;
+        return Failed();
     sqlite3_bind_int64(m_db->Use(kRemoveViews), 1, view);
-    return m_db->Run(kRemoveViews);
+    return m_db->Run(kRemoveViews) || Failed();
 }
 
 bool Store::Get(ViewId view, const std::string& key, Bytes& value)

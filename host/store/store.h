@@ -88,6 +88,7 @@ private:
     std::string m_lastError;
     Found m_found = Found::kUsable;
     int64_t m_changesCopied = -1; // the change count the good copy holds
+    bool m_dropped = false;       // a failure ended the transaction since the last commit
 };
 
 } // namespace host::store

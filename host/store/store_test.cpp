@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace host::store {
 namespace {
@@ -303,6 +306,209 @@ TEST_F(StoreTest, ADatabaseOfAnotherShapeIsMovedAside)
     ASSERT_TRUE(store.Open(m_path));
     EXPECT_EQ(store.MovedAsidePath(), m_path + ".damaged");
     EXPECT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
+}
+
+// Runs the statements on the file through a connection of its own.
+void Execute(const std::string& path, const char* statements)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, statements, nullptr, nullptr, nullptr), SQLITE_OK) << statements;
+    sqlite3_close(other);
+}
+
+// Whether the call returns within a few seconds: it runs in a child process,
+// which is killed when it does not.
+bool EndsInTime(const std::function<void()>& call)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        call();
+        _exit(0);
+    }
+    for (int waited = 0; waited < 500; ++waited) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+// A store with two top-level views, each with an item holding a row, whose
+// view table the test then damages.
+TEST_F(StoreTest, ViewsWhoseParentsLoopMakeTheStoreDamaged)
+{
+    struct Case
+    {
+        const char* what;
+        const char* damage;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a row takes the root's id under a top-level view", "INSERT INTO views(id, parent) VALUES(0, 1)",
+         true},
+        {"two views are each other's parent", "INSERT INTO views(id, parent) VALUES(50, 51), (51, 50)", true},
+        {"a view is its own parent", "INSERT INTO views(id, parent, name) VALUES(60, 60, 'me')", true},
+        {"a row takes the root's id under an item", "INSERT INTO views(id, parent) VALUES(0, 2)", true},
+        {"a view whose parent is gone", "INSERT INTO views(id, parent, name) VALUES(70, 99, 'stray')", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto damagedStore = [&] {
+            std::filesystem::remove_all(m_dir);
+            std::filesystem::create_directory(m_dir);
+            Store store;
+            ASSERT_TRUE(store.Open(m_path));
+            for (const char* name : {"a", "b"}) {
+                const ViewId item = store.AddItem(store.MakeView(kRootView, name));
+                ASSERT_TRUE(store.Put(item, "k", B(name)));
+            }
+            ASSERT_TRUE(store.Commit());
+            store.Close();
+            Execute(m_path, c.damage);
+        };
+        // Removing a view of it ends (the first case looped for ever).
+        damagedStore();
+        EXPECT_TRUE(EndsInTime([&] {
+            Store opened;
+            if (!opened.Open(m_path) || !opened.RemoveView(opened.FindView(kRootView, "a")) ||
+                !opened.Commit())
+                _exit(1);
+        }));
+        damagedStore();
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        EXPECT_EQ(store.MovedAsidePath(), c.damaged ? m_path + ".damaged" : "");
+        EXPECT_EQ(store.HowFound(), c.damaged ? Store::Found::kStartedEmpty : Store::Found::kUsable);
+        EXPECT_EQ(store.FindView(kRootView, "b") != 0, !c.damaged);
+    }
+}
+
+// A write that fails for want of room (files may not grow here) makes the
+// database drop the whole transaction; the commit that follows reports that
+// failure instead of a missing transaction, and fails rather than succeed
+// without the changes.
+TEST_F(StoreTest, ACommitAfterAFailedWriteDroppedTheChangesSaysWhy)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("1")));
+        ASSERT_TRUE(store.Commit());
+    }
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        Store store;
+        if (!store.Open(m_path))
+            _exit(1);
+        const ViewId view = store.FindView(kRootView, "v");
+        struct stat info;
+        stat(m_path.c_str(), &info);
+        const rlimit limit = {rlim_t(info.st_size), rlim_t(info.st_size)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // More than the database keeps in memory: it must write to grow.
+        const bool put = store.Put(view, "big", Bytes(8 << 20, 'x'));
+        const std::string putError = store.LastError();
+        const bool committed = store.Commit();
+        // Four lines: whether the write and the commit went through, and
+        // what each said.
+        const std::string said = std::to_string(put) + "\n" + std::to_string(committed) + "\n" + putError +
+                                 "\n" + store.LastError();
+        (void)!write(answer[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(answer[0]);
+    waitpid(child, nullptr, 0);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; start <= said.size(); start = end + 1) {
+        end = std::min(said.find('\n', start), said.size());
+        lines.push_back(said.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 4u) << said;
+    EXPECT_EQ(lines[0], "0") << "the write that could not grow the file";
+    EXPECT_EQ(lines[1], "0") << "a commit without the changes";
+    EXPECT_FALSE(lines[2].empty());
+    EXPECT_EQ(lines[3], lines[2]) << "the commit gives the write's reason";
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(ValueOf(store, store.FindView(kRootView, "v"), "k"), "1");
+}
+
+// Should another process damage the table while the store is open, removing
+// a view still ends.
+TEST_F(StoreTest, RemovingAViewEndsEvenWhenItsSubtreeLoops)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    const ViewId top = store.MakeView(kRootView, "top");
+    const ViewId below = store.MakeView(top, "below");
+    ASSERT_TRUE(store.Put(below, "k", B("v")));
+    ASSERT_TRUE(store.Commit());
+    // Reopened, its transaction has read nothing yet: the other writer may
+    // go ahead.
+    store.Close();
+    ASSERT_TRUE(store.Open(m_path));
+    Execute(m_path,
+            ("UPDATE views SET parent = " + std::to_string(below) + " WHERE id = " + std::to_string(top))
+                .c_str());
+    EXPECT_TRUE(EndsInTime([&] {
+        if (!store.RemoveView(top))
+            _exit(1);
+    }));
+}
+
+// Tables the store's statements still prepare over, but that would lose what
+// is written: each is moved aside like any damaged file.
+TEST_F(StoreTest, TablesOfAnotherShapeAreMovedAside)
+{
+    const char* rows = "CREATE TABLE rows(view INTEGER NOT NULL, key TEXT NOT NULL, value BLOB NOT NULL, "
+                       "PRIMARY KEY(view, key)) WITHOUT ROWID;";
+    const char* views = "CREATE TABLE views(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT, "
+                        "UNIQUE(parent, name));";
+    const std::pair<const char*, std::string> cases[] = {
+        {"an id that is no row id",
+         std::string("CREATE TABLE views(id INTEGER PRMMARY KEY, parent INTEGER NOT NULL, name TEXT);") +
+             rows},
+        {"rows keyed by their view alone",
+         std::string(views) + "CREATE TABLE rows(view INTEGER PRIMARY KEY, key TEXT, value BLOB);"},
+        {"a column more", std::string("CREATE TABLE views(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, "
+                                      "name TEXT, extra);") +
+                              rows},
+    };
+    for (const auto& [what, schema] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directory(m_dir);
+        Execute(m_path, schema.c_str());
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        EXPECT_EQ(store.MovedAsidePath(), m_path + ".damaged");
+        const ViewId view = store.MakeView(kRootView, "v");
+        ASSERT_TRUE(store.Put(view, "k", B("1")));
+        ASSERT_TRUE(store.Commit());
+        Store again;
+        ASSERT_TRUE(again.Open(m_path));
+        EXPECT_EQ(ValueOf(again, again.FindView(kRootView, "v"), "k"), "1");
+    }
+    // The store's own tables, however their text is spaced, are no other shape.
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directory(m_dir);
+    Execute(m_path, (std::string(views) + rows).c_str());
+    Store store;
+    ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(store.MovedAsidePath(), "");
 }
 
 TEST_F(StoreTest, AFolderThatCannotHoldTheFileFailsToOpenWithoutMovingAnything)

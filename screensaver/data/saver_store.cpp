@@ -3,6 +3,8 @@
 #include "host/store/store.h"
 #include "host/store/store_keys.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,20 @@ bool Exists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// A damaged store is moved aside by the open and a new one started; the
+// settings it held are gone from the dialogs, so the user is told where the
+// old file went.
+bool OpenStore(host::store::Store& database, const std::string& store)
+{
+    if (!database.Open(store))
+        return false;
+    if (!database.MovedAsidePath().empty())
+        std::fprintf(stderr,
+                     "The settings store %s was damaged: it was kept as %s and a new one was started.\n",
+                     store.c_str(), database.MovedAsidePath().c_str());
+    return true;
 }
 
 host::store::ViewId FindPath(host::store::Store& store, const ViewPath& view)
@@ -87,7 +103,7 @@ std::string ReadStoreText(const std::string& store, const ViewPath& view, const 
     if (store.empty() || !Exists(store))
         return {};
     host::store::Store database;
-    if (!database.Open(store))
+    if (!OpenStore(database, store))
         return {};
     const host::store::ViewId id = FindPath(database, view);
     host::store::Bytes value;
@@ -109,7 +125,7 @@ bool WriteStoreText(const std::string& store, const ViewPath& view, const std::s
     if (store.empty() || !PrepareStoreFile(store))
         return false;
     host::store::Store database;
-    if (!database.Open(store))
+    if (!OpenStore(database, store))
         return false;
     host::store::ViewId id = host::store::kRootView;
     for (const std::string& part : view) {
@@ -125,7 +141,7 @@ bool RemoveStoreView(const std::string& store, const ViewPath& view)
     if (store.empty() || !Exists(store))
         return true;
     host::store::Store database;
-    if (!database.Open(store))
+    if (!OpenStore(database, store))
         return false;
     const host::store::ViewId id = FindPath(database, view);
     if (!id)

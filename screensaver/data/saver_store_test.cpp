@@ -3,6 +3,7 @@
 #include "host/os/folder_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,32 @@ TEST(SaverStore, StoreThatCannotBeMadeReadsEmptyAndRefusesWrites)
     EXPECT_FALSE(WriteStoreText(store, SaverKey("A"), "ResChange", "1024"));
     EXPECT_EQ(ReadStoreText(store, SaverKey("A"), "ResChange"), "");
     EXPECT_FALSE(WriteStoreText("", SaverKey("A"), "ResChange", "1024"));
+}
+
+// A store whose views loop (a row claiming the root's place below a
+// screensaver's view) would make removing that view walk for ever.
+TEST(SaverStore, AStoreWhoseViewsLoopIsKeptAsideWithALineAndANewOneStarted)
+{
+    host::os::testing::TempFolder folder;
+    const std::string store = folder.Path() + "/store.db";
+    ASSERT_TRUE(WriteStoreText(store, SaverKey("A"), "ResChange", "1024"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO views(id, parent) SELECT 0, id FROM views WHERE name = 'A'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RemoveStoreView(store, SaverKey("A")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("The settings store " + store + " was damaged: it was kept as " + store + ".damaged"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(access((store + ".damaged").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadStoreText(store, SaverKey("A"), "ResChange"), "");
+    EXPECT_TRUE(WriteStoreText(store, SaverKey("A"), "ResChange", "800"));
+    EXPECT_EQ(ReadStoreText(store, SaverKey("A"), "ResChange"), "800");
 }
 
 TEST(SaverStore, PathFollowsTheEnvironment)

@@ -46,11 +46,13 @@ public:
 
     // Whether the host still plays (tests).
     bool HostAlive() const { return !m_gone; }
+    // Acts on one message of the host; Pump hands it each. Open to callers
+    // that feed it messages of their own (fuzzing).
+    void Handle(const std::vector<std::string>& message);
 
 private:
     void Lost(const std::string& why);
     void Send(const std::vector<std::string>& fields);
-    void Handle(const std::vector<std::string>& message);
 
     std::unique_ptr<host::movie::MovieHostClient> m_client;
     std::ostream* m_log;

@@ -43,6 +43,15 @@ private:
     std::string m_bytes;
 };
 
+// A name no earlier input of the process used, stem + number + extension:
+// the asset manager hands out a container cached under a name it has seen,
+// and a target that reused one name would read only its first input.
+inline std::string FreshName(const char* stem, const char* extension)
+{
+    static unsigned long long count = 0;
+    return stem + std::to_string(count++) + extension;
+}
+
 // The input as text, up to its first NUL, as the engine's C strings see it.
 inline std::string InputText(const uint8_t* data, size_t size)
 {

@@ -14,10 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace QL50;
     static TAssetManager* assets = new TAssetManager();
-    (void)assets;
-    fuzz::TInputFile input("models/fuzz.k3d", data, size);
-    std::shared_ptr<TContainerFile> file = LoadContainerFile(str("models/fuzz.k3d"), true);
+    // Every input is read: none is handed the container of the one before.
+    static std::weak_ptr<TContainerFile> previous;
+    const std::string name = fuzz::FreshName("models/fuzz", ".k3d");
+    fuzz::TInputFile input(name.c_str(), data, size);
+    std::shared_ptr<TContainerFile> file = LoadContainerFile(str(name.c_str()), true);
     QL_FUZZ_CHECK(file != nullptr);
+    QL_FUZZ_CHECK(file != previous.lock());
+    QL_FUZZ_CHECK(file->GetFileName() == str(name.c_str()));
+    previous = file;
+    // What the loader keeps of finished loads goes, as every frame of the
+    // game lets it go.
+    struct Release
+    {
+        ~Release() { assets->ReleaseFinishedLoads(); }
+    } release;
     QL_FUZZ_CHECK(file->GetLoadState() != TAsset::kNotLoaded);
     if (file->GetLoadState() == TAsset::kFailed) {
         QL_FUZZ_CHECK(file->GetMeshes().IsEmpty() && file->GetModels().IsEmpty());
