@@ -30,6 +30,9 @@ public:
     // The window's size; false when it is gone.
     bool Size(unsigned long window, int& width, int& height);
     unsigned long Root() const;
+    // Whether a window manager runs on the default screen: one owns the
+    // screen's manager selection or names its check window on the root.
+    bool WindowManagerRunning();
 
     // A plain top-level window of that size, not yet mapped.
     unsigned long CreateWindow(int width, int height);
