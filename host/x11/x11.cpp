@@ -34,6 +34,11 @@ bool HaveDisplay()
     return name && name[0];
 }
 
+void CountErrors()
+{
+    XSetErrorHandler(&OnError);
+}
+
 std::unique_ptr<Display> Display::Open(std::string* error)
 {
     ::Display* display = XOpenDisplay(nullptr);

@@ -10,6 +10,11 @@ namespace host::x11 {
 // Whether $DISPLAY names a display to connect to.
 bool HaveDisplay();
 
+// Makes X errors (a window of another program that went) counted here
+// again, after a library took them over: SDL's own handler asks the server
+// for its display modes from inside the handler, which hangs the program.
+void CountErrors();
+
 class Display
 {
 public:

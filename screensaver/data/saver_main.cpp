@@ -607,9 +607,17 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     saver.playerPresent = DetectPlayer(host);
     saver.root = parsed.root;
     if (parsed.root) {
-        const std::string given = host.environment("XSCREENSAVER_WINDOW");
+        // XScreenSaver names its window in the environment; its settings'
+        // preview also adds "--window-id <window>" after "--root".
+        std::string given = host.environment("XSCREENSAVER_WINDOW");
+        std::string from = "XSCREENSAVER_WINDOW";
+        for (std::size_t i = 1; given.empty() && i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--window-id" || arguments[i] == "-window-id") {
+                given = arguments[i + 1];
+                from = arguments[i];
+            }
         if (!given.empty() && !ParseWindowArgument(given, saver.rootWindow)) {
-            *host.err << "XSCREENSAVER_WINDOW is no window: \"" << given << "\"\n";
+            *host.err << from << " is no window: \"" << given << "\"\n";
             return 2;
         }
     }

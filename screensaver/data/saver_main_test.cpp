@@ -495,7 +495,16 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
     EXPECT_EQ(Main({"/c"}), 5);
     EXPECT_EQ(Main({"/a"}), 5);
     EXPECT_EQ(Main({"-is_detector"}), 5);
-    ASSERT_EQ(shown.size(), 7u);
+    // XScreenSaver's settings preview: the environment's window wins, the
+    // one after "--window-id" serves without it.
+    EXPECT_EQ(Main({"--root", "--window-id", "0x2b"}), 5);
+    m_variables.erase("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(Main({"--root", "--window-id", "0x2b"}), 5);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown[7].window, 0x2au);
+    EXPECT_EQ(shown[8].window, 0x2bu);
+    EXPECT_TRUE(shown[8].root);
+    shown.resize(7);
     EXPECT_EQ(shown[0].which, Switch::kRun);
     EXPECT_FALSE(shown[0].root);
     EXPECT_TRUE(shown[0].playerPresent);
@@ -534,6 +543,9 @@ TEST_F(SaverMainTest, APreviewWindowThatIsNoNumberIsAUsageError)
     }
     m_variables["XSCREENSAVER_WINDOW"] = "root";
     EXPECT_EQ(Main({"-root"}), 2);
+    m_variables.erase("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(Main({"--root", "--window-id", "twelve"}), 2);
+    EXPECT_EQ(m_err.str(), "--window-id is no window: \"twelve\"\n");
 }
 
 TEST_F(SaverMainTest, TheToolsCheckNamesAMissingMessageFileWhateverThePlayer)
