@@ -30,8 +30,11 @@ namespace {
 using movie_test::PrivateDisplay;
 using movie_test::WaitUntil;
 
-// Like VMR4_MOVIE_HOST_READY_MS below: a busy machine compiles Ruffle slowly.
-constexpr double kReadySeconds = 60;
+// The host's ready limit (VMR4_MOVIE_HOST_READY_MS below) and the movie's
+// first picture after it: a busy machine compiles Ruffle slowly
+// (XScreenSaver would run the saver at a lower priority still: the test asks
+// it not to, so that the machine's other work does not starve it).
+constexpr double kReadySeconds = 120;
 constexpr int kRounds = 10;
 
 std::string ReadAll(const std::string& path)
@@ -276,7 +279,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
         std::ofstream settings(m_home + "/.xscreensaver");
         settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
                     "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
-                    "mode: one\nselected: 0\nprograms: \\\n  "
+                    "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
                  << line << " \\n\\\n\n";
     }
     chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
@@ -337,7 +340,9 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
 
         const int files = CountFiles(m_home);
         const double memory = PssMegabytes(Descendants(m_daemon)) + PssMegabytes({m_daemon});
-        if (round == 1) {
+        // The first two rounds make what WebKit and XScreenSaver keep for
+        // good; from then on nothing grows.
+        if (round <= 2) {
             filesAfterFirst = files;
             memoryAfterFirst = memory;
         } else {
