@@ -43,8 +43,23 @@ saver::ModeData ModeFor(const saver::WindowRequest& request)
     return data;
 }
 
-int ShowWindow(const saver::WindowRequest& request, const saver::SaverHost& host)
+// "-root" plays in the window the desktop's locker hands over. Without one
+// it draws on the root window only where no window manager owns it; under a
+// window manager a child of the root would be framed as an ordinary window,
+// so the movie covers the screen as the run form does.
+bool PlaysOnRootWindow(const saver::WindowRequest& request)
 {
+    if (!request.root || request.window)
+        return request.root;
+    std::string error;
+    const std::unique_ptr<host::x11::Display> display = host::x11::Display::Open(&error);
+    return !display || !display->WindowManagerRunning();
+}
+
+int ShowWindow(saver::WindowRequest request, const saver::SaverHost& host)
+{
+    if (request.which == saver::Switch::kRun && host::x11::HaveDisplay())
+        request.root = PlaysOnRootWindow(request);
     // The real player is looked for only when the store leaves it open:
     // looking starts a movie host.
     const std::string playerOverride =

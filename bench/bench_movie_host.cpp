@@ -298,6 +298,131 @@ void BM_PlayWebGL(benchmark::State& state)
     Play(state, "webgl");
 }
 
+// The sample screensaver playing full screen ("--run", 1024 x 768, Ruffle's
+// canvas renderer) against the same saver on the stand-in player floor: the
+// CPU time of every process of the saver (the saver, the movie host, WebKit's
+// web and network processes) per second of play, and their memory (PSS).
+// One saver runs at a time, each on an X server of its own, real and floor
+// in turns whose order alternates; the ratio is real over floor per round,
+// the rounds' median and spread.
+struct SaverRun
+{
+    PrivateDisplay display{"1024x768x24"};
+    pid_t pid = -1;
+
+    // folder: where the saver finds movie-host and ruffle/.
+    bool Start(const std::string& folder)
+    {
+        if (!display.Ok())
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("VMR4_MOVIE_HOST_DIR", folder.c_str(), 1);
+            setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(VMR4_BIN "/sample-saver.scr", "sample-saver.scr", "--run", nullptr);
+            _exit(121);
+        }
+        // Playing once the movie's red box shows.
+        return pid > 0 &&
+               movie_test::WaitUntil(
+                   [&] { return !display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Red).Empty(); },
+                   90);
+    }
+
+    // Every living process below the saver, the saver included, found by
+    // their parents (WebKit starts its processes from threads of its own).
+    std::vector<pid_t> Processes() const
+    {
+        std::map<pid_t, pid_t> parents;
+        DIR* proc = opendir("/proc");
+        while (dirent* entry = proc ? readdir(proc) : nullptr) {
+            const pid_t child = pid_t(std::atoi(entry->d_name));
+            const std::string stat = Read("/proc/" + std::string(entry->d_name) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (child <= 0 || close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            parents[child] = parent;
+        }
+        if (proc)
+            closedir(proc);
+        std::vector<pid_t> tree{pid};
+        for (std::size_t i = 0; i < tree.size(); ++i)
+            for (const auto& [child, parent] : parents)
+                if (parent == tree[i])
+                    tree.push_back(child);
+        return tree;
+    }
+
+    ~SaverRun()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!movie_test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+void BM_SaverFullScreenAgainstFloor(benchmark::State& state)
+{
+    // The floor: a copy of the movie host whose player is the stand-in.
+    movie_test::TempFolder floor;
+    mkdir((floor.Path() + "/ruffle").c_str(), 0700);
+    floor.Write("ruffle/ruffle.js", Read(VMR4_FLOOR_PLAYER));
+    chmod(floor.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host")).c_str(), 0700);
+    const std::string folders[] = {VMR4_BIN "/", floor.Path() + "/"};
+
+    std::vector<double> ratios;
+    double cpuSum[2] = {0, 0}, pssSum[2] = {0, 0};
+    for (auto _ : state) {
+        double cpu[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int k = int((ratios.size() + std::size_t(i)) % 2);
+            SaverRun run;
+            if (!run.Start(folders[k])) {
+                state.SkipWithError(k == 0 ? "the saver did not show its movie"
+                                           : "the saver on the floor did not");
+                return;
+            }
+            // Settled after its start, then measured.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const std::vector<pid_t> pids = run.Processes();
+            const double before = CpuSeconds(pids);
+            const auto start = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu[k] = (CpuSeconds(pids) - before) / wall;
+            cpuSum[k] += cpu[k];
+            pssSum[k] += PssMegabytes(pids);
+        }
+        ratios.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double n = double(ratios.size());
+    state.counters["saver_cpu_s_per_s"] = cpuSum[0] / n;
+    state.counters["floor_cpu_s_per_s"] = cpuSum[1] / n;
+    state.counters["saver_pss_mb"] = pssSum[0] / n;
+    state.counters["floor_pss_mb"] = pssSum[1] / n;
+    state.counters["saver_over_floor_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["saver_over_floor_min"] = ratios.empty() ? 0 : ratios.front();
+    state.counters["saver_over_floor_max"] = ratios.empty() ? 0 : ratios.back();
+}
+BENCHMARK(BM_SaverFullScreenAgainstFloor)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The game under a movie: the CPU time of the VMR4 process alone (not the
 // movie host) per second while the sample's epilogue plays, against the
 // same program resting on its title screen, both in a 1024 x 768 window of

@@ -11,6 +11,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -374,6 +378,140 @@ TEST_F(MovieHostTest, MoviesReachNoNetwork)
     EXPECT_EQ(poll(&p, 1, 3000), 0) << "the movie reached the test server";
     close(server);
     EXPECT_TRUE(client.IsRunning());
+}
+
+// A baseline JPEG file of one colour.
+std::string FlatJpeg(int width, int height, swf::Rgb colour)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[std::size_t(x) * 3] = colour.r;
+        row[std::size_t(x) * 3 + 1] = colour.g;
+        row[std::size_t(x) * 3 + 2] = colour.b;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return bytes;
+}
+
+bool Green(int r, int g, int b)
+{
+    return g > 150 && r < 100 && b < 100;
+}
+
+// What each kind of movie shows in this player, each a green picture on a
+// black stage: the README's list of what plays and what does not rests on
+// it, and a new player that changes it fails here first.
+TEST_F(MovieHostTest, WhatEachKindOfMovieShows)
+{
+    constexpr int kStage = 200;
+    const swf::Rgb green = {30, 200, 60};
+    const std::vector<swf::Rgb> flat(std::size_t(kStage) * kStage, green);
+    auto stage = [] {
+        swf::MovieWriter movie(8, kStage, kStage, 12);
+        movie.SetBackground({0, 0, 0});
+        return movie;
+    };
+    const struct
+    {
+        const char* kind;
+        std::function<std::string()> make;
+        bool shows;
+    } kinds[] = {
+        {"shapes in a compressed file",
+         [&] {
+             swf::MovieWriter movie = stage();
+             movie.Place(movie.DefineRectangle(kStage, kStage, green), 1, 0, 0);
+             movie.ShowFrame();
+             return movie.FinishCompressed();
+         },
+         true},
+        {"a small JPEG bitmap",
+         [&] {
+             swf::MovieWriter movie = stage();
+             const uint16_t bitmap = movie.DefineJpegBitmap(FlatJpeg(kStage, kStage, green));
+             movie.Place(movie.DefineBitmapRectangle(bitmap, kStage, kStage), 1, 0, 0);
+             movie.ShowFrame();
+             return movie.Finish();
+         },
+         true},
+        {"a large JPEG bitmap",
+         [&] {
+             swf::MovieWriter movie = stage();
+             const uint16_t bitmap = movie.DefineJpegBitmap(FlatJpeg(2800, 2100, green));
+             const uint16_t shape = movie.DefineBitmapRectangle(bitmap, 2800, 2100);
+             movie.Place(shape, 1, 0, 0);
+             movie.ShowFrame();
+             return movie.Finish();
+         },
+         true},
+        {"a lossless bitmap",
+         [&] {
+             swf::MovieWriter movie = stage();
+             const uint16_t bitmap = movie.DefineLosslessBitmap(kStage, kStage, flat);
+             movie.Place(movie.DefineBitmapRectangle(bitmap, kStage, kStage), 1, 0, 0);
+             movie.ShowFrame();
+             return movie.Finish();
+         },
+         true},
+        {"a video stream",
+         [&] {
+             swf::MovieWriter movie = stage();
+             const uint16_t video = movie.DefineVideo(4, kStage, kStage);
+             movie.Place(video, 1, 0, 0);
+             for (int frame = 0; frame < 4; ++frame) {
+                 movie.VideoFrame(video, frame, kStage, kStage, flat);
+                 if (frame > 0)
+                     movie.ShowVideoFrame(1, frame);
+                 movie.ShowFrame();
+             }
+             return movie.Finish();
+         },
+         // The player decodes no video of this kind: the stage shows.
+         false},
+    };
+    int number = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        // Each in a window of its own, once the movie's first picture is on
+        // screen (or the player said it cannot play it).
+        const Window window = display.CreateWindow(0, 0, kStage, kStage);
+        ASSERT_TRUE(client.Embed(window, 0, 0, kStage, kStage));
+        seen.clear();
+        ASSERT_TRUE(client.Load(folder.Write("kind" + std::to_string(++number) + ".swf", kind.make()), ""));
+        bool answered = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPictureMs);
+        while (!answered && std::chrono::steady_clock::now() < until) {
+            HostMessage message;
+            if (client.Next(message, 1000))
+                answered = message[0] == "picture" || message[0] == "error";
+        }
+        ASSERT_TRUE(answered);
+        const bool shown = movie_test::WaitUntil([&] { return !display.Find(window, Green).Empty(); }, 10);
+        EXPECT_EQ(shown, kind.shows);
+        XDestroyWindow(display.X(), window);
+        XSync(display.X(), False);
+    }
 }
 
 // Runs last: it ends the suite's host and then checks on a host of its own.

@@ -324,6 +324,78 @@ TEST_F(SaverMovieTest, ThePreviewPlaysInsideItsWindowAndEndsWhenItIsUnmapped)
     EXPECT_TRUE(WaitUntil([&] { return kill(host, 0) != 0; }, 5)) << "the movie host outlived the preview";
 }
 
+// The movie host's window inside another program's window; 0 for none.
+Window HostWindowIn(Display* x, Window parent, int& width, int& height)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, parent, &root, &up, &children, &count) && count > 0) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[count - 1], &attributes)) {
+            found = children[count - 1];
+            width = attributes.width;
+            height = attributes.height;
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A window of another program, as a desktop's settings hand it over: the
+// movie fills it and follows its size, and when the window goes, everything
+// goes, without a complaint.
+TEST_F(SaverMovieTest, ThePreviewFillsAForeignWindowFollowsItsSizeAndEndsQuietlyWithIt)
+{
+    const Window window = display.CreateWindow(50, 40, 400, 300);
+    Start(std::string(kBin) + "/sample-saver.scr", {"--preview", std::to_string(window)});
+    PrivateDisplay::Box first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = display.Find(window, PrivateDisplay::Red);
+            return !first.Empty();
+        },
+        kPictureSeconds))
+        << Log();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const PrivateDisplay::Box now = display.Find(window, PrivateDisplay::Red);
+            return !now.Empty() && now.left != first.left;
+        },
+        10))
+        << "the preview does not move";
+    int width = 0, height = 0;
+    EXPECT_NE(HostWindowIn(display.X(), window, width, height), 0u);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    // The sample movie is 400 by 300: shown whole, its box is a fifth of it.
+    EXPECT_NEAR(first.Width(), 80, 3);
+
+    XResizeWindow(display.X(), window, 600, 450);
+    XSync(display.X(), False);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            HostWindowIn(display.X(), window, width, height);
+            return width == 600 && height == 450;
+        },
+        10))
+        << width << " x " << height;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::abs(display.Find(window, PrivateDisplay::Red).Width() - 120) <= 3; }, 10));
+
+    const pid_t host = HostPid();
+    ASSERT_GT(host, 0);
+    XDestroyWindow(display.X(), window);
+    XSync(display.X(), False);
+    int status = -1;
+    ASSERT_TRUE(Finished(5, &status)) << Log();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return kill(host, 0) != 0; }, 5)) << "the movie host outlived the preview";
+    for (const char* complaint : {"WARNING", "CRITICAL", "Gtk-", "GLib-"})
+        EXPECT_EQ(Log().find(complaint), std::string::npos) << Log();
+}
+
 // The detector movie reports the player's version; a requirement above it
 // asks whether to download a newer one, which Escape declines.
 TEST_F(SaverMovieTest, TheDetectorComparesThePlayersVersion)

@@ -41,6 +41,8 @@ PACKAGES="$PACKAGES openbox xdotool x11-utils imagemagick"
 # The movie host plays movies in a web view (GTK 3, WebKitGTK); its tests
 # press keys and move the pointer through the X server's test extension.
 PACKAGES="$PACKAGES libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev"
+# The screensaver's test runs it under XScreenSaver, as its users do.
+PACKAGES="$PACKAGES xscreensaver"
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""

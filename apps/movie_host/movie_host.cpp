@@ -731,6 +731,28 @@ void LoadPageSoon()
         LoadPage(nullptr);
 }
 
+// The window we are embedded in belongs to another program, which destroys
+// it, and with it our plug, when it pleases: GDK's warning about that is no
+// fault of ours and becomes one plain line. Everything else GLib, GDK and
+// WebKit say goes out as before.
+GLogWriterOutput OnLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+            domain = static_cast<const char*>(fields[i].value);
+        else if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+            message = static_cast<const char*>(fields[i].value);
+    }
+    if (domain && std::strcmp(domain, "Gdk") == 0 && message &&
+        std::strstr(message, "unexpectedly destroyed")) {
+        Log("the window it played in is gone");
+        return G_LOG_WRITER_HANDLED;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -755,6 +777,7 @@ int main(int argc, char** argv)
 
     // Embedding into a foreign window is an X11 matter.
     gdk_set_allowed_backends("x11");
+    g_log_set_writer_func(OnLog, nullptr, nullptr);
     if (!gtk_init_check(nullptr, nullptr)) {
         Send({"error", "no X display"});
         return 1;

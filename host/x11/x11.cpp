@@ -1,5 +1,6 @@
 #include "host/x11/x11.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,6 +32,11 @@ bool HaveDisplay()
 {
     const char* name = std::getenv("DISPLAY");
     return name && name[0];
+}
+
+void CountErrors()
+{
+    XSetErrorHandler(&OnError);
 }
 
 std::unique_ptr<Display> Display::Open(std::string* error)
@@ -74,6 +80,25 @@ bool Display::Size(unsigned long window, int& width, int& height)
 unsigned long Display::Root() const
 {
     return DefaultRootWindow(X(m_display));
+}
+
+bool Display::WindowManagerRunning()
+{
+    ::Display* display = X(m_display);
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool named =
+        XGetWindowProperty(display, Root(), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return named;
 }
 
 unsigned long Display::CreateWindow(int width, int height)

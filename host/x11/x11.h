@@ -10,6 +10,11 @@ namespace host::x11 {
 // Whether $DISPLAY names a display to connect to.
 bool HaveDisplay();
 
+// Makes X errors (a window of another program that went) counted here
+// again, after a library took them over: SDL's own handler asks the server
+// for its display modes from inside the handler, which hangs the program.
+void CountErrors();
+
 class Display
 {
 public:
@@ -30,6 +35,9 @@ public:
     // The window's size; false when it is gone.
     bool Size(unsigned long window, int& width, int& height);
     unsigned long Root() const;
+    // Whether a window manager runs on the default screen: one owns the
+    // screen's manager selection or names its check window on the root.
+    bool WindowManagerRunning();
 
     // A plain top-level window of that size, not yet mapped.
     unsigned long CreateWindow(int width, int height);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -231,6 +232,7 @@ bool SaverBlock::ParseIndex(uint64_t blockOffset, uint64_t indexOffset)
 
     unsigned additional = 0;
     while (position < index.size()) {
+        const std::size_t entryStart = position;
         const std::size_t bar = index.find('|', position);
         if (bar == std::string::npos) {
             Damaged("the index ends within an entry");
@@ -271,10 +273,66 @@ bool SaverBlock::ParseIndex(uint64_t blockOffset, uint64_t indexOffset)
             return false;
         }
         entry.digest = UpperCase(digest);
+        if (entry.name == kIndexEntryName) {
+            if (position != index.size()) {
+                Damaged("entries follow the index's own entry");
+                return false;
+            }
+            return CheckIndexDigest(entry, entryStart);
+        }
         m_byName.emplace(entry.name, m_entries.size());
         m_entries.push_back(std::move(entry));
     }
     return true;
+}
+
+bool SaverBlock::CheckIndexDigest(const FileEntry& entry, std::size_t entryStart)
+{
+    if (entry.end - entry.start > uint64_t(kSettingsItemCount) * kMaxItemBytes) {
+        Damaged("the index's own entry covers more than the settings items can take");
+        return false;
+    }
+    std::string items(std::size_t(entry.end - entry.start), '\0');
+    if (!ReadFully(m_descriptor, entry.start, items.data(), items.size())) {
+        Damaged("the settings items cannot be read");
+        return false;
+    }
+    if (IndexDigest(items, m_index.substr(0, entryStart)) != entry.digest) {
+        Damaged("the index or the settings items do not match their digest");
+        return false;
+    }
+    return true;
+}
+
+bool SaverBlock::CheckFiles(std::string& problem) const
+{
+    std::vector<char> buffer;
+    for (const FileEntry& entry : m_entries) {
+        host::digest::Md5 md5;
+        buffer.resize(std::size_t(std::min<uint64_t>(1u << 16, entry.end - entry.start)));
+        for (uint64_t offset = entry.start; offset < entry.end;) {
+            const std::size_t size = std::size_t(std::min<uint64_t>(buffer.size(), entry.end - offset));
+            if (!ReadFully(m_descriptor, offset, buffer.data(), size)) {
+                problem = entry.name + " cannot be read";
+                return false;
+            }
+            md5.Update(buffer.data(), size);
+            offset += size;
+        }
+        if (host::digest::Md5DigestToHex(md5.Final()) != entry.digest) {
+            problem = entry.name + " does not match its digest";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string IndexDigest(const std::string& itemBytes, const std::string& indexBefore)
+{
+    host::digest::Md5 md5;
+    md5.Update(itemBytes.data(), itemBytes.size());
+    md5.Update(indexBefore.data(), indexBefore.size());
+    return host::digest::Md5DigestToHex(md5.Final());
 }
 
 const std::string& SaverBlock::Item(int number) const

@@ -16,6 +16,11 @@ constexpr std::size_t kHeaderLength = 15;
 constexpr uint64_t kMaxIndexBytes = 16u << 20;
 constexpr uint64_t kMaxItemBytes = 64u << 10;
 constexpr unsigned kMaxAdditionalFiles = 65536;
+// The index's own entry, last in the index: its range is the settings
+// items' bytes, and its digest is that of those bytes followed by the index
+// text before the entry, so that a change to a setting, an offset, a name
+// or a digest anywhere in the block is noticed.
+constexpr const char* kIndexEntryName = "Index";
 
 // Settings items by number.
 enum Item
@@ -80,9 +85,15 @@ public:
     // Reads an entry's bytes and checks them against its digest.
     bool ReadEntry(const FileEntry& entry, std::string& bytes, std::string& problem) const;
 
+    // Checks every file entry's bytes against its digest, so that a damaged
+    // copy is refused before anything is written; false with the first
+    // entry that fails.
+    bool CheckFiles(std::string& problem) const;
+
 private:
     Status Damaged(std::string what);
     bool ParseIndex(uint64_t blockOffset, uint64_t indexOffset);
+    bool CheckIndexDigest(const FileEntry& entry, std::size_t entryStart);
     bool CheckRange(const std::string& what, const std::string& startText, const std::string& endText,
                     uint64_t blockOffset, uint64_t indexOffset, uint64_t& start, uint64_t& end);
 
@@ -94,6 +105,10 @@ private:
     std::vector<FileEntry> m_entries;
     std::unordered_map<std::string, std::size_t> m_byName; // the first entry of each name
 };
+
+// The digest of the index's own entry: the settings items' bytes followed by
+// the index text before the entry.
+std::string IndexDigest(const std::string& itemBytes, const std::string& indexBefore);
 
 // The name under which additional file number n is listed.
 std::string AdditionalEntryName(unsigned number);

@@ -2,6 +2,7 @@
 
 #include "host/digest/digest.h"
 #include "host/os/folder_test_support.h"
+#include "screensaver/data/saver_pieces.h"
 #include "screensaver/data/saver_test_support.h"
 #include "screensaver/data/scramble.h"
 
@@ -178,6 +179,53 @@ TEST_F(SaverBlockTest, EntryWhoseBytesChangedFailsItsDigest)
     std::string bytes, problem;
     EXPECT_FALSE(m_block.ReadEntry(*m_block.Find("MainSWF"), bytes, problem));
     EXPECT_EQ(problem, "MainSWF does not match its digest");
+}
+
+// Whatever bit of the block changes, the reader or the check of the files
+// notices: the settings items and the index are covered by the index's own
+// digest, the files by theirs.
+TEST_F(SaverBlockTest, EveryChangedBitOfTheBlockIsNoticed)
+{
+    const std::string block = testing::TestBlock(testing::TestContent());
+    ASSERT_EQ(ReadFile(block), Status::kRead) << m_block.Problem();
+    std::string problem;
+    ASSERT_TRUE(m_block.CheckFiles(problem)) << problem;
+    int unnoticed = 0;
+    // The digits of the header, the items and the index stay digits under
+    // their low four bits, so those are the ones flipped.
+    for (std::size_t at = 0; at < block.size(); ++at) {
+        std::string changed = block;
+        changed[at] = char(changed[at] ^ (1 << (at % 4)));
+        if (ReadFile(changed) == Status::kRead && m_block.CheckFiles(problem)) {
+            ADD_FAILURE() << "a change at byte " << at << " of " << block.size() << " goes unnoticed";
+            if (++unnoticed > 5)
+                break;
+        }
+    }
+}
+
+TEST_F(SaverBlockTest, TheIndexsOwnEntryMustComeLastAndMatch)
+{
+    SaverPieces pieces;
+    std::string problem;
+    ASSERT_TRUE(ComposePieces(testing::TestContent(), testing::kTinyElfSize, pieces, problem)) << problem;
+    // A file entry after it is covered by no digest of the index.
+    SaverPieces late = pieces;
+    const std::size_t index = late.bl2.find("|Index>") + 1;
+    const std::string own = late.bl2.substr(index);
+    late.bl2.erase(index);
+    const std::size_t dtc = late.bl2.find("DTC>");
+    const std::string dtcEntry = late.bl2.substr(dtc);
+    late.bl2 = late.bl2.substr(0, dtc) + own + dtcEntry;
+    EXPECT_EQ(ReadFile(ComposeBlock(late)), Status::kDamaged);
+    EXPECT_EQ(m_block.Problem(), "entries follow the index's own entry");
+
+    // A block made by hand without it reads as before.
+    SaverPieces without = pieces;
+    without.bl2.erase(without.bl2.find("|Index>") + 1);
+    ASSERT_EQ(ReadFile(ComposeBlock(without)), Status::kRead) << m_block.Problem();
+    ASSERT_EQ(ReadFile(ComposeBlock(pieces)), Status::kRead) << m_block.Problem();
+    EXPECT_EQ(m_block.Find("Index"), nullptr);
 }
 
 TEST(SaverFileNames, OnlyPlainNamesAreSafe)

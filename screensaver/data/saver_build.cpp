@@ -3,6 +3,7 @@
 #include "host/digest/digest.h"
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_block.h"
+#include "screensaver/data/saver_pieces.h"
 #include "screensaver/data/scramble.h"
 
 #include <fcntl.h>
@@ -146,6 +147,11 @@ int BuildScreensaver(const std::string& programPath, std::ostream& err)
                 return fail("cannot read " + base + piece.extension);
             ReplacePlaceholder(index, piece.placeholder, host::digest::Md5DigestToHex(*digest));
         }
+        // The index's own digest comes last: it covers the digests above.
+        std::string items;
+        if (!ReadWhole(base + ".c1", items))
+            return fail("cannot read " + base + ".c1");
+        FillIndexDigest(index, items);
         const std::string scrambled = ScrambleText(index);
         std::ofstream bl2(base + ".bl2", std::ios::binary | std::ios::trunc);
         if (!bl2.write(scrambled.data(), std::streamsize(scrambled.size())) || !bl2.flush())

@@ -57,22 +57,29 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The path inside double quotes as a POSIX shell reads them.
-std::string ShellQuoted(const std::string& text)
+// A word as a POSIX shell reads it: bare when it has nothing the shell
+// would take apart, else inside single quotes.
+std::string ShellWord(const std::string& text)
 {
-    std::string quoted = "\"";
+    const bool plain =
+        !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                "0123456789/._+-,:@%") == std::string::npos;
+    if (plain)
+        return text;
+    std::string quoted = "'";
     for (char c : text) {
-        if (c == '"' || c == '\\' || c == '$' || c == '`')
-            quoted += '\\';
-        quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
-    return quoted + "\"";
+    return quoted + "'";
 }
 
 void Usage(const SaverHost& host, std::ostream& stream)
 {
     stream << "usage: " << BaseName(host.programPath)
-           << " [--run | -root | --settings | --password | --preview <window> | -window-id <window> |"
+           << " [--run | --root | --settings | --password | --preview <window> | --window-id <window> |"
               " -setasdefault | -openproperties | -deletetempfiles | --help]\n";
 }
 
@@ -83,10 +90,12 @@ void Help(const SaverHost& host)
     out << "\n"
            "Plays the movies this screensaver carries.\n"
            "\n"
-           "  --run, -root, /s          run the screensaver\n"
+           "  --run, /s                 run the screensaver\n"
+           "  --root, -root             run it in XScreenSaver's window ($XSCREENSAVER_WINDOW),\n"
+           "                            else as --run\n"
            "  --settings, /c            its settings\n"
            "  --password, /a            its password\n"
-           "  --preview <window>, -window-id <window>, /p <window>\n"
+           "  --preview <window>, --window-id <window>, /p <window>\n"
            "                            play its preview in that window\n"
            "  -setasdefault             make it this user's screensaver\n"
            "  -openproperties           the same, then open the screensaver settings\n"
@@ -295,10 +304,18 @@ int SetAsDefault(const SaverHost& host, bool openProperties)
                   << "\n";
         return 1;
     }
+    // The block names the entry when it can be read; the line works
+    // without a name too.
+    std::string title;
+    if (const uint64_t blockOffset = ElfImageEnd(host.programPath)) {
+        SaverBlock block;
+        if (block.Read(host.programPath, blockOffset) == SaverBlock::Status::kRead)
+            title = block.Item(kItemTitle);
+    }
     std::ostream& out = *host.out;
     out << host.programPath << " is now this user's screensaver.\n"
         << "For XScreenSaver, add this line to the programs in its settings:\n"
-        << ShellQuoted(host.programPath) << " -root\n";
+        << XScreenSaverProgramLine(title, host.programPath) << "\n";
     if (!openProperties)
         return 0;
     const std::string settings = FindOnPath("xscreensaver-settings", host.environment("PATH"));
@@ -358,14 +375,14 @@ Arguments ClassifyArguments(const std::vector<std::string>& arguments)
         Switch which;
     };
     static const Long kLong[] = {
-        {"--help", Switch::kHelp},         {"--run", Switch::kRun},           {"-root", Switch::kRun},
-        {"--settings", Switch::kSettings}, {"--password", Switch::kPassword}, {"--preview", Switch::kPreview},
-        {"-window-id", Switch::kPreview},
+        {"--help", Switch::kHelp},       {"--run", Switch::kRun},           {"-root", Switch::kRun},
+        {"--root", Switch::kRun},        {"--settings", Switch::kSettings}, {"--password", Switch::kPassword},
+        {"--preview", Switch::kPreview}, {"-window-id", Switch::kPreview},  {"--window-id", Switch::kPreview},
     };
     for (const Long& form : kLong)
         if (first == form.text) {
             result.which = form.which;
-            result.root = first == "-root";
+            result.root = first == "-root" || first == "--root";
             return result;
         }
 
@@ -457,6 +474,17 @@ std::string FindOnPath(const std::string& name, const std::string& path)
     return {};
 }
 
+std::string XScreenSaverProgramLine(const std::string& title, const std::string& programPath)
+{
+    std::string name;
+    for (char c : title)
+        if (c != '"' && c != '\\' && c != '\n' && c != '\r')
+            name += c;
+    const std::size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    return (name.empty() ? "" : "\"" + name + "\"  ") + ShellWord(programPath) + " --root";
+}
+
 std::string PlayerPageUrl()
 {
     return VMR4_SAVER_PLAYER_URL;
@@ -513,9 +541,14 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     }
     switch (parsed.which) {
     case Switch::kNone:
-    case Switch::kUnknown:
         Usage(host, *host.err);
         return 0;
+    case Switch::kUnknown:
+        // A desktop that starts us with what we do not know must hear of a
+        // failure, or it starts us again and again.
+        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
+        Usage(host, *host.err);
+        return 2;
     case Switch::kHelp:
         Help(host);
         return 0;
@@ -556,6 +589,13 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     case SaverBlock::Status::kDamaged:
         return saver.Damaged(saver.block.Problem());
     }
+    // A copy is known whole before anything of it is written; removing its
+    // files needs nothing of it but its name.
+    if (parsed.which != Switch::kDeleteTempFiles) {
+        std::string problem;
+        if (!saver.block.CheckFiles(problem))
+            return saver.Damaged(problem);
+    }
     saver.folderName = saver.block.FolderName();
     saver.store = StorePath(host.environment);
     const std::string root = CacheRoot(host.environment);
@@ -567,9 +607,17 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     saver.playerPresent = DetectPlayer(host);
     saver.root = parsed.root;
     if (parsed.root) {
-        const std::string given = host.environment("XSCREENSAVER_WINDOW");
+        // XScreenSaver names its window in the environment; its settings'
+        // preview also adds "--window-id <window>" after "--root".
+        std::string given = host.environment("XSCREENSAVER_WINDOW");
+        std::string from = "XSCREENSAVER_WINDOW";
+        for (std::size_t i = 1; given.empty() && i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--window-id" || arguments[i] == "-window-id") {
+                given = arguments[i + 1];
+                from = arguments[i];
+            }
         if (!given.empty() && !ParseWindowArgument(given, saver.rootWindow)) {
-            *host.err << "XSCREENSAVER_WINDOW is no window: \"" << given << "\"\n";
+            *host.err << from << " is no window: \"" << given << "\"\n";
             return 2;
         }
     }

@@ -24,10 +24,10 @@ enum class Switch
     kCreateTemplate,  // "-is_createtemplate": the build mode
     kDeleteTempFiles, // "-deletetempfiles"
     kDetector,        // "-is_detector"
-    kPreview,         // "/p", "p...", "--preview <id>", "-window-id <id>"
+    kPreview,         // "/p", "p...", "--preview <id>", "-window-id <id>", "--window-id <id>"
     kPassword,        // "/a", "a...", "--password"
     kSettings,        // "/c", "c...", "", "--settings"
-    kRun,             // "/s", "s...", "--run", "-root"
+    kRun,             // "/s", "s...", "--run", "-root", "--root"
 };
 
 struct Arguments
@@ -36,7 +36,7 @@ struct Arguments
     // The second argument as given: the window of "/p", "--preview" and
     // "-window-id".
     std::string second;
-    // "-root": the run movie in the desktop locker's window.
+    // "-root", "--root": the run movie in the desktop locker's window.
     bool root = false;
 };
 
@@ -102,6 +102,11 @@ struct SaverHost
     // question is printed and counts as No.
     std::function<bool(const std::string&, const std::string&)> askYesNo;
 };
+
+// The entry for XScreenSaver's "programs" list: the screensaver's title as
+// the display name in double quotes (left out when empty), then the command
+// as a shell reads it, the path quoted where it has to be.
+std::string XScreenSaverProgramLine(const std::string& title, const std::string& programPath);
 
 // The page that offers a movie player for download.
 std::string PlayerPageUrl();

@@ -33,6 +33,8 @@ TEST(SaverSwitches, FirstArgumentPicksTheMode)
         {{"screen"}, Switch::kRun, ""},
         {{"--run"}, Switch::kRun, ""},
         {{"-root"}, Switch::kRun, ""},
+        {{"--root"}, Switch::kRun, ""},
+        {{"--window-id", "0x2a00007"}, Switch::kPreview, "0x2a00007"},
         {{"Preview", "7"}, Switch::kPreview, "7"},
         {{"/p", "1234"}, Switch::kPreview, "1234"},
         {{"--preview", "99"}, Switch::kPreview, "99"},
@@ -63,7 +65,107 @@ TEST(SaverSwitches, FirstArgumentPicksTheMode)
         const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
         EXPECT_EQ(parsed.which, c.which) << shown;
         EXPECT_EQ(parsed.second, c.second) << shown;
+        EXPECT_EQ(parsed.root, shown == "-root" || shown == "--root") << shown;
     }
+}
+
+// A line of XScreenSaver's "programs" list read the way it reads one: an
+// optional "-" (left out of the random choice), an optional visual ("GL:"),
+// an optional display name in double quotes, then one shell command.
+struct ProgramEntry
+{
+    bool ok = false;
+    std::string name;
+    std::vector<std::string> argv;
+};
+
+ProgramEntry ReadProgramLine(std::string line)
+{
+    ProgramEntry entry;
+    auto trim = [&line] {
+        const std::size_t first = line.find_first_not_of(" \t");
+        line = first == std::string::npos ? "" : line.substr(first);
+    };
+    trim();
+    if (!line.empty() && line[0] == '-') {
+        line.erase(0, 1);
+        trim();
+    }
+    const std::size_t word =
+        line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-");
+    if (word != std::string::npos && word > 0 && line[word] == ':') {
+        line.erase(0, word + 1);
+        trim();
+    }
+    if (!line.empty() && line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        if (close == std::string::npos)
+            return entry;
+        entry.name = line.substr(1, close - 1);
+        line.erase(0, close + 1);
+        trim();
+    }
+    // The command as /bin/sh splits it into words.
+    std::string current;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') {
+            if (inWord)
+                entry.argv.push_back(current);
+            current.clear();
+            inWord = false;
+        } else if (c == '\'') {
+            const std::size_t close = line.find('\'', i + 1);
+            if (close == std::string::npos)
+                return entry;
+            current += line.substr(i + 1, close - i - 1);
+            i = close;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            current += line[++i];
+            inWord = true;
+        } else if (c == '"' || c == '$' || c == '`' || c == ';' || c == '&' || c == '|' || c == '<' ||
+                   c == '>' || c == '(' || c == ')' || c == '*' || c == '?' || c == '[' || c == '#' ||
+                   c == '~' || c == '\\') {
+            return entry; // nothing the printed line needs; its own meaning otherwise
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        entry.argv.push_back(current);
+    entry.ok = !entry.argv.empty();
+    return entry;
+}
+
+TEST(XScreenSaverLine, ReadsBackAsTheProgramWithRootUnderItsTitle)
+{
+    const struct
+    {
+        const char* title;
+        const char* path;
+        const char* name; // the display name XScreenSaver shows
+    } cases[] = {
+        {"Sample Saver", "/opt/savers/sample-saver.scr", "Sample Saver"},
+        {"Sample Saver", "/home/ann/My Savers/sample saver.scr", "Sample Saver"},
+        {"It's \"quoted\"", "/home/o'brien/$HOME/a;b&c\"d\".scr", "It's quoted"},
+        {"", "/savers/GL:x.scr", ""},
+        {"  ", "/savers/x.scr", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string line = XScreenSaverProgramLine(c.title, c.path);
+        SCOPED_TRACE(line);
+        const ProgramEntry entry = ReadProgramLine(line);
+        ASSERT_TRUE(entry.ok);
+        EXPECT_EQ(entry.name, c.name);
+        EXPECT_EQ(entry.argv, (std::vector<std::string>{c.path, "--root"}));
+    }
+    // The line the desktop was given before: its quoted path is read as the
+    // name, and the command is "-root" alone.
+    EXPECT_EQ(ReadProgramLine("\"/opt/savers/sample-saver.scr\" -root").argv,
+              std::vector<std::string>{"-root"});
 }
 
 TEST(SaverMovieChoice, ScreenShapePicksTheAlternativeMovies)
@@ -158,9 +260,15 @@ protected:
 
 TEST_F(SaverMainTest, NoArgumentsOrAnUnknownSwitchGiveUsageAndHelpGoesToOutput)
 {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-x"}, {"/q"}}) {
-        EXPECT_EQ(Main(arguments), 0);
-        EXPECT_EQ(m_err.str().rfind("usage: test.scr [--run", 0), 0u) << m_err.str();
+    EXPECT_EQ(Main({}), 0);
+    EXPECT_EQ(m_err.str().rfind("usage: test.scr [--run", 0), 0u) << m_err.str();
+    // An unknown argument is a failure, so that whoever starts us does not
+    // take it for a saver that ran and start it again.
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-x"}, {"/q"}, {"--roots"}}) {
+        EXPECT_EQ(Main(arguments), 2) << arguments[0];
+        EXPECT_EQ(m_err.str().rfind("unknown argument \"" + arguments[0] + "\"\nusage: test.scr [--run", 0),
+                  0u)
+            << m_err.str();
         EXPECT_EQ(m_out.str(), "");
     }
     EXPECT_EQ(Main({"--help"}), 0);
@@ -283,6 +391,32 @@ TEST_F(SaverMainTest, BlocksThatAreMissingOrDamagedWriteNothing)
     EXPECT_NE(m_err.str().find("cannot tell where the program's own image ends"), std::string::npos);
 }
 
+TEST_F(SaverMainTest, ACopyWithAnyFileDamagedIsRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        const char* bytes; // of the file to damage
+        const char* entry;
+    } damaged[] = {
+        {"main movie", "MainSWF"},
+        {"wide movie", "AltSWF1"},
+        {"detector movie", "DTC"},
+        {"read me", "AddFl1"},
+    };
+    for (const auto& d : damaged)
+        for (const std::vector<std::string>& arguments :
+             std::vector<std::vector<std::string>>{{"/s"}, {"--root"}, {"/p", "7"}, {"/c"}, {"/a"}}) {
+            SCOPED_TRACE(std::string(d.entry) + " " + arguments[0]);
+            std::string block = testing::TestBlock(testing::TestContent());
+            block[block.find(d.bytes)] ^= 1;
+            WriteSaverBlock(block);
+            EXPECT_EQ(Main(arguments), 1);
+            EXPECT_EQ(m_err.str(), "damaged screensaver data in " + m_program + ": " + d.entry +
+                                       " does not match its digest\n");
+            EXPECT_NE(access((m_folder.Path() + "/home").c_str(), F_OK), 0) << "nothing is written";
+        }
+}
+
 TEST_F(SaverMainTest, DeleteTempFilesRemovesTheCacheAndTheSettings)
 {
     ASSERT_EQ(Main({"/s"}), 0) << m_err.str();
@@ -300,12 +434,22 @@ TEST_F(SaverMainTest, DeleteTempFilesRemovesTheCacheAndTheSettings)
 
 TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
 {
-    m_host.programPath = m_folder.Path() + "/odd \"name\" $HOME.scr";
+    // The line names the saver by its title and runs the program.
+    EXPECT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
+    EXPECT_NE(m_out.str().find("\n" + XScreenSaverProgramLine("Saver", m_program) + "\n"), std::string::npos)
+        << m_out.str();
+    const std::string odd = m_folder.Path() + "/odd \"name\" $HOME.scr";
+    ASSERT_EQ(rename(m_program.c_str(), odd.c_str()), 0);
+    m_host.programPath = odd;
     EXPECT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
     EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "ScreensaverPath"), m_host.programPath);
-    EXPECT_NE(m_out.str().find("\n\"" + m_folder.Path() + "/odd \\\"name\\\" \\$HOME.scr\" -root\n"),
-              std::string::npos)
-        << m_out.str();
+    const std::string out = m_out.str();
+    ASSERT_GT(out.size(), 1u);
+    const std::string line = out.substr(out.rfind('\n', out.size() - 2) + 1, std::string::npos);
+    ASSERT_EQ(line.back(), '\n');
+    const ProgramEntry entry = ReadProgramLine(line.substr(0, line.size() - 1));
+    EXPECT_EQ(entry.argv, (std::vector<std::string>{odd, "--root"})) << line;
+    EXPECT_EQ(entry.name, "Saver") << line;
     EXPECT_TRUE(m_started.empty());
 
     // The settings program is started when it is on the PATH, else named.
@@ -351,7 +495,16 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
     EXPECT_EQ(Main({"/c"}), 5);
     EXPECT_EQ(Main({"/a"}), 5);
     EXPECT_EQ(Main({"-is_detector"}), 5);
-    ASSERT_EQ(shown.size(), 7u);
+    // XScreenSaver's settings preview: the environment's window wins, the
+    // one after "--window-id" serves without it.
+    EXPECT_EQ(Main({"--root", "--window-id", "0x2b"}), 5);
+    m_variables.erase("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(Main({"--root", "--window-id", "0x2b"}), 5);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown[7].window, 0x2au);
+    EXPECT_EQ(shown[8].window, 0x2bu);
+    EXPECT_TRUE(shown[8].root);
+    shown.resize(7);
     EXPECT_EQ(shown[0].which, Switch::kRun);
     EXPECT_FALSE(shown[0].root);
     EXPECT_TRUE(shown[0].playerPresent);
@@ -390,6 +543,9 @@ TEST_F(SaverMainTest, APreviewWindowThatIsNoNumberIsAUsageError)
     }
     m_variables["XSCREENSAVER_WINDOW"] = "root";
     EXPECT_EQ(Main({"-root"}), 2);
+    m_variables.erase("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(Main({"--root", "--window-id", "twelve"}), 2);
+    EXPECT_EQ(m_err.str(), "--window-id is no window: \"twelve\"\n");
 }
 
 TEST_F(SaverMainTest, TheToolsCheckNamesAMissingMessageFileWhateverThePlayer)

@@ -107,11 +107,31 @@ bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPiece
         pieces.files.push_back({file.extension, *file.bytes});
         position += file.bytes->size();
     }
+    const uint64_t itemsStart = blockOffset + kHeaderLength;
+    index += std::string(kIndexEntryName) + ">" + std::to_string(itemsStart) + ";" +
+             std::to_string(itemsStart + pieces.c1.size()) + "<" + kIndexPlaceholder + "|";
     char header[kHeaderLength + 1];
     std::snprintf(header, sizeof header, "%015llu", static_cast<unsigned long long>(position));
     pieces.bl1 = header;
     pieces.bl2 = index;
     return true;
+}
+
+void FillIndexDigest(std::string& index, const std::string& items)
+{
+    const std::size_t bar = index.rfind(std::string("|") + kIndexEntryName + ">");
+    if (bar == std::string::npos)
+        return;
+    const std::size_t angle = index.find('<', bar);
+    const std::string placeholder = kIndexPlaceholder;
+    if (angle == std::string::npos || index.size() < angle + 1 + placeholder.size())
+        return;
+    for (std::size_t i = 0; i < placeholder.size(); ++i) {
+        const char c = index[angle + 1 + i];
+        if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != placeholder[i])
+            return;
+    }
+    index.replace(angle + 1, placeholder.size(), IndexDigest(items, index.substr(0, bar + 1)));
 }
 
 std::string ComposeBlock(const SaverPieces& pieces)
@@ -128,6 +148,7 @@ std::string ComposeBlock(const SaverPieces& pieces)
                 at, placeholder.size(),
                 host::digest::Md5DigestToHex(host::digest::Md5Bytes(piece.bytes.data(), piece.bytes.size())));
     }
+    FillIndexDigest(index, pieces.c1);
     return block + ScrambleText(index);
 }
 

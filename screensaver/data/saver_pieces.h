@@ -28,6 +28,9 @@ struct SaverContent
     std::vector<AdditionalFile> additional;
 };
 
+// Where the build puts the index's own digest (see kIndexEntryName).
+constexpr const char* kIndexPlaceholder = "?IDX";
+
 struct SaverPieces
 {
     std::string c1;  // the scrambled settings items
@@ -51,6 +54,10 @@ std::string PieceExtension(const std::string& entryName);
 // or repeated file name, no "MainSWF" or "DTC").
 bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPieces& pieces,
                    std::string& problem);
+
+// Puts the index's own digest in place of its placeholder, when the index
+// ends with such an entry; items are the settings items' bytes.
+void FillIndexDigest(std::string& index, const std::string& items);
 
 // The block the build would append: the pieces put together with the
 // digests filled in.

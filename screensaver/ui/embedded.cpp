@@ -63,6 +63,9 @@ int RunEmbedded(const ModeData& data, const UiHooks& hooks, bool root)
         Log(hooks, "cannot draw in window " + std::to_string(window) + ": " + error);
         return 1;
     }
+    // The window is another program's and may go at any moment; the errors
+    // that brings are ours to count, never SDL's to handle.
+    host::x11::CountErrors();
 
     const SaverValues values = StoreValues(data.store, data.folderName);
     RunSettings settings = LoadRunSettings(data.items, values);

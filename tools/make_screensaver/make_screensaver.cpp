@@ -1,8 +1,7 @@
-// Makes a sample screensaver: writes the pieces of its block (settings,
-// movies, an additional file) beside a copy of the screensaver program, runs
-// that copy's build mode and moves the finished screensaver into place.
-//
-//   make_screensaver --program <Velmor6Screensaver> --out <file.scr> [--picture <file.bmp|file.jpg>]
+// Makes a screensaver: writes the pieces of its block (settings, movies,
+// further files) beside a copy of the screensaver program, runs that copy's
+// build mode and moves the finished screensaver into place. Without movies
+// of the author's own it makes the sample screensaver. See Usage().
 
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_cache.h"
@@ -20,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -167,6 +167,43 @@ int Fail(const std::string& message)
     return 1;
 }
 
+const char kUsage[] =
+    "usage: make_screensaver --program <Velmor6Screensaver> --out <file.scr> [options]\n"
+    "\n"
+    "Without --main it makes the sample screensaver (a red rectangle crossing the screen).\n"
+    "\n"
+    "  --main <file.swf>        the movie it plays\n"
+    "  --alt1 <file.swf>        the movie for wide screens (16:9, 8:5, 683:384, 128:75)\n"
+    "  --alt2 <file.swf>        the movie for 5:4 screens\n"
+    "  --preview <file.swf>     the movie of the preview (else the main movie)\n"
+    "  --settings <file.swf>    the movie of the settings dialog\n"
+    "  --picture <file.bmp|file.jpg>  a picture in place of the settings movie\n"
+    "  --name <title>           its title, which also names its folders\n"
+    "  --item <n>=<text>        settings item n (1 to 42), for example 8=exactfit (scale),\n"
+    "                           9=0 (no looping), 20=0 (the mouse does not end it)\n"
+    "  --file <path>            a further file, extracted beside the movies under its own name\n"
+    "                           (movies load their own files from there); may be repeated\n"
+    "  --help                   this text\n";
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "make_screensaver: " << message << "\n" << kUsage;
+    return 2;
+}
+
+// The three signatures of a movie file: plain, zlib and LZMA.
+bool IsMovie(const std::string& bytes)
+{
+    return bytes.size() >= 8 && (bytes.compare(0, 3, "FWS") == 0 || bytes.compare(0, 3, "CWS") == 0 ||
+                                 bytes.compare(0, 3, "ZWS") == 0);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int RunBuild(const std::string& program)
 {
     std::string path = program, flag = "-is_createtemplate";
@@ -184,21 +221,74 @@ int RunBuild(const std::string& program)
 
 int main(int argc, char** argv)
 {
-    std::string program, out, picture;
+    std::string program, out, picture, name;
+    // Movies by entry name, in the order they were given.
+    std::vector<std::pair<std::string, std::string>> movies;
+    std::vector<std::pair<int, std::string>> items;
+    std::vector<std::string> further;
+    static const struct
+    {
+        const char* option;
+        const char* entry;
+    } kMovies[] = {{"--main", "MainSWF"},
+                   {"--alt1", "AltSWF1"},
+                   {"--alt2", "AltSWF2"},
+                   {"--preview", "AltPRV"},
+                   {"--settings", "SetSWF"}};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (i + 1 < argc && argument == "--program")
-            program = argv[++i];
-        else if (i + 1 < argc && argument == "--out")
-            out = argv[++i];
-        else if (i + 1 < argc && argument == "--picture")
-            picture = argv[++i];
-        else
-            return Fail("usage: make_screensaver --program <screensaver program> --out <file.scr> "
-                        "[--picture <file.bmp|file.jpg>]");
+        if (argument == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i + 1 >= argc)
+            return UsageError(argument.compare(0, 2, "--") == 0 ? argument + " needs a value"
+                                                                : "unknown argument " + argument);
+        const std::string value = argv[++i];
+        const char* entry = nullptr;
+        for (const auto& movie : kMovies)
+            if (argument == movie.option)
+                entry = movie.entry;
+        if (entry) {
+            for (const auto& given : movies)
+                if (given.first == entry)
+                    return UsageError(argument + " is given twice");
+            movies.push_back({entry, value});
+        } else if (argument == "--program") {
+            program = value;
+        } else if (argument == "--out") {
+            out = value;
+        } else if (argument == "--picture") {
+            picture = value;
+        } else if (argument == "--name") {
+            name = value;
+        } else if (argument == "--item") {
+            const std::size_t equals = value.find('=');
+            const std::string number = value.substr(0, equals);
+            const bool digits = !number.empty() && number.size() <= 2 &&
+                                number.find_first_not_of("0123456789") == std::string::npos;
+            const int n = digits ? std::stoi(number) : 0;
+            if (equals == std::string::npos || n < 1 || n > 42)
+                return UsageError("--item needs <n>=<text> with n from 1 to 42, not \"" + value + "\"");
+            items.push_back({n, value.substr(equals + 1)});
+        } else if (argument == "--file") {
+            further.push_back(value);
+        } else {
+            return UsageError("unknown argument " + argument);
+        }
     }
     if (program.empty() || out.empty())
-        return Fail("--program and --out are needed");
+        return UsageError("--program and --out are needed");
+    const bool own = !movies.empty();
+    bool hasMain = false;
+    for (const auto& movie : movies)
+        hasMain = hasMain || movie.first == "MainSWF";
+    if (own && !hasMain)
+        return UsageError("movies of one's own need --main");
+    if (!picture.empty())
+        for (const auto& movie : movies)
+            if (movie.first == "SetSWF")
+                return UsageError("--picture and --settings take the same place; give one");
 
     saver::SaverContent content;
     bool jpeg = false;
@@ -212,14 +302,48 @@ int main(int argc, char** argv)
             return Fail("cannot read " + picture);
     }
     content.items = SampleItems(jpeg);
-    content.files.push_back({"MainSWF", RunMovie(400, 300)});
-    content.files.push_back({"AltSWF1", RunMovie(480, 270)});
-    if (picture.empty())
+    if (!name.empty()) {
+        content.items[0] = name + " settings";
+        content.items[14] = name;
+    }
+    for (const auto& item : items)
+        content.items[std::size_t(item.first - 1)] = item.second;
+
+    bool settingsMovie = !picture.empty();
+    if (own) {
+        for (const auto& movie : movies) {
+            std::string bytes;
+            if (!ReadFile(movie.second, bytes))
+                return Fail("cannot read " + movie.second);
+            if (!IsMovie(bytes))
+                return Fail(movie.second + " is no movie (.swf)");
+            content.files.push_back({movie.first, bytes});
+            settingsMovie = settingsMovie || movie.first == "SetSWF";
+        }
+    } else {
+        content.files.push_back({"MainSWF", RunMovie(400, 300)});
+        content.files.push_back({"AltSWF1", RunMovie(480, 270)});
+        content.additional.push_back({"readme.txt", kReadme});
+    }
+    if (!settingsMovie)
         content.files.push_back({"SetSWF", SettingsMovie()});
-    else
+    if (!picture.empty())
         content.files.push_back({"SetBMP", pictureBytes});
     content.files.push_back({"DTC", DetectorMovie()});
-    content.additional.push_back({"readme.txt", kReadme});
+    for (const std::string& path : further) {
+        saver::SaverContent::AdditionalFile file;
+        file.fileName = BaseNameOf(path);
+        if (!saver::IsSafeFileName(file.fileName))
+            return Fail("\"" + path + "\" names no file");
+        if (Lower(file.fileName).compare(0, 9, "scrnsave.") == 0)
+            return Fail(file.fileName + " is a name the screensaver gives its own movies");
+        for (const auto& taken : content.additional)
+            if (taken.fileName == file.fileName)
+                return Fail("two further files are named " + file.fileName);
+        if (!ReadFile(path, file.bytes))
+            return Fail("cannot read " + path);
+        content.additional.push_back(file);
+    }
 
     // The work folder lies beside the result, so that the result is moved
     // into place, never copied.

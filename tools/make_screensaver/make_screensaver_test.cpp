@@ -5,8 +5,10 @@
 #include "host/os/folder_test_support.h"
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_block.h"
+#include "screensaver/data/saver_main.h"
 #include "screensaver/data/saver_store.h"
 #include "screensaver/data/saver_test_support.h"
+#include "tools/swf_writer/swf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +174,9 @@ TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
 
     run = Start({m_saver, "-setasdefault"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("\"" + m_saver + "\" -root\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n" + saver::XScreenSaverProgramLine("Sample Saver", m_saver) + "\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(saver::ReadStoreText(store, saver::DesktopKey(), "ScreensaverPath"), m_saver);
 
     run = Start({m_saver, "-deletetempfiles"});
@@ -217,6 +221,100 @@ TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesThe
     const Outcome refused = Make(SAVER_PROGRAM, next, m_folder.Path() + "/settings.gif");
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.err.find("neither .bmp nor .jpg"), std::string::npos);
+}
+
+// A movie of the author's own: a flat colour of that size.
+std::string FlatMovie(int width, int height, swf::Rgb colour)
+{
+    swf::MovieWriter movie(6, width, height, 12);
+    movie.SetBackground(colour);
+    movie.ShowFrame();
+    return movie.Finish();
+}
+
+TEST_F(SampleSaverTest, AnAuthorsOwnMoviesSettingsAndFilesMakeTheSaver)
+{
+    const std::string main = FlatMovie(400, 300, {200, 0, 0}), wide = FlatMovie(640, 360, {0, 200, 0}),
+                      square = FlatMovie(500, 400, {0, 0, 200});
+    m_folder.Write("main.swf", main);
+    m_folder.Write("wide.swf", wide);
+    m_folder.Write("square.swf", square);
+    m_folder.Write("notes/harbour.txt", "lights at dusk");
+    const std::string out = m_folder.Path() + "/harbour.scr";
+    const Outcome made =
+        Start({MAKE_SCREENSAVER, "--program", SAVER_PROGRAM, "--out", out, "--main",
+               m_folder.Path() + "/main.swf", "--alt1", m_folder.Path() + "/wide.swf", "--alt2",
+               m_folder.Path() + "/square.swf", "--name", "Harbour Lights", "--item", "8=exactfit", "--item",
+               "20=0", "--file", m_folder.Path() + "/notes/harbour.txt"});
+    ASSERT_EQ(made.code, 0) << made.err;
+
+    SaverBlock block;
+    ASSERT_EQ(block.Read(out, saver::ElfImageEnd(SAVER_PROGRAM)), SaverBlock::Status::kRead)
+        << block.Problem();
+    std::string problem;
+    EXPECT_TRUE(block.CheckFiles(problem)) << problem;
+    EXPECT_EQ(block.FolderName(), "Velmor6 Harbour Lights");
+    EXPECT_EQ(block.Item(8), "exactfit");
+    EXPECT_EQ(block.Item(20), "0");
+    EXPECT_EQ(block.Item(21), "1") << "the items not given keep the sample's";
+    for (const auto& movie : {std::pair<const char*, const std::string*>{"MainSWF", &main},
+                              {"AltSWF1", &wide},
+                              {"AltSWF2", &square}}) {
+        ASSERT_NE(block.Find(movie.first), nullptr) << movie.first;
+        std::string bytes;
+        ASSERT_TRUE(block.ReadEntry(*block.Find(movie.first), bytes, problem)) << problem;
+        EXPECT_EQ(bytes, *movie.second) << movie.first;
+    }
+    EXPECT_NE(block.Find("SetSWF"), nullptr);
+    EXPECT_NE(block.Find("DTC"), nullptr);
+    ASSERT_NE(block.FindAdditional(1), nullptr);
+    EXPECT_EQ(block.FindAdditional(1)->fileName, "harbour.txt");
+    EXPECT_EQ(block.FindAdditional(2), nullptr) << "the sample's readme is the sample's only";
+
+    // The saver extracts them where it plays them from.
+    const Outcome run = Start({out, "/s"});
+    EXPECT_EQ(run.code, 1) << run.err; // no display here
+    const std::string cache = m_home + "/.cache/velmor6-screensaver/Velmor6 Harbour Lights";
+    EXPECT_EQ(saver::testing::ReadBytes(cache + "/scrnsave.swf"), main);
+    EXPECT_EQ(saver::testing::ReadBytes(cache + "/harbour.txt"), "lights at dusk");
+}
+
+TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
+{
+    Outcome run = Start({MAKE_SCREENSAVER, "--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind("usage: make_screensaver", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("--alt2"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+
+    m_folder.Write("movie.swf", FlatMovie(10, 10, {1, 2, 3}));
+    m_folder.Write("text.swf", "not a movie at all");
+    m_folder.Write("scrnsave.swf", "in the way");
+    const std::string movie = m_folder.Path() + "/movie.swf", out = m_folder.Path() + "/x.scr";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--main", m_folder.Path() + "/text.swf"}, 1, "is no movie"},
+        {{"--main", m_folder.Path() + "/none.swf"}, 1, "cannot read"},
+        {{"--alt1", movie}, 2, "need --main"},
+        {{"--main", movie, "--main", movie}, 2, "given twice"},
+        {{"--main", movie, "--item", "43=x"}, 2, "n from 1 to 42"},
+        {{"--main", movie, "--item", "8"}, 2, "n from 1 to 42"},
+        {{"--main", movie, "--file", m_folder.Path() + "/scrnsave.swf"}, 1, "gives its own movies"},
+        {{"--main", movie, "--loud", "1"}, 2, "unknown argument --loud"},
+        {{"--main"}, 2, "--main needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {MAKE_SCREENSAVER, "--program", SAVER_PROGRAM, "--out", out};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        run = Start(arguments);
+        EXPECT_EQ(run.code, c.code) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(access(out.c_str(), F_OK), 0) << c.says;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/swf_writer/swf_writer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,8 +18,14 @@ enum TagCode : uint16_t
     kDefineShape = 2,
     kSetBackgroundColor = 9,
     kDoAction = 12,
+    kDefineBitsLossless = 20,
+    kDefineBitsJpeg2 = 21,
     kPlaceObject2 = 26,
+    kDefineVideoStream = 60,
+    kVideoFrame = 61,
 };
+
+constexpr uint8_t kScreenVideoCodec = 3;
 
 enum ActionCode : uint8_t
 {
@@ -110,6 +118,49 @@ void Text(std::vector<uint8_t>& out, const std::string& text)
 void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more)
 {
     out.insert(out.end(), more.begin(), more.end());
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::vector<uint8_t> packed(size);
+    if (compress2(packed.data(), &size, bytes.data(), uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    packed.resize(size);
+    return packed;
+}
+
+// A shape's outline: four straight edges round a w by h rectangle (twips)
+// from the origin, filled with fill style 1.
+std::vector<uint8_t> RectangleRecords(int32_t w, int32_t h)
+{
+    Bits shape;
+    shape.Unsigned(1, 4); // fill style index bits
+    shape.Unsigned(0, 4); // line style index bits
+    // Pick the fill and move to the origin.
+    shape.Unsigned(0, 1);
+    shape.Unsigned(0b00011, 5); // fill style 0 and a move follow
+    shape.Unsigned(1, 5);
+    shape.Signed(0, 1);
+    shape.Signed(0, 1);
+    shape.Unsigned(1, 1); // fill style 0 is the first style
+    // Four straight edges round the rectangle, each horizontal or vertical.
+    const struct
+    {
+        bool vertical;
+        int32_t delta;
+    } edges[] = {{false, w}, {true, h}, {false, -w}, {true, -h}};
+    for (const auto& edge : edges) {
+        const int bits = std::max(2, SignedBits(edge.delta));
+        shape.Unsigned(1, 1); // edge
+        shape.Unsigned(1, 1); // straight
+        shape.Unsigned(uint32_t(bits - 2), 4);
+        shape.Unsigned(0, 1); // not a general line
+        shape.Unsigned(edge.vertical ? 1 : 0, 1);
+        shape.Signed(edge.delta, bits);
+    }
+    shape.Unsigned(0, 6); // end of shape
+    return shape.Done();
 }
 
 } // namespace
@@ -223,35 +274,120 @@ uint16_t MovieWriter::DefineRectangle(int width, int height, Rgb fill)
     payload.push_back(fill.b);
     payload.push_back(0);
 
-    Bits shape;
-    shape.Unsigned(1, 4); // fill style index bits
-    shape.Unsigned(0, 4); // line style index bits
-    // Pick the fill and move to the origin.
-    shape.Unsigned(0, 1);
-    shape.Unsigned(0b00011, 5); // fill style 0 and a move follow
-    shape.Unsigned(1, 5);
-    shape.Signed(0, 1);
-    shape.Signed(0, 1);
-    shape.Unsigned(1, 1); // fill style 0 is the first style
-    // Four straight edges round the rectangle, each horizontal or vertical.
-    const struct
-    {
-        bool vertical;
-        int32_t delta;
-    } edges[] = {{false, w}, {true, h}, {false, -w}, {true, -h}};
-    for (const auto& edge : edges) {
-        const int bits = std::max(2, SignedBits(edge.delta));
-        shape.Unsigned(1, 1); // edge
-        shape.Unsigned(1, 1); // straight
-        shape.Unsigned(uint32_t(bits - 2), 4);
-        shape.Unsigned(0, 1); // not a general line
-        shape.Unsigned(edge.vertical ? 1 : 0, 1);
-        shape.Signed(edge.delta, bits);
-    }
-    shape.Unsigned(0, 6); // end of shape
-    Append(payload, shape.Done());
+    Append(payload, RectangleRecords(w, h));
     Tag(kDefineShape, payload);
     return id;
+}
+
+uint16_t MovieWriter::DefineJpegBitmap(const std::string& jpeg)
+{
+    const uint16_t id = m_nextCharacter++;
+    std::vector<uint8_t> payload;
+    U16(payload, id);
+    payload.insert(payload.end(), jpeg.begin(), jpeg.end());
+    Tag(kDefineBitsJpeg2, payload);
+    return id;
+}
+
+uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vector<Rgb>& pixels)
+{
+    const uint16_t id = m_nextCharacter++;
+    std::vector<uint8_t> payload;
+    U16(payload, id);
+    payload.push_back(5); // 32-bit pixels, the first byte unused
+    U16(payload, uint32_t(width));
+    U16(payload, uint32_t(height));
+    std::vector<uint8_t> rows;
+    rows.reserve(pixels.size() * 4);
+    for (const Rgb& pixel : pixels)
+        Append(rows, {0xff, pixel.r, pixel.g, pixel.b});
+    Append(payload, Deflate(rows));
+    Tag(kDefineBitsLossless, payload);
+    return id;
+}
+
+uint16_t MovieWriter::DefineBitmapRectangle(uint16_t bitmap, int width, int height)
+{
+    const uint16_t id = m_nextCharacter++;
+    const int32_t w = width * kTwips, h = height * kTwips;
+    std::vector<uint8_t> payload;
+    U16(payload, id);
+    Bits bounds;
+    Rect(bounds, 0, w, 0, h);
+    Append(payload, bounds.Done());
+    // One clipped bitmap fill, the bitmap's pixels scaled to twips.
+    payload.push_back(1);
+    payload.push_back(0x41);
+    U16(payload, bitmap);
+    Bits matrix;
+    const int32_t scale = kTwips << 16;
+    const int scaleBits = SignedBits(scale);
+    matrix.Unsigned(1, 1); // scale
+    matrix.Unsigned(uint32_t(scaleBits), 5);
+    matrix.Signed(scale, scaleBits);
+    matrix.Signed(scale, scaleBits);
+    matrix.Unsigned(0, 1); // no rotation
+    matrix.Unsigned(0, 5); // no translation
+    Append(payload, matrix.Done());
+    payload.push_back(0); // no line styles
+    Append(payload, RectangleRecords(w, h));
+    Tag(kDefineShape, payload);
+    return id;
+}
+
+uint16_t MovieWriter::DefineVideo(int frames, int width, int height)
+{
+    const uint16_t id = m_nextCharacter++;
+    std::vector<uint8_t> payload;
+    U16(payload, id);
+    U16(payload, uint32_t(frames));
+    U16(payload, uint32_t(width));
+    U16(payload, uint32_t(height));
+    payload.push_back(0); // no deblocking, no smoothing
+    payload.push_back(kScreenVideoCodec);
+    Tag(kDefineVideoStream, payload);
+    return id;
+}
+
+void MovieWriter::VideoFrame(uint16_t video, int frame, int width, int height, const std::vector<Rgb>& pixels)
+{
+    // Screen video: the picture in blocks of 64 by 64 pixels from the
+    // bottom left, each block's rows from the bottom, in BGR, deflated.
+    constexpr int kBlock = 64;
+    std::vector<uint8_t> payload;
+    U16(payload, video);
+    U16(payload, uint32_t(frame));
+    Bits header;
+    header.Unsigned(kBlock / 16 - 1, 4);
+    header.Unsigned(uint32_t(width), 12);
+    header.Unsigned(kBlock / 16 - 1, 4);
+    header.Unsigned(uint32_t(height), 12);
+    Append(payload, header.Done());
+    for (int top = height; top > 0; top -= kBlock) {
+        const int blockHeight = std::min(kBlock, top);
+        for (int left = 0; left < width; left += kBlock) {
+            const int blockWidth = std::min(kBlock, width - left);
+            std::vector<uint8_t> block;
+            for (int row = top - 1; row >= top - blockHeight; --row)
+                for (int x = left; x < left + blockWidth; ++x) {
+                    const Rgb& pixel = pixels[std::size_t(row) * std::size_t(width) + std::size_t(x)];
+                    Append(block, {pixel.b, pixel.g, pixel.r});
+                }
+            const std::vector<uint8_t> packed = Deflate(block);
+            payload.push_back(uint8_t(packed.size() >> 8));
+            payload.push_back(uint8_t(packed.size() & 0xff));
+            Append(payload, packed);
+        }
+    }
+    Tag(kVideoFrame, payload);
+}
+
+void MovieWriter::ShowVideoFrame(uint16_t depth, int ratio)
+{
+    std::vector<uint8_t> payload{0x01 | 0x10}; // a move with a ratio
+    U16(payload, depth);
+    U16(payload, uint32_t(ratio));
+    Tag(kPlaceObject2, payload);
 }
 
 void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha)
@@ -313,6 +449,16 @@ void MovieWriter::ShowFrame()
 {
     Tag(kShowFrame, {});
     ++m_frames;
+}
+
+std::string MovieWriter::FinishCompressed()
+{
+    const std::string plain = Finish();
+    const std::vector<uint8_t> body(plain.begin() + 8, plain.end());
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 8);
+    file[0] = 'C';
+    Append(file, Deflate(body));
+    return std::string(file.begin(), file.end());
 }
 
 std::string MovieWriter::Finish()

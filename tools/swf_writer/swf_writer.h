@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-// A writer of small uncompressed movies in the SWF format (version 6 and
-// later): solid rectangles placed and moved frame by frame, and frame
-// actions that send commands to the host that plays the movie.
+// A writer of small movies in the SWF format (version 6 and later): solid
+// rectangles, bitmaps (JPEG and lossless) and a video stream placed and
+// moved frame by frame, and frame actions that send commands to the host
+// that plays the movie; the file plain or zlib-compressed.
 namespace swf {
 
 struct Rgb
@@ -48,6 +49,20 @@ public:
     // A solid rectangle of the size in pixels with its top-left corner at
     // its origin; returns its character id.
     uint16_t DefineRectangle(int width, int height, Rgb fill);
+    // A bitmap from the bytes of a baseline JPEG file; returns its character
+    // id. Bitmaps show through a shape that they fill (BitmapRectangle).
+    uint16_t DefineJpegBitmap(const std::string& jpeg);
+    // A lossless bitmap of opaque pixels, row by row from the top.
+    uint16_t DefineLosslessBitmap(int width, int height, const std::vector<Rgb>& pixels);
+    // A rectangle of the bitmap's size in pixels that the bitmap fills.
+    uint16_t DefineBitmapRectangle(uint16_t bitmap, int width, int height);
+    // A video stream of that many frames and that size in the screen video
+    // codec; place it like a shape and give it its frames with VideoFrame.
+    uint16_t DefineVideo(int frames, int width, int height);
+    // Shows frame `ratio` of the video stream placed on a depth.
+    void ShowVideoFrame(uint16_t depth, int ratio);
+    // Frame number `frame` of a video stream: pixels row by row from the top.
+    void VideoFrame(uint16_t video, int frame, int width, int height, const std::vector<Rgb>& pixels);
     // Puts a character on a depth at a position in pixels.
     void Place(uint16_t character, uint16_t depth, int x, int y);
     // Moves what is on a depth.
@@ -59,6 +74,8 @@ public:
 
     // The whole file. The writer is done with after it.
     std::string Finish();
+    // The whole file with its body compressed by zlib ("CWS").
+    std::string FinishCompressed();
 
 private:
     void Tag(uint16_t code, const std::vector<uint8_t>& payload);

@@ -1,0 +1,358 @@
+// The sample screensaver as an XScreenSaver user runs it: the line that
+// "-setasdefault" prints goes into ~/.xscreensaver, XScreenSaver blanks the
+// screen of an X server of the test's own and starts the saver in its
+// window, and ends it again. XScreenSaver runs no screensaver for root, so a
+// test run as root runs it as "nobody" with a home of the test's own.
+
+#include "tests/movie_test_support.h"
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using movie_test::PrivateDisplay;
+using movie_test::WaitUntil;
+
+// The host's ready limit (VMR4_MOVIE_HOST_READY_MS below) and the movie's
+// first picture after it: a busy machine compiles Ruffle slowly
+// (XScreenSaver would run the saver at a lower priority still: the test asks
+// it not to, so that the machine's other work does not starve it).
+constexpr double kReadySeconds = 120;
+constexpr int kRounds = 10;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Executable(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
+// The process's name and parent from its stat file; false when it is gone
+// or a zombie.
+bool ProcessInfo(pid_t pid, std::string& name, pid_t& parent)
+{
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return false;
+    name = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    rest >> state >> parent;
+    return state != 'Z' && state != 'X';
+}
+
+// Every living process below root, root left out.
+std::set<pid_t> Descendants(pid_t root)
+{
+    std::map<pid_t, pid_t> parents;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        std::string name;
+        pid_t parent = 0;
+        if (pid > 0 && ProcessInfo(pid, name, parent))
+            parents[pid] = parent;
+    }
+    if (proc)
+        closedir(proc);
+    std::set<pid_t> below;
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const auto& [pid, parent] : parents)
+            if ((parent == root || below.count(parent)) && below.insert(pid).second)
+                grew = true;
+    }
+    return below;
+}
+
+bool Alive(pid_t pid)
+{
+    std::string name;
+    pid_t parent = 0;
+    return ProcessInfo(pid, name, parent);
+}
+
+std::string Name(pid_t pid)
+{
+    std::string name;
+    pid_t parent = 0;
+    ProcessInfo(pid, name, parent);
+    return name;
+}
+
+double PssMegabytes(const std::set<pid_t>& pids)
+{
+    double kilobytes = 0;
+    for (pid_t pid : pids) {
+        std::istringstream lines(ReadAll("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.compare(0, 4, "Pss:") == 0)
+                kilobytes += std::stod(line.substr(4));
+    }
+    return kilobytes / 1024;
+}
+
+// Every file and folder below a folder.
+int CountFiles(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        ++count;
+        struct stat info;
+        const std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            count += CountFiles(path);
+    }
+    closedir(dir);
+    return count;
+}
+
+class SaverUnderXScreenSaverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"/usr/bin/xscreensaver", "/usr/bin/xscreensaver-command"})
+            if (!Executable(program))
+                GTEST_SKIP() << program << " is not installed (tools/setup-debian.sh installs it)";
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        m_home = display.Home();
+        if (geteuid() == 0) {
+            // XScreenSaver starts no screensaver for root: everything runs
+            // as "nobody", in a home the test gives it.
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || !Executable("/usr/bin/setpriv"))
+                GTEST_SKIP()
+                    << "run as root, and there is no \"nobody\" or no setpriv to run XScreenSaver as";
+            m_uid = nobody->pw_uid;
+            m_gid = nobody->pw_gid;
+            for (const char* sub : {"", "/run", "/config", "/cache", "/data"})
+                if (chown((m_home + sub).c_str(), m_uid, m_gid) != 0)
+                    GTEST_SKIP() << "cannot give the test's home to nobody";
+            if (!RunsAsUser({"/bin/test", "-x", kSaver}))
+                GTEST_SKIP() << "nobody cannot run " << kSaver << " where the build put it";
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_daemon > 0) {
+            kill(m_daemon, SIGTERM);
+            if (!test::WaitForChild(m_daemon, nullptr, 5)) {
+                kill(m_daemon, SIGKILL);
+                waitpid(m_daemon, nullptr, 0);
+            }
+        }
+    }
+
+    // The environment of the programs the test starts as its user.
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> environment = {
+            "HOME=" + m_home,
+            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+            "PATH=/usr/bin:/bin",
+            "XDG_RUNTIME_DIR=" + m_home + "/run",
+            "XDG_CONFIG_HOME=" + m_home + "/config",
+            "XDG_CACHE_HOME=" + m_home + "/cache",
+            "XDG_DATA_HOME=" + m_home + "/data",
+            "VMR4_MOVIE_HOST_READY_MS=60000",
+            "ASAN_OPTIONS=detect_leaks=0",
+        };
+        return environment;
+    }
+
+    // Starts a program as the test's user, its output in the log; -1 when
+    // it cannot be started.
+    pid_t StartAsUser(const std::vector<std::string>& command, const std::string& log)
+    {
+        std::vector<std::string> arguments;
+        if (m_uid >= 0)
+            arguments = {"/usr/bin/setpriv", "--reuid=" + std::to_string(m_uid),
+                         "--regid=" + std::to_string(m_gid), "--clear-groups", "--"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments)
+            argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = Environment();
+        for (std::string& variable : environment)
+            envp.push_back(&variable[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Runs a program as the test's user to its end; whether it exited 0.
+    bool RunsAsUser(const std::vector<std::string>& command, std::string* output = nullptr)
+    {
+        const std::string log = m_home + "/command.txt";
+        std::remove(log.c_str());
+        const pid_t pid = StartAsUser(command, log);
+        int status = -1;
+        if (pid <= 0 || !test::WaitForChild(pid, &status, 60)) {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            return false;
+        }
+        if (output)
+            *output = ReadAll(log);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    PrivateDisplay::Box RedOnScreen()
+    {
+        return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Red);
+    }
+
+    // The processes of the saver below XScreenSaver: the saver, the movie
+    // host and WebKit's.
+    std::set<pid_t> SaverProcesses()
+    {
+        std::set<pid_t> saver;
+        for (pid_t pid : Descendants(m_daemon)) {
+            const std::string name = Name(pid);
+            if (name.compare(0, 12, "xscreensaver") != 0 && name != "setpriv")
+                saver.insert(pid);
+        }
+        return saver;
+    }
+
+    static constexpr const char* kSaver = VMR4_BIN "/sample-saver.scr";
+    PrivateDisplay display{"800x600x24"};
+    std::string m_home;
+    int m_uid = -1, m_gid = -1;
+    pid_t m_daemon = -1;
+};
+
+TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAndEndsWithIt)
+{
+    std::string printed;
+    ASSERT_TRUE(RunsAsUser({kSaver, "-setasdefault"}, &printed)) << printed;
+    const std::size_t end = printed.find_last_not_of('\n');
+    const std::size_t start = printed.rfind('\n', end);
+    const std::string line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
+    ASSERT_NE(line.find("--root"), std::string::npos) << printed;
+    {
+        std::ofstream settings(m_home + "/.xscreensaver");
+        settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
+                    "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
+                    "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
+                 << line << " \\n\\\n\n";
+    }
+    chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
+    const std::string log = m_home + "/xscreensaver.txt";
+    m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, log);
+    ASSERT_GT(m_daemon, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RunsAsUser({"/usr/bin/xscreensaver-command", "-version"});
+        },
+        30))
+        << ReadAll(log);
+
+    int filesAfterFirst = 0;
+    double memoryAfterFirst = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(log);
+        // The movie's red rectangle shows, then moves.
+        PrivateDisplay::Box first;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                first = RedOnScreen();
+                return !first.Empty();
+            },
+            kReadySeconds))
+            << ReadAll(log);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const PrivateDisplay::Box now = RedOnScreen();
+                return !now.Empty() && now.left != first.left;
+            },
+            10))
+            << "the movie does not move";
+        const std::set<pid_t> saver = SaverProcesses();
+        ASSERT_FALSE(saver.empty());
+        bool hostSeen = false;
+        for (pid_t pid : saver)
+            hostSeen = hostSeen || Name(pid) == "movie-host";
+        EXPECT_TRUE(hostSeen);
+
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(log);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (pid_t pid : saver)
+                    if (Alive(pid))
+                        return false;
+                return SaverProcesses().empty();
+            },
+            3))
+            << "left running: " << [&] {
+                   std::string names;
+                   for (pid_t pid : SaverProcesses())
+                       names += Name(pid) + " ";
+                   return names;
+               }();
+        EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3));
+
+        const int files = CountFiles(m_home);
+        const double memory = PssMegabytes(Descendants(m_daemon)) + PssMegabytes({m_daemon});
+        // The first two rounds make what WebKit and XScreenSaver keep for
+        // good; from then on nothing grows.
+        if (round <= 2) {
+            filesAfterFirst = files;
+            memoryAfterFirst = memory;
+        } else {
+            EXPECT_EQ(files, filesAfterFirst);
+            EXPECT_LT(memory, memoryAfterFirst + 8) << "XScreenSaver's own processes grow";
+        }
+    }
+    // XScreenSaver never saw the saver fail, so it never started it again
+    // on its own.
+    EXPECT_EQ(ReadAll(log).find("exited abnormally"), std::string::npos) << ReadAll(log);
+}
+
+} // namespace
