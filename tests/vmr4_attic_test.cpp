@@ -1,17 +1,26 @@
 // The attic of "The Study", played as a player plays it: the second visit's
 // list opens the study's door to the attic; each of the attic's five cubes
 // opens close up, each face enters its puzzle, which is played to its end
-// (by moves where they are few, else by the HUD's Skip and its question)
+// (by moves where they are few, by a player that reads the screen for the
+// tokens, the circuit and the tangram, else by the HUD's Skip and its
+// question)
 // and leads back; a cube whose three puzzles are done opens once; the
 // attic's own list ends the game. Every input is a real click, key or drag
 // at the point a player would use, one 16 ms frame after another.
 #include "tests/sample_content_fixture.h"
+#include "tests/tangram_player.h"
 
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
+#include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
 #include "game/minigames_difference/viper_pit_surface.h"
+#include "game/minigames_placement/electrical_circuit_surface.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -61,6 +70,7 @@ enum class Ending
 {
     kSkip,   // the HUD's Skip, then Yes
     kClicks, // the clicks of the entry, one after another
+    kPlayed, // played to its end by the puzzle's own player below
 };
 
 // A click of the player's, then the frames until the next one.
@@ -87,11 +97,14 @@ struct Puzzle
 
 const std::vector<Puzzle> kPuzzles = {
     {1, "up", "mg_arrows", "purple", false, Ending::kSkip, {}},
-    {1, "left", "mg_circuit", "navy", false, Ending::kSkip, {}},
+    // The circuit: its path's tiles turned by double clicks (PlayTheCircuit).
+    {1, "left", "mg_circuit", "navy", false, Ending::kPlayed, {}},
     {1, "right", "mg_cards", "pink", false, Ending::kSkip, {}},
-    {2, "up", "mg_tangram", "teal", false, Ending::kSkip, {}},
+    // The tangram: its pieces turned and dragged onto the house (TangramPlayer).
+    {2, "up", "mg_tangram", "teal", false, Ending::kPlayed, {}},
     {2, "left", "mg_waterpipes", "blue", false, Ending::kSkip, {}},
-    {2, "right", "mg_counters", "green", false, Ending::kSkip, {}},
+    // The tokens: the stack dragged onto the drawn cells (PlayTheTokens).
+    {2, "right", "mg_counters", "green", false, Ending::kPlayed, {}},
     // The scrolling puzzle shows no skip: its lanterns, clicked as they
     // drift (PlayTheLanterns).
     {3, "up", "mg_scrolling", "dark", false, Ending::kClicks, {}},
@@ -232,6 +245,141 @@ void PlayTheLanterns(PlayThrough& play)
     }
 }
 
+// The surface in the game window's main slot, of the kind asked, or null.
+template <typename Surface> Surface* ShownMain()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    auto surface = window != nullptr
+                       ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true)
+                       : nullptr;
+    return dynamic_cast<Surface*>(surface.get());
+}
+
+// The tokens' table as the content draws it: two rows of three cells, 50 px
+// sockets 60 px apart, the stack of red tokens on the tray at the left.
+struct TokenCell
+{
+    int x, y;
+};
+constexpr TokenCell kTokenCells[] = {{425, 325}, {485, 325}, {545, 325}, {425, 385}, {485, 385}, {545, 385}};
+constexpr int kTokenTrayX = 80, kTokenTrayY = 80;
+
+// A socket's dark hollow at its middle and its grey rim at a corner.
+bool SocketDrawnAt(const TokenCell& cell)
+{
+    const Pixel hollow = PixelNow(cell.x, cell.y);
+    const Pixel rim = PixelNow(cell.x - 21, cell.y - 21);
+    return std::abs(hollow.r - 42) <= 6 && std::abs(hollow.g - 45) <= 6 && std::abs(hollow.b - 49) <= 6 &&
+           std::abs(rim.r - 106) <= 6 && std::abs(rim.g - 110) <= 6 && std::abs(rim.b - 116) <= 6;
+}
+
+bool IsTokenRed(int r, int g, int b)
+{
+    return std::abs(r - 200) <= 12 && std::abs(g - 48) <= 12 && std::abs(b - 48) <= 12;
+}
+
+// The middle of the red the tokens show over the table, or none.
+std::optional<std::pair<int, int>> TokensSeenAt(int left, int top, int right, int bottom)
+{
+    const std::vector<uint8_t> box = PixelsNow(left, top, right - left, bottom - top);
+    int x0 = right, y0 = bottom, x1 = left - 1, y1 = top - 1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const size_t at = (size_t(y - top) * size_t(right - left) + size_t(x - left)) * 4;
+            if (!IsTokenRed(box[at], box[at + 1], box[at + 2]))
+                continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (x1 < x0)
+        return std::nullopt;
+    return std::make_pair((x0 + x1) / 2, (y0 + y1) / 2);
+}
+
+// The tokens as a person lays them: the stack taken from the tray and drawn
+// over the table, where it fans out into the pattern of its cells; the
+// pattern, as it shows, moved onto the drawn cells and let go.
+void PlayTheTokens(PlayThrough& play)
+{
+    struct Hand
+    {
+        int x = kTokenTrayX, y = kTokenTrayY;
+    };
+    auto hand = std::make_shared<Hand>();
+    play.Add("the tokens' table drawn", nullptr, FramesPass(40));
+    play.Add(
+        "the stack taken from the tray",
+        [hand](auto&) {
+            // Where the tray's red shows.
+            const auto seen = TokensSeenAt(40, 40, 120, 120);
+            if (seen)
+                hand->x = seen->first, hand->y = seen->second;
+            Send(kEventMouseMove, 0, hand->x, hand->y);
+            Send(kEventLeftDown, 0, hand->x, hand->y);
+        },
+        FramesPass(5));
+    play.Add(
+        "drawn over the table",
+        [hand](auto&) {
+            for (int step = 1; step <= 8; ++step)
+                Send(kEventMouseMove, 0, hand->x + (485 - hand->x) * step / 8,
+                     hand->y + (355 - hand->y) * step / 8);
+            hand->x = 485, hand->y = 355;
+        },
+        FramesPass(10));
+    play.Add(
+        "the pattern laid on the cells",
+        [hand](auto&) {
+            // The cells' middle is (485, 355); the fanned pattern's shows.
+            const auto seen = TokensSeenAt(300, 160, 720, 560);
+            const int dx = seen ? 485 - seen->first : 0, dy = seen ? 355 - seen->second : 0;
+            for (int step = 1; step <= 4; ++step)
+                Send(kEventMouseMove, 0, hand->x + dx * step / 4, hand->y + dy * step / 4);
+            Send(kEventLeftUp, 0, hand->x + dx, hand->y + dy);
+            Send(kEventMouseMove, 0, 900, 640);
+        },
+        FramesPass(10));
+}
+
+// The circuit as a person plays it: the tile of the path that does not yet
+// join its neighbours is double-clicked, a quarter turn each time, until
+// every tile along the path carries the current through.
+void PlayTheCircuit(PlayThrough& play)
+{
+    using Model = game::ElectricalCircuitModel;
+    auto wait = std::make_shared<int>(40);
+    play.Add("the circuit's path turned", nullptr, [wait](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, "mg_circuit_done") == 5000)
+            return true;
+        if (--*wait > 0)
+            return false;
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr || circuit->GetModel().GetTurning() != Model::kNoPiece)
+            return false;
+        const Model& model = circuit->GetModel();
+        for (const Model::PathCell& cell : model.GetPath()) {
+            const int piece = model.GetGridPiece(cell.column, cell.row);
+            if (piece == Model::kNoPiece)
+                continue;
+            const Model::Piece& p = model.GetPieces()[size_t(piece)];
+            bool joins = false;
+            for (const Model::Wire& w : p.green) {
+                const int a = (w.from + p.turn) & 3, b = (w.to + p.turn) & 3;
+                joins = joins || (a == cell.entry && b == cell.exit) || (a == cell.exit && b == cell.entry);
+            }
+            if (joins)
+                continue;
+            const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+            Click(x, y);
+            Click(x, y);
+            Send(kEventMouseMove, 0, 900, 640);
+            *wait = 30;
+            return false;
+        }
+        return false;
+    });
+}
+
 } // namespace
 
 TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEndsTheGame)
@@ -311,6 +459,15 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
                 });
         if (area == "mg_scrolling")
             PlayTheLanterns(play);
+        if (area == "mg_counters")
+            PlayTheTokens(play);
+        if (area == "mg_circuit")
+            PlayTheCircuit(play);
+        if (area == "mg_tangram") {
+            auto player = std::make_shared<TangramPlayer>("mg_tangram_play", [](const char*) {});
+            play.Add("the tangram's house laid", nullptr, [player](auto&) { return player->Frame(); });
+            play.Limit(5000);
+        }
         for (const Move& move : puzzle.clicks) {
             const int cx = move.x, cy = move.y;
             play.Add(
@@ -594,4 +751,234 @@ TEST_F(SampleContent, TheWaterPipesResetQuestionSpeaksTheSamplesWords)
     const std::string log = Log();
     for (const char* mark : {"Lua error", "#####", "FATAL"})
         EXPECT_EQ(CountOf(log, mark), 0u) << mark << "\n" << log;
+}
+
+namespace {
+
+// A puzzle opened on its own (the developer start), its screen settled.
+void OpenOnItsOwn(PlayThrough& play, const char* area, const char* swatch)
+{
+    play.Add("the puzzle " + std::string(area), nullptr, [area, swatch](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == area && SwatchName(PixelNow(8, 8)) == swatch;
+    });
+    play.Add("faded in", nullptr, FramesPass(40));
+}
+
+void RunTheCase(PlayThrough& play, int frames, const char* area)
+{
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(frames, ("--start-surface=" + std::string(area)).c_str()), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+}
+
+} // namespace
+
+// The tokens' table shows the cells the stack belongs on before anything is
+// touched; the stack, drawn over the table, fans out into their pattern and,
+// laid on the drawn cells, ends the puzzle.
+TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuzzle)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<bool> drawn;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_counters", "green");
+    play.Add("its cells", nullptr, [&](auto&) {
+        for (const TokenCell& cell : kTokenCells)
+            drawn.push_back(SocketDrawnAt(cell));
+        return true;
+    });
+    PlayTheTokens(play);
+    play.Add("the puzzle done", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
+    RunTheCase(play, 3000, "mg_counters");
+    EXPECT_EQ(drawn, std::vector<bool>(6, true)) << "a socket drawn at each cell";
+}
+
+namespace {
+
+// Whether a tile's side at the probe shows an arm of a wire: a strip across
+// the side, 20 px out from the tile's middle, shows something else than the
+// plain board the tile is made of.
+bool ArmShown(int x, int y, int side)
+{
+    static const int kOut[4][2] = {{0, -20}, {-20, 0}, {0, 20}, {20, 0}};
+    const bool across = side == 0 || side == 2;
+    const int px = x + kOut[side][0], py = y + kOut[side][1];
+    const std::vector<uint8_t> strip = across ? PixelsNow(px - 10, py, 21, 1) : PixelsNow(px, py - 10, 1, 21);
+    for (size_t i = 0; i < strip.size(); i += 4)
+        if (std::abs(strip[i] - 30) > 8 || std::abs(strip[i + 1] - 74) > 8 || std::abs(strip[i + 2] - 42) > 8)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every tile of the circuit draws an arm on each side one of its wires
+// joins, and none on the others, as its turn shows it: a corner shows both
+// its arms, so a path can be followed by eye.
+TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
+{
+    using Model = game::ElectricalCircuitModel;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> wrong;
+    int tiles = 0, corners = 0;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_circuit", "navy");
+    play.Add("its tiles", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr)
+            return false;
+        const Model& model = circuit->GetModel();
+        for (int column = 0; column < Model::kSize; ++column)
+            for (int row = 0; row < Model::kSize; ++row) {
+                const int piece = model.GetGridPiece(column, row);
+                if (piece == Model::kNoPiece)
+                    continue;
+                const Model::Piece& p = model.GetPieces()[size_t(piece)];
+                bool joined[4] = {};
+                for (const auto* wires : {&p.green, &p.red})
+                    for (const Model::Wire& w : *wires)
+                        joined[(w.from + p.turn) & 3] = joined[(w.to + p.turn) & 3] = true;
+                ++tiles;
+                corners += p.typeName == "corner" ? 1 : 0;
+                const int x = 69 * column + 272 + 34, y = 69 * row + 108 + 34;
+                for (int side = 0; side < 4; ++side)
+                    if (ArmShown(x, y, side) != joined[side])
+                        wrong.push_back(std::string(p.typeName.c_str()) + " at " + std::to_string(column) +
+                                        "," + std::to_string(row) + " turned " + std::to_string(p.turn) +
+                                        ": side " + std::to_string(side) +
+                                        (joined[side] ? " shows no arm" : " shows an arm"));
+            }
+        return true;
+    });
+    RunTheCase(play, 2000, "mg_circuit");
+    EXPECT_EQ(tiles, 25);
+    EXPECT_GE(corners, 1);
+    EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// The tangram shows its figure: the outline on the table is the union of
+// the places of the seven pieces, each shaped as its piece lies there, and
+// every piece is large enough for a hand to take.
+TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiecesAHandTakes)
+{
+    using Model = game::TangramModel;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> small, wrongInside, wrongOutside;
+    int judgedInside = 0, insidePoints = 0;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_tangram", "teal");
+    play.Add("its table", nullptr, [&](auto&) {
+        game::TangramSurface* surface = ShownTangram();
+        if (surface == nullptr || surface->GetModel().GetFirstFigure() == nullptr)
+            return false;
+        const Model& model = surface->GetModel();
+        const Model::Figure& figure = *model.GetFirstFigure();
+        const auto imageOf = [&](int piece) {
+            const game::VisualItem* item = game::FirstItemOf(surface->GetPieceSet(piece));
+            return item != nullptr ? item->GetImage() : nullptr;
+        };
+        // The sense in which an orientation step turns a piece's picture.
+        float sense = 1.0f;
+        for (int i = 0; i < Model::kPieces; ++i) {
+            const int o = model.GetPieces()[size_t(i)].orientation & 7;
+            const game::VisualItem* item = game::FirstItemOf(surface->GetPieceSet(i));
+            if (item == nullptr || o % 4 == 0)
+                continue;
+            const float turns = item->GetRotation() / 6.2831853f;
+            const float off = turns - float(o) / 8.0f;
+            sense = std::abs(off - std::round(off)) < 0.01f ? 1.0f : -1.0f;
+            break;
+        }
+        for (int i = 0; i < Model::kPieces; ++i) {
+            const game::Image* image = imageOf(i);
+            const QL50::TVec2 size = image != nullptr ? image->GetSize() : QL50::TVec2(0.0f, 0.0f);
+            if (std::min(size.x, size.y) < 40.0f || std::max(size.x, size.y) < 56.0f)
+                small.push_back("piece " + std::to_string(i) + " " + std::to_string(int(size.x)) + "x" +
+                                std::to_string(int(size.y)));
+        }
+        // Inside a place: the slot's piece (the first of its kind) as it
+        // lies there.
+        const auto inPlace = [&](int x, int y) {
+            for (const Model::Slot& slot : figure.slots)
+                for (int i = 0; i < Model::kPieces; ++i) {
+                    if (model.GetPieces()[size_t(i)].kind != slot.kind)
+                        continue;
+                    const game::Image* image = imageOf(i);
+                    if (image != nullptr &&
+                        image->HitTestAt(QL50::TVec2(1.0f, 1.0f),
+                                         QL50::TVec2(slot.position.x + Model::kSlotToCentreX,
+                                                     slot.position.y + Model::kSlotToCentreY),
+                                         QL50::TPoint(x, y), 2, sense * float(slot.orientation) / 8.0f))
+                        return true;
+                    break;
+                }
+            return false;
+        };
+        const auto underAPiece = [&](int x, int y) {
+            for (int i = 0; i < Model::kPieces; ++i) {
+                game::VisualItemSet* set = surface->GetPieceSet(i);
+                const game::VisualItem* item = game::FirstItemOf(set);
+                const game::Image* image = item != nullptr ? item->GetImage() : nullptr;
+                if (image != nullptr &&
+                    image->HitTestAt(QL50::TVec2(1.0f, 1.0f), set->GetCenter(), QL50::TPoint(x, y), 2,
+                                     item->GetRotation() / 6.2831853f))
+                    return true;
+            }
+            return false;
+        };
+        float left = 1024, top = 768, right = 0, bottom = 0;
+        for (const Model::Slot& slot : figure.slots) {
+            left = std::min(left, slot.position.x + Model::kSlotToCentreX - 90);
+            right = std::max(right, slot.position.x + Model::kSlotToCentreX + 90);
+            top = std::min(top, slot.position.y + Model::kSlotToCentreY - 90);
+            bottom = std::max(bottom, slot.position.y + Model::kSlotToCentreY + 90);
+        }
+        const std::vector<uint8_t> frame = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
+        for (int y = int(top); y <= int(bottom); y += 4)
+            for (int x = int(left); x <= int(right); x += 4) {
+                const bool inside = inPlace(x, y);
+                insidePoints += inside ? 1 : 0;
+                // Only points clear of an edge and of every piece are judged.
+                if (inPlace(x - 3, y) != inside || inPlace(x + 3, y) != inside ||
+                    inPlace(x, y - 3) != inside || inPlace(x, y + 3) != inside || underAPiece(x, y) ||
+                    underAPiece(x - 3, y) || underAPiece(x + 3, y) || underAPiece(x, y - 3) ||
+                    underAPiece(x, y + 3))
+                    continue;
+                const size_t at = (size_t(y) * kScreenWidth + size_t(x)) * 4;
+                const Pixel p{frame[at], frame[at + 1], frame[at + 2]};
+                const bool sunk =
+                    std::abs(p.r - 34) <= 10 && std::abs(p.g - 20) <= 10 && std::abs(p.b - 10) <= 10;
+                const bool chalk = p.r > 110 && p.g > 100 && p.b > 80;
+                const std::string where = std::to_string(x) + "," + std::to_string(y);
+                if (inside) {
+                    ++judgedInside;
+                    if (!sunk && !chalk)
+                        wrongInside.push_back(where);
+                } else if (sunk) {
+                    wrongOutside.push_back(where);
+                }
+            }
+        return true;
+    });
+    RunTheCase(play, 2000, "mg_tangram");
+    EXPECT_EQ(small, std::vector<std::string>()) << "pieces too small to take";
+    EXPECT_GT(insidePoints, 0);
+    EXPECT_GE(judgedInside * 4, insidePoints) << "too little of the figure in view to judge";
+    EXPECT_EQ(wrongInside, std::vector<std::string>()) << "places not sunk into the board";
+    EXPECT_EQ(wrongOutside, std::vector<std::string>()) << "the outline reaches beyond the places";
 }

@@ -50,8 +50,8 @@ end
 
 -- A cube close up: the zoom-in slot at 262,134, 500 x 400, framed by the
 -- border. Its three faces are buttons (normal, pressed, lit), each with a
--- lamp that is red while its puzzle is open and green once it is done; the
--- lid shows open once all three are done. All drawn on the cube's sheet
+-- lamp that is red while its puzzle is open and green once it is done, and
+-- a mark of its puzzle; the lid shows open once all three are done. All drawn on the cube's sheet
 -- (tools/sample_art/attic_cube.svg); the yellow screen-ID swatch stays a
 -- box at the corner.
 local FACES = { up = { 170, 60 }, left = { 70, 200 }, right = { 270, 200 } }
@@ -70,7 +70,15 @@ function SampleAttic.CubeItems(n)
     items[#items + 1] = K.Sprite(p .. "_ef_" .. face .. "open", "cube.png", 0, 556, x + 64, y + 130, 32, 12)
     items[#items + 1] = K.Sprite(p .. "_ef_" .. face .. "done", "cube.png", 36, 556, x + 64, y + 130, 32, 12)
   end
-  return { surface_items = K.Items(items, { { image = "cube.png", width = 512, height = 572 } }) }
+  -- Each face's mark, a medallion showing its puzzle over the face's
+  -- rosette (tools/sample_art/attic_marks.svg, the cube's row in its root's
+  -- marks.png): after the faces, so it shows whatever the face's state.
+  for i, face in ipairs(ORDER) do
+    local x, y = FACES[face][1], FACES[face][2]
+    items[#items + 1] = K.Sprite(p .. "_ef_" .. face .. "mark", "marks.png", 80 * (i - 1), 0, x + 40, y + 20, 80, 80)
+  end
+  return { surface_items = K.Items(items, { { image = "cube.png", width = 512, height = 572 },
+                                            { image = "marks.png", width = 240, height = 80 } }) }
 end
 
 -- The screen centre of a face of a cube close up.

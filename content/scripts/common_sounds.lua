@@ -105,6 +105,30 @@ return {
     mg_clockwork_gear_place = { S.click },
     mg_clockwork_gear_action = { S.chime },
     mg_clockwork_gear_loop = { S.hum },
+    -- The arrows' pieces laid and turned.
+    arrows_piece_place = { S.click },
+    arrows_piece_rotate = { S.click },
+    -- The scenes: a way still barred, a coin or a jewel found among the
+    -- objects, an item laid where it goes, one that fits nowhere, a
+    -- travelling item taken and set down, the thunder of a scene effect.
+    blocked_controller = { S.thud },
+    found_coin = { S.chime },
+    found_jewel = { S.chime },
+    item_place = { S.click },
+    non_usable_place = { S.thud },
+    take_metallic = { S.click },
+    place_matellic_small = { S.click },
+    thunder = { S.thud },
+    -- The strategy guide's page turned.
+    strategy_guide_next_image = { S.page },
+    -- The jewel board: a tile won gold by a scene, ice melted, a buried
+    -- jewel freed, a storm, a torch's fire and its end.
+    jb_gold_awarded = { S.chime },
+    jb_icemelt = { S.click },
+    jb_unburry = { S.click },
+    jb_sandstorm = { S.hum },
+    jb_torch = { S.hum },
+    jb_torch_end = { S.thud },
     -- The viper pit's pipes: laid on a spout, taken back.
     rg_viper_pit_pipe_small_place = { S.click },
     rg_viper_pit_pipe_large_place = { S.click },

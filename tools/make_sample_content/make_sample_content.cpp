@@ -194,16 +194,6 @@ Picture CounterPlate()
     return picture;
 }
 
-// The jigsaw's one part: red, with a yellow 32 x 32 notch in its top-left
-// corner that shows how it is turned.
-Picture JigsawPart()
-{
-    Picture picture(128, 128);
-    picture.Fill([](double, double) { return true; },
-                 [](double x, double y) { return x < 32 && y < 32 ? Rgb(240, 210, 40) : Rgb(220, 40, 40); });
-    return picture;
-}
-
 // Eight frames of 64 x 64 side by side: a ring of eight dots whose bright
 // dot goes round, trailing fainter ones.
 Picture SpinnerSheet()
@@ -723,10 +713,9 @@ int main(int argc, char** argv)
     // The cursor's arrow is drawn (tools/sample_art/cursor.svg).
     // The jewels are drawn (tools/sample_art/jewel_<kind>.svg).
     // The study's picture in the journal is drawn (tools/sample_art/journal_study.svg).
-    // The jigsaw's palette and part (its table and finished picture are
-    // drawn: tools/sample_art/jigsaw.svg).
+    // The jigsaw's palette (its table, finished picture and part are drawn:
+    // tools/sample_art/jigsaw.svg).
     ok = Palette().SavePng(root / "minigames/jigsaw/images/palette.png") && ok;
-    ok = JigsawPart().SavePng(root / "minigames/jigsaw/images/part.png") && ok;
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     // The inventory icons are drawn (tools/sample_art/icon_*.svg).
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;

@@ -156,6 +156,8 @@ const std::vector<Piece>& Pieces()
             // The mini-games: the jigsaw's table and finished picture, the code
             // lock's door, keys and lamps.
             {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+            // Its one part: the finished picture, cut out.
+            {"jigsaw.svg", "minigames/jigsaw/images/part.png", 128, 128, 0, 668},
             {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
             // Spot the difference: the picture both sides show and what differs.
             {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
@@ -197,6 +199,13 @@ const std::vector<Piece>& Pieces()
             {"attic_cube.svg", "scenes/attic_cube3/images/cube.png", 512, 572},
             {"attic_cube.svg", "scenes/attic_cube4/images/cube.png", 512, 572},
             {"attic_cube.svg", "scenes/attic_cube5/images/cube.png", 512, 572},
+            // The marks on each cube's faces, one per puzzle behind them: the
+            // cube's row of the marks' sheet.
+            {"attic_marks.svg", "scenes/attic_cube1/images/marks.png", 240, 80, 0, 0},
+            {"attic_marks.svg", "scenes/attic_cube2/images/marks.png", 240, 80, 0, 80},
+            {"attic_marks.svg", "scenes/attic_cube3/images/marks.png", 240, 80, 0, 160},
+            {"attic_marks.svg", "scenes/attic_cube4/images/marks.png", 240, 80, 0, 240},
+            {"attic_marks.svg", "scenes/attic_cube5/images/marks.png", 240, 80, 0, 320},
             // The attic's puzzle table, under each puzzle behind the cubes'
             // faces and the bonus tangram, in each one's root.
             {"attic_table.svg", "minigames/arrows/images/table.png", 1024, 768},
@@ -243,9 +252,9 @@ const std::vector<Piece>& Pieces()
             // Its water, its balls and the pipes laid on its spouts.
             {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
             // The attic: the tangram's target, the outline its pieces fill.
-            {"tangram_target.svg", "minigames/tangram/images/target.png", 432, 64},
+            {"tangram_target.svg", "minigames/tangram/images/target.png", 240, 240},
             // Its pieces and its finished figure.
-            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 148},
+            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 380},
             // The bonus tangram: the boat's outline on an inlaid board, its
             // pieces at a size a hand takes and the finished boat.
             {"tangram_premium_target.svg", "minigames/tangram_premium/images/target.png", 320, 184},

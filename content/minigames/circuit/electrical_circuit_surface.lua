@@ -1,5 +1,7 @@
 -- The circuit's level: straight and corner wires, mostly straight, laid
--- out by the game; two pieces stand fixed.
+-- out by the game; two pieces stand fixed. The path's own tiles start on
+-- their cells, each turned at random: the player turns them until the
+-- current runs from a left bulb to a right one.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 return { configuration_table = SampleAttic.EveryVisit({
@@ -14,6 +16,7 @@ return { configuration_table = SampleAttic.EveryVisit({
   visit2 = {
     left_direction = 0.1, right_direction = 0.7, up_direction = 0.85, down_direction = 1,
     overall_piece_count = 25,
+    path_pieces_on_place = true,
     piece_type_distribution = { { piece = "straight", ratio = 0.5 } },
     unplaced_pieces = {},
     explicitly_placed_pieces = {

@@ -10,9 +10,11 @@ local items = {
   K.Sprite(n .. "_pr_tilebackgroundfixed", "circuit.png", 64, 0, 0, 0, 60, 60),
 }
 -- Each wire: its place on the tile, its size and where its picture lies on
--- the sheet (off at y 64 + sy, lit at y 128 + sy).
+-- the sheet (off at y 64 + sy, lit at y 128 + sy). A wire's picture runs
+-- along both its arms, as the level's pairs join the tile's sides: the
+-- corner from the left edge down, the bent filler from the left edge up.
 local wires = {
-  { "straight", 0, 25, 60, 10, 0, 0 }, { "corner", 0, 25, 35, 10, 64, 0 }, { "doublegreen", 0, 20, 60, 6, 168, 0 },
+  { "straight", 0, 25, 60, 10, 0, 0 }, { "corner", 0, 25, 35, 35, 64, 0 }, { "doublegreen", 0, 20, 60, 6, 168, 0 },
   { "doublered", 0, 34, 60, 6, 168, 8 }, { "fillere", 0, 25, 60, 10, 104, 0 }, { "fillerh", 0, 0, 35, 35, 232, 0 },
   { "filleri", 25, 0, 10, 60, 272, 0 },
 }

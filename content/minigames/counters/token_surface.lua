@@ -1,5 +1,7 @@
--- The counters' level: three red cells over three blue ones. Placed (or
--- skipped), the board marks "mg_counters_toggle" done and leads back.
+-- The counters' level: two rows of three cells and one kind of counter
+-- (red): the stack on the tray, dragged over the table, fans out into the
+-- cells' pattern and lies down on them. Placed (or skipped), the board marks
+-- "mg_counters_toggle" done and leads back.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 return {

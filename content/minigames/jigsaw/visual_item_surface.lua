@@ -1,11 +1,12 @@
 -- The jigsaw's picture: the table (tools/sample_art/jigsaw.svg: dark wood,
 -- green baize, the slot's sunk tray with its brass edge), the teal screen-ID
 -- swatch, the slot of the one part (its region has a picture, so that the
--- slot has a place and a centre), the part itself (red with its yellow notch;
--- the scattering places it), the finished picture (the landscape of the
--- study's jigsaw) on the slot, the two layers that mark where the placed and the free parts
--- are drawn (item-list order is draw order), and the letter's text with the
--- region every jigsaw fits it into.
+-- slot has a place and a centre), the part itself (the finished picture cut
+-- out: a cottage in the hills; the scattering places it), the finished
+-- picture on the slot, the two layers that mark where the placed and the
+-- free parts are drawn (item-list order is draw order), the caption naming
+-- the picture with the region every jigsaw fits it into, and under it how a
+-- piece is laid and turned.
 local K = SampleKit
 return {
   surface_items = K.Items({
@@ -23,5 +24,6 @@ return {
   }),
   surface_texts = { Items = {
     K.Text("txtLetter", "sample@txt@letter", 312, 600, 400, 40),
+    K.Text("txtTurnHint", "sample@txt@jigsaw_turn", 262, 638, 500, 24, { 0.95, 0.88, 0.66, 1 }, 16),
   } },
 }
