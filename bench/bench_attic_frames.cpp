@@ -15,14 +15,16 @@
 // each puzzle's median ratio. The goal is a ratio of at most 1.3.
 //
 // Bounded in time: each child run ends by an alarm after kRunLimitSeconds
-// (it then counts as not run cleanly), and no round starts once
-// kBudgetSeconds have passed; the rounds taken are counted.
+// (it then counts as not run cleanly), and no round starts once the budget
+// has passed; the rounds taken are counted. The environment may ask for
+// fewer rounds or a smaller budget: BENCH_ATTIC_ROUNDS, BENCH_ATTIC_BUDGET_S.
 #include "program_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +36,14 @@ constexpr int kLong = 420;
 constexpr int kRounds = 5;
 constexpr unsigned kRunLimitSeconds = 120;
 constexpr double kBudgetSeconds = 1200.0;
+
+// A positive number from the environment, else the default.
+double FromEnvironment(const char* name, double fallback)
+{
+    const char* text = std::getenv(name);
+    const double value = text != nullptr ? std::atof(text) : 0.0;
+    return value > 0 ? value : fallback;
+}
 
 // The puzzles behind the attic's cubes' faces, as the scene script names
 // them.
@@ -78,12 +88,14 @@ void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
     std::vector<double> studyFrames, atticRatios, puzzlesRatios;
     std::map<std::string, std::vector<double>> puzzleRatios;
     int leftOut = 0;
+    const int rounds = int(FromEnvironment("BENCH_ATTIC_ROUNDS", kRounds));
+    const double budget = FromEnvironment("BENCH_ATTIC_BUDGET_S", kBudgetSeconds);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto elapsed = [&start] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        for (int round = 0; round < kRounds && elapsed() < kBudgetSeconds; ++round) {
+        for (int round = 0; round < rounds && elapsed() < budget; ++round) {
             const double studyBefore = PerFrame(program, "ho_study");
             const double attic = PerFrame(program, "ho_attic");
             std::map<std::string, double> puzzles;
