@@ -300,10 +300,11 @@ for _, way in ipairs(atticConnections) do table.insert(blocks[1].SceneConnection
 
 -- Each puzzle says what it asks the first time a player opens it: its
 -- guide (the puzzle's tooltips.lua) on the status line, once; the mark
--- "<puzzle>_howto" keeps that it was said.
+-- "<puzzle>_howto" keeps that it was said. A guide waits for the scene to
+-- be ready, which it is not yet at its first frame: half a second later.
 function Sample_HowTo(puzzle)
   if GetLOState(puzzle .. "_howto") == 5000 then return end
-  SetLOState(puzzle .. "_howto", 5000); ShowGuide("HowTo_" .. puzzle)
+  SetLOState(puzzle .. "_howto", 5000); DelayShowGuide("HowTo_" .. puzzle, 500, puzzle)
 end
 local howTo = { "mg_jigsaw", "mg_spotdiff", "ag_codelock_zoomin", "mg_differences_1_premium",
                 "mg_tangram_01_premium" }
