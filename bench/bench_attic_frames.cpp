@@ -1,16 +1,31 @@
-// The attic's run against the study's, measured in the same run: the program
-// itself, run as a child process on SDL's offscreen video and dummy audio,
-// started in one screen and ended after a number of frames, its CPU time
-// (user and system) read from the child's usage. The CPU per frame is the
-// difference of a long and a short run divided by the frames between, so
-// that start-up cancels out. The first play-through (run 1) is the study;
-// the third (run 3) the attic and the puzzles behind its cubes' faces, each
-// screen as its own start surface. The ratios attic / study and puzzles /
-// study are what a frame of run 3 costs against a frame of run 1.
+// The attic's frames against the study's, measured in the same run and
+// interleaved round by round: the program itself, run as a child process on
+// SDL's offscreen video and dummy audio, started in one screen and ended
+// after a number of frames, its CPU time (user and system) read from the
+// child's usage. The CPU per frame is the difference of a long and a short
+// run divided by the frames between, so that start-up cancels out.
+//
+// Each round measures the study (the baseline), the attic and every puzzle
+// behind its cubes' faces, each screen as its own start surface, then the
+// study again; each of the round's figures is divided by the mean of its
+// two study runs, so that a machine that slows down or speeds up during
+// the run weighs on both sides alike. The counters give, over the rounds,
+// the median and the spread (largest less smallest) of the ratios
+// attic / study and puzzles / study (the mean of the puzzles' ratios), and
+// each puzzle's median ratio. The goal is a ratio of at most 1.3.
+//
+// Bounded in time: each child run ends by an alarm after kRunLimitSeconds
+// (it then counts as not run cleanly), and no round starts once the budget
+// has passed; the rounds taken are counted. The environment may ask for
+// fewer rounds or a smaller budget: BENCH_ATTIC_ROUNDS, BENCH_ATTIC_BUDGET_S.
 #include "program_folder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +33,17 @@ namespace {
 
 constexpr int kShort = 60;
 constexpr int kLong = 420;
+constexpr int kRounds = 5;
+constexpr unsigned kRunLimitSeconds = 120;
+constexpr double kBudgetSeconds = 1200.0;
+
+// A positive number from the environment, else the default.
+double FromEnvironment(const char* name, double fallback)
+{
+    const char* text = std::getenv(name);
+    const double value = text != nullptr ? std::atof(text) : 0.0;
+    return value > 0 ? value : fallback;
+}
 
 // The puzzles behind the attic's cubes' faces, as the scene script names
 // them.
@@ -26,67 +52,99 @@ const std::vector<std::string> kPuzzles = {
     "mg_counters", "mg_scrolling", "mg_molecule",  "mg_blocks",         "mg_dials",
     "mg_grid",     "mg_clockwork", "rg_viper_pit", "ag_similar_zoomin", "mg_spotdiff"};
 
-// The program's folder, each run a new player.
-struct AtticFolder
+// CPU seconds per frame on the screen, start-up left out; negative when
+// the program did not run it cleanly.
+double PerFrame(const bench::ProgramFolder& program, const std::string& screen)
 {
-    bench::ProgramFolder program{"bench_attic_frames", "", true};
+    const std::vector<std::string> start = {"--start-surface=" + screen};
+    const double longer = program.Run(kLong, start, kRunLimitSeconds);
+    const double shorter = program.Run(kShort, start, kRunLimitSeconds);
+    if (longer < 0 || shorter < 0)
+        return -1.0;
+    return (longer - shorter) / double(kLong - kShort);
+}
 
-    // CPU seconds per frame on the screen, start-up left out.
-    double PerFrame(const std::string& screen) const
-    {
-        const std::vector<std::string> start = {"--start-surface=" + screen};
-        const double longer = program.Run(kLong, start);
-        const double shorter = program.Run(kShort, start);
-        if (longer < 0 || shorter < 0)
-            return -1.0;
-        return (longer - shorter) / double(kLong - kShort);
-    }
-};
-
-// The mean CPU per frame over the screens. A screen the program does not
-// run cleanly is left out, and the counters tell how many screens were
-// measured and left out.
-void PerFrameOver(benchmark::State& state, const std::vector<std::string>& screens)
+double Median(std::vector<double> values)
 {
-    AtticFolder folder;
-    int measured = 0, leftOut = 0;
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+double Spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
+}
+
+void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
+{
+    // Each run a new player.
+    const bench::ProgramFolder program("bench_attic_frames", "", true);
+    std::vector<double> studyFrames, atticRatios, puzzlesRatios;
+    std::map<std::string, std::vector<double>> puzzleRatios;
+    int leftOut = 0;
+    const int rounds = int(FromEnvironment("BENCH_ATTIC_ROUNDS", kRounds));
+    const double budget = FromEnvironment("BENCH_ATTIC_BUDGET_S", kBudgetSeconds);
     for (auto _ : state) {
-        double sum = 0;
-        measured = leftOut = 0;
-        for (const std::string& screen : screens) {
-            const double cpu = folder.PerFrame(screen);
-            if (cpu < 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto elapsed = [&start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        for (int round = 0; round < rounds && elapsed() < budget; ++round) {
+            const double studyBefore = PerFrame(program, "ho_study");
+            const double attic = PerFrame(program, "ho_attic");
+            std::map<std::string, double> puzzles;
+            for (const std::string& puzzle : kPuzzles)
+                puzzles[puzzle] = PerFrame(program, puzzle);
+            const double studyAfter = PerFrame(program, "ho_study");
+            if (studyBefore <= 0 || studyAfter <= 0) {
                 ++leftOut;
                 continue;
             }
-            sum += cpu;
-            ++measured;
+            const double study = (studyBefore + studyAfter) / 2.0;
+            studyFrames.push_back(study);
+            if (attic > 0)
+                atticRatios.push_back(attic / study);
+            else
+                ++leftOut;
+            double sum = 0;
+            int measured = 0;
+            for (const auto& [puzzle, cpu] : puzzles) {
+                if (cpu <= 0) {
+                    ++leftOut;
+                    continue;
+                }
+                puzzleRatios[puzzle].push_back(cpu / study);
+                sum += cpu / study;
+                ++measured;
+            }
+            if (measured > 0)
+                puzzlesRatios.push_back(sum / double(measured));
         }
-        if (measured == 0) {
-            state.SkipWithError("the program ran none of the screens cleanly");
+        if (studyFrames.empty()) {
+            state.SkipWithError("the program ran the study cleanly in no round");
             return;
         }
-        state.SetIterationTime(sum / double(measured));
+        state.SetIterationTime(Median(studyFrames));
     }
-    state.counters["screens"] = measured;
+    state.counters["rounds"] = double(studyFrames.size());
     state.counters["left_out"] = leftOut;
-}
-
-void BM_Run1_TheStudyPerFrame(benchmark::State& state)
-{
-    PerFrameOver(state, {"ho_study"});
-}
-void BM_Run3_TheAtticPerFrame(benchmark::State& state)
-{
-    PerFrameOver(state, {"ho_attic"});
-}
-void BM_Run3_ThePuzzlesPerFrame(benchmark::State& state)
-{
-    PerFrameOver(state, kPuzzles);
+    state.counters["study_us_median"] = Median(studyFrames) * 1e6;
+    state.counters["attic_ratio_median"] = Median(atticRatios);
+    state.counters["attic_ratio_spread"] = Spread(atticRatios);
+    state.counters["puzzles_ratio_median"] = Median(puzzlesRatios);
+    state.counters["puzzles_ratio_spread"] = Spread(puzzlesRatios);
+    for (const auto& [puzzle, ratios] : puzzleRatios)
+        state.counters[puzzle + "_ratio"] = Median(ratios);
 }
 
 } // namespace
 
-BENCHMARK(BM_Run1_TheStudyPerFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Run3_TheAtticPerFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Run3_ThePuzzlesPerFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+// One iteration holds every round: the rounds interleave the baseline with
+// the screens, which separate benchmarks could not.
+BENCHMARK(BM_TheAtticsPuzzlesAgainstTheStudy)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -45,8 +45,10 @@ public:
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     // The child's CPU seconds for one run of the frames with the further
-    // arguments, or a negative number when it did not end with code 0.
-    double Run(int frames, const std::vector<std::string>& arguments) const
+    // arguments, or a negative number when it did not end with code 0. A
+    // run still going after timeoutSeconds (0: no limit) is ended by the
+    // alarm it inherits, and counts as failed.
+    double Run(int frames, const std::vector<std::string>& arguments, unsigned timeoutSeconds = 0) const
     {
         if (m_freshHome) {
             std::error_code ignored;
@@ -70,6 +72,9 @@ public:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             if (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr)
                 _exit(126);
+            // A pending alarm survives exec: a hung program ends by it.
+            if (timeoutSeconds > 0)
+                alarm(timeoutSeconds);
             execv(program.c_str(), argv.data());
             _exit(127);
         }

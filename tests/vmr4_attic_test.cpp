@@ -542,6 +542,148 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
 
 namespace {
 
+// Where the player sees the HUD's button: the middle of its picture.
+std::pair<int, int> HudButtonCentre(const char* name)
+{
+    game::HudSurface* hud = CurrentHud();
+    if (hud == nullptr)
+        return {-1, -1};
+    const QL50::TRect r = game::GetFirstPictureOfSet(*hud->GetHudItems(), name).GetScreenRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Whether the main surface's set lies clear of the HUD's picture: their
+// screen rectangles do not overlap.
+bool ClearOfTheHud(const char* set, const char* hudSet)
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    game::HudSurface* hud = CurrentHud();
+    auto main = window != nullptr
+                    ? std::dynamic_pointer_cast<game::VisualItemSurface>(
+                          window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
+                    : nullptr;
+    if (!main || hud == nullptr)
+        return false;
+    const QL50::TRect a = game::GetFirstPictureOfSet(*main->GetItemManager(), set).GetScreenRect();
+    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetHudItems(), hudSet).GetScreenRect();
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+} // namespace
+
+// Each puzzle of the attic opened and left without solving it, by the way
+// out its screen offers: the HUD's Back where it shows, the frame's Close of
+// a close-up, else the HUD's Skip and its question. Back and Close leave
+// the puzzle undone; every screen offers one of the three.
+TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
+{
+    constexpr int kFrames = 20000;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::vector<std::string> ways;
+        std::vector<std::string> doneAfterBackOrClose;
+        bool deckClear = false, valveClear = false;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    WalkIntoTheAttic(play);
+    for (const Puzzle& puzzle : kPuzzles) {
+        const std::string area = puzzle.area;
+        const int cube = puzzle.cube;
+        play.Add(
+            area + ": cube " + std::to_string(cube),
+            [cube](auto&) {
+                const auto at = CubeCentre(cube);
+                ClickAndMoveAway(at.first, at.second);
+            },
+            [cube](game::PuzzleLogicalSequence& s) { return ShownCube(s, cube) != nullptr; });
+        play.Add(
+            area + " from its face",
+            [&puzzle](auto&) {
+                const auto at = FaceCentre(puzzle.face);
+                ClickAndMoveAway(at.first, at.second);
+            },
+            [&puzzle](game::PuzzleLogicalSequence& s) { return PuzzleShown(s, puzzle); });
+        // The HUD's buttons fade in with the puzzle.
+        play.Add(area + ": settled", nullptr, FramesPass(60));
+        auto way = std::make_shared<std::string>();
+        play.Add(
+            area + ": its way out",
+            [&puzzle, way, &seen](auto&) {
+                if (HudButtonShown("back"))
+                    *way = "back";
+                else if (puzzle.closeUp)
+                    *way = "close";
+                else if (HudButtonShown("skip"))
+                    *way = "skip";
+                else
+                    *way = "none";
+                seen.ways.push_back(std::string(puzzle.area) + " " + *way);
+                // The play areas clear of the HUD: the cards' deck row of
+                // its band, the pipes' valve of its character panel.
+                if (puzzle.area == std::string("mg_cards"))
+                    seen.deckClear = ClearOfTheHud("mg_cards_rg_deckregion", "hud_ef_band") &&
+                                     ClearOfTheHud("mg_cards_rg_deckregion", "hud_rg_txtstatusmessage");
+                if (puzzle.area == std::string("mg_waterpipes"))
+                    seen.valveClear = ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_pr_charactersbg") &&
+                                      ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_ef_band");
+                if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+                    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                        .SavePpm(std::string(folder) + "/" + puzzle.area + "_unsolved.ppm");
+            },
+            FramesPass(2));
+        auto tries = std::make_shared<int>(0);
+        play.Add(area + ": left", nullptr, [&puzzle, way, tries](game::PuzzleLogicalSequence& s) {
+            if (AtticShown(s) || ShownCube(s, puzzle.cube) != nullptr)
+                return true;
+            if (SkipQuestionShown()) {
+                if (++*tries % 40 == 0)
+                    ClickAndMoveAway(442, 429);
+                return false;
+            }
+            if (++*tries % 40 != 1)
+                return false;
+            if (*way == "back") {
+                const auto at = HudButtonCentre("hud_pr_back");
+                ClickAndMoveAway(at.first, at.second);
+            } else if (*way == "close") {
+                ClickAndMoveAway(512, 537);
+            } else if (*way == "skip") {
+                const auto at = HudButtonCentre("hud_pr_skip");
+                ClickAndMoveAway(at.first, at.second);
+            }
+            return false;
+        });
+        play.Add(area + ": undone", nullptr, [&puzzle, way, &seen](game::PuzzleLogicalSequence& s) {
+            const std::string done =
+                std::string(puzzle.area) + (puzzle.area == std::string("mg_counters") ? "_toggle" : "_done");
+            if (*way != "skip" && StateOf(s, done.c_str()) == 5000)
+                seen.doneAfterBackOrClose.push_back(puzzle.area);
+            return true;
+        });
+    }
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    for (const std::string& way : seen.ways)
+        EXPECT_EQ(way.find(" none"), std::string::npos) << way << ": no way out";
+    EXPECT_EQ(seen.ways.size(), kPuzzles.size());
+    EXPECT_TRUE(seen.deckClear) << "the cards' deck row under the HUD";
+    EXPECT_TRUE(seen.valveClear) << "the pipes' valve under the HUD";
+    EXPECT_EQ(seen.doneAfterBackOrClose, std::vector<std::string>()) << "left by Back or Close, yet done";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+    for (const char* text : {"Lua error", "#####", "FATAL", "Can not locate"})
+        EXPECT_EQ(CountOf(Log(), text), 0u) << text << "\n" << Log();
+}
+
+namespace {
+
 // The surface in the game window's main slot, or null.
 std::shared_ptr<game::BasicSurface> GameMain()
 {
@@ -678,6 +820,110 @@ TEST_F(SampleContent, TheScrollingPuzzlesLanternsAreClickedAsTheyDriftAndThePuzz
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
+        EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
+}
+
+namespace {
+
+// The text the scrolling puzzle shows as its count of lanterns found.
+std::string LanternCount()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    auto main = window != nullptr
+                    ? std::dynamic_pointer_cast<game::VisualItemSurface>(
+                          window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
+                    : nullptr;
+    game::VisualItem* text =
+        main ? game::GetFirstItemOfSet(*main->GetItemManager(), "mg_scrolling_txt_count") : nullptr;
+    return text != nullptr ? text->GetText().c_str() : "";
+}
+
+} // namespace
+
+// The scrolling puzzle counts the lanterns found on screen; when its clock
+// runs out the lanterns found drift again, the count starts anew, the
+// curtain falls and lifts, and the clock runs again from the full time.
+TEST_F(SampleContent, TheLanternsFoundAreCountedAndTheClockRunningOutStartsAFreshRun)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string atStart, afterOne, afterTimeUp;
+        unsigned remainingAgain = 0, remainingLater = 0;
+        bool curtainAgain = false;
+    } seen;
+    const Lantern& first = kLanterns[0];
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the lanterns", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
+    });
+    play.Add("the curtain gone", nullptr, [&seen](auto&) {
+        const Pixel p = PixelNow(512, 170);
+        if (p.r > p.g + 40 && p.r > p.b + 40)
+            return false;
+        seen.atStart = LanternCount();
+        return true;
+    });
+    auto tries = std::make_shared<int>(0);
+    play.Add("the first lantern", nullptr, [&first, tries, &seen](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, first.item) == 3) {
+            seen.afterOne = LanternCount();
+            if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+                Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                    .SavePpm(std::string(folder) + "/mg_scrolling_one_found.ppm");
+            return true;
+        }
+        if (++*tries % 20 != 1)
+            return false;
+        const int x = LanternSeenAt(first);
+        if (x >= 0)
+            ClickAndMoveAway(x, first.row);
+        return false;
+    });
+    // The clock nearly out.
+    play.Add(
+        "the clock at its end", [](auto&) { CurrentHud()->SetRemainingMs(300); },
+        [&first, &seen](game::PuzzleLogicalSequence& s) {
+            if (StateOf(s, first.item) != 1)
+                return false;
+            seen.afterTimeUp = LanternCount();
+            return true;
+        });
+    play.Add("the curtain falls again", nullptr, [&seen](auto&) {
+        const Pixel p = PixelNow(512, 170);
+        seen.curtainAgain = seen.curtainAgain || (p.r > p.g + 40 && p.r > p.b + 40);
+        return seen.curtainAgain;
+    });
+    play.Add("the new run's clock", nullptr, [&seen](auto&) {
+        const Pixel p = PixelNow(512, 170);
+        if (p.r > p.g + 40 && p.r > p.b + 40)
+            return false;
+        seen.remainingAgain = CurrentHud()->GetRemainingMs();
+        return seen.remainingAgain > 100000;
+    });
+    play.Add("a second later", nullptr, FramesPass(62));
+    play.Add("the clock runs", nullptr, [&seen](auto&) {
+        seen.remainingLater = CurrentHud()->GetRemainingMs();
+        return true;
+    });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(5000, "--start-surface=mg_scrolling"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(seen.atStart, "Lanterns found: 0 / 5");
+    EXPECT_EQ(seen.afterOne, "Lanterns found: 1 / 5");
+    EXPECT_EQ(seen.afterTimeUp, "Lanterns found: 0 / 5");
+    EXPECT_TRUE(seen.curtainAgain);
+    EXPECT_LT(seen.remainingLater, seen.remainingAgain) << "the new run's clock stands";
+    EXPECT_GT(seen.remainingLater + 1500, seen.remainingAgain);
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+    for (const char* text : {"Lua error", "#####", "FATAL", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 

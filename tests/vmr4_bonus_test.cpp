@@ -249,7 +249,7 @@ TEST_F(SampleContent,
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string gridArea, boardArea, guideFirst, guideSecond;
+        std::string gridArea, boardArea, guideFirst, guideSecond, installNote;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
         int screensaverFrame = -1;
     } seen;
@@ -341,6 +341,17 @@ TEST_F(SampleContent,
     play.Add(
         "Install", [](auto&) { ClickMenu(560, 480); },
         [this](auto&) { return std::filesystem::exists(m_root + "/home/Bilder/curio_shop_1024x768.png"); });
+    // The menu says that the wallpaper is set, and stays.
+    play.Add("the install's note", nullptr, [&seen](auto&) {
+        const auto menu = ShownBonusMenu();
+        if (!menu)
+            return false;
+        seen.installNote = game::GetFirstItemOfSet(menu->GetItemManager(), "premium_content_txt_installnote")
+                               ->GetText()
+                               .c_str();
+        KeepScreen("bonus_menu_installed");
+        return true;
+    });
     // The screensaver: the game waits in the click until a key ends it.
     play.Add(
         "Screensaver",
@@ -403,6 +414,9 @@ TEST_F(SampleContent,
     EXPECT_EQ(ReadFile(gsettings + ".args"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
                                                  "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
                                                  uri + "\n");
+    EXPECT_EQ(
+        seen.installNote,
+        std::string(game::GetLocalizedText("premium_content@dlc@wallpaper_set_copy", copy.c_str()).c_str()));
     // The screensaver ran, showed its window and ended on a key.
     EXPECT_TRUE(keys.SawWindow());
     EXPECT_GE(keys.Keys(), 1);
@@ -410,6 +424,92 @@ TEST_F(SampleContent,
     EXPECT_NE(Log().find("StartScreensaver: running " + saver + " --run"), std::string::npos) << Log();
     EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
     EXPECT_EQ(seen.guideSecond, "Page 2 of 2");
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// The bonus menu's puzzles opened and left without solving them: each
+// shows the HUD's Back, which leads to the title screen and the bonus menu
+// again, its line not done; the menu has one Close.
+TEST_F(SampleContent, TheBonusMenusPuzzlesCanBeLeftUnsolved)
+{
+    constexpr int kFrames = 6000;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::vector<std::string> entered, backShown, doneAfterBack;
+        bool frameClose = true;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "the game complete", [](auto&) { RunLua("SetGameCompleted(true); UnlockPremiumMenu()"); },
+        AfterFrames(2));
+    play.Add(
+        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
+        [](auto&) { return ShownBonusMenu() != nullptr; });
+    play.Add("the menu faded in", nullptr, [&seen](auto&) {
+        const auto menu = ShownBonusMenu();
+        seen.frameClose = menu == nullptr || menu->ShowsCloseButton();
+        KeepScreen("bonus_menu_puzzles");
+        return true;
+    });
+    const struct
+    {
+        const char* area;
+        int line;
+        const char* swatch;
+    } kLevels[] = {{"mg_differences_1_premium", 0, "cyan"}, {"mg_tangram_01_premium", 1, "pink"}};
+    for (const auto& level : kLevels) {
+        const std::string area = level.area;
+        const int line = level.line;
+        const std::string swatch = level.swatch;
+        play.Add(
+            area, [line](auto&) { ClickMenu(300, 138 + 40 * line); },
+            [area, swatch, &seen](game::PuzzleLogicalSequence& s) {
+                if (ShownArea(s) != area || PaletteName(PixelNow(8, 8)) != swatch)
+                    return false;
+                seen.entered.push_back(area);
+                return true;
+            });
+        play.Add(area + ": settled", nullptr, FramesPass(60));
+        play.Add(area + ": its Back", nullptr, [area, &seen](auto&) {
+            if (HudButtonShown("back"))
+                seen.backShown.push_back(area);
+            KeepScreen((area + "_unsolved").c_str());
+            return true;
+        });
+        auto tries = std::make_shared<int>(0);
+        play.Add(area + ": Back", nullptr, [area, line, tries, &seen](game::PuzzleLogicalSequence& s) {
+            const auto menu = ShownBonusMenu();
+            if (menu && ShownArea(s) == "ui_menu") {
+                if (StateOf(s, (area + "_done").c_str()) == 5000 || DoneMarkShown(*menu, line))
+                    seen.doneAfterBack.push_back(area);
+                return true;
+            }
+            if (++*tries % 40 == 1 && ShownArea(s) == area) {
+                game::HudSurface* hud = CurrentHud();
+                const QL50::TRect r =
+                    game::GetFirstPictureOfSet(*hud->GetHudItems(), "hud_pr_back").GetScreenRect();
+                ClickAndMoveAway((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+            return false;
+        });
+        play.Add(area + ": the menu faded in again", nullptr, FramesPass(30));
+    }
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    const std::vector<std::string> levels = {"mg_differences_1_premium", "mg_tangram_01_premium"};
+    EXPECT_EQ(seen.entered, levels);
+    EXPECT_EQ(seen.backShown, levels);
+    EXPECT_EQ(seen.doneAfterBack, std::vector<std::string>());
+    EXPECT_FALSE(seen.frameClose) << "the frame's Close besides the menu's";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

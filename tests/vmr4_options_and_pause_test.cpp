@@ -156,11 +156,11 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_TRUE(is(seen.credits, 40, 80, 220)) << "the credits' blue swatch";
     // The rules.
     EXPECT_TRUE(is(seen.rulesSwatch, 139, 69, 19)) << "the rules' brown swatch";
-    EXPECT_TRUE(is(seen.rulesPicture, 40, 80, 220)) << "the page's picture, the palette's blue";
+    EXPECT_TRUE(is(seen.rulesPicture, 194, 184, 140)) << "the page's picture: the glass over the cup";
     EXPECT_FALSE(seen.prevAtFirst);
     EXPECT_TRUE(seen.prevOnSecond);
     EXPECT_FALSE(seen.pictureOnSecond);
-    EXPECT_EQ(seen.counter, "2/2");
+    EXPECT_EQ(seen.counter, "2/20") << "finding things, hints, a page per puzzle and leaving one";
     // The shop.
     EXPECT_TRUE(seen.enabledAt125);
     EXPECT_EQ(seen.jewels, 0u);

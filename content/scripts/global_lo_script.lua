@@ -83,18 +83,35 @@ end
 -- The jigsaw's end still marks it done, though no face shows it now.
 attic[#attic + 1] = { item = "mg_jigsaw_done", states = { { state = 4001 }, { state = 5000 } } }
 -- The scrolling puzzle: a parallax area over its five lanterns. The
--- run starts once the scene is drawn; each lantern found counts, and the
--- fifth ends the puzzle.
+-- run starts once the scene is drawn; each lantern found counts, on screen
+-- too, and the fifth ends the puzzle. When the clock runs out, the lanterns
+-- found drift again and a new run starts.
 if not SampleScrolling then dofile("minigames/scrolling/scrolling_puzzle.lua") end
 local SP = SampleScrolling.Name
 local lanterns = {}
-function Sample_LanternFound()
+function Sample_LanternsFound()
+  local found = 0
   for _, l in ipairs(SampleScrolling.Lanterns) do
-    if GetLOState(SP .. "_" .. l[1]) ~= 3 then return end
+    if GetLOState(SP .. "_" .. l[1]) == 3 then found = found + 1 end
   end
+  return found
+end
+function Sample_ShowLanternCount()
+  SetVSText(SP .. "_txt_count", 1, Localize("sample@scrolling@found") .. " " .. Sample_LanternsFound() .. " / " ..
+            #SampleScrolling.Lanterns)
+end
+function Sample_LanternFound()
+  Sample_ShowLanternCount()
+  if Sample_LanternsFound() < #SampleScrolling.Lanterns then return end
   if GetLOState(SP .. "_done") ~= 5000 then
     SetLOState(SP .. "_done", 5000); DelayedLeaveBackFrom(SP)
   end
+end
+function Sample_LanternsTimeUp()
+  if GetLOState(SP .. "_done") == 5000 then return end
+  for _, l in ipairs(SampleScrolling.Lanterns) do SetLOState(SP .. "_" .. l[1], 1) end
+  ShowGuide("LanternsTimeUp")
+  ResetParalax(); StartScrollingPuzzle(); ShowGoParticle(); Sample_ShowLanternCount()
 end
 for _, l in ipairs(SampleScrolling.Lanterns) do
   local name = SP .. "_" .. l[1]
@@ -104,7 +121,7 @@ for _, l in ipairs(SampleScrolling.Lanterns) do
                                                 { state = 6 } } }
 end
 attic[#attic + 1] = { item = SP, items = lanterns, states = { { state = 3500, paralax = true } },
-                      lua_callback_on_first_render = "StartScrollingPuzzle(); ShowGoParticle()" }
+                      lua_callback_on_first_render = "StartScrollingPuzzle(); ShowGoParticle(); Sample_ShowLanternCount()" }
 attic[#attic + 1] = { item = SP .. "_startplacement", states = { { state = 5 }, { state = 2 }, { state = 6 } } }
 local atticConnections = { { from = "gate_attic", to = A } }
 for n, puzzles in ipairs(SampleAttic.Cubes) do
@@ -281,4 +298,32 @@ for _, item in ipairs(bonus) do table.insert(blocks[1].LogicalItems, item) end
 -- The attic's items and ways join the study's block.
 for _, item in ipairs(attic) do table.insert(blocks[1].LogicalItems, item) end
 for _, way in ipairs(atticConnections) do table.insert(blocks[1].SceneConnections, way) end
+
+-- Each puzzle says what it asks the first time a player opens it: its
+-- guide (the puzzle's tooltips.lua) on the status line, once; the mark
+-- "<puzzle>_howto" keeps that it was said. A guide waits for the scene to
+-- be ready, which it is not yet at its first frame: half a second later.
+function Sample_HowTo(puzzle)
+  if GetLOState(puzzle .. "_howto") == 5000 then return end
+  SetLOState(puzzle .. "_howto", 5000); DelayShowGuide("HowTo_" .. puzzle, 500, puzzle)
+end
+local howTo = { "mg_jigsaw", "mg_spotdiff", "ag_codelock_zoomin", "mg_differences_1_premium",
+                "mg_tangram_01_premium" }
+for _, puzzles in ipairs(SampleAttic.Cubes) do
+  for _, puzzle in ipairs(puzzles) do
+    if puzzle ~= "mg_spotdiff" then howTo[#howTo + 1] = puzzle end
+  end
+end
+local saysHowTo = {}
+for _, puzzle in ipairs(howTo) do saysHowTo[puzzle] = true end
+for _, item in ipairs(blocks[1].LogicalItems) do
+  if saysHowTo[item.item] then
+    local call = "Sample_HowTo('" .. item.item .. "')"
+    local before = item.lua_callback_on_first_render
+    item.lua_callback_on_first_render = before and (before .. "; " .. call) or call
+  end
+end
+for _, puzzle in ipairs(howTo) do
+  table.insert(blocks[1].LogicalItems, { item = puzzle .. "_howto", states = { { state = 4001 }, { state = 5000 } } })
+end
 return blocks

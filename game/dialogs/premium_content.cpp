@@ -40,6 +40,7 @@ const char* const kStrategyGuide = "ui_strategy_guide";
 // The game's screensaver, as the scene functions name it too.
 const char* const kScreensaver = "public/screensavers/Velmor6Screensaver.scr";
 const char* const kEntriesKey = "premium_entries";
+const char* const kInstallNote = "premium_content_txt_installnote";
 const char* const kEntryListKeys[3] = {"puzzles", "jewelboards", "wallpapers"};
 // Where the preview stands relative to its region's centre: the corner of
 // the content centred on the 1024 x 768 screen.
@@ -323,8 +324,16 @@ void PremiumContent::SelectTab(uint32_t tab)
         preferences->PremiumContentTab().Get() = tab;
 }
 
+void PremiumContent::SetInstallNote(const str& text)
+{
+    if (VisualItemSet* note = GetItemManager().GetSet(kInstallNote, true))
+        if (VisualItem* first = note->GetItem(0))
+            first->SetText(text);
+}
+
 void PremiumContent::ShowPage()
 {
+    SetInstallNote(str());
     switch (m_currentTab) {
     case kPuzzlesTab:
     case kJewelBoardsTab:
@@ -508,15 +517,17 @@ void PremiumContent::OnInstall(const std::shared_ptr<ItemButton>&)
         LogWarning("DIALOGS", Format("The wallpaper %s does not exist: nothing is installed", path));
         return;
     }
-    if (desktop.SetDesktopWallpaper(path))
+    if (desktop.SetDesktopWallpaper(path)) {
+        const str copy = desktop.GetWallpaperCopy();
+        SetInstallNote(copy.IsEmpty() ? GetLocalizedText("premium_content@dlc@wallpaper_set")
+                                      : GetLocalizedText("premium_content@dlc@wallpaper_set_copy", copy));
         return;
+    }
     LogWarning("DIALOGS", Format("The desktop did not take the wallpaper %s", path));
     // The player still has the picture: the menu says where it is.
     const str copy = desktop.GetWallpaperCopy();
-    if (!copy.IsEmpty())
-        OpenSubContent(CreateMessageBox(GetLocalizedText("premium_content@dlc@wallpaper_caption"),
-                                        GetLocalizedText("premium_content@dlc@wallpaper_copied", copy), str(),
-                                        str()));
+    SetInstallNote(copy.IsEmpty() ? GetLocalizedText("premium_content@dlc@wallpaper_not_set")
+                                  : GetLocalizedText("premium_content@dlc@wallpaper_copied", copy));
 }
 
 void PremiumContent::OnScreensaver(const std::shared_ptr<ItemButton>&)

@@ -27,6 +27,12 @@ class VisualItemSet;
 //
 // The preferences store keeps the tab shown and the first entry of its page,
 // so the menu reopens where it was left.
+//
+// The menu has one Close, its own: the frame's is hidden. What Install did
+// (the wallpaper set, or where its picture lies when the desktop did not
+// take it) is written on the menu itself, in the optional text set
+// "premium_content_txt_installnote", so no message box over the menu can
+// close the menu with its own Close; a page change clears it.
 class PremiumContent : public ButtonDialogueTemplate<VisualItemContent>
 {
 public:
@@ -41,6 +47,7 @@ public:
     ~PremiumContent() override;
 
     bool IsModal() const override { return false; }
+    bool ShowsCloseButton() const override { return false; }
     void SetPosition(const QL50::TPoint& topLeft) override;
     void Build() override;
     void Draw() override;
@@ -71,6 +78,8 @@ public:
     // shown already.
     void SelectTab(uint32_t tab);
     void ShowPage();
+    // The line that says what Install did; empty clears it.
+    void SetInstallNote(const QL50::str& text);
 
     uint32_t GetCurrentTab() const { return m_currentTab; }
     // The entry on line 0 (tabs 1 and 2), the wallpaper shown (tab 3).

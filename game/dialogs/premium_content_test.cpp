@@ -5,8 +5,6 @@
 #include "game/dialogs/dialogue_contents_test_support.h"
 #include "game/dialogs/premium_content.h"
 
-#include "game/dialogs/info_content.h"
-
 #include "game/controls/check_box.h"
 #include "game/core/desktop_interface.h"
 #include "game/core/fatal_test_support.h"
@@ -174,6 +172,12 @@ protected:
         for (int line = 0; line < 8; ++line)
             marks += SetShown("premium_content_pr_check" + std::to_string(line)) ? "1" : "0";
         return marks;
+    }
+    std::string InstallNote()
+    {
+        return GetFirstItemOfSet(menu->GetItemManager(), "premium_content_txt_installnote")
+            ->GetText()
+            .c_str();
     }
     std::string LineText(int line)
     {
@@ -367,9 +371,6 @@ TEST_F(PremiumContentTest, TheResolutionBoxesChooseTheFolderAndInstallTakesOnlyA
     EXPECT_TRUE(Logged("The wallpaper public/wallpapers/1024x768/baghdad_museum.png does not exist"));
 }
 
-// The configuration names the entries the game ships and has the
-// screensaver's buttons; a wallpaper the desktop does not take opens a
-// message saying where its copy is.
 // The configuration with the two screensaver buttons (at 315,540 and
 // 475,540) and entries of its own.
 std::string WithScreensaverButtons()
@@ -387,6 +388,9 @@ std::string WithScreensaverButtons()
     return data;
 }
 
+// The configuration names the entries the game ships and has the
+// screensaver's buttons; a wallpaper the desktop does not take is told on
+// the menu, with where its copy is.
 TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopysNotice)
 {
     AddDialog("premium_content", WithScreensaverButtons());
@@ -411,8 +415,11 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
     Click(kInstall);
     EXPECT_EQ(desktop->installed,
               (std::vector<std::string>{"public/wallpapers/1024x768/baghdad_museum.png"}));
-    auto notice = std::dynamic_pointer_cast<InfoContent>(dialogue->GetCurrentContent());
-    ASSERT_NE(notice, nullptr) << "the copy's place is told above the menu";
+    EXPECT_EQ(dialogue->GetCurrentContent(), menu) << "the menu stays, no message over it";
+    EXPECT_EQ(
+        InstallNote(),
+        std::string(GetLocalizedText("premium_content@dlc@wallpaper_copied", desktop->copy.c_str()).c_str()))
+        << "the copy's place is told on the menu";
     EXPECT_TRUE(
         Logged("The desktop did not take the wallpaper public/wallpapers/1024x768/baghdad_museum.png"));
 }
@@ -441,6 +448,36 @@ TEST_F(PremiumContentTest, AMissingScreensaverIsToldInAMessageBox)
     }
     QL50::SetSetting("programdir", "");
     std::filesystem::remove_all(folder);
+}
+
+// The menu has one Close, its own. Install says on the menu that the
+// wallpaper is set, and where its picture lies; the next page clears it.
+TEST_F(PremiumContentTest, InstallSaysOnTheMenuThatTheWallpaperIsSetAndTheFrameShowsNoClose)
+{
+    AddFile("public/wallpapers/1024x768/antiquities_shop.png", "BM");
+    AddFile("public/wallpapers/1024x768/baghdad_museum.png", "BM");
+    Open(true, 3);
+    EXPECT_FALSE(menu->ShowsCloseButton());
+    EXPECT_EQ(InstallNote(), "");
+    struct Case
+    {
+        const char* copy;
+        const char* key;
+    } const cases[] = {
+        {"/home/p/Pictures/antiquities_shop_1024x768.png", "premium_content@dlc@wallpaper_set_copy"},
+        {"", "premium_content@dlc@wallpaper_set"}};
+    for (const Case& c : cases) {
+        desktop->copy = c.copy;
+        Click(kInstall);
+        EXPECT_EQ(InstallNote(), std::string(GetLocalizedText(c.key, c.copy).c_str())) << c.key;
+        EXPECT_EQ(dialogue->GetCurrentContent(), menu);
+    }
+    desktop->takesWallpaper = false;
+    desktop->copy = "";
+    Click(kInstall);
+    EXPECT_EQ(InstallNote(), std::string(GetLocalizedText("premium_content@dlc@wallpaper_not_set").c_str()));
+    Click(kDown);
+    EXPECT_EQ(InstallNote(), "") << "a new page, a new note";
 }
 
 TEST_F(PremiumContentTest, WhereTheDesktopTakesNoWallpaperThePageIsAPreviewOnly)

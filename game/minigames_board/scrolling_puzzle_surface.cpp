@@ -85,12 +85,14 @@ void ScrollingPuzzleSurface::LoadSettings()
 {
     m_sceneTimer = kDefaultSceneTimer;
     m_placingItem = str();
+    m_timeUpScript = str();
     std::unique_ptr<TLuaTable> script = LoadConfigScript(*this, kSettingsScript);
     std::unique_ptr<TLuaTable> settings = script ? script->GetTable(kSettingsTable) : nullptr;
     if (!settings)
         return;
     m_sceneTimer = ReadUnsigned(*settings, "scene_timer", kDefaultSceneTimer);
     m_placingItem = settings->GetString("placing_item", str());
+    m_timeUpScript = settings->GetString("lua_on_time_up", str());
 }
 
 void ScrollingPuzzleSurface::Update()
@@ -123,6 +125,15 @@ void ScrollingPuzzleSurface::Activate()
     if (m_running)
         if (GameStateStore* store = GetGameStateStore())
             store->SetTimerMode(kTimerScrolling);
+    if (const std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
+        hud->SetBackButtonVisible(true);
+}
+
+void ScrollingPuzzleSurface::OnTimeUp()
+{
+    // A failing script is logged by the script layer; the scene stays.
+    if (m_timeUpScript.IsNotEmpty())
+        RunGameLuaText(m_timeUpScript);
 }
 
 void ScrollingPuzzleSurface::Deactivate()
@@ -196,6 +207,11 @@ void ScrollingPuzzleSurface::OnDoorFadeFinished(std::shared_ptr<Sequencer>)
 {
     StopListeningToDoor();
     m_running = true;
+    // A run's clock counts from the full time: the counter that the end of
+    // the run before held (or that ran out) goes again.
+    if (const std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
+        if (auto* sceneHud = dynamic_cast<SceneHud*>(hud.get()))
+            sceneHud->SetTimeCounterPaused(false);
     if (GameStateStore* store = GetGameStateStore()) {
         store->ScrollingTimerValue->Get() = m_sceneTimer;
         if (IsActive())

@@ -23,9 +23,13 @@ class ZdEffect;
 // ends the run and puts the scene back where a first run starts.
 //
 // Its settings are the table "scrolling_settings" of the script
-// "scrolling_puzzle_surface": "scene_timer" (milliseconds, 60000) and
+// "scrolling_puzzle_surface": "scene_timer" (milliseconds, 60000),
 // "placing_item" (an item put back into the inventory at each reset; ""
-// none).
+// none) and "lua_on_time_up" (what the scene does when its clock runs out,
+// run on the game's script; "" nothing).
+//
+// The HUD's Back leads out of the scene at any time: a run cannot be
+// skipped, so Back is the player's way out.
 class ScrollingPuzzleSurface : public SurfaceOfKind<SurfaceKind::kScrollingPuzzle, ParalaxSurface>
 {
 public:
@@ -42,7 +46,7 @@ public:
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnKeyDown(int key, int modifiers, bool& handled) override;
-    void OnTimeUp() override {}
+    void OnTimeUp() override;
 
     void ShowGoParticle();
     // Ends the run and puts the scene back as a run starts from.
@@ -57,6 +61,7 @@ public:
     bool IsDoorFaded() const { return m_doorFaded; }
     uint32_t GetSceneTimer() const { return m_sceneTimer; }
     const QL50::str& GetPlacingItem() const { return m_placingItem; }
+    const QL50::str& GetTimeUpScript() const { return m_timeUpScript; }
     const std::shared_ptr<ScrollingPuzzleEvaluationContent>& GetEvaluation() const { return m_evaluation; }
     const std::shared_ptr<ZdEffect>& GetGoEffect() const { return m_goEffect; }
 
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<ChapterTallyContent> m_tally;
     uint32_t m_sceneTimer = 60000;
     QL50::str m_placingItem;
+    QL50::str m_timeUpScript;
     bool m_doorFaded = false;
     std::shared_ptr<ZdEffect> m_goEffect;
     bool m_startPlacementPending = true;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,27 @@ TEST_F(ScrollingPuzzleTest, TheGoMessageGoesToTheFrontOfTheEffects)
     auto puzzle = Puzzle();
     puzzle->ShowGoParticle();
     ASSERT_TRUE(puzzle->GetGoEffect());
+}
+
+// The player's way out is the HUD's Back; the scene's clock running out
+// runs what the scene's settings ask for, and nothing without them.
+TEST_F(ScrollingPuzzleTest, BackIsShownOnActivationAndTheClockRunningOutRunsTheTimeUpScript)
+{
+    Settings("scene_timer = 45000, lua_on_time_up = 'timeUps = (timeUps or 0) + 1'");
+    auto puzzle = Puzzle();
+    puzzle->Activate();
+    const Strings activated = Take();
+    EXPECT_NE(std::find(activated.begin(), activated.end(), "hud back shown"), activated.end());
+    Run(*puzzle);
+    puzzle->OnTimeUp();
+    EXPECT_EQ(LuaString("timeUps"), "1");
+    EXPECT_TRUE(puzzle->IsRunning()) << "the scene itself goes on";
+
+    Settings("scene_timer = 45000");
+    auto plain = Puzzle();
+    EXPECT_TRUE(plain->GetTimeUpScript().IsEmpty());
+    plain->OnTimeUp();
+    EXPECT_EQ(LuaString("timeUps"), "1");
 }
 
 } // namespace

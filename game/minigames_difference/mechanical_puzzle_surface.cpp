@@ -247,6 +247,8 @@ void MechanicalPuzzleSurface::Activate()
             hud->UpdateHintButton(true);
             hud->SetResetButtonVisible(false);
             hud->SetSkipButtonVisible(false);
+            // No skip: the player leaves an unsolved mechanism by Back.
+            hud->SetBackButtonVisible(true);
         }
         hud->UpdateScoreCounter();
         hud->SetSceneInteractionFlag(true);

@@ -481,6 +481,7 @@ TEST_F(MechanicalPuzzleSurfaceTest, ItemSoundsLoopOncePerPartAndHushWhileTheSurf
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud reset hidden"), hud.end());
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud skip hidden"), hud.end());
     EXPECT_EQ(std::find(hud.begin(), hud.end(), "hud reset shown"), hud.end());
+    EXPECT_NE(std::find(hud.begin(), hud.end(), "hud back shown"), hud.end()) << "the way out";
 
     ASSERT_TRUE(Lua("StopUsingAllItems()"));
     EXPECT_TRUE(loops[1]->Stopped());

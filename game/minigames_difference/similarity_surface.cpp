@@ -11,6 +11,7 @@
 #include "game/core/fatal_error.h"
 
 #include "core/platform/format.h"
+#include "core/script/lua_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,10 @@ SimilaritySurface::~SimilaritySurface() = default;
 void SimilaritySurface::LoadConfig()
 {
     ZoominSurface::LoadConfig();
+    m_solvedCallback = str();
+    if (std::unique_ptr<TLuaTable> surface = LoadConfigScript(*this, "basic_surface"))
+        if (std::unique_ptr<TLuaTable> config = surface->GetTable("config"))
+            m_solvedCallback = config->GetString("LuaCallbackOnSolved", str());
     VisualItemManager* items = GetItemManager();
     ActivityStack* activity = GetActivityStack();
 
@@ -221,6 +226,8 @@ void SimilaritySurface::CheckCompletion()
     // No drawer: never done.
     if (m_drawerSlots.empty())
         return;
+    if (m_solvedCallback.IsNotEmpty())
+        RunGameLuaText(m_solvedCallback);
     Close(nullptr);
 }
 

@@ -19,6 +19,11 @@ class VisualItemSet;
 // drop on a full slot swaps. When every drawer holds one item and its own
 // partner the close-up closes. Items in the tweezers or a slot are disabled
 // and drawn by the surface when the render layer ("pr_renderlayer") draws.
+//
+// The close-up also closes by its frame's Close, unsolved; so what a solved
+// close-up does is its own Lua text, "LuaCallbackOnSolved" in the "config"
+// table of the "basic_surface" script, run just before the solved close
+// (the close callback runs on either close).
 class SimilaritySurface : public SurfaceOfKind<SurfaceKind::kSimilarity, ZoominSurface>
 {
 public:
@@ -44,6 +49,7 @@ public:
     VisualItemSet* GetHeld() const { return m_held; }
     const std::map<VisualItemSet*, DrawerSlots>& GetDrawerSlots() const { return m_drawerSlots; }
     const std::map<VisualItemSet*, VisualItemSet*>& GetPartners() const { return m_partners; }
+    const QL50::str& GetSolvedCallback() const { return m_solvedCallback; }
 
 private:
     void OnPressed(VisualItemSet* set);
@@ -53,6 +59,7 @@ private:
     void TakeInTweezers(VisualItemSet* set, const QL50::TVec2& at);
     void CheckCompletion();
 
+    QL50::str m_solvedCallback;
     QL50::str m_itemTag = "_pr_item";
     QL50::str m_drawerTag = "_rg_drawer";
     QL50::TVec2 m_cursorPos;

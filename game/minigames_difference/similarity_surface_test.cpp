@@ -177,6 +177,33 @@ TEST_F(SimilaritySurfaceTest, EveryDrawerHoldingAPairClosesTheCloseUpOnce)
     EXPECT_EQ(closed.closes, 1);
 }
 
+// Its frame's Close closes the close-up unsolved: the solved callback runs
+// only for the close the pairs make, the close callback for both.
+TEST_F(SimilaritySurfaceTest, OnlyTheSolvedCloseRunsTheSolvedCallback)
+{
+    AddFile("scripts/surfaces/basic_surface.lua",
+            "surface = {config = {LuaCallbackOnSolved = 'solved = (solved or 0) + 1', "
+            "LuaCallbackOnCloseSurface = 'closes = (closes or 0) + 1'}}");
+    auto puzzle = Puzzle();
+    EXPECT_EQ(std::string(puzzle->GetSolvedCallback().c_str()), "solved = (solved or 0) + 1");
+    puzzle->Close(nullptr);
+    EXPECT_EQ(LuaString("solved"), "nil");
+    EXPECT_EQ(LuaString("closes"), "1");
+
+    auto again = Puzzle();
+    for (const auto& [x, y] : {std::pair<int, int>{110, 110},
+                               {550, 150},
+                               {210, 110},
+                               {550, 250},
+                               {110, 310},
+                               {750, 150},
+                               {210, 310},
+                               {750, 250}})
+        Press(*again, x, y);
+    EXPECT_EQ(LuaString("solved"), "1");
+    EXPECT_EQ(LuaString("closes"), "2");
+}
+
 TEST_F(SimilaritySurfaceTest, APictureIsShrunkToFitItsSlotKeepingItsProportions)
 {
     auto puzzle = Puzzle();

@@ -391,6 +391,8 @@ void ViperPitSurface::Activate()
         hud->UpdateHintButton(true);
         hud->SetResetButtonVisible(false);
         hud->SetSkipButtonVisible(false);
+        // No skip: the player leaves an unfinished pit by Back.
+        hud->SetBackButtonVisible(true);
         hud->UpdateScoreCounter();
     }
     if (animations != nullptr)

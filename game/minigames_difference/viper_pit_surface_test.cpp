@@ -275,6 +275,17 @@ TEST_F(ViperPitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
     }
 }
 
+// The pit has no skip and no reset: Back is the player's way out.
+TEST_F(ViperPitSurfaceTest, ActivationHidesSkipAndResetAndShowsBack)
+{
+    Pit& pit = MakePit();
+    pit.Activate();
+    const Strings lines = Take();
+    for (const char* line : {"hud reset hidden", "hud skip hidden", "hud back shown"})
+        EXPECT_TRUE(Has(lines, line)) << line;
+    EXPECT_FALSE(Has(lines, "hud skip shown"));
+}
+
 TEST_F(ViperPitSurfaceTest, TheLevelBuildsItsRecords)
 {
     Pit& pit = MakePit();

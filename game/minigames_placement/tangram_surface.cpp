@@ -504,8 +504,11 @@ void DunmoreCaveTangramSurface::Activate()
 void PremiumTangramSurface::Activate()
 {
     TangramSurface::Activate();
-    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
+    // The bonus menu's levels have no skip: Back leads to the menu unsolved.
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false)) {
         hud->HideAdventureHud();
+        hud->SetBackButtonVisible(true);
+    }
     if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("HudStatePremiumTangram");
 }

@@ -298,7 +298,7 @@ TEST_F(TangramSurfaceTest, ActivationSetsUpTheHudOfEachVariant)
          {"hud base state", "hud reset shown", "hud skip shown", "hud score counter", "hud skip hidden"}},
         {"premium_tangram_surface",
          {"hud base state", "hud reset shown", "hud skip shown", "hud score counter",
-          "hud adventure parts hidden"}},
+          "hud adventure parts hidden", "hud back shown"}},
     };
     for (const Case& c : cases) {
         auto tangram = Built(c.key);

@@ -737,11 +737,11 @@ int main(int argc, char** argv)
     // behind the cubes' faces: each root cuts its boxes from its own palette.
     for (const char* surface :
          {"scenes/ho_attic", "scenes/attic_cube1", "scenes/attic_cube2", "scenes/attic_cube3",
-          "scenes/attic_cube4", "scenes/attic_cube5", "gui/border_cube", "minigames/arrows",
-          "minigames/circuit", "minigames/cards", "minigames/tangram", "minigames/waterpipes",
-          "minigames/counters", "minigames/molecule", "minigames/blocks", "minigames/dials",
-          "minigames/similarity", "minigames/clockwork", "minigames/grid", "minigames/viperpit",
-          "minigames/scrolling",
+          "scenes/attic_cube4", "scenes/attic_cube5", "gui/border_cube", "gui/border_similar",
+          "minigames/arrows", "minigames/circuit", "minigames/cards", "minigames/tangram",
+          "minigames/waterpipes", "minigames/counters", "minigames/molecule", "minigames/blocks",
+          "minigames/dials", "minigames/similarity", "minigames/clockwork", "minigames/grid",
+          "minigames/viperpit", "minigames/scrolling",
           // The bonus menu, the strategy guide and the bonus levels, and the
           // developers' scene list.
           "dialog/kinds/premium_content", "ui/strategy_guide", "minigames/tangram_premium",

@@ -47,7 +47,7 @@ void AddFramePieces(std::vector<Piece>& pieces)
 {
     AddCuts(pieces, "border.svg",
             {"gui/border/images/", "gui/border_box/images/", "gui/border_codelock/images/",
-             "gui/border_cube/images/"},
+             "gui/border_cube/images/", "gui/border_similar/images/"},
             {{"frame_topleft.png", 0, 0, 16, 16},
              {"frame_top.png", 16, 0, 16, 16},
              {"frame_topright.png", 32, 0, 16, 16},
@@ -119,6 +119,26 @@ void AddWindowPieces(std::vector<Piece>& pieces)
             {{"panel_top.png", 0, 0, 500, 64},
              {"panel_middle.png", 0, 68, 500, 16},
              {"panel_bottom.png", 0, 88, 500, 40}});
+    // The rules' pictures of the puzzles, a card each.
+    AddCuts(pieces, "rules_puzzles.svg", {"dialog/kinds/rules/images/"},
+            {{"arrows.png", 0, 0, 200, 96},
+             {"circuit.png", 200, 0, 200, 96},
+             {"cards.png", 400, 0, 200, 96},
+             {"tangram.png", 0, 96, 200, 96},
+             {"pipes.png", 200, 96, 200, 96},
+             {"tokens.png", 400, 96, 200, 96},
+             {"lanterns.png", 0, 192, 200, 96},
+             {"molecule.png", 200, 192, 200, 96},
+             {"blocks.png", 400, 192, 200, 96},
+             {"rings.png", 0, 288, 200, 96},
+             {"grid.png", 200, 288, 200, 96},
+             {"clockwork.png", 400, 288, 200, 96},
+             {"viperpit.png", 0, 384, 200, 96},
+             {"twins.png", 200, 384, 200, 96},
+             {"spotdiff.png", 400, 384, 200, 96},
+             {"jigsaw.png", 0, 480, 200, 96},
+             {"codelock.png", 200, 480, 200, 96},
+             {"finding.png", 400, 480, 200, 96}});
     AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
             {{"panel.png", 0, 0, 300, 200},
              {"yes_na.png", 304, 0, 100, 50},
@@ -292,6 +312,8 @@ const std::vector<Piece>& Pieces()
             {"wallpaper_secret.svg", "public/wallpapers/1280x1024/secret.png", 1280, 1024},
             {"wallpaper_secret.svg", "public/wallpapers/1024x768/secret.png", 1024, 768, 128, 128},
             {"wallpaper_secret_preview.svg", "dialog/kinds/premium_content/wallpapers/secret.png", 320, 256},
+            // The bonus menu's board, its tabs' pages and its buttons.
+            {"premium_menu.svg", "dialog/kinds/premium_content/images/menu.png", 1300, 1032},
             // The strategy guide's two pages.
             {"guide_page1.svg", "ui/strategy_guide/pages/page1.png", 1024, 768},
             {"guide_page2.svg", "ui/strategy_guide/pages/page2.png", 1024, 768},

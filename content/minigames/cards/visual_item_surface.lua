@@ -32,8 +32,10 @@ end
 add(K.Sprite(P .. "_ef_locked", S, 132, 0, 0, 0, 64, 84))
 add(K.Sprite(P .. "_ef_goldslot", S, 200, 0, 0, 0, 64, 84))
 add(K.Sprite(P .. "_ef_greenslot", S, 268, 0, 0, 0, 64, 84))
-add(K.Region(P .. "_rg_deckposition", 290, 640, 20, 20))
-add(K.Region(P .. "_rg_deckregion", 250, 590, 600, 60))
+-- The deck's row lies between the ring and the HUD's status line, clear of
+-- the HUD's band: its first card centred on (300, 560).
+add(K.Region(P .. "_rg_deckposition", 290, 550, 20, 20))
+add(K.Region(P .. "_rg_deckregion", 250, 516, 600, 88))
 add(K.Sprite(P .. "_pr_openbox", S, 0, 154, 412, 200, 200, 150))
 add(K.Sprite(P .. "_pr_tablet", S, 204, 154, 462, 230, 100, 60))
 add(K.Region(P .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4))

@@ -1,3 +1,3 @@
--- The twins close only when both drawers hold a pair: closing marks the
--- fifth cube's face done.
-return { config = { LuaCallbackOnCloseSurface = "SetLOState('ag_similar_zoomin_done', 5000)" } }
+-- The twins solved mark the fifth cube's face done; closed by the frame's
+-- Close they stay as they were.
+return { config = { LuaCallbackOnSolved = "SetLOState('ag_similar_zoomin_done', 5000)" } }

@@ -15,8 +15,9 @@ template("_cl_pipemustrscurve1", 208, 60, 100)
 template("_cl_pipemustrscurve2", 312, 60, 100)
 for v = 0, 3 do template("_cl_pipemustrcorner" .. v, 336 + 56 * v, 0, 56) end
 for v = 0, 5 do template("_cl_pipemustrstraight" .. v, 56 * v, 0, 56) end
-items[#items + 1] = K.Region(n .. "_rg_valveregion", 880, 560, 80, 80)
-items[#items + 1] = K.Sprite(n .. "_ef_valve", "pipes.png", 416, 60, 880, 560, 80, 80)
+-- The valve stands clear of the HUD's character panel (848,608).
+items[#items + 1] = K.Region(n .. "_rg_valveregion", 880, 480, 80, 80)
+items[#items + 1] = K.Sprite(n .. "_ef_valve", "pipes.png", 416, 60, 880, 480, 80, 80)
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
                                           { image = "pipes.png", width = 560, height = 160 },
                                           { image = "plumbing.png", width = 784, height = 564 } }),

@@ -1,7 +1,28 @@
 -- The rules' pages, run as "data = dofile(...)" in a Lua state of its own:
 -- the file returns them. Titles and texts are shown as written; "Image" is a
--- file under the rules' root, drawn centred on the picture's region.
+-- file under the rules' root, drawn centred on the picture's region (the
+-- puzzles' cards: tools/sample_art/rules_puzzles.svg). A page without a
+-- picture shows no text. Each puzzle's page says what its status line
+-- says when it first opens (strings.xml, "sample@howto@...").
 return {
-  { Title = "Finding things", Records = { { Text = "Click each object the list names.", Image = "images/palette.png" } } },
+  { Title = "Finding things", Records = { { Text = "Click each object the list names. Something used elsewhere goes into the bar below: drag it onto its place.", Image = "images/finding.png" } } },
   { Title = "Hints", Records = { { Text = "The hint button points at one object.", Image = "" } } },
+  { Title = "Arrows", Records = { { Text = "Drag the pieces onto the board so its arrows match the card; double-click a piece to turn it.", Image = "images/arrows.png" } } },
+  { Title = "The circuit", Records = { { Text = "Double-click the tiles to turn them until green current runs from left to right, and no red.", Image = "images/circuit.png" } } },
+  { Title = "Symbol cards", Records = { { Text = "Drag the cards into the ring: each two neighbours share exactly two of colour, filling, shape and count.", Image = "images/cards.png" } } },
+  { Title = "Tangram", Records = { { Text = "Fill the outline with the seven pieces; double-click a piece to turn it.", Image = "images/tangram.png" } } },
+  { Title = "Water pipes", Records = { { Text = "Turn the pipes into one path from the valve to the drain, then turn the valve.", Image = "images/pipes.png" } } },
+  { Title = "Tokens", Records = { { Text = "Drag each stack of tokens over the board and let go where its tokens fit their cells.", Image = "images/tokens.png" } } },
+  { Title = "Lanterns", Records = { { Text = "Click each lantern as it drifts by, before the clock runs out. The count shows how many are found.", Image = "images/lanterns.png" } } },
+  { Title = "The molecule", Records = { { Text = "Build the card's molecule: click an atom, then an arrow to slide it.", Image = "images/molecule.png" } } },
+  { Title = "Sliding blocks", Records = { { Text = "Slide the blocks aside until the red block can leave through the gap on the right.", Image = "images/blocks.png" } } },
+  { Title = "Rings", Records = { { Text = "Click a ring to turn it: at every marker, the studs must share two of shape, colour, number and pattern.", Image = "images/rings.png" } } },
+  { Title = "The grid", Records = { { Text = "Click the tiles of the copy that differ from the painting.", Image = "images/grid.png" } } },
+  { Title = "Clockwork", Records = { { Text = "Take the gear from the bar below and put it on its axle.", Image = "images/clockwork.png" } } },
+  { Title = "The viper pit", Records = { { Text = "Lead the water to the balls: put the pipes from the bar below onto the spouts.", Image = "images/viperpit.png" } } },
+  { Title = "Twins", Records = { { Text = "Pick things up with the tweezers; put each pair of twins into one case.", Image = "images/twins.png" } } },
+  { Title = "Spot the difference", Records = { { Text = "Click the differences between the two pictures.", Image = "images/spotdiff.png" } } },
+  { Title = "Jigsaw", Records = { { Text = "Drag the piece onto its place. Double-click it to turn it.", Image = "images/jigsaw.png" } } },
+  { Title = "The code lock", Records = { { Text = "Press the keys of the code; each right key lights a star.", Image = "images/codelock.png" } } },
+  { Title = "Leaving a puzzle", Records = { { Text = "Back leads out of a puzzle as it stands; Skip, once you agree, counts it as done.", Image = "images/finding.png" } } },
 }

@@ -1,0 +1,8 @@
+-- What the puzzle asks, on the status line when a player first opens it
+-- (Sample_HowTo in scripts/global_lo_script.lua names it).
+return {
+  { Publisher = 1, TextualValue = "sample@howto@mg_scrolling",
+    StartTrigger = { { { Type = 9, Name = "HowTo_mg_scrolling" } } } },
+  { Publisher = 1, TextualValue = "sample@tlp@lanterns_time_up",
+    StartTrigger = { { { Type = 9, Name = "LanternsTimeUp" } } } },
+}
