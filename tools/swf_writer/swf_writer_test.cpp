@@ -3,6 +3,7 @@
 #include "host/movie/movie.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -70,6 +71,39 @@ TEST(SwfWriter, MovieReadsBackWithItsSizeFramesAndTags)
     ASSERT_GE(codes.size(), 6u);
     EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 5), (std::vector<int>{9, 2, 26, 12, 1}));
     EXPECT_EQ(codes.back(), 0);
+}
+
+// Bitmaps, a video stream and a compressed file: each kind's tags in their
+// place, and the compressed file the plain one once inflated.
+TEST(SwfWriter, BitmapsVideoAndCompressionKeepTheFileWhole)
+{
+    auto write = [](bool compressed) {
+        MovieWriter movie(8, 100, 80, 12);
+        const uint16_t jpeg = movie.DefineJpegBitmap("\xff\xd8 not really a picture \xff\xd9");
+        const uint16_t lossless = movie.DefineLosslessBitmap(2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+        movie.Place(movie.DefineBitmapRectangle(jpeg, 100, 80), 1, 0, 0);
+        movie.Place(movie.DefineBitmapRectangle(lossless, 2, 2), 2, 0, 0);
+        const uint16_t video = movie.DefineVideo(2, 100, 80);
+        movie.Place(video, 3, 0, 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            movie.VideoFrame(video, frame, 100, 80, std::vector<Rgb>(100 * 80, Rgb{9, 9, 9}));
+            movie.ShowVideoFrame(3, frame);
+            movie.ShowFrame();
+        }
+        return compressed ? movie.FinishCompressed() : movie.Finish();
+    };
+    const std::string plain = write(false), packed = write(true);
+    // The frame rectangle of 100 x 80 pixels takes 7 bytes (12 bits a value).
+    EXPECT_EQ(TagCodes(plain, 8 + 7 + 4),
+              (std::vector<int>{21, 20, 2, 26, 2, 26, 60, 26, 61, 26, 1, 61, 26, 1, 0}));
+    ASSERT_EQ(packed.compare(0, 3, "CWS"), 0);
+    EXPECT_EQ(packed.substr(3, 5), plain.substr(3, 5)) << "version and the plain file's length";
+    std::string body(plain.size() - 8, '\0');
+    uLongf size = uLongf(body.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&body[0]), &size,
+                         reinterpret_cast<const Bytef*>(packed.data() + 8), uLong(packed.size() - 8)),
+              Z_OK);
+    EXPECT_EQ(std::string(body.data(), size), plain.substr(8));
 }
 
 } // namespace
