@@ -46,8 +46,6 @@ public:
     // Shows the finished chapter's tally and calls back once it has closed;
     // without a window to show it in, calls back at once.
     virtual void ShowChapterTally(std::function<void()> closed) { closed(); }
-    // Shows the text on the HUD's status line; false while no HUD is shown.
-    virtual bool ShowHudNotice(const QL50::str&) { return false; }
 
     // The cursor drawn beside the game cursor; an empty name removes it.
     virtual void SetSecondaryCursor(const QL50::str& name) { (void)name; }
