@@ -32,8 +32,9 @@ uint32_t g_position = 0;
 bool g_started = false;
 std::string g_early;
 constexpr size_t kEarlyLimit = 8192;
-// Set when the log's folder takes no writing (read-only, full, not a
-// folder): a player who reports a problem still has the lines to show.
+// Set once the log's folder took no writing (read-only, full, not a
+// folder): the lines it refuses go to standard error, so a player who
+// reports a problem still has them to show, and that is said once.
 bool g_toStderr = false;
 
 bool WriteAll(int fd, const char* bytes, size_t count)
@@ -68,8 +69,7 @@ std::string Timestamp()
     return stamp;
 }
 
-// Says once why the lines go to standard error from now on; the mutex is
-// held.
+// Says once why lines go to standard error; the mutex is held.
 void FallBackToStderr(const char* why)
 {
     if (g_toStderr)
@@ -148,10 +148,11 @@ void LogLine(const str& text)
     // Opened and closed for every line, so the log is complete on disk even
     // when the process dies. Never truncated: after a wrap, older lines stay
     // beyond the write position until they are overwritten.
-    int fd = g_toStderr ? -1 : open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Every line tries the file again: a folder made or a disk emptied
+    // later takes the log back.
+    int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (!g_toStderr)
-            FallBackToStderr(std::strerror(errno));
+        FallBackToStderr(std::strerror(errno));
         WriteAll(2, line.data(), line.size());
         return;
     }

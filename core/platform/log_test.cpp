@@ -197,7 +197,18 @@ TEST_F(LogTest, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysSo)
         lines.push_back(line.substr(kPrefixLength));
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"})) << "said once, every line kept";
 
-    // A log that can be written again is written as ever.
+    // The folder made after all: the log takes the next line.
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+    testing::internal::CaptureStderr();
+    LogLine("third");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::ifstream in(blocked + "/logfile.txt");
+    std::string third;
+    std::getline(in, third);
+    EXPECT_EQ(third.substr(kPrefixLength), "third");
+
+    // A new log that can be written is written as ever.
     testing::internal::CaptureStderr();
     SetLogPath(Dir().c_str());
     LogLine("in the file");
