@@ -3,20 +3,39 @@
 // same bytes into the same map with std::fstream by hand, through a
 // temporary file and a rename as well. The ratio of the two is the cost of
 // the store's checks and its two-way transfers.
+//
+// And the autosave's cost during play: the whole game in-process on the
+// sample content (SDL's offscreen video), in the study with a player who
+// changes something every two seconds, its CPU time per frame with the
+// progress written a second after each change, against the same play with
+// the autosave off, the two runs taking turns round by round.
+#include "apps/vmr4_game.h"
+#include "game/core/game_start.h"
+#include "game/core/game_state_store.h"
+#include "game/core/save_file.h"
 #include "game/core/storage.h"
+#include "game/core/storage_manager.h"
 
+#include "core/engine/engine_services_installer.h"
+#include "core/platform/application.h"
+#include "core/platform/engine_services.h"
 #include "core/platform/file_index.h"
+#include "core/platform/platform.h"
 #include "core/platform/settings.h"
 #include "core/platform/str.h"
+#include "core/platform/timer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,5 +176,180 @@ void BM_FstreamSaveAndLoadBaseline(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EncodedSize(lists)) * 2);
 }
 BENCHMARK(BM_FstreamSaveAndLoadBaseline)->Unit(benchmark::kMillisecond);
+
+// The study is measured from this frame on, for this many frames; the
+// player changes something every kChangeEvery frames of 16 ms.
+constexpr int kSettleFrames = 120;
+constexpr int kMeasuredFrames = 600;
+constexpr int kChangeEvery = 125;
+constexpr int kRounds = 5;
+
+unsigned g_clock = 0;
+unsigned PlayClock()
+{
+    return g_clock;
+}
+
+struct PlayRun
+{
+    bool autosave = true;
+    int frames = 0;
+    double cpuFrom = 0;
+    double cpuPerFrame = -1;
+    int changes = 0;
+    int written = 0;
+    std::vector<uint8_t> before;
+};
+PlayRun* g_play = nullptr;
+
+double CpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+bool PlayInit(const char* commandLine)
+{
+    const bool started = zandor_interactive::GameInit(commandLine);
+    if (zandor_interactive::StorageManager* storage = zandor_interactive::GetStorageManager())
+        storage->SetAutosaveEnabled(g_play->autosave);
+    return started;
+}
+bool PlayEvent(const PlatformEvent* event)
+{
+    return zandor_interactive::GameSystemEvent(event);
+}
+void PlayUpdate(float seconds)
+{
+    zandor_interactive::GameUpdate(seconds);
+    g_clock += 16;
+    const int frame = ++g_play->frames;
+    if (frame < kSettleFrames || frame >= kSettleFrames + kMeasuredFrames)
+        return;
+    // Something the player would miss: the jewels of a purchase. Shortly
+    // before the next, whether it reached the disk (both runs look alike).
+    const str file = zandor_interactive::MakeStoreFileName(2, "");
+    if (frame % kChangeEvery == 0) {
+        if (zandor_interactive::GameStateStore* store = zandor_interactive::GetGameStateStore()) {
+            zandor_interactive::ReadWholeFile(file, g_play->before);
+            store->Jewels->Get() += 1;
+            ++g_play->changes;
+        }
+    } else if (frame % kChangeEvery == kChangeEvery - 5) {
+        std::vector<uint8_t> now;
+        zandor_interactive::ReadWholeFile(file, now);
+        g_play->written += now != g_play->before ? 1 : 0;
+    }
+}
+void PlayDraw()
+{
+    zandor_interactive::GameDraw();
+    if (g_play->frames == kSettleFrames) {
+        g_play->cpuFrom = CpuNow();
+    } else if (g_play->frames == kSettleFrames + kMeasuredFrames) {
+        g_play->cpuPerFrame = (CpuNow() - g_play->cpuFrom) / kMeasuredFrames;
+        TPlatform::Instance()->Quit(0);
+    }
+}
+void PlayShutdown()
+{
+    zandor_interactive::GameShutdown();
+}
+
+// One play in the study, on a program folder of its own with a player made
+// by the main script; the CPU per frame, and how often a store was written.
+PlayRun PlayInTheStudy(bool autosave)
+{
+    PlayRun run;
+    run.autosave = autosave;
+    char pattern[] = "/tmp/zi_bench_autosave_XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return run;
+    const std::string root = pattern;
+    std::filesystem::create_directories(root + "/program");
+    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
+                          std::filesystem::copy_options::recursive);
+    for (const char* folder : {"/data", "/home", "/run"})
+        std::filesystem::create_directories(root + folder);
+    {
+        std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
+        std::stringstream main;
+        main << in.rdbuf();
+        std::ofstream(root + "/program/assets/scripts/mainloop.lua", std::ios::binary)
+            << "CreateAndSwitchToNewUser(\"bench\")\n"
+            << main.str();
+    }
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root + "/program");
+    SetSetting("programdir", (root + "/program/").c_str());
+    SetSetting("exepath", (root + "/program/VMR4").c_str());
+    ReadSettingsXml("::assets/settings.xml");
+    zandor_interactive::ConfigureEngine();
+    EngineServices() = TEngineServices();
+    InstallEngineServices();
+    zandor_interactive::InstallGame();
+    SetSetting("sample", "title");
+    SetSetting("framepacing", "0");
+    SetSetting("quitafterframes", "5000");
+    g_clock = 1000;
+    SetPlatformTimerSource(&PlayClock);
+    g_play = &run;
+    RunApplication("--start-surface=ho_study", &PlayInit, &PlayEvent, &PlayDraw, &PlayUpdate, &PlayShutdown,
+                   true);
+    g_play = nullptr;
+    SetPlatformTimerSource(nullptr);
+    EngineServices() = TEngineServices();
+    ClearSettings();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
+    return run;
+}
+
+void BM_AutosaveDuringPlay(benchmark::State& state)
+{
+    std::vector<double> ratios;
+    double with = 0, without = 0;
+    int changes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            // Which goes first alternates, so that a warming machine favours
+            // neither.
+            PlayRun on, off;
+            if (round % 2 == 0) {
+                on = PlayInTheStudy(true);
+                off = PlayInTheStudy(false);
+            } else {
+                off = PlayInTheStudy(false);
+                on = PlayInTheStudy(true);
+            }
+            if (on.cpuPerFrame <= 0 || off.cpuPerFrame <= 0) {
+                state.SkipWithError("the study did not run its frames");
+                return;
+            }
+            if (on.written != on.changes || off.written != 0) {
+                state.SkipWithError("the autosave did not write as it should");
+                return;
+            }
+            changes = on.changes;
+            ratios.push_back(on.cpuPerFrame / off.cpuPerFrame);
+            with += on.cpuPerFrame / kRounds;
+            without += off.cpuPerFrame / kRounds;
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["autosave_ms_per_frame"] = with * 1000;
+    state.counters["no_autosave_ms_per_frame"] = without * 1000;
+    state.counters["changes_written_per_run"] = changes;
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+}
+BENCHMARK(BM_AutosaveDuringPlay)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

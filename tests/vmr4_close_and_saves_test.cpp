@@ -214,6 +214,70 @@ TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameRes
     EXPECT_EQ(jewels, 4321u);
 }
 
+// A game killed outright (SIGKILL: no exit of its own, no save on the way
+// out) six seconds after a new player found two objects: the next start
+// shows both found. The game runs in a child of the test, on the test's
+// clock, and kills itself when the six seconds have passed there.
+TEST_F(SampleContent, TwoObjectsFoundSurviveAKillSixSecondsLater)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    const std::string stuck = m_root + "/stuck.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        PlayThrough play;
+        play.LimitEach(1500);
+        play.Add("the title screen", nullptr, TitleScreenShown);
+        play.Add(
+            "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+        play.Click("cup", 232, 332, "list_cup", 1000);
+        play.Click("quill", 632, 452, "list_quill", 1000);
+        play.Add("six seconds later", nullptr, AfterFrames(6000 / 16));
+        play.Add(
+            "the kill", [](auto&) { raise(SIGKILL); }, [](auto&) { return false; });
+        g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+        RunInProcessOnHandTime(4000);
+        std::ofstream(stuck) << play.Stuck();
+        _exit(3);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the game never reached the kill\n" << Log();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "stuck at " << ReadFile(stuck) << "\n"
+                                                                    << Log();
+
+    // The next start, from what the kill left.
+    g_run = TestRun();
+    SetSetting("sample", "title");
+    uint32_t cup = 0, quill = 0;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            cup = StateOf(s, "list_cup");
+            quill = StateOf(s, "list_quill");
+            return true;
+        });
+    play.EndWhenDone();
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(3000), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(cup, 1000u);
+    EXPECT_EQ(quill, 1000u);
+}
+
 // Before the first profile exists nothing is saved by a screen switch.
 TEST_F(SampleContent, NoSaveFileIsWrittenBeforeThePlayerHasAProfile)
 {
@@ -246,17 +310,27 @@ void BlockSaves(const std::string& userData, const std::string& id)
         std::filesystem::create_directories(userData + id + "_" + std::to_string(store) + ".dat.tmp");
 }
 
-// The first save that fails tells the player once, on the HUD's status line
-// in the scene, which folder takes no saves; the log says why; play goes on
-// and the old save stays whole.
-TEST_F(SampleContent, AFailedSaveIsToldOnceOnTheHudAndTheOldSaveStaysWhole)
+// The text of the save-failure message on top, or "" when none is open.
+std::string SaveFailureMessage()
+{
+    if (ModalsNamed("scripts/window/save_failed_window.lua") == 0)
+        return "";
+    TText* shown = AsText(GetWindowManager()->GetTopModal()->FindChild("message", -1));
+    return shown != nullptr ? shown->GetLabel().c_str() : "";
+}
+
+// The first save that fails tells the player at once, in a message that
+// stays until the player closes it, which folder takes no saves; a second
+// failure tells no one again; the log says why; play goes on beneath and
+// the old save stays whole.
+TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStaysWhole)
 {
     constexpr int kFrames = 2000;
     RegisterRealHud();
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string id, oldStore, status, statusAfterSecond;
+        std::string id, oldStore, message, status, messageLater;
         bool noticedFirst = false, studyAfter = false;
         int messages = -1;
     } seen;
@@ -280,30 +354,33 @@ TEST_F(SampleContent, AFailedSaveIsToldOnceOnTheHudAndTheOldSaveStaysWhole)
             game::GetGameStateStore()->Jewels->Get() = 5678;
             game::GetStorageManager()->SaveProgress();
             seen.noticedFirst = game::IsSaveFailureNoticed();
-            seen.status = HudStatusText();
+            seen.message = SaveFailureMessage();
         },
         AfterFrames(10));
     play.Add(
         "another that fails",
         [&](auto&) {
+            seen.status = HudStatusText();
             game::GetGameStateStore()->Jewels->Get() = 9;
             game::GetStorageManager()->SaveProgress();
-            seen.statusAfterSecond = HudStatusText();
             seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
         },
-        [&](game::PuzzleLogicalSequence& s) {
-            seen.studyAfter = StudyShownWithAnyHud(s);
-            TPlatform::Instance()->Quit(0);
-            return true;
-        });
+        AfterFrames(120));
+    play.Add("still there, the game beneath", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        seen.messageLater = SaveFailureMessage();
+        seen.studyAfter = StudyShownWithAnyHud(s);
+        TPlatform::Instance()->Quit(0);
+        return true;
+    });
     g_run.afterFrame = [&](int frame) { play.Frame(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
     ASSERT_FALSE(seen.oldStore.empty()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_TRUE(seen.noticedFirst);
     const std::string folder = m_root + "/data/Nuvik/Velmorin4_Orrivane";
-    EXPECT_NE(seen.status.find(folder), std::string::npos) << seen.status;
-    EXPECT_EQ(seen.statusAfterSecond, seen.status) << "told once";
-    EXPECT_EQ(seen.messages, 0) << "the HUD carries it: no message window";
+    EXPECT_NE(seen.message.find(folder), std::string::npos) << "told at the first failure: " << seen.message;
+    EXPECT_EQ(seen.status.find(folder), std::string::npos) << "not a passing line: " << seen.status;
+    EXPECT_EQ(seen.messages, 1) << "told once";
+    EXPECT_EQ(seen.messageLater, seen.message) << "it waits for the player";
     EXPECT_TRUE(seen.studyAfter) << "play goes on";
     EXPECT_EQ(ReadFile(UserData() + seen.id + "_2.dat"), seen.oldStore) << "the old save is whole";
     const std::string log = Log();

@@ -32,6 +32,10 @@ uint32_t g_position = 0;
 bool g_started = false;
 std::string g_early;
 constexpr size_t kEarlyLimit = 8192;
+// Set once the log's folder took no writing (read-only, full, not a
+// folder): the lines it refuses go to standard error, so a player who
+// reports a problem still has them to show, and that is said once.
+bool g_toStderr = false;
 
 bool WriteAll(int fd, const char* bytes, size_t count)
 {
@@ -65,6 +69,17 @@ std::string Timestamp()
     return stamp;
 }
 
+// Says once why lines go to standard error; the mutex is held.
+void FallBackToStderr(const char* why)
+{
+    if (g_toStderr)
+        return;
+    g_toStderr = true;
+    const std::string note = "The log file " + std::string(g_path.c_str()) + " cannot be written (" + why +
+                             "): the log goes to standard error instead.\n";
+    WriteAll(2, note.data(), note.size());
+}
+
 } // namespace
 
 void SetLogPath(const char* directory)
@@ -78,12 +93,14 @@ void SetLogPath(const char* directory)
         // and nothing is held from now on.
         g_path = str();
         g_started = true;
+        g_toStderr = false;
         g_early.clear();
         return;
     }
     struct stat info;
     if (stat(directory, &info) != 0) {
-        // One level only; a missing parent leaves the log unwritable, quietly.
+        // One level only; a missing parent leaves the log unwritable, and
+        // its lines go to standard error.
         mkdir(directory, 0755);
     }
     g_path = StrPrintf("%s/logfile.txt", directory);
@@ -94,13 +111,17 @@ void SetLogPath(const char* directory)
         unlink(g_path.c_str());
     g_position = 0;
     g_started = true;
+    g_toStderr = false;
     if (!g_early.empty()) {
         int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            if (WriteAll(fd, g_early.data(), g_early.size()))
-                g_position = uint32_t(g_early.size());
-            close(fd);
+        if (fd >= 0 && WriteAll(fd, g_early.data(), g_early.size())) {
+            g_position = uint32_t(g_early.size());
+        } else {
+            FallBackToStderr(std::strerror(errno));
+            WriteAll(2, g_early.data(), g_early.size());
         }
+        if (fd >= 0)
+            close(fd);
         g_early.clear();
     }
 }
@@ -127,8 +148,12 @@ void LogLine(const str& text)
     // Opened and closed for every line, so the log is complete on disk even
     // when the process dies. Never truncated: after a wrap, older lines stay
     // beyond the write position until they are overwritten.
+    // Every line tries the file again: a folder made or a disk emptied
+    // later takes the log back.
     int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
+        FallBackToStderr(std::strerror(errno));
+        WriteAll(2, line.data(), line.size());
         return;
     }
     bool ok;
@@ -140,7 +165,12 @@ void LogLine(const str& text)
              WriteAll(fd, kWrapBanner, sizeof(kWrapBanner) - 1);
     }
     if (ok) {
-        WriteAll(fd, line.data(), line.size());
+        ok = WriteAll(fd, line.data(), line.size());
+    }
+    if (!ok) {
+        // A disk that filled up during the run: the line is not lost.
+        FallBackToStderr(std::strerror(errno));
+        WriteAll(2, line.data(), line.size());
     }
     off_t reached = lseek(fd, 0, SEEK_CUR);
     if (reached >= 0) {

@@ -167,12 +167,53 @@ TEST_F(LogTest, MissingFolderIsCreatedOneLevelDeep)
     LogLine("in a new folder");
     EXPECT_TRUE(fs::exists(folder + "/logfile.txt"));
 
-    // Two missing levels are not created and every line is lost quietly.
+    // Two missing levels are not created (the lines go to standard error).
     std::string deep = Dir() + "/a/b";
     SetLogPath(deep.c_str());
     EXPECT_FALSE(fs::exists(Dir() + "/a"));
     LogLine("lost");
     EXPECT_EQ(GetLogPath(), str((deep + "/logfile.txt").c_str()));
+}
+
+// A log folder that takes no file (here a file stands where it should be,
+// which stops root as well as anyone): every line goes to standard error,
+// after one line that says where the log should have been and why not.
+TEST_F(LogTest, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysSo)
+{
+    const std::string blocked = Dir() + "/not_a_folder";
+    std::ofstream(blocked) << "a file";
+    testing::internal::CaptureStderr();
+    SetLogPath(blocked.c_str());
+    LogLine("first");
+    LogLine("second");
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string note = "The log file " + blocked +
+                             "/logfile.txt cannot be written (Not a directory): the log goes to "
+                             "standard error instead.\n";
+    ASSERT_EQ(out.find(note), 0u) << out;
+    std::vector<std::string> lines;
+    std::istringstream rest(out.substr(note.size()));
+    for (std::string line; std::getline(rest, line);)
+        lines.push_back(line.substr(kPrefixLength));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"})) << "said once, every line kept";
+
+    // The folder made after all: the log takes the next line.
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+    testing::internal::CaptureStderr();
+    LogLine("third");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::ifstream in(blocked + "/logfile.txt");
+    std::string third;
+    std::getline(in, third);
+    EXPECT_EQ(third.substr(kPrefixLength), "third");
+
+    // A new log that can be written is written as ever.
+    testing::internal::CaptureStderr();
+    SetLogPath(Dir().c_str());
+    LogLine("in the file");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadLog().substr(kPrefixLength), "in the file\n");
 }
 
 TEST_F(LogTest, FileWrapsAfter100KBehindABannerAndKeepsTheStartOfTheRun)

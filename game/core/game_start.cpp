@@ -9,6 +9,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/session_hooks.h"
+#include "game/core/storage_manager.h"
 #include "game/core/window_classes.h"
 
 #include "core/platform/file_index.h"
@@ -149,6 +150,10 @@ void OnActivation(bool active)
 {
     if (ExitRequested())
         return;
+    // A player who leaves the window may close the game from outside.
+    if (!active)
+        if (StorageManager* storage = GetStorageManager())
+            storage->SaveSoon();
     TWindow* top = TopModal();
     TWindow* gameWindow = FindChildWindow(top, "GameWindow");
     // The really-exit question holds the game as the pause window does.
@@ -298,6 +303,9 @@ void GameUpdate(float seconds)
 {
     if (TWindowManager* manager = GetWindowManager())
         manager->Update(seconds);
+    if (StorageManager* storage = GetStorageManager())
+        storage->Autosave();
+    ShowPendingSaveFailureNotice();
 }
 
 void GameDraw()

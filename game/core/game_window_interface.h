@@ -46,8 +46,6 @@ public:
     // Shows the finished chapter's tally and calls back once it has closed;
     // without a window to show it in, calls back at once.
     virtual void ShowChapterTally(std::function<void()> closed) { closed(); }
-    // Shows the text on the HUD's status line; false while no HUD is shown.
-    virtual bool ShowHudNotice(const QL50::str&) { return false; }
     // Shows a message box the player closes, over whatever the window
     // shows; false without a window to show it in.
     virtual bool ShowMessageBox(const QL50::str& caption, const QL50::str& text)

@@ -32,6 +32,10 @@ public:
     void SetStorage(Storage* storage) { m_storage = storage; }
 
 protected:
+    // The value was marked for saving after being clean: the store's
+    // manager learns that the player's progress changed.
+    void NoteMarked();
+
     Storage* m_storage = nullptr;
 };
 
@@ -60,7 +64,10 @@ public:
     T& Get()
     {
         CheckBound();
-        m_accessed = true;
+        if (!m_accessed) {
+            m_accessed = true;
+            NoteMarked();
+        }
         return m_value;
     }
     // The value for reading only; the store stays clean.

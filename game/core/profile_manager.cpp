@@ -229,6 +229,7 @@ void ProfileManager::DeleteUser(int user)
         return;
     }
     GetScoreTableInterface().RemoveEntriesNamed(GetProfileName(user));
+    const str identificator = GetUserIdentificator(user);
     // The stores save while the current index still names their profile:
     // once the record goes, that index may belong to another profile.
     if (StorageManager* storage = GetStorageManager())
@@ -247,6 +248,13 @@ void ProfileManager::DeleteUser(int user)
     if (next < 0)
         next = m_prefs->GetUserCount() - 1;
     SwitchToUser(next);
+    // Only now: until the switch the stores could still write them. Files
+    // another profile still names (or the ones of no profile) stay.
+    bool shared = identificator == kDefaultIdentificator;
+    for (int other = 0; other < m_prefs->GetUserCount() && !shared; ++other)
+        shared = GetUserIdentificator(other) == identificator;
+    if (!shared)
+        DeleteProfileFiles(identificator);
 }
 
 str ProfileManager::GetProfileName(int user)

@@ -53,7 +53,7 @@ public:
     // copy" or of "lost, started empty"; empty when the list was sound. The
     // first call takes it.
     QL50::str TakeStartNotice();
-    // Removes the profile's record (its save files stay) and switches to the
+    // Removes the profile's record and its save files, and switches to the
     // one before it, or to the last one when it was the first. The high-score
     // table forgets the profile's entries.
     void DeleteUser(int user);

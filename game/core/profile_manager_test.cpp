@@ -7,11 +7,13 @@
 #include "game/core/storage_manager.h"
 
 #include "core/platform/prefs_db.h"
+#include "core/platform/timer.h"
 #include "host/os/read_only_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,7 +355,7 @@ TEST_F(ProfileManagerTest, DeletingAProfileNeverWritesItsStateIntoAnotherProfile
     Profiles().DeleteUser(0);
     EXPECT_EQ(Names(), "b c ");
     EXPECT_EQ(ReadUserFile(fileOfB), std::string("\x16\0\0\0", 4)) << "b keeps its own state";
-    EXPECT_EQ(ReadUserFile(fileOfA), std::string("\x0B\0\0\0", 4)) << "a's state went to a's file";
+    EXPECT_FALSE(UserFileExists(fileOfA)) << "a's state went with a";
     EXPECT_EQ(Profiles().GetCurrentUser(), 1);
     EXPECT_EQ(ReadUserFile(fileOfC), std::string("\x03\0\0\0", 4));
     EXPECT_EQ(game.value->Peek(), 3u) << "the store reloaded for c";
@@ -363,8 +365,160 @@ TEST_F(ProfileManagerTest, DeletingAProfileNeverWritesItsStateIntoAnotherProfile
     Profiles().DeleteUser(0);
     EXPECT_EQ(Names(), "c ");
     EXPECT_EQ(Profiles().GetCurrentUser(), 0);
-    EXPECT_EQ(ReadUserFile(fileOfB), std::string("\x16\0\0\0", 4));
+    EXPECT_FALSE(UserFileExists(fileOfB)) << "b's state went with b";
+    EXPECT_EQ(ReadUserFile(fileOfC), std::string("\x21\0\0\0", 4)) << "c's state in c's file";
     EXPECT_EQ(game.value->Peek(), 33u);
+}
+
+// A deleted player's files go with it, temporary ones of a write cut short
+// too; the files of a player whose number begins the same stay, and a new
+// player made in the same second starts from scratch.
+TEST_F(ProfileManagerTest, DeletingAProfileDeletesItsSaveFilesAndANewOneStartsAfresh)
+{
+    StartManagers();
+    NumberStore<2> game;
+    NumberStore<9> preferences;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("keeps"), 0);
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("goes"), 0);
+    const std::string keeps = Profiles().GetUserIdentificator(0).c_str();
+    const std::string goes = Profiles().GetUserIdentificator(1).c_str();
+    game.value->Get() = 6;
+    preferences.value->Get() = 60;
+    GetStorageManager()->SaveAll();
+    for (const char* name : {"_1.dat", "_3.dat", "_8.dat", "_5S_visit1.dat", "_2.dat.tmp"})
+        WriteGameFile(goes + name, "left");
+    WriteUserFile(goes + "_9.dat.tmp", "cut short before the start");
+    WriteGameFile(goes + "9_2.dat", "a number that begins the same");
+    Profiles().SwitchToUser(0);
+    game.value->Get() = 5;
+
+    Profiles().DeleteUser(1);
+    std::vector<std::string> left;
+    for (const std::string& name : UserFiles())
+        if (name.rfind(goes + "_", 0) == 0)
+            left.push_back(name);
+    EXPECT_EQ(left, std::vector<std::string>());
+    EXPECT_TRUE(UserFileExists(goes + "9_2.dat"));
+    EXPECT_EQ(ReadUserFile(keeps + "_2.dat"), std::string("\x05\0\0\0", 4)) << "the other player keeps hers";
+
+    // The clock's second may hand the gone player's number out again.
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("new"), 0);
+    EXPECT_EQ(game.value->Peek(), 0u);
+    EXPECT_EQ(preferences.value->Peek(), 0u);
+}
+
+unsigned g_now = 0;
+unsigned TestTimer()
+{
+    return g_now;
+}
+
+// The player's progress while the game runs, frame by frame on the test's
+// clock: each frame the changes of the case, then the manager's autosave.
+class AutosaveTest : public ProfileManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileManagerTest::SetUp();
+        g_now = 0xFFFFFC00u; // the timer wraps during the case
+        QL50::SetPlatformTimerSource(&TestTimer);
+    }
+    void TearDown() override
+    {
+        QL50::SetPlatformTimerSource(nullptr);
+        ProfileManagerTest::TearDown();
+    }
+
+    // Runs frames of 16 ms for the milliseconds; change(t) runs first in
+    // each. The times at which the file's bytes changed.
+    std::vector<unsigned> Play(unsigned milliseconds, const std::string& file,
+                               const std::function<void(unsigned)>& change)
+    {
+        std::vector<unsigned> writes;
+        std::string before = ReadUserFile(file);
+        for (unsigned t = 0; t <= milliseconds; t += 16, g_now += 16) {
+            change(t);
+            GetStorageManager()->Autosave();
+            const std::string now = ReadUserFile(file);
+            if (now != before)
+                writes.push_back(t);
+            before = now;
+        }
+        return writes;
+    }
+};
+
+TEST_F(AutosaveTest, AChangeReachesTheDiskWithinFiveSecondsAndWritesKeepASecondApart)
+{
+    StartManagers();
+    NumberStore<2> game;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("player"), 0);
+    const std::string file = FileOf(0, 2);
+
+    // One object found.
+    std::vector<unsigned> writes = Play(8000, file, [&](unsigned t) {
+        if (t == 0)
+            game.value->Get() = 1;
+    });
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_LE(writes[0], 5000u);
+    EXPECT_EQ(ReadUserFile(file), std::string("\x01\0\0\0", 4));
+
+    // A change every frame for ten seconds: written while it goes on, never
+    // twice in one second, and the last one within five seconds.
+    writes = Play(16000, file, [&](unsigned t) {
+        if (t <= 10000)
+            game.value->Get() = 2 + t / 16;
+    });
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_LE(writes[0], 5000u);
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_GE(writes[i] - writes[i - 1], 1000u);
+    EXPECT_LE(writes.back(), 15000u);
+    EXPECT_EQ(ReadUserFile(file), std::string("\x73\x02\0\0", 4)) << "2 + 10000 / 16 = 627";
+
+    // A read is no change.
+    EXPECT_EQ(Play(8000, file, [&](unsigned) { (void)game.value->Peek(); }), std::vector<unsigned>());
+}
+
+TEST_F(AutosaveTest, LosingTheFocusWritesAtOnceUnlessAWriteWasJustDone)
+{
+    StartManagers();
+    NumberStore<2> game;
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("player"), 0);
+    const std::string file = FileOf(0, 2);
+    // Well after the save of the switch to the new player.
+    g_now += 2000;
+    std::vector<unsigned> writes = Play(3000, file, [&](unsigned t) {
+        if (t == 0)
+            game.value->Get() = 1;
+        if (t == 96)
+            GetStorageManager()->SaveSoon();
+    });
+    EXPECT_EQ(writes, std::vector<unsigned>{96});
+    // Right after a screen switch saved.
+    writes = Play(3000, file, [&](unsigned t) {
+        if (t == 0) {
+            game.value->Get() = 2;
+            GetStorageManager()->SaveProgress();
+        }
+        if (t == 304)
+            game.value->Get() = 3;
+        if (t == 400)
+            GetStorageManager()->SaveSoon();
+    });
+    EXPECT_EQ(writes, (std::vector<unsigned>{0, 1008}));
+}
+
+TEST_F(AutosaveTest, BeforeTheFirstProfileNothingIsWritten)
+{
+    StartManagers();
+    NumberStore<2> game;
+    EXPECT_EQ(Play(8000, "default_2.dat", [&](unsigned t) { game.value->Get() = t; }),
+              std::vector<unsigned>());
+    for (const std::string& name : UserFiles())
+        EXPECT_EQ(name.rfind("prefsdb.dat", 0), 0u) << name;
 }
 
 TEST_F(ProfileManagerTest, AStoredCurrentProfileThatDoesNotExistStartsWithoutAProfile)

@@ -17,6 +17,8 @@ using namespace QL50;
 namespace {
 
 bool g_noticed = false;
+// Told to the player as soon as there is a window to tell it in.
+str g_pendingText;
 
 constexpr const char* kTextLabel = "global@msg@save_failed";
 constexpr const char* kDialogName = "save_failed";
@@ -38,22 +40,35 @@ void NoticeSaveFailure(const str& fileName, const str& why)
 {
     LogError("STORAGE", Format("Can not save %s (%s): the previous file stays, the changes stay unsaved",
                                fileName, why.IsEmpty() ? str("unknown reason") : why));
-    // Nothing to show it in once the game window is gone or the game ends;
-    // the next failure while it plays tells the player.
-    GameWindowInterface& window = GetGameWindowInterface();
-    if (g_noticed || !window.HasGameWindow() || ExitRequested())
+    // The player leaving does not need to hear it any more.
+    if (g_noticed || ExitRequested())
         return;
     g_noticed = true;
     // The folder on disk the file was to go to, as the player can find it.
     std::string folder = ResolvePath(fileName, false).path;
     const size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? std::string("user:") : folder.substr(0, slash);
-    const str text = SaveFailureText(folder.c_str());
+    g_pendingText = SaveFailureText(folder.c_str());
     LogLine(Format("Telling the player that progress is not saved in %s", str(folder.c_str())));
-    // Never a box of the host, which would stop the game: the HUD's line, or
-    // a message the player closes while the game goes on beneath.
-    if (window.ShowHudNotice(text))
+    ShowPendingSaveFailureNotice();
+}
+
+void ShowPendingSaveFailureNotice()
+{
+    if (g_pendingText.IsEmpty())
         return;
+    // The message is the window script's, which runs once the game's window
+    // is up; gone again, there is nobody left to tell.
+    if (ExitRequested()) {
+        g_pendingText = str();
+        return;
+    }
+    if (!GetGameWindowInterface().HasGameWindow())
+        return;
+    // Never a box of the host, which would stop the game: a message the
+    // player closes while the game goes on beneath.
+    const str text = g_pendingText;
+    g_pendingText = str();
     CallScriptFunction(kDialogName, kDialogScript, text, "");
 }
 
@@ -65,6 +80,7 @@ bool IsSaveFailureNoticed()
 void ResetSaveFailureNotice()
 {
     g_noticed = false;
+    g_pendingText = str();
 }
 
 } // namespace zandor_interactive

@@ -5,15 +5,20 @@
 namespace zandor_interactive {
 
 // A save file that could not be written. The log gets the file and why every
-// time; the player is told once a run, without stopping play, that progress
-// is not being kept and in which folder: on the HUD's status line while a HUD
-// is shown, else in the window script's message "save_failed"
-// (scripts/window/save_failed_window.lua). Any writer of the player's files
-// (stores, profiles, preferences) reports its failures here.
+// time; the player is told once a run, at the first failure, that progress
+// is not being kept and in which folder: in the window script's message
+// "save_failed" (scripts/window/save_failed_window.lua), which stays until
+// the player closes it while the game goes on beneath. A failure before the
+// game's window is up is told as soon as it is. Any writer of the player's
+// files (stores, profiles, preferences) reports its failures here.
 void NoticeSaveFailure(const QL50::str& fileName, const QL50::str& why);
 
-// Whether the player has been told in this run, and forgetting it (a new
-// run).
+// Called every frame: tells a failure that came before there was a window
+// to tell it in.
+void ShowPendingSaveFailureNotice();
+
+// Whether the player has been told in this run (or is about to be, once the
+// window is up), and forgetting it (a new run).
 bool IsSaveFailureNoticed();
 void ResetSaveFailureNotice();
 

@@ -33,6 +33,18 @@ Storage::~Storage()
         variable->SetStorage(nullptr);
 }
 
+void NoValueVar::NoteMarked()
+{
+    if (m_storage != nullptr)
+        m_storage->OnVariableMarked();
+}
+
+void Storage::OnVariableMarked()
+{
+    if (m_manager != nullptr)
+        m_manager->NoteStoreChanged();
+}
+
 str Storage::GetName() const
 {
     return m_name;

@@ -76,6 +76,8 @@ public:
     // Called by the storage manager that the store registered with when it
     // goes away first: from then on the store never saves.
     void OnStorageManagerGone() { m_manager = nullptr; }
+    // A bound variable went from clean to marked.
+    void OnVariableMarked();
 
 protected:
     int m_storeIndex = 0;

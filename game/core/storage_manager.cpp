@@ -5,6 +5,8 @@
 
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
+#include "core/platform/log.h"
+#include "core/platform/timer.h"
 
 #include <algorithm>
 
@@ -57,12 +59,27 @@ void StorageManager::Unregister(Storage* store)
 
 void StorageManager::SaveAll()
 {
+    SaveStores();
+}
+
+bool StorageManager::SaveStores()
+{
     // A store's events may make or destroy stores: walk a copy and skip what
     // went away meanwhile.
     const std::vector<Storage*> stores = m_stores;
+    bool succeeded = true;
+    const bool outer = !m_saving;
+    m_saving = true;
     for (Storage* store : stores)
         if (std::find(m_stores.begin(), m_stores.end(), store) != m_stores.end())
-            store->SaveIfDirty();
+            succeeded = store->SaveIfDirty() && succeeded;
+    if (outer) {
+        m_saving = false;
+        // Whatever wrote, the schedule's wait starts again from here.
+        TakeChanges(PlatformTimer());
+        m_schedule.NoteWritten(PlatformTimer(), succeeded, !succeeded);
+    }
+    return succeeded;
 }
 
 void StorageManager::SaveProgress()
@@ -71,6 +88,36 @@ void StorageManager::SaveProgress()
     if (profiles == nullptr || profiles->GetCurrentUser() < 0)
         return;
     SaveAll();
+}
+
+void StorageManager::TakeChanges(unsigned now)
+{
+    if (m_changed)
+        m_schedule.NoteChange(now);
+    m_changed = false;
+}
+
+void StorageManager::Autosave()
+{
+    if (!m_autosave)
+        return;
+    const unsigned now = PlatformTimer();
+    TakeChanges(now);
+    if (!m_schedule.IsDue(now))
+        return;
+    ProfileManager* profiles = GetProfileManager();
+    if (profiles == nullptr || profiles->GetCurrentUser() < 0) {
+        // Before the first profile nothing is written; the switch to it
+        // saves what changed meanwhile.
+        m_schedule.NoteWritten(now, true, false);
+        return;
+    }
+    SaveStores();
+}
+
+void StorageManager::SaveSoon()
+{
+    m_schedule.NoteFocusLost(PlatformTimer());
 }
 
 void StorageManager::ReloadAll()
@@ -146,6 +193,22 @@ str GetStoreStem(int number)
 str MakeStoreFileName(int number, const str& name)
 {
     return Format("%s%s%s.dat", GetUserRoot(), GetStoreStem(number), name);
+}
+
+void DeleteProfileFiles(const str& identificator)
+{
+    // The underscore keeps "12_" from taking the files of "123".
+    const str prefix = Format("%s%s_", GetUserRoot(), identificator);
+    std::vector<str> doomed;
+    for (str name; NextFileInFolder(prefix, name, false);)
+        doomed.push_back(name);
+    // Temporary files of a write cut short are left behind by a crash, the
+    // start-up's scan may have missed them.
+    for (int number = 0; number <= 9; ++number)
+        doomed.push_back(Format("%s%d.dat.tmp", prefix, number));
+    for (const str& name : doomed)
+        if (FileExists(name) && !FileDelete(name))
+            LogLine(Format("Can not delete %s of a deleted profile", name));
 }
 
 } // namespace zandor_interactive

@@ -91,21 +91,6 @@ void GameWindowLink::ShowChapterTally(std::function<void()> closed)
     ShowEpisodeTally(std::move(closed));
 }
 
-bool GameWindowLink::ShowHudNotice(const str& text)
-{
-    GameWindow* window = GameWindow::GetInstance();
-    if (window == nullptr)
-        return false;
-    const std::shared_ptr<BasicSurface> hud =
-        window->GetSurfaceContainer().GetSurfaceByType(ContainerSlot::kHud, true);
-    const std::shared_ptr<HudInterface> line = AsHud(hud);
-    // The title screen keeps its HUD hidden: the notice would never be seen.
-    if (!line || hud->GetVisibleStatus() == ElementVisibility::kHidden)
-        return false;
-    line->ShowStatusMessage(text, false);
-    return true;
-}
-
 bool GameWindowLink::ShowMessageBox(const str& caption, const str& text)
 {
     return ShowMessageBoxOnCurrentWindow(caption, text);

@@ -25,7 +25,6 @@ public:
     void SetInputLocked(bool locked) override;
     QL50::str GetTopSurfaceName() const override;
     void ShowChapterTally(std::function<void()> closed) override;
-    bool ShowHudNotice(const QL50::str& text) override;
     bool ShowMessageBox(const QL50::str& caption, const QL50::str& text) override;
     // The HUD's time counter follows the stored mode.
     void SetHudTimerMode(int mode) override;

@@ -10,5 +10,6 @@ MakeDialog {
     Button { name = "ok", x = 200, y = 136, w = 100, h = 40, default = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
       command = function() StartFadeout() end,
-      Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK" } } },
+      Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
+             flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } },
 }
