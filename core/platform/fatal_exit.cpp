@@ -5,6 +5,7 @@
 #include "core/platform/settings.h"
 
 #include "host/os/debugger.h"
+#include "host/os/quit_signals.h"
 #include "host/window/video.h"
 
 #include <unistd.h>
@@ -38,10 +39,15 @@ void FatalExit(const str& message, const str& caption)
 {
     LogLine(message);
     host::os::BreakIntoDebugger();
-    if (g_box != nullptr)
+    if (host::os::QuitRequested()) {
+        // The program was asked to quit (a session ending, a terminal
+        // closed): a box there may be nobody to answer would hold it for good.
+        LogLine("No box is shown: a signal asked the program to quit.");
+    } else if (g_box != nullptr) {
         g_box(message, caption);
-    else
+    } else {
         ShowBox(message, caption);
+    }
     if (g_exit != nullptr)
         g_exit(kFatalExitCode);
     _exit(kFatalExitCode);
