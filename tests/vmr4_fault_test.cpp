@@ -331,8 +331,8 @@ std::string PlaceIn(const char* file, const char* name, const char* panel)
         if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
             inner.bottom <= outer.bottom)
             return "in the panel";
-        return "at " + std::to_string(inner.left) + "," + std::to_string(inner.top) + ", outside the panel at " +
-               std::to_string(outer.left) + "," + std::to_string(outer.top);
+        return "at " + std::to_string(inner.left) + "," + std::to_string(inner.top) +
+               ", outside the panel at " + std::to_string(outer.left) + "," + std::to_string(outer.top);
     }
     return "<no dialog>";
 }
