@@ -322,8 +322,8 @@ TEST(GameWindow, AQuitSignalDuringAnEndlessScriptQuitsWithoutABox)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto signalled = std::chrono::steady_clock::now();
     const int code = game.Stop();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                          signalled);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     const std::string written = ReadFileOf(log);
     EXPECT_EQ(code, 0) << ReadFileOf(root + "/output.txt") << written;
     EXPECT_LE(took.count(), 5000) << written;
