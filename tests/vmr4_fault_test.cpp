@@ -104,8 +104,19 @@ protected:
 TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
 {
     // A script the start runs, and one the title screen's first surface runs
-    // for its description, whose failure would otherwise be fatal.
-    for (const char* script : {"scripts/functions.lua", "scripts/surfaces/basic_surface.lua"}) {
+    // for its description, whose failure would otherwise be fatal; and what
+    // the limit's message says of each (the outermost call is the one named).
+    const struct
+    {
+        const char* script;
+        const char* overrun;
+    } cases[] = {
+        {"scripts/functions.lua", "The script scripts/functions.lua: main chunk did not return within 1 s"},
+        {"scripts/surfaces/basic_surface.lua",
+         "did not return within 1 s (running in main chunk at scripts/surfaces/basic_surface.lua:1)"},
+    };
+    for (const auto& c : cases) {
+        const char* script = c.script;
         SCOPED_TRACE(script);
         const std::string original = ReadFile(Assets() + script);
         PrependToScript(script, "_ALERT('entering the endless loop') while true do end\n");
@@ -132,9 +143,7 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
         EXPECT_EQ(RunProgramAgain("'options=fatalerrorbox=0&scripttimelimit=1'"), kFatalExitCode)
             << ReadFile(m_root + "/output.txt");
         const std::string log = Log();
-        EXPECT_NE(log.find(std::string("The script ") + script + ": main chunk did not return within 1 s"),
-                  std::string::npos)
-            << log;
+        EXPECT_NE(log.find(c.overrun), std::string::npos) << log;
         std::ofstream(Assets() + script, std::ios::binary | std::ios::trunc) << original;
     }
 }
