@@ -77,8 +77,9 @@ BENCHMARK(BM_CallExportedMemberFunction)->Unit(benchmark::kMillisecond);
 // A loop of plain Lua arithmetic and table work, the kind of content code
 // that runs longest between calls into the engine, run as an engine call
 // with the script watchdog as the game has it (the running thread on its
-// record, no count hook until the call has run for a second), against stock
-// Lua: the same state with no hook and no engine call around it.
+// record, the timer signal started, no count hook until the call has run for
+// a second), against stock Lua: the same state with no hook and no engine
+// call around it.
 constexpr const char* kLuaLoop = "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 1000000 do t[i "
                                  "% 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
                                  " return s";
@@ -172,7 +173,10 @@ void RunPairs(benchmark::State& state, Watch watch)
         ratios.push_back(watchedFirst ? first / second : second / first);
     }
     std::sort(ratios.begin(), ratios.end());
+    // The spread: the middle half of the pairs lies between the quartiles.
     state.counters["median_ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_q1"] = ratios[ratios.size() / 4];
+    state.counters["ratio_q3"] = ratios[ratios.size() * 3 / 4];
     state.counters["pairs"] = double(ratios.size());
 }
 

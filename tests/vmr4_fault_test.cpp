@@ -103,30 +103,49 @@ protected:
 
 TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
 {
-    PrependToScript("scripts/functions.lua", "_ALERT('entering the endless loop') while true do end\n");
-    const pid_t pid = StartProgram("options=fatalerrorbox=0", "output.txt");
-    ASSERT_TRUE(LogShows("entering the endless loop", pid)) << Log();
-    // Well inside the loop, with its hook running.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(WaitFor(pid, std::chrono::milliseconds(0)), -1) << "the loop ended by itself";
-    const Clock::time_point signalled = Clock::now();
-    kill(pid, SIGTERM);
-    const int code = WaitFor(pid, std::chrono::seconds(30));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
-    EXPECT_EQ(code, 0) << ReadFile(m_root + "/output.txt") << Log();
-    // Two seconds for the optimised program; the sanitised one on a busy
-    // machine takes up to twice as long to finish its start and quit.
-    EXPECT_LE(took.count(), 5000) << Log();
-    EXPECT_NE(Log().find("Quit requested by a signal."), std::string::npos) << Log();
+    // A script the start runs, and one the title screen's first surface runs
+    // for its description, whose failure would otherwise be fatal; and what
+    // the limit's message says of each (the outermost call is the one named).
+    const struct
+    {
+        const char* script;
+        const char* overrun;
+    } cases[] = {
+        {"scripts/functions.lua", "The script scripts/functions.lua: main chunk did not return within 1 s"},
+        {"scripts/surfaces/basic_surface.lua",
+         "did not return within 1 s (running in main chunk at scripts/surfaces/basic_surface.lua:1)"},
+    };
+    for (const auto& c : cases) {
+        const char* script = c.script;
+        SCOPED_TRACE(script);
+        const std::string original = ReadFile(Assets() + script);
+        PrependToScript(script, "_ALERT('entering the endless loop') while true do end\n");
+        std::filesystem::remove_all(m_root + "/data");
+        std::filesystem::remove(m_root + "/output.txt");
+        const pid_t pid = StartProgram("options=fatalerrorbox=0", "output.txt");
+        ASSERT_TRUE(LogShows("entering the endless loop", pid)) << Log();
+        // Well inside the loop, with its hook running.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(WaitFor(pid, std::chrono::milliseconds(0)), -1) << "the loop ended by itself";
+        const Clock::time_point signalled = Clock::now();
+        kill(pid, SIGTERM);
+        const int code = WaitFor(pid, std::chrono::seconds(30));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+        EXPECT_EQ(code, 0) << ReadFile(m_root + "/output.txt") << Log();
+        // Two seconds for the optimised program; the sanitised one on a busy
+        // machine takes up to twice as long to finish its start and quit.
+        EXPECT_LE(took.count(), 5000) << Log();
+        EXPECT_NE(Log().find("Quit requested by a signal."), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("No box is shown"), std::string::npos) << "no fault on the way out\n" << Log();
 
-    // Without a signal the limit ends the run, naming the script.
-    std::filesystem::remove_all(m_root + "/data");
-    EXPECT_EQ(RunProgramAgain("'options=fatalerrorbox=0&scripttimelimit=1'"), kFatalExitCode)
-        << ReadFile(m_root + "/output.txt");
-    const std::string log = Log();
-    EXPECT_NE(log.find("The script scripts/functions.lua: main chunk did not return within 1 s"),
-              std::string::npos)
-        << log;
+        // Without a signal the limit ends the run, naming the script.
+        std::filesystem::remove_all(m_root + "/data");
+        EXPECT_EQ(RunProgramAgain("'options=fatalerrorbox=0&scripttimelimit=1'"), kFatalExitCode)
+            << ReadFile(m_root + "/output.txt");
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.overrun), std::string::npos) << log;
+        std::ofstream(Assets() + script, std::ios::binary | std::ios::trunc) << original;
+    }
 }
 
 TEST_F(FaultRun, AnErrorOfTheMainScriptsWindowFunctionIsLoggedWithItsLineAndEndsTheRun)
@@ -302,7 +321,30 @@ struct NewPlayerSeen
     std::string names = "<not seen>";
     int current = -2;
     bool stillOpen = false;
+    std::string messagePlace = "<not seen>"; // where the why stands against the dialog's panel
 };
+
+// Where the named text of the dialog's file stands: "in the panel" when its
+// rectangle on the screen lies within the panel window's.
+std::string PlaceIn(const char* file, const char* name, const char* panel)
+{
+    for (TWindow* modal : GetWindowManager()->GetModalStack()) {
+        if (std::string(modal->GetName().c_str()) != file)
+            continue;
+        TWindow* text = modal->FindChild(name);
+        TWindow* box = modal->FindChild(panel);
+        if (text == nullptr || box == nullptr)
+            return "<missing>";
+        const TRect inner = text->GetAbsoluteRect();
+        const TRect outer = box->GetAbsoluteRect();
+        if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+            inner.bottom <= outer.bottom)
+            return "in the panel";
+        return "at " + std::to_string(inner.left) + "," + std::to_string(inner.top) +
+               ", outside the panel at " + std::to_string(outer.left) + "," + std::to_string(outer.top);
+    }
+    return "<no dialog>";
+}
 
 class NewPlayerRun : public PlayerListRun
 {
@@ -332,6 +374,7 @@ protected:
                 seen.message = LabelIn(kNewPlayer, "message");
                 if (seen.message.empty())
                     return false;
+                seen.messagePlace = PlaceIn(kNewPlayer, "message", "new_profile");
                 seen.names = Names();
                 seen.current = game::GetProfileManager()->GetCurrentUser();
                 return true;
@@ -387,6 +430,7 @@ TEST_F(NewPlayerRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAnd
     const NewPlayerSeen seen = AskForANewPlayer();
     EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
     EXPECT_NE(seen.message.find("readonly"), std::string::npos) << seen.message;
+    EXPECT_EQ(seen.messagePlace, "in the panel");
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
     EXPECT_TRUE(seen.stillOpen);
@@ -425,6 +469,7 @@ TEST_F(NewPlayerRun, ANewPlayerOnAFullDiskKeepsTheDialogOpenWithWhyAndTheOldPlay
     const NewPlayerSeen seen = AskForANewPlayer();
     EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
     EXPECT_NE(seen.message.find("full"), std::string::npos) << seen.message;
+    EXPECT_EQ(seen.messagePlace, "in the panel");
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
     EXPECT_TRUE(seen.stillOpen);

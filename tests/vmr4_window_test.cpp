@@ -322,4 +322,46 @@ TEST(GameWindow, TheProgramsBuildBringsTheMovieHostItsPlayerAndTheScreensaver)
     std::filesystem::remove(output);
 }
 
+// SIGTERM while a script of the title screen loops for ever: the loop is cut
+// short, the program says that a signal asked it to quit and quits as its
+// own quit does; no box of a fault opens on the way out and holds it.
+TEST(GameWindow, AQuitSignalDuringAnEndlessScriptQuitsWithoutABox)
+{
+    PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    char pattern[] = "/tmp/vmr4_window_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    for (const char* folder : {"/program", "/home/.config", "/data", "/run"})
+        std::filesystem::create_directories(root + folder);
+    std::filesystem::copy_file(VMR4_PROGRAM, root + "/program/VMR4");
+    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
+                          std::filesystem::copy_options::recursive);
+    // The description of the title screen's first surface.
+    const std::string script = root + "/program/assets/scripts/surfaces/basic_surface.lua";
+    const std::string original = ReadFileOf(script);
+    std::ofstream(script, std::ios::binary | std::ios::trunc)
+        << "_ALERT('entering the endless loop') while true do end\n"
+        << original;
+    const std::string log = root + "/data/Nuvik/Velmorin4_Orrivane/logfile.txt";
+
+    Child game(server.Display(), root, {"./VMR4", "options=defaultfullscreen=0"});
+    ASSERT_TRUE(Within(90, [&] {
+        return ReadFileOf(log).find("entering the endless loop") != std::string::npos || !game.Running();
+    }));
+    ASSERT_TRUE(game.Running()) << ReadFileOf(root + "/output.txt") << ReadFileOf(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto signalled = std::chrono::steady_clock::now();
+    const int code = game.Stop();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    const std::string written = ReadFileOf(log);
+    EXPECT_EQ(code, 0) << ReadFileOf(root + "/output.txt") << written;
+    EXPECT_LE(took.count(), 5000) << written;
+    EXPECT_NE(written.find("Quit requested by a signal."), std::string::npos) << written;
+    for (const char* box : {"Can not initialize surface", "No box is shown"})
+        EXPECT_EQ(written.find(box), std::string::npos) << box << "\n" << written;
+    std::filesystem::remove_all(root);
+}
+
 } // namespace

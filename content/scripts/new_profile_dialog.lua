@@ -21,8 +21,8 @@ MakeDialog {
         elseif answer == 4 then SetLabel("message", GetProfileSaveError()) end
       end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
-               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } },
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
     Text { name = "message", x = 10, y = 172, w = 380, h = 26, label = "#",
-      font = { "fonts/default.mvec", 13, { 1, 0.85, 0.6, 1 } } },
+           font = { "fonts/default.mvec", 13, { 1, 0.85, 0.6, 1 } } } },
 }
 SetFocus("profile_name")

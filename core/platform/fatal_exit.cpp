@@ -5,6 +5,7 @@
 #include "core/platform/settings.h"
 
 #include "host/os/debugger.h"
+#include "host/os/quit_signals.h"
 #include "host/window/video.h"
 
 #include <unistd.h>
@@ -36,6 +37,12 @@ void SetFatalExitHooks(FatalBoxHook box, FatalExitHook exit)
 
 void ShowErrorBox(const str& message, const str& caption)
 {
+    if (host::os::QuitRequested()) {
+        // The program was asked to quit (a session ending, a terminal
+        // closed): a box there may be nobody to answer would hold it for good.
+        LogLine("No box is shown: a signal asked the program to quit.");
+        return;
+    }
     if (g_box != nullptr)
         g_box(message, caption);
     else

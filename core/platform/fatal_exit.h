@@ -11,7 +11,8 @@ constexpr int kFatalExitCode = 3;
 // the log, breaks into an attached debugger, shows the message in a box with
 // the caption (out of full screen first) and exits with kFatalExitCode at once.
 // No shutdown runs: nothing is saved, no atexit handler is called. The setting
-// "fatalerrorbox" set to "0" skips the box, for runs without anyone to close it.
+// "fatalerrorbox" set to "0" skips the box, for runs without anyone to close it;
+// so does a quit signal that waits (host/os/quit_signals.h).
 [[noreturn]] void FatalExit(const str& message, const str& caption);
 
 // Shows the message in the same box, for a failure the player must hear of

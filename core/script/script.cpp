@@ -178,7 +178,6 @@ TScript::TScript(lua_State* L) : TAnimTask(nullptr), m_state(L), m_alive(std::ma
             throw std::bad_alloc();
         }
         m_ownsState = true;
-        HoldScriptWatchdogTimer();
         lua_atpanic(m_state, Panic);
         InstallScriptWatchdog(m_state);
         lua_pushlightuserdata(m_state, this);
@@ -198,7 +197,6 @@ TScript::~TScript()
     if (m_ownsState) {
         CollectGarbage(m_state);
         lua_close(m_state);
-        ReleaseScriptWatchdogTimer();
     }
 }
 

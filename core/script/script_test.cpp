@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -645,47 +646,74 @@ int ThreadCount()
     return count;
 }
 
-// The system may list a joined thread for a moment longer, while it finishes
-// its exit: the count once it has settled, within a tenth of a second.
-int SettledThreadCount(int expected)
-{
-    for (int wait = 0; wait < 100 && ThreadCount() != expected; ++wait)
-        usleep(1000);
-    return ThreadCount();
-}
-
 class ScriptWatchdogTimerTest : public ScriptTestBase
 {
 };
 
-TEST_F(ScriptWatchdogTimerTest, TheTimerThreadRunsWhileAStateIsOpenAndIsJoinedWhenTheLastCloses)
+// A thread left running at the process's exit is still there when the leak
+// checker stops the program, and tests open and close states by the
+// hundred: the watchdog keeps its time with the kernel's timer instead.
+TEST_F(ScriptWatchdogTimerTest, TheTimeLimitsHookComesWithoutAThreadOfTheWatchdogsOwn)
 {
-    ASSERT_FALSE(ScriptWatchdogTimerRunning()) << "no state of another test is open";
     const int threads = ThreadCount();
-    auto first = std::make_unique<TScript>();
-    EXPECT_TRUE(ScriptWatchdogTimerRunning());
-    EXPECT_EQ(ThreadCount(), threads + 1);
-    {
-        TScript second;
-        TScript adopted(second.GetState());
-    }
-    EXPECT_TRUE(ScriptWatchdogTimerRunning()) << "the first state is still open";
-    EXPECT_EQ(ThreadCount(), threads + 1) << "one timer serves every state";
-    first.reset();
-    EXPECT_FALSE(ScriptWatchdogTimerRunning());
-    EXPECT_EQ(SettledThreadCount(threads), threads) << "the thread has ended, not merely been let go";
-    // A state opened later has a timer again, and one that does its work: a
-    // limit of 0.4 s sets the hook a tenth of a second into a call.
+    // A limit of 0.4 s sets the hook a tenth of a second into a call.
     SetSetting("scripttimelimit", "0.4");
-    {
-        TScript again;
-        EXPECT_TRUE(ScriptWatchdogTimerRunning());
-        lua_register(again.GetState(), "HookMask", HookMask);
-        EXPECT_EQ(again.DoLuaString("repeat until HookMask() ~= 0"), 0);
+    for (int state = 0; state < 2; ++state) {
+        TScript script;
+        lua_register(script.GetState(), "HookMask", HookMask);
+        lua_register(script.GetState(), "Seconds", Seconds);
+        EXPECT_EQ(
+            script.DoLuaString("local start = Seconds() repeat until HookMask() ~= 0 or Seconds() - start "
+                               "> 5 after = Seconds() - start"),
+            0);
+        lua_getglobal(script.GetState(), "after");
+        const double after = lua_tonumber(script.GetState(), -1);
+        EXPECT_GE(after, 0.09) << "state " << state;
+        EXPECT_LT(after, 2.0) << "state " << state;
+        EXPECT_EQ(ThreadCount(), threads) << "state " << state;
     }
     SetSetting("scripttimelimit", "");
-    EXPECT_FALSE(ScriptWatchdogTimerRunning());
-    EXPECT_EQ(SettledThreadCount(threads), threads);
+}
+
+// The hook comes late, set by the timer once the loop has run for a while;
+// from then on a quit signal and the limit each still end the loop.
+void RunEndlessLoop(const char* limit, bool signal)
+{
+    SetSetting("scripttimelimit", limit);
+    SetFatalExitHooks(
+        [](const str& message, const str&) {
+            std::fprintf(stderr, "FATAL %s\n", message.c_str());
+            std::fflush(stderr);
+        },
+        nullptr);
+    host::os::InstallQuitSignals();
+    TScript script;
+    lua_register(script.GetState(), "HookMask", HookMask);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread signaller;
+    if (signal) {
+        signaller = std::thread([] {
+            usleep(1500000);
+            kill(getpid(), SIGTERM);
+        });
+    }
+    const int status = script.DoLuaString("if HookMask() ~= 0 then return end while true do end");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (signaller.joinable())
+        signaller.join();
+    std::fprintf(stderr, "returned %d after %s s\n", status, took < 5.0 ? "under 5" : "over 5");
+    std::exit(0);
+}
+
+TEST(ScriptWatchdogDeathTest, AnEndlessLoopArmedLateEndsOnAQuitSignalAndAtTheLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The limit of 4 s sets the hook a second into the loop, before the
+    // signal comes at a second and a half.
+    EXPECT_EXIT(RunEndlessLoop("4", true), testing::ExitedWithCode(0),
+                "returned [1-9][0-9]* after under 5 s");
+    EXPECT_EXIT(RunEndlessLoop("1.5", false), testing::ExitedWithCode(kFatalExitCode),
+                "FATAL The script .*: main chunk did not return within 1.5 s");
 }
 
 } // namespace

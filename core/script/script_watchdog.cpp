@@ -7,19 +7,16 @@
 
 #include "host/os/debugger.h"
 #include "host/os/quit_signals.h"
+#include "host/os/timer_signal.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include <sched.h>
 
@@ -28,7 +25,8 @@ namespace {
 
 constexpr int64_t kSecond = 1000000000;
 
-// Monotonic time in nanoseconds: read by the timer thread and the hook alike.
+// Monotonic time in nanoseconds: read by the timer signal's handler and the
+// hook alike, and the timer's own clock.
 int64_t Now()
 {
     timespec now;
@@ -103,88 +101,46 @@ void ArmAllRunning()
     gArming.fetch_sub(1);
 }
 
-// Sets the hook on the threads of calls open longer than the arm delay;
-// returns when the next could be due.
-int64_t ArmLongCalls()
+// Sets the hook on the threads of calls open longer than the arm delay,
+// and starts the timer again for the next such call while any is open.
+// Runs in the timer signal's handler: atomics, lua_gethook, lua_sethook and
+// the timer only.
+void ArmLongCalls()
 {
-    constexpr int64_t kIdleCheck = kSecond / 4;
-    const int64_t now = Now();
-    int64_t next = now + kIdleCheck;
     const int64_t delay = gArmDelay.load();
     if (delay <= 0)
-        return next;
+        return;
+    const int64_t now = Now();
+    int64_t next = 0;
     gArming.fetch_add(1);
     for (TRunningSlot& slot : gRunning) {
         const int64_t since = slot.since.load();
         lua_State* L = slot.state.load();
         if (L == nullptr || since == 0)
             continue;
-        if (since + delay > now)
-            next = std::min(next, since + delay);
-        else if (lua_gethook(L) != CountHook)
+        if (since + delay > now) {
+            if (next == 0 || since + delay < next)
+                next = since + delay;
+        } else if (lua_gethook(L) != CountHook) {
             SetHook(L);
+        }
     }
     gArming.fetch_sub(1);
-    return next;
+    // A call already hooked counts its own time from here; one that opens
+    // later starts the timer itself.
+    if (next != 0)
+        host::os::StartTimerSignal(next);
 }
 
-// The timer thread runs only while a script state is open, and is joined
-// when the last one closes: a thread left running to the end of the process
-// is still there when the leak checker stops the program at its exit, and
-// tests open and close states by the hundred. Made once and never destroyed,
-// so that a state closed by a static destructor still finds it.
-struct TTimer
+// The timer waits for an open call to grow old, or for nothing: a call that
+// opens while it is idle starts it. The handler marks the timer idle before
+// it reads the record, and a call is on the record before it looks at the
+// timer, so that between them no open call is missed.
+void WatchCallFrom(int64_t since)
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::thread thread;
-    int holders = 0;
-    // A thread runs while the generation is the one it was started in: one
-    // being stopped may not have seen its stop yet when the next starts.
-    uint64_t generation = 0;
-    bool exiting = false; // the process exits: no thread starts any more
-};
-
-TTimer& Timer()
-{
-    static TTimer* timer = new TTimer;
-    return *timer;
-}
-
-void RunTimer(uint64_t generation)
-{
-    TTimer& timer = Timer();
-    std::unique_lock<std::mutex> lock(timer.mutex);
-    while (timer.generation == generation) {
-        lock.unlock();
-        const int64_t next = ArmLongCalls();
-        lock.lock();
-        const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(next)};
-        timer.wake.wait_until(lock, until, [&] { return timer.generation != generation; });
-    }
-}
-
-// Ends the running thread, if any, and waits for it. Called with the lock
-// held; returns with it released.
-void StopTimer(std::unique_lock<std::mutex>& lock)
-{
-    TTimer& timer = Timer();
-    ++timer.generation;
-    std::thread ending = std::move(timer.thread);
-    lock.unlock();
-    timer.wake.notify_all();
-    if (ending.joinable())
-        ending.join();
-}
-
-// A program that exits with states still open (a test's child that calls
-// exit()) stops the thread before the leak checker runs: its own exit
-// handler was installed at start, so it runs after this one.
-void StopTimerAtExit()
-{
-    std::unique_lock<std::mutex> lock(Timer().mutex);
-    Timer().exiting = true;
-    StopTimer(lock);
+    const int64_t delay = gArmDelay.load();
+    if (since != 0 && delay > 0)
+        host::os::StartTimerSignal(since + delay);
 }
 
 double TimeLimit()
@@ -327,42 +283,12 @@ void CountHook(lua_State* L, lua_Debug*)
 void InstallScriptWatchdog(lua_State* L)
 {
     static std::once_flag started;
-    std::call_once(started, [] { host::os::SetQuitSignalListener(&ArmAllRunning); });
+    std::call_once(started, [] {
+        host::os::SetQuitSignalListener(&ArmAllRunning);
+        host::os::SetTimerSignalListener(&ArmLongCalls);
+    });
     SetArmDelay(TimeLimit());
     ArmScriptWatchdogIfQuitting(L);
-}
-
-void HoldScriptWatchdogTimer()
-{
-    TTimer& timer = Timer();
-    std::lock_guard<std::mutex> lock(timer.mutex);
-    if (timer.holders++ > 0 || timer.exiting)
-        return;
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(&StopTimerAtExit); });
-    try {
-        timer.thread = std::thread(&RunTimer, timer.generation);
-    } catch (const std::system_error& error) {
-        // Scripts still run, and a quit signal still ends them; only the
-        // time limit is not kept.
-        LogLine(Format("The script watchdog's timer did not start: %s", str(error.what())));
-    }
-}
-
-void ReleaseScriptWatchdogTimer()
-{
-    TTimer& timer = Timer();
-    std::unique_lock<std::mutex> lock(timer.mutex);
-    if (timer.holders == 0 || --timer.holders > 0)
-        return;
-    StopTimer(lock);
-}
-
-bool ScriptWatchdogTimerRunning()
-{
-    TTimer& timer = Timer();
-    std::lock_guard<std::mutex> lock(timer.mutex);
-    return timer.thread.joinable();
 }
 
 void ArmScriptWatchdogIfQuitting(lua_State* L)
@@ -397,6 +323,7 @@ int WatchdogRunning(lua_State* L)
             slot.state.compare_exchange_strong(empty, L)) {
             slot.since.store(since);
             ArmScriptWatchdogIfQuitting(L);
+            WatchCallFrom(since);
             return i;
         }
     }

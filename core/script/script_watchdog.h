@@ -16,14 +16,17 @@
 //   while a quit signal waits: the hook then raises a Lua error, so that the
 //   call unwinds to the engine and the main loop reaches its normal quit (a
 //   script that catches the error and loops on is met by the limit below);
-// - by a timer thread (running only while a script state is open), on the
-//   threads of an engine call that has been open for about a second (a
-//   quarter of the limit, when that is shorter): from then on the hook adds
-//   up the time the outermost such call spends running Lua (long stretches
-//   of engine work that the script called, such as loading a scene, do not
-//   count), and past the limit (the setting "scripttimelimit" in seconds, 10
-//   by default, 0 for none; never while a debugger is attached) it takes the
-//   fatal path, naming the script and the function that did not return.
+// - by the handler of a timer signal (host/os/timer_signal.h: the kernel's
+//   timer, no thread of the watchdog's own), on the threads of an engine
+//   call that has been open for about a second (a quarter of the limit,
+//   when that is shorter): the first call that opens while the timer is
+//   idle starts it, and the handler starts it again while a call is open.
+//   From then on the hook adds up the time the outermost such call spends
+//   running Lua (long stretches of engine work that the script called, such
+//   as loading a scene, do not count), and past the limit (the setting
+//   "scripttimelimit" in seconds, 10 by default, 0 for none; never while a
+//   debugger is attached) it takes the fatal path, naming the script and the
+//   function that did not return.
 // A hook that finds neither reason any more takes itself off.
 namespace QL50 {
 
@@ -36,17 +39,6 @@ constexpr const char* kQuitInterruption = "the program is quitting";
 // Readies the watchdog for scripts: the quit signal's listener and the limit
 // from the settings. L gets the hook at once only when a quit signal waits.
 void InstallScriptWatchdog(lua_State* L);
-
-// The timer thread runs while the watchdog's timer is held: the owner of
-// every script state holds it for as long as the state is open. The first
-// hold starts the thread; the last release stops it and waits for it to end,
-// so that no thread of the watchdog outlives the scripts (at the latest, it
-// is stopped at the process's exit).
-void HoldScriptWatchdogTimer();
-void ReleaseScriptWatchdogTimer();
-
-// Whether the timer thread exists (started and not yet joined).
-bool ScriptWatchdogTimerRunning();
 
 // Sets the count hook on L when a quit signal waits: for code that has put
 // back a hook of its own and may have lost the one the handler set.

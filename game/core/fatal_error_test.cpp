@@ -4,8 +4,11 @@
 
 #include "core/platform/log.h"
 
+#include "host/os/quit_signals.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +68,20 @@ TEST(FatalErrorDeathTest, LogsShowsAndExitsWithThreeWithoutRunningExitHandlers)
         << "the message is the log's last line: " << last;
     std::filesystem::remove_all(folder);
     unsetenv("ZI_FATAL_TEST_FOLDER");
+}
+
+TEST(FatalErrorDeathTest, AFaultMetWhileAQuitSignalWaitsShowsNoBox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QL50::SetFatalExitHooks(&PrintBox, nullptr);
+            host::os::InstallQuitSignals();
+            std::raise(SIGTERM);
+            std::fprintf(stderr, "signalled\n");
+            FatalError("broken on the way out");
+        },
+        testing::ExitedWithCode(3), "signalled\n$");
 }
 
 using FatalErrorTest = test::GameCoreTest;

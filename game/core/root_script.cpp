@@ -3,8 +3,11 @@
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 
+#include "core/platform/format.h"
+#include "core/platform/log.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
+#include "core/script/script_watchdog.h"
 
 #include <map>
 
@@ -98,8 +101,17 @@ std::unique_ptr<TLuaTable> RunRootScript(const char* rootFunction, const str& ro
 {
     std::unique_ptr<TLuaTable> table;
     RootScriptRun run(rootFunction, root, resultGlobal);
-    if (!run.Run(path, table))
+    if (!run.Run(path, table)) {
+        // A quit signal that cut the script short is the program's quit, not
+        // a fault of its content: the caller goes on with nothing, as after a
+        // script that leaves no table, and the main loop quits at its next
+        // turn, saving as every quit does.
+        if (WatchdogQuitPending()) {
+            LogLine(Format("%s was cut short by the quit.", path));
+            return nullptr;
+        }
         FatalError(failureMessage);
+    }
     return table;
 }
 

@@ -15,7 +15,8 @@ namespace zandor_interactive {
 // being configured, and takes the table the script leaves in the result
 // global (null when it leaves none). Surfaces and dialogue contents read
 // their descriptions so. A script that does not run is fatal with the
-// failure message; so is a missing game script.
+// failure message (null instead when a quit signal cut it short); so is a
+// missing game script.
 //
 // The result global is cleared before and after the run, so one script never
 // hands over the table of the one before. The function is bound to this run

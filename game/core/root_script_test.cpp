@@ -8,7 +8,14 @@
 
 #include "core/script/lua_table.h"
 
+#include "host/os/quit_signals.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
 
 namespace zandor_interactive {
 namespace {
@@ -37,6 +44,26 @@ TEST_F(RootScriptTest, AScriptThatDoesNotRunIsFatalWithTheCallersMessage)
     AddFile("broken.lua", "this is not Lua");
     EXPECT_EQ(test::FatalMessageOf([] { RunScript("r/", "broken.lua"); }), "no run");
     EXPECT_TRUE(Lua("assert(GetRoot == nil)"));
+}
+
+// A quit signal that cuts a looping script short is the program's quit: the
+// caller goes on with nothing and the main loop quits, with no fault.
+TEST_F(RootScriptTest, AScriptCutShortByAQuitSignalHandsOverNothingAndIsNoFault)
+{
+    AddFile("looping.lua", "result = {} while true do end");
+    host::os::InstallQuitSignals();
+    std::thread signaller([] {
+        usleep(200000);
+        kill(getpid(), SIGTERM);
+    });
+    std::unique_ptr<QL50::TLuaTable> table;
+    const std::string fatal = test::FatalMessageOf([&] { table = RunScript("r/", "looping.lua"); });
+    signaller.join();
+    EXPECT_EQ(fatal, "");
+    EXPECT_EQ(table, nullptr);
+    EXPECT_TRUE(Lua("assert(GetRoot == nil)"));
+    host::os::ClearQuitRequest();
+    host::os::RestoreQuitSignals();
 }
 
 } // namespace
