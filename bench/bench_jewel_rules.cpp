@@ -404,8 +404,8 @@ template <class Board> class Side
 {
 public:
     explicit Side(Part part)
-        : m_part(part), m_board(part == Part::kMoveSearch ? NoMoveKinds() : StartingKinds()), m_still(NoMoveKinds()),
-          m_swaps(AllSwaps())
+        : m_part(part), m_board(part == Part::kMoveSearch ? NoMoveKinds() : StartingKinds()),
+          m_still(NoMoveKinds()), m_swaps(AllSwaps())
     {
         // One turn to grow the lists, then none may allocate.
         m_board.ResolveMatches(m_sink);
@@ -531,7 +531,10 @@ void BM_MoveSearch_BoardRulesAgainstFlat(benchmark::State& state)
 BENCHMARK(BM_Turn_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwapTest_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_MatchLoop_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FallAndRefill_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FallAndRefill_BoardRulesAgainstFlat)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveSearch_BoardRulesAgainstFlat)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // The Lua text the board queues for a refill's jewels, built apart from the

@@ -148,9 +148,9 @@ void BM_FirstFrameSaverRunAgainstMinimalSdl(benchmark::State& state)
                 failed = true;
             return ok ? seconds : -1.0;
         };
-        const bench::Interleaved result =
-            bench::RunInterleaved([&] { return firstFrame(SAMPLE_SAVER, "--run"); },
-                                  [&] { return firstFrame(MIN_FRAME_PROGRAM, nullptr); }, 10, std::chrono::seconds(120));
+        const bench::Interleaved result = bench::RunInterleaved(
+            [&] { return firstFrame(SAMPLE_SAVER, "--run"); },
+            [&] { return firstFrame(MIN_FRAME_PROGRAM, nullptr); }, 10, std::chrono::seconds(120));
         if (failed) {
             state.SkipWithError("a program showed no frame within ten seconds");
             return;
@@ -159,7 +159,10 @@ void BM_FirstFrameSaverRunAgainstMinimalSdl(benchmark::State& state)
         state.SetIterationTime(result.side[result.side.size() / 2]);
     }
 }
-BENCHMARK(BM_FirstFrameSaverRunAgainstMinimalSdl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameSaverRunAgainstMinimalSdl)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // CPU seconds of a process so far, from /proc.
 double CpuSeconds(pid_t pid)

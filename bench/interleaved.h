@@ -46,8 +46,9 @@ struct Interleaved
 // Each function runs one batch of its side and returns the seconds it took
 // by whatever clock fits the side (wall, thread CPU, a child's CPU). A
 // negative return ends the comparison (the side failed).
-inline Interleaved RunInterleaved(const std::function<double()>& side, const std::function<double()>& baseline,
-                                  int rounds, std::chrono::duration<double> limit)
+inline Interleaved RunInterleaved(const std::function<double()>& side,
+                                  const std::function<double()>& baseline, int rounds,
+                                  std::chrono::duration<double> limit)
 {
     Interleaved result;
     const auto start = std::chrono::steady_clock::now();
