@@ -762,16 +762,20 @@ void OpenOnItsOwn(PlayThrough& play, const char* area, const char* swatch)
     play.Add("faded in", nullptr, FramesPass(40));
 }
 
-void RunTheCase(PlayThrough& play, int frames, const char* area)
+// The frames go to the play.
+void Prepare(PlayThrough& play)
 {
     QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) {
         g_frame = frame;
         play.Frame(frame);
     };
-    EXPECT_EQ(RunInProcessOnHandTime(frames, ("--start-surface=" + std::string(area)).c_str()), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
-    const std::string log = Log();
+}
+
+// The play finished, and the log clean.
+void CheckTheRun(PlayThrough& play, const std::string& log)
+{
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
@@ -798,7 +802,9 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuz
     PlayTheTokens(play);
     play.Add("the puzzle done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
-    RunTheCase(play, 3000, "mg_counters");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=mg_counters"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(drawn, std::vector<bool>(6, true)) << "a socket drawn at each cell";
 }
 
@@ -861,7 +867,9 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
             }
         return true;
     });
-    RunTheCase(play, 2000, "mg_circuit");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_circuit"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(tiles, 25);
     EXPECT_GE(corners, 1);
     EXPECT_EQ(wrong, std::vector<std::string>());
@@ -973,7 +981,9 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
             }
         return true;
     });
-    RunTheCase(play, 2000, "mg_tangram");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_tangram"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(small, std::vector<std::string>()) << "pieces too small to take";
     EXPECT_GT(insidePoints, 0);
     EXPECT_GE(judgedInside * 4, insidePoints) << "too little of the figure in view to judge";
