@@ -143,14 +143,14 @@ std::vector<Asked> AskedSounds()
 // The sound database's names: the keys of its tables.
 std::set<std::string> SoundNames()
 {
-    static const std::regex kKey(R"(^\s*\[?"?([A-Za-z0-9_@]+)"?\]?\s*=\s*\{)");
+    static const std::regex kKey(R"re(^\s*\[?"?([A-Za-z0-9_@]+)"?\]?\s*=\s*\{)re");
     std::set<std::string> names;
-        std::istringstream text(ReadText(kContent / "scripts/common_sounds.lua"));
-        std::smatch m;
-        for (std::string line; std::getline(text, line);)
-            if (std::regex_search(line, m, kKey))
-                names.insert(m[1]);
-        return names;
+    std::istringstream text(ReadText(kContent / "scripts/common_sounds.lua"));
+    std::smatch m;
+    for (std::string line; std::getline(text, line);)
+        if (std::regex_search(line, m, kKey))
+            names.insert(m[1]);
+    return names;
 }
 
 } // namespace

@@ -1010,16 +1010,20 @@ void OpenOnItsOwn(PlayThrough& play, const char* area, const char* swatch)
     play.Add("faded in", nullptr, FramesPass(40));
 }
 
-void RunTheCase(PlayThrough& play, int frames, const char* area)
+// The frames go to the play.
+void Prepare(PlayThrough& play)
 {
     QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) {
         g_frame = frame;
         play.Frame(frame);
     };
-    EXPECT_EQ(RunInProcessOnHandTime(frames, ("--start-surface=" + std::string(area)).c_str()), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
-    const std::string log = Log();
+}
+
+// The play finished, and the log clean.
+void CheckTheRun(PlayThrough& play, const std::string& log)
+{
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
@@ -1046,13 +1050,15 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuz
     PlayTheTokens(play);
     play.Add("the puzzle done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
-    RunTheCase(play, 3000, "mg_counters");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=mg_counters"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(drawn, std::vector<bool>(6, true)) << "a socket drawn at each cell";
 }
 
 namespace {
 
-// Whether a tile's side at the probe shows an arm of a wire: a strip across
+// Whether a tile's side at the probe shows an arm of a wire: a strip along
 // the side, 20 px out from the tile's middle, shows something else than the
 // plain board the tile is made of.
 bool ArmShown(int x, int y, int side)
@@ -1060,7 +1066,9 @@ bool ArmShown(int x, int y, int side)
     static const int kOut[4][2] = {{0, -20}, {-20, 0}, {0, 20}, {20, 0}};
     const bool across = side == 0 || side == 2;
     const int px = x + kOut[side][0], py = y + kOut[side][1];
-    const std::vector<uint8_t> strip = across ? PixelsNow(px - 10, py, 21, 1) : PixelsNow(px, py - 10, 1, 21);
+    // The middle third of the side: the board's etched traces keep to the
+    // corners.
+    const std::vector<uint8_t> strip = across ? PixelsNow(px - 6, py, 13, 1) : PixelsNow(px, py - 6, 1, 13);
     for (size_t i = 0; i < strip.size(); i += 4)
         if (std::abs(strip[i] - 30) > 8 || std::abs(strip[i + 1] - 74) > 8 || std::abs(strip[i + 2] - 42) > 8)
             return true;
@@ -1109,7 +1117,9 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
             }
         return true;
     });
-    RunTheCase(play, 2000, "mg_circuit");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_circuit"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(tiles, 25);
     EXPECT_GE(corners, 1);
     EXPECT_EQ(wrong, std::vector<std::string>());
@@ -1157,10 +1167,11 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
                 small.push_back("piece " + std::to_string(i) + " " + std::to_string(int(size.x)) + "x" +
                                 std::to_string(int(size.y)));
         }
-        // Inside a place: the slot's piece (the first of its kind) as it
-        // lies there.
-        const auto inPlace = [&](int x, int y) {
-            for (const Model::Slot& slot : figure.slots)
+        // The place the point lies in (the slot's piece, the first of its
+        // kind, as it lies there), or -1.
+        const auto placeAt = [&](int x, int y) {
+            for (int j = 0; j < Model::kPieces; ++j) {
+                const Model::Slot& slot = figure.slots[size_t(j)];
                 for (int i = 0; i < Model::kPieces; ++i) {
                     if (model.GetPieces()[size_t(i)].kind != slot.kind)
                         continue;
@@ -1170,10 +1181,11 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
                                          QL50::TVec2(slot.position.x + Model::kSlotToCentreX,
                                                      slot.position.y + Model::kSlotToCentreY),
                                          QL50::TPoint(x, y), 2, sense * float(slot.orientation) / 8.0f))
-                        return true;
+                        return j;
                     break;
                 }
-            return false;
+            }
+            return -1;
         };
         const auto underAPiece = [&](int x, int y) {
             for (int i = 0; i < Model::kPieces; ++i) {
@@ -1194,16 +1206,26 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
             top = std::min(top, slot.position.y + Model::kSlotToCentreY - 90);
             bottom = std::max(bottom, slot.position.y + Model::kSlotToCentreY + 90);
         }
-        const std::vector<uint8_t> frame = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
+        // The figure's own box, and a margin round it: the board's dark edge
+        // further out is not the figure's.
+        int x0 = kScreenWidth, y0 = kScreenHeight, x1 = 0, y1 = 0;
         for (int y = int(top); y <= int(bottom); y += 4)
-            for (int x = int(left); x <= int(right); x += 4) {
-                const bool inside = inPlace(x, y);
-                insidePoints += inside ? 1 : 0;
-                // Only points clear of an edge and of every piece are judged.
-                if (inPlace(x - 3, y) != inside || inPlace(x + 3, y) != inside ||
-                    inPlace(x, y - 3) != inside || inPlace(x, y + 3) != inside || underAPiece(x, y) ||
-                    underAPiece(x - 3, y) || underAPiece(x + 3, y) || underAPiece(x, y - 3) ||
-                    underAPiece(x, y + 3))
+            for (int x = int(left); x <= int(right); x += 4)
+                if (placeAt(x, y) >= 0) {
+                    ++insidePoints;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        const std::vector<uint8_t> frame = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
+        for (int y = y0 - 12; y <= y1 + 12; y += 4)
+            for (int x = x0 - 12; x <= x1 + 12; x += 4) {
+                const int place = placeAt(x, y);
+                const bool inside = place >= 0;
+                // Only points clear of an edge (the outline's, or the line
+                // between two places) and of every piece are judged.
+                if (placeAt(x - 3, y) != place || placeAt(x + 3, y) != place || placeAt(x, y - 3) != place ||
+                    placeAt(x, y + 3) != place || underAPiece(x, y) || underAPiece(x - 3, y) ||
+                    underAPiece(x + 3, y) || underAPiece(x, y - 3) || underAPiece(x, y + 3))
                     continue;
                 const size_t at = (size_t(y) * kScreenWidth + size_t(x)) * 4;
                 const Pixel p{frame[at], frame[at + 1], frame[at + 2]};
@@ -1221,7 +1243,9 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
             }
         return true;
     });
-    RunTheCase(play, 2000, "mg_tangram");
+    Prepare(play);
+    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_tangram"), 0);
+    CheckTheRun(play, Log());
     EXPECT_EQ(small, std::vector<std::string>()) << "pieces too small to take";
     EXPECT_GT(insidePoints, 0);
     EXPECT_GE(judgedInside * 4, insidePoints) << "too little of the figure in view to judge";
