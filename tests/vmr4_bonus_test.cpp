@@ -414,9 +414,7 @@ TEST_F(SampleContent,
     EXPECT_EQ(ReadFile(gsettings + ".args"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
                                                  "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
                                                  uri + "\n");
-    EXPECT_EQ(
-        seen.installNote,
-        std::string(game::GetLocalizedText("premium_content@dlc@wallpaper_set_copy", copy.c_str()).c_str()));
+    EXPECT_EQ(seen.installNote, "The wallpaper is set on your desktop. The picture is in " + copy + ".");
     // The screensaver ran, showed its window and ended on a key.
     EXPECT_TRUE(keys.SawWindow());
     EXPECT_GE(keys.Keys(), 1);
