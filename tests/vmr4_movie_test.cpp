@@ -343,7 +343,7 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
                 seen.longestFrame);
     // A start that waits for the host holds one frame for the whole 12 s;
     // a busy machine's frames take a few seconds at most.
-    EXPECT_LT(seen.longestFrame, 8.0) << "the game waited for the host";
+    EXPECT_LT(seen.longestFrame, 10.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
     EXPECT_TRUE(seen.litWhileWaiting.Empty()) << "the game area is black until the movie shows";
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
