@@ -38,12 +38,6 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
             seen.openFrame = frame;
             seen.swatch = PaletteName(PixelNow(8, 8));
             seen.opened = shown;
-            // The only page: no tab to turn either way, and no caption of one
-            // left standing on the binding.
-            for (const char* caption : {"ui_journal_txt_navigationleft", "ui_journal_txt_navigationright"})
-                seen.lonelyCaptions += journal->GetItemManager()->GetSet(caption, false)->IsEnabled() ? 1 : 0;
-            seen.closeCaption =
-                journal->GetItemManager()->GetSet("ui_journal_txt_navigationclose", false)->IsEnabled();
             for (const auto& drawer : left) {
                 const TRect r = drawer->GetRect();
                 if (drawer->GetType() == game::JournalManager::rtText && r.bottom > r.top)
@@ -61,6 +55,12 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
         }
         if (seen.indexClickFrame > 0 && seen.indexFrame < 0 && shown == "index1") {
             seen.indexFrame = frame;
+            // The index: no tab to turn either way, and no caption of one
+            // left standing on the binding; Close keeps its caption.
+            for (const char* caption : {"ui_journal_txt_navigationleft", "ui_journal_txt_navigationright"})
+                seen.lonelyCaptions += journal->GetItemManager()->GetSet(caption, false)->IsEnabled() ? 1 : 0;
+            seen.closeCaption =
+                journal->GetItemManager()->GetSet("ui_journal_txt_navigationclose", false)->IsEnabled();
             for (const auto& drawer : left)
                 seen.links += drawer->GetType() == game::JournalManager::rtIndexLink ? 1 : 0;
             return;
