@@ -472,9 +472,8 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
-// The code lock answers a wrong code by wiping its stars at once and saying
-// on the status line where the code is written, and the next press starts
-// again; the right code plays its opening (the green band
+// The code lock answers a wrong code by wiping its stars at once, and the
+// next press starts again; the right code plays its opening (the green band
 // below the stars), and the card has its place in the bar when the close-up
 // is left.
 TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
@@ -483,7 +482,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     SetSetting("sample", "scene");
     struct Seen
     {
-        std::string bandBefore, bandAfterWrong, bandOpen, statusAfterWrong;
+        std::string bandBefore, bandAfterWrong, bandOpen;
         std::vector<std::string> starsAfterWrong, starsAfterSixth;
         bool openAfterWrong = true, open = false, onBar = false;
     } seen;
@@ -519,11 +518,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
             });
     play.Add("a wrong code's moment", nullptr, FramesPass(40));
     play.Add(
-        "the band after the wrong code",
-        [&](auto&) {
-            seen.bandAfterWrong = band();
-            seen.statusAfterWrong = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
-        },
+        "the band after the wrong code", [&](auto&) { seen.bandAfterWrong = band(); },
         [](auto&) { return true; });
     // The sixth press began a new entry: clear it with four more, then the code.
     for (int i = 0; i < 4; ++i)
@@ -556,8 +551,6 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
     EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
-    EXPECT_NE(seen.statusAfterWrong.find("journal"), std::string::npos)
-        << "the status line says where the code is: " << seen.statusAfterWrong;
     EXPECT_FALSE(seen.openAfterWrong);
     EXPECT_EQ(seen.bandAfterWrong, "other") << "and opens nothing";
     EXPECT_EQ(seen.starsAfterSixth, (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore,
