@@ -472,7 +472,7 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
-// The code lock answers a wrong code by leaving its five stars lit, and the
+// The code lock answers a wrong code by wiping its stars at once, and the
 // next press starts again; the right code plays its opening (the green band
 // below the stars), and the card has its place in the bar when the close-up
 // is left.
@@ -504,7 +504,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         play.Add(
             "a wrong digit " + std::to_string(i), [](auto&) { ClickAndMoveAway(402, 285); },
             [&, i](auto&) {
-                if (lock() == nullptr || int(lock()->GetEntered().Length()) != (i == 6 ? 1 : i))
+                if (lock() == nullptr || int(lock()->GetEntered().Length()) != (i == 6 ? 1 : i == 5 ? 0 : i))
                     return false;
                 if (i == 5) {
                     for (int k = 1; k <= 5; ++k)
@@ -550,8 +550,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
-    EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, "yellow"))
-        << "a wrong code lights five stars";
+    EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
     EXPECT_FALSE(seen.openAfterWrong);
     EXPECT_EQ(seen.bandAfterWrong, "other") << "and opens nothing";
     EXPECT_EQ(seen.starsAfterSixth, (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore,

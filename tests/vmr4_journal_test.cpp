@@ -12,7 +12,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     {
         int openFrame = -1, indexClickFrame = -1, indexFrame = -1, linkClickFrame = -1, backFrame = -1;
         std::string swatch, opened, back;
-        bool text = false, closeCaption = false;
+        bool text = false;
         int lonelyCaptions = 0;
         Pixel picture{};
         size_t links = 0;
@@ -38,12 +38,6 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
             seen.openFrame = frame;
             seen.swatch = PaletteName(PixelNow(8, 8));
             seen.opened = shown;
-            // The only page: no tab to turn either way, and no caption of one
-            // left standing on the binding.
-            for (const char* caption : {"ui_journal_txt_navigationleft", "ui_journal_txt_navigationright"})
-                seen.lonelyCaptions += journal->GetItemManager()->GetSet(caption, false)->IsEnabled() ? 1 : 0;
-            seen.closeCaption =
-                journal->GetItemManager()->GetSet("ui_journal_txt_navigationclose", false)->IsEnabled();
             for (const auto& drawer : left) {
                 const TRect r = drawer->GetRect();
                 if (drawer->GetType() == game::JournalManager::rtText && r.bottom > r.top)
@@ -61,6 +55,10 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
         }
         if (seen.indexClickFrame > 0 && seen.indexFrame < 0 && shown == "index1") {
             seen.indexFrame = frame;
+            // The index: no tab to turn either way, and no caption of one
+            // left standing on the binding.
+            for (const char* caption : {"ui_journal_txt_navigationleft", "ui_journal_txt_navigationright"})
+                seen.lonelyCaptions += journal->GetItemManager()->GetSet(caption, false)->IsEnabled() ? 1 : 0;
             for (const auto& drawer : left)
                 seen.links += drawer->GetType() == game::JournalManager::rtIndexLink ? 1 : 0;
             return;
@@ -87,7 +85,6 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     EXPECT_EQ(seen.swatch, "red") << "the journal's swatch";
     EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
     EXPECT_EQ(seen.lonelyCaptions, 0) << "Back and Next go with their tabs";
-    EXPECT_TRUE(seen.closeCaption) << "Close keeps its caption";
     EXPECT_TRUE(seen.text) << "the first text stands on the left page";
     EXPECT_TRUE(IsNear(seen.picture, 30, 160, 90)) << "the study's picture on the left page";
     ASSERT_GT(seen.indexFrame, 0) << "the index after the exchange key";

@@ -457,9 +457,6 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
     g_run.testMarks = false;
     void* art = nullptr;
     int width = 0, height = 0, channels = 0, alpha = 0;
-    ASSERT_TRUE(ReadPngFile((Assets() + "ui/menu/images/title.png").c_str(), &art, &width, &height, &channels,
-                            &alpha));
-    ASSERT_EQ(width, 1024);
     const auto artAt = [&](int x, int y) {
         const uint8_t* p = static_cast<const uint8_t*>(art) + (size_t(y) * size_t(width) + size_t(x)) * 4;
         EXPECT_EQ(p[3], 255) << "the picture is opaque at " << x << "," << y;
@@ -476,6 +473,10 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
     });
     play.Add("faded in", nullptr, AfterFrames(60));
     play.Add("the corners", nullptr, [&](game::PuzzleLogicalSequence&) {
+        // Read through the engine's files, as the title screen read it.
+        if (!ReadPngFile("ui/menu/images/title.png", &art, &width, &height, &channels, &alpha) ||
+            width != 1024)
+            return false;
         shown = true;
         for (const auto& [x, y] : places) {
             const Pixel drawn = PixelNow(x, y);

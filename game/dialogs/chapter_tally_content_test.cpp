@@ -9,6 +9,8 @@
 #include "game/core/table_readers.h"
 #include "game/surfaces/item_button.h"
 #include "game/surfaces/visual_item.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <gtest/gtest.h>
 
