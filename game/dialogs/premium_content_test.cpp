@@ -3,6 +3,7 @@
 // the blocked press before the game is complete, the stored tab and page,
 // and a configuration that lacks a set the menu needs.
 #include "game/dialogs/dialogue_contents_test_support.h"
+#include "game/dialogs/info_content.h"
 #include "game/dialogs/premium_content.h"
 
 #include "game/controls/check_box.h"
