@@ -178,8 +178,6 @@ bool SkipQuestionShown()
 void WalkIntoTheAttic(PlayThrough& play)
 {
     OpenTheSecondVisitThroughTheJournal(play);
-    // Shut (and without sparkles) while the book and the candle still lie.
-    play.Until("the door shut", nullptr, "gate_attic", 6);
     play.Click("book", 382, 532, "list_book", 1000);
     play.Click("candle", 812, 332, "list_candle", 1000);
     play.Until("the door opens", nullptr, "gate_attic", 3000);

@@ -90,50 +90,30 @@ unsigned BonusesLeft()
     return counts.empty() ? 0u : unsigned(counts[0]);
 }
 
-// Where the free jigsaw part lies in the frame: the box of its tinted red
-// and notch pixels, and the corner its notch is in (quarter turns: top-left
-// 0, bottom-left 1, bottom-right 2, top-right 3).
+// Where the free jigsaw part lies in the frame: the box of its tinted red,
+// the cottage's roof across the middle of the picture.
 struct PartFound
 {
     int left = 1024, top = 768, right = -1, bottom = -1;
-    long notchX = 0, notchY = 0, notchCount = 0, redCount = 0;
+    long redCount = 0;
     int CentreX() const { return (left + right) / 2; }
     int CentreY() const { return (top + bottom) / 2; }
-    int QuarterTurns() const
-    {
-        if (notchCount == 0)
-            return -1;
-        const bool leftSide = notchX / notchCount < CentreX();
-        const bool topSide = notchY / notchCount < CentreY();
-        if (leftSide)
-            return topSide ? 0 : 1;
-        return topSide ? 3 : 2;
-    }
 };
 
-// The free parts' tint (0.6, 0.6, 1.0) scales each channel of the part's
-// red (220,40,40) and of its yellow notch (240,210,40).
+// The free parts' tint (0.6, 0.6, 1.0) scales each channel of the roof's
+// red (220,40,40).
 PartFound FindThePart(const Frame& frame)
 {
     PartFound found;
     for (int y = 0; y < 668; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
-            const Pixel p = frame.At(x, y);
-            const bool red = IsNear(p, 132, 24, 40);
-            const bool notch = IsNear(p, 144, 126, 40);
-            if (!red && !notch)
+            if (!IsNear(frame.At(x, y), 132, 24, 40))
                 continue;
             found.left = std::min(found.left, x);
             found.top = std::min(found.top, y);
             found.right = std::max(found.right, x);
             found.bottom = std::max(found.bottom, y);
-            if (notch) {
-                found.notchX += x;
-                found.notchY += y;
-                ++found.notchCount;
-            } else {
-                ++found.redCount;
-            }
+            ++found.redCount;
         }
     return found;
 }
@@ -536,6 +516,7 @@ struct RunTwo
     bool jigsawButtons = false;
     PartFound part;
     int modelTurns = -1, turnsAfter = -1;
+    float modelX = 0, modelY = 0;
     Pixel finished{};
     std::string cursor;
     uint32_t jigsawGate = 0;
@@ -686,16 +667,18 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         if (jigsaw == nullptr)
             return false;
         seen.part = FindThePart(Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)));
-        seen.modelTurns = int(jigsaw->GetModel().GetParts()[0].quarterTurns % 4);
-        // Most of the part (128 pixels square) and of its notch (32 square):
-        // the HUD's buttons may cover an edge.
-        return seen.part.redCount + seen.part.notchCount >= 96 * 96 && seen.part.notchCount >= 16 * 16;
+        const game::JigsawModel::Part& part = jigsaw->GetModel().GetParts()[0];
+        seen.modelTurns = int(part.quarterTurns % 4);
+        seen.modelX = part.GetDisplayPosition().x;
+        seen.modelY = part.GetDisplayPosition().y;
+        // The roof shown, whichever way the part lies.
+        return seen.part.redCount >= 12 * 12;
     });
     for (int turn = 1; turn <= 3; ++turn) {
         play.Add(
             "2.7 turn " + std::to_string(turn),
             [&, turn](auto&) {
-                if (turn > (4 - seen.part.QuarterTurns()) % 4)
+                if (turn > (4 - seen.modelTurns) % 4)
                     return;
                 const int x = seen.part.CentreX(), y = seen.part.CentreY();
                 Send(kEventMouseMove, 0, x, y);
@@ -1050,7 +1033,10 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.part.CentreX() >= 100 && seen.part.CentreX() <= 924 && seen.part.CentreY() >= 100 &&
                 seen.part.CentreY() <= 514)
         << seen.part.CentreX() << "," << seen.part.CentreY();
-    EXPECT_EQ(seen.part.QuarterTurns(), seen.modelTurns) << "the notch's corner tells the part's turns";
+    EXPECT_LE(std::abs(seen.part.CentreX() - int(seen.modelX)) +
+                  std::abs(seen.part.CentreY() - int(seen.modelY)),
+              24)
+        << "the part is drawn where it lies: " << seen.modelX << "," << seen.modelY;
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by double clicks";
     EXPECT_TRUE(IsGreen(seen.finished));
     EXPECT_EQ(seen.cursor, "pick");

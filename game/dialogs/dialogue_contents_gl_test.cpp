@@ -12,6 +12,8 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "core/platform/settings.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +48,9 @@ protected:
     void SetUp() override
     {
         test::ContentGlTest::SetUp();
+        // The screen-ID swatches these cases look for are drawn only in runs
+        // started for tests.
+        QL50::SetSetting("testmarks", "1");
         dialogue = LoadSampleDialogue(QL50::TRect(0, 0, 100, 100));
         ASSERT_TRUE(dialogue);
         CopyContent({"scripts/dialogue_contents/visual_item_content.lua",
@@ -54,6 +59,12 @@ protected:
                      "dialog/kinds/common_exit/images/question.png",
                      "dialog/kinds/credits/visual_item_content.lua"});
         CopyContentImages("dialog/kinds/credits/");
+    }
+
+    void TearDown() override
+    {
+        QL50::SetSetting("testmarks", "");
+        test::ContentGlTest::TearDown();
     }
 
     template <class T> std::shared_ptr<T> Ready(std::shared_ptr<T> content)

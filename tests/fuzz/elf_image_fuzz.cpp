@@ -3,6 +3,7 @@
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_block.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,18 +14,7 @@ namespace {
 
 const std::string& WorkFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/elf_image_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        QL_FUZZ_CHECK(made != nullptr);
-        static std::string removed = made;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removed, ignored);
-        });
-        return removed;
-    }();
-    return folder;
+    return fuzz_files::WorkFolder("elf_image_fuzz");
 }
 
 } // namespace

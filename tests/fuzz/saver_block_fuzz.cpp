@@ -3,6 +3,7 @@
 // inside the cache folder or not at all.
 #include "screensaver/data/saver_block.h"
 #include "screensaver/data/saver_cache.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,18 +25,7 @@ namespace {
 
 const std::string& WorkFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/saver_block_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        SAVER_FUZZ_CHECK(made != nullptr);
-        static std::string removed = made;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removed, ignored);
-        });
-        return removed;
-    }();
-    return folder;
+    return fuzz_files::WorkFolder("saver_block_fuzz");
 }
 
 // The path is the cache folder, a slash and one name that is neither "."

@@ -5,6 +5,7 @@
 // the first committed.
 #include "host/store/store.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,18 +16,7 @@ namespace {
 
 const std::string& WorkFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/store_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        QL_FUZZ_CHECK(made != nullptr);
-        static std::string removed = made;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removed, ignored);
-        });
-        return removed;
-    }();
-    return folder;
+    return fuzz_files::WorkFolder("store_fuzz");
 }
 
 // Walks the views below one, a few levels and a few views wide, reading a

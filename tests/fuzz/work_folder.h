@@ -1,0 +1,36 @@
+#pragma once
+
+// A private folder for the files a fuzz target writes its input to, made on
+// first use and removed when the process ends. Plain C++ only, so that the
+// targets of the screensaver's readers, which link no engine code, share it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace fuzz_files {
+
+// The folder's name starts with `stem`; every call returns the same folder.
+inline const std::string& WorkFolder(const char* stem)
+{
+    static const std::string folder = [stem] {
+        std::string pattern = std::string("/tmp/") + stem + "_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("fuzz target: cannot make its work folder");
+            std::abort();
+        }
+        static std::string removed = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removed, ignored);
+        });
+        return removed;
+    }();
+    return folder;
+}
+
+} // namespace fuzz_files
