@@ -1,9 +1,9 @@
 #include "screensaver/data/saver_store.h"
 
 #include "host/os/folder_test_support.h"
+#include "host/store/store_test_support.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,12 +67,8 @@ TEST(SaverStore, AStoreWhoseViewsLoopIsKeptAsideWithALineAndANewOneStarted)
     host::os::testing::TempFolder folder;
     const std::string store = folder.Path() + "/store.db";
     ASSERT_TRUE(WriteStoreText(store, SaverKey("A"), "ResChange", "1024"));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO views(id, parent) SELECT 0, id FROM views WHERE name = 'A'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(host::store::testing::ExecuteOnFile(
+        store, "INSERT INTO views(id, parent) SELECT 0, id FROM views WHERE name = 'A'"));
 
     testing::internal::CaptureStderr();
     EXPECT_TRUE(RemoveStoreView(store, SaverKey("A")));
