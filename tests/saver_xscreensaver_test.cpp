@@ -119,24 +119,38 @@ double PssMegabytes(const std::set<pid_t>& pids)
 }
 
 // Every file and folder below a folder.
-int CountFiles(const std::string& folder)
+void ListFiles(const std::string& folder, std::set<std::string>& files)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
-        return 0;
-    int count = 0;
+        return;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        ++count;
-        struct stat info;
         const std::string path = folder + "/" + name;
+        files.insert(path);
+        struct stat info;
         if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            count += CountFiles(path);
+            ListFiles(path, files);
     }
     closedir(dir);
-    return count;
+}
+
+std::set<std::string> FilesUnder(const std::string& folder)
+{
+    std::set<std::string> files;
+    ListFiles(folder, files);
+    return files;
+}
+
+std::string Added(const std::set<std::string>& before, const std::set<std::string>& after)
+{
+    std::string added;
+    for (const std::string& path : after)
+        if (!before.count(path))
+            added += path + "\n";
+    return added;
 }
 
 class SaverUnderXScreenSaverTest : public ::testing::Test
@@ -293,7 +307,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
         30))
         << ReadAll(log);
 
-    int filesAfterFirst = 0;
+    std::vector<std::set<std::string>> filesAfter;
     double memoryAfterFirst = 0;
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -338,18 +352,20 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
                }();
         EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3));
 
-        const int files = CountFiles(m_home);
+        filesAfter.push_back(FilesUnder(m_home));
         const double memory = PssMegabytes(Descendants(m_daemon)) + PssMegabytes({m_daemon});
-        // The first two rounds make what WebKit and XScreenSaver keep for
-        // good; from then on nothing grows.
-        if (round <= 2) {
-            filesAfterFirst = files;
+        // XScreenSaver's own processes settle in the first two rounds.
+        if (round <= 2)
             memoryAfterFirst = memory;
-        } else {
-            EXPECT_EQ(files, filesAfterFirst);
+        else
             EXPECT_LT(memory, memoryAfterFirst + 8) << "XScreenSaver's own processes grow";
-        }
     }
+    // WebKit and XScreenSaver make what they keep for good in the first
+    // rounds, some of it only after a while; a saver that leaves something
+    // behind each time adds to it every round, so the last rounds differ.
+    ASSERT_EQ(filesAfter.size(), size_t(kRounds));
+    for (int round = kRounds - 3; round < kRounds; ++round)
+        EXPECT_EQ(Added(filesAfter[round - 1], filesAfter[round]), "") << "added in round " << round + 1;
     // XScreenSaver never saw the saver fail, so it never started it again
     // on its own.
     EXPECT_EQ(ReadAll(log).find("exited abnormally"), std::string::npos) << ReadAll(log);
