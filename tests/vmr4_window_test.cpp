@@ -182,6 +182,22 @@ template <typename Check> bool Within(double seconds, Check check)
     return check();
 }
 
+// A fresh folder with the program and its assets in "program" beside the
+// folders it writes to; empty where none can be made.
+std::string GameFolder()
+{
+    char pattern[] = "/tmp/vmr4_window_XXXXXX";
+    if (!mkdtemp(pattern))
+        return "";
+    const std::string root = pattern;
+    for (const char* folder : {"/program", "/home/.config", "/data", "/run"})
+        std::filesystem::create_directories(root + folder);
+    std::filesystem::copy_file(VMR4_PROGRAM, root + "/program/VMR4");
+    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
+                          std::filesystem::copy_options::recursive);
+    return root;
+}
+
 // The window's picture as the screen shows it: rows of RGB.
 struct Shot
 {
@@ -227,14 +243,8 @@ TEST(GameWindow, TheWindowSizedByThePlayerScalesThePictureAndIsKeptForTheNextSta
 {
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    char pattern[] = "/tmp/vmr4_window_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    for (const char* folder : {"/program", "/home/.config", "/data", "/run"})
-        std::filesystem::create_directories(root + folder);
-    std::filesystem::copy_file(VMR4_PROGRAM, root + "/program/VMR4");
-    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
-                          std::filesystem::copy_options::recursive);
+    const std::string root = GameFolder();
+    ASSERT_FALSE(root.empty());
 
     Child manager(server.Display(), root, {"openbox"});
     ASSERT_TRUE(Within(10, [&] {
@@ -329,14 +339,8 @@ TEST(GameWindow, AQuitSignalDuringAnEndlessScriptQuitsWithoutABox)
 {
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    char pattern[] = "/tmp/vmr4_window_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    for (const char* folder : {"/program", "/home/.config", "/data", "/run"})
-        std::filesystem::create_directories(root + folder);
-    std::filesystem::copy_file(VMR4_PROGRAM, root + "/program/VMR4");
-    std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
-                          std::filesystem::copy_options::recursive);
+    const std::string root = GameFolder();
+    ASSERT_FALSE(root.empty());
     // The description of the title screen's first surface.
     const std::string script = root + "/program/assets/scripts/surfaces/basic_surface.lua";
     const std::string original = ReadFileOf(script);

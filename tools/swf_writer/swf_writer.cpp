@@ -259,6 +259,12 @@ void MovieWriter::SetBackground(Rgb colour)
 
 uint16_t MovieWriter::DefineRectangle(int width, int height, Rgb fill)
 {
+    // A solid fill.
+    return DefineFilledRectangle(width, height, {0x00, fill.r, fill.g, fill.b});
+}
+
+uint16_t MovieWriter::DefineFilledRectangle(int width, int height, const std::vector<uint8_t>& fillStyle)
+{
     const uint16_t id = m_nextCharacter++;
     const int32_t w = width * kTwips, h = height * kTwips;
     std::vector<uint8_t> payload;
@@ -266,14 +272,9 @@ uint16_t MovieWriter::DefineRectangle(int width, int height, Rgb fill)
     Bits bounds;
     Rect(bounds, 0, w, 0, h);
     Append(payload, bounds.Done());
-    // One solid fill style, no line styles.
-    payload.push_back(1);
-    payload.push_back(0x00);
-    payload.push_back(fill.r);
-    payload.push_back(fill.g);
-    payload.push_back(fill.b);
-    payload.push_back(0);
-
+    payload.push_back(1); // one fill style
+    Append(payload, fillStyle);
+    payload.push_back(0); // no line styles
     Append(payload, RectangleRecords(w, h));
     Tag(kDefineShape, payload);
     return id;
@@ -308,17 +309,9 @@ uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vec
 
 uint16_t MovieWriter::DefineBitmapRectangle(uint16_t bitmap, int width, int height)
 {
-    const uint16_t id = m_nextCharacter++;
-    const int32_t w = width * kTwips, h = height * kTwips;
-    std::vector<uint8_t> payload;
-    U16(payload, id);
-    Bits bounds;
-    Rect(bounds, 0, w, 0, h);
-    Append(payload, bounds.Done());
-    // One clipped bitmap fill, the bitmap's pixels scaled to twips.
-    payload.push_back(1);
-    payload.push_back(0x41);
-    U16(payload, bitmap);
+    // A clipped bitmap fill, the bitmap's pixels scaled to twips.
+    std::vector<uint8_t> fill{0x41};
+    U16(fill, bitmap);
     Bits matrix;
     const int32_t scale = kTwips << 16;
     const int scaleBits = SignedBits(scale);
@@ -328,11 +321,8 @@ uint16_t MovieWriter::DefineBitmapRectangle(uint16_t bitmap, int width, int heig
     matrix.Signed(scale, scaleBits);
     matrix.Unsigned(0, 1); // no rotation
     matrix.Unsigned(0, 5); // no translation
-    Append(payload, matrix.Done());
-    payload.push_back(0); // no line styles
-    Append(payload, RectangleRecords(w, h));
-    Tag(kDefineShape, payload);
-    return id;
+    Append(fill, matrix.Done());
+    return DefineFilledRectangle(width, height, fill);
 }
 
 uint16_t MovieWriter::DefineVideo(int frames, int width, int height)

@@ -79,6 +79,8 @@ public:
 
 private:
     void Tag(uint16_t code, const std::vector<uint8_t>& payload);
+    // A rectangle shape from the origin with one fill style's bytes.
+    uint16_t DefineFilledRectangle(int width, int height, const std::vector<uint8_t>& fillStyle);
     // alpha: the opacity in 256ths, or -1 for no colour transform.
     void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha = -1);
 
