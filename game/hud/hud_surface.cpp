@@ -2,14 +2,12 @@
 // activity stack, its Lua functions and the game-wide events it hears.
 #include "game/hud/hud_surface.h"
 
-#include "game/hud/hud_board_face.h"
 #include "game/hud/hud_bonus_buttons.h"
 #include "game/hud/hud_character_buttons.h"
 #include "game/hud/hud_coins.h"
 #include "game/hud/hud_command_buttons.h"
 #include "game/hud/hud_control_slot.h"
 #include "game/hud/hud_counters.h"
-#include "game/hud/hud_helpers.h"
 #include "game/hud/hud_hints.h"
 #include "game/hud/hud_inventory_bar.h"
 #include "game/hud/hud_journal_buttons.h"
@@ -17,15 +15,11 @@
 #include "game/hud/hud_status_line.h"
 
 #include "game/animation/animation_manager.h"
-#include "game/animation/keyed_animation.h"
 #include "game/core/fatal_error.h"
-#include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
-#include "game/core/sequencer.h"
 #include "game/core/session.h"
 #include "game/surfaces/surface_factory.h"
-#include "game/surfaces/surface_kinds.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -84,11 +78,8 @@ LuaFunctionBinding* const kBindings[] = {&g_coins, &g_jewels2, &g_jewelVisible};
 const lua_CFunction kThunks[] = {&CoinsThunk, &Jewels2Thunk, &JewelVisibleThunk};
 
 // The game-wide animations the HUD's parts use right away.
-const char* const kBadClickAnimation = "BadClickEffect";
-const char* const kLoadAnimations[] = {kBadClickAnimation, "StatusMessageAnimation", "JournalProgress",
+const char* const kLoadAnimations[] = {"BadClickEffect", "StatusMessageAnimation", "JournalProgress",
                                        "JournalOpenedGlow"};
-
-using SequencerHandler = ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>;
 
 } // namespace
 
@@ -109,8 +100,8 @@ HudSurface::HudSurface(const str& root)
 
 HudSurface::~HudSurface()
 {
+    // The parts leave the game-wide animations they listen to as they go.
     ReleaseLuaFunctions();
-    UnsubscribeAnimations();
     Session* session = GetSession();
     if (m_listensToSession && session != nullptr) {
         Unsubscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnTexturesRestored),
@@ -234,20 +225,9 @@ void HudSurface::SubscribeAnimations()
     for (const char* name : kLoadAnimations)
         if (!animations->GetAnimation(name, true))
             FatalError(Format("Can not locate animation with name %s", name));
-    std::shared_ptr<Sequencer> badClick = animations->GetAnimation(kBadClickAnimation, true)->GetSequencer();
-    Subscribe(new SequencerHandler(this, &HudSurface::OnBadClickEffectEnded), badClick->Finished);
-    m_badClickSequencer = badClick;
+    m_counters->Subscribe();
     m_statusLine->Subscribe();
     m_journalButtons->Subscribe();
-}
-
-void HudSurface::UnsubscribeAnimations()
-{
-    // The animations are game-wide and outlive a HUD whose window is made
-    // again: the parts leave theirs as they go.
-    if (std::shared_ptr<Sequencer> badClick = m_badClickSequencer.lock())
-        Unsubscribe(new SequencerHandler(this, &HudSurface::OnBadClickEffectEnded), badClick->Finished);
-    m_badClickSequencer.reset();
 }
 
 void HudSurface::RegisterLuaFunctions()
@@ -264,12 +244,6 @@ void HudSurface::ReleaseLuaFunctions()
     for (size_t i = 0; i < m_luaBindings.size(); ++i)
         kBindings[i]->Release(m_luaBindings[i]);
     m_luaBindings.clear();
-}
-
-void HudSurface::OnBadClickEffectEnded(std::shared_ptr<Sequencer>)
-{
-    if (hud::MainSurfaceIs(SurfaceKind::kHiddenObjectGameplay))
-        m_counters->OnTimerModeChanged(kTimerPlain);
 }
 
 void HudSurface::OnTexturesRestored()

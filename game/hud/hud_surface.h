@@ -30,7 +30,6 @@ class HudJournalButtons;
 class HudPickFlights;
 class HudStatusLine;
 class InventoryContainerHudDrawer;
-class Sequencer;
 
 namespace test {
 class HudSurfacePeer;
@@ -157,10 +156,8 @@ private:
     void PushRegion(VisualItemSet* region);
     void AddHubRegion(const QL50::str& name, Character::Type character);
     void SubscribeAnimations();
-    void UnsubscribeAnimations();
     void RegisterLuaFunctions();
     void ReleaseLuaFunctions();
-    void OnBadClickEffectEnded(std::shared_ptr<Sequencer> sequencer);
     void OnControlRegionRender();
     void OnInventoryRegionRender();
     void OnProfileSwitched();
@@ -184,9 +181,8 @@ private:
     bool pressTaken = false;
     bool releaseTaken = false;
 
-    // What the destructor must leave: the sequencer of the game-wide
-    // animation it listens to, and the Lua bindings in force.
-    std::weak_ptr<Sequencer> m_badClickSequencer;
+    // What the destructor must leave: the Lua bindings in force and the
+    // events of the session and the profiles.
     std::vector<int> m_luaBindings;
     bool m_listensToSession = false;
     bool m_listensToProfiles = false;
