@@ -63,8 +63,6 @@ public:
     HudJournalButtons& GetJournalButtons() { return *m_journalButtons; }
     HudStatusLine& GetStatusLine() { return *m_statusLine; }
     HudHints& GetHints() { return *m_hints; }
-    HudInventoryBar& GetInventoryBar() { return *m_inventoryBar; }
-    HudControlSlot& GetControlSlot() { return *m_controls; }
 
     // What the board, the window and the pause screen ask of the HUD itself.
     void SetInventoryShown(bool shown) override;
