@@ -995,10 +995,16 @@ inline game::HudSurface* CurrentHud()
     return dynamic_cast<game::HudSurface*>(game::FindCurrentSceneHud());
 }
 
+// The real HUD as the scene logic sees it, or null.
+inline game::SceneHud* CurrentSceneHud()
+{
+    return CurrentHud();
+}
+
 // The line's status on the real HUD's list, or -1.
 inline int ListStatus(const char* name)
 {
-    game::HudSurface* hud = CurrentHud();
+    game::SceneHud* hud = CurrentHud();
     std::shared_ptr<game::SceneHud::HoList> list = hud != nullptr ? hud->GetHoList() : nullptr;
     game::SceneHud::HoListEntry* entry = list ? list->FindEntry(name) : nullptr;
     return entry != nullptr ? entry->GetStatus() : -1;
@@ -1578,7 +1584,7 @@ inline bool HudButtonShown(const char* name)
 {
     game::HudSurface* hud = CurrentHud();
     return hud != nullptr &&
-           hud->GetHudButtons()->GetButton(name, true)->GetVisibility() != game::ItemButton::kHidden;
+           hud->GetButtons().GetButton(name, true)->GetVisibility() != game::ItemButton::kHidden;
 }
 
 inline bool StudyShownWithTheRealHud(game::PuzzleLogicalSequence& sequence)

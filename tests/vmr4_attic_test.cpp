@@ -546,7 +546,7 @@ std::pair<int, int> HudButtonCentre(const char* name)
     game::HudSurface* hud = CurrentHud();
     if (hud == nullptr)
         return {-1, -1};
-    const QL50::TRect r = game::GetFirstPictureOfSet(*hud->GetHudItems(), name).GetScreenRect();
+    const QL50::TRect r = game::GetFirstPictureOfSet(*hud->GetItemManager(), name).GetScreenRect();
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -563,7 +563,7 @@ bool ClearOfTheHud(const char* set, const char* hudSet)
     if (!main || hud == nullptr)
         return false;
     const QL50::TRect a = game::GetFirstPictureOfSet(*main->GetItemManager(), set).GetScreenRect();
-    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetHudItems(), hudSet).GetScreenRect();
+    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetItemManager(), hudSet).GetScreenRect();
     return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
 }
 

@@ -489,7 +489,7 @@ TEST_F(SampleContent, TheBonusMenusPuzzlesCanBeLeftUnsolved)
             if (++*tries % 40 == 1 && ShownArea(s) == area) {
                 game::HudSurface* hud = CurrentHud();
                 const QL50::TRect r =
-                    game::GetFirstPictureOfSet(*hud->GetHudItems(), "hud_pr_back").GetScreenRect();
+                    game::GetFirstPictureOfSet(*hud->GetItemManager(), "hud_pr_back").GetScreenRect();
                 ClickAndMoveAway((r.left + r.right) / 2, (r.top + r.bottom) / 2);
             }
             return false;

@@ -5,6 +5,7 @@
 #include "tests/sample_content_fixture.h"
 
 #include "game/core/save_failure_notice.h"
+#include "game/hud/hud_status_line.h"
 
 #include "core/platform/window_procedure.h"
 #include "core/widgets/text_window.h"
@@ -138,8 +139,8 @@ std::string HudStatusText()
     game::HudSurface* hud = CurrentHud();
     if (hud == nullptr)
         return "";
-    if (!hud->GetPendingStatusMessage().IsEmpty())
-        return hud->GetPendingStatusMessage().c_str();
+    if (!hud->GetStatusLine().GetPendingStatusMessage().IsEmpty())
+        return hud->GetStatusLine().GetPendingStatusMessage().c_str();
     game::VisualItem* line = game::GetFirstItemOfSet(*hud->GetItemManager(), "hud_txt_status_message");
     return line != nullptr ? line->GetText().c_str() : "";
 }

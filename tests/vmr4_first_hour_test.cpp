@@ -10,6 +10,7 @@
 #include "game/dialogs/main_menu_surface.h"
 #include "game/dialogs/options_content.h"
 #include "game/effects/item_picks.h"
+#include "game/hud/hud_counters.h"
 #include "host/window/event.h"
 #include "host/window/keys.h"
 
@@ -373,7 +374,7 @@ TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToC
         "a puzzle's reward",
         [](auto&) {
             unsigned& jewels = game::GetGameStateStore()->Jewels->Get();
-            CurrentHud()->SetSecondJewelValue(jewels);
+            CurrentHud()->GetCounters().SetSecondJewelValue(jewels);
             jewels += 25;
         },
         AfterFrames(40));

@@ -543,7 +543,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
             if (!s.GetCurrentZoomin().IsEmpty() || !StudyShownWithTheRealHud(s))
                 return false;
             const auto entry = EdithsEntry("finamecardvic1");
-            seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.onBar = entry != nullptr && CurrentSceneHud()->HasInventoryDrawer(entry.get());
             return true;
         });
     PlayEachFrameOf(play);

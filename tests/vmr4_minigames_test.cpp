@@ -726,7 +726,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
         seen.open = lock() != nullptr && lock()->IsOpen();
         const auto entry = EdithsEntry("finamecardvic1");
         seen.entry = entry != nullptr;
-        seen.onBar = entry != nullptr && CurrentHud()->HasInventoryDrawer(entry.get());
+        seen.onBar = entry != nullptr && CurrentSceneHud()->HasInventoryDrawer(entry.get());
         seen.gate = StateOf(s, "gate_codelock");
     });
     play.Add(
@@ -912,7 +912,7 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
             const auto entry = EdithsEntry("mech_inv_gear");
             if (ShownMechanism(s) == nullptr || entry == nullptr || CurrentHud() == nullptr)
                 return false;
-            seen.onBar = CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.onBar = CurrentSceneHud()->HasInventoryDrawer(entry.get());
             seen.targetBefore = PaletteName(PixelNow(350, 350));
             seen.lever = PaletteName(PixelNow(550, 350));
             return true;

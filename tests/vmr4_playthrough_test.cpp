@@ -9,6 +9,7 @@
 #include "tests/sample_content_fixture.h"
 
 #include "game/dialogs/chapter_tally_content.h"
+#include "game/hud/hud_hints.h"
 
 namespace {
 
@@ -208,11 +209,13 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
         "1.5 hint", [](auto&) { ClickAndMoveAway(972, 720); },
         [&](game::PuzzleLogicalSequence&) {
             game::HudSurface* hud = CurrentHud();
-            if (hud->GetHintEffects().size() < 12)
+            if (hud->GetHints().GetHintEffects().size() < 12)
                 return false;
-            seen.stars = hud->GetHintEffects().size();
+            seen.stars = hud->GetHints().GetHintEffects().size();
             seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
-            seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
+            seen.hintTarget = hud->GetHints().GetHintTarget() != nullptr
+                                  ? hud->GetHints().GetHintTarget()->GetName().c_str()
+                                  : "";
             return true;
         });
     play.Click("1.6 quill", 632, 452, "list_quill", 1000, [&](game::PuzzleLogicalSequence& s) {
@@ -221,7 +224,7 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
     });
     play.Click("1.7 key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence&) {
         if (auto entry = EdithsEntry("inv_key")) {
-            seen.keyOnBar = CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.keyOnBar = CurrentSceneHud()->HasInventoryDrawer(entry.get());
             seen.keyCollected = entry->GetCollectedCount();
             seen.keyRequired = entry->GetRequiredCount();
         }
@@ -779,7 +782,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Click("2.13 digit 5", digits[4].first, digits[4].second, "finamecardvic1", 1004,
                [&](game::PuzzleLogicalSequence& s) {
                    const auto card = EdithsEntry("finamecardvic1");
-                   seen.cardInBar = card != nullptr && CurrentHud()->HasInventoryDrawer(card.get());
+                   seen.cardInBar = card != nullptr && CurrentSceneHud()->HasInventoryDrawer(card.get());
                    seen.codelockDone = StateOf(s, "gate_codelock");
                });
     play.Add(

@@ -3,6 +3,8 @@
 // guides.
 #include "tests/sample_content_fixture.h"
 
+#include "game/hud/hud_hints.h"
+
 TEST_F(SampleContent, TheStudyTakesTheLampsClickOpensItsBoxAndTheFramesCloseReturnsToIt)
 {
     constexpr int kLampX = 70, kLampY = 430;
@@ -502,7 +504,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         if (std::string(s.GetShownAreaName().c_str()) != "ho_study" || !s.IsSceneReady() ||
             CurrentHud() == nullptr || !exactly(PixelNow(8, 8), 240, 140, 20))
             return false;
-        std::shared_ptr<game::SceneHud::HoList> list = CurrentHud()->GetHoList();
+        std::shared_ptr<game::SceneHud::HoList> list = CurrentSceneHud()->GetHoList();
         for (const char* name : {"list_cup", "list_quill"})
             if (list && list->FindEntry(name) != nullptr)
                 seen.listed.emplace_back(name);
@@ -517,17 +519,19 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         "hint", [](auto&) { ClickAndMoveAway(972, 720); },
         [&](game::PuzzleLogicalSequence&) {
             game::HudSurface* hud = CurrentHud();
-            if (hud == nullptr || hud->GetHintEffects().empty())
+            if (hud == nullptr || hud->GetHints().GetHintEffects().empty())
                 return false;
-            seen.stars = hud->GetHintEffects().size();
+            seen.stars = hud->GetHints().GetHintEffects().size();
             seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
-            seen.hintTarget = hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "";
+            seen.hintTarget = hud->GetHints().GetHintTarget() != nullptr
+                                  ? hud->GetHints().GetHintTarget()->GetName().c_str()
+                                  : "";
             return true;
         });
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3, [&](game::PuzzleLogicalSequence&) {
         if (auto entry = EdithsEntry("inv_key")) {
-            seen.keyOnBar = CurrentHud()->HasInventoryDrawer(entry.get());
+            seen.keyOnBar = CurrentSceneHud()->HasInventoryDrawer(entry.get());
             seen.keyCollected = entry->GetCollectedCount();
             seen.keyRequired = entry->GetRequiredCount();
         }
@@ -588,18 +592,21 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
         play.Add(
             "a hint at the jigsaw's gate",
             [before](auto&) {
-                const auto& effects = CurrentHud()->GetHintEffects();
+                const auto& effects = CurrentHud()->GetHints().GetHintEffects();
                 *before = effects.empty() ? std::weak_ptr<game::ZdEffect>() : effects.front();
                 ClickAndMoveAway(972, 720);
             },
             [&, before](game::PuzzleLogicalSequence&) {
                 game::HudSurface* hud = CurrentHud();
-                if (hud->GetHintEffects().empty() || hud->GetHintEffects().front() == before->lock())
+                if (hud->GetHints().GetHintEffects().empty() ||
+                    hud->GetHints().GetHintEffects().front() == before->lock())
                     return false;
-                seen.gateHintTargets.push_back(
-                    hud->GetHintTarget() != nullptr ? hud->GetHintTarget()->GetName().c_str() : "");
+                seen.gateHintTargets.push_back(hud->GetHints().GetHintTarget() != nullptr
+                                                   ? hud->GetHints().GetHintTarget()->GetName().c_str()
+                                                   : "");
                 seen.hintsAfterGateHints = game::GetGameStateStore()->Hints->Peek();
-                const auto* star = dynamic_cast<const game::StarHint*>(hud->GetHintEffects().front().get());
+                const auto* star =
+                    dynamic_cast<const game::StarHint*>(hud->GetHints().GetHintEffects().front().get());
                 seen.starOrigin = star != nullptr ? star->GetOrigin() : QL50::TVec2(-1, -1);
                 return true;
             });
@@ -663,7 +670,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     play.Click("cup", 232, 332, "cup", 3);
     play.Add(
         "hint", [](auto&) { ClickAndMoveAway(972, 720); },
-        [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHintEffects().empty(); });
+        [](game::PuzzleLogicalSequence&) { return !CurrentHud()->GetHints().GetHintEffects().empty(); });
     play.Click("quill", 632, 452, "list_quill", 1000);
     play.Click("key_a", 144, 584, "key_a", 3);
     play.Add(

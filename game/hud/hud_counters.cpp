@@ -2,8 +2,11 @@
 
 #include "game/hud/hud_helpers.h"
 
+#include "game/animation/animation_manager.h"
+#include "game/animation/keyed_animation.h"
 #include "game/core/game_state_store.h"
 #include "game/core/script_utilities.h"
+#include "game/core/sequencer.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/table_readers.h"
 #include "game/surfaces/gameplay_surface.h"
@@ -21,8 +24,39 @@ namespace zandor_interactive {
 
 using namespace QL50;
 
+namespace {
+
+using SequencerHandler = ParametricHandler<HudCounters, std::shared_ptr<Sequencer>>;
+
+} // namespace
+
 HudCounters::HudCounters(VisualItemSurface& hud) : m_hud(hud)
 {
+}
+
+HudCounters::~HudCounters()
+{
+    if (std::shared_ptr<Sequencer> badClick = m_badClick.lock())
+        Unsubscribe(new SequencerHandler(this, &HudCounters::OnBadClickEffectEnded), badClick->Finished);
+}
+
+void HudCounters::Subscribe()
+{
+    AnimationManager* animations = hud::Animations();
+    std::shared_ptr<KeyedAnimation> effect =
+        animations != nullptr ? animations->GetAnimation("BadClickEffect", true) : nullptr;
+    if (!effect)
+        return;
+    std::shared_ptr<Sequencer> badClick = effect->GetSequencer();
+    zandor_interactive::Subscribe(new SequencerHandler(this, &HudCounters::OnBadClickEffectEnded),
+                                  badClick->Finished);
+    m_badClick = badClick;
+}
+
+void HudCounters::OnBadClickEffectEnded(std::shared_ptr<Sequencer>)
+{
+    if (hud::MainSurfaceIs(SurfaceKind::kHiddenObjectGameplay))
+        OnTimerModeChanged(kTimerPlain);
 }
 
 void HudCounters::Load()

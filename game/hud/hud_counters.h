@@ -3,9 +3,11 @@
 #include "core/platform/str.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zandor_interactive {
 
+class Sequencer;
 class VisualItemSet;
 class VisualItemSurface;
 
@@ -13,14 +15,20 @@ class VisualItemSurface;
 // reward counts up from), the board's shards, the location name and the
 // time counter with its countdown. Each counter is a text set of the HUD's
 // description shown and hidden by its half animation; the countdown reads
-// the HUD surface's clock.
+// the HUD surface's clock. A bad click in a hidden-object scene costs time:
+// the countdown's penalty runs once the click's effect has played.
 class HudCounters
 {
 public:
     explicit HudCounters(VisualItemSurface& hud);
+    // Leaves the bad click's animation, which is game-wide and outlives a
+    // HUD whose window is made again.
+    ~HudCounters();
 
     // Finds the counters' sets, once the HUD's items are loaded.
     void Load();
+    // Listens to the ends of the bad click's animation; it must exist.
+    void Subscribe();
     // The frame's step: the countdown, and the jewels as the store counts
     // them.
     void Update();
@@ -63,6 +71,7 @@ public:
 
 private:
     unsigned Now() const;
+    void OnBadClickEffectEnded(std::shared_ptr<Sequencer> sequencer);
 
     VisualItemSurface& m_hud;
     VisualItemSet* m_scoreText = nullptr;
@@ -79,6 +88,7 @@ private:
     unsigned m_badClickPenaltySeconds = 30;
     unsigned m_lastShownSeconds = 0;
     unsigned m_lastShownHalfSeconds = 0;
+    std::weak_ptr<Sequencer> m_badClick;
 };
 
 } // namespace zandor_interactive

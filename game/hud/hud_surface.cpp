@@ -1,38 +1,30 @@
+// The HUD's making, loading and unmaking: its parts, the regions of its
+// activity stack, its Lua functions and the game-wide events it hears.
 #include "game/hud/hud_surface.h"
 
-#include "game/hud/ho_container.h"
-#include "game/hud/hud_board_face.h"
 #include "game/hud/hud_bonus_buttons.h"
+#include "game/hud/hud_character_buttons.h"
+#include "game/hud/hud_coins.h"
+#include "game/hud/hud_command_buttons.h"
+#include "game/hud/hud_control_slot.h"
 #include "game/hud/hud_counters.h"
-#include "game/hud/hud_helpers.h"
+#include "game/hud/hud_hints.h"
+#include "game/hud/hud_inventory_bar.h"
 #include "game/hud/hud_journal_buttons.h"
-#include "game/hud/inventory_container_hud_drawer.h"
-#include "game/hud/journal_manager.h"
+#include "game/hud/hud_pick_flights.h"
+#include "game/hud/hud_status_line.h"
 
 #include "game/animation/animation_manager.h"
-#include "game/animation/effect_list.h"
-#include "game/animation/keyed_animation.h"
-#include "game/animation/motion_manager.h"
-#include "game/controls/cursor.h"
-#include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
-#include "game/core/game_state_store.h"
-#include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
-#include "game/core/sequencer.h"
 #include "game/core/session.h"
-#include "game/surfaces/image.h"
-#include "game/surfaces/item_button.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
 #include "core/platform/format.h"
-#include "core/renderer/proxy_texture.h"
-#include "core/renderer/renderer.h"
-#include "core/renderer/texture.h"
 
 #include <lua.hpp>
 
@@ -41,6 +33,11 @@ namespace zandor_interactive {
 using namespace QL50;
 
 namespace {
+
+// The HUD's regions are hit by their rectangles, though they are disabled
+// and not shown.
+constexpr uint8_t kRegionHitFlags =
+    VisualItem::kHitBoundsOnly | VisualItem::kHitWhenDisabled | VisualItem::kHitWhenNotSelectable;
 
 // The three globals carry the number of their binding, never the HUD's
 // address: a copy a script kept reaches nothing once the HUD is gone.
@@ -55,9 +52,11 @@ HudSurface* Owner(const LuaFunctionBinding& binding, lua_State* L)
 
 int CoinsThunk(lua_State* L)
 {
-    if (HudSurface* hud = Owner(g_coins, L))
-        hud->UpdateHudCoinsCounter(lua_toboolean(L, 1) != 0, lua_toboolean(L, 2) != 0,
+    if (HudSurface* hud = Owner(g_coins, L)) {
+        HudInterface& face = *hud;
+        face.UpdateHudCoinsCounter(lua_toboolean(L, 1) != 0, lua_toboolean(L, 2) != 0,
                                    lua_toboolean(L, 3) != 0);
+    }
     return 0;
 }
 
@@ -71,33 +70,38 @@ int Jewels2Thunk(lua_State* L)
 int JewelVisibleThunk(lua_State* L)
 {
     if (HudSurface* hud = Owner(g_jewelVisible, L))
-        hud->SetJewelCounterVisible(lua_toboolean(L, 1) != 0);
+        hud->GetCounters().SetJewelsVisible(lua_toboolean(L, 1) != 0);
     return 0;
 }
 
 LuaFunctionBinding* const kBindings[] = {&g_coins, &g_jewels2, &g_jewelVisible};
 const lua_CFunction kThunks[] = {&CoinsThunk, &Jewels2Thunk, &JewelVisibleThunk};
 
-// The game-wide animations whose sequencer's end the HUD hears.
-const char* const kBadClickAnimation = "BadClickEffect";
-const char* const kStatusAnimation = "StatusMessageAnimation";
-const char* const kJournalProgress = "JournalProgress";
-const char* const kJournalGlow = "JournalOpenedGlow";
+// The game-wide animations the HUD's parts use right away.
+const char* const kLoadAnimations[] = {"BadClickEffect", "StatusMessageAnimation", "JournalProgress",
+                                       "JournalOpenedGlow"};
 
 } // namespace
 
 HudSurface::HudSurface(const str& root)
     : ButtonSurfaceTemplate<VisualItemSurface>(root), m_counters(std::make_unique<HudCounters>(*this)),
       m_bonusButtons(std::make_unique<HudBonusButtons>(*this, GetButtons())),
-      m_journalButtons(std::make_unique<HudJournalButtons>(*this, GetButtons()))
+      m_journalButtons(std::make_unique<HudJournalButtons>(*this, GetButtons())),
+      m_statusLine(std::make_unique<HudStatusLine>(*this)),
+      m_hints(std::make_unique<HudHints>(*this, GetButtons())),
+      m_coins(std::make_unique<HudCoins>(*this, *m_hints)),
+      m_inventoryBar(std::make_unique<HudInventoryBar>(*this, GetButtons())),
+      m_pickFlights(std::make_unique<HudPickFlights>(*this, *m_counters, *m_coins, *m_inventoryBar)),
+      m_controls(std::make_unique<HudControlSlot>(*this)),
+      m_characterButtons(std::make_unique<HudCharacterButtons>(*this)),
+      m_commandButtons(std::make_unique<HudCommandButtons>(*this, GetButtons(), *m_bonusButtons))
 {
-    SetInventoryHideDelay(kInventoryHideDelayMs);
 }
 
 HudSurface::~HudSurface()
 {
+    // The parts leave the game-wide animations they listen to as they go.
     ReleaseLuaFunctions();
-    UnsubscribeAnimations();
     Session* session = GetSession();
     if (m_listensToSession && session != nullptr) {
         Unsubscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnTexturesRestored),
@@ -109,11 +113,6 @@ HudSurface::~HudSurface()
         Unsubscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
                     profiles->AfterUserSwitch);
     }
-    if (activeControl) {
-        Unsubscribe(new ParametricHandler<HudSurface, const std::shared_ptr<IControl>&>(
-                        this, &HudSurface::OnControlHidden),
-                    activeControl->Hidden);
-    }
     // The region anchors' render events point at this HUD: the items are the
     // base's and go with it, but nothing may draw through them meanwhile.
     for (const char* anchor : {"hud_rg_inventoryshowregion", "hud_rg_hocontainer"}) {
@@ -121,21 +120,11 @@ HudSurface::~HudSurface()
         if (set != nullptr && set->GetItem(0) != nullptr)
             set->GetItem(0)->RenderEvent.clear();
     }
-    characterButtons.Clear();
-    hintEffects.clear();
-    activeControl.reset();
-    pendingControl.reset();
-    inventoryDrawer.reset();
 }
 
 bool HudSurface::IsOfKind(int kind) const
 {
     return kind == kHudSurfaceKind || ButtonSurfaceTemplate<VisualItemSurface>::IsOfKind(kind);
-}
-
-VisualItemSet* HudSurface::Set(const str& name) const
-{
-    return GetItemManager()->GetSet(name, false);
 }
 
 str HudSurface::GetSetText(const str& setName) const
@@ -144,131 +133,9 @@ str HudSurface::GetSetText(const str& setName) const
     return set != nullptr && set->GetItem(0) != nullptr ? set->GetItem(0)->GetText() : str();
 }
 
-std::shared_ptr<ItemButton> HudSurface::Button(const str& name) const
-{
-    return GetButtons().GetButton(name, true);
-}
-
-std::shared_ptr<ItemButton> HudSurface::CreateHudButton(const str& name, ButtonHandler handler)
-{
-    const str text = Format("hud_txt_%s", name.c_str());
-    const str effect = Format("hud_ef_%s", name.c_str());
-    const str picture = Format("hud_pr_%s", name.c_str());
-    GetItemManager()->AdjustTextPosition(text, picture);
-    std::shared_ptr<ItemButton> button = GetButtons().AddTextButton(
-        name, true, *GetItemManager(), picture, picture + "cl", picture + "mo", str(), str(), str(),
-        new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, handler), text);
-    if (VisualItemSet* background = GetItemManager()->GetSet(effect + "bg", true))
-        button->GetLook(ItemButton::kLookSpare).push_back(background);
-    return button;
-}
-
-void HudSurface::CreateCharacterButtons()
-{
-    // The state masks only serve as sources of the composed looks.
-    VisualItemSet* masks[] = {Set("hud_ef_charactermaskhovered"), Set("hud_ef_charactermaskclicked"),
-                              Set("hud_ef_charactermaskdisabled")};
-    for (VisualItemSet* mask : masks)
-        mask->SetEnabled(false);
-    const char* const suffixes[] = {"mo", "cl", "disabled"};
-    const std::pair<const char*, ButtonHandler> characters[] = {
-        {"roland", &HudSurface::OnRolandButtonClicked},
-        {"edith", &HudSurface::OnEdithButtonClicked},
-        {"silas", &HudSurface::OnSilasButtonClicked}};
-    // The cells lie side by side, two transparent pixels apart.
-    m_characterLooks.clear();
-    int right = 0, bottom = 1;
-    for (const auto& character : characters) {
-        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
-        for (int k = 0; k < 3; ++k) {
-            Image* portrait = picture->GetItem(0) != nullptr ? picture->GetItem(0)->GetImage() : nullptr;
-            Image* cover = masks[k]->GetItem(0) != nullptr ? masks[k]->GetItem(0)->GetImage() : nullptr;
-            if (portrait == nullptr || cover == nullptr)
-                FatalError(Format("The character picture %s or its mask %s has no picture",
-                                  picture->GetName(), masks[k]->GetName()));
-            const TRect a = portrait->GetScreenRect(), b = cover->GetScreenRect();
-            const int width = std::max(std::max(a.right - a.left, b.right - b.left), 1);
-            const int height = std::max(std::max(a.bottom - a.top, b.bottom - b.top), 1);
-            CharacterLook look;
-            look.picture = picture;
-            look.mask = masks[k];
-            look.cell = TRect(right, 0, right + width, height);
-            look.name = Format("%s_%s", character.first, suffixes[k]);
-            m_characterLooks.push_back(look);
-            right += width + 2;
-            bottom = std::max(bottom, height);
-        }
-    }
-    m_characterPageSize = TPoint(std::max(right, 1), bottom);
-    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
-    size_t index = 0;
-    for (const auto& character : characters) {
-        VisualItemSet* picture = Set(Format("hud_pr_character%s", character.first));
-        VisualItemSet* hover = CreateMaskedSet(m_characterLooks[index++], page);
-        VisualItemSet* pressed = CreateMaskedSet(m_characterLooks[index++], page);
-        VisualItemSet* off = CreateMaskedSet(m_characterLooks[index++], page);
-        characterButtons.AddButton(
-            character.first, true, {picture}, {pressed}, {hover}, {off}, {}, picture, str(),
-            new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(this, character.second));
-    }
-}
-
-VisualItemSet* HudSurface::CreateMaskedSet(CharacterLook& look, const std::shared_ptr<TTexture>& page)
-{
-    look.item = new VisualItem(look.name);
-    ShowCharacterLook(look, page);
-    auto* set = new VisualItemSet(look.name);
-    set->AddItem(look.item);
-    const Image* portrait = look.picture->GetItem(0)->GetImage();
-    set->SetPosition(TVec2(portrait->GetPosition().x + portrait->GetOffset().x,
-                           portrait->GetPosition().y + portrait->GetOffset().y));
-    return GetItemManager()->AddSet(set, look.picture);
-}
-
-void HudSurface::ShowCharacterLook(const CharacterLook& look, const std::shared_ptr<TTexture>& page)
-{
-    if (!page || look.item == nullptr)
-        return;
-    if (std::shared_ptr<TProxyTexture> cell = TProxyTexture::Create(
-            Format("hud_character_looks/%s", look.name.c_str()), look.cell, page, false))
-        look.item->SetImage(new Image(cell));
-}
-
-std::shared_ptr<TTexture> HudSurface::DrawCharacterLooks()
-{
-    std::shared_ptr<TTexture> page = TTexture::Create(m_characterPageSize.x, m_characterPageSize.y, true, 1);
-    if (!page)
-        return nullptr;
-    page->Clear();
-    TRenderer* renderer = TRenderer::GetInstance();
-    if (renderer == nullptr || !renderer->BeginRenderTarget(page)) {
-        // The looks stay transparent; the portraits' own looks are unharmed.
-        LogWarning("HUD", "The character buttons' looks could not be drawn");
-        return page;
-    }
-    if (renderer->Begin2d()) {
-        for (const CharacterLook& look : m_characterLooks) {
-            const TVec2 centre(float(look.cell.left) + float(look.cell.right - look.cell.left) / 2.0f,
-                               float(look.cell.top) + float(look.cell.bottom - look.cell.top) / 2.0f);
-            look.picture->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
-            look.mask->GetItem(0)->GetImage()->DrawAt(TVec2(1.0f, 1.0f), centre, 1.0f, 0.0f, 0);
-        }
-        renderer->End2d();
-    }
-    renderer->EndRenderTarget();
-    return page;
-}
-
-void HudSurface::RefreshCharacterButtons()
-{
-    const std::shared_ptr<TTexture> page = DrawCharacterLooks();
-    for (const CharacterLook& look : m_characterLooks)
-        ShowCharacterLook(look, page);
-}
-
 void HudSurface::AddHubRegion(const str& name, Character::Type character)
 {
-    VisualItemSet* set = Set(name);
+    VisualItemSet* set = GetItemManager()->GetSet(name, false);
     hubRegions[set] = character;
     PushRegion(set);
 }
@@ -287,36 +154,16 @@ void HudSurface::LoadConfig()
     VisualItemManager& items = *GetItemManager();
     items.DisableRegionSets();
 
-    VisualItemSetList slots;
-    items.FindSetsWithPrefix(slots, "hud_rg_caseslot");
-    inventoryDrawer = std::make_shared<InventoryContainerHudDrawer>(
-        std::vector<VisualItemSet*>(slots.begin(), slots.end()));
-
+    m_inventoryBar->Load();
     Subscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnInventoryRegionRender),
-              Set("hud_rg_inventoryshowregion")->GetItem(0)->RenderEvent);
+              items.GetSet("hud_rg_inventoryshowregion", false)->GetItem(0)->RenderEvent);
     Subscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnControlRegionRender),
-              Set("hud_rg_hocontainer")->GetItem(0)->RenderEvent);
+              items.GetSet("hud_rg_hocontainer", false)->GetItem(0)->RenderEvent);
 
     if (ProfileManager* profiles = GetProfileManager()) {
         Subscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
                   profiles->AfterUserSwitch);
         m_listensToProfiles = true;
-    }
-
-    for (const char* side : {"left", "right"}) {
-        const str picture = Format("hud_pr_inventoryarrow%s", side);
-        const bool left = str(side) == "left";
-        std::shared_ptr<ItemButton> arrow = GetButtons().AddTextButton(
-            Format("inventoryarrow%s", side), true, items, picture, picture + "cl", picture + "mo",
-            picture + "disabled", str(), str(),
-            new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                this, left ? &HudSurface::OnInventoryArrowLeft : &HudSurface::OnInventoryArrowRight),
-            str());
-        arrow->GetLook(ItemButton::kLookSpare).push_back(Set(Format("hud_ef_inventoryarrow%sbg", side)));
-        if (left)
-            inventoryDrawer->SetLeftArrow(arrow);
-        else
-            inventoryDrawer->SetRightArrow(arrow);
     }
 
     const std::pair<const char*, const char*> frames[] = {
@@ -331,50 +178,20 @@ void HudSurface::LoadConfig()
     for (const auto& [text, region] : frames)
         items.AdjustTextPosition(text, region);
 
-    inventoryShowRegion = Set("hud_rg_inventoryshowregion");
-    inventoryHideRegion = Set("hud_rg_inventoryhideregion");
     AddHubRegion("hud_rg_hubregionedith", Character::Edith);
     AddHubRegion("hud_rg_hubregionroland", Character::Roland);
     AddHubRegion("hud_rg_hubregionsilas", Character::Silas);
-    for (VisualItemSet* region : {inventoryShowRegion, inventoryHideRegion})
+    for (VisualItemSet* region : {m_inventoryBar->GetShowRegion(), m_inventoryBar->GetHideRegion()})
         PushRegion(region);
 
     m_counters->Load();
-    for (int i = 0; i < 3; ++i) {
-        coinIcons[i] = Set(Format("hud_pr_coins%d", i + 1));
-        goldCoinIcons[i] = Set(Format("hud_pr_gcoin%d", i + 1));
-    }
-    hintBackground = Set("hud_pr_hintbg");
-    for (int i = 0; i < 3; ++i) {
-        goldCoinIcons[i]->SetEnabled(false);
-        coinIcons[i]->SetEnabled(false);
-    }
-    hintBackground->SetEnabled(false);
-    hintText = Set("hud_txt_hint");
-    hintText->SetEnabled(false);
-    hintMask = Set("hud_ef_hintmask");
-    hintMask->SetEnabled(false);
+    m_coins->Load();
 
-    SwitchControl(nullptr);
+    m_controls->SwitchControl(nullptr);
 
-    CreateHudButton("pause", &HudSurface::OnPauseClicked);
-    CreateHudButton("reset", &HudSurface::OnResetClicked);
-    CreateHudButton("skip", &HudSurface::OnSkipClicked);
-    CreateHudButton("menu", &HudSurface::OnMenuButtonClicked);
-    CreateHudButton("back", &HudSurface::OnBackClicked);
-
-    items.AdjustTextPosition("hud_txt_hint", "hud_pr_hint");
-    std::shared_ptr<ItemButton> hint =
-        GetButtons().AddTextButton("hint", true, items, "hud_pr_hint", "hud_pr_hintcl", "hud_pr_hintmo",
-                                   "hud_pr_hintdisabled", str(), str(),
-                                   new ParametricHandler<HudSurface, const std::shared_ptr<ItemButton>&>(
-                                       this, &HudSurface::OnHintClicked),
-                                   "hud_txt_hint");
-    hint->GetLook(ItemButton::kLookSpare).push_back(Set("hud_pr_hintbgshade"));
-    hint->GetLook(ItemButton::kLookSpare).push_back(hintMask);
-
-    CreateCharacterButtons();
-
+    m_commandButtons->Load();
+    m_hints->Load();
+    m_characterButtons->Load();
     m_journalButtons->Load();
     m_bonusButtons->Load();
     m_journalButtons->LoadPickers();
@@ -405,38 +222,12 @@ void HudSurface::SubscribeAnimations()
     if (animations == nullptr)
         return;
     // Each must exist: the HUD uses their sequencers right away.
-    for (const char* name : {kBadClickAnimation, kStatusAnimation, kJournalProgress, kJournalGlow})
+    for (const char* name : kLoadAnimations)
         if (!animations->GetAnimation(name, true))
             FatalError(Format("Can not locate animation with name %s", name));
-    std::shared_ptr<Sequencer> badClick = animations->GetAnimation(kBadClickAnimation, true)->GetSequencer();
-    Subscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
-                  this, &HudSurface::OnBadClickEffectEnded),
-              badClick->Finished);
-    std::shared_ptr<Sequencer> status = animations->GetAnimation(kStatusAnimation, true)->GetSequencer();
-    Subscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
-                  this, &HudSurface::OnStatusMessageAnimationEnded),
-              status->Finished);
-    m_animationSequencers = {badClick, status};
+    m_counters->Subscribe();
+    m_statusLine->Subscribe();
     m_journalButtons->Subscribe();
-}
-
-void HudSurface::UnsubscribeAnimations()
-{
-    // The animations are game-wide and outlive a HUD whose window is made
-    // again: leave every one of them.
-    if (m_animationSequencers.size() == 2) {
-        if (std::shared_ptr<Sequencer> badClick = m_animationSequencers[0].lock()) {
-            Unsubscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
-                            this, &HudSurface::OnBadClickEffectEnded),
-                        badClick->Finished);
-        }
-        if (std::shared_ptr<Sequencer> status = m_animationSequencers[1].lock()) {
-            Unsubscribe(new ParametricHandler<HudSurface, std::shared_ptr<Sequencer>>(
-                            this, &HudSurface::OnStatusMessageAnimationEnded),
-                        status->Finished);
-        }
-    }
-    m_animationSequencers.clear();
 }
 
 void HudSurface::RegisterLuaFunctions()
@@ -460,71 +251,24 @@ void HudSurface::OnTexturesRestored()
     // The composed looks lived in render targets, which a device reset
     // empties.
     if (m_loaded)
-        RefreshCharacterButtons();
+        m_characterButtons->RefreshCharacterButtons();
 }
 
 void HudSurface::OnProfileSwitched()
 {
     HudBonusButtons::DropBadSelected();
-    pendingFlightItem = nullptr;
+    m_pickFlights->SetItemFlyingToInventory(nullptr);
     m_journalButtons->Refresh();
 }
 
 void HudSurface::OnControlRegionRender()
 {
-    if (activeControl)
-        activeControl->Draw();
+    m_controls->Draw();
 }
 
 void HudSurface::OnInventoryRegionRender()
 {
-    if (inventoryDrawer)
-        inventoryDrawer->Draw();
-}
-
-void HudSurface::OnItemHook0(std::shared_ptr<BasicSurface>, VisualItemSet* set)
-{
-    // A press on what the hint pointed at ends the hint's aim.
-    if (set != nullptr && set == hintTargetSet)
-        ShowStarHints(nullptr);
-}
-
-Event* HudSurface::GetInventoryEntryClicked()
-{
-    return inventoryDrawer ? &inventoryDrawer->EntryClicked : nullptr;
-}
-
-bool HudSurface::HasInventoryDrawer(const void* entry) const
-{
-    return inventoryDrawer &&
-           inventoryDrawer->FindDrawer(static_cast<const InventoryEntry*>(entry)) != nullptr;
-}
-
-std::shared_ptr<SceneHud::HoList> HudSurface::GetHoList()
-{
-    for (const std::shared_ptr<IControl>& control : {activeControl, pendingControl})
-        if (control && control->GetType() == IControl::kHoList)
-            return std::dynamic_pointer_cast<HoContainer>(control);
-    // A scene that asks for its list before it handed the HUD one gets a
-    // fresh list shown in the list's place.
-    std::shared_ptr<IControl> list = CreateHoContainer();
-    SwitchControl(list);
-    return std::dynamic_pointer_cast<HoContainer>(list);
-}
-
-std::shared_ptr<SceneHud::HoList> HudSurface::NewHoList()
-{
-    // The list shown may still be hiding; asking for the shown list would
-    // then hand back its old lines.
-    std::shared_ptr<IControl> list = CreateHoContainer();
-    SwitchControl(list);
-    return std::dynamic_pointer_cast<HoContainer>(list);
-}
-
-std::shared_ptr<IControl> HudSurface::CreateHoContainer()
-{
-    return std::make_shared<HoContainer>(
-        Set("hud_rg_hocontainer"), [this] { return GetItemManager()->GetSet("hud_pr_tooltipdot", true); });
+    m_inventoryBar->Draw();
 }
 
 void InstallHudSurface()

@@ -8,6 +8,7 @@
 #include "game/hud/hud_board_face.h"
 #include "game/hud/hud_bonus_buttons.h"
 #include "game/hud/hud_counters.h"
+#include "game/hud/hud_hints.h"
 #include "game/hud/hud_surface_test_support.h"
 #include "game/hud/hud_test_support.h"
 #include "game/hud/inventory_container_hud_drawer.h"
@@ -142,6 +143,9 @@ protected:
     }
 
     GameStateStore& State() { return *GetGameStateStore(); }
+    // The window and the scene logic reach the HUD through their interfaces.
+    HudInterface& Face() { return *hud; }
+    SceneHud& Scene() { return *hud; }
     // Frames of 16 ms of the HUD's own update.
     static void Frames(HudSurface& surface, int count)
     {
@@ -243,14 +247,14 @@ TEST_F(HudSurfaceTest, StatusMessagesStayByTheirLengthInCharacters)
 TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
 {
     HudSurface& loaded = Load();
-    loaded.ShowStatusMessage("first", true);
+    Face().ShowStatusMessage("first", true);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first");
     EXPECT_FALSE(test::HudSurfacePeer::StatusMessageTimer(loaded)) << "a kept line has no timer";
     // The shown half comes to rest at its middle.
     Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("StatusMessageAnimation"));
-    loaded.ShowStatusMessage("second", true);
-    loaded.ShowStatusMessage("third", true);
+    Face().ShowStatusMessage("second", true);
+    Face().ShowStatusMessage("third", true);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "first") << "the line hides first";
     Frames(loaded, 30);
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "third")
@@ -262,7 +266,7 @@ TEST_F(HudSurfaceTest, AMessageSentWhileOneShowsWaitsForTheHiddenHalf)
 TEST_F(HudSurfaceTest, AnEmptyMessageNeverStartsTheLine)
 {
     HudSurface& loaded = Load();
-    loaded.ShowStatusMessage("", false);
+    Face().ShowStatusMessage("", false);
     EXPECT_FALSE(test::HudSurfacePeer::StatusMessageTimer(loaded));
     EXPECT_EQ(loaded.GetSetText("hud_txt_status_message"), "");
 }
@@ -381,7 +385,7 @@ TEST_F(HudSurfaceTest, BonusesAreSpentPutBackAndSwapped)
         EXPECT_EQ(board.shapes, c.shapes) << c.clicks;
     }
     // An owned-none bonus shows its greyed picture in place of the button.
-    loaded.UpdateJbBonusButtons(true);
+    Scene().UpdateJbBonusButtons(true);
     EXPECT_EQ(Button("jbbonus4")->GetVisibility(), ItemButton::kHidden);
     EXPECT_TRUE(loaded.GetItemManager()->GetSet("hud_pr_jbbonus4grayed", false)->IsEnabled());
 }
@@ -410,15 +414,15 @@ TEST_F(HudSurfaceTest, SwitchingBackWhileTheControlHidesShowsItAgain)
 {
     HudSurface& loaded = Load();
     std::shared_ptr<IControl> list = test::HudSurfacePeer::CreateHoContainer(loaded);
-    loaded.SwitchControl(list);
+    Face().SwitchControl(list);
     EXPECT_EQ(loaded.GetActiveControl(), list);
     Frames(loaded, 30);
     ASSERT_TRUE(GetAnimationManager()->PatternHalfAnimVisible("HoHud"));
     std::shared_ptr<IControl> other = test::HudSurfacePeer::CreateHoContainer(loaded);
-    loaded.SwitchControl(other);
+    Face().SwitchControl(other);
     EXPECT_EQ(test::HudSurfacePeer::PendingControl(loaded), other) << "the list hides first";
-    EXPECT_EQ(loaded.GetHoList(), std::dynamic_pointer_cast<HoContainer>(list)) << "active before pending";
-    loaded.SwitchControl(list);
+    EXPECT_EQ(Scene().GetHoList(), std::dynamic_pointer_cast<HoContainer>(list)) << "active before pending";
+    Face().SwitchControl(list);
     EXPECT_EQ(test::HudSurfacePeer::PendingControl(loaded), nullptr);
     EXPECT_EQ(loaded.GetActiveControl(), list);
     // The list's hidden event no longer switches anything.
@@ -429,8 +433,8 @@ TEST_F(HudSurfaceTest, SwitchingBackWhileTheControlHidesShowsItAgain)
 TEST_F(HudSurfaceTest, TheBarIsNeverTheHiddenObjectList)
 {
     HudSurface& loaded = Load();
-    loaded.SwitchControl(loaded.GetInventoryDrawer());
-    std::shared_ptr<SceneHud::HoList> list = loaded.GetHoList();
+    Face().SwitchControl(loaded.GetInventoryDrawer());
+    std::shared_ptr<SceneHud::HoList> list = Scene().GetHoList();
     ASSERT_TRUE(list);
     EXPECT_NE(static_cast<void*>(list.get()), static_cast<void*>(loaded.GetInventoryDrawer().get()));
 }
@@ -450,13 +454,13 @@ TEST_F(HudSurfaceTest, APressOnTheHintsTargetEndsItsAimOnly)
     HudSurface& loaded = Load();
     VisualItemSet* target = loaded.GetItemManager()->GetSet("hud_pr_pause", false);
     VisualItemSet* other = loaded.GetItemManager()->GetSet("hud_pr_menu", false);
-    loaded.ShowStarHints(target);
-    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints));
-    loaded.OnItemHook0(hud, other);
-    EXPECT_EQ(loaded.GetHintTarget(), target);
-    loaded.OnItemHook0(hud, target);
-    EXPECT_EQ(loaded.GetHintTarget(), nullptr);
-    EXPECT_EQ(loaded.GetHintEffects().size(), size_t(HudSurface::kStarHints)) << "the stars play on";
+    loaded.GetHints().ShowStarHints(target);
+    EXPECT_EQ(loaded.GetHints().GetHintEffects().size(), size_t(HudHints::kStarHints));
+    Face().OnItemHook0(hud, other);
+    EXPECT_EQ(loaded.GetHints().GetHintTarget(), target);
+    Face().OnItemHook0(hud, target);
+    EXPECT_EQ(loaded.GetHints().GetHintTarget(), nullptr);
+    EXPECT_EQ(loaded.GetHints().GetHintEffects().size(), size_t(HudHints::kStarHints)) << "the stars play on";
 }
 
 // A puzzle without hints takes the HUD to its base state: the hint button,
@@ -468,15 +472,15 @@ TEST_F(HudSurfaceTest, APuzzleWithoutHintsHidesTheHintButtonItsCountAndItsMask)
         return loaded.GetItemManager()->GetSet(name, false)->IsEnabled();
     };
     State().Hints->Get() = 0;
-    loaded.UpdateHintButton(true);
+    Face().UpdateHintButton(true);
     ASSERT_TRUE(shown("hud_ef_hintmask")) << "no hint: the recharge mask shows over the scene";
     dialogs.main = std::make_shared<PuzzleStandIn>();
-    loaded.ResetToBaseState();
+    Face().ResetToBaseState();
     Frames(loaded, 40);
     EXPECT_FALSE(shown("hud_ef_hintmask"));
     EXPECT_FALSE(shown("hud_txt_hint")) << "the count faded out";
     EXPECT_NE(loaded.GetButtons().GetButton("hint", true)->GetVisibility(), ItemButton::kVisible);
-    loaded.UpdateHintButton(true);
+    Face().UpdateHintButton(true);
     EXPECT_FALSE(shown("hud_ef_hintmask")) << "the puzzle never shows it";
     dialogs.main.reset();
 }
@@ -484,10 +488,10 @@ TEST_F(HudSurfaceTest, APuzzleWithoutHintsHidesTheHintButtonItsCountAndItsMask)
 TEST_F(HudSurfaceTest, HintStarsLeaveFromTheHintButton)
 {
     HudSurface& loaded = Load();
-    loaded.ShowStarHints(loaded.GetItemManager()->GetSet("hud_pr_pause", false));
+    loaded.GetHints().ShowStarHints(loaded.GetItemManager()->GetSet("hud_pr_pause", false));
     const QL50::TVec2 button = loaded.GetItemManager()->GetSet("hud_pr_hint", false)->GetCenter();
-    ASSERT_FALSE(loaded.GetHintEffects().empty());
-    for (const auto& effect : loaded.GetHintEffects()) {
+    ASSERT_FALSE(loaded.GetHints().GetHintEffects().empty());
+    for (const auto& effect : loaded.GetHints().GetHintEffects()) {
         auto* star = dynamic_cast<StarHint*>(effect.get());
         ASSERT_NE(star, nullptr);
         EXPECT_EQ(star->GetOrigin().x, button.x);
@@ -517,9 +521,9 @@ TEST_F(HudSurfaceTest, TheMouseOverTheShowRegionBringsTheBarOutWhereTheScreenAll
     const TPoint inside = CentreOf("hud_rg_inventoryshowregion");
     const TPoint away(900, 300);
     for (const bool autoShow : {false, true}) {
-        loaded.ResetToBaseState();
+        Face().ResetToBaseState();
         Frames(loaded, 30);
-        loaded.SetSceneInteractionFlag(autoShow);
+        Face().SetSceneInteractionFlag(autoShow);
         bool handled = false;
         loaded.OnMouseMove(away, handled);
         loaded.OnMouseMove(inside, handled);
@@ -546,7 +550,7 @@ TEST_F(HudSurfaceTest, OverItsWindowsActivePuzzleTheHudFollowsTheMouse)
     container.AddSurface(puzzle);
     container.AddSurface(hud);
     container.ActivateSurfaceByType(ContainerSlot::kMain);
-    loaded.SetSceneInteractionFlag(true);
+    Face().SetSceneInteractionFlag(true);
     container.OnMouseMove(CentreOf("hud_pr_pause"));
     EXPECT_EQ(Button("pause")->GetState(), ItemButton::kHover);
     EXPECT_FALSE(container.OnMouseMove(CentreOf("hud_rg_inventoryshowregion")));
@@ -564,7 +568,7 @@ TEST_F(HudSurfaceTest, TheSlotsOfAHiddenBarLetTheMoveThroughToTheShowRegion)
     ASSERT_TRUE(key.HasSlotItem());
     const QL50::TVec2 pivot = key.GetPivot();
     const TPoint onKey(int(pivot.x), int(pivot.y));
-    loaded.SetSceneInteractionFlag(true);
+    Face().SetSceneInteractionFlag(true);
     ASSERT_FALSE(loaded.IsAdvHudVisible());
 
     bool handled = false;
