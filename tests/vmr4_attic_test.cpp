@@ -955,6 +955,56 @@ TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStands
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 
+// The clockwork and the viper pit hand their pieces to the bar as they
+// begin, and their instruction points at the bar: the bar opens on the
+// pieces by itself, before the mouse goes near it.
+class PiecesHandedToTheBar : public SampleContent
+{
+protected:
+    void ExpectTheBarOpenOnThePuzzleBehind(int cube, const char* face, const std::string& area);
+};
+
+void PiecesHandedToTheBar::ExpectTheBarOpenOnThePuzzleBehind(int cube, const char* face,
+                                                             const std::string& area)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "the cube", [&](auto&) { ClickAndMoveAway(CubeCentre(cube).first, CubeCentre(cube).second); },
+        [&](game::PuzzleLogicalSequence& s) { return ShownCube(s, cube) != nullptr; });
+    play.Add(
+        "its face, the mouse then over the play",
+        [&](auto&) {
+            Click(FaceCentre(face).first, FaceCentre(face).second);
+            Send(kEventMouseMove, 0, 512, 300);
+        },
+        [&](game::PuzzleLogicalSequence& s) { return ShownArea(s) == area; });
+    play.Add("the bar open", nullptr, [](game::PuzzleLogicalSequence&) {
+        return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+    });
+    play.Limit(300);
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_attic"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+}
+
+TEST_F(PiecesHandedToTheBar, TheClockworkOpensTheBarOnTheGearItHandsIt)
+{
+    ExpectTheBarOpenOnThePuzzleBehind(4, "right", "mg_clockwork");
+}
+
+TEST_F(PiecesHandedToTheBar, TheViperPitOpensTheBarOnThePipesItHandsIt)
+{
+    ExpectTheBarOpenOnThePuzzleBehind(5, "up", "rg_viper_pit");
+}
+
 // The water pipes ask, when the water runs wrong, whether to turn the same
 // pipes anew or lay new ones: the question speaks the sample's words, not
 // the marks of a missing label.
