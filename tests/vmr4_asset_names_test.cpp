@@ -1,6 +1,7 @@
 // Every asset the game's code names by a constant is in the sample content:
-// the particle scripts, pictures and window scripts it asks for by path,
-// the dialog kinds' folders and the sounds it asks the sound database for.
+// the particle scripts, pictures, fonts and window scripts it asks for by
+// path, the dialog kinds' folders and the sounds it asks the sound database
+// for, and the fonts the engine names.
 // A name that lacks its file fails here, not in a play that happens to reach
 // it. The code is read as it stands in the source tree, so a new constant is
 // checked without a list to keep.
@@ -60,12 +61,12 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-// The game's own code: its sources and headers, without tests and their
-// helpers.
-std::vector<fs::path> GameSources()
+// A part of the code (the game's or the engine's): its sources and
+// headers, without tests and their helpers.
+std::vector<fs::path> Sources(const char* folder)
 {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kSource / "game")) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
         const std::string name = entry.path().filename().string();
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") ||
@@ -74,6 +75,11 @@ std::vector<fs::path> GameSources()
         files.push_back(entry.path());
     }
     return files;
+}
+
+std::vector<fs::path> GameSources()
+{
+    return Sources("game");
 }
 
 // The file's code lines: comments mention names that nothing asks for.
@@ -94,7 +100,7 @@ std::vector<std::string> CodeLines(const fs::path& file)
 // from content and are checked where that content is.
 bool IsAssetPath(const std::string& literal)
 {
-    static const std::regex kFile(R"(^[a-z0-9_]+(/[A-Za-z0-9_.-]+)+\.(lua|png|jpg)$)");
+    static const std::regex kFile(R"(^[a-z0-9_]+(/[A-Za-z0-9_.-]+)+\.(lua|png|jpg|mvec)$)");
     static const std::regex kKind(R"(^dialog/kinds/[a-z0-9_]+/$)");
     return std::regex_match(literal, kFile) || std::regex_match(literal, kKind);
 }
@@ -105,18 +111,26 @@ struct Asked
     std::string where;
 };
 
-// Every asset path the code spells out, with the file that asks.
-std::vector<Asked> AskedPaths()
+// Every asset path the code spells out, with the file that asks; the
+// literals kept are those the filter takes.
+std::vector<Asked> AskedPaths(const std::vector<fs::path>& files = GameSources(),
+                              bool (*keep)(const std::string&) = IsAssetPath)
 {
     static const std::regex kLiteral(R"re("((?:[^"\\]|\\.)*)")re");
     std::vector<Asked> asked;
-    for (const fs::path& file : GameSources())
+    for (const fs::path& file : files)
         for (const std::string& line : CodeLines(file))
             for (auto m = std::sregex_iterator(line.begin(), line.end(), kLiteral);
                  m != std::sregex_iterator(); ++m)
-                if (IsAssetPath((*m)[1]))
+                if (keep((*m)[1]))
                     asked.push_back({(*m)[1], fs::relative(file, kSource).string()});
     return asked;
+}
+
+bool IsFontPath(const std::string& literal)
+{
+    static const std::regex kFont(R"(^[a-z0-9_]+(/[A-Za-z0-9_.-]+)+\.mvec$)");
+    return std::regex_match(literal, kFont);
 }
 
 // Every sound the code asks the database for: the name handed to a play
@@ -163,11 +177,27 @@ TEST(SampleAssets, EveryAssetPathTheCodeAsksForIsInTheContent)
     for (const Asked& a : asked)
         names.insert(a.name);
     for (const char* known : {"particles/message_puzzlecompleted.lua", "scripts/really_skip_minigame.lua",
-                              "particles/star2.png", "dialog/kinds/score/"})
+                              "particles/star2.png", "dialog/kinds/score/", "fonts/bazar.mvec"})
         EXPECT_EQ(names.count(known), 1u) << known;
     std::vector<std::string> missing;
     for (const Asked& a : asked)
         if (kUnreached.count(a.name) == 0 && !fs::exists(kContent / a.name))
+            missing.push_back(a.name + " (" + a.where + ")");
+    EXPECT_EQ(missing, std::vector<std::string>());
+}
+
+TEST(SampleAssets, EveryFontTheEngineNamesIsInTheContent)
+{
+    // The engine's own fonts (the text's default and fallback): the game's
+    // are checked with its other assets above.
+    const std::vector<Asked> asked = AskedPaths(Sources("core"), IsFontPath);
+    std::set<std::string> names;
+    for (const Asked& a : asked)
+        names.insert(a.name);
+    EXPECT_EQ(names.count("fonts/default.mvec"), 1u);
+    std::vector<std::string> missing;
+    for (const Asked& a : asked)
+        if (!fs::exists(kContent / a.name))
             missing.push_back(a.name + " (" + a.where + ")");
     EXPECT_EQ(missing, std::vector<std::string>());
 }

@@ -955,6 +955,92 @@ TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStands
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 
+// The clockwork and the viper pit hand their pieces to the bar as they
+// begin, and their instruction points at the bar: the bar opens on the
+// pieces by itself, before the mouse goes near it.
+class PiecesHandedToTheBar : public SampleContent
+{
+protected:
+    void ExpectTheBarOpenOnThePuzzleBehind(int cube, const char* face, const std::string& area);
+};
+
+void PiecesHandedToTheBar::ExpectTheBarOpenOnThePuzzleBehind(int cube, const char* face,
+                                                             const std::string& area)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "the cube", [&](auto&) { ClickAndMoveAway(CubeCentre(cube).first, CubeCentre(cube).second); },
+        [&](game::PuzzleLogicalSequence& s) { return ShownCube(s, cube) != nullptr; });
+    play.Add(
+        "its face, the mouse then over the play",
+        [&](auto&) {
+            Click(FaceCentre(face).first, FaceCentre(face).second);
+            Send(kEventMouseMove, 0, 512, 300);
+        },
+        [&](game::PuzzleLogicalSequence& s) { return ShownArea(s) == area; });
+    play.Add("the bar open", nullptr, [](game::PuzzleLogicalSequence&) {
+        return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+    });
+    play.Limit(300);
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_attic"), 0);
+    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+}
+
+TEST_F(PiecesHandedToTheBar, TheClockworkOpensTheBarOnTheGearItHandsIt)
+{
+    ExpectTheBarOpenOnThePuzzleBehind(4, "right", "mg_clockwork");
+}
+
+TEST_F(PiecesHandedToTheBar, TheViperPitOpensTheBarOnThePipesItHandsIt)
+{
+    ExpectTheBarOpenOnThePuzzleBehind(5, "up", "rg_viper_pit");
+}
+
+// The study's spot the difference, opened from the attic that the developer
+// start shows in the first visit: found, it ends and leads back, as in the
+// visit it stands in.
+TEST_F(SampleContent, TheDeveloperStartsAtticsSpotTheDifferenceLeadsBackOnceFound)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 5", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; });
+    play.Add(
+        "its right face",
+        [](auto&) { ClickAndMoveAway(FaceCentre("right").first, FaceCentre("right").second); },
+        [](game::PuzzleLogicalSequence& s) {
+            return ShownArea(s) == "mg_spotdiff" && SwatchName(PixelNow(8, 8)) == "purple";
+        });
+    play.Add("the pictures drawn", nullptr, FramesPass(40));
+    play.Add(
+        "the vase", [](auto&) { ClickAndMoveAway(190, 240); }, FramesPass(20));
+    play.Add(
+        "the book", [](auto&) { ClickAndMoveAway(852, 460); },
+        [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_spotdiff_done") == 5000; });
+    play.Add("back at the cube", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 5) != nullptr; });
+    QuitWhenDone(play);
+    g_run.afterFrame = [&](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(4000, "--start-surface=ho_attic"), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+}
+
 // The water pipes ask, when the water runs wrong, whether to turn the same
 // pipes anew or lay new ones: the question speaks the sample's words, not
 // the marks of a missing label.

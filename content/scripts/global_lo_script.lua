@@ -135,6 +135,12 @@ for n, puzzles in ipairs(SampleAttic.Cubes) do
       attic[#attic + 1] = { item = puzzle, states = { { state = puzzle == "ag_similar_zoomin" and 3501 or 3500 } } }
       -- The circuit waits to be started: it runs once it is drawn.
       if puzzle == "mg_circuit" then attic[#attic].lua_callback_on_first_render = "StartElectricalCircuit()" end
+      -- The clockwork and the viper pit hand their pieces to the bar as
+      -- they begin, which opens nothing: the bar opens on them once drawn,
+      -- or their instruction points at an empty bar.
+      if puzzle == "mg_clockwork" or puzzle == "rg_viper_pit" then
+        attic[#attic].lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')"
+      end
     end
     if SampleAttic.DoneItem(puzzle) == puzzle .. "_done" then
       attic[#attic + 1] = { item = puzzle .. "_done", states = { { state = 4001 }, { state = 5000 } } }

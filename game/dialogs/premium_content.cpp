@@ -251,6 +251,10 @@ void PremiumContent::RestoreStoredPage()
     if (tab < kPuzzlesTab || tab > kWallpapersTab)
         tab = kPuzzlesTab;
     SelectTab(tab);
+    // The configuration may show every page's background; the stored tab
+    // being the one already current selects nothing, so its page is shown
+    // here, or the first frame shows a page under the wrong tab.
+    ShowTabBackground();
     if (tab == kWallpapersTab)
         return;
     // One stored first entry serves every tab: it may come from a longer
@@ -318,10 +322,17 @@ void PremiumContent::SelectTab(uint32_t tab)
     if (tab == m_currentTab)
         return;
     m_currentTab = tab;
-    for (uint32_t k = 1; k <= 3; ++k)
-        GetItemManager().GetSet(Format("premium_content_pr_tab%ubackground", k), false)->SetEnabled(k == tab);
+    ShowTabBackground();
     if (GamePreferencesStore* preferences = GetGamePreferencesStore())
         preferences->PremiumContentTab().Get() = tab;
+}
+
+void PremiumContent::ShowTabBackground()
+{
+    for (uint32_t k = 1; k <= 3; ++k)
+        GetItemManager()
+            .GetSet(Format("premium_content_pr_tab%ubackground", k), false)
+            ->SetEnabled(k == m_currentTab);
 }
 
 void PremiumContent::SetInstallNote(const str& text)

@@ -104,6 +104,8 @@ private:
     // The stored tab and first entry, made to fit the lists.
     void RestoreStoredPage();
     void SetResolutionControlsShown(bool shown);
+    // Only the current tab's background shows.
+    void ShowTabBackground();
     void TellMissingScreensaver();
     void StoreFirstEntry();
     std::vector<QL50::str>& EntriesOf(uint32_t tab);

@@ -279,7 +279,7 @@ TEST_F(PremiumContentTest, TheWallpapersStepOnePreviewAtATimeBetweenTheEnds)
     EXPECT_EQ(menu->GetFirstEntry(3), 10u);
 }
 
-TEST_F(PremiumContentTest, TheStoredTabSwitchesTheBackgroundsOnlyWhenItIsNotTheFirst)
+TEST_F(PremiumContentTest, TheOpenedMenuShowsOnlyTheStoredTabsBackground)
 {
     struct Case
     {
@@ -287,9 +287,10 @@ TEST_F(PremiumContentTest, TheStoredTabSwitchesTheBackgroundsOnlyWhenItIsNotTheF
         uint32_t tab;
         const char* backgrounds;
     };
-    // The configuration shows all three; a stored tab that is no tab reads
-    // as the first.
-    const Case cases[] = {{1, 1, "111"}, {2, 2, "010"}, {3, 3, "001"}, {0, 1, "111"}, {7, 1, "111"}};
+    // The configuration shows all three; the menu shows its tab's alone from
+    // the first frame, the first tab's too, which is current from the start.
+    // A stored tab that is no tab reads as the first.
+    const Case cases[] = {{1, 1, "100"}, {2, 2, "010"}, {3, 3, "001"}, {0, 1, "100"}, {7, 1, "100"}};
     for (const Case& c : cases) {
         Open(true, c.stored);
         EXPECT_EQ(menu->GetCurrentTab(), c.tab) << c.stored;
