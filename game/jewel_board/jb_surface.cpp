@@ -1,6 +1,8 @@
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
+#include "game/jewel_board/board_cells.h"
+
 #include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/dialogue_surface.h"
@@ -21,6 +23,7 @@
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
+#include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/table_readers.h"
@@ -44,7 +47,6 @@ namespace {
 const char* const kTypeName = "jewelboard_surface";
 const char* const kConfigurationTable = "configuration_table";
 const char* const kAnimationsTable = "jewel_table_animations";
-const char* const kScorePopupTemplate = "BlockScoreGained";
 const char* const kKindFolder = "icons/jewels/jewels_%s/";
 const char* const kKindScript = "jewel_script";
 constexpr uint32_t kCoinTimerMs = 100;
@@ -144,7 +146,8 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
     return LoadKeyedAnimation(*shine, nullptr, sequencer);
 }
 
-JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
+JBSurface::JBSurface(const str& root)
+    : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model))
 {
     g_current = this;
     Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
@@ -170,7 +173,7 @@ JBSurface::~JBSurface()
 {
     m_jewelsClearPending = false;
     ClearJewels();
-    DeleteDroppingJewels();
+    m_cells->DeleteDroppingJewels();
     m_model.ClearGrid();
     Unbind();
     if (m_coinTimer)
@@ -307,7 +310,7 @@ void JBSurface::Skip()
 
 void JBSurface::ResetGoldTiles()
 {
-    UpdateBoardShape();
+    m_cells->UpdateBoardShape();
 }
 
 void JBSurface::NotYetPlayable(const char* function) const
@@ -324,7 +327,7 @@ void JBSurface::ReadConfiguration()
     TLuaTable* script = GetTypeScriptTable();
     std::unique_ptr<TLuaTable> configuration =
         script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
-    m_transparentTiles = configuration ? configuration->GetBool("transparent_tiles", false) : false;
+    m_cells->SetTransparentTiles(configuration ? configuration->GetBool("transparent_tiles", false) : false);
 }
 
 void JBSurface::ReadLevel()
@@ -433,10 +436,8 @@ void JBSurface::BuildVisuals()
         m_noRowsReported = true;
         LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
     }
-    m_torchTemplate = items.GetSet(GetName() + "_pr_torch", true);
-    if (m_torchTemplate != nullptr)
-        m_torchTemplate->SetEnabled(false);
-    UpdateBoardShape();
+    m_cells->TakeTorchTemplate();
+    m_cells->UpdateBoardShape();
     VisualItemSet* overshade = items.GetSetContaining("_ef_overshade", false);
     (void)overshade;
     const char* const bonusNames[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
@@ -444,8 +445,7 @@ void JBSurface::BuildVisuals()
         m_bonusCursors[i] = items.GetSetContaining(bonusNames[i], false);
         m_bonusCursors[i]->SetEnabled(false);
     }
-    m_goldTemplate = items.GetSetContaining("_pr_goldtile", false);
-    m_goldTemplate->SetEnabled(false);
+    m_cells->TakeGoldTemplate();
     VisualItemSetList fogs;
     items.FindSetsContaining(fogs, "ef_cloudfog");
     SetSetListEnabled(fogs, false);
@@ -454,10 +454,7 @@ void JBSurface::BuildVisuals()
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
                 LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog",
                                                 GetName(), GetName(), int(i + 1), int(i + 1)));
-    m_scorePopupTemplate = items.GetSet(kScorePopupTemplate, true);
-    if (m_scorePopupTemplate == nullptr)
-        FatalError(Format("Board %s has no set %s", GetName(), str(kScorePopupTemplate)));
-    m_scorePopupTemplate->SetEnabled(false);
+    m_cells->TakeScorePopupTemplate();
     m_built = true;
     Bind();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
@@ -513,24 +510,9 @@ void JBSurface::ClearExplosions()
 {
     if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
         return;
-    DeleteDroppingJewels();
+    m_cells->DeleteDroppingJewels();
     if (m_hintDotShown)
         ShowGoldTip();
-}
-
-void JBSurface::DeleteDroppingJewels()
-{
-    VisualItemManager* items = GetItemManager();
-    for (VisualItemSet* set : m_droppingJewels) {
-        // The cell still names the set until its jewel is cleared.
-        for (BoardRow& row : m_model.GetBoard())
-            for (BoardCell& cell : row)
-                if (cell.jewel && cell.jewel->set == set)
-                    cell.jewel->set = nullptr;
-        if (items != nullptr)
-            items->DeleteSet(set);
-    }
-    m_droppingJewels.clear();
 }
 
 void JBSurface::JewelsFallenSound(bool silent)
@@ -551,7 +533,7 @@ void JBSurface::ClearJewels()
             cell.jewel.reset();
             if (set == nullptr)
                 continue;
-            m_droppingJewels.remove(set);
+            m_cells->ForgetDroppingJewel(set);
             if (items != nullptr)
                 items->DeleteSet(set);
         }
@@ -563,6 +545,24 @@ void JBSurface::ClearJewels()
         m_jewelsClearPending = false;
         OnExitConfirmed();
     }
+}
+
+void JBSurface::SpawnParticles(float x, float y, int count, const str& script, int a, int b)
+{
+    TScript* lua = GetGameScript();
+    if (lua == nullptr)
+        return;
+    lua_State* L = lua->GetOwnState();
+    const int top = lua_gettop(L);
+    lua->DoLuaString(Format("SpawnParticles(%f, %f, %i, '%s', %i, %i)", x, y, count, script, a, b));
+    lua_settop(L, top);
+}
+
+void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
+{
+    // The queue takes nothing that is due at once: a step always waits 1 ms.
+    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4,
+                                                 str());
 }
 
 } // namespace zandor_interactive

@@ -25,6 +25,7 @@ namespace zandor_interactive {
 class DialogueSurface;
 class DialogueSurfaceContent;
 class Balloon;
+class BoardCells;
 class ExtendedSoundInstance;
 class GuideManager;
 class KeyedAnimation;
@@ -68,8 +69,6 @@ class JBSurface : public MiniGameSurface, public JewelBoardAnswers
 public:
     static constexpr int kKind = SurfaceKind::kJewelBoard;
     static constexpr int kCellSize = 52;
-    // The number of the board's Lua functions.
-    static constexpr size_t kLuaFunctionCount = 17;
 
     explicit JBSurface(const QL50::str& root);
     ~JBSurface() override;
@@ -104,16 +103,11 @@ public:
     void JewelStartGameplay();
     void StartPlayerInput();
     void StartJewelBoard();
-    void RemoveGoldenTile(int32_t x, int32_t y);
-    void ClearScorePopups();
     void ClearBoard();
-    void UpdateBoardShape();
     void ClearExplosions();
-    void AddSingleJewel(int32_t x, int32_t y, bool dust);
     void AddNewJewels(bool dust);
     void CheckForResults();
     void JewelsFallenSound(bool silent);
-    void RemoveSingleJewel(int32_t x, int32_t y, bool ignored);
     void ClearJewels();
     // Lets the jewels fall; whether one can.
     bool DoFall() { return FallStep(false); }
@@ -159,8 +153,6 @@ public:
     void SwapBack(const CellPos& cell, const CellPos& partner);
     // A cell is selected and holds a jewel or is not a free cell.
     bool IsSelectedCellBlocked() const;
-    // The cell's tile set by its name; null (and quiet) when it has none.
-    VisualItemSet* GetCellSet(int32_t x, int32_t y) const;
     GameSet* GetJewelAt(int32_t x, int32_t y) { return m_model.GetJewelAt(x, y); }
     const CellPos& GetSelectedCell() const { return m_selectedCell; }
     const CellPos& GetTargetCell() const { return m_targetCell; }
@@ -208,26 +200,7 @@ public:
     // Queues a jewel for every cell of the column that needs one; the delay
     // of the last, 0 when none.
     uint32_t FillColumn(uint32_t column, bool first);
-    // After an abandoned game: the level's gaps and playable cells back.
-    void RestoreBoardShape();
     bool IsPaused() const { return m_paused; }
-
-    // Cells, jewels and covers.
-    void DropJewelInto(BoardCell& cell, bool dust);
-    void DropJewelOut(BoardCell& cell);
-    void PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex);
-    void StopJewelMotion(BoardCell& cell, bool force);
-    void MakeCoverSet(BoardCell& cell, uint32_t slot);
-    void CreateStartCovers();
-    void RemoveCoverSets();
-    void TurnGold(BoardCell& cell);
-    void RestoreBaseTile(BoardCell& cell);
-    void FadeInContents(BoardCell& cell);
-    // A new jewel's set for the cell: a plain kind that completes no line
-    // during the first fill, a weighted pick afterwards.
-    VisualItemSet* CreateJewelSet(BoardCell& cell, uint32_t& typeIndex);
-    // kind 10000 takes the kind from the cell's jewel.
-    void SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover);
 
     // The cascade: explosions of the marked cells, their sound and score.
     // Leaves the marking untouched and returns false when exploding it
@@ -238,8 +211,6 @@ public:
     bool MakeGoldTile(int32_t x, int32_t y);
     // A gap of the board's shape closed by an explosion next to it.
     void RestoreGapAt(BoardCell& cell);
-    // The cascade's next step waits at least this long for the explosions.
-    void HoldExplosionsFor(uint32_t ms);
     // The exploded jewel leaves the board and the queue of moved jewels.
     void RemoveJewelFrom(BoardCell& cell);
 
@@ -248,12 +219,6 @@ public:
     void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
     void LeaveToPreviousScene();
     void LeaveToActHub();
-    VisualItemSet* CloneScorePopupSet(int a, int b, int c, int d);
-    // "+points" rising over the cell; the suffix of its set (row, column,
-    // points, time) keeps every live pop-up's name unique.
-    VisualItemSet* ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time);
-    void StartPopupAnimation(VisualItemSet& set);
-    const std::list<VisualItemSet*>& GetScorePopups() const { return m_scorePopups; }
     // The exit question's yes: runs what the asker confirmed.
     void OnExitConfirmed();
     void SetExitConfirmation(std::function<void()> confirm) { m_exitConfirm = std::move(confirm); }
@@ -323,12 +288,13 @@ public:
     // The board's state and rules, which the surface draws.
     JewelBoardModel& GetModel() { return m_model; }
     const JewelBoardModel& GetModel() const { return m_model; }
-    uint32_t GetLongestExplosion() const { return m_explosionDelay; }
     const QL50::TRect& GetBoardRect() const { return m_boardRect; }
     const std::vector<QL50::TVec2>& GetCoinQueue() const { return m_coinQueue; }
     const std::shared_ptr<Sequencer>& GetCoinTimer() const { return m_coinTimer; }
-    const std::list<VisualItemSet*>& GetDroppingJewels() const { return m_droppingJewels; }
     bool IsBound() const;
+
+    // The board's parts.
+    BoardCells& Cells() { return *m_cells; }
 
 private:
     friend class JBSurfaceTestPeer;
@@ -341,7 +307,6 @@ private:
     void LoadKindAnimations(JewelType& type, bool cover);
     std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
     void ComputeBoardRect();
-    void DeleteDroppingJewels();
     void NotYetPlayable(const char* function) const;
     // "StartJewelBoard", "ready" a second later, then "go" and the player's
     // turn, all queued on no surface.
@@ -376,16 +341,11 @@ private:
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     JewelBoardModel m_model;
+    std::unique_ptr<BoardCells> m_cells;
     bool m_finished = false;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
-    uint32_t m_jewelSerial = 0;
-    std::list<VisualItemSet*> m_droppingJewels;
     VisualItemSet* m_selectionMarker = nullptr;
-    VisualItemSet* m_goldTemplate = nullptr;
-    VisualItemSet* m_torchTemplate = nullptr;
-    VisualItemSet* m_scorePopupTemplate = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
-    std::list<VisualItemSet*> m_scorePopups;
     bool m_paused = false;
     bool m_timeUpPending = false;
     bool m_resultsBusy = false;
@@ -394,12 +354,10 @@ private:
     UpgradesWindow m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
-    uint32_t m_explosionDelay = 0;
     bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;
     uint32_t m_timeUpCount = 0;
     QL50::TRect m_boardRect;
-    bool m_transparentTiles = false;
     std::shared_ptr<Sequencer> m_stormTimer;
     bool m_stormDue = false;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;

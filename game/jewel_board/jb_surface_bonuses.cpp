@@ -1,6 +1,7 @@
 // The HUD's jewel-board bonuses on the board: one cell, a shape, a row or a
 // colour blown up at once, scored and cascaded like a match.
 #include "game/core/game_window_interface.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_set.h"
@@ -64,10 +65,11 @@ void JBSurface::ResolveBonusExplosion()
     PlayExplosionSound(true);
     // Even a bonus that exploded nothing ends its turn through the fall:
     // the board steps never come at once.
-    QueueBoardCall("ClearExplosions();", m_explosionDelay);
-    QueueBoardCall("DoFall();", m_explosionDelay);
+    const uint32_t longest = m_cells->GetLongestExplosion();
+    QueueBoardCall("ClearExplosions();", longest);
+    QueueBoardCall("DoFall();", longest);
     ScoreExplodedCells();
-    m_explosionDelay = 0;
+    m_cells->TakeLongestExplosion();
 }
 
 void JBSurface::SpendBonusOnExplosion()

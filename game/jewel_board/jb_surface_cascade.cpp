@@ -7,6 +7,7 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -52,19 +53,19 @@ void JBSurface::CheckForResults()
         if (FallStep(true)) {
             for (BoardRow& row : m_model.GetBoard())
                 for (BoardCell& cell : row)
-                    StopJewelMotion(cell, false);
+                    m_cells->StopJewelMotion(cell, false);
             QueueBoardCall("DoFall();", 70);
         } else {
             AddNewJewels(false);
         }
     } else {
         PlayExplosionSound(m_model.GetChainLevel() == 1);
-        const uint32_t d = m_explosionDelay;
+        const uint32_t d = m_cells->GetLongestExplosion();
         const uint32_t e = d > 100 ? d - 100 : (d > 50 ? d - 50 : d);
         QueueBoardCall("ClearExplosions();", d);
         QueueBoardCall("DoFall();", e);
         ScoreExplodedCells();
-        m_explosionDelay = 0;
+        m_cells->TakeLongestExplosion();
     }
     m_resultsBusy = false;
 }
@@ -90,16 +91,16 @@ public:
             cover->StopAllAnimations();
             items->DeleteSet(cover);
         }
-        m_board.SpawnExplosion(kExplosionFromCell, cell, true);
+        m_board.Cells().SpawnExplosion(kExplosionFromCell, cell, true);
     }
     void OnJewelExploded(BoardCell& cell, bool whitePearlAtExit) override
     {
         if (whitePearlAtExit) {
             if (BoardCell* below = m_board.GetCell(int32_t(cell.x) + 1, int32_t(cell.y)))
-                m_board.RestoreBaseTile(*below);
-            m_board.SpawnExplosion(kWhitePearlSpecial, cell, false);
+                m_board.Cells().RestoreBaseTile(*below);
+            m_board.Cells().SpawnExplosion(kWhitePearlSpecial, cell, false);
         } else {
-            m_board.SpawnExplosion(kExplosionFromCell, cell, false);
+            m_board.Cells().SpawnExplosion(kExplosionFromCell, cell, false);
         }
         m_board.RemoveJewelFrom(cell);
     }
@@ -109,7 +110,7 @@ public:
         if (cell.tileSet != nullptr)
             cell.tileSet->FadeOut(50);
     }
-    void OnBeetleLanded() override { m_board.HoldExplosionsFor(kLandedBeetleDelay); }
+    void OnBeetleLanded() override { m_board.Cells().HoldExplosionsFor(kLandedBeetleDelay); }
 
 private:
     JBSurface& m_board;
@@ -123,17 +124,12 @@ bool JBSurface::ExplodeMarked(bool bonus)
     return m_model.ExplodeMarked(bonus, shown);
 }
 
-void JBSurface::HoldExplosionsFor(uint32_t ms)
-{
-    m_explosionDelay = std::max(m_explosionDelay, ms);
-}
-
 void JBSurface::RemoveJewelFrom(BoardCell& cell)
 {
     m_model.GetJewelManager().Remove(int32_t(cell.x), int32_t(cell.y));
     if (!cell.jewel)
         return;
-    StopJewelMotion(cell, true);
+    m_cells->StopJewelMotion(cell, true);
     VisualItemSet* set = cell.jewel->set;
     m_model.GetJewelManager().Forget(cell.jewel.get());
     cell.jewel.reset();
@@ -199,7 +195,7 @@ void JBSurface::ScoreExplodedCells()
         if (std::shared_ptr<TClock> clock = clocks->GetCurrentClock())
             now = clock->GetTime();
     const int32_t total = m_model.ScoreExplodedCells([this, now](BoardCell& cell, int32_t points) {
-        ShowScorePopup(points, cell, now);
+        m_cells->ShowScorePopup(points, cell, now);
         MakeGoldTile(int32_t(cell.x), int32_t(cell.y));
     });
     AddBoardScore(total);
@@ -211,7 +207,7 @@ bool JBSurface::MakeGoldTile(int32_t x, int32_t y)
 {
     if (!m_model.MakeGold(x, y))
         return false;
-    TurnGold(*GetCell(x, y));
+    m_cells->TurnGold(*GetCell(x, y));
     if (m_model.IsLastGold())
         if (TScript* lua = GetGameScript())
             lua->DoLuaString("PlayActionSound('jb_lastgold',1)");
@@ -220,7 +216,7 @@ bool JBSurface::MakeGoldTile(int32_t x, int32_t y)
 
 void JBSurface::RestoreGapAt(BoardCell& cell)
 {
-    RestoreBaseTile(cell);
+    m_cells->RestoreBaseTile(cell);
     if (cell.tileSet != nullptr) {
         const TVec2 centre = cell.tileSet->GetCenter();
         SpawnParticles(centre.x, centre.y, 1, "particles/explosion.lua", 1000, 1000);

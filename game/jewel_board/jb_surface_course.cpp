@@ -11,6 +11,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
 #include "game/hud/hud_surface.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/hud_interface.h"
@@ -124,7 +125,7 @@ void JBSurface::AddNewJewels(bool first)
         return;
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            StopJewelMotion(cell, false);
+            m_cells->StopJewelMotion(cell, false);
     m_state = BoardState::kAwaitingInput;
     OfferFeatureTips();
 }
@@ -136,9 +137,9 @@ void JBSurface::StartJewelBoard()
     // A pause taken in the last game does not carry over.
     m_paused = false;
     m_model.SetInitialFill(true);
-    DeleteDroppingJewels();
+    m_cells->DeleteDroppingJewels();
     m_model.ReleaseAwaitedCells();
-    RestoreBoardShape();
+    m_cells->RestoreBoardShape();
     // The fill below falls in from high above.
     m_state = BoardState::kStarting;
     m_model.GetTorchFires().ResetAll();
@@ -146,7 +147,7 @@ void JBSurface::StartJewelBoard()
         StartStormTimer();
     AddNewJewels(true);
     if (m_model.GetRules().coversPresent)
-        CreateStartCovers();
+        m_cells->CreateStartCovers();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
     StartHintTimer(m_model.GetBoardScore() == 0 && GetName() == str("jb_merchants_backroom"));
@@ -193,7 +194,7 @@ void JBSurface::AbandonGame()
     QueueBoardCall("ClearJewels();", 2200);
     m_jewelsClearPending = true;
     if (m_model.GetRules().coversPresent)
-        RemoveCoverSets();
+        m_cells->RemoveCoverSets();
     if (m_fireSound) {
         m_fireSound->Stop();
         m_fireSound.reset();
@@ -225,7 +226,7 @@ bool JBSurface::OnSolved(bool skipped)
     }
     ClearStormTimer();
     if (m_model.GetRules().coversPresent)
-        RemoveCoverSets();
+        m_cells->RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);
     m_state = BoardState::kSolved;
     if (m_hintTimer)
@@ -298,7 +299,7 @@ void JBSurface::ClearBoard()
 {
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
+            m_cells->RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
 }
 
 } // namespace zandor_interactive

@@ -185,9 +185,4 @@ void JBSurface::LeaveToActHub()
         flow->EnterCurrentActHub();
 }
 
-VisualItemSet* JBSurface::CloneScorePopupSet(int a, int b, int c, int d)
-{
-    return GetItemManager()->CloneSet("BlockScoreGained", Format("_%i_%i_%i_%i", a, b, c, d), false);
-}
-
 } // namespace zandor_interactive

@@ -7,6 +7,7 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/sequencer.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -74,9 +75,9 @@ void JBSurface::ShowFall(bool first, const CellPos& from, const CellPos& to)
     BoardCell* target = GetCell(to.x, to.y);
     if (target == nullptr || !target->jewel)
         return;
-    StopJewelMotion(*target, false);
-    VisualItemSet* fromSet = GetCellSet(from.x, from.y);
-    VisualItemSet* toSet = GetCellSet(to.x, to.y);
+    m_cells->StopJewelMotion(*target, false);
+    VisualItemSet* fromSet = m_cells->GetCellSet(from.x, from.y);
+    VisualItemSet* toSet = m_cells->GetCellSet(to.x, to.y);
     const TVec2 way = fromSet != nullptr && toSet != nullptr ? toSet->GetCenter() - fromSet->GetCenter()
                                                              : TVec2(0.0f, 52.0f * float(to.x - from.x));
     const uint32_t distance = uint32_t(std::abs(to.x - from.x) + std::abs(to.y - from.y));
@@ -115,7 +116,7 @@ void JBSurface::DropJewelOffBoard(int32_t x, int32_t y)
     const int32_t power = m_model.GetSpecialPower(x, y);
     if (cell->jewel->set != nullptr) {
         cell->jewel->Move(kDropOffMs, false, true, false, TVec2(0.0f, kDropOffDistance));
-        m_droppingJewels.push_back(cell->jewel->set);
+        m_cells->AddDroppingJewel(cell->jewel->set);
     }
     m_model.CountJewelGone(cell->GetJewelTypeIndex());
     m_model.GetJewelManager().Remove(x, y);
@@ -142,36 +143,6 @@ void JBSurface::DropJewelOffBoard(int32_t x, int32_t y)
     }
     if (sound != nullptr)
         PlaySoundFromDatabase(sound, 1.0f, false, 0, 0);
-}
-
-void JBSurface::RemoveGoldenTile(int32_t x, int32_t y)
-{
-    BoardCell* cell = GetCell(x, y);
-    VisualItemSet* set = GetCellSet(x, y);
-    if (cell == nullptr || set == nullptr) {
-        LogWarning("JEWELBOARD",
-                   Format("RemoveGoldenTile(%i, %i) has no tile on the board %s", int(x), int(y), GetName()));
-        return;
-    }
-    cell->kind = CellKind::kExit;
-    if (cell->tileSet != nullptr)
-        cell->tileSet->FadeOut(kTileFadeOutSteps);
-    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(500, true, false);
-    set->AddAnimation(kPositionAnimation,
-                      CreateMoveKeyAnimation(TVec3(0.0f, 0.0f, 0.0f), TVec3(0.0f, -800.0f, 0.0f), sequencer));
-    sequencer->Restart();
-}
-
-void JBSurface::RestoreBoardShape()
-{
-    if (!m_model.IsShapeRestoreNeeded())
-        return;
-    m_model.RestoreShape([this](BoardCell& cell) { RestoreBaseTile(cell); },
-                         [](BoardCell& cell) {
-                             if (cell.tileSet != nullptr)
-                                 cell.tileSet->FadeOut(kTileFadeOutSteps);
-                         });
-    UpdateBoardShape();
 }
 
 } // namespace zandor_interactive

@@ -4,6 +4,8 @@
 // and hiding the jewels while the board is covered.
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/jewel_board/board_cells.h"
+
 #include "game/controls/cursor.h"
 #include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
@@ -103,7 +105,7 @@ void JBSurface::StartAfterUpgrades()
     m_paused = false;
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            FadeInContents(cell);
+            m_cells->FadeInContents(cell);
     // The time spent paused is not counted.
     if (SceneHud* hud = FindBoardHud())
         if (hud->IsTimeCounterPaused()) {
@@ -192,7 +194,8 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     }
     if (m_selectedCell.x < 0 || m_model.GetRules().WillRefillCell(m_selectedCell.x, m_selectedCell.y))
         return;
-    const CellPos target = DragTarget(GetCellSet(m_selectedCell.x, m_selectedCell.y), point, m_selectedCell);
+    const CellPos target =
+        DragTarget(m_cells->GetCellSet(m_selectedCell.x, m_selectedCell.y), point, m_selectedCell);
     if (target.x < 0 || GetCell(target.x, target.y)->IsFreeForJewel())
         return;
     // The neighbour's jewel moves into the selected empty cell.
@@ -229,7 +232,7 @@ void JBSurface::HighlightRow(VisualItemSet* tileSet)
     const TVec2 centre = tileSet->GetCenter();
     for (uint32_t x = 0; x < m_model.GetRows(); ++x) {
         // Rows whose first cell has no tile are passed over.
-        VisualItemSet* first = GetCellSet(int32_t(x), 0);
+        VisualItemSet* first = m_cells->GetCellSet(int32_t(x), 0);
         if (first == nullptr || std::fabs(first->GetCenter().y - centre.y) >= kRowTolerance)
             continue;
         for (BoardCell& cell : m_model.GetBoard()[x]) {
@@ -305,25 +308,6 @@ void JBSurface::ShowShapePreview()
     preview->SetPosition(at);
     if (m_model.GetBonusShape() == 2)
         preview->SetOffset(TVec2(-float(kCellSize), 0.0f));
-}
-
-void JBSurface::ClearScorePopups()
-{
-    VisualItemManager* items = GetItemManager();
-    for (auto it = m_scorePopups.begin(); it != m_scorePopups.end();) {
-        VisualItemSet* set = *it;
-        const VisualItemSet::AnimationList scales = set->GetAnimations(kPopupScaleAnimation);
-        const std::shared_ptr<Sequencer> sequencer =
-            scales.empty() || !scales.front() ? nullptr : scales.front()->GetSequencer();
-        if (sequencer && !sequencer->IsAtEnd()) {
-            ++it;
-            continue;
-        }
-        it = m_scorePopups.erase(it);
-        set->StopAllAnimations();
-        if (items != nullptr)
-            items->DeleteSet(set);
-    }
 }
 
 } // namespace zandor_interactive

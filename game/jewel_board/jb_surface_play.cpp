@@ -1,5 +1,6 @@
 // The player's hand on the board: presses, selection and swaps, the hint
 // that shines a possible move, and what happens when no move is left.
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/core/game_window_interface.h"
@@ -105,13 +106,6 @@ unsigned JBSurface::GetSelectedBonus() const
     return store != nullptr ? store->SelectedJbBonus->Peek() : 0;
 }
 
-VisualItemSet* JBSurface::GetCellSet(int32_t x, int32_t y) const
-{
-    VisualItemManager* items = GetItemManager();
-    return items != nullptr ? items->GetSet(Format("%s_pr_blr%is%i", GetName(), int(x + 1), int(y + 1)), true)
-                            : nullptr;
-}
-
 bool JBSurface::IsSelectedCellBlocked() const
 {
     const BoardCell* cell = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
@@ -127,7 +121,7 @@ void JBSurface::SetSelection(int32_t x, int32_t y)
     m_targetCell = CellPos{};
     if (m_selectionMarker == nullptr)
         return;
-    VisualItemSet* cellSet = x >= 0 ? GetCellSet(x, y) : nullptr;
+    VisualItemSet* cellSet = x >= 0 ? m_cells->GetCellSet(x, y) : nullptr;
     if (cellSet != nullptr) {
         m_selectionMarker->SetPosition(cellSet->GetCenter());
         m_selectionMarker->SetEnabled(true);
@@ -163,7 +157,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     CellPos pressed;
     for (int32_t x = 0; x < int32_t(m_model.GetRows()) && pressed.x < 0; ++x)
         for (int32_t y = 0; y < int32_t(m_model.GetColumns()); ++y) {
-            VisualItemSet* set = GetCellSet(x, y);
+            VisualItemSet* set = m_cells->GetCellSet(x, y);
             VisualItem* item = set != nullptr ? set->GetCurrentItem() : nullptr;
             if (item != nullptr && item->HitTest(point, kCellHitFlags)) {
                 pressed = CellPos{x, y};
@@ -341,8 +335,8 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
     const bool torchMove = intoEmpty || first->IsTorch() || second->IsTorch();
     if (!torchMove && (!first->jewel || !second->jewel))
         return;
-    VisualItemSet* fromSet = GetCellSet(a.x, a.y);
-    VisualItemSet* toSet = GetCellSet(b.x, b.y);
+    VisualItemSet* fromSet = m_cells->GetCellSet(a.x, a.y);
+    VisualItemSet* toSet = m_cells->GetCellSet(b.x, b.y);
     const TVec2 delta = fromSet != nullptr && toSet != nullptr
                             ? toSet->GetCenter() - fromSet->GetCenter()
                             : TVec2(float((b.y - a.y) * kCellSize), float((b.x - a.x) * kCellSize));
@@ -365,8 +359,8 @@ GameSet* JBSurface::JewelAndWay(const CellPos& cell, const CellPos& other, TVec2
 {
     const BoardCell* on = m_model.GetRules().GetCell(cell.x, cell.y);
     GameSet* jewel = on != nullptr ? on->jewel.get() : nullptr;
-    VisualItemSet* fromSet = GetCellSet(cell.x, cell.y);
-    VisualItemSet* toSet = GetCellSet(other.x, other.y);
+    VisualItemSet* fromSet = m_cells->GetCellSet(cell.x, cell.y);
+    VisualItemSet* toSet = m_cells->GetCellSet(other.x, other.y);
     if (jewel == nullptr || fromSet == nullptr || toSet == nullptr)
         return nullptr;
     delta = toSet->GetCenter() - fromSet->GetCenter();

@@ -1,6 +1,7 @@
 // What special jewels do when they explode, the torches of a fire board, the
 // moon of a moondust board and the storms of a desert board.
 #include "core/platform/format.h"
+#include "core/platform/mersenne_twister.h"
 #include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
@@ -10,6 +11,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
 #include "game/hud/hud_surface.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -82,7 +84,7 @@ void JBSurface::CollectCoinsOfExplosion()
         BoardCell* cell = GetCell(at.x, at.y);
         if (cell == nullptr || !cell->jewel || cell->jewel->set == nullptr)
             continue;
-        StopJewelMotion(*cell, true);
+        m_cells->StopJewelMotion(*cell, true);
         coins.push_back(cell->jewel->set->GetCenter());
     }
     CollectCoins(coins);
@@ -130,6 +132,15 @@ void JBSurface::UpdateSpecials()
     QueueBoardCall("StormObscurers()", kStormCoverDelay);
     SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
     StartStormTimer();
+}
+
+void JBSurface::StormObscurers()
+{
+    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
+        return;
+    std::unique_ptr<MersenneTwister> random = NewRandom();
+    for (const CellPos& at : m_model.BuryStormCells(*random))
+        m_cells->MakeCoverSet(m_model.GetBoard()[size_t(at.x)][size_t(at.y)], 1);
 }
 
 void PremiumJewelboardSurface::Activate()

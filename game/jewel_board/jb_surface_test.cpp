@@ -2,6 +2,7 @@
 // covers, its Lua functions bound to one board at a time, its dialogs,
 // coins and ways out.
 #include "game/hud/hud_board_face.h"
+#include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
 
@@ -282,7 +283,7 @@ TEST_F(JBSurfaceTest, ALevelWithoutRowsBuildsAnEmptyBoardAndSaysSo)
     EXPECT_EQ(board->GetRows(), 0u);
     EXPECT_EQ(board->GetBoardRect(), QL50::TRect(0, 0, 0, 0));
     EXPECT_EQ(LogCount("has no rows"), before + 1);
-    board->AddSingleJewel(0, 0, false);
+    board->Cells().AddSingleJewel(0, 0, false);
     EXPECT_EQ(LogCount("AddSingleJewel(0, 0) is off the board"), 1);
 }
 
@@ -346,7 +347,7 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
     QL50::MersenneTwister random;
     random.Seed(7);
     const int d = -5 - int(random.NextDouble53() * -11.0);
-    board->AddSingleJewel(1, 0, true);
+    board->Cells().AddSingleJewel(1, 0, true);
     BoardCell& open = *board->GetCell(1, 0);
     ASSERT_TRUE(open.jewel);
     EXPECT_EQ(open.jewel->motion, GameSet::kMoving);
@@ -380,14 +381,14 @@ TEST_F(JBSurfaceTest, AJewelFallsIntoItsCellOrLiesStillUnderACover)
                       std::string(" @") + std::to_string(moves.front()->GetSequencer()->GetDuration()) +
                       " on jb 4"});
     // Iced: no fall.
-    board->AddSingleJewel(1, 1, false);
+    board->Cells().AddSingleJewel(1, 1, false);
     BoardCell& iced = *board->GetCell(1, 1);
     ASSERT_TRUE(iced.jewel);
     EXPECT_TRUE(iced.jewel->set->GetAnimations(3).empty());
     EXPECT_NEAR(iced.jewel->set->GetCenter().y, 330.0f, 0.5f);
     // The first fill falls from 600 pixels higher and more slowly.
     board->SetBoardState(BoardState::kStarting);
-    board->AddSingleJewel(1, 2, false);
+    board->Cells().AddSingleJewel(1, 2, false);
     const auto start = board->GetCell(1, 2)->jewel->set->GetAnimations(3);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start.front()->GetSequencer()->GetDuration(),
@@ -408,7 +409,7 @@ TEST_F(JBSurfaceTest, AClearedCloudCellTakesAFallingJewel)
     EXPECT_FALSE(cloud.clouded);
     board->GetModel().SetCloudGroup(3, true);
     EXPECT_TRUE(cloud.clouded) << "the level's cloud comes back";
-    board->AddSingleJewel(1, 1, false);
+    board->Cells().AddSingleJewel(1, 1, false);
     EXPECT_EQ(cloud.jewel->set->GetAnimations(3).size(), 1u) << "a clouded cell is no cover to fall onto";
 }
 
@@ -475,8 +476,8 @@ TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered
             "weights_table = {{jewel_name = 'red'}, {jewel_name = 'gren'}, {jewel_name = 'blue'}}}}}");
     auto board = Board();
     board->SetBoardState(BoardState::kAwaitingInput);
-    board->AddSingleJewel(0, 0, false);
-    board->AddSingleJewel(0, 1, false);
+    board->Cells().AddSingleJewel(0, 0, false);
+    board->Cells().AddSingleJewel(0, 1, false);
     board->StormObscurers();
     EXPECT_EQ(board->GetModel().GetStormedCount(), 0u);
     EXPECT_TRUE(board->GetModel().HasCovers());
@@ -485,7 +486,7 @@ TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered
 TEST_F(JBSurfaceTest, AScorePopupRisesOverItsCellUnderAUniqueName)
 {
     auto board = Board();
-    VisualItemSet* popup = board->ShowScorePopup(50, *board->GetCell(1, 0), 7);
+    VisualItemSet* popup = board->Cells().ShowScorePopup(50, *board->GetCell(1, 0), 7);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetName(), "BlockScoreGained_1_0_50_7");
     EXPECT_TRUE(popup->IsEnabled());
@@ -494,14 +495,15 @@ TEST_F(JBSurfaceTest, AScorePopupRisesOverItsCellUnderAUniqueName)
     EXPECT_EQ(popup->CountAnimations(5), 1u) << "scale";
     EXPECT_EQ(popup->CountAnimations(3), 1u) << "rise";
     EXPECT_TRUE(popup->GetAnimationSequencer(5)->IsRunning());
-    EXPECT_EQ(board->GetScorePopups().size(), 1u);
-    EXPECT_NE(board->ShowScorePopup(50, *board->GetCell(1, 0), 8), nullptr) << "another time, another name";
+    EXPECT_EQ(board->Cells().GetScorePopups().size(), 1u);
+    EXPECT_NE(board->Cells().ShowScorePopup(50, *board->GetCell(1, 0), 8), nullptr)
+        << "another time, another name";
 }
 
 TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
 {
     auto board = Board();
-    board->AddSingleJewel(0, 1, false);
+    board->Cells().AddSingleJewel(0, 1, false);
     GameSet* jewel = board->GetCell(0, 1)->jewel.get();
     for (int i = 0; i < 100 && jewel->motion == GameSet::kMoving; ++i) {
         Step();
@@ -514,13 +516,13 @@ TEST_F(JBSurfaceTest, ALandedJewelJoinsTheResultQueue)
 TEST_F(JBSurfaceTest, OffTheBoardOrEmptyCellsChangeNothing)
 {
     auto board = Board();
-    board->RemoveSingleJewel(1, 0, false);
-    EXPECT_TRUE(board->GetDroppingJewels().empty());
-    board->RemoveSingleJewel(3, 0, false);
-    board->AddSingleJewel(-1, 5, false);
+    board->Cells().RemoveSingleJewel(1, 0, false);
+    EXPECT_TRUE(board->Cells().GetDroppingJewels().empty());
+    board->Cells().RemoveSingleJewel(3, 0, false);
+    board->Cells().AddSingleJewel(-1, 5, false);
     EXPECT_EQ(LogCount("RemoveSingleJewel(3, 0) is off the board jb"), 1);
     EXPECT_EQ(LogCount("AddSingleJewel(-1, 5) is off the board jb"), 1);
-    board->SpawnExplosion(10000, *board->GetCell(1, 0), false);
+    board->Cells().SpawnExplosion(10000, *board->GetCell(1, 0), false);
     EXPECT_EQ(LogCount("without a jewel"), 1);
     EXPECT_TRUE(Particles().empty() || Particles() == Strings{""});
 }
@@ -528,14 +530,14 @@ TEST_F(JBSurfaceTest, OffTheBoardOrEmptyCellsChangeNothing)
 TEST_F(JBSurfaceTest, ACoverExplodesAtItsOwnPlace)
 {
     auto board = Board();
-    board->SpawnExplosion(10000, *board->GetCell(2, 1), true); // buried at (512, 382)
-    board->SpawnExplosion(10000, *board->GetCell(1, 1), true); // iced at (512, 330)
-    board->AddSingleJewel(1, 0, false);
-    board->SpawnExplosion(10000, *board->GetCell(1, 0), false); // red
+    board->Cells().SpawnExplosion(10000, *board->GetCell(2, 1), true); // buried at (512, 382)
+    board->Cells().SpawnExplosion(10000, *board->GetCell(1, 1), true); // iced at (512, 330)
+    board->Cells().AddSingleJewel(1, 0, false);
+    board->Cells().SpawnExplosion(10000, *board->GetCell(1, 0), false); // red
     EXPECT_EQ(Particles(),
               (Strings{"471,345 particles/explosion_burried.lua", "512,330 particles/explosion_ice.lua",
                        "460,330 particles/explosion_red.lua"}));
-    EXPECT_EQ(board->GetLongestExplosion(), 750u);
+    EXPECT_EQ(board->Cells().GetLongestExplosion(), 750u);
 }
 
 TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
@@ -546,7 +548,7 @@ TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
     board->GetModel().fieldsPerStormVariation = 2;
     board->GetModel().maxTotalStormedFields = 2;
     for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
-        board->AddSingleJewel(x, y, false);
+        board->Cells().AddSingleJewel(x, y, false);
     board->StormObscurers();
     EXPECT_EQ(board->GetModel().GetStormedCount(), 2u);
     int buried = 0;
@@ -749,8 +751,8 @@ protected:
         VisualItemSet* set =
             board.GetItemManager()->CloneSet(type.set->GetName(), QL50::Format("_at%i%i", x, y), false);
         set->SetEnabled(true);
-        set->SetPosition(board.GetCellSet(x, y)->GetCenter());
-        board.PlaceJewel(*board.GetCell(x, y), set, kind);
+        set->SetPosition(board.Cells().GetCellSet(x, y)->GetCenter());
+        board.Cells().PlaceJewel(*board.GetCell(x, y), set, kind);
     }
 
     static std::string Grid(JBSurface& board)
@@ -894,7 +896,7 @@ TEST_F(JBPlayTest, CoveredCellsAnswerWithTheirSoundsOnly)
 TEST_F(JBPlayTest, AFallingJewelIgnoresPresses)
 {
     auto board = PlayBoard("rgr/g.b/bgb");
-    board->AddSingleJewel(1, 1, false);
+    board->Cells().AddSingleJewel(1, 1, false);
     TakeSounds();
     Click(*board, 1, 1);
     EXPECT_TRUE(TakeSounds().empty());
@@ -1179,7 +1181,7 @@ TEST_F(JBCourseTest, TheRefillQueuesAJewelForEveryEmptyCellFromTheTopAndTheCells
         EXPECT_EQ(board->GetCell(at.x, at.y)->kind, CellKind::kBlocked);
         EXPECT_EQ(board->GetCell(at.x, at.y)->initialKind, CellKind::kPlayable) << "the level kind stays";
     }
-    board->AddSingleJewel(1, 1, true);
+    board->Cells().AddSingleJewel(1, 1, true);
     EXPECT_EQ(board->GetCell(1, 1)->kind, CellKind::kPlayable) << "the jewel came";
     EXPECT_EQ(board->GetModel().GetAwaitedCells().size(), 2u);
 }
@@ -1191,7 +1193,7 @@ TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedFo
     board->AddNewJewels(false);
     // The time ran out during the turn and the skip question waits.
     board->SetBoardState(BoardState::kEnding);
-    board->AddSingleJewel(1, 1, true);
+    board->Cells().AddSingleJewel(1, 1, true);
     EXPECT_EQ(board->GetCell(1, 1)->kind, CellKind::kBlocked) << "no jewel falls while the board ends";
     m_recording->queued.clear();
     // The question's No.
@@ -1354,11 +1356,11 @@ TEST_F(JBCourseTest, AJewelFallingTwoCellsRaisesDustWhereItLands)
 TEST_F(JBCourseTest, RemoveGoldenTileOffTheBoardOrWithoutATileOnlyWarns)
 {
     auto board = PlayBoard("rgb/ggb/gbr");
-    board->RemoveGoldenTile(-1, 0);
-    board->RemoveGoldenTile(3, 0);
-    board->RemoveGoldenTile(0, 7);
+    board->Cells().RemoveGoldenTile(-1, 0);
+    board->Cells().RemoveGoldenTile(3, 0);
+    board->Cells().RemoveGoldenTile(0, 7);
     EXPECT_EQ(LogCount("RemoveGoldenTile("), 3);
-    board->RemoveGoldenTile(0, 0);
+    board->Cells().RemoveGoldenTile(0, 0);
     EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kExit);
 }
 
@@ -1695,26 +1697,28 @@ TEST_F(JBFrameTest, DraggingASelectedJewelHalfACellSwapsItWithThatNeighbour)
     board->GetCell(1, 2)->iced = true;
     bool handled = false;
     board->OnMouseDown(QL50::TPoint{512, 330}, handled);
-    EXPECT_EQ(board->DragTarget(board->GetCellSet(1, 1), QL50::TPoint{560, 330}, CellPos{1, 1}).x, -1);
-    EXPECT_EQ(board->DragTarget(board->GetCellSet(0, 0), QL50::TPoint{400, 278}, CellPos{0, 0}).x, -1);
+    EXPECT_EQ(board->DragTarget(board->Cells().GetCellSet(1, 1), QL50::TPoint{560, 330}, CellPos{1, 1}).x,
+              -1);
+    EXPECT_EQ(board->DragTarget(board->Cells().GetCellSet(0, 0), QL50::TPoint{400, 278}, CellPos{0, 0}).x,
+              -1);
 }
 
 TEST_F(JBFrameTest, OnlyFinishedScorePopupsAreCleared)
 {
     auto board = PlayBoard("rgr/grb/bgb");
-    VisualItemSet* done = board->ShowScorePopup(51, *board->GetCell(0, 0), 10);
-    VisualItemSet* running = board->ShowScorePopup(52, *board->GetCell(0, 1), 10);
-    ASSERT_EQ(board->GetScorePopups().size(), 2u);
+    VisualItemSet* done = board->Cells().ShowScorePopup(51, *board->GetCell(0, 0), 10);
+    VisualItemSet* running = board->Cells().ShowScorePopup(52, *board->GetCell(0, 1), 10);
+    ASSERT_EQ(board->Cells().GetScorePopups().size(), 2u);
     done->GetAnimations(5).front()->GetSequencer()->SkipToEnd();
-    board->ClearScorePopups();
-    EXPECT_EQ(board->GetScorePopups(), (std::list<VisualItemSet*>{running}));
+    board->Cells().ClearScorePopups();
+    EXPECT_EQ(board->Cells().GetScorePopups(), (std::list<VisualItemSet*>{running}));
 }
 
 TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
 {
     auto board = PlayBoard("rgb/gbr/brg");
     // A gap the game opened, and a level gap a pearl closed.
-    board->RemoveGoldenTile(2, 0);
+    board->Cells().RemoveGoldenTile(2, 0);
     board->GetCell(0, 2)->initialKind = CellKind::kExit;
     board->GetCell(1, 1)->goldTile = true;
     board->AbandonGame();
@@ -1741,8 +1745,8 @@ TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
         move.Update();
     }
     ASSERT_TRUE(move.IsAtEnd());
-    board->StopJewelMotion(*board->GetCell(1, 0), false);
-    const QL50::TVec2 home = board->GetCellSet(1, 0)->GetCenter();
+    board->Cells().StopJewelMotion(*board->GetCell(1, 0), false);
+    const QL50::TVec2 home = board->Cells().GetCellSet(1, 0)->GetCenter();
     EXPECT_NEAR(jewel.set->GetCenter().x, home.x, 0.01f);
     EXPECT_NEAR(jewel.set->GetCenter().y, home.y, 0.01f);
 }
@@ -1887,7 +1891,8 @@ return {surface_items = {Textures = {{image = "tile.png", width = 52, height = 5
                 EXPECT_EQ(cell.jewel->y, int32_t(cell.y));
                 ASSERT_NE(cell.jewel->set, nullptr);
                 const QL50::TVec2 at = cell.jewel->set->GetCenter();
-                const QL50::TVec2 home = board.GetCellSet(int32_t(cell.x), int32_t(cell.y))->GetCenter();
+                const QL50::TVec2 home =
+                    board.Cells().GetCellSet(int32_t(cell.x), int32_t(cell.y))->GetCenter();
                 EXPECT_NEAR(at.x, home.x, 0.5f) << cell.x << "," << cell.y;
                 EXPECT_NEAR(at.y, home.y, 0.5f) << cell.x << "," << cell.y;
             }
