@@ -1,5 +1,6 @@
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 
 #include "game/core/fatal_error.h"
@@ -70,6 +71,11 @@ BoardCells& Cells(JBSurface& board)
     return board.Cells();
 }
 
+BoardCascade& Cascade(JBSurface& board)
+{
+    return board.Cascade();
+}
+
 const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Surface, &JBSurface::JewelStartGameplay, 0>,
                                                   &Thunk<&Surface, &JBSurface::StartPlayerInput, 1>,
                                                   &Thunk<&Surface, &JBSurface::StartJewelBoard, 2>,
@@ -77,14 +83,14 @@ const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Surface, &JBSurface::J
                                                   &Thunk<&Cells, &BoardCells::ClearScorePopups, 4>,
                                                   &Thunk<&Surface, &JBSurface::ClearBoard, 5>,
                                                   &Thunk<&Cells, &BoardCells::UpdateBoardShape, 6>,
-                                                  &Thunk<&Surface, &JBSurface::ClearExplosions, 7>,
+                                                  &Thunk<&Cascade, &BoardCascade::ClearExplosions, 7>,
                                                   &Thunk<&Cells, &BoardCells::AddSingleJewel, 8>,
                                                   &Thunk<&Surface, &JBSurface::AddNewJewels, 9>,
-                                                  &Thunk<&Surface, &JBSurface::CheckForResults, 10>,
+                                                  &Thunk<&Cascade, &BoardCascade::CheckForResults, 10>,
                                                   &Thunk<&Surface, &JBSurface::JewelsFallenSound, 11>,
                                                   &Thunk<&Cells, &BoardCells::RemoveSingleJewel, 12>,
                                                   &Thunk<&Surface, &JBSurface::ClearJewels, 13>,
-                                                  &Thunk<&Surface, &JBSurface::DoFall, 14>,
+                                                  &Thunk<&Cascade, &BoardCascade::DoFall, 14>,
                                                   &Thunk<&Surface, &JBSurface::ShowUpgradesWindow, 15>,
                                                   &Thunk<&Surface, &JBSurface::StormObscurers, 16>};
 

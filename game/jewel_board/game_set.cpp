@@ -1,5 +1,6 @@
 #include "game/jewel_board/game_set.h"
 
+#include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/surfaces/visual_item_set.h"
@@ -150,21 +151,21 @@ void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
     }
     const CellPos cell{x, y};
     const CellPos partner{partnerX, partnerY};
-    if (board->GetRules().TestSwapMatch(cell, partner)) {
-        if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+    if (board->GetModel().GetRules().TestSwapMatch(cell, partner)) {
+        if (GameSet* other = board->GetModel().GetJewelAt(partner.x, partner.y))
             other->partnerX = other->partnerY = -1;
         // The swap is over: a later fall must not test it again.
         partnerX = partnerY = -1;
-        board->CheckForResults();
+        board->Cascade().CheckForResults();
         OnMoveFinished(std::move(sequencer));
         return;
     }
     // Both come to rest when their way back ends.
     board->SwapBack(cell, partner);
     board->SwapBack(partner, cell);
-    if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+    if (GameSet* other = board->GetModel().GetJewelAt(partner.x, partner.y))
         other->partnerX = other->partnerY = -1;
-    board->GetRules().SwapJewelData(cell, partner);
+    board->GetModel().GetRules().SwapJewelData(cell, partner);
     partnerX = partnerY = -1;
 }
 

@@ -1,6 +1,7 @@
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
+#include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 
 #include "game/core/game_window_interface.h"
@@ -147,11 +148,10 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
 }
 
 JBSurface::JBSurface(const str& root)
-    : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model))
+    : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model)),
+      m_cascade(std::make_unique<BoardCascade>(*this, m_model))
 {
     g_current = this;
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
-              m_model.GetJewelManager().ResultCheckDue);
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
@@ -180,8 +180,6 @@ JBSurface::~JBSurface()
         Unsubscribe(
             new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
             m_coinTimer->Finished);
-    Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
-                m_model.GetJewelManager().ResultCheckDue);
     if (m_hintTimer)
         Unsubscribe(
             new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
@@ -504,15 +502,6 @@ bool JBSurface::IsInBoardRect(float px, float py) const
 void JBSurface::JewelStartGameplay()
 {
     m_state = BoardState::kAwaitingInput;
-}
-
-void JBSurface::ClearExplosions()
-{
-    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
-        return;
-    m_cells->DeleteDroppingJewels();
-    if (m_hintDotShown)
-        ShowGoldTip();
 }
 
 void JBSurface::JewelsFallenSound(bool silent)

@@ -25,6 +25,7 @@ namespace zandor_interactive {
 class DialogueSurface;
 class DialogueSurfaceContent;
 class Balloon;
+class BoardCascade;
 class BoardCells;
 class ExtendedSoundInstance;
 class GuideManager;
@@ -104,20 +105,9 @@ public:
     void StartPlayerInput();
     void StartJewelBoard();
     void ClearBoard();
-    void ClearExplosions();
     void AddNewJewels(bool dust);
-    void CheckForResults();
     void JewelsFallenSound(bool silent);
     void ClearJewels();
-    // Lets the jewels fall; whether one can.
-    bool DoFall() { return FallStep(false); }
-    // Test mode only asks whether a jewel can fall.
-    bool FallStep(bool testMode);
-    void FallJewel(bool first, const CellPos& from, const CellPos& to);
-    // The jewel already on `to` moves there from `from`'s place.
-    void ShowFall(bool first, const CellPos& from, const CellPos& to);
-    void DropSpecialsAtExits();
-    void DropJewelOffBoard(int32_t x, int32_t y);
     void ShowUpgradesWindow();
     void StormObscurers();
 
@@ -202,18 +192,6 @@ public:
     uint32_t FillColumn(uint32_t column, bool first);
     bool IsPaused() const { return m_paused; }
 
-    // The cascade: explosions of the marked cells, their sound and score.
-    // Leaves the marking untouched and returns false when exploding it
-    // would change nothing on the board.
-    bool ExplodeMarked(bool bonus);
-    void PlayExplosionSound(bool first);
-    void ScoreExplodedCells();
-    bool MakeGoldTile(int32_t x, int32_t y);
-    // A gap of the board's shape closed by an explosion next to it.
-    void RestoreGapAt(BoardCell& cell);
-    // The exploded jewel leaves the board and the queue of moved jewels.
-    void RemoveJewelFrom(BoardCell& cell);
-
     // Coins, leaving and the score pop-up template.
     void CollectCoins(const std::vector<QL50::TVec2>& positions);
     void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
@@ -295,6 +273,7 @@ public:
 
     // The board's parts.
     BoardCells& Cells() { return *m_cells; }
+    BoardCascade& Cascade() { return *m_cascade; }
 
 private:
     friend class JBSurfaceTestPeer;
@@ -342,13 +321,13 @@ private:
 
     JewelBoardModel m_model;
     std::unique_ptr<BoardCells> m_cells;
+    std::unique_ptr<BoardCascade> m_cascade;
     bool m_finished = false;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
     bool m_paused = false;
     bool m_timeUpPending = false;
-    bool m_resultsBusy = false;
     // An abandon has queued "ClearJewels();" that has not run yet.
     bool m_jewelsClearPending = false;
     UpgradesWindow m_upgrades;

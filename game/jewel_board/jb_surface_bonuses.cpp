@@ -1,6 +1,7 @@
 // The HUD's jewel-board bonuses on the board: one cell, a shape, a row or a
 // colour blown up at once, scored and cascaded like a match.
 #include "game/core/game_window_interface.h"
+#include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
@@ -32,7 +33,7 @@ void JBSurface::UseBonusOnCell(int32_t x, int32_t y)
         return;
     }
     // An empty or blocked cell turns gold without an explosion.
-    if (MakeGoldTile(x, y))
+    if (m_cascade->MakeGoldTile(x, y))
         ForgetBonus(false);
 }
 
@@ -47,7 +48,7 @@ void JBSurface::UseBonusShape(int32_t x, int32_t y)
 void JBSurface::UseBonusRow(int32_t x)
 {
     for (const CellPos& at : m_model.MarkBonusRow(x))
-        MakeGoldTile(at.x, at.y);
+        m_cascade->MakeGoldTile(at.x, at.y);
     SpendBonusOnExplosion();
 }
 
@@ -59,16 +60,16 @@ void JBSurface::UseBonusColour(int32_t x, int32_t y)
 
 void JBSurface::ResolveBonusExplosion()
 {
-    ExplodeMarked(true);
+    m_cascade->ExplodeMarked(true);
     // A marking that changed nothing is left behind by the explosion.
     m_model.GetRules().explosionList.clear();
-    PlayExplosionSound(true);
+    m_cascade->PlayExplosionSound(true);
     // Even a bonus that exploded nothing ends its turn through the fall:
     // the board steps never come at once.
     const uint32_t longest = m_cells->GetLongestExplosion();
     QueueBoardCall("ClearExplosions();", longest);
     QueueBoardCall("DoFall();", longest);
-    ScoreExplodedCells();
+    m_cascade->ScoreExplodedCells();
     m_cells->TakeLongestExplosion();
 }
 

@@ -2,6 +2,7 @@
 // covers, its Lua functions bound to one board at a time, its dialogs,
 // coins and ways out.
 #include "game/hud/hud_board_face.h"
+#include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
@@ -1158,7 +1159,7 @@ protected:
         Queue(board, {{0, 0}, {0, 1}, {0, 2}});
         m_recording->queued.clear();
         TakeSounds();
-        board.CheckForResults();
+        board.Cascade().CheckForResults();
     }
     void Queue(JBSurface& board, std::initializer_list<CellPos> cells)
     {
@@ -1259,7 +1260,7 @@ TEST_F(JBCourseTest, ALineOfThreeScoresGoldsAndQueuesItsSteps)
     // The next step of the cascade on cells that are gold already.
     PlaceRow(*board, 0, "ggg");
     Queue(*board, {{0, 0}});
-    board->CheckForResults();
+    board->Cascade().CheckForResults();
     EXPECT_EQ(board->GetBoardScore(), 153 + 3 * 2) << "gold cells score only their share";
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/matchmore.ogg", "sounds/jwin.ogg"}));
 }
@@ -1331,10 +1332,10 @@ TEST_F(JBCourseTest, EveryJewelFallsAsFarAsItCanInOneStep)
         c.change(*board);
         board->SetBoardState(BoardState::kBusy);
         const std::string before = Grid(*board);
-        EXPECT_EQ(board->FallStep(true), c.grid != before);
+        EXPECT_EQ(board->Cascade().FallStep(true), c.grid != before);
         EXPECT_EQ(Grid(*board), before) << "the test moves nothing";
         m_recording->queued.clear();
-        board->DoFall();
+        board->Cascade().DoFall();
         EXPECT_EQ(Grid(*board), c.grid);
     }
 }
@@ -1344,7 +1345,7 @@ TEST_F(JBCourseTest, AJewelFallingTwoCellsRaisesDustWhereItLands)
     auto board = PlayBoard("rgb/.gb/.br");
     board->SetBoardState(BoardState::kBusy);
     m_recording->queued.clear();
-    board->DoFall();
+    board->Cascade().DoFall();
     EXPECT_EQ(Grid(*board), ".gb/.gb/rbr");
     const Strings dust = Matching(m_recording->queued, "jewel_dust");
     ASSERT_FALSE(dust.empty());
@@ -1735,7 +1736,7 @@ TEST_F(JBFrameTest, AJewelWhoseFallEndedSinceTheLastUpdateRestsAtItsCell)
 {
     auto board = PlayBoard("rgb/.br/gbr");
     board->SetBoardState(BoardState::kBusy);
-    board->FallJewel(true, CellPos{0, 0}, CellPos{1, 0});
+    board->Cascade().FallJewel(true, CellPos{0, 0}, CellPos{1, 0});
     GameSet& jewel = *board->GetJewelAt(1, 0);
     Pass(*board, 100);
     // The move's time runs out while its value still shows an earlier frame.
@@ -2262,16 +2263,16 @@ TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
         auto board = PlayBoard("rgb/gbr/brg", c.name);
         board->SetBoardState(BoardState::kBusy);
         if (c.goldCell)
-            board->MakeGoldTile(1, 1);
+            board->Cascade().MakeGoldTile(1, 1);
         JBSurfaceTestPeer::SetSwapTipPending(*board);
         Take();
         m_recording->queued.clear();
-        board->ClearExplosions();
+        board->Cascade().ClearExplosions();
         EXPECT_EQ(board->IsSwapTipPending(), c.held);
         const Strings dots = Matching(Take(), "hud dot");
         EXPECT_EQ(dots, c.dot != nullptr ? Strings{c.dot} : Strings{});
         m_recording->queued.clear();
-        board->DoFall();
+        board->Cascade().DoFall();
         EXPECT_EQ(Matching(m_recording->queued, "DoFall();").size(), c.held ? 1u : 0u)
             << "held boards ask again 300 ms later";
         board.reset();
@@ -2377,7 +2378,7 @@ TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
     m_recording->states["jb_swap"] = 5000;
     auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "", "", "jb_warehouse");
     JBSurfaceTestPeer::SetGoldTilesMade(board->GetModel(), 80);
-    board->MakeGoldTile(0, 0);
+    board->Cascade().MakeGoldTile(0, 0);
     Take();
     m_recording->queued.clear();
     board->OfferFeatureTips();
@@ -2544,7 +2545,7 @@ TEST_F(JBBonusTest, TheOneCellBonusBlowsUpAJewelFreesABuriedOneAndGildsAnEmptyCe
          0},
         {"gold",
          "rgr/g.b/bgb",
-         [](JBSurface& b, BoardCell&) { b.MakeGoldTile(1, 1); },
+         [](JBSurface& b, BoardCell&) { b.Cascade().MakeGoldTile(1, 1); },
          false,
          false,
          true,
@@ -2599,8 +2600,8 @@ TEST_F(JBBonusTest, AOneCellBonusThatExplodesNothingIsSpentAndItsTurnStillEnds)
     EXPECT_EQ(board->GetBoardState(), BoardState::kBusy);
     EXPECT_EQ(Steps(), (Strings{"ClearExplosions(); @1 on jb 4", "DoFall(); @1 on jb 4"}))
         << "no step is due at once";
-    board->ClearExplosions();
-    board->DoFall();
+    board->Cascade().ClearExplosions();
+    board->Cascade().DoFall();
     EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput) << "the player's turn again";
 }
 
@@ -2666,7 +2667,7 @@ TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoa
     for (const char* name : {"jb", "jb_underground_river"}) {
         SCOPED_TRACE(name);
         auto board = PlayBoard("rgb/gbr/brg", name);
-        board->MakeGoldTile(0, 0);
+        board->Cascade().MakeGoldTile(0, 0);
         m_recording->queued.clear();
         face.AdvanceBonusShape(board);
         EXPECT_EQ(board->GetModel().GetBonusShape(), 2u);
