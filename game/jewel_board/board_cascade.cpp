@@ -3,6 +3,7 @@
 #include "game/jewel_board/board_cascade.h"
 
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
 
@@ -91,7 +92,7 @@ void BoardCascade::CheckForResults()
                     m_board.Cells().StopJewelMotion(cell, false);
             m_board.QueueBoardCall("DoFall();", 70);
         } else {
-            m_board.AddNewJewels(false);
+            m_board.Course().AddNewJewels(false);
         }
     } else {
         PlayExplosionSound(m_model.GetChainLevel() == 1);
@@ -234,7 +235,7 @@ void BoardCascade::ScoreExplodedCells()
         m_board.Cells().ShowScorePopup(points, cell, now);
         MakeGoldTile(int32_t(cell.x), int32_t(cell.y));
     });
-    m_board.AddBoardScore(total);
+    m_board.Course().AddBoardScore(total);
     GetSceneLogicInterface().QueueDelayedLuaCall("ClearScorePopups();", 600, str(), 4, str());
     GetSceneLogicInterface().QueueDelayedLuaCall("ClearScorePopups();", 800, str(), 4, str());
 }
@@ -288,7 +289,7 @@ bool BoardCascade::FallStep(bool testMode)
     FallMoves moves(*this);
     const bool moved = m_model.GetRules().PlanFalls(testMode, &moves);
     if (!testMode)
-        m_board.AddNewJewels(false);
+        m_board.Course().AddNewJewels(false);
     return moved;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
@@ -71,25 +72,30 @@ BoardCells& Cells(JBSurface& board)
     return board.Cells();
 }
 
+BoardCourse& Course(JBSurface& board)
+{
+    return board.Course();
+}
+
 BoardCascade& Cascade(JBSurface& board)
 {
     return board.Cascade();
 }
 
-const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Surface, &JBSurface::JewelStartGameplay, 0>,
-                                                  &Thunk<&Surface, &JBSurface::StartPlayerInput, 1>,
-                                                  &Thunk<&Surface, &JBSurface::StartJewelBoard, 2>,
+const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Course, &BoardCourse::JewelStartGameplay, 0>,
+                                                  &Thunk<&Course, &BoardCourse::StartPlayerInput, 1>,
+                                                  &Thunk<&Course, &BoardCourse::StartJewelBoard, 2>,
                                                   &Thunk<&Cells, &BoardCells::RemoveGoldenTile, 3>,
                                                   &Thunk<&Cells, &BoardCells::ClearScorePopups, 4>,
-                                                  &Thunk<&Surface, &JBSurface::ClearBoard, 5>,
+                                                  &Thunk<&Course, &BoardCourse::ClearBoard, 5>,
                                                   &Thunk<&Cells, &BoardCells::UpdateBoardShape, 6>,
                                                   &Thunk<&Cascade, &BoardCascade::ClearExplosions, 7>,
                                                   &Thunk<&Cells, &BoardCells::AddSingleJewel, 8>,
-                                                  &Thunk<&Surface, &JBSurface::AddNewJewels, 9>,
+                                                  &Thunk<&Course, &BoardCourse::AddNewJewels, 9>,
                                                   &Thunk<&Cascade, &BoardCascade::CheckForResults, 10>,
-                                                  &Thunk<&Surface, &JBSurface::JewelsFallenSound, 11>,
+                                                  &Thunk<&Course, &BoardCourse::JewelsFallenSound, 11>,
                                                   &Thunk<&Cells, &BoardCells::RemoveSingleJewel, 12>,
-                                                  &Thunk<&Surface, &JBSurface::ClearJewels, 13>,
+                                                  &Thunk<&Course, &BoardCourse::ClearJewels, 13>,
                                                   &Thunk<&Cascade, &BoardCascade::DoFall, 14>,
                                                   &Thunk<&Surface, &JBSurface::ShowUpgradesWindow, 15>,
                                                   &Thunk<&Surface, &JBSurface::StormObscurers, 16>};

@@ -3,6 +3,7 @@
 
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
@@ -149,6 +150,7 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
 
 JBSurface::JBSurface(const str& root)
     : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model)),
+      m_course(std::make_unique<BoardCourse>(*this, m_model)),
       m_cascade(std::make_unique<BoardCascade>(*this, m_model))
 {
     g_current = this;
@@ -171,8 +173,8 @@ JBSurface::JBSurface(const str& root)
 
 JBSurface::~JBSurface()
 {
-    m_jewelsClearPending = false;
-    ClearJewels();
+    m_course->ForgetPendingExit();
+    m_course->ClearJewels();
     m_cells->DeleteDroppingJewels();
     m_model.ClearGrid();
     Unbind();
@@ -275,7 +277,7 @@ void JBSurface::Activate()
     hud->SetBackButtonVisible(true);
     hud->SetSkipButtonVisible(false);
     StartAfterUpgrades();
-    if (m_finished)
+    if (m_course->IsFinished())
         return;
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerJewelBoard);
@@ -304,6 +306,37 @@ void JBSurface::Skip()
 {
     MiniGameSurface::Skip();
     OnSolved(true);
+}
+
+void JBSurface::OnStart()
+{
+    MiniGameSurface::OnStart();
+    m_course->OnStart();
+}
+
+void JBSurface::AbandonGame()
+{
+    m_course->AbandonGame();
+}
+
+bool JBSurface::OnSolved(bool skipped)
+{
+    return m_course->OnSolved(skipped);
+}
+
+void JBSurface::OnTimeUp()
+{
+    m_course->OnTimeUp();
+}
+
+void JBSurface::SetTimeUpCount(int count)
+{
+    m_course->SetTimeUpCount(uint32_t(count));
+}
+
+void JBSurface::Restart()
+{
+    m_course->Restart();
 }
 
 void JBSurface::ResetGoldTiles()
@@ -484,56 +517,10 @@ void JBSurface::ComputeBoardRect()
                         int(bottomRight.y) + half);
 }
 
-void JBSurface::AddBoardScore(int32_t points)
-{
-    if (StatisticsManager* statistics = GetStatisticsManager())
-        statistics->GetCurrentActStatistics().AddJewelboardScore(points);
-    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
-        hud->UpdateScoreCounter();
-    m_model.AddBoardScore(points);
-}
-
 bool JBSurface::IsInBoardRect(float px, float py) const
 {
     return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
            py < float(m_boardRect.bottom);
-}
-
-void JBSurface::JewelStartGameplay()
-{
-    m_state = BoardState::kAwaitingInput;
-}
-
-void JBSurface::JewelsFallenSound(bool silent)
-{
-    if (!silent)
-        PlaySoundFromDatabase("jb_fall", 1.0f, false, 0, 0);
-}
-
-void JBSurface::ClearJewels()
-{
-    m_model.GetJewelManager().ClearAll();
-    VisualItemManager* items = GetItemManager();
-    for (BoardRow& row : m_model.GetBoard())
-        for (BoardCell& cell : row) {
-            if (!cell.jewel)
-                continue;
-            VisualItemSet* set = cell.jewel->set;
-            cell.jewel.reset();
-            if (set == nullptr)
-                continue;
-            m_cells->ForgetDroppingJewel(set);
-            if (items != nullptr)
-                items->DeleteSet(set);
-        }
-    m_model.ForgetJewelCounts();
-    UnlockInput();
-    // What the exit question confirmed waited for the abandoned game's
-    // jewels to go.
-    if (m_jewelsClearPending) {
-        m_jewelsClearPending = false;
-        OnExitConfirmed();
-    }
 }
 
 void JBSurface::SpawnParticles(float x, float y, int count, const str& script, int a, int b)

@@ -27,6 +27,7 @@ class DialogueSurfaceContent;
 class Balloon;
 class BoardCascade;
 class BoardCells;
+class BoardCourse;
 class ExtendedSoundInstance;
 class GuideManager;
 class KeyedAnimation;
@@ -97,17 +98,9 @@ public:
     void AbandonGame() override;
     void ResetGoldTiles() override;
     void StartAfterUpgrades() override;
-    void SetTimeUpCount(int count) override { m_timeUpCount = uint32_t(count); }
+    void SetTimeUpCount(int count) override;
     void OnTimeUp() override;
 
-    // The Lua functions, by their global names.
-    void JewelStartGameplay();
-    void StartPlayerInput();
-    void StartJewelBoard();
-    void ClearBoard();
-    void AddNewJewels(bool dust);
-    void JewelsFallenSound(bool silent);
-    void ClearJewels();
     void ShowUpgradesWindow();
     void StormObscurers();
 
@@ -183,23 +176,17 @@ public:
     bool IsInBoardRect(float px, float py) const;
     // The cell, or null off the board.
     BoardCell* GetCell(int32_t x, int32_t y) { return m_model.GetCell(x, y); }
-    // Into the act's statistics (never below 0 there), the HUD's counter and
-    // this game's score.
-    void AddBoardScore(int32_t points);
     int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
-    // Queues a jewel for every cell of the column that needs one; the delay
-    // of the last, 0 when none.
-    uint32_t FillColumn(uint32_t column, bool first);
     bool IsPaused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    void ClearSwapTipPending() { m_hintDotShown = false; }
+    void ForgetLastHint() { m_lastHint.from = CellPos{-1, -1}; }
 
     // Coins, leaving and the score pop-up template.
     void CollectCoins(const std::vector<QL50::TVec2>& positions);
     void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
     void LeaveToPreviousScene();
     void LeaveToActHub();
-    // The exit question's yes: runs what the asker confirmed.
-    void OnExitConfirmed();
-    void SetExitConfirmation(std::function<void()> confirm) { m_exitConfirm = std::move(confirm); }
 
     // The looped fire sound of a torch board; stopped with the board.
     void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
@@ -272,6 +259,7 @@ public:
     bool IsBound() const;
 
     // The board's parts.
+    BoardCourse& Course() { return *m_course; }
     BoardCells& Cells() { return *m_cells; }
     BoardCascade& Cascade() { return *m_cascade; }
 
@@ -287,21 +275,6 @@ private:
     std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
     void ComputeBoardRect();
     void NotYetPlayable(const char* function) const;
-    // "StartJewelBoard", "ready" a second later, then "go" and the player's
-    // turn, all queued on no surface.
-    struct StartTimes
-    {
-        uint32_t start;
-        uint32_t ready;
-        uint32_t readyMs;
-        uint32_t go;
-        uint32_t goMs;
-    };
-    void QueueStartSequence(const StartTimes& times);
-    // OnDialogClosed hears the dialogue surface's closing once for the
-    // board's life, whatever number of questions it asks.
-    // The HUD's time counter, when the window's HUD has one.
-    SceneHud* FindBoardHud() const;
     void ListenForSessionPause();
     static GuideManager* WindowGuides();
     // The first cell in scan order that passes the test; null for none.
@@ -321,26 +294,21 @@ private:
 
     JewelBoardModel m_model;
     std::unique_ptr<BoardCells> m_cells;
+    std::unique_ptr<BoardCourse> m_course;
     std::unique_ptr<BoardCascade> m_cascade;
-    bool m_finished = false;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
     bool m_paused = false;
-    bool m_timeUpPending = false;
-    // An abandon has queued "ClearJewels();" that has not run yet.
-    bool m_jewelsClearPending = false;
     UpgradesWindow m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
     bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;
-    uint32_t m_timeUpCount = 0;
     QL50::TRect m_boardRect;
     std::shared_ptr<Sequencer> m_stormTimer;
     bool m_stormDue = false;
     std::shared_ptr<ExtendedSoundInstance> m_fireSound;
-    std::function<void()> m_exitConfirm;
     int m_binding = 0;
     bool m_built = false;
     bool m_noRowsReported = false;
@@ -376,6 +344,9 @@ public:
 // The board the scripts and dialogs reach: the one last built or activated
 // that is still alive; null when there is none.
 JBSurface* GetCurrentJewelBoard();
+
+// The HUD's time counter, when the window's HUD has one.
+SceneHud* FindBoardHud();
 
 // The surface container the board's dialogs open in, and the game window's,
 // for the board's upgrades window. Tests put their own in place.

@@ -1,3 +1,4 @@
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
@@ -57,7 +58,7 @@ public:
     void Invoke() override
     {
         if (std::shared_ptr<JBSurface> board = m_board.lock())
-            board->OnExitConfirmed();
+            board->Course().OnExitConfirmed();
     }
 
 private:
@@ -121,7 +122,7 @@ void ShowJewelExitDialog(const std::shared_ptr<JBSurface>& board, std::function<
 {
     std::shared_ptr<JewelExitContent> content = MakeDialogueContent<JewelExitContent>();
     if (board) {
-        board->SetExitConfirmation(std::move(confirm));
+        board->Course().SetExitConfirmation(std::move(confirm));
         content->SetYesAction(std::make_shared<ExitConfirmation>(board));
     }
     ShowOn(GetBoardDialogContainer(), content);
@@ -130,27 +131,6 @@ void ShowJewelExitDialog(const std::shared_ptr<JBSurface>& board, std::function<
 void ShowJewelSkipDialog()
 {
     ShowOn(GetBoardDialogContainer(), MakeDialogueContent<JewelSkipContent>());
-}
-
-void JBSurface::OnExitConfirmed()
-{
-    // An abandoned game's jewels go first: ClearJewels runs it then. Asked
-    // in the pause window, every clock stands and the queued clearing would
-    // never come: the player would be left in the pause, and after it on an
-    // empty board. The jewels go now instead.
-    if (m_jewelsClearPending) {
-        ClockManager* clocks = GetClockManager();
-        const std::shared_ptr<PausableClock> clock =
-            clocks != nullptr ? clocks->FindClock(kGameClock) : nullptr;
-        if (clock != nullptr && clock->IsPausedByManager())
-            ClearJewels();
-        return;
-    }
-    // Runs once; the question's answer has ended the board's game.
-    std::function<void()> confirm = std::move(m_exitConfirm);
-    m_exitConfirm = nullptr;
-    if (confirm)
-        confirm();
 }
 
 void JBSurface::CollectCoins(const std::vector<TVec2>& positions)

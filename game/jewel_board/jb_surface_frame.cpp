@@ -54,7 +54,7 @@ void JBSurface::Update()
     UpdateSpecials();
 }
 
-SceneHud* JBSurface::FindBoardHud() const
+SceneHud* FindBoardHud()
 {
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     return dynamic_cast<SceneHud*>(hud.get());

@@ -1,6 +1,7 @@
 // The player's hand on the board: presses, selection and swaps, the hint
 // that shines a possible move, and what happens when no move is left.
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/core/game_window_interface.h"
@@ -425,7 +426,7 @@ void Shine(GameSet* jewel)
 
 void JBSurface::OnHintTimer(std::shared_ptr<Sequencer>)
 {
-    if (m_state != BoardState::kAwaitingInput || m_finished)
+    if (m_state != BoardState::kAwaitingInput || m_course->IsFinished())
         return;
     const bool repeat = m_lastHint.IsFound();
     const bool firstBoard = GetName() == kFirstBoard && m_model.GetBoardScore() == 0;

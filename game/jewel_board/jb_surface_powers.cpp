@@ -12,6 +12,7 @@
 #include "game/core/sequencer.h"
 #include "game/hud/hud_surface.h"
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -41,7 +42,7 @@ void JBSurface::ApplySpecialPower(int32_t power)
     case SpecialPower::kClock: {
         const BoardCell* cell = GetCell(first.x, first.y);
         const uint32_t type = cell != nullptr ? cell->GetJewelTypeIndex() : uint32_t(-1);
-        if (m_timeUpPending || type >= m_model.GetJewelTypes().size())
+        if (m_course->IsTimeUpPending() || type >= m_model.GetJewelTypes().size())
             break;
         const int64_t ms = int64_t(m_model.GetJewelTypes()[type]->bonus) * int64_t(list.size());
         AddTime(uint32_t(std::max<int64_t>(ms, 0)));

@@ -4,6 +4,7 @@
 #include "game/hud/hud_board_face.h"
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
 
@@ -662,7 +663,7 @@ TEST_F(JBSurfaceTest, TheExitAndSkipQuestionsOpenOnTheCurrentWindowWithoutClose)
     EXPECT_EQ(m_window->container.GetTopSurface(), dialogue);
     exit->OnYes(nullptr);
     EXPECT_EQ(confirmed, 0) << "the abandoned game's jewels go first";
-    board->ClearJewels();
+    board->Course().ClearJewels();
     EXPECT_EQ(confirmed, 1) << "the board ran what the asker confirmed";
     exit->OnYes(nullptr);
     EXPECT_EQ(confirmed, 1) << "once";
@@ -704,8 +705,8 @@ TEST_F(JBSurfaceTest, BoardScoreGoesToTheActTheHudAndTheGame)
 {
     auto board = Board();
     Take();
-    board->AddBoardScore(120);
-    board->AddBoardScore(-20);
+    board->Course().AddBoardScore(120);
+    board->Course().AddBoardScore(-20);
     EXPECT_EQ(board->GetBoardScore(), 100);
     EXPECT_EQ(Take(), (Strings{"hud score counter", "hud score counter"}));
 }
@@ -741,7 +742,7 @@ protected:
                 Put(*board, x, y, uint32_t(kind));
             ++y;
         }
-        board->JewelStartGameplay();
+        board->Course().JewelStartGameplay();
         board->UnlockInput();
         return board;
     }
@@ -1173,7 +1174,7 @@ TEST_F(JBCourseTest, TheRefillQueuesAJewelForEveryEmptyCellFromTheTopAndTheCells
     auto board = PlayBoard("r../g.b/brg");
     m_recording->queued.clear();
     board->SetBoardState(BoardState::kBusy);
-    board->AddNewJewels(false);
+    board->Course().AddNewJewels(false);
     EXPECT_EQ(m_recording->queued,
               (Strings{"AddSingleJewel(0,2,true) @60 on jb 4", "AddSingleJewel(1,1,true) @60 on jb 4",
                        "AddSingleJewel(0,1,false) @100 on jb 4", "CheckForResults() @800 on jb 4",
@@ -1191,7 +1192,7 @@ TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedFo
 {
     auto board = PlayBoard("r../g.b/brg");
     board->SetBoardState(BoardState::kBusy);
-    board->AddNewJewels(false);
+    board->Course().AddNewJewels(false);
     // The time ran out during the turn and the skip question waits.
     board->SetBoardState(BoardState::kEnding);
     board->Cells().AddSingleJewel(1, 1, true);
@@ -1217,10 +1218,10 @@ TEST_F(JBCourseTest, AJewelThatArrivesDuringADeferredTimeUpLeavesNoCellBlockedFo
     EXPECT_EQ(Particles(), Strings{"512,307 particles/message_time.lua"});
 
     // The next game fills the released cells again.
-    board->ClearJewels();
+    board->Course().ClearJewels();
     m_recording->queued.clear();
     board->SetBoardState(BoardState::kUpgrades);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     EXPECT_EQ(Matching(m_recording->queued, "AddSingleJewel").size(), 9u);
     EXPECT_EQ(board->GetBoardState(), BoardState::kStarting);
 }
@@ -1231,7 +1232,7 @@ TEST_F(JBCourseTest, TheFirstFillFallsInFortyMillisecondsApartWithItsSoundSpread
     m_recording->queued.clear();
     TakeSounds();
     board->SetBoardState(BoardState::kUpgrades);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     EXPECT_EQ(Matching(m_recording->queued, "(2,0,"), (Strings{"AddSingleJewel(2,0,true) @40 on jb 4"}));
     EXPECT_EQ(Matching(m_recording->queued, "(0,0,"), (Strings{"AddSingleJewel(0,0,false) @120 on jb 4"}));
     EXPECT_EQ(Matching(m_recording->queued, "startfall"),
@@ -1375,7 +1376,7 @@ TEST_F(JBCourseTest, APauseEndsWithTheGameThatHadIt)
 
     board->SetBoardState(BoardState::kUpgrades);
     JBSurfaceTestPeer::Pause(*board);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     EXPECT_FALSE(board->IsPaused());
 }
 
@@ -1383,11 +1384,11 @@ TEST_F(JBCourseTest, OnASolvedBoardTheExitRunsAtOnceWithoutAnAbandon)
 {
     auto board = PlayBoard("rgb/gbr/brg");
     board->SetBoardState(BoardState::kSolved);
-    board->AddBoardScore(300);
+    board->Course().AddBoardScore(300);
     board->GetCell(0, 0)->goldTile = true;
     int confirmed = 0;
-    board->SetExitConfirmation([&] { ++confirmed; });
-    board->OnExitConfirmed();
+    board->Course().SetExitConfirmation([&] { ++confirmed; });
+    board->Course().OnExitConfirmed();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(board->GetBoardScore(), 300);
     EXPECT_TRUE(board->GetCell(0, 0)->goldTile);
@@ -1396,7 +1397,7 @@ TEST_F(JBCourseTest, OnASolvedBoardTheExitRunsAtOnceWithoutAnAbandon)
 TEST_F(JBCourseTest, AnAbandonedGameTakesItsPointsBack)
 {
     auto board = PlayBoard("rgb/gbr/brg");
-    board->AddBoardScore(240);
+    board->Course().AddBoardScore(240);
     board->AbandonGame();
     EXPECT_EQ(board->GetBoardScore(), 0);
 }
@@ -1536,7 +1537,7 @@ TEST_F(JBFrameTest, TheFirstUpdateOpensTheUpgradesAndQueuesReadyGoAndThePlayersT
 
     // The player's turn counts the time from now on.
     Take();
-    board->StartPlayerInput();
+    board->Course().StartPlayerInput();
     EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput);
     EXPECT_FALSE(hud.latched);
     EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"});
@@ -1723,9 +1724,9 @@ TEST_F(JBFrameTest, TheNextGameAfterAnAbandonGivesEveryCellItsLevelKindBack)
     board->GetCell(0, 2)->initialKind = CellKind::kExit;
     board->GetCell(1, 1)->goldTile = true;
     board->AbandonGame();
-    board->ClearJewels();
+    board->Course().ClearJewels();
     board->SetBoardState(BoardState::kUpgrades);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     EXPECT_EQ(board->GetCell(2, 0)->kind, CellKind::kBlocked) << "playable again, awaiting its jewel";
     EXPECT_EQ(board->GetCell(0, 2)->kind, CellKind::kExit);
     EXPECT_FALSE(board->GetCell(1, 1)->goldTile);
@@ -1758,9 +1759,9 @@ TEST_F(JBFrameTest, TheLevelsHolesStayHolesWhenTheNextGameStarts)
     EXPECT_EQ(board->GetCell(0, 0)->initialKind, CellKind::kNone);
     board->SetBoardState(BoardState::kAwaitingInput);
     board->AbandonGame();
-    board->ClearJewels();
+    board->Course().ClearJewels();
     board->SetBoardState(BoardState::kUpgrades);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     EXPECT_EQ(board->GetCell(0, 0)->kind, CellKind::kNone);
     EXPECT_EQ(board->GetCell(2, 2)->kind, CellKind::kNone);
     EXPECT_FALSE(board->GetCell(0, 0)->tileSet->IsEnabled());
@@ -1959,7 +1960,7 @@ void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
         m_schedule->due.clear();
         auto board = Fixture(rows, 5, 5, kinds);
         board->SetBoardState(BoardState::kUpgrades);
-        board->StartJewelBoard();
+        board->Course().StartJewelBoard();
         ASSERT_TRUE(Settle(*board, 5000)) << "the first fill lands";
         ExpectSettled(*board, "after the first fill");
         int turns = 0;
@@ -2033,7 +2034,7 @@ protected:
             AddFile("jb/visual_item_surface.lua", items);
         }
         auto board = Board(name);
-        board->JewelStartGameplay();
+        board->Course().JewelStartGameplay();
         return board;
     }
 
@@ -2216,7 +2217,7 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
         SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
                      "special_board_feature = 2, maximumStormInterval = 20000, minimumStormInterval = 5000");
     board->SetBoardState(BoardState::kIdle);
-    board->StartJewelBoard();
+    board->Course().StartJewelBoard();
     board->SetBoardState(BoardState::kAwaitingInput);
     TakeSounds();
     auto storms = [&](int ms) {

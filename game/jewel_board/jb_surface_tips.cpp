@@ -6,6 +6,7 @@
 #include "game/core/game_window_interface.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/dialogs/game_window.h"
+#include "game/jewel_board/board_course.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -72,7 +73,7 @@ const BoardCell* JBSurface::FirstCell(const std::function<bool(const BoardCell&)
 
 void JBSurface::OfferFeatureTips()
 {
-    if (m_finished || m_state != BoardState::kAwaitingInput)
+    if (m_course->IsFinished() || m_state != BoardState::kAwaitingInput)
         return;
     if (m_model.GetGoldTilesMade() > 30)
         ShowQuickMatchTip();

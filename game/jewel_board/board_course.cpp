@@ -1,8 +1,19 @@
 // The course of one game on the board: its start and first fill, the refill
-// at the end of each cascade, handing the board to the player, and
-// abandoning a game.
-#include "core/platform/format.h"
+// at the end of each cascade, handing the board to the player, and its ends.
+#include "game/jewel_board/board_course.h"
+
+#include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_model.h"
+
+#include "game/hud/hud_surface.h"
+#include "game/scene_logic/scene_hud.h"
+#include "game/surfaces/hud_interface.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
+
 #include "game/animation/animation_manager.h"
+#include "game/core/clock_manager.h"
 #include "game/core/extended_sound_instance.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/game_state_store.h"
@@ -10,13 +21,9 @@
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "game/hud/hud_surface.h"
-#include "game/jewel_board/board_cells.h"
-#include "game/jewel_board/jb_surface.h"
-#include "game/scene_logic/scene_hud.h"
-#include "game/surfaces/hud_interface.h"
-#include "game/surfaces/visual_item_manager.h"
-#include "game/surfaces/visual_item_set.h"
+#include "game/core/statistics_manager.h"
+
+#include "core/platform/format.h"
 
 #include <algorithm>
 
@@ -24,7 +31,13 @@ using namespace QL50;
 
 namespace zandor_interactive {
 
-void JBSurface::QueueStartSequence(const StartTimes& times)
+BoardCourse::BoardCourse(JBSurface& board, JewelBoardModel& model) : m_board(board), m_model(model)
+{
+}
+
+BoardCourse::~BoardCourse() = default;
+
+void BoardCourse::QueueStartSequence(const StartTimes& times)
 {
     SceneLogicInterface& logic = GetSceneLogicInterface();
     const auto later = [&](const str& code, uint32_t delay) {
@@ -43,13 +56,12 @@ void JBSurface::QueueStartSequence(const StartTimes& times)
     later("StartPlayerInput();", times.go);
 }
 
-void JBSurface::OnStart()
+void BoardCourse::OnStart()
 {
-    MiniGameSurface::OnStart();
-    if (m_state != BoardState::kIdle)
+    if (m_board.GetBoardState() != BoardState::kIdle)
         return;
     QueueStartSequence({2000, 3000, 2200, 5000, 1000});
-    ShowUpgradesWindow();
+    m_board.ShowUpgradesWindow();
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerJewelBoard);
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
@@ -82,15 +94,16 @@ private:
 
 } // namespace
 
-uint32_t JBSurface::FillColumn(uint32_t column, bool first)
+uint32_t BoardCourse::FillColumn(uint32_t column, bool first)
 {
-    QueuedJewels queued(*this);
+    QueuedJewels queued(m_board);
     return m_model.FillColumn(column, first, queued);
 }
 
-void JBSurface::AddNewJewels(bool first)
+void BoardCourse::AddNewJewels(bool first)
 {
-    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
+    if (m_board.GetBoardState() == BoardState::kIdle || m_board.GetBoardState() == BoardState::kEnding ||
+        m_board.GetBoardState() == BoardState::kSolved)
         return;
     uint32_t longest = 0;
     for (uint32_t column = m_model.GetColumns(); column-- > 0;)
@@ -107,97 +120,98 @@ void JBSurface::AddNewJewels(bool first)
     }
     if (longest != 0) {
         if (first)
-            QueueBoardCall("JewelStartGameplay()", longest + 600);
-        QueueBoardCall("CheckForResults()", longest + 700);
-        QueueBoardCall("JewelsFallenSound(false)", longest + 600);
+            m_board.QueueBoardCall("JewelStartGameplay()", longest + 600);
+        m_board.QueueBoardCall("CheckForResults()", longest + 700);
+        m_board.QueueBoardCall("JewelsFallenSound(false)", longest + 600);
         return;
     }
-    if (m_state != BoardState::kStarting) {
-        if (OnSolved(false))
+    if (m_board.GetBoardState() != BoardState::kStarting) {
+        if (m_board.OnSolved(false))
             return;
         if (m_timeUpPending) {
-            m_state = BoardState::kEnding;
-            OnTimeUp();
+            m_board.SetBoardState(BoardState::kEnding);
+            m_board.OnTimeUp();
             return;
         }
     }
-    if (!IsActive())
+    if (!m_board.IsActive())
         return;
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            m_cells->StopJewelMotion(cell, false);
-    m_state = BoardState::kAwaitingInput;
-    OfferFeatureTips();
+            m_board.Cells().StopJewelMotion(cell, false);
+    m_board.SetBoardState(BoardState::kAwaitingInput);
+    m_board.OfferFeatureTips();
 }
 
-void JBSurface::StartJewelBoard()
+void BoardCourse::StartJewelBoard()
 {
-    if (m_state >= BoardState::kAwaitingInput || m_state == BoardState::kStarting)
+    if (m_board.GetBoardState() >= BoardState::kAwaitingInput ||
+        m_board.GetBoardState() == BoardState::kStarting)
         return;
     // A pause taken in the last game does not carry over.
-    m_paused = false;
+    m_board.SetPaused(false);
     m_model.SetInitialFill(true);
-    m_cells->DeleteDroppingJewels();
+    m_board.Cells().DeleteDroppingJewels();
     m_model.ReleaseAwaitedCells();
-    m_cells->RestoreBoardShape();
+    m_board.Cells().RestoreBoardShape();
     // The fill below falls in from high above.
-    m_state = BoardState::kStarting;
+    m_board.SetBoardState(BoardState::kStarting);
     m_model.GetTorchFires().ResetAll();
     if (m_model.HasFeature(BoardFeature::kStorms))
-        StartStormTimer();
+        m_board.StartStormTimer();
     AddNewJewels(true);
     if (m_model.GetRules().coversPresent)
-        m_cells->CreateStartCovers();
+        m_board.Cells().CreateStartCovers();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
-    StartHintTimer(m_model.GetBoardScore() == 0 && GetName() == str("jb_merchants_backroom"));
-    m_state = BoardState::kStarting;
+    m_board.StartHintTimer(m_model.GetBoardScore() == 0 && m_board.GetName() == str("jb_merchants_backroom"));
+    m_board.SetBoardState(BoardState::kStarting);
 }
 
-void JBSurface::StartPlayerInput()
+void BoardCourse::StartPlayerInput()
 {
-    m_state = BoardState::kAwaitingInput;
+    m_board.SetBoardState(BoardState::kAwaitingInput);
     // Setting the mode again would take the HUD's count back to the stored
     // time.
     if (GameStateStore* store = GetGameStateStore())
         if (store->TimerMode->Peek() != kTimerJewelBoard)
             store->SetTimerMode(kTimerJewelBoard);
-    UnlockInput();
+    m_board.UnlockInput();
     if (AnimationManager* animations = GetAnimationManager()) {
         animations->PatternHalfAnimShow("TimeCounterVisibility");
         animations->PatternHalfAnimHide("LocationNameVisibility");
     }
     // A board paused meanwhile starts its time when the game resumes.
     if (SceneHud* sceneHud = FindBoardHud())
-        if (sceneHud->IsTimeCounterPaused() && !m_paused) {
+        if (sceneHud->IsTimeCounterPaused() && !m_board.IsPaused()) {
             sceneHud->ResetTimeCounter();
             sceneHud->SetTimeCounterPaused(false);
         }
-    if (m_hintTimer)
-        m_hintTimer->Resume();
+    if (m_board.GetHintTimer())
+        m_board.GetHintTimer()->Resume();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(true);
         hud->SetBackButtonVisible(true);
     }
 }
 
-void JBSurface::AbandonGame()
+void BoardCourse::AbandonGame()
 {
-    if (m_state == BoardState::kEnding)
+    if (m_board.GetBoardState() == BoardState::kEnding)
         return;
-    m_state = BoardState::kEnding;
+    m_board.SetBoardState(BoardState::kEnding);
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
-    LockInput();
+    m_board.LockInput();
     if (m_model.AnyPieceOnBoard())
-        QueueBoardCall("ClearBoard();", 200);
-    QueueBoardCall("ClearJewels();", 2200);
+        m_board.QueueBoardCall("ClearBoard();", 200);
+    m_board.QueueBoardCall("ClearJewels();", 2200);
     m_jewelsClearPending = true;
     if (m_model.GetRules().coversPresent)
-        m_cells->RemoveCoverSets();
-    if (m_fireSound) {
-        m_fireSound->Stop();
-        m_fireSound.reset();
+        m_board.Cells().RemoveCoverSets();
+    if (m_board.GetFireSound()) {
+        m_board.GetFireSound()->Stop();
+        m_board.SetFireSound(nullptr);
         PlaySoundFromDatabase("jb_torch_end", 1.0f, false, 0, 0);
     }
     m_model.ForgetStorms();
@@ -205,32 +219,32 @@ void JBSurface::AbandonGame()
     m_model.ResetMoondust();
     if (m_model.HasFeature(BoardFeature::kMoondust))
         for (int phase = 1; phase <= 10; ++phase)
-            if (VisualItemSet* set =
-                    GetItemManager()->GetSet(Format("%s_ef_moonphase%i", GetName(), phase), true))
+            if (VisualItemSet* set = m_board.GetItemManager()->GetSet(
+                    Format("%s_ef_moonphase%i", m_board.GetName(), phase), true))
                 set->SetEnabled(false);
     m_model.ReleaseAwaitedCells();
     AddBoardScore(-m_model.GetBoardScore());
     m_model.SetShapeRestoreNeeded(true);
-    SetSelection(-1, -1);
-    m_paused = false;
-    m_state = BoardState::kIdle;
+    m_board.SetSelection(-1, -1);
+    m_board.SetPaused(false);
+    m_board.SetBoardState(BoardState::kIdle);
 }
 
-bool JBSurface::OnSolved(bool skipped)
+bool BoardCourse::OnSolved(bool skipped)
 {
     if (m_finished || (!skipped && !m_model.IsSolved()))
         return false;
-    if (m_fireSound) {
-        m_fireSound->Stop();
-        m_fireSound.reset();
+    if (m_board.GetFireSound()) {
+        m_board.GetFireSound()->Stop();
+        m_board.SetFireSound(nullptr);
     }
-    ClearStormTimer();
+    m_board.ClearStormTimer();
     if (m_model.GetRules().coversPresent)
-        m_cells->RemoveCoverSets();
+        m_board.Cells().RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);
-    m_state = BoardState::kSolved;
-    if (m_hintTimer)
-        m_hintTimer->Pause();
+    m_board.SetBoardState(BoardState::kSolved);
+    if (m_board.GetHintTimer())
+        m_board.GetHintTimer()->Pause();
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->SetResetButtonVisible(false);
@@ -242,22 +256,22 @@ bool JBSurface::OnSolved(bool skipped)
         secondsLeft = int32_t(store->JbTimerValue->Peek() / 1000);
     }
     AddBoardScore(1000 + secondsLeft);
-    LockInput();
-    SpawnParticles(512.0f, 307.0f, 1, "particles/message_jewelboardcompleted.lua", 12000, 12000);
-    QueueBoardCall("ClearBoard();", 2200);
-    QueueBoardCall("ClearJewels();", 4200);
-    GetSceneLogicInterface().SetItemState(Format("%s_minigame", GetName()), 5000);
-    Complete(skipped);
+    m_board.LockInput();
+    JBSurface::SpawnParticles(512.0f, 307.0f, 1, "particles/message_jewelboardcompleted.lua", 12000, 12000);
+    m_board.QueueBoardCall("ClearBoard();", 2200);
+    m_board.QueueBoardCall("ClearJewels();", 4200);
+    GetSceneLogicInterface().SetItemState(Format("%s_minigame", m_board.GetName()), 5000);
+    m_board.Complete(skipped);
     if (m_model.GetLuaOnEnd().IsEmpty())
-        GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), 5300, "hud",
-                                                     4, str());
+        GetSceneLogicInterface().QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", m_board.GetName()), 5300,
+                                                     "hud", 4, str());
     return true;
 }
 
-void JBSurface::OnTimeUp()
+void BoardCourse::OnTimeUp()
 {
     m_timeUpPending = true;
-    if (m_state == BoardState::kBusy)
+    if (m_board.GetBoardState() == BoardState::kBusy)
         return;
     ++m_timeUpCount;
     GameStateStore* store = GetGameStateStore();
@@ -265,22 +279,23 @@ void JBSurface::OnTimeUp()
         ShowJewelSkipDialog();
         return;
     }
-    m_state = BoardState::kBusy;
-    Restart();
+    m_board.SetBoardState(BoardState::kBusy);
+    m_board.Restart();
     if (store != nullptr) {
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime()) + 60000u * m_timeUpCount;
         store->SetTimerMode(kTimerNone);
     }
-    SpawnParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
+    JBSurface::SpawnParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
     PlaySoundFromDatabase("jb_timesup", 1.0f, false, 0, 0);
     m_timeUpPending = false;
 }
 
-void JBSurface::Restart()
+void BoardCourse::Restart()
 {
-    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
+    if (m_board.GetBoardState() == BoardState::kIdle || m_board.GetBoardState() == BoardState::kEnding ||
+        m_board.GetBoardState() == BoardState::kSolved)
         return;
-    m_hintDotShown = false;
+    m_board.ClearSwapTipPending();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(false);
         hud->SetBackButtonVisible(false);
@@ -292,14 +307,81 @@ void JBSurface::Restart()
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
     m_model.GetRules().lastGeneratedType = -1;
-    m_lastHint.from = CellPos{-1, -1};
+    m_board.ForgetLastHint();
 }
 
-void JBSurface::ClearBoard()
+void BoardCourse::ClearBoard()
 {
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            m_cells->RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
+            m_board.Cells().RemoveSingleJewel(int32_t(cell.x), int32_t(cell.y), false);
+}
+
+void BoardCourse::AddBoardScore(int32_t points)
+{
+    if (StatisticsManager* statistics = GetStatisticsManager())
+        statistics->GetCurrentActStatistics().AddJewelboardScore(points);
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
+        hud->UpdateScoreCounter();
+    m_model.AddBoardScore(points);
+}
+
+void BoardCourse::JewelStartGameplay()
+{
+    m_board.SetBoardState(BoardState::kAwaitingInput);
+}
+
+void BoardCourse::JewelsFallenSound(bool silent)
+{
+    if (!silent)
+        PlaySoundFromDatabase("jb_fall", 1.0f, false, 0, 0);
+}
+
+void BoardCourse::ClearJewels()
+{
+    m_model.GetJewelManager().ClearAll();
+    VisualItemManager* items = m_board.GetItemManager();
+    for (BoardRow& row : m_model.GetBoard())
+        for (BoardCell& cell : row) {
+            if (!cell.jewel)
+                continue;
+            VisualItemSet* set = cell.jewel->set;
+            cell.jewel.reset();
+            if (set == nullptr)
+                continue;
+            m_board.Cells().ForgetDroppingJewel(set);
+            if (items != nullptr)
+                items->DeleteSet(set);
+        }
+    m_model.ForgetJewelCounts();
+    m_board.UnlockInput();
+    // What the exit question confirmed waited for the abandoned game's
+    // jewels to go.
+    if (m_jewelsClearPending) {
+        m_jewelsClearPending = false;
+        OnExitConfirmed();
+    }
+}
+
+void BoardCourse::OnExitConfirmed()
+{
+    // An abandoned game's jewels go first: ClearJewels runs it then. Asked
+    // in the pause window, every clock stands and the queued clearing would
+    // never come: the player would be left in the pause, and after it on an
+    // empty board. The jewels go now instead.
+    if (m_jewelsClearPending) {
+        ClockManager* clocks = GetClockManager();
+        const std::shared_ptr<PausableClock> clock =
+            clocks != nullptr ? clocks->FindClock(kGameClock) : nullptr;
+        if (clock != nullptr && clock->IsPausedByManager())
+            ClearJewels();
+        return;
+    }
+    // Runs once; the question's answer has ended the board's game.
+    std::function<void()> confirm = std::move(m_exitConfirm);
+    m_exitConfirm = nullptr;
+    if (confirm)
+        confirm();
 }
 
 } // namespace zandor_interactive
