@@ -4,6 +4,7 @@
 
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
 
@@ -58,8 +59,8 @@ void BoardCascade::ClearExplosions()
     if (m_board.GetBoardState() == BoardState::kIdle || m_board.GetBoardState() == BoardState::kEnding)
         return;
     m_board.Cells().DeleteDroppingJewels();
-    if (m_board.IsSwapTipPending())
-        m_board.ShowGoldTip();
+    if (m_board.Tips().IsSwapTipPending())
+        m_board.Tips().ShowGoldTip();
 }
 
 void BoardCascade::CheckForResults()
@@ -84,7 +85,7 @@ void BoardCascade::CheckForResults()
     m_model.GetRules().beetleLanded = false;
     m_model.GetJewelManager().ClearAll();
     m_model.ReleaseMoondustJewels();
-    m_board.StartHintTimer(false);
+    m_board.Tips().StartHintTimer(false);
     if (count == 0) {
         if (FallStep(true)) {
             for (BoardRow& row : m_model.GetBoard())
@@ -281,7 +282,7 @@ private:
 bool BoardCascade::FallStep(bool testMode)
 {
     // A first-use tip is on its way: the board holds still until it is done.
-    if (m_board.IsSwapTipPending()) {
+    if (m_board.Tips().IsSwapTipPending()) {
         m_board.QueueBoardCall("DoFall();", 300);
         return false;
     }

@@ -3,6 +3,8 @@
 #include "game/jewel_board/board_course.h"
 
 #include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
 
@@ -61,7 +63,7 @@ void BoardCourse::OnStart()
     if (m_board.GetBoardState() != BoardState::kIdle)
         return;
     QueueStartSequence({2000, 3000, 2200, 5000, 1000});
-    m_board.ShowUpgradesWindow();
+    m_board.Dialogs().ShowUpgradesWindow();
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerJewelBoard);
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
@@ -140,7 +142,7 @@ void BoardCourse::AddNewJewels(bool first)
         for (BoardCell& cell : row)
             m_board.Cells().StopJewelMotion(cell, false);
     m_board.SetBoardState(BoardState::kAwaitingInput);
-    m_board.OfferFeatureTips();
+    m_board.Tips().OfferFeatureTips();
 }
 
 void BoardCourse::StartJewelBoard()
@@ -164,7 +166,8 @@ void BoardCourse::StartJewelBoard()
         m_board.Cells().CreateStartCovers();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->ShowStatusMessage(GetLocalizedText("hud@msg@jewelboard_started"), false);
-    m_board.StartHintTimer(m_model.GetBoardScore() == 0 && m_board.GetName() == str("jb_merchants_backroom"));
+    m_board.Tips().StartHintTimer(m_model.GetBoardScore() == 0 &&
+                                  m_board.GetName() == str("jb_merchants_backroom"));
     m_board.SetBoardState(BoardState::kStarting);
 }
 
@@ -187,8 +190,8 @@ void BoardCourse::StartPlayerInput()
             sceneHud->ResetTimeCounter();
             sceneHud->SetTimeCounterPaused(false);
         }
-    if (m_board.GetHintTimer())
-        m_board.GetHintTimer()->Resume();
+    if (m_board.Tips().GetHintTimer())
+        m_board.Tips().GetHintTimer()->Resume();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(true);
         hud->SetBackButtonVisible(true);
@@ -243,8 +246,8 @@ bool BoardCourse::OnSolved(bool skipped)
         m_board.Cells().RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);
     m_board.SetBoardState(BoardState::kSolved);
-    if (m_board.GetHintTimer())
-        m_board.GetHintTimer()->Pause();
+    if (m_board.Tips().GetHintTimer())
+        m_board.Tips().GetHintTimer()->Pause();
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->SetResetButtonVisible(false);
@@ -295,7 +298,7 @@ void BoardCourse::Restart()
     if (m_board.GetBoardState() == BoardState::kIdle || m_board.GetBoardState() == BoardState::kEnding ||
         m_board.GetBoardState() == BoardState::kSolved)
         return;
-    m_board.ClearSwapTipPending();
+    m_board.Tips().ClearSwapTipPending();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetResetButtonVisible(false);
         hud->SetBackButtonVisible(false);
@@ -307,7 +310,7 @@ void BoardCourse::Restart()
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
     m_model.GetRules().lastGeneratedType = -1;
-    m_board.ForgetLastHint();
+    m_board.Tips().ForgetLastHint();
 }
 
 void BoardCourse::ClearBoard()

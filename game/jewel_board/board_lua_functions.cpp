@@ -3,6 +3,7 @@
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_dialogs.h"
 
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
@@ -77,6 +78,11 @@ BoardCourse& Course(JBSurface& board)
     return board.Course();
 }
 
+BoardDialogs& Dialogs(JBSurface& board)
+{
+    return board.Dialogs();
+}
+
 BoardCascade& Cascade(JBSurface& board)
 {
     return board.Cascade();
@@ -97,7 +103,7 @@ const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Course, &BoardCourse::
                                                   &Thunk<&Cells, &BoardCells::RemoveSingleJewel, 12>,
                                                   &Thunk<&Course, &BoardCourse::ClearJewels, 13>,
                                                   &Thunk<&Cascade, &BoardCascade::DoFall, 14>,
-                                                  &Thunk<&Surface, &JBSurface::ShowUpgradesWindow, 15>,
+                                                  &Thunk<&Dialogs, &BoardDialogs::ShowUpgradesWindow, 15>,
                                                   &Thunk<&Surface, &JBSurface::StormObscurers, 16>};
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_tips.h"
 
 #include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
@@ -151,14 +153,14 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
 JBSurface::JBSurface(const str& root)
     : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model)),
       m_course(std::make_unique<BoardCourse>(*this, m_model)),
-      m_cascade(std::make_unique<BoardCascade>(*this, m_model))
+      m_cascade(std::make_unique<BoardCascade>(*this, m_model)),
+      m_tips(std::make_unique<BoardTips>(*this, m_model)), m_dialogs(std::make_unique<BoardDialogs>(*this))
 {
     g_current = this;
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
     ListenForSessionPause();
-    ListenForGuideBalloons();
     TorchFires::Hooks hooks;
     hooks.allLit = [this] { return m_model.LightAllIgnites(); };
     hooks.effect = [this](const CellPos& at, const str& script, int ms) {
@@ -182,13 +184,7 @@ JBSurface::~JBSurface()
         Unsubscribe(
             new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
             m_coinTimer->Finished);
-    if (m_hintTimer)
-        Unsubscribe(
-            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
-            m_hintTimer->Finished);
-    StopListeningForDialogClose();
     StopListeningForSessionPause();
-    StopListeningForGuideBalloons();
     if (g_current == this)
         g_current = nullptr;
     if (m_fireSound)
@@ -285,7 +281,7 @@ void JBSurface::Activate()
         return;
     sceneHud->SetTimeCounterPaused(true);
     // Back on a running game: the time spent away is not counted.
-    if (!m_model.IsInitialFill() && m_upgradesShown && m_state != BoardState::kEnding &&
+    if (!m_model.IsInitialFill() && m_dialogs->WasUpgradesWindowShown() && m_state != BoardState::kEnding &&
         m_state != BoardState::kUpgrades) {
         sceneHud->ResetTimeCounter();
         sceneHud->SetTimeCounterPaused(false);
@@ -342,15 +338,6 @@ void JBSurface::Restart()
 void JBSurface::ResetGoldTiles()
 {
     m_cells->UpdateBoardShape();
-}
-
-void JBSurface::NotYetPlayable(const char* function) const
-{
-    static std::vector<std::string> reported;
-    if (std::find(reported.begin(), reported.end(), function) != reported.end())
-        return;
-    reported.emplace_back(function);
-    LogWarning("JEWELBOARD", Format("%s is not part of the board yet", str(function)));
 }
 
 void JBSurface::ReadConfiguration()

@@ -28,6 +28,8 @@ class Balloon;
 class BoardCascade;
 class BoardCells;
 class BoardCourse;
+class BoardDialogs;
+class BoardTips;
 class ExtendedSoundInstance;
 class GuideManager;
 class KeyedAnimation;
@@ -101,7 +103,6 @@ public:
     void SetTimeUpCount(int count) override;
     void OnTimeUp() override;
 
-    void ShowUpgradesWindow();
     void StormObscurers();
 
     // Hover, highlights, previews and dragging a selected jewel.
@@ -155,22 +156,6 @@ public:
     // Explodes, sounds and scores what the bonus marked, then lets the
     // board fall; a marking that explodes nothing still ends the turn.
     void ResolveBonusExplosion();
-    // On the underground river's board, while its tip is pending, points
-    // at the first jewel that is not on gold yet.
-    void ShowUndergroundRiverTip();
-
-    // Hints and the end of moves.
-    void StartHintTimer(bool shortDelay);
-    void OnHintTimer(std::shared_ptr<Sequencer> sequencer);
-    void OnNoMoves();
-    // The lost-board question has closed.
-    void OnDialogClosed();
-    BoardMove FindRandomMove() { return m_model.GetRules().FindRandomMove(GetSelectedBonus()); }
-    const std::shared_ptr<Sequencer>& GetHintTimer() const { return m_hintTimer; }
-    const BoardMove& GetLastHint() const { return m_lastHint; }
-    bool IsHintDotShown() const { return m_hintDotShown; }
-    // The bonus sequencer that pulses an advertised HUD button.
-    const std::shared_ptr<Sequencer>& GetBonusPulse() const { return m_bonusPulse; }
 
     // Board queries.
     bool IsInBoardRect(float px, float py) const;
@@ -179,14 +164,10 @@ public:
     int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
     bool IsPaused() const { return m_paused; }
     void SetPaused(bool paused) { m_paused = paused; }
-    void ClearSwapTipPending() { m_hintDotShown = false; }
-    void ForgetLastHint() { m_lastHint.from = CellPos{-1, -1}; }
 
     // Coins, leaving and the score pop-up template.
     void CollectCoins(const std::vector<QL50::TVec2>& positions);
     void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
-    void LeaveToPreviousScene();
-    void LeaveToActHub();
 
     // The looped fire sound of a torch board; stopped with the board.
     void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
@@ -209,34 +190,6 @@ public:
     bool IsStormDue() const { return m_stormDue; }
     // The torches' and the storm's frame, while the board is shown.
     void UpdateSpecials();
-
-    // First-use tips. The gold tip follows the swap tip on the merchants'
-    // backroom board; the falls wait for it while the swap-tip flag is set.
-    void ShowGoldTip();
-    // At rest after a turn, in this order: quick match, Ctrl, upgrades,
-    // buried jewels, ignite jewels, torches, moondust, the second storm tip.
-    void OfferFeatureTips();
-    void ShowQuickMatchTip();
-    void ShowControlKeyTip();
-    void ShowUpgradesTip();
-    void ShowBuriedTip();
-    // The ignite and moondust tips: the last jewel of the first kind of the
-    // power on the board, only while every jewel rests.
-    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power,
-                             const char* guide);
-    void ShowTorchTip();
-    // 1 and 3 when a storm begins, 2 at rest.
-    void ShowSandstormTip(int stage);
-    // A swap of neighbours that made no match, at its second cell.
-    void ShowSwapTip(int32_t row, int32_t column);
-    bool IsSwapTipPending() const { return m_hintDotShown; }
-    // While a guide balloon is open over the shown board, its input, the
-    // HUD countdown and the hint stand still.
-    void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
-    void OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon);
-    // The closing of the balloon with the text key; the gold balloon's ends
-    // the hold of the gold tip.
-    void AfterGuideBalloon(const QL50::str& textKey);
 
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();
@@ -261,6 +214,8 @@ public:
     // The board's parts.
     BoardCourse& Course() { return *m_course; }
     BoardCells& Cells() { return *m_cells; }
+    BoardTips& Tips() { return *m_tips; }
+    BoardDialogs& Dialogs() { return *m_dialogs; }
     BoardCascade& Cascade() { return *m_cascade; }
 
 private:
@@ -274,16 +229,8 @@ private:
     void LoadKindAnimations(JewelType& type, bool cover);
     std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
     void ComputeBoardRect();
-    void NotYetPlayable(const char* function) const;
     void ListenForSessionPause();
-    static GuideManager* WindowGuides();
-    // The first cell in scan order that passes the test; null for none.
-    const BoardCell* FirstCell(const std::function<bool(const BoardCell&)>& test) const;
-    void ListenForGuideBalloons();
-    void StopListeningForGuideBalloons();
     void StopListeningForSessionPause();
-    void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
-    void StopListeningForDialogClose();
     // The marked cells explode, the board waits for them and the HUD
     // forgets the bonus without giving it back.
     void SpendBonusOnExplosion();
@@ -296,14 +243,14 @@ private:
     std::unique_ptr<BoardCells> m_cells;
     std::unique_ptr<BoardCourse> m_course;
     std::unique_ptr<BoardCascade> m_cascade;
+    std::unique_ptr<BoardTips> m_tips;
+    std::unique_ptr<BoardDialogs> m_dialogs;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
     bool m_paused = false;
-    UpgradesWindow m_upgrades;
     std::vector<QL50::TVec2> m_coinQueue;
     std::shared_ptr<Sequencer> m_coinTimer;
-    bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;
     QL50::TRect m_boardRect;
     std::shared_ptr<Sequencer> m_stormTimer;
@@ -316,20 +263,10 @@ private:
     CellPos m_targetCell;
     bool m_mouseHeld = false;
     int32_t m_freeSwapPending = 0;
-    std::shared_ptr<Sequencer> m_hintTimer;
-    BoardMove m_lastHint;
-    // A hint pointed at the swap tutorial's dot; also the swap tip's flag.
-    bool m_hintDotShown = false;
-    std::shared_ptr<Sequencer> m_bonusPulse;
-    // The dialogue surface whose closing the board hears, and the transition
-    // it heard it through; subscribed once for the board's life.
-    std::weak_ptr<DialogueSurface> m_closingDialog;
     // The jewel under the mouse; only compared, never reached through.
     VisualItemSet* m_hoveredSet = nullptr;
     bool m_highlightShown = false;
     Session* m_session = nullptr;
-    GuideManager* m_guides = nullptr;
-    TransitionBase* m_closingTransition = nullptr;
 };
 
 // The board of the premium screens: the same board on the board's type

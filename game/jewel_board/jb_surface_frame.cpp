@@ -2,6 +2,7 @@
 // timers, the hovered jewel with the bonuses' highlights and previews,
 // dragging a selected jewel onto a neighbour, tidying finished score pop-ups,
 // and hiding the jewels while the board is covered.
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/jewel_board/board_cells.h"
@@ -49,8 +50,8 @@ void JBSurface::Update()
     if (m_coinTimer)
         m_coinTimer->Update();
     m_model.GetJewelManager().Update();
-    if (m_hintTimer)
-        m_hintTimer->Update();
+    if (m_tips->GetHintTimer())
+        m_tips->GetHintTimer()->Update();
     UpdateSpecials();
 }
 
@@ -94,8 +95,8 @@ void JBSurface::PauseBoard()
         }
     if (SceneHud* hud = FindBoardHud())
         hud->SetTimeCounterPaused(true);
-    if (m_hintTimer)
-        m_hintTimer->Pause();
+    if (m_tips->GetHintTimer())
+        m_tips->GetHintTimer()->Pause();
 }
 
 void JBSurface::StartAfterUpgrades()
@@ -112,8 +113,8 @@ void JBSurface::StartAfterUpgrades()
             hud->ResetTimeCounter();
             hud->SetTimeCounterPaused(false);
         }
-    if (m_hintTimer)
-        m_hintTimer->Resume();
+    if (m_tips->GetHintTimer())
+        m_tips->GetHintTimer()->Resume();
 }
 
 void JBSurface::OnMouseMove(const TPoint& point, bool& handled)

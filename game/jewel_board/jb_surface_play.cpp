@@ -2,6 +2,7 @@
 // that shines a possible move, and what happens when no move is left.
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/core/game_window_interface.h"
@@ -72,33 +73,6 @@ std::shared_ptr<HudInterface> FindHud()
     return GetGameWindowInterface().GetHud(true);
 }
 
-KeyRecord KeyAt(uint32_t time, const TVec3& value)
-{
-    KeyRecord key;
-    key.time = time;
-    key.value = value;
-    return key;
-}
-
-// A board action bound weakly: the question may outlive its board.
-class BoardAction : public SimpleSubscriber
-{
-public:
-    BoardAction(std::weak_ptr<JBSurface> board, void (JBSurface::*action)())
-        : m_board(std::move(board)), m_action(action)
-    {
-    }
-    void Invoke() override
-    {
-        if (std::shared_ptr<JBSurface> board = m_board.lock())
-            std::invoke(m_action, *board);
-    }
-
-private:
-    std::weak_ptr<JBSurface> m_board;
-    void (JBSurface::*m_action)();
-};
-
 } // namespace
 
 unsigned JBSurface::GetSelectedBonus() const
@@ -153,7 +127,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     }
     m_mouseHeld = true;
     GameplaySurface::OnMouseDown(point, handled);
-    StartHintTimer(false);
+    m_tips->StartHintTimer(false);
 
     CellPos pressed;
     for (int32_t x = 0; x < int32_t(m_model.GetRows()) && pressed.x < 0; ++x)
@@ -290,7 +264,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     if (!valid && m_freeSwapPending != 1) {
         if (std::abs(a.x - b.x) + std::abs(a.y - b.y) != 1 || intoEmpty)
             return;
-        ShowSwapTip(b.x, b.y);
+        m_tips->ShowSwapTip(b.x, b.y);
         BumpJewel(a, b);
         BumpJewel(b, a);
         SetSelection(-1, -1);
@@ -392,265 +366,6 @@ void JBSurface::SwapBack(const CellPos& cell, const CellPos& partner)
     jewel->partnerY = partnerY;
     m_state = BoardState::kBusy;
     Play("jb_mismatch");
-}
-
-void JBSurface::StartHintTimer(bool shortDelay)
-{
-    if (m_hintTimer) {
-        m_hintTimer->Restart();
-        return;
-    }
-    m_hintTimer = CreateBasicSequencer(shortDelay ? kFirstHintMs : kHintMs, true, false);
-    Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
-              m_hintTimer->Finished);
-}
-
-namespace {
-
-// Shines the jewel's set twice unless it shines already.
-void Shine(GameSet* jewel)
-{
-    if (jewel == nullptr || jewel->set == nullptr)
-        return;
-    std::shared_ptr<KeyedAnimation> shine = jewel->set->FindAnimation(kShineAnimation);
-    if (!shine || !shine->GetSequencer())
-        return;
-    const std::shared_ptr<Sequencer>& sequencer = shine->GetSequencer();
-    if (sequencer->IsRunning())
-        return;
-    sequencer->Restart();
-    sequencer->SetLoopLimit(2);
-}
-
-} // namespace
-
-void JBSurface::OnHintTimer(std::shared_ptr<Sequencer>)
-{
-    if (m_state != BoardState::kAwaitingInput || m_course->IsFinished())
-        return;
-    const bool repeat = m_lastHint.IsFound();
-    const bool firstBoard = GetName() == kFirstBoard && m_model.GetBoardScore() == 0;
-    const BoardMove move = firstBoard && repeat ? m_lastHint : FindRandomMove();
-    if (GameSet* jewel = m_model.GetRules().GetJewelAt(move.from.x, move.from.y)) {
-        if (jewel->set != nullptr && jewel->set->FindAnimation(kShineAnimation)) {
-            Shine(jewel);
-            GameFlowManager* flow = GetGameFlowManager();
-            const bool firstVisit =
-                flow != nullptr && flow->GetEpisodeCount() > 0 && flow->GetCurrentEpisode().GetVisit() == 1;
-            if (firstBoard && !repeat && firstVisit) {
-                std::shared_ptr<HudInterface> hud = FindHud();
-                if (hud) {
-                    hud->SetResetButtonVisible(false);
-                    const TVec2 centre = jewel->set->GetCenter();
-                    hud->ShowTooltipDot("JbSwap", centre.x, centre.y);
-                }
-                // The gold tip waits for this dot only while it can still
-                // come; otherwise nothing would ever clear the flag.
-                if (GetSceneLogicInterface().GetLOState("jb_gold") == kTutorialPending)
-                    m_hintDotShown = true;
-            }
-        }
-    }
-    if (!move.IsFound()) {
-        OnNoMoves();
-        return;
-    }
-    Shine(m_model.GetRules().GetJewelAt(move.to.x, move.to.y));
-    Play("jb_hint");
-    m_lastHint = move;
-    if (!m_hintTimer->IsStopped() || m_hintTimer->IsAtEnd())
-        StartHintTimer(false);
-}
-
-void JBSurface::OnNoMoves()
-{
-    if (m_state == BoardState::kSolved)
-        return;
-    Play("jb_zeroswaps");
-    GameStateStore* store = GetGameStateStore();
-    if (store != nullptr) {
-        const std::vector<int>& counts = store->JbBonusCounts->Peek();
-        for (unsigned bonus = 1; bonus <= 3; ++bonus) {
-            if (counts.size() < bonus || counts[bonus - 1] <= 0)
-                continue;
-            std::shared_ptr<HudInterface> hud = FindHud();
-            VisualItemManager* items = hud ? hud->GetHudItems() : nullptr;
-            VisualItemSet* button =
-                items != nullptr ? items->GetSet(Format("hud_pr_jbbonus%u", bonus), true) : nullptr;
-            if (button == nullptr) {
-                LogWarning("JEWELBOARD",
-                           Format("The HUD has no hud_pr_jbbonus%u to offer bonus %u on", bonus, bonus));
-                return;
-            }
-            m_bonusPulse = CreateBasicSequencer(kBonusPulseMs, true, false);
-            const TVec3 tints[] = {{1, 1, 1}, {1, 1, 0.5f}, {1, 0.5f, 1}, {0.5f, 1, 1}, {1, 1, 1}};
-            std::vector<KeyRecord> tintKeys;
-            for (uint32_t i = 0; i < 5; ++i)
-                tintKeys.push_back(KeyAt(i * 500, tints[i]));
-            button->RemoveAnimations(kTintAnimation);
-            button->AddAnimation(kTintAnimation,
-                                 CreateKeyedAnimation(tintKeys.data(), tintKeys.size(), str(), m_bonusPulse));
-            std::vector<KeyRecord> fadeKeys;
-            for (uint32_t i = 0; i < 9; ++i) {
-                const float value = i % 2 == 0 ? 1.0f : 0.5f;
-                fadeKeys.push_back(KeyAt(i * 250, TVec3(value, value, value)));
-            }
-            button->RemoveAnimations(kTransparencyAnimation);
-            button->AddAnimation(kTransparencyAnimation,
-                                 CreateKeyedAnimation(fadeKeys.data(), fadeKeys.size(), str(), m_bonusPulse));
-            m_bonusPulse->Restart();
-            const TVec2 centre = button->GetCenter();
-            SpawnParticles(centre.x, centre.y, 2, "particles/explosion.lua", 1500, 1500);
-            Play("jb_jwin");
-            return;
-        }
-    }
-
-    m_state = BoardState::kStuck;
-    const str attemptItem = GetName() + "_attempt";
-    SceneLogicInterface& logic = GetSceneLogicInterface();
-    const int attempt = logic.GetItemState(attemptItem, true);
-    const bool last = attempt == int(kStateLastAttempt);
-    const bool complete = store != nullptr && store->GameCompleted->Peek();
-    std::shared_ptr<YesNoContent> question = MakeDialogueContent<YesNoContent>();
-    question->SetTitle(GetLocalizedText("chapter_tally@dlc@jewel_board"));
-    question->SetContent(
-        GetLocalizedText(last && !complete ? "jewel_board@dlc@last_attempt" : "jewel_board@dlc@no_turn"));
-    m_state = BoardState::kFailed;
-    std::weak_ptr<JBSurface> self = std::static_pointer_cast<JBSurface>(shared_from_this());
-    question->SetYesAction(std::make_shared<BoardAction>(self, &JBSurface::Restart));
-    void (JBSurface::*no)() = &JBSurface::LeaveToActHub;
-    if (last && !complete)
-        no = &JBSurface::Skip;
-    else if (GetName().Find("bonus", str::kNone, 0) >= 0)
-        no = &JBSurface::LeaveToPreviousScene;
-    question->SetNoAction(std::make_shared<BoardAction>(self, no));
-
-    SurfaceContainer* container = GetBoardDialogContainer();
-    if (container == nullptr) {
-        LogWarning("JEWELBOARD", "No window to ask the lost board's question in");
-    } else {
-        // Setting the content plays "dialog_in".
-        std::shared_ptr<DialogueSurface> dialog = GetDialogueSurface(*container);
-        dialog->SetContent(question);
-        container->ActivateSurface(dialog);
-        ListenForDialogClose(dialog);
-    }
-    if (!last)
-        logic.SetItemState(attemptItem, attempt + 1);
-}
-
-void JBSurface::ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog)
-{
-    TransitionBase* closing = dialog->GetDisappearTransition();
-    if (closing == nullptr || (m_closingDialog.lock() == dialog && m_closingTransition == closing))
-        return;
-    StopListeningForDialogClose();
-    m_closingDialog = dialog;
-    m_closingTransition = closing;
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::OnDialogClosed), closing->Finished);
-}
-
-void JBSurface::StopListeningForDialogClose()
-{
-    // A surface gone took its transitions and their subscriptions with it.
-    std::shared_ptr<DialogueSurface> dialog = m_closingDialog.lock();
-    if (dialog && m_closingTransition != nullptr && dialog->GetDisappearTransition() == m_closingTransition)
-        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::OnDialogClosed),
-                    m_closingTransition->Finished);
-    m_closingDialog.reset();
-    m_closingTransition = nullptr;
-}
-
-void JBSurface::OnDialogClosed()
-{
-    if (m_paused)
-        StartAfterUpgrades();
-}
-
-void JBSurface::ShowGoldTip()
-{
-    SceneLogicInterface& logic = GetSceneLogicInterface();
-    // The falls wait for the gold balloon only while it is to come.
-    if (GetName() != str(kFirstBoard) || logic.GetLOState("jb_gold") != kTutorialPending ||
-        logic.GetLOState("jb_swap") != kTutorialDone) {
-        m_hintDotShown = false;
-        return;
-    }
-    logic.SetItemState("jb_gold", kTutorialDone);
-    logic.QueueDelayedLuaCall("SetLOState('jb_golddone',EnumLIS.CustomEndState);", 5000, kFirstBoard, 4,
-                              str());
-    std::shared_ptr<HudInterface> hud = FindHud();
-    for (const BoardRow& row : m_model.GetBoard())
-        for (const BoardCell& cell : row)
-            if (cell.goldTile && cell.tileSet != nullptr && hud) {
-                const TVec2 centre = cell.tileSet->GetCenter();
-                hud->ShowTooltipDot("JbGold", centre.x, centre.y);
-                return;
-            }
-    m_hintDotShown = false;
-}
-
-GuideManager* JBSurface::WindowGuides()
-{
-    GameWindow* window = GameWindow::GetInstance();
-    return window != nullptr ? dynamic_cast<GuideManager*>(window->GetGuideManager()) : nullptr;
-}
-
-void JBSurface::ListenForGuideBalloons()
-{
-    m_guides = WindowGuides();
-    if (m_guides == nullptr)
-        return;
-    using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
-    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
-    Subscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
-}
-
-void JBSurface::StopListeningForGuideBalloons()
-{
-    // The window's guides may have gone before the board.
-    if (m_guides != nullptr && m_guides == WindowGuides()) {
-        using Handler = ParametricHandler<JBSurface, std::shared_ptr<Balloon>>;
-        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonShown), m_guides->BalloonShown);
-        Unsubscribe(new Handler(this, &JBSurface::OnGuideBalloonClosing), m_guides->BalloonClosing);
-    }
-    m_guides = nullptr;
-}
-
-void JBSurface::OnGuideBalloonShown(std::shared_ptr<Balloon>)
-{
-    if (GetVisibleStatus() == ElementVisibility::kHidden)
-        return;
-    LockInput();
-    if (SceneHud* sceneHud = FindBoardHud())
-        sceneHud->SetTimeCounterPaused(true);
-    if (std::shared_ptr<HudInterface> hud = FindHud())
-        hud->SetResetButtonVisible(false);
-    if (m_hintTimer)
-        m_hintTimer->Pause();
-}
-
-void JBSurface::OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon)
-{
-    AfterGuideBalloon(balloon ? balloon->GetTextKey() : str());
-}
-
-void JBSurface::AfterGuideBalloon(const str& textKey)
-{
-    if (GetVisibleStatus() == ElementVisibility::kHidden)
-        return;
-    UnlockInput();
-    if (SceneHud* sceneHud = FindBoardHud()) {
-        if (sceneHud->IsTimeCounterPaused())
-            sceneHud->ResetTimeCounter();
-        sceneHud->SetTimeCounterPaused(false);
-    }
-    if (std::shared_ptr<HudInterface> hud = FindHud())
-        hud->SetResetButtonVisible(true);
-    StartHintTimer(false);
-    if (std::string(textKey.c_str()).find("jb_merchants_backroom@bal@gold") != std::string::npos)
-        m_hintDotShown = false;
 }
 
 void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)

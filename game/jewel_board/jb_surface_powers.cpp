@@ -13,6 +13,7 @@
 #include "game/hud/hud_surface.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kHudKind = 4;
 constexpr int kSpecialAddedDelay = 1550;
 constexpr uint32_t kStormCoverDelay = 1000;
+const char* const kCoinScript = "particles/rotating_coin.lua";
+constexpr int kCoinTime = 1500;
 
 } // namespace
 
@@ -127,8 +130,8 @@ void JBSurface::UpdateSpecials()
     }
     if (!m_stormDue || m_paused || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy))
         return;
-    ShowSandstormTip(1);
-    ShowSandstormTip(3);
+    m_tips->ShowSandstormTip(1);
+    m_tips->ShowSandstormTip(3);
     PlayActionSound("jb_sandstorm", 1.0f);
     QueueBoardCall("StormObscurers()", kStormCoverDelay);
     SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
@@ -142,6 +145,26 @@ void JBSurface::StormObscurers()
     std::unique_ptr<MersenneTwister> random = NewRandom();
     for (const CellPos& at : m_model.BuryStormCells(*random))
         m_cells->MakeCoverSet(m_model.GetBoard()[size_t(at.x)][size_t(at.y)], 1);
+}
+
+void JBSurface::CollectCoins(const std::vector<TVec2>& positions)
+{
+    m_coinQueue.insert(m_coinQueue.end(), positions.begin(), positions.end());
+    // Top-most first, then left-most.
+    std::sort(m_coinQueue.begin(), m_coinQueue.end(),
+              [](const TVec2& a, const TVec2& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    if (m_coinTimer && !m_coinQueue.empty() && !m_coinTimer->IsRunning())
+        m_coinTimer->Restart();
+}
+
+void JBSurface::OnCoinTimerEnd(std::shared_ptr<Sequencer>)
+{
+    if (m_coinQueue.empty())
+        return;
+    const TVec2 coin = m_coinQueue.front();
+    m_coinQueue.erase(m_coinQueue.begin());
+    SpawnParticles(coin.x, coin.y, 2, kCoinScript, kCoinTime, kCoinTime);
+    m_coinTimer->Restart();
 }
 
 void PremiumJewelboardSurface::Activate()

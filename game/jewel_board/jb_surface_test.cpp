@@ -5,6 +5,8 @@
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
 
@@ -616,11 +618,11 @@ TEST_F(JBSurfaceTest, ABonusBoardGoesBackLaterOthersToTheActHub)
 {
     auto board = Board();
     board->SetName("jb_bonus_cellar");
-    board->LeaveToPreviousScene();
+    board->Dialogs().LeaveToPreviousScene();
     EXPECT_EQ(m_recording->queued, Strings{"LeaveBackFrom('jb_bonus_cellar'); @5300 on hud 4"});
     Take();
     board->SetName("jb_warehouse");
-    board->LeaveToActHub();
+    board->Dialogs().LeaveToActHub();
     EXPECT_EQ(Take(), Strings{"enter hub_act1"});
 }
 
@@ -640,7 +642,7 @@ TEST_F(JBSurfaceTest, TheUpgradesWindowOpensWithOneDialogInAndWaitsInStateOne)
     TakeSounds();
     for (int time = 1; time <= 2; ++time) {
         SCOPED_TRACE(time);
-        board->ShowUpgradesWindow();
+        board->Dialogs().ShowUpgradesWindow();
         EXPECT_EQ(TakeSounds(), Strings{"sounds/in.ogg"});
         EXPECT_EQ(board->GetBoardState(), BoardState::kUpgrades);
         EXPECT_EQ(dialogue->GetCurrentContent(), shop);
@@ -795,8 +797,8 @@ protected:
     {
         for (int t = 0; t < ms; t += 10) {
             Advance(10);
-            if (board.GetHintTimer())
-                board.GetHintTimer()->Update();
+            if (board.Tips().GetHintTimer())
+                board.Tips().GetHintTimer()->Update();
         }
     }
 
@@ -952,13 +954,13 @@ TEST_F(JBPlayTest, TheHintShinesAPossibleMoveEverySevenSeconds)
             board->GetJewelAt(x, y)->set->AddAnimation(
                 2, CreateMoveKeyAnimation(values[0], values[1], sequencer));
         }
-    board->StartHintTimer(false);
+    board->Tips().StartHintTimer(false);
     TakeSounds();
     PassHint(*board, 6990);
     EXPECT_TRUE(TakeSounds().empty());
     PassHint(*board, 10);
     EXPECT_EQ(TakeSounds(), Strings{"sounds/hint.ogg"});
-    const BoardMove hint = board->GetLastHint();
+    const BoardMove hint = board->Tips().GetLastHint();
     ASSERT_TRUE(hint.IsFound());
     EXPECT_TRUE(board->GetJewelAt(hint.from.x, hint.from.y)->set->GetAnimationSequencer(2)->IsRunning());
     EXPECT_TRUE(board->GetJewelAt(hint.to.x, hint.to.y)->set->GetAnimationSequencer(2)->IsRunning());
@@ -984,19 +986,19 @@ TEST_F(JBPlayTest, TheFirstBoardHintsSoonerRepeatsItsMoveAndShowsTheSwapDotOnce)
                 board->GetJewelAt(x, y)->set->AddAnimation(
                     2, CreateMoveKeyAnimation(QL50::TVec3(0, 0, 0), QL50::TVec3(1, 1, 1), sequencer));
             }
-        board->StartHintTimer(true);
+        board->Tips().StartHintTimer(true);
         Take();
         PassHint(*board, 4000);
-        const BoardMove first = board->GetLastHint();
+        const BoardMove first = board->Tips().GetLastHint();
         ASSERT_TRUE(first.IsFound());
         const Strings hud = HudLines(Take());
         ASSERT_EQ(hud.size(), 2u);
         EXPECT_EQ(hud[0], "hud reset hidden");
         EXPECT_EQ(hud[1].rfind("hud dot JbSwap at ", 0), 0u);
-        EXPECT_EQ(board->IsHintDotShown(), c.dotFlag) << "only while the gold tip is still to come";
+        EXPECT_EQ(board->Tips().IsHintDotShown(), c.dotFlag) << "only while the gold tip is still to come";
         PassHint(*board, 7000);
-        EXPECT_TRUE(IsSameCell(board->GetLastHint().from, first.from));
-        EXPECT_TRUE(IsSameCell(board->GetLastHint().to, first.to));
+        EXPECT_TRUE(IsSameCell(board->Tips().GetLastHint().from, first.from));
+        EXPECT_TRUE(IsSameCell(board->Tips().GetLastHint().to, first.to));
         EXPECT_TRUE(HudLines(Take()).empty()) << "the dot comes with the first hint only";
     }
 }
@@ -1010,19 +1012,19 @@ TEST_F(JBPlayTest, WithoutAMoveAnOwnedBonusIsOfferedInstead)
     Store().JbBonusCounts->Get() = {0, 1, 0, 0};
     m_hud->items.AddItem(new VisualItem("hud_pr_jbbonus2"));
     VisualItemSet* button = m_hud->items.GetSet("hud_pr_jbbonus2", false);
-    board->StartHintTimer(false);
+    board->Tips().StartHintTimer(false);
     TakeSounds();
     Particles();
     PassHint(*board, 7000);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/jwin.ogg"}));
     EXPECT_EQ(board->GetBoardState(), BoardState::kAwaitingInput) << "the player is to use the bonus";
-    ASSERT_TRUE(board->GetBonusPulse());
-    EXPECT_EQ(board->GetBonusPulse()->GetDuration(), 2500u);
-    EXPECT_TRUE(board->GetBonusPulse()->IsRunning());
+    ASSERT_TRUE(board->Tips().GetBonusPulse());
+    EXPECT_EQ(board->Tips().GetBonusPulse()->GetDuration(), 2500u);
+    EXPECT_TRUE(board->Tips().GetBonusPulse()->IsRunning());
     EXPECT_EQ(button->CountAnimations(7), 1u) << "tint";
     EXPECT_EQ(button->CountAnimations(6), 1u) << "transparency";
     ASSERT_EQ(Particles().size(), 1u);
-    EXPECT_FALSE(board->GetLastHint().IsFound());
+    EXPECT_FALSE(board->Tips().GetLastHint().IsFound());
 }
 
 class JBLostBoardTest : public JBPlayTest
@@ -1056,7 +1058,7 @@ TEST_F(JBLostBoardTest, WithoutAMoveOrABonusTheBoardIsLostAndAsks)
 {
     auto board = PlayBoard(kNoMoveRows);
     m_recording->states["jb_attempt"] = 4000;
-    board->StartHintTimer(false);
+    board->Tips().StartHintTimer(false);
     TakeSounds();
     PassHint(*board, 7000);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/zero.ogg", "sounds/in.ogg"})) << "one dialog_in";
@@ -1073,7 +1075,7 @@ TEST_F(JBLostBoardTest, TheFourthLostBoardIsTheLastAttemptAndNoSkipsIt)
     m_recording->states["jb_attempt"] = 4000;
     for (int lost = 1; lost <= 4; ++lost) {
         board->SetBoardState(BoardState::kAwaitingInput);
-        board->OnNoMoves();
+        board->Tips().OnNoMoves();
     }
     EXPECT_EQ(m_recording->states["jb_attempt"], 4003) << "not counted past the last attempt";
     ASSERT_TRUE(Question());
@@ -1085,7 +1087,7 @@ TEST_F(JBLostBoardTest, TheFourthLostBoardIsTheLastAttemptAndNoSkipsIt)
 
     Store().SetGameCompleted(true);
     board->SetBoardState(BoardState::kAwaitingInput);
-    board->OnNoMoves();
+    board->Tips().OnNoMoves();
     EXPECT_EQ(Question()->GetContent(), GetLocalizedText("jewel_board@dlc@no_turn")) << "a completed game";
 }
 
@@ -1098,7 +1100,7 @@ TEST_F(JBLostBoardTest, TheBoardHearsTheQuestionCloseOnceAndNotAfterItsEnd)
     auto board = PlayBoard(kNoMoveRows);
     for (int lost = 0; lost < 3; ++lost) {
         board->SetBoardState(BoardState::kAwaitingInput);
-        board->OnNoMoves();
+        board->Tips().OnNoMoves();
     }
     EXPECT_EQ(closing->Finished.size(), before + 1);
     board.reset();
@@ -1559,14 +1561,14 @@ TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
         SCOPED_TRACE(c.state);
         auto board = PlayBoard("rgb/gbr/brg");
         board->SetBoardState(c.state);
-        board->StartHintTimer(false);
+        board->Tips().StartHintTimer(false);
         hud.latched = false;
         // The session's pause reaches the board.
         FireSimple(GetSession()->PauseEvent);
         EXPECT_EQ(board->IsPaused(), c.pauses);
         EXPECT_EQ(board->GetJewelAt(0, 0)->set->IsEnabled(), !c.pauses);
         EXPECT_EQ(hud.latched, c.pauses);
-        EXPECT_EQ(board->GetHintTimer()->IsPaused(), c.pauses);
+        EXPECT_EQ(board->Tips().GetHintTimer()->IsPaused(), c.pauses);
         if (!c.pauses)
             continue;
         // Moves are not heard while paused.
@@ -1581,7 +1583,7 @@ TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
         EXPECT_FALSE(hud.latched);
         EXPECT_EQ(Matching(Take(), "count from now"), Strings{"hud count from now"})
             << "the time paused is not counted";
-        EXPECT_FALSE(board->GetHintTimer()->IsPaused());
+        EXPECT_FALSE(board->Tips().GetHintTimer()->IsPaused());
         VisualItemSet& jewel = *board->GetJewelAt(0, 0)->set;
         EXPECT_TRUE(jewel.IsEnabled());
         // The resume itself takes the first of ten steps.
@@ -1601,16 +1603,16 @@ TEST_F(JBFrameTest, APauseHidesTheJewelsAndHoldsTheTimeOnlyWhileAGameIsOn)
 TEST_F(JBFrameTest, TheBoardsTimersStandWhileItIsHidden)
 {
     auto board = PlayBoard("rgb/gbr/brg");
-    board->StartHintTimer(false);
-    const uint32_t start = board->GetHintTimer()->GetCurrentTime();
+    board->Tips().StartHintTimer(false);
+    const uint32_t start = board->Tips().GetHintTimer()->GetCurrentTime();
     board->SetVisibleStatus(ElementVisibility::kHidden);
     Advance(500);
     board->Update();
-    EXPECT_EQ(board->GetHintTimer()->GetCurrentTime(), start);
+    EXPECT_EQ(board->Tips().GetHintTimer()->GetCurrentTime(), start);
     board->SetVisibleStatus(ElementVisibility::kShown);
     Advance(500);
     board->Update();
-    EXPECT_GT(board->GetHintTimer()->GetCurrentTime(), start);
+    EXPECT_GT(board->Tips().GetHintTimer()->GetCurrentTime(), start);
 }
 
 TEST_F(JBFrameTest, TheColourAndRowBonusesLightTheTilesTheyWouldTake)
@@ -1965,7 +1967,7 @@ void JBSimulationTest::Play(const std::string& rows, const std::string& kinds)
         ExpectSettled(*board, "after the first fill");
         int turns = 0;
         for (; turns < 40 && board->GetBoardState() == BoardState::kAwaitingInput; ++turns) {
-            const BoardMove move = board->FindRandomMove();
+            const BoardMove move = board->Tips().FindRandomMove();
             if (!move.IsFound())
                 break;
             const BoardCell* target = board->GetCell(move.to.x, move.to.y);
@@ -2269,7 +2271,7 @@ TEST_F(JBCourseTest, AGoldTipThatWillNotComeLetsTheFallsGoOn)
         Take();
         m_recording->queued.clear();
         board->Cascade().ClearExplosions();
-        EXPECT_EQ(board->IsSwapTipPending(), c.held);
+        EXPECT_EQ(board->Tips().IsSwapTipPending(), c.held);
         const Strings dots = Matching(Take(), "hud dot");
         EXPECT_EQ(dots, c.dot != nullptr ? Strings{c.dot} : Strings{});
         m_recording->queued.clear();
@@ -2285,34 +2287,34 @@ TEST_F(JBFrameTest, ABalloonHoldsTheShownBoardAndOnlyTheGoldBalloonEndsTheGoldTi
     LatchHud& hud = UseLatchHud();
     auto board = PlayBoard("rgb/gbr/brg", "jb_merchants_backroom");
     board->SetBoardState(BoardState::kAwaitingInput);
-    board->StartHintTimer(false);
+    board->Tips().StartHintTimer(false);
     JBSurfaceTestPeer::SetSwapTipPending(*board);
 
     board->SetVisibleStatus(ElementVisibility::kHidden);
     Take();
-    board->OnGuideBalloonShown(nullptr);
+    board->Tips().OnGuideBalloonShown(nullptr);
     EXPECT_FALSE(board->IsInputLocked()) << "a precached board is left alone";
     EXPECT_FALSE(hud.latched);
     EXPECT_EQ(Take(), Strings{});
     board->SetVisibleStatus(ElementVisibility::kShown);
 
-    board->OnGuideBalloonShown(nullptr);
+    board->Tips().OnGuideBalloonShown(nullptr);
     EXPECT_TRUE(board->IsInputLocked());
     EXPECT_TRUE(hud.latched);
-    EXPECT_TRUE(board->GetHintTimer()->IsPaused());
+    EXPECT_TRUE(board->Tips().GetHintTimer()->IsPaused());
     EXPECT_EQ(Matching(Take(), "hud reset"), Strings{"hud reset hidden"});
-    board->AfterGuideBalloon("jb_merchants_backroom@bal@swap");
+    board->Tips().AfterGuideBalloon("jb_merchants_backroom@bal@swap");
     EXPECT_FALSE(board->IsInputLocked());
     EXPECT_FALSE(hud.latched);
-    EXPECT_TRUE(board->GetHintTimer()->IsRunning());
+    EXPECT_TRUE(board->Tips().GetHintTimer()->IsRunning());
     const Strings closing = Take();
     EXPECT_EQ(Matching(closing, "hud count"), Strings{"hud count from now"})
         << "the open balloon's time is not charged";
     EXPECT_EQ(Matching(closing, "hud reset"), Strings{"hud reset shown"});
-    EXPECT_TRUE(board->IsSwapTipPending());
-    board->OnGuideBalloonShown(nullptr);
-    board->AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
-    EXPECT_FALSE(board->IsSwapTipPending());
+    EXPECT_TRUE(board->Tips().IsSwapTipPending());
+    board->Tips().OnGuideBalloonShown(nullptr);
+    board->Tips().AfterGuideBalloon("jb_merchants_backroom@bal@gold1");
+    EXPECT_FALSE(board->Tips().IsSwapTipPending());
 }
 
 TEST_F(JBCourseTest, CtrlPausesAGameInPlayAndSixLetsASwapThroughOnlyInCheatMode)
@@ -2382,9 +2384,9 @@ TEST_F(JBSpecialsTest, OnlyTheMerchantsBackroomShowsItsTips)
     board->Cascade().MakeGoldTile(0, 0);
     Take();
     m_recording->queued.clear();
-    board->OfferFeatureTips();
-    board->ShowSwapTip(0, 1);
-    board->ShowGoldTip();
+    board->Tips().OfferFeatureTips();
+    board->Tips().ShowSwapTip(0, 1);
+    board->Tips().ShowGoldTip();
     EXPECT_EQ(Tips(), Strings{});
     for (const char* item : {"jb_quickmatch", "jb_ctrl", "jb_iswap", "jb_gold"})
         EXPECT_EQ(m_recording->states[item], 4001) << item;
@@ -2406,7 +2408,7 @@ TEST_F(JBSpecialsTest, QuickMatchAndCtrlTipsComePastThirtyAndSeventyGoldCells)
         JBSurfaceTestPeer::SetGoldTilesMade(board->GetModel(), c.gold);
         Take();
         m_recording->queued.clear();
-        board->OfferFeatureTips();
+        board->Tips().OfferFeatureTips();
         EXPECT_EQ(m_recording->states["jb_quickmatch"], c.quick);
         EXPECT_EQ(m_recording->states["jb_ctrl"], c.ctrl);
         const Strings dots = Matching(Take(), "hud dot JbQmatch");
@@ -2426,10 +2428,10 @@ TEST_F(JBSpecialsTest, TheMoondustTipPointsAtTheLaterJewelOnceEveryJewelRests)
     board->GetModel().GetJewelTypes()[3]->onBoardCount = 2;
     board->GetJewelAt(2, 2)->motion = GameSet::kMoving;
     Take();
-    board->ShowSpecialJewelTip(8, true, "jb_moondust1", SpecialPower::kMoondust, "JbMoondust");
+    board->Tips().ShowSpecialJewelTip(8, true, "jb_moondust1", SpecialPower::kMoondust, "JbMoondust");
     EXPECT_EQ(Tips(), Strings{}) << "a jewel still moves";
     board->GetJewelAt(2, 2)->motion = GameSet::kIdle;
-    board->OfferFeatureTips();
+    board->Tips().OfferFeatureTips();
     EXPECT_EQ(Tips(), (Strings{"hud dot JbMoondust at 460,330", "state jb_moondust1 5000"}));
 }
 
@@ -2440,11 +2442,11 @@ TEST_F(JBSpecialsTest, AWarehouseWithoutBuriedCellsConsumesItsTipSilently)
     plain->GetRules().coversPresent = true;
     Take();
     m_recording->queued.clear();
-    plain->OfferFeatureTips();
+    plain->Tips().OfferFeatureTips();
     EXPECT_EQ(Tips(), Strings{"state jb_burried 5000"});
     m_recording->states["jb_burried"] = 4001;
     plain->GetCell(1, 2)->buried = true;
-    plain->OfferFeatureTips();
+    plain->Tips().OfferFeatureTips();
     EXPECT_EQ(Tips(), (Strings{"state jb_burried 5000",
                                "ShowTooltipAt( 564.000000, 330.000000, 'JbBurried') @2500 on  4"}));
 }
@@ -2456,8 +2458,8 @@ TEST_F(JBSpecialsTest, AStormShowsTheFirstStormTipAloneWhileItIsPending)
     auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}", "special_board_feature = 2");
     Take();
     m_recording->queued.clear();
-    board->ShowSandstormTip(1);
-    board->ShowSandstormTip(3);
+    board->Tips().ShowSandstormTip(1);
+    board->Tips().ShowSandstormTip(3);
     EXPECT_EQ(Tips(), (Strings{"hud dot JbSandstorm1 at 612,386",
                                "SetLOState('jb_sandstorm1',EnumLIS.CustomEndState); @2000 on  4"}));
 }
@@ -2684,7 +2686,7 @@ TEST_F(JBBonusTest, TheBoardFacePicksTheNextShapeAndAsksForTheRiverTipOnEveryBoa
     m_recording->states["jb_underground_river_nongold"] = 5000;
     auto board = PlayBoard("rgb/gbr/brg", "jb_underground_river");
     m_recording->queued.clear();
-    board->ShowUndergroundRiverTip();
+    board->Tips().ShowUndergroundRiverTip();
     EXPECT_TRUE(m_recording->queued.empty()) << "once its item has ended";
 }
 
@@ -2703,7 +2705,7 @@ TEST_F(JBSpecialsTest, TheUpgradesTipPointsAboveTheFirstOwnedBonus)
     board->SetBoardState(BoardState::kAwaitingInput);
     Take();
     m_recording->queued.clear();
-    board->OfferFeatureTips();
+    board->Tips().OfferFeatureTips();
     EXPECT_EQ(
         Tips(),
         (Strings{QL50::Format("hud dot JbUpgrades at %i,%i", int(centre.x), int(centre.y - 20.0f)).c_str(),

@@ -1,5 +1,6 @@
 #include "game/jewel_board/jewel_board_installer.h"
 
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/dialogs/dialogue_content.h"
@@ -42,7 +43,7 @@ public:
     void ShowRiverTip(const std::shared_ptr<BasicSurface>& surface) override
     {
         if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
-            board->ShowUndergroundRiverTip();
+            board->Tips().ShowUndergroundRiverTip();
     }
     void HideBonusOverlays(const std::shared_ptr<BasicSurface>& surface) override
     {
