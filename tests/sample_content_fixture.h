@@ -55,6 +55,7 @@
 #include "game/inventory/character_inventories.h"
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/code_surface.h"

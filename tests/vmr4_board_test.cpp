@@ -408,7 +408,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
         "time added",
         [&](auto&) {
             seen.remainingBefore = CurrentHud()->GetRemainingMs();
-            game::JBSurface::AddTime(6000);
+            game::BoardPowers::AddTime(6000);
             seen.remainingAfter = CurrentHud()->GetRemainingMs();
         },
         [](auto&) { return true; });

@@ -4,6 +4,7 @@
 
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
@@ -114,7 +115,7 @@ class ShownExplosions : public BoardExplosionView
 {
 public:
     ShownExplosions(JBSurface& board, BoardCascade& cascade) : m_board(board), m_cascade(cascade) {}
-    void OnPowerApplied(int32_t power) override { m_board.ApplySpecialPower(power); }
+    void OnPowerApplied(int32_t power) override { m_board.Powers().ApplySpecialPower(power); }
     void OnCoverBroken(BoardCell& cell) override
     {
         if (cell.buried)

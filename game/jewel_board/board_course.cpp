@@ -4,6 +4,7 @@
 
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
@@ -160,7 +161,7 @@ void BoardCourse::StartJewelBoard()
     m_board.SetBoardState(BoardState::kStarting);
     m_model.GetTorchFires().ResetAll();
     if (m_model.HasFeature(BoardFeature::kStorms))
-        m_board.StartStormTimer();
+        m_board.Powers().StartStormTimer();
     AddNewJewels(true);
     if (m_model.GetRules().coversPresent)
         m_board.Cells().CreateStartCovers();
@@ -212,9 +213,9 @@ void BoardCourse::AbandonGame()
     m_jewelsClearPending = true;
     if (m_model.GetRules().coversPresent)
         m_board.Cells().RemoveCoverSets();
-    if (m_board.GetFireSound()) {
-        m_board.GetFireSound()->Stop();
-        m_board.SetFireSound(nullptr);
+    if (m_board.Powers().GetFireSound()) {
+        m_board.Powers().GetFireSound()->Stop();
+        m_board.Powers().SetFireSound(nullptr);
         PlaySoundFromDatabase("jb_torch_end", 1.0f, false, 0, 0);
     }
     m_model.ForgetStorms();
@@ -237,11 +238,11 @@ bool BoardCourse::OnSolved(bool skipped)
 {
     if (m_finished || (!skipped && !m_model.IsSolved()))
         return false;
-    if (m_board.GetFireSound()) {
-        m_board.GetFireSound()->Stop();
-        m_board.SetFireSound(nullptr);
+    if (m_board.Powers().GetFireSound()) {
+        m_board.Powers().GetFireSound()->Stop();
+        m_board.Powers().SetFireSound(nullptr);
     }
-    m_board.ClearStormTimer();
+    m_board.Powers().ClearStormTimer();
     if (m_model.GetRules().coversPresent)
         m_board.Cells().RemoveCoverSets();
     PlaySoundFromDatabase("jb_win", 1.0f, false, 0, 0);

@@ -4,6 +4,7 @@
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
 
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
@@ -39,11 +40,6 @@ void ReportUnbound(const char* name)
 
 // The part of the bound board that answers a function.
 template <class Part> using PartOf = Part& (*)(JBSurface&);
-
-JBSurface& Surface(JBSurface& board)
-{
-    return board;
-}
 
 template <class Part, class R, class... A>
 int CallBound(lua_State* L, PartOf<Part> part, R (Part::*member)(A...), const char* name)
@@ -83,6 +79,11 @@ BoardDialogs& Dialogs(JBSurface& board)
     return board.Dialogs();
 }
 
+BoardPowers& Powers(JBSurface& board)
+{
+    return board.Powers();
+}
+
 BoardCascade& Cascade(JBSurface& board)
 {
     return board.Cascade();
@@ -104,7 +105,7 @@ const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Course, &BoardCourse::
                                                   &Thunk<&Course, &BoardCourse::ClearJewels, 13>,
                                                   &Thunk<&Cascade, &BoardCascade::DoFall, 14>,
                                                   &Thunk<&Dialogs, &BoardDialogs::ShowUpgradesWindow, 15>,
-                                                  &Thunk<&Surface, &JBSurface::StormObscurers, 16>};
+                                                  &Thunk<&Powers, &BoardPowers::StormObscurers, 16>};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "game/jewel_board/board_course.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
 
@@ -127,7 +128,7 @@ BoardTips::~BoardTips()
 
 BoardMove BoardTips::FindRandomMove()
 {
-    return m_model.GetRules().FindRandomMove(m_board.GetSelectedBonus());
+    return m_model.GetRules().FindRandomMove(m_board.Powers().GetSelectedBonus());
 }
 
 const BoardCell* BoardTips::FirstCell(const std::function<bool(const BoardCell&)>& test) const

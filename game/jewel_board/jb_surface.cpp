@@ -5,6 +5,7 @@
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 
 #include "game/core/game_window_interface.h"
@@ -18,6 +19,7 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "game/animation/animation_manager.h"
 #include "game/animation/animation_table_loaders.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/motion_manager.h"
@@ -53,7 +55,6 @@ const char* const kConfigurationTable = "configuration_table";
 const char* const kAnimationsTable = "jewel_table_animations";
 const char* const kKindFolder = "icons/jewels/jewels_%s/";
 const char* const kKindScript = "jewel_script";
-constexpr uint32_t kCoinTimerMs = 100;
 constexpr uint32_t kMoonPhases = 10;
 
 // The board the scripts and dialogs reach, and the one whose Lua functions
@@ -154,7 +155,9 @@ JBSurface::JBSurface(const str& root)
     : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model)),
       m_course(std::make_unique<BoardCourse>(*this, m_model)),
       m_cascade(std::make_unique<BoardCascade>(*this, m_model)),
-      m_tips(std::make_unique<BoardTips>(*this, m_model)), m_dialogs(std::make_unique<BoardDialogs>(*this))
+      m_tips(std::make_unique<BoardTips>(*this, m_model)),
+      m_powers(std::make_unique<BoardPowers>(*this, m_model)),
+      m_dialogs(std::make_unique<BoardDialogs>(*this))
 {
     g_current = this;
     SetTypeName(kTypeName);
@@ -180,15 +183,11 @@ JBSurface::~JBSurface()
     m_cells->DeleteDroppingJewels();
     m_model.ClearGrid();
     Unbind();
-    if (m_coinTimer)
-        Unsubscribe(
-            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
-            m_coinTimer->Finished);
     StopListeningForSessionPause();
     if (g_current == this)
         g_current = nullptr;
-    if (m_fireSound)
-        m_fireSound->Stop();
+    if (m_powers->GetFireSound())
+        m_powers->GetFireSound()->Stop();
     // The kinds' sets live in the surface's manager, which the base deletes
     // after these.
     m_kindManagers.clear();
@@ -479,9 +478,7 @@ void JBSurface::BuildVisuals()
         hud->UpdateScoreCounter();
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
-    m_coinTimer = CreateBasicSequencer(kCoinTimerMs, true, true);
-    Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
-              m_coinTimer->Finished);
+    m_powers->MakeCoinTimer();
     ComputeBoardRect();
     if (m_model.HasFeature(BoardFeature::kMoondust))
         for (uint32_t i = 1; i <= kMoonPhases; ++i)
@@ -526,6 +523,15 @@ void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
     // The queue takes nothing that is due at once: a step always waits 1 ms.
     GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4,
                                                  str());
+}
+
+void PremiumJewelboardSurface::Activate()
+{
+    JBSurface::Activate();
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
+        hud->HideAdventureHud();
+    if (AnimationManager* animations = GetAnimationManager())
+        animations->PatternHalfAnimShow("HudStatePremiumJewelboard");
 }
 
 } // namespace zandor_interactive

@@ -29,6 +29,7 @@ class BoardCascade;
 class BoardCells;
 class BoardCourse;
 class BoardDialogs;
+class BoardPowers;
 class BoardTips;
 class ExtendedSoundInstance;
 class GuideManager;
@@ -103,8 +104,6 @@ public:
     void SetTimeUpCount(int count) override;
     void OnTimeUp() override;
 
-    void StormObscurers();
-
     // Hover, highlights, previews and dragging a selected jewel.
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
     // The neighbour of the cell towards the point once it is half a cell
@@ -144,18 +143,6 @@ public:
     void SetFreeSwapPending(int32_t pending) { m_freeSwapPending = pending; }
     int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
     BoardRules& GetRules() { return m_model.GetRules(); }
-    unsigned GetSelectedBonus() const;
-
-    // The selected bonus used on the pressed cell. Each use that explodes
-    // leaves the board busy and the bonus spent; a one-cell bonus on ice,
-    // cloud or a gold empty cell stays selected.
-    void UseBonusOnCell(int32_t x, int32_t y);
-    void UseBonusShape(int32_t x, int32_t y);
-    void UseBonusRow(int32_t x);
-    void UseBonusColour(int32_t x, int32_t y);
-    // Explodes, sounds and scores what the bonus marked, then lets the
-    // board fall; a marking that explodes nothing still ends the turn.
-    void ResolveBonusExplosion();
 
     // Board queries.
     bool IsInBoardRect(float px, float py) const;
@@ -164,32 +151,6 @@ public:
     int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
     bool IsPaused() const { return m_paused; }
     void SetPaused(bool paused) { m_paused = paused; }
-
-    // Coins, leaving and the score pop-up template.
-    void CollectCoins(const std::vector<QL50::TVec2>& positions);
-    void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
-
-    // The looped fire sound of a torch board; stopped with the board.
-    void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
-    const std::shared_ptr<ExtendedSoundInstance>& GetFireSound() const { return m_fireSound; }
-
-    // Special jewels, torches, the moon and storms.
-    // What an exploding result's special power does: clocks add time, coins
-    // are collected, moondust fills the moon, an ignite jewel lights a torch.
-    void ApplySpecialPower(int32_t power);
-    // Into the HUD's running countdown (the board's time); a finished one
-    // stays so. The timer flashes either way.
-    static void AddTime(uint32_t ms);
-    // The coins of the explosion list fly off; the scene awards a bonus.
-    void CollectCoinsOfExplosion();
-    // The moon phase shown for the moondust collected so far.
-    void ShowMoonPhase();
-    void StartStormTimer();
-    void ClearStormTimer() { m_stormTimer.reset(); }
-    const std::shared_ptr<Sequencer>& GetStormTimer() const { return m_stormTimer; }
-    bool IsStormDue() const { return m_stormDue; }
-    // The torches' and the storm's frame, while the board is shown.
-    void UpdateSpecials();
 
     // A fresh generator for one random decision.
     static std::unique_ptr<QL50::MersenneTwister> NewRandom();
@@ -207,14 +168,14 @@ public:
     JewelBoardModel& GetModel() { return m_model; }
     const JewelBoardModel& GetModel() const { return m_model; }
     const QL50::TRect& GetBoardRect() const { return m_boardRect; }
-    const std::vector<QL50::TVec2>& GetCoinQueue() const { return m_coinQueue; }
-    const std::shared_ptr<Sequencer>& GetCoinTimer() const { return m_coinTimer; }
     bool IsBound() const;
+    void HideBonusPreviews();
 
     // The board's parts.
     BoardCourse& Course() { return *m_course; }
     BoardCells& Cells() { return *m_cells; }
     BoardTips& Tips() { return *m_tips; }
+    BoardPowers& Powers() { return *m_powers; }
     BoardDialogs& Dialogs() { return *m_dialogs; }
     BoardCascade& Cascade() { return *m_cascade; }
 
@@ -231,10 +192,6 @@ private:
     void ComputeBoardRect();
     void ListenForSessionPause();
     void StopListeningForSessionPause();
-    // The marked cells explode, the board waits for them and the HUD
-    // forgets the bonus without giving it back.
-    void SpendBonusOnExplosion();
-    void HideBonusPreviews();
     // The jewel on the cell and the way from its cell's centre to the
     // other's; null without a jewel or either cell's set.
     GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
@@ -244,18 +201,14 @@ private:
     std::unique_ptr<BoardCourse> m_course;
     std::unique_ptr<BoardCascade> m_cascade;
     std::unique_ptr<BoardTips> m_tips;
+    std::unique_ptr<BoardPowers> m_powers;
     std::unique_ptr<BoardDialogs> m_dialogs;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
     VisualItemSet* m_selectionMarker = nullptr;
     VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
     bool m_paused = false;
-    std::vector<QL50::TVec2> m_coinQueue;
-    std::shared_ptr<Sequencer> m_coinTimer;
     int m_state = BoardState::kIdle;
     QL50::TRect m_boardRect;
-    std::shared_ptr<Sequencer> m_stormTimer;
-    bool m_stormDue = false;
-    std::shared_ptr<ExtendedSoundInstance> m_fireSound;
     int m_binding = 0;
     bool m_built = false;
     bool m_noRowsReported = false;

@@ -2,6 +2,7 @@
 // timers, the hovered jewel with the bonuses' highlights and previews,
 // dragging a selected jewel onto a neighbour, tidying finished score pop-ups,
 // and hiding the jewels while the board is covered.
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
@@ -47,12 +48,12 @@ void JBSurface::Update()
     // The board's timers hold still while it is hidden; their ends run here.
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
-    if (m_coinTimer)
-        m_coinTimer->Update();
+    if (m_powers->GetCoinTimer())
+        m_powers->GetCoinTimer()->Update();
     m_model.GetJewelManager().Update();
     if (m_tips->GetHintTimer())
         m_tips->GetHintTimer()->Update();
-    UpdateSpecials();
+    m_powers->UpdateSpecials();
 }
 
 SceneHud* FindBoardHud()
@@ -122,7 +123,7 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     MiniGameSurface::OnMouseMove(point, handled);
     if (handled || m_paused)
         return;
-    const unsigned bonus = GetSelectedBonus();
+    const unsigned bonus = m_powers->GetSelectedBonus();
     const auto forget = [this] {
         m_hoveredSet = nullptr;
         if (m_highlightShown)
@@ -309,6 +310,13 @@ void JBSurface::ShowShapePreview()
     preview->SetPosition(at);
     if (m_model.GetBonusShape() == 2)
         preview->SetOffset(TVec2(-float(kCellSize), 0.0f));
+}
+
+void JBSurface::HideBonusPreviews()
+{
+    for (VisualItemSet* preview : m_bonusCursors)
+        if (preview != nullptr)
+            preview->SetEnabled(false);
 }
 
 } // namespace zandor_interactive

@@ -2,6 +2,7 @@
 // that shines a possible move, and what happens when no move is left.
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
@@ -75,12 +76,6 @@ std::shared_ptr<HudInterface> FindHud()
 
 } // namespace
 
-unsigned JBSurface::GetSelectedBonus() const
-{
-    GameStateStore* store = GetGameStateStore();
-    return store != nullptr ? store->SelectedJbBonus->Peek() : 0;
-}
-
 bool JBSurface::IsSelectedCellBlocked() const
 {
     const BoardCell* cell = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
@@ -139,7 +134,7 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
                 break;
             }
         }
-    const unsigned bonus = GetSelectedBonus();
+    const unsigned bonus = m_powers->GetSelectedBonus();
     BoardCell* cell = m_model.GetRules().GetCell(pressed.x, pressed.y);
     if (cell == nullptr) {
         if (bonus != 0) {
@@ -165,10 +160,10 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
         else
             SetSelection(pressed.x, pressed.y);
         if (bonus == kOneCellBonus) {
-            UseBonusOnCell(pressed.x, pressed.y);
+            m_powers->UseBonusOnCell(pressed.x, pressed.y);
             OnSolved(false);
         } else if (bonus == kRowBonus) {
-            UseBonusRow(pressed.x);
+            m_powers->UseBonusRow(pressed.x);
             if (m_highlightShown)
                 ClearHoverHighlight();
         }
@@ -176,17 +171,17 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     }
     switch (bonus) {
     case kOneCellBonus:
-        UseBonusOnCell(pressed.x, pressed.y);
+        m_powers->UseBonusOnCell(pressed.x, pressed.y);
         return;
     case kShapeBonus:
-        UseBonusShape(pressed.x, pressed.y);
+        m_powers->UseBonusShape(pressed.x, pressed.y);
         return;
     case kRowBonus:
     case kColourBonus:
         if (bonus == kRowBonus)
-            UseBonusRow(pressed.x);
+            m_powers->UseBonusRow(pressed.x);
         else
-            UseBonusColour(pressed.x, pressed.y);
+            m_powers->UseBonusColour(pressed.x, pressed.y);
         if (m_highlightShown)
             ClearHoverHighlight();
         return;
@@ -282,7 +277,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     SetSelection(-1, -1);
     if (m_freeSwapPending == 1)
         m_freeSwapPending = 0;
-    if (GetSelectedBonus() == kFreeSwapBonus)
+    if (m_powers->GetSelectedBonus() == kFreeSwapBonus)
         if (std::shared_ptr<HudInterface> hud = FindHud())
             hud->CancelJbBonus(false, false);
     if (!intoEmpty)
@@ -293,7 +288,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
 
 bool JBSurface::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
-    const SwapVerdict verdict = m_model.GetRules().TestSwap(intoEmpty, a, b, GetSelectedBonus());
+    const SwapVerdict verdict = m_model.GetRules().TestSwap(intoEmpty, a, b, m_powers->GetSelectedBonus());
     if (verdict == SwapVerdict::kNotNeighbours) {
         SetSelection(b.x, b.y);
         return false;
@@ -316,7 +311,7 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
                             ? toSet->GetCenter() - fromSet->GetCenter()
                             : TVec2(float((b.y - a.y) * kCellSize), float((b.x - a.x) * kCellSize));
     m_state = BoardState::kBusy;
-    const bool plainFinish = m_freeSwapPending == 1 || GetSelectedBonus() == kFreeSwapBonus;
+    const bool plainFinish = m_freeSwapPending == 1 || m_powers->GetSelectedBonus() == kFreeSwapBonus;
     if (first->jewel)
         first->jewel->Move(kSwapMs, false, false, plainFinish, delta);
     if (second->jewel)

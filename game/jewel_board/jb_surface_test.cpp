@@ -6,6 +6,7 @@
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 #include "game/jewel_board/jewel_board_installer.h"
@@ -482,7 +483,7 @@ TEST_F(JBSurfaceTest, AStormOverCoveredCellsBuriesNothingButMarksTheBoardCovered
     board->SetBoardState(BoardState::kAwaitingInput);
     board->Cells().AddSingleJewel(0, 0, false);
     board->Cells().AddSingleJewel(0, 1, false);
-    board->StormObscurers();
+    board->Powers().StormObscurers();
     EXPECT_EQ(board->GetModel().GetStormedCount(), 0u);
     EXPECT_TRUE(board->GetModel().HasCovers());
 }
@@ -553,7 +554,7 @@ TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
     board->GetModel().maxTotalStormedFields = 2;
     for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
         board->Cells().AddSingleJewel(x, y, false);
-    board->StormObscurers();
+    board->Powers().StormObscurers();
     EXPECT_EQ(board->GetModel().GetStormedCount(), 2u);
     int buried = 0;
     for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 2}})
@@ -561,7 +562,7 @@ TEST_F(JBSurfaceTest, AStormBuriesWithinTheBoardsTotal)
     EXPECT_EQ(buried, 2);
     board->GetModel().fieldsPerStormAverage = 0;
     board->GetModel().fieldsPerStormVariation = 0;
-    EXPECT_EQ(test::FatalMessageOf([&] { board->StormObscurers(); }),
+    EXPECT_EQ(test::FatalMessageOf([&] { board->Powers().StormObscurers(); }),
               "Wrong number of fields selected for storm");
 }
 
@@ -587,7 +588,7 @@ TEST_F(JBSurfaceTest, ADestroyedBoardStopsItsFireSoundAndLeavesNothingBound)
     auto board = Board();
     std::shared_ptr<ExtendedSoundInstance> fire = PlaySoundFromDatabase("puzzle_done", 1.0f, true, 0, 0);
     ASSERT_TRUE(fire && fire->IsPlaying());
-    board->SetFireSound(fire);
+    board->Powers().SetFireSound(fire);
     board.reset();
     EXPECT_FALSE(fire->IsPlaying());
     EXPECT_EQ(GetCurrentJewelBoard(), nullptr);
@@ -598,8 +599,8 @@ TEST_F(JBSurfaceTest, ADestroyedBoardStopsItsFireSoundAndLeavesNothingBound)
 TEST_F(JBSurfaceTest, CoinsPlayTopMostFirstOneEveryHundredMilliseconds)
 {
     auto board = Board();
-    board->CollectCoins({QL50::TVec2(100, 300)});
-    board->CollectCoins({QL50::TVec2(50, 200), QL50::TVec2(20, 200)});
+    board->Powers().CollectCoins({QL50::TVec2(100, 300)});
+    board->Powers().CollectCoins({QL50::TVec2(50, 200), QL50::TVec2(20, 200)});
     Strings played;
     for (int ms = 0; ms < 400; ms += 10) {
         Advance(10);
@@ -611,7 +612,7 @@ TEST_F(JBSurfaceTest, CoinsPlayTopMostFirstOneEveryHundredMilliseconds)
     EXPECT_EQ(played,
               (Strings{"100 20,200 particles/rotating_coin.lua", "200 50,200 particles/rotating_coin.lua",
                        "300 100,300 particles/rotating_coin.lua"}));
-    EXPECT_TRUE(board->GetCoinQueue().empty());
+    EXPECT_TRUE(board->Powers().GetCoinQueue().empty());
 }
 
 TEST_F(JBSurfaceTest, ABonusBoardGoesBackLaterOthersToTheActHub)
@@ -2072,25 +2073,25 @@ TEST_F(JBSpecialsTest, AMoondustStepBelowOneCountsAsOneAndTheMoonFillsByPhases)
     EXPECT_EQ(zero->GetModel().GetMoondustStep(), 1);
     EXPECT_EQ(LogCount("moondust_step 0"), before + 1);
     Mark(*zero, {{0, 0}});
-    zero->ApplySpecialPower(SpecialPower::kMoondust);
+    zero->Powers().ApplySpecialPower(SpecialPower::kMoondust);
     EXPECT_TRUE(Shown(*zero, "jb_ef_moonphase2")) << "one collected, a step of one: the second phase";
 
     auto board = SpecialBoard("{2, 2, 2}, {2, 2, 2}, {2, 2, 2}",
                               "special_board_feature = 8, moondust_needed = 100, moondust_step = 10");
     for (int i = 0; i < 25; ++i) {
         Mark(*board, {{0, 0}});
-        board->ApplySpecialPower(SpecialPower::kMoondust);
+        board->Powers().ApplySpecialPower(SpecialPower::kMoondust);
     }
     EXPECT_EQ(board->GetRules().moondustRemaining, 75);
     EXPECT_TRUE(Shown(*board, "jb_ef_moonphase3"));
     EXPECT_FALSE(Shown(*board, "jb_ef_moonphase2"));
     std::vector<CellPos> many(70, CellPos{0, 0});
     board->GetRules().explosionList = many;
-    board->ApplySpecialPower(SpecialPower::kMoondust);
+    board->Powers().ApplySpecialPower(SpecialPower::kMoondust);
     EXPECT_EQ(board->GetRules().moondustRemaining, 5);
     EXPECT_TRUE(Shown(*board, "jb_ef_moonphase10"));
     board->GetRules().explosionList = many;
-    board->ApplySpecialPower(SpecialPower::kMoondust);
+    board->Powers().ApplySpecialPower(SpecialPower::kMoondust);
     EXPECT_EQ(board->GetRules().moondustRemaining, 0) << "never below 0";
 }
 
@@ -2123,8 +2124,8 @@ TEST_F(JBSpecialsTest, TorchCellsOfABoardWithoutFireCountAsBurningAndDoNotLight)
         << "no torch waits for an ignite jewel";
     Put(*board, 0, 2, 3);
     Mark(*board, {{0, 2}});
-    board->ApplySpecialPower(SpecialPower::kIgnite);
-    EXPECT_FALSE(board->GetFireSound()) << "nothing was lit";
+    board->Powers().ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_FALSE(board->Powers().GetFireSound()) << "nothing was lit";
     EXPECT_EQ(LogCount("No torch at position 0 2"), before + 1) << "said once";
 }
 
@@ -2145,8 +2146,8 @@ TEST_F(JBSpecialsTest, ALitTorchBurnsItsStepsGoesOutAndShowsUnlit)
     Particles();
     Put(*board, 0, 2, 3);
     Mark(*board, {{0, 2}});
-    board->ApplySpecialPower(SpecialPower::kIgnite);
-    EXPECT_TRUE(board->GetFireSound()) << "the fire sound loops once a torch burns";
+    board->Powers().ApplySpecialPower(SpecialPower::kIgnite);
+    EXPECT_TRUE(board->Powers().GetFireSound()) << "the fire sound loops once a torch burns";
     EXPECT_EQ(board->GetModel().GetTorches()[0].state, 1u);
     EXPECT_EQ(Particles(), Strings{"565,279 particles/ignition_torch.lua"});
     EXPECT_EQ(TorchSteps(*board, 3900),
@@ -2205,9 +2206,9 @@ TEST_F(JBSpecialsTest, CoinsFlyTopFirstAndTheSceneAwardsABonus)
     Put(*board, 0, 0, 3);
     m_recording->queued.clear();
     Mark(*board, {{2, 0}, {0, 1}, {0, 0}});
-    board->ApplySpecialPower(SpecialPower::kGoldCoin);
+    board->Powers().ApplySpecialPower(SpecialPower::kGoldCoin);
     std::vector<std::pair<int, int>> coins;
-    for (const QL50::TVec2& coin : board->GetCoinQueue())
+    for (const QL50::TVec2& coin : board->Powers().GetCoinQueue())
         coins.emplace_back(int(coin.x), int(coin.y));
     EXPECT_EQ(coins, (std::vector<std::pair<int, int>>{{460, 278}, {512, 278}, {460, 382}}));
     EXPECT_EQ(m_recording->queued, Strings{"SpecialAdded() @1550 on hud 4"});
@@ -2226,7 +2227,7 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
         int count = 0;
         for (int t = 0; t < ms; t += 10) {
             Advance(10);
-            board->UpdateSpecials();
+            board->Powers().UpdateSpecials();
             for (const std::string& sound : TakeSounds())
                 count += sound == "sounds/sandstorm.ogg";
         }
@@ -2236,7 +2237,7 @@ TEST_F(JBSpecialsTest, StormsComeEveryIntervalOfPlayAndWaitForThePlayersTurn)
     EXPECT_EQ(storms(10), 1);
     board->SetBoardState(BoardState::kFailed);
     EXPECT_EQ(storms(25000), 0) << "waits through the lost-board question";
-    EXPECT_TRUE(board->IsStormDue());
+    EXPECT_TRUE(board->Powers().IsStormDue());
     JBSurfaceTestPeer::Pause(*board);
     board->SetBoardState(BoardState::kBusy);
     EXPECT_EQ(storms(100), 0) << "and through a pause";
