@@ -258,7 +258,7 @@ void BoardCascade::RestoreGapAt(BoardCell& cell)
     m_board.Cells().RestoreBaseTile(cell);
     if (cell.tileSet != nullptr) {
         const TVec2 centre = cell.tileSet->GetCenter();
-        JBSurface::SpawnParticles(centre.x, centre.y, 1, "particles/explosion.lua", 1000, 1000);
+        SpawnBoardParticles(centre.x, centre.y, 1, "particles/explosion.lua", 1000, 1000);
     }
 }
 

@@ -383,8 +383,7 @@ void BoardCells::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCov
     else if (kind == kBuriedExplosion)
         point = TVec2(point.x - 41.0f, point.y - 37.0f);
     HoldExplosionsFor(explosion.time);
-    JBSurface::SpawnParticles(point.x, point.y, 1, explosion.script, int(explosion.time),
-                              int(explosion.time));
+    SpawnBoardParticles(point.x, point.y, 1, explosion.script, int(explosion.time), int(explosion.time));
 }
 
 VisualItemSet* BoardCells::ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time)

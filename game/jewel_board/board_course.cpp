@@ -4,7 +4,9 @@
 
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/board_powers.h"
+#include "game/jewel_board/board_swaps.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
@@ -152,7 +154,7 @@ void BoardCourse::StartJewelBoard()
         m_board.GetBoardState() == BoardState::kStarting)
         return;
     // A pause taken in the last game does not carry over.
-    m_board.SetPaused(false);
+    m_board.Frame().SetPaused(false);
     m_model.SetInitialFill(true);
     m_board.Cells().DeleteDroppingJewels();
     m_model.ReleaseAwaitedCells();
@@ -187,7 +189,7 @@ void BoardCourse::StartPlayerInput()
     }
     // A board paused meanwhile starts its time when the game resumes.
     if (SceneHud* sceneHud = FindBoardHud())
-        if (sceneHud->IsTimeCounterPaused() && !m_board.IsPaused()) {
+        if (sceneHud->IsTimeCounterPaused() && !m_board.Frame().IsPaused()) {
             sceneHud->ResetTimeCounter();
             sceneHud->SetTimeCounterPaused(false);
         }
@@ -229,8 +231,8 @@ void BoardCourse::AbandonGame()
     m_model.ReleaseAwaitedCells();
     AddBoardScore(-m_model.GetBoardScore());
     m_model.SetShapeRestoreNeeded(true);
-    m_board.SetSelection(-1, -1);
-    m_board.SetPaused(false);
+    m_board.Swaps().SetSelection(-1, -1);
+    m_board.Frame().SetPaused(false);
     m_board.SetBoardState(BoardState::kIdle);
 }
 
@@ -261,7 +263,7 @@ bool BoardCourse::OnSolved(bool skipped)
     }
     AddBoardScore(1000 + secondsLeft);
     m_board.LockInput();
-    JBSurface::SpawnParticles(512.0f, 307.0f, 1, "particles/message_jewelboardcompleted.lua", 12000, 12000);
+    SpawnBoardParticles(512.0f, 307.0f, 1, "particles/message_jewelboardcompleted.lua", 12000, 12000);
     m_board.QueueBoardCall("ClearBoard();", 2200);
     m_board.QueueBoardCall("ClearJewels();", 4200);
     GetSceneLogicInterface().SetItemState(Format("%s_minigame", m_board.GetName()), 5000);
@@ -289,7 +291,7 @@ void BoardCourse::OnTimeUp()
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime()) + 60000u * m_timeUpCount;
         store->SetTimerMode(kTimerNone);
     }
-    JBSurface::SpawnParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
+    SpawnBoardParticles(512.0f, 307.0f, 1, "particles/message_time.lua", 2200, 2200);
     PlaySoundFromDatabase("jb_timesup", 1.0f, false, 0, 0);
     m_timeUpPending = false;
 }

@@ -1,6 +1,7 @@
 #include "game/jewel_board/board_dialogs.h"
 
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
@@ -250,7 +251,7 @@ void BoardDialogs::StopListeningForDialogClose()
 
 void BoardDialogs::OnDialogClosed()
 {
-    if (m_board.IsPaused())
+    if (m_board.Frame().IsPaused())
         m_board.StartAfterUpgrades();
 }
 

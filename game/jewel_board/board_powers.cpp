@@ -6,6 +6,7 @@
 #include "game/jewel_board/board_cascade.h"
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jewel_board_model.h"
@@ -100,7 +101,7 @@ void BoardPowers::UseBonusShape(int32_t x, int32_t y)
     m_model.MarkBonusShape(x, y);
     SpendBonusOnExplosion();
     m_model.AdvanceBonusShape();
-    m_board.HideBonusPreviews();
+    m_board.Frame().HideBonusPreviews();
 }
 
 void BoardPowers::UseBonusRow(int32_t x)
@@ -232,7 +233,7 @@ void BoardPowers::UpdateSpecials()
             m_stormDue = true;
         }
     }
-    if (!m_stormDue || m_board.IsPaused() ||
+    if (!m_stormDue || m_board.Frame().IsPaused() ||
         (m_board.GetBoardState() != BoardState::kAwaitingInput &&
          m_board.GetBoardState() != BoardState::kBusy))
         return;
@@ -240,7 +241,7 @@ void BoardPowers::UpdateSpecials()
     m_board.Tips().ShowSandstormTip(3);
     PlayActionSound("jb_sandstorm", 1.0f);
     m_board.QueueBoardCall("StormObscurers()", kStormCoverDelay);
-    JBSurface::SpawnParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
+    SpawnBoardParticles(512.0f, 350.0f, 2, "particles/jewelboard_storm_effect_simple.lua", 6000, 6000);
     StartStormTimer();
 }
 
@@ -270,7 +271,7 @@ void BoardPowers::OnCoinTimerEnd(std::shared_ptr<Sequencer>)
         return;
     const TVec2 coin = m_coinQueue.front();
     m_coinQueue.erase(m_coinQueue.begin());
-    JBSurface::SpawnParticles(coin.x, coin.y, 2, kCoinScript, kCoinTime, kCoinTime);
+    SpawnBoardParticles(coin.x, coin.y, 2, kCoinScript, kCoinTime, kCoinTime);
     m_coinTimer->Restart();
 }
 

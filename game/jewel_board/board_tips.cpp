@@ -396,7 +396,7 @@ void BoardTips::OnNoMoves()
                                  CreateKeyedAnimation(fadeKeys.data(), fadeKeys.size(), str(), m_bonusPulse));
             m_bonusPulse->Restart();
             const TVec2 centre = button->GetCenter();
-            JBSurface::SpawnParticles(centre.x, centre.y, 2, "particles/explosion.lua", 1500, 1500);
+            SpawnBoardParticles(centre.x, centre.y, 2, "particles/explosion.lua", 1500, 1500);
             Play("jb_jwin");
             return;
         }

@@ -5,10 +5,13 @@
 #include "game/jewel_board/board_cells.h"
 #include "game/jewel_board/board_course.h"
 #include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/board_powers.h"
+#include "game/jewel_board/board_swaps.h"
 #include "game/jewel_board/board_tips.h"
 
 #include "game/core/game_window_interface.h"
+#include "game/dialogs/game_window.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
@@ -31,12 +34,14 @@
 #include "game/core/lua_functions.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
+#include "game/core/session.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
+#include "core/platform/platform_event.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 
@@ -56,6 +61,8 @@ const char* const kAnimationsTable = "jewel_table_animations";
 const char* const kKindFolder = "icons/jewels/jewels_%s/";
 const char* const kKindScript = "jewel_script";
 constexpr uint32_t kMoonPhases = 10;
+// With cheat mode, the next swap needs no match.
+constexpr int kFreeSwapKey = '6';
 
 // The board the scripts and dialogs reach, and the one whose Lua functions
 // are in force; both follow the last board built or activated.
@@ -114,11 +121,6 @@ void SetBoardSeedSourceForTests(std::function<uint32_t()> source)
     SeedSource() = std::move(source);
 }
 
-std::unique_ptr<MersenneTwister> JBSurface::NewRandom()
-{
-    return NewBoardRandom();
-}
-
 std::unique_ptr<MersenneTwister> NewBoardRandom()
 {
     auto random = std::make_unique<MersenneTwister>();
@@ -157,21 +159,21 @@ JBSurface::JBSurface(const str& root)
       m_cascade(std::make_unique<BoardCascade>(*this, m_model)),
       m_tips(std::make_unique<BoardTips>(*this, m_model)),
       m_powers(std::make_unique<BoardPowers>(*this, m_model)),
-      m_dialogs(std::make_unique<BoardDialogs>(*this))
+      m_dialogs(std::make_unique<BoardDialogs>(*this)), m_swaps(std::make_unique<BoardSwaps>(*this, m_model)),
+      m_frame(std::make_unique<BoardFrame>(*this, m_model))
 {
     g_current = this;
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
-    ListenForSessionPause();
     TorchFires::Hooks hooks;
     hooks.allLit = [this] { return m_model.LightAllIgnites(); };
     hooks.effect = [this](const CellPos& at, const str& script, int ms) {
-        const BoardCell* cell = GetCell(at.x, at.y);
+        const BoardCell* cell = m_model.GetCell(at.x, at.y);
         if (cell == nullptr || cell->tileSet == nullptr)
             return;
         const TVec2 centre = cell->tileSet->GetCenter();
-        SpawnParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
+        SpawnBoardParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
     };
     m_model.GetTorchFires().SetHooks(std::move(hooks));
 }
@@ -183,7 +185,6 @@ JBSurface::~JBSurface()
     m_cells->DeleteDroppingJewels();
     m_model.ClearGrid();
     Unbind();
-    StopListeningForSessionPause();
     if (g_current == this)
         g_current = nullptr;
     if (m_powers->GetFireSound())
@@ -196,12 +197,6 @@ JBSurface::~JBSurface()
 bool JBSurface::IsOfKind(int kind) const
 {
     return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-void JBSurface::LoadConfig()
-{
-    // The base runs the type script after the item surface's own load.
-    MiniGameSurface::LoadConfig();
 }
 
 bool JBSurface::IsBound() const
@@ -238,22 +233,7 @@ void JBSurface::DrawContent()
     MiniGameSurface::DrawContent();
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
-    VisualItemManager& items = *GetItemManager();
-    if (m_model.HasFeature(BoardFeature::kFire)) {
-        for (size_t i = 0; i < m_model.GetTorches().size(); ++i) {
-            const Torch& torch = m_model.GetTorches()[i];
-            if (torch.state != 0 || torch.burnForever)
-                continue;
-            VisualItemSet* fog = items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true);
-            VisualItem* item = fog != nullptr ? fog->GetItem(0) : nullptr;
-            if (item != nullptr && item->GetImage() != nullptr)
-                item->GetImage()->Draw();
-        }
-    }
-    for (VisualItemSet* cursor : m_bonusCursors)
-        if (cursor != nullptr && cursor->IsEnabled())
-            if (VisualItem* item = cursor->GetItem(0))
-                item->Draw(0xFFFFFFFFu, false, 0);
+    m_frame->Draw();
 }
 
 void JBSurface::Activate()
@@ -294,7 +274,7 @@ void JBSurface::Deactivate()
         hud->CancelJbBonus(true, false);
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
-    PauseBoard();
+    m_frame->PauseBoard();
 }
 
 void JBSurface::Skip()
@@ -445,10 +425,7 @@ void JBSurface::BuildVisuals()
     // Taken here rather than with the level: a visit without a level of its
     // own would otherwise leave the ring shown at its designed place, the
     // screen's corner. It goes above everything the level added.
-    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
-    m_selectionMarker->SetEnabled(false);
-    if (VisualItem* marker = m_selectionMarker->GetItem(0))
-        items.ReorderItem(marker, nullptr, true);
+    m_swaps->TakeSelectionMarker();
     if (m_model.GetBoard().empty() && !m_noRowsReported) {
         m_noRowsReported = true;
         LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
@@ -457,11 +434,7 @@ void JBSurface::BuildVisuals()
     m_cells->UpdateBoardShape();
     VisualItemSet* overshade = items.GetSetContaining("_ef_overshade", false);
     (void)overshade;
-    const char* const bonusNames[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
-    for (int i = 0; i < 3; ++i) {
-        m_bonusCursors[i] = items.GetSetContaining(bonusNames[i], false);
-        m_bonusCursors[i]->SetEnabled(false);
-    }
+    m_frame->TakeBonusCursors();
     m_cells->TakeGoldTemplate();
     VisualItemSetList fogs;
     items.FindSetsContaining(fogs, "ef_cloudfog");
@@ -479,35 +452,13 @@ void JBSurface::BuildVisuals()
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
     m_powers->MakeCoinTimer();
-    ComputeBoardRect();
+    m_frame->ComputeBoardRect();
     if (m_model.HasFeature(BoardFeature::kMoondust))
         for (uint32_t i = 1; i <= kMoonPhases; ++i)
             items.GetSet(Format("%s_ef_moonphase%i", GetName(), int(i)), false)->SetEnabled(false);
 }
 
-void JBSurface::ComputeBoardRect()
-{
-    m_boardRect = TRect(0, 0, 0, 0);
-    if (m_model.GetRows() == 0 || m_model.GetColumns() == 0)
-        return;
-    VisualItemSet* first = m_model.GetBoard().front().front().tileSet;
-    VisualItemSet* last = m_model.GetBoard().back().back().tileSet;
-    if (first == nullptr || last == nullptr)
-        return;
-    const TVec2 topLeft = first->GetCenter();
-    const TVec2 bottomRight = last->GetCenter();
-    const int half = kCellSize / 2;
-    m_boardRect = TRect(int(topLeft.x) - half, int(topLeft.y) - half, int(bottomRight.x) + half,
-                        int(bottomRight.y) + half);
-}
-
-bool JBSurface::IsInBoardRect(float px, float py) const
-{
-    return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
-           py < float(m_boardRect.bottom);
-}
-
-void JBSurface::SpawnParticles(float x, float y, int count, const str& script, int a, int b)
+void SpawnBoardParticles(float x, float y, int count, const str& script, int a, int b)
 {
     TScript* lua = GetGameScript();
     if (lua == nullptr)
@@ -532,6 +483,80 @@ void PremiumJewelboardSurface::Activate()
         hud->HideAdventureHud();
     if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("HudStatePremiumJewelboard");
+}
+
+void JBSurface::Update()
+{
+    MiniGameSurface::Update();
+    // The board's timers hold still while it is hidden; their ends run here.
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
+        return;
+    if (m_powers->GetCoinTimer())
+        m_powers->GetCoinTimer()->Update();
+    m_model.GetJewelManager().Update();
+    if (m_tips->GetHintTimer())
+        m_tips->GetHintTimer()->Update();
+    m_powers->UpdateSpecials();
+}
+
+void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
+{
+    MiniGameSurface::OnMouseMove(point, handled);
+    if (handled || m_frame->IsPaused())
+        return;
+    m_frame->FollowPointer(point);
+    m_swaps->DragTo(point);
+}
+
+void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
+{
+    if (handled || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy) ||
+        m_frame->IsPaused())
+        return;
+    if (IsInputLocked()) {
+        TriggerGuidesByName("JbUpgradesClose");
+        return;
+    }
+    m_swaps->SetMouseHeld(true);
+    GameplaySurface::OnMouseDown(point, handled);
+    m_tips->StartHintTimer(false);
+    m_swaps->Press(point);
+}
+
+void JBSurface::OnMouseUp(const TPoint& point, bool& handled)
+{
+    MiniGameSurface::OnMouseUp(point, handled);
+    m_swaps->SetMouseHeld(false);
+}
+
+void JBSurface::OnMouseLeave()
+{
+    MiniGameSurface::OnMouseLeave();
+    m_swaps->SetMouseHeld(false);
+}
+
+void JBSurface::StartAfterUpgrades()
+{
+    m_frame->StartAfterUpgrades();
+}
+
+void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)
+{
+    MiniGameSurface::OnKeyDown(key, modifiers, handled);
+    if (key != QL50::kKeyControl && key != kFreeSwapKey)
+        return;
+    SurfaceContainer* container = GetBoardDialogContainer();
+    const std::shared_ptr<BasicSurface> main =
+        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    if (!main || !main->IsOfKind(kKind))
+        return;
+    if (key == QL50::kKeyControl) {
+        // Pauses only a game in play; the key stays free for others.
+        m_frame->PauseBoard();
+    } else if (IsDeveloperMode()) {
+        m_swaps->SetFreeSwapPending(1);
+        handled = true;
+    }
 }
 
 } // namespace zandor_interactive

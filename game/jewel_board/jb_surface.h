@@ -6,39 +6,30 @@
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/surfaces/mini_game_surface.h"
 
-#include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <vector>
 
 namespace QL50 {
-class MersenneTwister;
 class TLuaTable;
 } // namespace QL50
 
 namespace zandor_interactive {
 
-class DialogueSurface;
-class DialogueSurfaceContent;
-class Balloon;
 class BoardCascade;
 class BoardCells;
 class BoardCourse;
 class BoardDialogs;
+class BoardFrame;
 class BoardPowers;
+class BoardSwaps;
 class BoardTips;
-class ExtendedSoundInstance;
-class GuideManager;
-class KeyedAnimation;
+class DialogueSurfaceContent;
 class SceneHud;
-class Sequencer;
-class Session;
 class SurfaceContainer;
-class TransitionBase;
 class VisualItemManager;
 
 // The upgrades shop the board shows before a game and what refreshes it each
@@ -68,18 +59,20 @@ constexpr int kFailed = 8;
 // sets and answers the board's Lua functions while it is the bound board:
 // the board last built or activated. The global current board follows the
 // same rule, so a precached board shown after another was built is the one
-// the dialogs and scripts reach.
+// the dialogs and scripts reach. The surface builds the board and keeps its
+// state; its parts play it: the course of a game, the cascade and falls, the
+// player's swaps, the powers, the tips and hints, the dialogs, the cells and
+// the frame drawn over them. The cascade hands the board back to the course
+// for its refill; the course never calls into the cascade.
 class JBSurface : public MiniGameSurface, public JewelBoardAnswers
 {
 public:
     static constexpr int kKind = SurfaceKind::kJewelBoard;
-    static constexpr int kCellSize = 52;
 
     explicit JBSurface(const QL50::str& root);
     ~JBSurface() override;
 
     bool IsOfKind(int kind) const override;
-    void LoadConfig() override;
     // The surface's own steps, then the board's timers (coins, the
     // result-check batch, hints), which stand while the board is hidden.
     void Update() override;
@@ -94,7 +87,6 @@ public:
     void ReadConfiguration() override;
     void ReadLevel() override;
     void BuildVisuals() override;
-    void OnExtraHook() override {}
 
     // What the board's questions ask of it.
     int GetState() const override { return m_state; }
@@ -104,80 +96,35 @@ public:
     void SetTimeUpCount(int count) override;
     void OnTimeUp() override;
 
-    // Hover, highlights, previews and dragging a selected jewel.
+    // The pointer over the board: its frame follows it, its swaps take
+    // presses and drags.
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
-    // The neighbour of the cell towards the point once it is half a cell
-    // away from the reference set's picture; (-1, -1) for none.
-    CellPos DragTarget(VisualItemSet* reference, const QL50::TPoint& point, const CellPos& cell) const;
-    void HighlightRow(VisualItemSet* tileSet);
-    void HighlightSameType(VisualItemSet* jewelSet);
-    void ClearHoverHighlight();
-    void ShowShapePreview();
-    VisualItemSet* GetHoveredSet() const { return m_hoveredSet; }
-    bool IsHighlightShown() const { return m_highlightShown; }
-    // Hides the jewels and holds the countdown and the hint while the board
-    // is covered; StartAfterUpgrades shows them again.
-    void PauseBoard();
-
-    // Presses, selection and swaps.
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
     // Cheat mode's 'R' and 'S' as every puzzle's; Ctrl pauses the board in
     // play, '6' with cheat mode lets the next swap through unmatched.
     void OnKeyDown(int key, int modifiers, bool& handled) override;
-    // (-1, -1) selects nothing.
-    void SetSelection(int32_t x, int32_t y);
-    void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
-    // May select b when the two are not neighbours.
-    bool IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b);
-    void StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b);
-    void BumpJewel(const CellPos& cell, const CellPos& other);
-    void SwapBack(const CellPos& cell, const CellPos& partner);
-    // A cell is selected and holds a jewel or is not a free cell.
-    bool IsSelectedCellBlocked() const;
-    GameSet* GetJewelAt(int32_t x, int32_t y) { return m_model.GetJewelAt(x, y); }
-    const CellPos& GetSelectedCell() const { return m_selectedCell; }
-    const CellPos& GetTargetCell() const { return m_targetCell; }
-    bool IsMouseHeld() const { return m_mouseHeld; }
-    void SetFreeSwapPending(int32_t pending) { m_freeSwapPending = pending; }
-    int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
-    BoardRules& GetRules() { return m_model.GetRules(); }
 
-    // Board queries.
-    bool IsInBoardRect(float px, float py) const;
-    // The cell, or null off the board.
-    BoardCell* GetCell(int32_t x, int32_t y) { return m_model.GetCell(x, y); }
-    int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
-    bool IsPaused() const { return m_paused; }
-    void SetPaused(bool paused) { m_paused = paused; }
-
-    // A fresh generator for one random decision.
-    static std::unique_ptr<QL50::MersenneTwister> NewRandom();
     // Lua text run later on this board's own motion queue.
     void QueueBoardCall(const QL50::str& code, uint32_t delay) const;
-    // Particles through the scene's "SpawnParticles".
-    static void SpawnParticles(float x, float y, int count, const QL50::str& script, int a, int b);
 
     int GetBoardState() const { return m_state; }
     void SetBoardState(int state) { m_state = state; }
-    uint32_t GetRows() const { return m_model.GetRows(); }
-    uint32_t GetColumns() const { return m_model.GetColumns(); }
-    BoardGrid& GetBoard() { return m_model.GetBoard(); }
     // The board's state and rules, which the surface draws.
     JewelBoardModel& GetModel() { return m_model; }
-    const JewelBoardModel& GetModel() const { return m_model; }
-    const QL50::TRect& GetBoardRect() const { return m_boardRect; }
     bool IsBound() const;
-    void HideBonusPreviews();
 
-    // The board's parts.
+    // The board's parts, each with one job; the surface hands its own
+    // operations and the board's Lua functions to them.
     BoardCourse& Course() { return *m_course; }
     BoardCells& Cells() { return *m_cells; }
     BoardTips& Tips() { return *m_tips; }
     BoardPowers& Powers() { return *m_powers; }
     BoardDialogs& Dialogs() { return *m_dialogs; }
     BoardCascade& Cascade() { return *m_cascade; }
+    BoardSwaps& Swaps() { return *m_swaps; }
+    BoardFrame& Frame() { return *m_frame; }
 
 private:
     friend class JBSurfaceTestPeer;
@@ -189,12 +136,6 @@ private:
     void LoadKindItems(JewelType& type);
     void LoadKindAnimations(JewelType& type, bool cover);
     std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
-    void ComputeBoardRect();
-    void ListenForSessionPause();
-    void StopListeningForSessionPause();
-    // The jewel on the cell and the way from its cell's centre to the
-    // other's; null without a jewel or either cell's set.
-    GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     JewelBoardModel m_model;
     std::unique_ptr<BoardCells> m_cells;
@@ -203,23 +144,13 @@ private:
     std::unique_ptr<BoardTips> m_tips;
     std::unique_ptr<BoardPowers> m_powers;
     std::unique_ptr<BoardDialogs> m_dialogs;
+    std::unique_ptr<BoardSwaps> m_swaps;
+    std::unique_ptr<BoardFrame> m_frame;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
-    VisualItemSet* m_selectionMarker = nullptr;
-    VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
-    bool m_paused = false;
     int m_state = BoardState::kIdle;
-    QL50::TRect m_boardRect;
     int m_binding = 0;
     bool m_built = false;
     bool m_noRowsReported = false;
-    CellPos m_selectedCell;
-    CellPos m_targetCell;
-    bool m_mouseHeld = false;
-    int32_t m_freeSwapPending = 0;
-    // The jewel under the mouse; only compared, never reached through.
-    VisualItemSet* m_hoveredSet = nullptr;
-    bool m_highlightShown = false;
-    Session* m_session = nullptr;
 };
 
 // The board of the premium screens: the same board on the board's type
@@ -237,6 +168,9 @@ JBSurface* GetCurrentJewelBoard();
 
 // The HUD's time counter, when the window's HUD has one.
 SceneHud* FindBoardHud();
+
+// Particles through the scene's "SpawnParticles".
+void SpawnBoardParticles(float x, float y, int count, const QL50::str& script, int a, int b);
 
 // The surface container the board's dialogs open in, and the game window's,
 // for the board's upgrades window. Tests put their own in place.

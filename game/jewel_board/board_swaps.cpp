@@ -1,42 +1,27 @@
-// The player's hand on the board: presses, selection and swaps, the hint
-// that shines a possible move, and what happens when no move is left.
+// The player's hand on the board: presses, selection, swaps and drags.
+#include "game/jewel_board/board_swaps.h"
+
 #include "game/jewel_board/board_cells.h"
-#include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_model.h"
 
 #include "game/core/game_window_interface.h"
-#include "game/dialogs/dialogue_content.h"
-#include "game/dialogs/game_window.h"
-#include "game/dialogs/question_contents.h"
-#include "game/hud/guide_manager.h"
-#include "game/scene_logic/scene_hud.h"
-#include "game/surfaces/balloon.h"
-#include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/hud_interface.h"
-#include "game/surfaces/surface_container.h"
-#include "game/surfaces/transition_base.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
-#include "game/animation/key_record.h"
 #include "game/animation/keyed_animation.h"
-#include "game/animation/keyed_animation_builders.h"
-#include "game/core/basic_sequencer.h"
-#include "game/core/episode.h"
 #include "game/core/extended_sound_manager.h"
-#include "game/core/fatal_error.h"
-#include "game/core/game_flow_manager.h"
 #include "game/core/game_state_store.h"
 #include "game/core/scene_logic_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
-#include "game/core/session.h"
 
 #include "core/platform/format.h"
-#include "core/platform/platform_event.h"
 
 #include <cstdlib>
 #include <functional>
@@ -49,20 +34,11 @@ namespace {
 
 constexpr uint32_t kSwapMs = 220;
 constexpr uint32_t kBumpMs = 440;
-constexpr uint32_t kHintMs = 7000;
-constexpr uint32_t kFirstHintMs = 4000;
-constexpr uint32_t kBonusPulseMs = 2500;
 constexpr uint8_t kCellHitFlags = 7;
-constexpr int kShineAnimation = 2;
-constexpr int kTransparencyAnimation = 6;
-constexpr int kTintAnimation = 7;
-constexpr uint32_t kStateLastAttempt = 4003;
-constexpr int kTutorialPending = 4001;
+constexpr int32_t kIgnitePower = 7;
 constexpr int kTutorialDone = 5000;
 // The board whose first game teaches the swap.
 const char* const kFirstBoard = "jb_merchants_backroom";
-// With cheat mode, the next swap needs no match.
-constexpr int kFreeSwapKey = '6';
 
 void Play(const char* sound)
 {
@@ -76,7 +52,22 @@ std::shared_ptr<HudInterface> FindHud()
 
 } // namespace
 
-bool JBSurface::IsSelectedCellBlocked() const
+BoardSwaps::BoardSwaps(JBSurface& board, JewelBoardModel& model) : m_board(board), m_model(model)
+{
+}
+
+BoardSwaps::~BoardSwaps() = default;
+
+void BoardSwaps::TakeSelectionMarker()
+{
+    VisualItemManager& items = *m_board.GetItemManager();
+    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
+    m_selectionMarker->SetEnabled(false);
+    if (VisualItem* marker = m_selectionMarker->GetItem(0))
+        items.ReorderItem(marker, nullptr, true);
+}
+
+bool BoardSwaps::IsSelectedCellBlocked() const
 {
     const BoardCell* cell = m_model.GetRules().GetCell(m_selectedCell.x, m_selectedCell.y);
     if (cell == nullptr)
@@ -85,13 +76,13 @@ bool JBSurface::IsSelectedCellBlocked() const
            cell->IsTorch();
 }
 
-void JBSurface::SetSelection(int32_t x, int32_t y)
+void BoardSwaps::SetSelection(int32_t x, int32_t y)
 {
     m_selectedCell = CellPos{x, y};
     m_targetCell = CellPos{};
     if (m_selectionMarker == nullptr)
         return;
-    VisualItemSet* cellSet = x >= 0 ? m_cells->GetCellSet(x, y) : nullptr;
+    VisualItemSet* cellSet = x >= 0 ? m_board.Cells().GetCellSet(x, y) : nullptr;
     if (cellSet != nullptr) {
         m_selectionMarker->SetPosition(cellSet->GetCenter());
         m_selectionMarker->SetEnabled(true);
@@ -100,46 +91,24 @@ void JBSurface::SetSelection(int32_t x, int32_t y)
     }
 }
 
-void JBSurface::OnMouseUp(const TPoint& point, bool& handled)
+void BoardSwaps::Press(const TPoint& point)
 {
-    MiniGameSurface::OnMouseUp(point, handled);
-    m_mouseHeld = false;
-}
-
-void JBSurface::OnMouseLeave()
-{
-    MiniGameSurface::OnMouseLeave();
-    m_mouseHeld = false;
-}
-
-void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
-{
-    if (handled || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy) || m_paused)
-        return;
-    if (IsInputLocked()) {
-        TriggerGuidesByName("JbUpgradesClose");
-        return;
-    }
-    m_mouseHeld = true;
-    GameplaySurface::OnMouseDown(point, handled);
-    m_tips->StartHintTimer(false);
-
     CellPos pressed;
     for (int32_t x = 0; x < int32_t(m_model.GetRows()) && pressed.x < 0; ++x)
         for (int32_t y = 0; y < int32_t(m_model.GetColumns()); ++y) {
-            VisualItemSet* set = m_cells->GetCellSet(x, y);
+            VisualItemSet* set = m_board.Cells().GetCellSet(x, y);
             VisualItem* item = set != nullptr ? set->GetCurrentItem() : nullptr;
             if (item != nullptr && item->HitTest(point, kCellHitFlags)) {
                 pressed = CellPos{x, y};
                 break;
             }
         }
-    const unsigned bonus = m_powers->GetSelectedBonus();
+    const unsigned bonus = m_board.Powers().GetSelectedBonus();
     BoardCell* cell = m_model.GetRules().GetCell(pressed.x, pressed.y);
     if (cell == nullptr) {
         if (bonus != 0) {
             if (bonus == kShapeBonus)
-                HideBonusPreviews();
+                m_board.Frame().HideBonusPreviews();
             if (std::shared_ptr<HudInterface> hud = FindHud())
                 hud->CancelJbBonus(true, false);
         }
@@ -160,30 +129,30 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
         else
             SetSelection(pressed.x, pressed.y);
         if (bonus == kOneCellBonus) {
-            m_powers->UseBonusOnCell(pressed.x, pressed.y);
-            OnSolved(false);
+            m_board.Powers().UseBonusOnCell(pressed.x, pressed.y);
+            m_board.OnSolved(false);
         } else if (bonus == kRowBonus) {
-            m_powers->UseBonusRow(pressed.x);
-            if (m_highlightShown)
-                ClearHoverHighlight();
+            m_board.Powers().UseBonusRow(pressed.x);
+            if (m_board.Frame().IsHighlightShown())
+                m_board.Frame().ClearHoverHighlight();
         }
         return;
     }
     switch (bonus) {
     case kOneCellBonus:
-        m_powers->UseBonusOnCell(pressed.x, pressed.y);
+        m_board.Powers().UseBonusOnCell(pressed.x, pressed.y);
         return;
     case kShapeBonus:
-        m_powers->UseBonusShape(pressed.x, pressed.y);
+        m_board.Powers().UseBonusShape(pressed.x, pressed.y);
         return;
     case kRowBonus:
     case kColourBonus:
         if (bonus == kRowBonus)
-            m_powers->UseBonusRow(pressed.x);
+            m_board.Powers().UseBonusRow(pressed.x);
         else
-            m_powers->UseBonusColour(pressed.x, pressed.y);
-        if (m_highlightShown)
-            ClearHoverHighlight();
+            m_board.Powers().UseBonusColour(pressed.x, pressed.y);
+        if (m_board.Frame().IsHighlightShown())
+            m_board.Frame().ClearHoverHighlight();
         return;
     default:
         break;
@@ -228,7 +197,83 @@ void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
     Swap(!IsSelectedCellBlocked(), from, pressed);
 }
 
-void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
+void BoardSwaps::DragTo(const TPoint& point)
+{
+    if (!m_mouseHeld)
+        return;
+
+    if ((m_model.GetRules().specialFeatures & kFireBoardFeature) != 0) {
+        if (m_selectedCell.x < 0)
+            return;
+        const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);
+        if (target.x < 0)
+            return;
+        const BoardCell* selected = m_model.GetCell(m_selectedCell.x, m_selectedCell.y);
+        const BoardCell* other = m_model.GetCell(target.x, target.y);
+        if (selected->torchNumber > 0) {
+            if (!other->jewel || m_model.GetSpecialPower(target.x, target.y) != kIgnitePower)
+                return;
+            Swap(false, m_selectedCell, target);
+        }
+        if (other->torchNumber > 0) {
+            if (!selected->jewel ||
+                m_model.GetSpecialPower(m_selectedCell.x, m_selectedCell.y) != kIgnitePower)
+                return;
+            Swap(false, m_selectedCell, target);
+        }
+        // A torch swap clears the selection; a plain drag goes on.
+        if (m_selectedCell.x < 0)
+            return;
+    }
+
+    if (IsSelectedCellBlocked()) {
+        const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);
+        if (target.x < 0)
+            return;
+        const BoardCell* selected = m_model.GetCell(m_selectedCell.x, m_selectedCell.y);
+        const BoardCell* other = m_model.GetCell(target.x, target.y);
+        if (other->kind == CellKind::kBlocked || selected->kind == CellKind::kBlocked)
+            return;
+        if (other->IsFreeForJewel()) {
+            if (!m_model.GetRules().WillRefillCell(target.x, target.y))
+                Swap(true, m_selectedCell, target);
+            return;
+        }
+        Swap(false, m_selectedCell, target);
+        return;
+    }
+    if (m_selectedCell.x < 0 || m_model.GetRules().WillRefillCell(m_selectedCell.x, m_selectedCell.y))
+        return;
+    const CellPos target =
+        DragTarget(m_board.Cells().GetCellSet(m_selectedCell.x, m_selectedCell.y), point, m_selectedCell);
+    if (target.x < 0 || m_model.GetCell(target.x, target.y)->IsFreeForJewel())
+        return;
+    // The neighbour's jewel moves into the selected empty cell.
+    const CellPos empty = m_selectedCell;
+    Swap(true, target, empty);
+}
+
+CellPos BoardSwaps::DragTarget(VisualItemSet* reference, const TPoint& point, const CellPos& cell) const
+{
+    VisualItem* item = reference != nullptr ? reference->GetItem(0) : nullptr;
+    if (item == nullptr)
+        return CellPos{};
+    const TVec2 at = item->GetCenter();
+    const float dx = at.x - float(point.x);
+    const float dy = at.y - float(point.y);
+    const float half = float(kBoardCellSize / 2);
+    if (std::fabs(dx) < half && std::fabs(dy) < half)
+        return CellPos{};
+    const int32_t sx = std::fabs(dx) < half ? 0 : (dx > 0 ? 1 : -1);
+    const int32_t sy = std::fabs(dy) < half ? 0 : (dy > 0 ? 1 : -1);
+    const CellPos target{cell.x - sy, cell.y - sx};
+    const BoardCell* other = m_model.GetRules().GetCell(target.x, target.y);
+    if (other == nullptr || other->kind < CellKind::kPlayable || other->IsCovered())
+        return CellPos{};
+    return target;
+}
+
+void BoardSwaps::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
     if (IsSameCell(a, b))
         return;
@@ -259,7 +304,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     if (!valid && m_freeSwapPending != 1) {
         if (std::abs(a.x - b.x) + std::abs(a.y - b.y) != 1 || intoEmpty)
             return;
-        m_tips->ShowSwapTip(b.x, b.y);
+        m_board.Tips().ShowSwapTip(b.x, b.y);
         BumpJewel(a, b);
         BumpJewel(b, a);
         SetSelection(-1, -1);
@@ -267,7 +312,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
                                                      int(kSwapMs), "hud", 4, str());
         return;
     }
-    if (m_model.GetBoardScore() == 0 && GetName() == kFirstBoard) {
+    if (m_model.GetBoardScore() == 0 && m_board.GetName() == kFirstBoard) {
         if (std::shared_ptr<HudInterface> hud = FindHud())
             hud->ShowTooltipDot("JbSwapClose", 0.0f, 0.0f);
         GetSceneLogicInterface().SetItemState("jb_swap", kTutorialDone);
@@ -277,7 +322,7 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
     SetSelection(-1, -1);
     if (m_freeSwapPending == 1)
         m_freeSwapPending = 0;
-    if (m_powers->GetSelectedBonus() == kFreeSwapBonus)
+    if (m_board.Powers().GetSelectedBonus() == kFreeSwapBonus)
         if (std::shared_ptr<HudInterface> hud = FindHud())
             hud->CancelJbBonus(false, false);
     if (!intoEmpty)
@@ -286,9 +331,10 @@ void JBSurface::Swap(bool intoEmpty, const CellPos& a, const CellPos& b)
                 cell->ClearEffect();
 }
 
-bool JBSurface::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
+bool BoardSwaps::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
-    const SwapVerdict verdict = m_model.GetRules().TestSwap(intoEmpty, a, b, m_powers->GetSelectedBonus());
+    const SwapVerdict verdict =
+        m_model.GetRules().TestSwap(intoEmpty, a, b, m_board.Powers().GetSelectedBonus());
     if (verdict == SwapVerdict::kNotNeighbours) {
         SetSelection(b.x, b.y);
         return false;
@@ -296,7 +342,7 @@ bool JBSurface::IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b)
     return verdict == SwapVerdict::kAllowed;
 }
 
-void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b)
+void BoardSwaps::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b)
 {
     BoardCell* first = m_model.GetRules().GetCell(a.x, a.y);
     BoardCell* second = m_model.GetRules().GetCell(b.x, b.y);
@@ -305,13 +351,13 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
     const bool torchMove = intoEmpty || first->IsTorch() || second->IsTorch();
     if (!torchMove && (!first->jewel || !second->jewel))
         return;
-    VisualItemSet* fromSet = m_cells->GetCellSet(a.x, a.y);
-    VisualItemSet* toSet = m_cells->GetCellSet(b.x, b.y);
+    VisualItemSet* fromSet = m_board.Cells().GetCellSet(a.x, a.y);
+    VisualItemSet* toSet = m_board.Cells().GetCellSet(b.x, b.y);
     const TVec2 delta = fromSet != nullptr && toSet != nullptr
                             ? toSet->GetCenter() - fromSet->GetCenter()
-                            : TVec2(float((b.y - a.y) * kCellSize), float((b.x - a.x) * kCellSize));
-    m_state = BoardState::kBusy;
-    const bool plainFinish = m_freeSwapPending == 1 || m_powers->GetSelectedBonus() == kFreeSwapBonus;
+                            : TVec2(float((b.y - a.y) * kBoardCellSize), float((b.x - a.x) * kBoardCellSize));
+    m_board.SetBoardState(BoardState::kBusy);
+    const bool plainFinish = m_freeSwapPending == 1 || m_board.Powers().GetSelectedBonus() == kFreeSwapBonus;
     if (first->jewel)
         first->jewel->Move(kSwapMs, false, false, plainFinish, delta);
     if (second->jewel)
@@ -325,19 +371,19 @@ void JBSurface::StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b
     m_model.GetRules().SwapJewelData(a, b);
 }
 
-GameSet* JBSurface::JewelAndWay(const CellPos& cell, const CellPos& other, TVec2& delta) const
+GameSet* BoardSwaps::JewelAndWay(const CellPos& cell, const CellPos& other, TVec2& delta) const
 {
     const BoardCell* on = m_model.GetRules().GetCell(cell.x, cell.y);
     GameSet* jewel = on != nullptr ? on->jewel.get() : nullptr;
-    VisualItemSet* fromSet = m_cells->GetCellSet(cell.x, cell.y);
-    VisualItemSet* toSet = m_cells->GetCellSet(other.x, other.y);
+    VisualItemSet* fromSet = m_board.Cells().GetCellSet(cell.x, cell.y);
+    VisualItemSet* toSet = m_board.Cells().GetCellSet(other.x, other.y);
     if (jewel == nullptr || fromSet == nullptr || toSet == nullptr)
         return nullptr;
     delta = toSet->GetCenter() - fromSet->GetCenter();
     return jewel;
 }
 
-void JBSurface::BumpJewel(const CellPos& cell, const CellPos& other)
+void BoardSwaps::BumpJewel(const CellPos& cell, const CellPos& other)
 {
     TVec2 delta;
     GameSet* jewel = JewelAndWay(cell, other, delta);
@@ -347,7 +393,7 @@ void JBSurface::BumpJewel(const CellPos& cell, const CellPos& other)
     jewel->MoveThrough(kBumpMs, {TVec2(0.0f, 0.0f), delta, TVec2(0.0f, 0.0f)});
 }
 
-void JBSurface::SwapBack(const CellPos& cell, const CellPos& partner)
+void BoardSwaps::SwapBack(const CellPos& cell, const CellPos& partner)
 {
     TVec2 delta;
     GameSet* jewel = JewelAndWay(cell, partner, delta);
@@ -359,27 +405,8 @@ void JBSurface::SwapBack(const CellPos& cell, const CellPos& partner)
     // The caller clears the partners once both are on their way.
     jewel->partnerX = partnerX;
     jewel->partnerY = partnerY;
-    m_state = BoardState::kBusy;
+    m_board.SetBoardState(BoardState::kBusy);
     Play("jb_mismatch");
-}
-
-void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)
-{
-    MiniGameSurface::OnKeyDown(key, modifiers, handled);
-    if (key != QL50::kKeyControl && key != kFreeSwapKey)
-        return;
-    SurfaceContainer* container = GetBoardDialogContainer();
-    const std::shared_ptr<BasicSurface> main =
-        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
-    if (!main || !main->IsOfKind(kKind))
-        return;
-    if (key == QL50::kKeyControl) {
-        // Pauses only a game in play; the key stays free for others.
-        PauseBoard();
-    } else if (IsDeveloperMode()) {
-        m_freeSwapPending = 1;
-        handled = true;
-    }
 }
 
 } // namespace zandor_interactive

@@ -1,10 +1,12 @@
-// What the board does every frame and while the mouse moves over it: its
-// timers, the hovered jewel with the bonuses' highlights and previews,
-// dragging a selected jewel onto a neighbour, tidying finished score pop-ups,
-// and hiding the jewels while the board is covered.
+// What the board shows over its cells while the mouse moves over it: the
+// hovered jewel with the bonuses' highlights and previews, the fog over
+// unlit torches, and hiding the jewels while the board is covered.
+#include "game/jewel_board/board_frame.h"
 #include "game/jewel_board/board_powers.h"
 #include "game/jewel_board/board_tips.h"
+
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_model.h"
 
 #include "game/jewel_board/board_cells.h"
 
@@ -12,6 +14,7 @@
 #include "game/core/game_window_interface.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -22,6 +25,7 @@
 #include "game/core/session.h"
 
 #include "core/platform/color.h"
+#include "core/platform/format.h"
 
 #include <cmath>
 
@@ -31,8 +35,6 @@ namespace zandor_interactive {
 
 namespace {
 
-constexpr int kPopupScaleAnimation = 5;
-constexpr int32_t kIgnitePower = 7;
 // Cells are laid out on this pitch from the board's top-left corner.
 constexpr uint32_t kGrid = 52;
 constexpr float kRowTolerance = 26.0f;
@@ -42,49 +44,55 @@ const TColor kNeutralTint(1.0f, 1.0f, 1.0f, 1.0f);
 
 } // namespace
 
-void JBSurface::Update()
-{
-    MiniGameSurface::Update();
-    // The board's timers hold still while it is hidden; their ends run here.
-    if (GetVisibleStatus() == ElementVisibility::kHidden)
-        return;
-    if (m_powers->GetCoinTimer())
-        m_powers->GetCoinTimer()->Update();
-    m_model.GetJewelManager().Update();
-    if (m_tips->GetHintTimer())
-        m_tips->GetHintTimer()->Update();
-    m_powers->UpdateSpecials();
-}
-
 SceneHud* FindBoardHud()
 {
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     return dynamic_cast<SceneHud*>(hud.get());
 }
 
-void JBSurface::ListenForSessionPause()
+BoardFrame::BoardFrame(JBSurface& board, JewelBoardModel& model) : m_board(board), m_model(model)
+{
+    ListenForSessionPause();
+}
+
+BoardFrame::~BoardFrame()
+{
+    StopListeningForSessionPause();
+}
+
+void BoardFrame::TakeBonusCursors()
+{
+    VisualItemManager& items = *m_board.GetItemManager();
+    const char* const bonusNames[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
+    for (int i = 0; i < 3; ++i) {
+        m_bonusCursors[i] = items.GetSetContaining(bonusNames[i], false);
+        m_bonusCursors[i]->SetEnabled(false);
+    }
+}
+
+void BoardFrame::ListenForSessionPause()
 {
     m_session = GetSession();
     if (m_session == nullptr)
         return;
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::PauseBoard), m_session->PauseEvent);
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::StartAfterUpgrades), m_session->ResumeEvent);
+    Subscribe(new SimpleHandler<BoardFrame>(this, &BoardFrame::PauseBoard), m_session->PauseEvent);
+    Subscribe(new SimpleHandler<BoardFrame>(this, &BoardFrame::StartAfterUpgrades), m_session->ResumeEvent);
 }
 
-void JBSurface::StopListeningForSessionPause()
+void BoardFrame::StopListeningForSessionPause()
 {
     // The session may have ended before the board.
     if (m_session != nullptr && m_session == GetSession()) {
-        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::PauseBoard), m_session->PauseEvent);
-        Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::StartAfterUpgrades),
+        Unsubscribe(new SimpleHandler<BoardFrame>(this, &BoardFrame::PauseBoard), m_session->PauseEvent);
+        Unsubscribe(new SimpleHandler<BoardFrame>(this, &BoardFrame::StartAfterUpgrades),
                     m_session->ResumeEvent);
     }
     m_session = nullptr;
 }
 
-void JBSurface::PauseBoard()
+void BoardFrame::PauseBoard()
 {
-    if (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy)
+    if (m_board.GetBoardState() != BoardState::kAwaitingInput && m_board.GetBoardState() != BoardState::kBusy)
         return;
     m_paused = true;
     for (BoardRow& row : m_model.GetBoard())
@@ -96,34 +104,75 @@ void JBSurface::PauseBoard()
         }
     if (SceneHud* hud = FindBoardHud())
         hud->SetTimeCounterPaused(true);
-    if (m_tips->GetHintTimer())
-        m_tips->GetHintTimer()->Pause();
+    if (m_board.Tips().GetHintTimer())
+        m_board.Tips().GetHintTimer()->Pause();
 }
 
-void JBSurface::StartAfterUpgrades()
+void BoardFrame::StartAfterUpgrades()
 {
-    if (!m_paused || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy))
+    if (!m_paused || (m_board.GetBoardState() != BoardState::kAwaitingInput &&
+                      m_board.GetBoardState() != BoardState::kBusy))
         return;
     m_paused = false;
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
-            m_cells->FadeInContents(cell);
+            m_board.Cells().FadeInContents(cell);
     // The time spent paused is not counted.
     if (SceneHud* hud = FindBoardHud())
         if (hud->IsTimeCounterPaused()) {
             hud->ResetTimeCounter();
             hud->SetTimeCounterPaused(false);
         }
-    if (m_tips->GetHintTimer())
-        m_tips->GetHintTimer()->Resume();
+    if (m_board.Tips().GetHintTimer())
+        m_board.Tips().GetHintTimer()->Resume();
 }
 
-void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
+void BoardFrame::ComputeBoardRect()
 {
-    MiniGameSurface::OnMouseMove(point, handled);
-    if (handled || m_paused)
+    m_boardRect = TRect(0, 0, 0, 0);
+    if (m_model.GetRows() == 0 || m_model.GetColumns() == 0)
         return;
-    const unsigned bonus = m_powers->GetSelectedBonus();
+    VisualItemSet* first = m_model.GetBoard().front().front().tileSet;
+    VisualItemSet* last = m_model.GetBoard().back().back().tileSet;
+    if (first == nullptr || last == nullptr)
+        return;
+    const TVec2 topLeft = first->GetCenter();
+    const TVec2 bottomRight = last->GetCenter();
+    const int half = kBoardCellSize / 2;
+    m_boardRect = TRect(int(topLeft.x) - half, int(topLeft.y) - half, int(bottomRight.x) + half,
+                        int(bottomRight.y) + half);
+}
+
+bool BoardFrame::IsInBoardRect(float px, float py) const
+{
+    return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
+           py < float(m_boardRect.bottom);
+}
+
+void BoardFrame::Draw()
+{
+    VisualItemManager& items = *m_board.GetItemManager();
+    if (m_model.HasFeature(BoardFeature::kFire)) {
+        for (size_t i = 0; i < m_model.GetTorches().size(); ++i) {
+            const Torch& torch = m_model.GetTorches()[i];
+            if (torch.state != 0 || torch.burnForever)
+                continue;
+            VisualItemSet* fog =
+                items.GetSet(Format("%s_ef_cloudfog%i", m_board.GetName(), int(i + 1)), true);
+            VisualItem* item = fog != nullptr ? fog->GetItem(0) : nullptr;
+            if (item != nullptr && item->GetImage() != nullptr)
+                item->GetImage()->Draw();
+        }
+    }
+    for (VisualItemSet* cursor : m_bonusCursors)
+        if (cursor != nullptr && cursor->IsEnabled())
+            if (VisualItem* item = cursor->GetItem(0))
+                item->Draw(0xFFFFFFFFu, false, 0);
+}
+
+void BoardFrame::FollowPointer(const TPoint& point)
+{
+    const unsigned bonus = m_board.Powers().GetSelectedBonus();
     const auto forget = [this] {
         m_hoveredSet = nullptr;
         if (m_highlightShown)
@@ -134,8 +183,9 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     } else {
         const uint32_t x = uint32_t(point.y - m_boardRect.top) / kGrid;
         const uint32_t y = uint32_t(point.x - m_boardRect.left) / kGrid;
-        BoardCell* cell =
-            x < m_model.GetRows() && y < m_model.GetColumns() ? GetCell(int32_t(x), int32_t(y)) : nullptr;
+        BoardCell* cell = x < m_model.GetRows() && y < m_model.GetColumns()
+                              ? m_model.GetCell(int32_t(x), int32_t(y))
+                              : nullptr;
         if (cell == nullptr || cell->IsFreeForJewel() || cell->kind < CellKind::kPlayable || !cell->jewel ||
             cell->jewel->set == nullptr) {
             forget();
@@ -151,81 +201,9 @@ void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
     }
     if (bonus == kShapeBonus)
         ShowShapePreview();
-    if (!m_mouseHeld)
-        return;
-
-    if ((m_model.GetRules().specialFeatures & kFireBoardFeature) != 0) {
-        if (m_selectedCell.x < 0)
-            return;
-        const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);
-        if (target.x < 0)
-            return;
-        const BoardCell* selected = GetCell(m_selectedCell.x, m_selectedCell.y);
-        const BoardCell* other = GetCell(target.x, target.y);
-        if (selected->torchNumber > 0) {
-            if (!other->jewel || m_model.GetSpecialPower(target.x, target.y) != kIgnitePower)
-                return;
-            Swap(false, m_selectedCell, target);
-        }
-        if (other->torchNumber > 0) {
-            if (!selected->jewel ||
-                m_model.GetSpecialPower(m_selectedCell.x, m_selectedCell.y) != kIgnitePower)
-                return;
-            Swap(false, m_selectedCell, target);
-        }
-        // A torch swap clears the selection; a plain drag goes on.
-        if (m_selectedCell.x < 0)
-            return;
-    }
-
-    if (IsSelectedCellBlocked()) {
-        const CellPos target = DragTarget(m_selectionMarker, point, m_selectedCell);
-        if (target.x < 0)
-            return;
-        const BoardCell* selected = GetCell(m_selectedCell.x, m_selectedCell.y);
-        const BoardCell* other = GetCell(target.x, target.y);
-        if (other->kind == CellKind::kBlocked || selected->kind == CellKind::kBlocked)
-            return;
-        if (other->IsFreeForJewel()) {
-            if (!m_model.GetRules().WillRefillCell(target.x, target.y))
-                Swap(true, m_selectedCell, target);
-            return;
-        }
-        Swap(false, m_selectedCell, target);
-        return;
-    }
-    if (m_selectedCell.x < 0 || m_model.GetRules().WillRefillCell(m_selectedCell.x, m_selectedCell.y))
-        return;
-    const CellPos target =
-        DragTarget(m_cells->GetCellSet(m_selectedCell.x, m_selectedCell.y), point, m_selectedCell);
-    if (target.x < 0 || GetCell(target.x, target.y)->IsFreeForJewel())
-        return;
-    // The neighbour's jewel moves into the selected empty cell.
-    const CellPos empty = m_selectedCell;
-    Swap(true, target, empty);
 }
 
-CellPos JBSurface::DragTarget(VisualItemSet* reference, const TPoint& point, const CellPos& cell) const
-{
-    VisualItem* item = reference != nullptr ? reference->GetItem(0) : nullptr;
-    if (item == nullptr)
-        return CellPos{};
-    const TVec2 at = item->GetCenter();
-    const float dx = at.x - float(point.x);
-    const float dy = at.y - float(point.y);
-    const float half = float(kCellSize / 2);
-    if (std::fabs(dx) < half && std::fabs(dy) < half)
-        return CellPos{};
-    const int32_t sx = std::fabs(dx) < half ? 0 : (dx > 0 ? 1 : -1);
-    const int32_t sy = std::fabs(dy) < half ? 0 : (dy > 0 ? 1 : -1);
-    const CellPos target{cell.x - sy, cell.y - sx};
-    const BoardCell* other = m_model.GetRules().GetCell(target.x, target.y);
-    if (other == nullptr || other->kind < CellKind::kPlayable || other->IsCovered())
-        return CellPos{};
-    return target;
-}
-
-void JBSurface::HighlightRow(VisualItemSet* tileSet)
+void BoardFrame::HighlightRow(VisualItemSet* tileSet)
 {
     if (tileSet == nullptr) {
         ClearHoverHighlight();
@@ -234,7 +212,7 @@ void JBSurface::HighlightRow(VisualItemSet* tileSet)
     const TVec2 centre = tileSet->GetCenter();
     for (uint32_t x = 0; x < m_model.GetRows(); ++x) {
         // Rows whose first cell has no tile are passed over.
-        VisualItemSet* first = m_cells->GetCellSet(int32_t(x), 0);
+        VisualItemSet* first = m_board.Cells().GetCellSet(int32_t(x), 0);
         if (first == nullptr || std::fabs(first->GetCenter().y - centre.y) >= kRowTolerance)
             continue;
         for (BoardCell& cell : m_model.GetBoard()[x]) {
@@ -249,7 +227,7 @@ void JBSurface::HighlightRow(VisualItemSet* tileSet)
     }
 }
 
-void JBSurface::HighlightSameType(VisualItemSet* jewelSet)
+void BoardFrame::HighlightSameType(VisualItemSet* jewelSet)
 {
     if (jewelSet == nullptr) {
         ClearHoverHighlight();
@@ -279,7 +257,7 @@ void JBSurface::HighlightSameType(VisualItemSet* jewelSet)
     m_highlightShown = true;
 }
 
-void JBSurface::ClearHoverHighlight()
+void BoardFrame::ClearHoverHighlight()
 {
     // Every tile as the board's shape shows it: gold and torch tiles, and
     // plain ones on a board that draws its tiles.
@@ -294,7 +272,7 @@ void JBSurface::ClearHoverHighlight()
     m_highlightShown = false;
 }
 
-void JBSurface::ShowShapePreview()
+void BoardFrame::ShowShapePreview()
 {
     Cursor* cursor = Cursor::GetInstance();
     const TPoint point = cursor != nullptr ? cursor->GetPoint() : TPoint{0, 0};
@@ -309,10 +287,10 @@ void JBSurface::ShowShapePreview()
     preview->SetEnabled(true);
     preview->SetPosition(at);
     if (m_model.GetBonusShape() == 2)
-        preview->SetOffset(TVec2(-float(kCellSize), 0.0f));
+        preview->SetOffset(TVec2(-float(kBoardCellSize), 0.0f));
 }
 
-void JBSurface::HideBonusPreviews()
+void BoardFrame::HideBonusPreviews()
 {
     for (VisualItemSet* preview : m_bonusCursors)
         if (preview != nullptr)
