@@ -1,3 +1,5 @@
+// What the board shows of its cells: tiles and the board's shape, the jewels
+// and covers lying on them, their explosions' particles and score pop-ups.
 #include "game/jewel_board/board_cells.h"
 
 #include "game/jewel_board/jb_surface.h"

@@ -1,3 +1,5 @@
+// The windows the board opens (the upgrades window, the lost board's
+// question, the exit and skip questions) and the ways out of the board.
 #include "game/jewel_board/board_dialogs.h"
 
 #include "game/jewel_board/board_course.h"

@@ -1,3 +1,6 @@
+// The match-3 jewel board surface: its construction from the level, the
+// board it binds for the scripts, and the hand-over of its operations to its
+// parts.
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
