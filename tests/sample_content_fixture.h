@@ -55,7 +55,11 @@
 #include "game/inventory/character_inventories.h"
 #include "game/inventory/icon_table.h"
 #include "game/inventory/inventory_entry.h"
+#include "game/jewel_board/board_frame.h"
+#include "game/jewel_board/board_powers.h"
+#include "game/jewel_board/board_swaps.h"
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_model.h"
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/code_surface.h"
 #include "game/minigames_board/pipe_surface.h"
@@ -1397,10 +1401,10 @@ struct BoardSwap
 // swap makes a line.
 inline BoardSwap BestSwap(game::JBSurface& board)
 {
-    game::BoardRules& rules = board.GetRules();
+    game::BoardRules& rules = board.GetModel().GetRules();
     BoardSwap best{{-1, -1}, {-1, -1}, -1};
-    for (int32_t row = 0; row < int32_t(board.GetRows()); ++row)
-        for (int32_t column = 0; column < int32_t(board.GetColumns()); ++column)
+    for (int32_t row = 0; row < int32_t(board.GetModel().GetRows()); ++row)
+        for (int32_t column = 0; column < int32_t(board.GetModel().GetColumns()); ++column)
             for (const game::CellPos to : {game::CellPos{row, column + 1}, game::CellPos{row + 1, column}}) {
                 const game::CellPos from{row, column};
                 if (!rules.IsOnBoard(to.x, to.y) ||
@@ -1412,7 +1416,7 @@ inline BoardSwap BestSwap(game::JBSurface& board)
                 rules.CheckMatchAt(true, to.x, to.y);
                 std::set<std::pair<int32_t, int32_t>> taken;
                 for (const game::CellPos& cell : rules.explosionList)
-                    if (!board.GetCell(cell.x, cell.y)->goldTile)
+                    if (!board.GetModel().GetCell(cell.x, cell.y)->goldTile)
                         taken.emplace(cell.x, cell.y);
                 rules.explosionList.clear();
                 rules.SwapJewelData(to, from);
@@ -1444,11 +1448,11 @@ struct SwapPlay
         if (board->GetBoardState() != game::BoardState::kFailed)
             questionCounted = false;
         if (board->GetBoardState() != game::BoardState::kSolved) {
-            scoreBeforeWin = board->GetBoardScore();
+            scoreBeforeWin = board->GetModel().GetBoardScore();
             return;
         }
         wonFrame = g_frame;
-        scoreAtWin = board->GetBoardScore();
+        scoreAtWin = board->GetModel().GetBoardScore();
         secondsLeft = game::GetGameStateStore()->JbTimerValue->Peek() / 1000;
     }
 };
@@ -1458,9 +1462,9 @@ inline bool BoardRestsForThePlayer(game::JBSurface& board)
 {
     if (board.GetBoardState() != game::BoardState::kAwaitingInput || board.IsInputLocked())
         return false;
-    for (uint32_t row = 0; row < board.GetRows(); ++row)
-        for (uint32_t column = 0; column < board.GetColumns(); ++column) {
-            const game::GameSet* jewel = board.GetJewelAt(int32_t(row), int32_t(column));
+    for (uint32_t row = 0; row < board.GetModel().GetRows(); ++row)
+        for (uint32_t column = 0; column < board.GetModel().GetColumns(); ++column) {
+            const game::GameSet* jewel = board.GetModel().GetJewelAt(int32_t(row), int32_t(column));
             if (jewel != nullptr && jewel->motion != game::GameSet::kIdle)
                 return false;
         }
@@ -1550,7 +1554,7 @@ inline void SwapUntilTheStudysBoardIsWon(PlayThrough& play, SwapPlay& tally, int
                 if (game::GetGameStateStore()->SelectedJbBonus->Peek() != 1)
                     return;
                 for (const auto& [row, column] : kStudyBoardPlayable)
-                    if (!board->GetCell(row, column)->goldTile) {
+                    if (!board->GetModel().GetCell(row, column)->goldTile) {
                         const auto [x, y] = StudyBoardCentre(row, column);
                         ClickAndMoveAway(x, y);
                         ++tally.bonusUses;

@@ -76,12 +76,12 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
     const auto kinds = [&] {
         std::string text;
         for (const game::CellPos& cell : kCells)
-            text += std::to_string(board()->GetCell(cell.x, cell.y)->GetJewelTypeIndex()) + " ";
+            text += std::to_string(board()->GetModel().GetCell(cell.x, cell.y)->GetJewelTypeIndex()) + " ";
         return text;
     };
     const auto allIdle = [&] {
         for (const game::CellPos& cell : kCells) {
-            const game::GameSet* jewel = board()->GetJewelAt(cell.x, cell.y);
+            const game::GameSet* jewel = board()->GetModel().GetJewelAt(cell.x, cell.y);
             if (jewel == nullptr || jewel->motion != game::GameSet::kIdle)
                 return false;
         }
@@ -106,7 +106,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
                 return;
             Click(512, 330);
             hand.selectFrame = frame;
-            hand.selected = board()->GetSelectedCell();
+            hand.selected = board()->Swaps().GetSelectedCell();
             game::VisualItemSet* marker = board()->GetItemManager()->GetSetContaining("_ef_preselect", false);
             hand.marker = marker->GetCenter();
             hand.markerShown = marker->IsEnabled();
@@ -114,14 +114,14 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
             return;
         }
         if (hand.swapFrame < 0) {
-            hand.valid =
-                board()->GetRules().TestSwap(false, {2, 2}, {2, 3}, 0) == game::SwapVerdict::kAllowed;
+            hand.valid = board()->GetModel().GetRules().TestSwap(false, {2, 2}, {2, 3}, 0) ==
+                         game::SwapVerdict::kAllowed;
             hand.before = kinds();
-            hand.scoreBefore = board()->GetBoardScore();
+            hand.scoreBefore = board()->GetModel().GetBoardScore();
             Click(564, 330);
             hand.swapFrame = frame;
-            hand.bothMoving = board()->GetJewelAt(2, 2)->motion == game::GameSet::kMoving &&
-                              board()->GetJewelAt(2, 3)->motion == game::GameSet::kMoving;
+            hand.bothMoving = board()->GetModel().GetJewelAt(2, 2)->motion == game::GameSet::kMoving &&
+                              board()->GetModel().GetJewelAt(2, 3)->motion == game::GameSet::kMoving;
             return;
         }
         if (hand.settledFrame < 0) {
@@ -129,7 +129,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
                 return;
             hand.settledFrame = frame;
             hand.after = kinds();
-            hand.scoreAfter = board()->GetBoardScore();
+            hand.scoreAfter = board()->GetModel().GetBoardScore();
             hand.mismatchLogs = CountOf(Log(), "Unable to find sound 'jb_mismatch'");
             Click(512, 330);
             return;
@@ -137,7 +137,7 @@ TEST_F(SampleContent, OnTheStudysBoardAPressSelectsAJewelAndANeighbourSwapsOrBum
         if (hand.holeFrame < 0) {
             Click(460, 278);
             hand.holeFrame = frame;
-            hand.afterHole = board()->GetSelectedCell();
+            hand.afterHole = board()->Swaps().GetSelectedCell();
         }
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
@@ -302,7 +302,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
             seen.remainingAtPause = hud()->GetRemainingMs();
         },
         [&](auto&) {
-            seen.pausedFlag = StudyBoard()->IsPaused();
+            seen.pausedFlag = StudyBoard()->Frame().IsPaused();
             seen.jewelsPaused = centres();
             return true;
         });
@@ -320,7 +320,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     play.Add(
         "the developer's skip",
         [&](auto&) {
-            seen.scoreBefore = StudyBoard()->GetBoardScore();
+            seen.scoreBefore = StudyBoard()->GetModel().GetBoardScore();
             seen.remainingAtSkip = hud()->GetRemainingMs();
             game::GetSession()->SetCheatMode(true);
             Send(kEventKeyDown, 83, 0, 0);
@@ -331,7 +331,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
             if (board == nullptr || board->GetBoardState() != game::BoardState::kSolved)
                 return false;
             seen.stateAfter = board->GetBoardState();
-            seen.scoreAfter = board->GetBoardScore();
+            seen.scoreAfter = board->GetModel().GetBoardScore();
             seen.minigame = LOState("jb_study_minigame");
             seen.jewelsAfterSkip = game::GetGameStateStore()->Jewels->Get();
             return true;
@@ -408,7 +408,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
         "time added",
         [&](auto&) {
             seen.remainingBefore = CurrentHud()->GetRemainingMs();
-            game::JBSurface::AddTime(6000);
+            game::BoardPowers::AddTime(6000);
             seen.remainingAfter = CurrentHud()->GetRemainingMs();
         },
         [](auto&) { return true; });
@@ -422,7 +422,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
         "the middle cell",
         [&, board](auto&) {
             ClickAndMoveAway(512, 330);
-            seen.goldPressed = board()->GetCell(2, 2)->goldTile;
+            seen.goldPressed = board()->GetModel().GetCell(2, 2)->goldTile;
             seen.spent = game::GetGameStateStore()->SelectedJbBonus->Peek() == 0;
             seen.turnFrom = g_frame;
         },

@@ -828,19 +828,20 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
     const auto gold = [] {
         int count = 0;
         for (const auto& [row, column] : kStudyBoardPlayable)
-            count += StudyBoard()->GetCell(row, column)->goldTile ? 1 : 0;
+            count += StudyBoard()->GetModel().GetCell(row, column)->goldTile ? 1 : 0;
         return count;
     };
     const auto bonusCount = [] { return game::GetGameStateStore()->JbBonusCounts->Peek()[2]; };
     // Two cells apart whose exchange makes a line.
     const auto findFarSwap = [&seen] {
         game::JBSurface& board = *StudyBoard();
-        game::BoardRules& rules = board.GetRules();
+        game::BoardRules& rules = board.GetModel().GetRules();
         for (const auto& [r1, c1] : kStudyBoardPlayable)
             for (const auto& [r2, c2] : kStudyBoardPlayable) {
                 const game::CellPos a{r1, c1}, b{r2, c2};
-                if (std::abs(r1 - r2) + std::abs(c1 - c2) < 2 || board.GetJewelAt(r1, c1) == nullptr ||
-                    board.GetJewelAt(r2, c2) == nullptr)
+                if (std::abs(r1 - r2) + std::abs(c1 - c2) < 2 ||
+                    board.GetModel().GetJewelAt(r1, c1) == nullptr ||
+                    board.GetModel().GetJewelAt(r2, c2) == nullptr)
                     continue;
                 rules.SwapJewelData(a, b);
                 rules.explosionList.clear();
@@ -863,7 +864,7 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
             return false;
         seen.countBought = bonusCount();
         seen.goldBefore = gold();
-        seen.scoreBefore = StudyBoard()->GetBoardScore();
+        seen.scoreBefore = StudyBoard()->GetModel().GetBoardScore();
         return true;
     });
     // Without the bonus the second press only selects the far cell.
@@ -882,7 +883,8 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
         },
         FramesPass(30));
     play.Add("nothing swapped", nullptr, [&](auto&) {
-        seen.plainRefused = gold() == seen.goldBefore && StudyBoard()->GetBoardScore() == seen.scoreBefore &&
+        seen.plainRefused = gold() == seen.goldBefore &&
+                            StudyBoard()->GetModel().GetBoardScore() == seen.scoreBefore &&
                             BoardRestsForThePlayer(*StudyBoard());
         return true;
     });
@@ -898,7 +900,7 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
         "the first cell",
         [&](auto&) {
             game::JBSurface* board = StudyBoard();
-            board->SetSelection(-1, -1);
+            board->Swaps().SetSelection(-1, -1);
             const auto [x, y] = StudyBoardCentre(seen.from.x, seen.from.y);
             ClickAndMoveAway(x, y);
         },
@@ -915,7 +917,7 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
         if (board == nullptr || !BoardRestsForThePlayer(*board))
             return false;
         seen.goldAfter = gold();
-        seen.scoreAfter = board->GetBoardScore();
+        seen.scoreAfter = board->GetModel().GetBoardScore();
         seen.countAfter = bonusCount();
         seen.selectedAfter = int(game::GetGameStateStore()->SelectedJbBonus->Peek());
         return true;

@@ -12,6 +12,9 @@ class VisualItemSet;
 class ZdEffect;
 class Sequencer;
 
+// The pitch of the board's cells in pixels.
+constexpr int kBoardCellSize = 52;
+
 // A cell of the board by row (from the top) and column (from the left);
 // (-1, -1) is no cell.
 struct CellPos

@@ -1,5 +1,11 @@
 #include "game/jewel_board/jb_surface.h"
 
+#include "game/jewel_board/board_cascade.h"
+#include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_powers.h"
+
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 
@@ -15,7 +21,10 @@ JBSurface* GetBoundJewelBoard();
 
 namespace {
 
-const char* const kNames[JBSurface::kLuaFunctionCount] = {
+// The number of the board's Lua functions.
+constexpr size_t kLuaFunctionCount = 17;
+
+const char* const kNames[kLuaFunctionCount] = {
     "JewelStartGameplay", "StartPlayerInput",  "StartJewelBoard",   "RemoveGoldenTile", "ClearScorePopups",
     "ClearBoard",         "UpdateBoardShape",  "ClearExplosions",   "AddSingleJewel",   "AddNewJewels",
     "CheckForResults",    "JewelsFallenSound", "RemoveSingleJewel", "ClearJewels",      "DoFall",
@@ -29,7 +38,11 @@ void ReportUnbound(const char* name)
         LogWarning("JEWELBOARD", QL50::Format("%s was called without a jewel board", QL50::str(name)));
 }
 
-template <class R, class... A> int CallBound(lua_State* L, R (JBSurface::*member)(A...), const char* name)
+// The part of the bound board that answers a function.
+template <class Part> using PartOf = Part& (*)(JBSurface&);
+
+template <class Part, class R, class... A>
+int CallBound(lua_State* L, PartOf<Part> part, R (Part::*member)(A...), const char* name)
 {
     JBSurface* board = GetBoundJewelBoard();
     if (board == nullptr) {
@@ -39,34 +52,60 @@ template <class R, class... A> int CallBound(lua_State* L, R (JBSurface::*member
         else
             return lua_dispatch::Push(L, R{});
     }
-    auto call = [board, member](auto&&... arguments) -> R {
-        return std::invoke(member, board, std::forward<decltype(arguments)>(arguments)...);
+    Part& target = part(*board);
+    auto call = [&target, member](auto&&... arguments) -> R {
+        return std::invoke(member, target, std::forward<decltype(arguments)>(arguments)...);
     };
     return lua_dispatch::Invoke<R, decltype(call)&, A...>(L, call, std::index_sequence_for<A...>{});
 }
 
-template <auto Member, size_t Index> int Thunk(lua_State* L)
+template <auto Part, auto Member, size_t Index> int Thunk(lua_State* L)
 {
-    return CallBound(L, Member, kNames[Index]);
+    return CallBound(L, Part, Member, kNames[Index]);
 }
 
-const lua_CFunction kThunks[JBSurface::kLuaFunctionCount] = {&Thunk<&JBSurface::JewelStartGameplay, 0>,
-                                                             &Thunk<&JBSurface::StartPlayerInput, 1>,
-                                                             &Thunk<&JBSurface::StartJewelBoard, 2>,
-                                                             &Thunk<&JBSurface::RemoveGoldenTile, 3>,
-                                                             &Thunk<&JBSurface::ClearScorePopups, 4>,
-                                                             &Thunk<&JBSurface::ClearBoard, 5>,
-                                                             &Thunk<&JBSurface::UpdateBoardShape, 6>,
-                                                             &Thunk<&JBSurface::ClearExplosions, 7>,
-                                                             &Thunk<&JBSurface::AddSingleJewel, 8>,
-                                                             &Thunk<&JBSurface::AddNewJewels, 9>,
-                                                             &Thunk<&JBSurface::CheckForResults, 10>,
-                                                             &Thunk<&JBSurface::JewelsFallenSound, 11>,
-                                                             &Thunk<&JBSurface::RemoveSingleJewel, 12>,
-                                                             &Thunk<&JBSurface::ClearJewels, 13>,
-                                                             &Thunk<&JBSurface::DoFall, 14>,
-                                                             &Thunk<&JBSurface::ShowUpgradesWindow, 15>,
-                                                             &Thunk<&JBSurface::StormObscurers, 16>};
+BoardCells& Cells(JBSurface& board)
+{
+    return board.Cells();
+}
+
+BoardCourse& Course(JBSurface& board)
+{
+    return board.Course();
+}
+
+BoardDialogs& Dialogs(JBSurface& board)
+{
+    return board.Dialogs();
+}
+
+BoardPowers& Powers(JBSurface& board)
+{
+    return board.Powers();
+}
+
+BoardCascade& Cascade(JBSurface& board)
+{
+    return board.Cascade();
+}
+
+const lua_CFunction kThunks[kLuaFunctionCount] = {&Thunk<&Course, &BoardCourse::JewelStartGameplay, 0>,
+                                                  &Thunk<&Course, &BoardCourse::StartPlayerInput, 1>,
+                                                  &Thunk<&Course, &BoardCourse::StartJewelBoard, 2>,
+                                                  &Thunk<&Cells, &BoardCells::RemoveGoldenTile, 3>,
+                                                  &Thunk<&Cells, &BoardCells::ClearScorePopups, 4>,
+                                                  &Thunk<&Course, &BoardCourse::ClearBoard, 5>,
+                                                  &Thunk<&Cells, &BoardCells::UpdateBoardShape, 6>,
+                                                  &Thunk<&Cascade, &BoardCascade::ClearExplosions, 7>,
+                                                  &Thunk<&Cells, &BoardCells::AddSingleJewel, 8>,
+                                                  &Thunk<&Course, &BoardCourse::AddNewJewels, 9>,
+                                                  &Thunk<&Cascade, &BoardCascade::CheckForResults, 10>,
+                                                  &Thunk<&Course, &BoardCourse::JewelsFallenSound, 11>,
+                                                  &Thunk<&Cells, &BoardCells::RemoveSingleJewel, 12>,
+                                                  &Thunk<&Course, &BoardCourse::ClearJewels, 13>,
+                                                  &Thunk<&Cascade, &BoardCascade::DoFall, 14>,
+                                                  &Thunk<&Dialogs, &BoardDialogs::ShowUpgradesWindow, 15>,
+                                                  &Thunk<&Powers, &BoardPowers::StormObscurers, 16>};
 
 } // namespace
 
@@ -74,7 +113,7 @@ void PublishBoardLuaFunctions()
 {
     if (GetGameScript() == nullptr || IsRegisteredLuaFunction(kNames[0]))
         return;
-    for (size_t i = 0; i < JBSurface::kLuaFunctionCount; ++i)
+    for (size_t i = 0; i < kLuaFunctionCount; ++i)
         RegisterLuaFunction(kNames[i], kThunks[i], 0);
 }
 

@@ -1,5 +1,7 @@
 #include "game/jewel_board/game_set.h"
 
+#include "game/jewel_board/board_cascade.h"
+#include "game/jewel_board/board_swaps.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/surfaces/visual_item_set.h"
@@ -73,7 +75,7 @@ void GameSet::Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish
     std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(duration, true, false);
     std::vector<KeyRecord> keys;
     void (GameSet::*finish)(std::shared_ptr<Sequencer>) = nullptr;
-    const int32_t cellSize = board != nullptr ? board->GetDragStep() : JBSurface::kCellSize;
+    const int32_t cellSize = board != nullptr ? board->GetDragStep() : kBoardCellSize;
     if (offset.y == 0.0f) {
         keys = {Key(0, TVec2(0.0f, 0.0f)), Key(duration, offset)};
         finish = plainFinish ? &GameSet::OnMoveFinished : &GameSet::OnSwapMoveFinished;
@@ -85,7 +87,7 @@ void GameSet::Move(uint32_t duration, bool dust, bool noFinish, bool plainFinish
         if (far && set != nullptr) {
             bool raise = dust;
             if (!raise) {
-                std::unique_ptr<MersenneTwister> random = JBSurface::NewRandom();
+                std::unique_ptr<MersenneTwister> random = NewBoardRandom();
                 raise = int(random->NextDouble53() * kDustChance) == 0;
             }
             if (raise && board != nullptr) {
@@ -150,21 +152,21 @@ void GameSet::OnSwapMoveFinished(std::shared_ptr<Sequencer> sequencer)
     }
     const CellPos cell{x, y};
     const CellPos partner{partnerX, partnerY};
-    if (board->GetRules().TestSwapMatch(cell, partner)) {
-        if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+    if (board->GetModel().GetRules().TestSwapMatch(cell, partner)) {
+        if (GameSet* other = board->GetModel().GetJewelAt(partner.x, partner.y))
             other->partnerX = other->partnerY = -1;
         // The swap is over: a later fall must not test it again.
         partnerX = partnerY = -1;
-        board->CheckForResults();
+        board->Cascade().CheckForResults();
         OnMoveFinished(std::move(sequencer));
         return;
     }
     // Both come to rest when their way back ends.
-    board->SwapBack(cell, partner);
-    board->SwapBack(partner, cell);
-    if (GameSet* other = board->GetJewelAt(partner.x, partner.y))
+    board->Swaps().SwapBack(cell, partner);
+    board->Swaps().SwapBack(partner, cell);
+    if (GameSet* other = board->GetModel().GetJewelAt(partner.x, partner.y))
         other->partnerX = other->partnerY = -1;
-    board->GetRules().SwapJewelData(cell, partner);
+    board->GetModel().GetRules().SwapJewelData(cell, partner);
     partnerX = partnerY = -1;
 }
 

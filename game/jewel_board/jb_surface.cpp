@@ -1,7 +1,20 @@
+// The match-3 jewel board surface: its construction from the level, the
+// board it binds for the scripts, and the hand-over of its operations to its
+// parts.
 #include "game/jewel_board/jb_surface.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
+#include "game/jewel_board/board_cascade.h"
+#include "game/jewel_board/board_cells.h"
+#include "game/jewel_board/board_course.h"
+#include "game/jewel_board/board_dialogs.h"
+#include "game/jewel_board/board_frame.h"
+#include "game/jewel_board/board_powers.h"
+#include "game/jewel_board/board_swaps.h"
+#include "game/jewel_board/board_tips.h"
+
 #include "game/core/game_window_interface.h"
+#include "game/dialogs/game_window.h"
 #include "game/scene_logic/scene_hud.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/dialogue_surface_content.h"
@@ -12,6 +25,7 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "game/animation/animation_manager.h"
 #include "game/animation/animation_table_loaders.h"
 #include "game/animation/keyed_animation.h"
 #include "game/animation/motion_manager.h"
@@ -21,13 +35,16 @@
 #include "game/core/fatal_error.h"
 #include "game/core/game_state_store.h"
 #include "game/core/lua_functions.h"
+#include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
+#include "game/core/session.h"
 #include "game/core/statistics_manager.h"
 #include "game/core/table_readers.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
+#include "core/platform/platform_event.h"
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 
@@ -44,11 +61,11 @@ namespace {
 const char* const kTypeName = "jewelboard_surface";
 const char* const kConfigurationTable = "configuration_table";
 const char* const kAnimationsTable = "jewel_table_animations";
-const char* const kScorePopupTemplate = "BlockScoreGained";
 const char* const kKindFolder = "icons/jewels/jewels_%s/";
 const char* const kKindScript = "jewel_script";
-constexpr uint32_t kCoinTimerMs = 100;
 constexpr uint32_t kMoonPhases = 10;
+// With cheat mode, the next swap needs no match.
+constexpr int kFreeSwapKey = '6';
 
 // The board the scripts and dialogs reach, and the one whose Lua functions
 // are in force; both follow the last board built or activated.
@@ -107,11 +124,6 @@ void SetBoardSeedSourceForTests(std::function<uint32_t()> source)
     SeedSource() = std::move(source);
 }
 
-std::unique_ptr<MersenneTwister> JBSurface::NewRandom()
-{
-    return NewBoardRandom();
-}
-
 std::unique_ptr<MersenneTwister> NewBoardRandom()
 {
     auto random = std::make_unique<MersenneTwister>();
@@ -144,52 +156,42 @@ std::shared_ptr<KeyedAnimation> JewelType::CreateShineAnimation() const
     return LoadKeyedAnimation(*shine, nullptr, sequencer);
 }
 
-JBSurface::JBSurface(const str& root) : MiniGameSurface(root)
+JBSurface::JBSurface(const str& root)
+    : MiniGameSurface(root), m_cells(std::make_unique<BoardCells>(*this, m_model)),
+      m_course(std::make_unique<BoardCourse>(*this, m_model)),
+      m_cascade(std::make_unique<BoardCascade>(*this, m_model)),
+      m_tips(std::make_unique<BoardTips>(*this, m_model)),
+      m_powers(std::make_unique<BoardPowers>(*this, m_model)),
+      m_dialogs(std::make_unique<BoardDialogs>(*this)), m_swaps(std::make_unique<BoardSwaps>(*this, m_model)),
+      m_frame(std::make_unique<BoardFrame>(*this, m_model))
 {
     g_current = this;
-    Subscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
-              m_model.GetJewelManager().ResultCheckDue);
     SetTypeName(kTypeName);
     // A board starts afresh each time it is made.
     GetMotionManager()->SetPersistent(false);
-    ListenForSessionPause();
-    ListenForGuideBalloons();
     TorchFires::Hooks hooks;
     hooks.allLit = [this] { return m_model.LightAllIgnites(); };
     hooks.effect = [this](const CellPos& at, const str& script, int ms) {
-        const BoardCell* cell = GetCell(at.x, at.y);
+        const BoardCell* cell = m_model.GetCell(at.x, at.y);
         if (cell == nullptr || cell->tileSet == nullptr)
             return;
         const TVec2 centre = cell->tileSet->GetCenter();
-        SpawnParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
+        SpawnBoardParticles(centre.x + 1.0f, centre.y + 1.0f, 1, script, ms, ms);
     };
     m_model.GetTorchFires().SetHooks(std::move(hooks));
 }
 
 JBSurface::~JBSurface()
 {
-    m_jewelsClearPending = false;
-    ClearJewels();
-    DeleteDroppingJewels();
+    m_course->ForgetPendingExit();
+    m_course->ClearJewels();
+    m_cells->DeleteDroppingJewels();
     m_model.ClearGrid();
     Unbind();
-    if (m_coinTimer)
-        Unsubscribe(
-            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
-            m_coinTimer->Finished);
-    Unsubscribe(new SimpleHandler<JBSurface>(this, &JBSurface::CheckForResults),
-                m_model.GetJewelManager().ResultCheckDue);
-    if (m_hintTimer)
-        Unsubscribe(
-            new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnHintTimer),
-            m_hintTimer->Finished);
-    StopListeningForDialogClose();
-    StopListeningForSessionPause();
-    StopListeningForGuideBalloons();
     if (g_current == this)
         g_current = nullptr;
-    if (m_fireSound)
-        m_fireSound->Stop();
+    if (m_powers->GetFireSound())
+        m_powers->GetFireSound()->Stop();
     // The kinds' sets live in the surface's manager, which the base deletes
     // after these.
     m_kindManagers.clear();
@@ -198,12 +200,6 @@ JBSurface::~JBSurface()
 bool JBSurface::IsOfKind(int kind) const
 {
     return kind == kKind || MiniGameSurface::IsOfKind(kind);
-}
-
-void JBSurface::LoadConfig()
-{
-    // The base runs the type script after the item surface's own load.
-    MiniGameSurface::LoadConfig();
 }
 
 bool JBSurface::IsBound() const
@@ -240,22 +236,7 @@ void JBSurface::DrawContent()
     MiniGameSurface::DrawContent();
     if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
-    VisualItemManager& items = *GetItemManager();
-    if (m_model.HasFeature(BoardFeature::kFire)) {
-        for (size_t i = 0; i < m_model.GetTorches().size(); ++i) {
-            const Torch& torch = m_model.GetTorches()[i];
-            if (torch.state != 0 || torch.burnForever)
-                continue;
-            VisualItemSet* fog = items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true);
-            VisualItem* item = fog != nullptr ? fog->GetItem(0) : nullptr;
-            if (item != nullptr && item->GetImage() != nullptr)
-                item->GetImage()->Draw();
-        }
-    }
-    for (VisualItemSet* cursor : m_bonusCursors)
-        if (cursor != nullptr && cursor->IsEnabled())
-            if (VisualItem* item = cursor->GetItem(0))
-                item->Draw(0xFFFFFFFFu, false, 0);
+    m_frame->Draw();
 }
 
 void JBSurface::Activate()
@@ -274,7 +255,7 @@ void JBSurface::Activate()
     hud->SetBackButtonVisible(true);
     hud->SetSkipButtonVisible(false);
     StartAfterUpgrades();
-    if (m_finished)
+    if (m_course->IsFinished())
         return;
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerJewelBoard);
@@ -282,7 +263,7 @@ void JBSurface::Activate()
         return;
     sceneHud->SetTimeCounterPaused(true);
     // Back on a running game: the time spent away is not counted.
-    if (!m_model.IsInitialFill() && m_upgradesShown && m_state != BoardState::kEnding &&
+    if (!m_model.IsInitialFill() && m_dialogs->WasUpgradesWindowShown() && m_state != BoardState::kEnding &&
         m_state != BoardState::kUpgrades) {
         sceneHud->ResetTimeCounter();
         sceneHud->SetTimeCounterPaused(false);
@@ -296,7 +277,7 @@ void JBSurface::Deactivate()
         hud->CancelJbBonus(true, false);
     if (GameStateStore* store = GetGameStateStore())
         store->SetTimerMode(kTimerNone);
-    PauseBoard();
+    m_frame->PauseBoard();
 }
 
 void JBSurface::Skip()
@@ -305,18 +286,40 @@ void JBSurface::Skip()
     OnSolved(true);
 }
 
-void JBSurface::ResetGoldTiles()
+void JBSurface::OnStart()
 {
-    UpdateBoardShape();
+    MiniGameSurface::OnStart();
+    m_course->OnStart();
 }
 
-void JBSurface::NotYetPlayable(const char* function) const
+void JBSurface::AbandonGame()
 {
-    static std::vector<std::string> reported;
-    if (std::find(reported.begin(), reported.end(), function) != reported.end())
-        return;
-    reported.emplace_back(function);
-    LogWarning("JEWELBOARD", Format("%s is not part of the board yet", str(function)));
+    m_course->AbandonGame();
+}
+
+bool JBSurface::OnSolved(bool skipped)
+{
+    return m_course->OnSolved(skipped);
+}
+
+void JBSurface::OnTimeUp()
+{
+    m_course->OnTimeUp();
+}
+
+void JBSurface::SetTimeUpCount(int count)
+{
+    m_course->SetTimeUpCount(uint32_t(count));
+}
+
+void JBSurface::Restart()
+{
+    m_course->Restart();
+}
+
+void JBSurface::ResetGoldTiles()
+{
+    m_cells->UpdateBoardShape();
 }
 
 void JBSurface::ReadConfiguration()
@@ -324,7 +327,7 @@ void JBSurface::ReadConfiguration()
     TLuaTable* script = GetTypeScriptTable();
     std::unique_ptr<TLuaTable> configuration =
         script != nullptr ? script->GetTable(kConfigurationTable) : nullptr;
-    m_transparentTiles = configuration ? configuration->GetBool("transparent_tiles", false) : false;
+    m_cells->SetTransparentTiles(configuration ? configuration->GetBool("transparent_tiles", false) : false);
 }
 
 void JBSurface::ReadLevel()
@@ -425,27 +428,17 @@ void JBSurface::BuildVisuals()
     // Taken here rather than with the level: a visit without a level of its
     // own would otherwise leave the ring shown at its designed place, the
     // screen's corner. It goes above everything the level added.
-    m_selectionMarker = items.GetSetContaining("_ef_preselect", false);
-    m_selectionMarker->SetEnabled(false);
-    if (VisualItem* marker = m_selectionMarker->GetItem(0))
-        items.ReorderItem(marker, nullptr, true);
+    m_swaps->TakeSelectionMarker();
     if (m_model.GetBoard().empty() && !m_noRowsReported) {
         m_noRowsReported = true;
         LogWarning("JEWELBOARD", Format("Board %s has no rows for this visit: it is built empty", GetName()));
     }
-    m_torchTemplate = items.GetSet(GetName() + "_pr_torch", true);
-    if (m_torchTemplate != nullptr)
-        m_torchTemplate->SetEnabled(false);
-    UpdateBoardShape();
+    m_cells->TakeTorchTemplate();
+    m_cells->UpdateBoardShape();
     VisualItemSet* overshade = items.GetSetContaining("_ef_overshade", false);
     (void)overshade;
-    const char* const bonusNames[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
-    for (int i = 0; i < 3; ++i) {
-        m_bonusCursors[i] = items.GetSetContaining(bonusNames[i], false);
-        m_bonusCursors[i]->SetEnabled(false);
-    }
-    m_goldTemplate = items.GetSetContaining("_pr_goldtile", false);
-    m_goldTemplate->SetEnabled(false);
+    m_frame->TakeBonusCursors();
+    m_cells->TakeGoldTemplate();
     VisualItemSetList fogs;
     items.FindSetsContaining(fogs, "ef_cloudfog");
     SetSetListEnabled(fogs, false);
@@ -454,114 +447,118 @@ void JBSurface::BuildVisuals()
             if (items.GetSet(Format("%s_ef_cloudfog%i", GetName(), int(i + 1)), true) == nullptr)
                 LogWarning("JEWELBOARD", Format("Board %s has no %s_ef_cloudfog%i: torch %i has no fog",
                                                 GetName(), GetName(), int(i + 1), int(i + 1)));
-    m_scorePopupTemplate = items.GetSet(kScorePopupTemplate, true);
-    if (m_scorePopupTemplate == nullptr)
-        FatalError(Format("Board %s has no set %s", GetName(), str(kScorePopupTemplate)));
-    m_scorePopupTemplate->SetEnabled(false);
+    m_cells->TakeScorePopupTemplate();
     m_built = true;
     Bind();
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
         hud->UpdateScoreCounter();
     if (GameStateStore* store = GetGameStateStore())
         store->JbTimerValue->Get() = unsigned(m_model.GetBoardTime());
-    m_coinTimer = CreateBasicSequencer(kCoinTimerMs, true, true);
-    Subscribe(new ParametricHandler<JBSurface, std::shared_ptr<Sequencer>>(this, &JBSurface::OnCoinTimerEnd),
-              m_coinTimer->Finished);
-    ComputeBoardRect();
+    m_powers->MakeCoinTimer();
+    m_frame->ComputeBoardRect();
     if (m_model.HasFeature(BoardFeature::kMoondust))
         for (uint32_t i = 1; i <= kMoonPhases; ++i)
             items.GetSet(Format("%s_ef_moonphase%i", GetName(), int(i)), false)->SetEnabled(false);
 }
 
-void JBSurface::ComputeBoardRect()
+void SpawnBoardParticles(float x, float y, int count, const str& script, int a, int b)
 {
-    m_boardRect = TRect(0, 0, 0, 0);
-    if (m_model.GetRows() == 0 || m_model.GetColumns() == 0)
+    TScript* lua = GetGameScript();
+    if (lua == nullptr)
         return;
-    VisualItemSet* first = m_model.GetBoard().front().front().tileSet;
-    VisualItemSet* last = m_model.GetBoard().back().back().tileSet;
-    if (first == nullptr || last == nullptr)
+    lua_State* L = lua->GetOwnState();
+    const int top = lua_gettop(L);
+    lua->DoLuaString(Format("SpawnParticles(%f, %f, %i, '%s', %i, %i)", x, y, count, script, a, b));
+    lua_settop(L, top);
+}
+
+void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
+{
+    // The queue takes nothing that is due at once: a step always waits 1 ms.
+    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4,
+                                                 str());
+}
+
+void PremiumJewelboardSurface::Activate()
+{
+    JBSurface::Activate();
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
+        hud->HideAdventureHud();
+    if (AnimationManager* animations = GetAnimationManager())
+        animations->PatternHalfAnimShow("HudStatePremiumJewelboard");
+}
+
+void JBSurface::Update()
+{
+    MiniGameSurface::Update();
+    // The board's timers hold still while it is hidden; their ends run here.
+    if (GetVisibleStatus() == ElementVisibility::kHidden)
         return;
-    const TVec2 topLeft = first->GetCenter();
-    const TVec2 bottomRight = last->GetCenter();
-    const int half = kCellSize / 2;
-    m_boardRect = TRect(int(topLeft.x) - half, int(topLeft.y) - half, int(bottomRight.x) + half,
-                        int(bottomRight.y) + half);
+    if (m_powers->GetCoinTimer())
+        m_powers->GetCoinTimer()->Update();
+    m_model.GetJewelManager().Update();
+    if (m_tips->GetHintTimer())
+        m_tips->GetHintTimer()->Update();
+    m_powers->UpdateSpecials();
 }
 
-void JBSurface::AddBoardScore(int32_t points)
+void JBSurface::OnMouseMove(const TPoint& point, bool& handled)
 {
-    if (StatisticsManager* statistics = GetStatisticsManager())
-        statistics->GetCurrentActStatistics().AddJewelboardScore(points);
-    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
-        hud->UpdateScoreCounter();
-    m_model.AddBoardScore(points);
-}
-
-bool JBSurface::IsInBoardRect(float px, float py) const
-{
-    return px >= float(m_boardRect.left) && px < float(m_boardRect.right) && py >= float(m_boardRect.top) &&
-           py < float(m_boardRect.bottom);
-}
-
-void JBSurface::JewelStartGameplay()
-{
-    m_state = BoardState::kAwaitingInput;
-}
-
-void JBSurface::ClearExplosions()
-{
-    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding)
+    MiniGameSurface::OnMouseMove(point, handled);
+    if (handled || m_frame->IsPaused())
         return;
-    DeleteDroppingJewels();
-    if (m_hintDotShown)
-        ShowGoldTip();
+    m_frame->FollowPointer(point);
+    m_swaps->DragTo(point);
 }
 
-void JBSurface::DeleteDroppingJewels()
+void JBSurface::OnMouseDown(const TPoint& point, bool& handled)
 {
-    VisualItemManager* items = GetItemManager();
-    for (VisualItemSet* set : m_droppingJewels) {
-        // The cell still names the set until its jewel is cleared.
-        for (BoardRow& row : m_model.GetBoard())
-            for (BoardCell& cell : row)
-                if (cell.jewel && cell.jewel->set == set)
-                    cell.jewel->set = nullptr;
-        if (items != nullptr)
-            items->DeleteSet(set);
+    if (handled || (m_state != BoardState::kAwaitingInput && m_state != BoardState::kBusy) ||
+        m_frame->IsPaused())
+        return;
+    if (IsInputLocked()) {
+        TriggerGuidesByName("JbUpgradesClose");
+        return;
     }
-    m_droppingJewels.clear();
+    m_swaps->SetMouseHeld(true);
+    GameplaySurface::OnMouseDown(point, handled);
+    m_tips->StartHintTimer(false);
+    m_swaps->Press(point);
 }
 
-void JBSurface::JewelsFallenSound(bool silent)
+void JBSurface::OnMouseUp(const TPoint& point, bool& handled)
 {
-    if (!silent)
-        PlaySoundFromDatabase("jb_fall", 1.0f, false, 0, 0);
+    MiniGameSurface::OnMouseUp(point, handled);
+    m_swaps->SetMouseHeld(false);
 }
 
-void JBSurface::ClearJewels()
+void JBSurface::OnMouseLeave()
 {
-    m_model.GetJewelManager().ClearAll();
-    VisualItemManager* items = GetItemManager();
-    for (BoardRow& row : m_model.GetBoard())
-        for (BoardCell& cell : row) {
-            if (!cell.jewel)
-                continue;
-            VisualItemSet* set = cell.jewel->set;
-            cell.jewel.reset();
-            if (set == nullptr)
-                continue;
-            m_droppingJewels.remove(set);
-            if (items != nullptr)
-                items->DeleteSet(set);
-        }
-    m_model.ForgetJewelCounts();
-    UnlockInput();
-    // What the exit question confirmed waited for the abandoned game's
-    // jewels to go.
-    if (m_jewelsClearPending) {
-        m_jewelsClearPending = false;
-        OnExitConfirmed();
+    MiniGameSurface::OnMouseLeave();
+    m_swaps->SetMouseHeld(false);
+}
+
+void JBSurface::StartAfterUpgrades()
+{
+    m_frame->StartAfterUpgrades();
+}
+
+void JBSurface::OnKeyDown(int key, int modifiers, bool& handled)
+{
+    MiniGameSurface::OnKeyDown(key, modifiers, handled);
+    if (key != QL50::kKeyControl && key != kFreeSwapKey)
+        return;
+    SurfaceContainer* container = GetBoardDialogContainer();
+    const std::shared_ptr<BasicSurface> main =
+        container != nullptr ? container->GetSurfaceByType(ContainerSlot::kMain, true) : nullptr;
+    if (!main || !main->IsOfKind(kKind))
+        return;
+    if (key == QL50::kKeyControl) {
+        // Pauses only a game in play; the key stays free for others.
+        m_frame->PauseBoard();
+    } else if (IsDeveloperMode()) {
+        m_swaps->SetFreeSwapPending(1);
+        handled = true;
     }
 }
 

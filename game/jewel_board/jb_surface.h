@@ -6,33 +6,30 @@
 #include "game/dialogs/jewel_board_questions.h"
 #include "game/surfaces/mini_game_surface.h"
 
-#include "core/platform/rect.h"
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <vector>
 
 namespace QL50 {
-class MersenneTwister;
 class TLuaTable;
 } // namespace QL50
 
 namespace zandor_interactive {
 
-class DialogueSurface;
+class BoardCascade;
+class BoardCells;
+class BoardCourse;
+class BoardDialogs;
+class BoardFrame;
+class BoardPowers;
+class BoardSwaps;
+class BoardTips;
 class DialogueSurfaceContent;
-class Balloon;
-class ExtendedSoundInstance;
-class GuideManager;
-class KeyedAnimation;
 class SceneHud;
-class Sequencer;
-class Session;
 class SurfaceContainer;
-class TransitionBase;
 class VisualItemManager;
 
 // The upgrades shop the board shows before a game and what refreshes it each
@@ -62,20 +59,20 @@ constexpr int kFailed = 8;
 // sets and answers the board's Lua functions while it is the bound board:
 // the board last built or activated. The global current board follows the
 // same rule, so a precached board shown after another was built is the one
-// the dialogs and scripts reach.
+// the dialogs and scripts reach. The surface builds the board and keeps its
+// state; its parts play it: the course of a game, the cascade and falls, the
+// player's swaps, the powers, the tips and hints, the dialogs, the cells and
+// the frame drawn over them. The cascade hands the board back to the course
+// for its refill; the course never calls into the cascade.
 class JBSurface : public MiniGameSurface, public JewelBoardAnswers
 {
 public:
     static constexpr int kKind = SurfaceKind::kJewelBoard;
-    static constexpr int kCellSize = 52;
-    // The number of the board's Lua functions.
-    static constexpr size_t kLuaFunctionCount = 17;
 
     explicit JBSurface(const QL50::str& root);
     ~JBSurface() override;
 
     bool IsOfKind(int kind) const override;
-    void LoadConfig() override;
     // The surface's own steps, then the board's timers (coins, the
     // result-check batch, hints), which stand while the board is hidden.
     void Update() override;
@@ -90,245 +87,44 @@ public:
     void ReadConfiguration() override;
     void ReadLevel() override;
     void BuildVisuals() override;
-    void OnExtraHook() override {}
 
     // What the board's questions ask of it.
     int GetState() const override { return m_state; }
     void AbandonGame() override;
     void ResetGoldTiles() override;
     void StartAfterUpgrades() override;
-    void SetTimeUpCount(int count) override { m_timeUpCount = uint32_t(count); }
+    void SetTimeUpCount(int count) override;
     void OnTimeUp() override;
 
-    // The Lua functions, by their global names.
-    void JewelStartGameplay();
-    void StartPlayerInput();
-    void StartJewelBoard();
-    void RemoveGoldenTile(int32_t x, int32_t y);
-    void ClearScorePopups();
-    void ClearBoard();
-    void UpdateBoardShape();
-    void ClearExplosions();
-    void AddSingleJewel(int32_t x, int32_t y, bool dust);
-    void AddNewJewels(bool dust);
-    void CheckForResults();
-    void JewelsFallenSound(bool silent);
-    void RemoveSingleJewel(int32_t x, int32_t y, bool ignored);
-    void ClearJewels();
-    // Lets the jewels fall; whether one can.
-    bool DoFall() { return FallStep(false); }
-    // Test mode only asks whether a jewel can fall.
-    bool FallStep(bool testMode);
-    void FallJewel(bool first, const CellPos& from, const CellPos& to);
-    // The jewel already on `to` moves there from `from`'s place.
-    void ShowFall(bool first, const CellPos& from, const CellPos& to);
-    void DropSpecialsAtExits();
-    void DropJewelOffBoard(int32_t x, int32_t y);
-    void ShowUpgradesWindow();
-    void StormObscurers();
-
-    // Hover, highlights, previews and dragging a selected jewel.
+    // The pointer over the board: its frame follows it, its swaps take
+    // presses and drags.
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
-    // The neighbour of the cell towards the point once it is half a cell
-    // away from the reference set's picture; (-1, -1) for none.
-    CellPos DragTarget(VisualItemSet* reference, const QL50::TPoint& point, const CellPos& cell) const;
-    void HighlightRow(VisualItemSet* tileSet);
-    void HighlightSameType(VisualItemSet* jewelSet);
-    void ClearHoverHighlight();
-    void ShowShapePreview();
-    VisualItemSet* GetHoveredSet() const { return m_hoveredSet; }
-    bool IsHighlightShown() const { return m_highlightShown; }
-    // Hides the jewels and holds the countdown and the hint while the board
-    // is covered; StartAfterUpgrades shows them again.
-    void PauseBoard();
-
-    // Presses, selection and swaps.
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
     // Cheat mode's 'R' and 'S' as every puzzle's; Ctrl pauses the board in
     // play, '6' with cheat mode lets the next swap through unmatched.
     void OnKeyDown(int key, int modifiers, bool& handled) override;
-    // (-1, -1) selects nothing.
-    void SetSelection(int32_t x, int32_t y);
-    void Swap(bool intoEmpty, const CellPos& a, const CellPos& b);
-    // May select b when the two are not neighbours.
-    bool IsValidSwap(bool intoEmpty, const CellPos& a, const CellPos& b);
-    void StartSwapMove(bool intoEmpty, const CellPos& a, const CellPos& b);
-    void BumpJewel(const CellPos& cell, const CellPos& other);
-    void SwapBack(const CellPos& cell, const CellPos& partner);
-    // A cell is selected and holds a jewel or is not a free cell.
-    bool IsSelectedCellBlocked() const;
-    // The cell's tile set by its name; null (and quiet) when it has none.
-    VisualItemSet* GetCellSet(int32_t x, int32_t y) const;
-    GameSet* GetJewelAt(int32_t x, int32_t y) { return m_model.GetJewelAt(x, y); }
-    const CellPos& GetSelectedCell() const { return m_selectedCell; }
-    const CellPos& GetTargetCell() const { return m_targetCell; }
-    bool IsMouseHeld() const { return m_mouseHeld; }
-    void SetFreeSwapPending(int32_t pending) { m_freeSwapPending = pending; }
-    int32_t GetFreeSwapPending() const { return m_freeSwapPending; }
-    BoardRules& GetRules() { return m_model.GetRules(); }
-    unsigned GetSelectedBonus() const;
 
-    // The selected bonus used on the pressed cell. Each use that explodes
-    // leaves the board busy and the bonus spent; a one-cell bonus on ice,
-    // cloud or a gold empty cell stays selected.
-    void UseBonusOnCell(int32_t x, int32_t y);
-    void UseBonusShape(int32_t x, int32_t y);
-    void UseBonusRow(int32_t x);
-    void UseBonusColour(int32_t x, int32_t y);
-    // Explodes, sounds and scores what the bonus marked, then lets the
-    // board fall; a marking that explodes nothing still ends the turn.
-    void ResolveBonusExplosion();
-    // On the underground river's board, while its tip is pending, points
-    // at the first jewel that is not on gold yet.
-    void ShowUndergroundRiverTip();
-
-    // Hints and the end of moves.
-    void StartHintTimer(bool shortDelay);
-    void OnHintTimer(std::shared_ptr<Sequencer> sequencer);
-    void OnNoMoves();
-    // The lost-board question has closed.
-    void OnDialogClosed();
-    BoardMove FindRandomMove() { return m_model.GetRules().FindRandomMove(GetSelectedBonus()); }
-    const std::shared_ptr<Sequencer>& GetHintTimer() const { return m_hintTimer; }
-    const BoardMove& GetLastHint() const { return m_lastHint; }
-    bool IsHintDotShown() const { return m_hintDotShown; }
-    // The bonus sequencer that pulses an advertised HUD button.
-    const std::shared_ptr<Sequencer>& GetBonusPulse() const { return m_bonusPulse; }
-
-    // Board queries.
-    bool IsInBoardRect(float px, float py) const;
-    // The cell, or null off the board.
-    BoardCell* GetCell(int32_t x, int32_t y) { return m_model.GetCell(x, y); }
-    // Into the act's statistics (never below 0 there), the HUD's counter and
-    // this game's score.
-    void AddBoardScore(int32_t points);
-    int32_t GetBoardScore() const { return m_model.GetBoardScore(); }
-    // Queues a jewel for every cell of the column that needs one; the delay
-    // of the last, 0 when none.
-    uint32_t FillColumn(uint32_t column, bool first);
-    // After an abandoned game: the level's gaps and playable cells back.
-    void RestoreBoardShape();
-    bool IsPaused() const { return m_paused; }
-
-    // Cells, jewels and covers.
-    void DropJewelInto(BoardCell& cell, bool dust);
-    void DropJewelOut(BoardCell& cell);
-    void PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex);
-    void StopJewelMotion(BoardCell& cell, bool force);
-    void MakeCoverSet(BoardCell& cell, uint32_t slot);
-    void CreateStartCovers();
-    void RemoveCoverSets();
-    void TurnGold(BoardCell& cell);
-    void RestoreBaseTile(BoardCell& cell);
-    void FadeInContents(BoardCell& cell);
-    // A new jewel's set for the cell: a plain kind that completes no line
-    // during the first fill, a weighted pick afterwards.
-    VisualItemSet* CreateJewelSet(BoardCell& cell, uint32_t& typeIndex);
-    // kind 10000 takes the kind from the cell's jewel.
-    void SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover);
-
-    // The cascade: explosions of the marked cells, their sound and score.
-    // Leaves the marking untouched and returns false when exploding it
-    // would change nothing on the board.
-    bool ExplodeMarked(bool bonus);
-    void PlayExplosionSound(bool first);
-    void ScoreExplodedCells();
-    bool MakeGoldTile(int32_t x, int32_t y);
-    // A gap of the board's shape closed by an explosion next to it.
-    void RestoreGapAt(BoardCell& cell);
-    // The cascade's next step waits at least this long for the explosions.
-    void HoldExplosionsFor(uint32_t ms);
-    // The exploded jewel leaves the board and the queue of moved jewels.
-    void RemoveJewelFrom(BoardCell& cell);
-
-    // Coins, leaving and the score pop-up template.
-    void CollectCoins(const std::vector<QL50::TVec2>& positions);
-    void OnCoinTimerEnd(std::shared_ptr<Sequencer> sequencer);
-    void LeaveToPreviousScene();
-    void LeaveToActHub();
-    VisualItemSet* CloneScorePopupSet(int a, int b, int c, int d);
-    // "+points" rising over the cell; the suffix of its set (row, column,
-    // points, time) keeps every live pop-up's name unique.
-    VisualItemSet* ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time);
-    void StartPopupAnimation(VisualItemSet& set);
-    const std::list<VisualItemSet*>& GetScorePopups() const { return m_scorePopups; }
-    // The exit question's yes: runs what the asker confirmed.
-    void OnExitConfirmed();
-    void SetExitConfirmation(std::function<void()> confirm) { m_exitConfirm = std::move(confirm); }
-
-    // The looped fire sound of a torch board; stopped with the board.
-    void SetFireSound(std::shared_ptr<ExtendedSoundInstance> sound) { m_fireSound = std::move(sound); }
-    const std::shared_ptr<ExtendedSoundInstance>& GetFireSound() const { return m_fireSound; }
-
-    // Special jewels, torches, the moon and storms.
-    // What an exploding result's special power does: clocks add time, coins
-    // are collected, moondust fills the moon, an ignite jewel lights a torch.
-    void ApplySpecialPower(int32_t power);
-    // Into the HUD's running countdown (the board's time); a finished one
-    // stays so. The timer flashes either way.
-    static void AddTime(uint32_t ms);
-    // The coins of the explosion list fly off; the scene awards a bonus.
-    void CollectCoinsOfExplosion();
-    // The moon phase shown for the moondust collected so far.
-    void ShowMoonPhase();
-    void StartStormTimer();
-    void ClearStormTimer() { m_stormTimer.reset(); }
-    const std::shared_ptr<Sequencer>& GetStormTimer() const { return m_stormTimer; }
-    bool IsStormDue() const { return m_stormDue; }
-    // The torches' and the storm's frame, while the board is shown.
-    void UpdateSpecials();
-
-    // First-use tips. The gold tip follows the swap tip on the merchants'
-    // backroom board; the falls wait for it while the swap-tip flag is set.
-    void ShowGoldTip();
-    // At rest after a turn, in this order: quick match, Ctrl, upgrades,
-    // buried jewels, ignite jewels, torches, moondust, the second storm tip.
-    void OfferFeatureTips();
-    void ShowQuickMatchTip();
-    void ShowControlKeyTip();
-    void ShowUpgradesTip();
-    void ShowBuriedTip();
-    // The ignite and moondust tips: the last jewel of the first kind of the
-    // power on the board, only while every jewel rests.
-    void ShowSpecialJewelTip(uint32_t feature, bool condition, const char* item, int32_t power,
-                             const char* guide);
-    void ShowTorchTip();
-    // 1 and 3 when a storm begins, 2 at rest.
-    void ShowSandstormTip(int stage);
-    // A swap of neighbours that made no match, at its second cell.
-    void ShowSwapTip(int32_t row, int32_t column);
-    bool IsSwapTipPending() const { return m_hintDotShown; }
-    // While a guide balloon is open over the shown board, its input, the
-    // HUD countdown and the hint stand still.
-    void OnGuideBalloonShown(std::shared_ptr<Balloon> balloon);
-    void OnGuideBalloonClosing(std::shared_ptr<Balloon> balloon);
-    // The closing of the balloon with the text key; the gold balloon's ends
-    // the hold of the gold tip.
-    void AfterGuideBalloon(const QL50::str& textKey);
-
-    // A fresh generator for one random decision.
-    static std::unique_ptr<QL50::MersenneTwister> NewRandom();
     // Lua text run later on this board's own motion queue.
     void QueueBoardCall(const QL50::str& code, uint32_t delay) const;
-    // Particles through the scene's "SpawnParticles".
-    static void SpawnParticles(float x, float y, int count, const QL50::str& script, int a, int b);
 
     int GetBoardState() const { return m_state; }
     void SetBoardState(int state) { m_state = state; }
-    uint32_t GetRows() const { return m_model.GetRows(); }
-    uint32_t GetColumns() const { return m_model.GetColumns(); }
-    BoardGrid& GetBoard() { return m_model.GetBoard(); }
     // The board's state and rules, which the surface draws.
     JewelBoardModel& GetModel() { return m_model; }
-    const JewelBoardModel& GetModel() const { return m_model; }
-    uint32_t GetLongestExplosion() const { return m_explosionDelay; }
-    const QL50::TRect& GetBoardRect() const { return m_boardRect; }
-    const std::vector<QL50::TVec2>& GetCoinQueue() const { return m_coinQueue; }
-    const std::shared_ptr<Sequencer>& GetCoinTimer() const { return m_coinTimer; }
-    const std::list<VisualItemSet*>& GetDroppingJewels() const { return m_droppingJewels; }
     bool IsBound() const;
+
+    // The board's parts, each with one job; the surface hands its own
+    // operations and the board's Lua functions to them.
+    BoardCourse& Course() { return *m_course; }
+    BoardCells& Cells() { return *m_cells; }
+    BoardTips& Tips() { return *m_tips; }
+    BoardPowers& Powers() { return *m_powers; }
+    BoardDialogs& Dialogs() { return *m_dialogs; }
+    BoardCascade& Cascade() { return *m_cascade; }
+    BoardSwaps& Swaps() { return *m_swaps; }
+    BoardFrame& Frame() { return *m_frame; }
 
 private:
     friend class JBSurfaceTestPeer;
@@ -340,91 +136,21 @@ private:
     void LoadKindItems(JewelType& type);
     void LoadKindAnimations(JewelType& type, bool cover);
     std::unique_ptr<QL50::TLuaTable> FindJewelAnimation(const QL50::str& name) const;
-    void ComputeBoardRect();
-    void DeleteDroppingJewels();
-    void NotYetPlayable(const char* function) const;
-    // "StartJewelBoard", "ready" a second later, then "go" and the player's
-    // turn, all queued on no surface.
-    struct StartTimes
-    {
-        uint32_t start;
-        uint32_t ready;
-        uint32_t readyMs;
-        uint32_t go;
-        uint32_t goMs;
-    };
-    void QueueStartSequence(const StartTimes& times);
-    // OnDialogClosed hears the dialogue surface's closing once for the
-    // board's life, whatever number of questions it asks.
-    // The HUD's time counter, when the window's HUD has one.
-    SceneHud* FindBoardHud() const;
-    void ListenForSessionPause();
-    static GuideManager* WindowGuides();
-    // The first cell in scan order that passes the test; null for none.
-    const BoardCell* FirstCell(const std::function<bool(const BoardCell&)>& test) const;
-    void ListenForGuideBalloons();
-    void StopListeningForGuideBalloons();
-    void StopListeningForSessionPause();
-    void ListenForDialogClose(const std::shared_ptr<DialogueSurface>& dialog);
-    void StopListeningForDialogClose();
-    // The marked cells explode, the board waits for them and the HUD
-    // forgets the bonus without giving it back.
-    void SpendBonusOnExplosion();
-    void HideBonusPreviews();
-    // The jewel on the cell and the way from its cell's centre to the
-    // other's; null without a jewel or either cell's set.
-    GameSet* JewelAndWay(const CellPos& cell, const CellPos& other, QL50::TVec2& delta) const;
 
     JewelBoardModel m_model;
-    bool m_finished = false;
+    std::unique_ptr<BoardCells> m_cells;
+    std::unique_ptr<BoardCourse> m_course;
+    std::unique_ptr<BoardCascade> m_cascade;
+    std::unique_ptr<BoardTips> m_tips;
+    std::unique_ptr<BoardPowers> m_powers;
+    std::unique_ptr<BoardDialogs> m_dialogs;
+    std::unique_ptr<BoardSwaps> m_swaps;
+    std::unique_ptr<BoardFrame> m_frame;
     std::vector<std::unique_ptr<VisualItemManager>> m_kindManagers;
-    uint32_t m_jewelSerial = 0;
-    std::list<VisualItemSet*> m_droppingJewels;
-    VisualItemSet* m_selectionMarker = nullptr;
-    VisualItemSet* m_goldTemplate = nullptr;
-    VisualItemSet* m_torchTemplate = nullptr;
-    VisualItemSet* m_scorePopupTemplate = nullptr;
-    VisualItemSet* m_bonusCursors[3] = {nullptr, nullptr, nullptr};
-    std::list<VisualItemSet*> m_scorePopups;
-    bool m_paused = false;
-    bool m_timeUpPending = false;
-    bool m_resultsBusy = false;
-    // An abandon has queued "ClearJewels();" that has not run yet.
-    bool m_jewelsClearPending = false;
-    UpgradesWindow m_upgrades;
-    std::vector<QL50::TVec2> m_coinQueue;
-    std::shared_ptr<Sequencer> m_coinTimer;
-    uint32_t m_explosionDelay = 0;
-    bool m_upgradesShown = false;
     int m_state = BoardState::kIdle;
-    uint32_t m_timeUpCount = 0;
-    QL50::TRect m_boardRect;
-    bool m_transparentTiles = false;
-    std::shared_ptr<Sequencer> m_stormTimer;
-    bool m_stormDue = false;
-    std::shared_ptr<ExtendedSoundInstance> m_fireSound;
-    std::function<void()> m_exitConfirm;
     int m_binding = 0;
     bool m_built = false;
     bool m_noRowsReported = false;
-    CellPos m_selectedCell;
-    CellPos m_targetCell;
-    bool m_mouseHeld = false;
-    int32_t m_freeSwapPending = 0;
-    std::shared_ptr<Sequencer> m_hintTimer;
-    BoardMove m_lastHint;
-    // A hint pointed at the swap tutorial's dot; also the swap tip's flag.
-    bool m_hintDotShown = false;
-    std::shared_ptr<Sequencer> m_bonusPulse;
-    // The dialogue surface whose closing the board hears, and the transition
-    // it heard it through; subscribed once for the board's life.
-    std::weak_ptr<DialogueSurface> m_closingDialog;
-    // The jewel under the mouse; only compared, never reached through.
-    VisualItemSet* m_hoveredSet = nullptr;
-    bool m_highlightShown = false;
-    Session* m_session = nullptr;
-    GuideManager* m_guides = nullptr;
-    TransitionBase* m_closingTransition = nullptr;
 };
 
 // The board of the premium screens: the same board on the board's type
@@ -439,6 +165,12 @@ public:
 // The board the scripts and dialogs reach: the one last built or activated
 // that is still alive; null when there is none.
 JBSurface* GetCurrentJewelBoard();
+
+// The HUD's time counter, when the window's HUD has one.
+SceneHud* FindBoardHud();
+
+// Particles through the scene's "SpawnParticles".
+void SpawnBoardParticles(float x, float y, int count, const QL50::str& script, int a, int b);
 
 // The surface container the board's dialogs open in, and the game window's,
 // for the board's upgrades window. Tests put their own in place.

@@ -2,6 +2,8 @@
 
 // What tests reach on the jewel board beyond its own interface: its seeds,
 // its containers and a few values they put in place directly.
+#include "game/jewel_board/board_frame.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include <cstdint>
@@ -23,9 +25,9 @@ class JBSurfaceTestPeer
 {
 public:
     // Paused as by the Ctrl key, without hiding its jewels.
-    static void Pause(JBSurface& board) { board.m_paused = true; }
+    static void Pause(JBSurface& board) { board.Frame().SetPaused(true); }
     // The swap tip's dot as shown: the falls wait for it.
-    static void SetSwapTipPending(JBSurface& board) { board.m_hintDotShown = true; }
+    static void SetSwapTipPending(JBSurface& board) { board.Tips().m_hintDotShown = true; }
     static void SetGoldTilesMade(JewelBoardModel& model, uint32_t made) { model.m_goldTilesMade = made; }
 };
 

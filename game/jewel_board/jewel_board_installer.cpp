@@ -1,5 +1,7 @@
 #include "game/jewel_board/jewel_board_installer.h"
 
+#include "game/jewel_board/board_powers.h"
+#include "game/jewel_board/board_tips.h"
 #include "game/jewel_board/jb_surface.h"
 
 #include "game/dialogs/dialogue_content.h"
@@ -32,7 +34,7 @@ public:
     {
         return std::dynamic_pointer_cast<JBSurface>(surface) != nullptr;
     }
-    void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override { JBSurface::AddTime(ms); }
+    void AddTime(const std::shared_ptr<BasicSurface>&, unsigned ms) override { BoardPowers::AddTime(ms); }
     void AdvanceBonusShape(const std::shared_ptr<BasicSurface>& surface) override
     {
         if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
@@ -42,7 +44,7 @@ public:
     void ShowRiverTip(const std::shared_ptr<BasicSurface>& surface) override
     {
         if (auto board = std::dynamic_pointer_cast<JBSurface>(surface))
-            board->ShowUndergroundRiverTip();
+            board->Tips().ShowUndergroundRiverTip();
     }
     void HideBonusOverlays(const std::shared_ptr<BasicSurface>& surface) override
     {

@@ -1,4 +1,9 @@
+// What the board shows of its cells: tiles and the board's shape, the jewels
+// and covers lying on them, their explosions' particles and score pop-ups.
+#include "game/jewel_board/board_cells.h"
+
 #include "game/jewel_board/jb_surface.h"
+#include "game/jewel_board/jewel_board_model.h"
 
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -10,16 +15,12 @@
 #include "game/animation/keyed_animation.h"
 #include "game/animation/keyed_animation_builders.h"
 #include "game/animation/ready_made_animations.h"
+#include "game/core/basic_sequencer.h"
 #include "game/core/fatal_error.h"
-#include "game/core/lua_functions.h"
-#include "game/core/scene_logic_interface.h"
 #include "game/core/sequencer.h"
 
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
-#include "core/script/script.h"
-
-#include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,8 @@ constexpr int kPopupFontSize = 24;
 constexpr uint32_t kPopupMs = 600;
 constexpr uint32_t kContentFadeSteps = 10;
 constexpr uint32_t kTileFadeSteps = 20;
+constexpr int kTileFadeOutSteps = 50;
+const char* const kScorePopupTemplate = "BlockScoreGained";
 constexpr uint32_t kExplosionFromCell = 10000;
 constexpr uint32_t kBuriedExplosion = 40;
 constexpr uint32_t kIceExplosion = 41;
@@ -111,29 +114,35 @@ void CentreOn(VisualItemSet& set, const TVec2& point)
 
 } // namespace
 
-void JBSurface::UpdateBoardShape()
+BoardCells::BoardCells(JBSurface& board, JewelBoardModel& model) : m_board(board), m_model(model)
 {
-    VisualItemManager& items = *GetItemManager();
+}
+
+BoardCells::~BoardCells() = default;
+
+void BoardCells::UpdateBoardShape()
+{
+    VisualItemManager& items = *m_board.GetItemManager();
     VisualItemSetList shadows;
     items.FindSetsContaining(shadows, "_ef_sh");
     SetSetListEnabled(shadows, false);
     m_model.TakeShape();
-    VisualItemSet* tileTemplate = items.GetSet(GetName() + "_pr_policko", true);
+    VisualItemSet* tileTemplate = items.GetSet(m_board.GetName() + "_pr_policko", true);
     if (tileTemplate == nullptr)
-        FatalError(Format("Board %s has no set %s_pr_policko", GetName(), GetName()));
+        FatalError(Format("Board %s has no set %s_pr_policko", m_board.GetName(), m_board.GetName()));
     tileTemplate->SetEnabled(false);
     const Image* tileImage =
         tileTemplate->GetItem(0) != nullptr ? tileTemplate->GetItem(0)->GetImage() : nullptr;
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row) {
-            cell.tileSet =
-                items.GetSet(Format("%s_pr_blr%is%i", GetName(), int(cell.x + 1), int(cell.y + 1)), true);
+            cell.tileSet = items.GetSet(
+                Format("%s_pr_blr%is%i", m_board.GetName(), int(cell.x + 1), int(cell.y + 1)), true);
             if (cell.tileSet != nullptr) {
                 const Image* source = tileImage;
                 if (cell.torchNumber > 0) {
                     if (m_torchTemplate == nullptr)
-                        FatalError(
-                            Format("Board %s has torch cells but no set %s_pr_torch", GetName(), GetName()));
+                        FatalError(Format("Board %s has torch cells but no set %s_pr_torch",
+                                          m_board.GetName(), m_board.GetName()));
                     source = m_torchTemplate->GetItem(0) != nullptr ? m_torchTemplate->GetItem(0)->GetImage()
                                                                     : nullptr;
                 }
@@ -151,19 +160,20 @@ void JBSurface::UpdateBoardShape()
         }
 }
 
-void JBSurface::PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex)
+void BoardCells::PlaceJewel(BoardCell& cell, VisualItemSet* set, uint32_t typeIndex)
 {
-    m_model.PlaceJewel(cell, std::make_unique<GameSet>(set, typeIndex, this));
+    m_model.PlaceJewel(cell, std::make_unique<GameSet>(set, typeIndex, &m_board));
 }
 
-VisualItemSet* JBSurface::CreateJewelSet(BoardCell& cell, uint32_t& typeIndex)
+VisualItemSet* BoardCells::CreateJewelSet(BoardCell& cell, uint32_t& typeIndex)
 {
     typeIndex = m_model.PickNewJewelType(cell);
     if (typeIndex == kNoJewelType)
         return nullptr;
     ++m_jewelSerial;
     JewelType& type = *m_model.GetJewelTypes()[typeIndex];
-    VisualItemSet* set = GetItemManager()->CloneSet(type.set->GetName(), Format("_%u", m_jewelSerial), false);
+    VisualItemSet* set =
+        m_board.GetItemManager()->CloneSet(type.set->GetName(), Format("_%u", m_jewelSerial), false);
     if (set == nullptr)
         return nullptr;
     set->SetTransparency(1.0f);
@@ -178,17 +188,17 @@ VisualItemSet* JBSurface::CreateJewelSet(BoardCell& cell, uint32_t& typeIndex)
     return set;
 }
 
-void JBSurface::DropJewelInto(BoardCell& cell, bool dust)
+void BoardCells::DropJewelInto(BoardCell& cell, bool dust)
 {
-    if (m_state == BoardState::kEnding)
+    if (m_board.GetBoardState() == BoardState::kEnding)
         return;
     const TVec2 target = TileCenter(cell);
-    std::unique_ptr<MersenneTwister> random = NewRandom();
+    std::unique_ptr<MersenneTwister> random = NewBoardRandom();
     const int r = int(random->NextDouble53() * -11.0);
     const int d = -5 - r;
     float startY;
     float distance;
-    if (m_state == BoardState::kStarting) {
+    if (m_board.GetBoardState() == BoardState::kStarting) {
         startY = target.y - kStartDrop + float(d);
         distance = kStartDrop - float(d);
     } else {
@@ -205,12 +215,12 @@ void JBSurface::DropJewelInto(BoardCell& cell, bool dust)
         return;
     }
     CentreOn(*set, TVec2(target.x, startY));
-    const float base = m_state == BoardState::kStarting ? 660.0f : 330.0f;
+    const float base = m_board.GetBoardState() == BoardState::kStarting ? 660.0f : 330.0f;
     const uint32_t duration = uint32_t(std::trunc(distance * kNinth + base));
     cell.jewel->Move(duration, dust, false, false, TVec2(0.0f, distance));
 }
 
-void JBSurface::StopJewelMotion(BoardCell& cell, bool force)
+void BoardCells::StopJewelMotion(BoardCell& cell, bool force)
 {
     if (!cell.jewel || cell.jewel->set == nullptr)
         return;
@@ -235,29 +245,29 @@ void JBSurface::StopJewelMotion(BoardCell& cell, bool force)
     set.Move(offset);
 }
 
-void JBSurface::AddSingleJewel(int32_t x, int32_t y, bool dust)
+void BoardCells::AddSingleJewel(int32_t x, int32_t y, bool dust)
 {
-    BoardCell* cell = GetCell(x, y);
+    BoardCell* cell = m_model.GetCell(x, y);
     if (cell == nullptr) {
         LogWarning("JEWELBOARD",
-                   Format("AddSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
+                   Format("AddSingleJewel(%i, %i) is off the board %s", int(x), int(y), m_board.GetName()));
         return;
     }
     DropJewelInto(*cell, dust);
 }
 
-void JBSurface::RemoveSingleJewel(int32_t x, int32_t y, bool)
+void BoardCells::RemoveSingleJewel(int32_t x, int32_t y, bool)
 {
-    BoardCell* cell = GetCell(x, y);
+    BoardCell* cell = m_model.GetCell(x, y);
     if (cell == nullptr) {
-        LogWarning("JEWELBOARD",
-                   Format("RemoveSingleJewel(%i, %i) is off the board %s", int(x), int(y), GetName()));
+        LogWarning("JEWELBOARD", Format("RemoveSingleJewel(%i, %i) is off the board %s", int(x), int(y),
+                                        m_board.GetName()));
         return;
     }
     DropJewelOut(*cell);
 }
 
-void JBSurface::DropJewelOut(BoardCell& cell)
+void BoardCells::DropJewelOut(BoardCell& cell)
 {
     if (!cell.jewel || cell.jewel->set == nullptr)
         return;
@@ -266,14 +276,14 @@ void JBSurface::DropJewelOut(BoardCell& cell)
     m_droppingJewels.push_back(cell.jewel->set);
 }
 
-void JBSurface::MakeCoverSet(BoardCell& cell, uint32_t slot)
+void BoardCells::MakeCoverSet(BoardCell& cell, uint32_t slot)
 {
     if (cell.coverSet != nullptr || slot >= m_model.GetObscurerTypes().size() ||
         !m_model.GetObscurerTypes()[slot])
         return;
     const JewelType& type = *m_model.GetObscurerTypes()[slot];
-    VisualItemSet* set =
-        GetItemManager()->CloneSet(type.set->GetName(), Format("_%i_%i", int(cell.x), int(cell.y)), false);
+    VisualItemSet* set = m_board.GetItemManager()->CloneSet(
+        type.set->GetName(), Format("_%i_%i", int(cell.x), int(cell.y)), false);
     if (set == nullptr)
         return;
     set->SetEnabled(true);
@@ -288,7 +298,7 @@ void JBSurface::MakeCoverSet(BoardCell& cell, uint32_t slot)
     cell.coverSet = set;
 }
 
-void JBSurface::CreateStartCovers()
+void BoardCells::CreateStartCovers()
 {
     m_model.ResetStartCovers();
     for (BoardRow& row : m_model.GetBoard())
@@ -300,9 +310,9 @@ void JBSurface::CreateStartCovers()
         }
 }
 
-void JBSurface::RemoveCoverSets()
+void BoardCells::RemoveCoverSets()
 {
-    VisualItemManager& items = *GetItemManager();
+    VisualItemManager& items = *m_board.GetItemManager();
     for (BoardRow& row : m_model.GetBoard())
         for (BoardCell& cell : row)
             if (cell.IsCovered() && cell.coverSet != nullptr) {
@@ -311,7 +321,7 @@ void JBSurface::RemoveCoverSets()
             }
 }
 
-void JBSurface::TurnGold(BoardCell& cell)
+void BoardCells::TurnGold(BoardCell& cell)
 {
     VisualItem* gold = m_goldTemplate != nullptr ? m_goldTemplate->GetItem(0) : nullptr;
     VisualItem* tile = cell.tileSet != nullptr ? cell.tileSet->GetItem(0) : nullptr;
@@ -325,7 +335,7 @@ void JBSurface::TurnGold(BoardCell& cell)
         cell.tileSet->SetEnabled(true);
 }
 
-void JBSurface::RestoreBaseTile(BoardCell& cell)
+void BoardCells::RestoreBaseTile(BoardCell& cell)
 {
     cell.kind = CellKind::kPlayable;
     if (cell.tileSet == nullptr)
@@ -338,7 +348,7 @@ void JBSurface::RestoreBaseTile(BoardCell& cell)
         item->SetName(Format("base_board_pr_bpr%is%i", int(cell.x), int(cell.y)));
 }
 
-void JBSurface::FadeInContents(BoardCell& cell)
+void BoardCells::FadeInContents(BoardCell& cell)
 {
     if (cell.jewel && cell.jewel->set != nullptr) {
         cell.jewel->set->SetEnabled(true);
@@ -350,16 +360,7 @@ void JBSurface::FadeInContents(BoardCell& cell)
     }
 }
 
-void JBSurface::StormObscurers()
-{
-    if (m_state == BoardState::kIdle || m_state == BoardState::kEnding || m_state == BoardState::kSolved)
-        return;
-    std::unique_ptr<MersenneTwister> random = NewRandom();
-    for (const CellPos& at : m_model.BuryStormCells(*random))
-        MakeCoverSet(m_model.GetBoard()[size_t(at.x)][size_t(at.y)], 1);
-}
-
-void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover)
+void BoardCells::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCover)
 {
     if (asCover) {
         kind = kExplosionFromCell;
@@ -371,8 +372,8 @@ void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCove
         const uint32_t type = cell.GetJewelTypeIndex();
         if (type >= m_model.GetJewelTypes().size()) {
             // Nothing lies there to explode.
-            LogWarning("JEWELBOARD",
-                       Format("Explosion of cell (%u, %u) of %s without a jewel", cell.x, cell.y, GetName()));
+            LogWarning("JEWELBOARD", Format("Explosion of cell (%u, %u) of %s without a jewel", cell.x,
+                                            cell.y, m_board.GetName()));
             return;
         }
         kind = KindNumber(m_model.GetJewelTypes()[type]->name);
@@ -383,17 +384,17 @@ void JBSurface::SpawnExplosion(uint32_t kind, const BoardCell& cell, bool asCove
         point = TVec2(point.x - 1.0f, point.y + 14.0f);
     else if (kind == kBuriedExplosion)
         point = TVec2(point.x - 41.0f, point.y - 37.0f);
-    m_explosionDelay = std::max(m_explosionDelay, explosion.time);
-    SpawnParticles(point.x, point.y, 1, explosion.script, int(explosion.time), int(explosion.time));
+    HoldExplosionsFor(explosion.time);
+    SpawnBoardParticles(point.x, point.y, 1, explosion.script, int(explosion.time), int(explosion.time));
 }
 
-VisualItemSet* JBSurface::ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time)
+VisualItemSet* BoardCells::ShowScorePopup(int32_t points, const BoardCell& cell, uint32_t time)
 {
     VisualItemSet* set = CloneScorePopupSet(int(cell.x), int(cell.y), int(points), int(time));
     VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
     if (item == nullptr)
         return set;
-    const int size = GetDragStep();
+    const int size = m_board.GetDragStep();
     auto* text = new ZdTextGraphic(Format("+%i", int(points)), size, size, 0, kPopupFont, kPopupFontSize,
                                    TColor(0.88627f, 0.8745f, 0.549f, 1.0f));
     text->SetSize(size, size);
@@ -406,7 +407,7 @@ VisualItemSet* JBSurface::ShowScorePopup(int32_t points, const BoardCell& cell, 
     return set;
 }
 
-void JBSurface::StartPopupAnimation(VisualItemSet& set)
+void BoardCells::StartPopupAnimation(VisualItemSet& set)
 {
     std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(kPopupMs, true, true);
     KeyRecord keys[3];
@@ -421,22 +422,113 @@ void JBSurface::StartPopupAnimation(VisualItemSet& set)
     sequencer->Restart();
 }
 
-void JBSurface::SpawnParticles(float x, float y, int count, const str& script, int a, int b)
+void BoardCells::HoldExplosionsFor(uint32_t ms)
 {
-    TScript* lua = GetGameScript();
-    if (lua == nullptr)
+    m_explosionDelay = std::max(m_explosionDelay, ms);
+}
+
+uint32_t BoardCells::TakeLongestExplosion()
+{
+    const uint32_t longest = m_explosionDelay;
+    m_explosionDelay = 0;
+    return longest;
+}
+
+void BoardCells::ClearScorePopups()
+{
+    VisualItemManager* items = m_board.GetItemManager();
+    for (auto it = m_scorePopups.begin(); it != m_scorePopups.end();) {
+        VisualItemSet* set = *it;
+        const VisualItemSet::AnimationList scales = set->GetAnimations(kScaleAnimation);
+        const std::shared_ptr<Sequencer> sequencer =
+            scales.empty() || !scales.front() ? nullptr : scales.front()->GetSequencer();
+        if (sequencer && !sequencer->IsAtEnd()) {
+            ++it;
+            continue;
+        }
+        it = m_scorePopups.erase(it);
+        set->StopAllAnimations();
+        if (items != nullptr)
+            items->DeleteSet(set);
+    }
+}
+
+VisualItemSet* BoardCells::CloneScorePopupSet(int a, int b, int c, int d)
+{
+    return m_board.GetItemManager()->CloneSet("BlockScoreGained", Format("_%i_%i_%i_%i", a, b, c, d), false);
+}
+
+void BoardCells::DeleteDroppingJewels()
+{
+    VisualItemManager* items = m_board.GetItemManager();
+    for (VisualItemSet* set : m_droppingJewels) {
+        // The cell still names the set until its jewel is cleared.
+        for (BoardRow& row : m_model.GetBoard())
+            for (BoardCell& cell : row)
+                if (cell.jewel && cell.jewel->set == set)
+                    cell.jewel->set = nullptr;
+        if (items != nullptr)
+            items->DeleteSet(set);
+    }
+    m_droppingJewels.clear();
+}
+
+void BoardCells::RemoveGoldenTile(int32_t x, int32_t y)
+{
+    BoardCell* cell = m_model.GetCell(x, y);
+    VisualItemSet* set = GetCellSet(x, y);
+    if (cell == nullptr || set == nullptr) {
+        LogWarning("JEWELBOARD", Format("RemoveGoldenTile(%i, %i) has no tile on the board %s", int(x),
+                                        int(y), m_board.GetName()));
         return;
-    lua_State* L = lua->GetOwnState();
-    const int top = lua_gettop(L);
-    lua->DoLuaString(Format("SpawnParticles(%f, %f, %i, '%s', %i, %i)", x, y, count, script, a, b));
-    lua_settop(L, top);
+    }
+    cell->kind = CellKind::kExit;
+    if (cell->tileSet != nullptr)
+        cell->tileSet->FadeOut(kTileFadeOutSteps);
+    std::shared_ptr<Sequencer> sequencer = CreateBasicSequencer(500, true, false);
+    set->AddAnimation(kPositionAnimation,
+                      CreateMoveKeyAnimation(TVec3(0.0f, 0.0f, 0.0f), TVec3(0.0f, -800.0f, 0.0f), sequencer));
+    sequencer->Restart();
 }
 
-void JBSurface::QueueBoardCall(const str& code, uint32_t delay) const
+void BoardCells::RestoreBoardShape()
 {
-    // The queue takes nothing that is due at once: a step always waits 1 ms.
-    GetSceneLogicInterface().QueueDelayedLuaCall(code, int(std::max<uint32_t>(delay, 1)), GetName(), 4,
-                                                 str());
+    if (!m_model.IsShapeRestoreNeeded())
+        return;
+    m_model.RestoreShape([this](BoardCell& cell) { RestoreBaseTile(cell); },
+                         [](BoardCell& cell) {
+                             if (cell.tileSet != nullptr)
+                                 cell.tileSet->FadeOut(kTileFadeOutSteps);
+                         });
+    UpdateBoardShape();
 }
 
+VisualItemSet* BoardCells::GetCellSet(int32_t x, int32_t y) const
+{
+    VisualItemManager* items = m_board.GetItemManager();
+    return items != nullptr
+               ? items->GetSet(Format("%s_pr_blr%is%i", m_board.GetName(), int(x + 1), int(y + 1)), true)
+               : nullptr;
+}
+
+void BoardCells::TakeTorchTemplate()
+{
+    m_torchTemplate = m_board.GetItemManager()->GetSet(m_board.GetName() + "_pr_torch", true);
+    if (m_torchTemplate != nullptr)
+        m_torchTemplate->SetEnabled(false);
+}
+
+void BoardCells::TakeGoldTemplate()
+{
+    m_goldTemplate = m_board.GetItemManager()->GetSetContaining("_pr_goldtile", false);
+    m_goldTemplate->SetEnabled(false);
+}
+
+void BoardCells::TakeScorePopupTemplate()
+{
+    m_scorePopupTemplate = m_board.GetItemManager()->GetSet(kScorePopupTemplate, true);
+    if (m_scorePopupTemplate == nullptr)
+        FatalError(Format("Board %s has no set %s", m_board.GetName(), str(kScorePopupTemplate)));
+    m_scorePopupTemplate->SetEnabled(false);
+}
 } // namespace zandor_interactive
