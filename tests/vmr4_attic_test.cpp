@@ -178,6 +178,15 @@ bool SkipQuestionShown()
 void WalkIntoTheAttic(PlayThrough& play)
 {
     OpenTheSecondVisitThroughTheJournal(play);
+    // Shut and padlocked, without sparkles, while the book and the candle
+    // still lie: the ajar look's stairs are lit where the shut leaf is dark.
+    play.Until("the door shut", nullptr, "gate_attic", 6);
+    play.Add("the door drawn shut", nullptr, [](game::PuzzleLogicalSequence& s) {
+        const game::LogicalItem* door =
+            s.GetCurrentBlock() != nullptr ? s.GetCurrentBlock()->FindItem("gate_attic") : nullptr;
+        const Pixel stairs = PixelNow(990, 415);
+        return door != nullptr && !door->IsInteresting() && stairs.r < 140 && stairs.g < 100;
+    });
     play.Click("book", 382, 532, "list_book", 1000);
     play.Click("candle", 812, 332, "list_candle", 1000);
     play.Until("the door opens", nullptr, "gate_attic", 3000);

@@ -251,6 +251,7 @@ TEST_F(SampleContent,
     {
         std::string gridArea, boardArea, guideFirst, guideSecond, installNote;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
+        bool developerMark = true, developerMode = true;
         int screensaverFrame = -1;
     } seen;
     PlayThrough play;
@@ -393,6 +394,17 @@ TEST_F(SampleContent,
         });
     play.Add(
         "Home", [](auto&) { ClickAndMoveAway(70, 45); }, TitleScreenShown);
+    // Developer mode's marker stays hidden on the title screen the bonus
+    // menu's screens lead back to.
+    play.Add("the title screen settled", nullptr, FramesPass(60));
+    play.Add("the title's corner", nullptr, [&seen](auto&) {
+        const auto title = TitleScreen();
+        seen.developerMark =
+            title && title->GetItemManager()->GetSet("ui_menu_pr_cheatertext", false)->IsEnabled();
+        seen.developerMode = game::IsDeveloperMode();
+        KeepScreen("title_after_the_bonus_menu");
+        return true;
+    });
     QuitWhenDone(play);
     g_run.afterFrame = [&](int frame) {
         g_frame = frame;
@@ -422,6 +434,8 @@ TEST_F(SampleContent,
     EXPECT_NE(Log().find("StartScreensaver: running " + saver + " --run"), std::string::npos) << Log();
     EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
     EXPECT_EQ(seen.guideSecond, "Page 2 of 2");
+    EXPECT_FALSE(seen.developerMode);
+    EXPECT_FALSE(seen.developerMark) << "developer mode's marker";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

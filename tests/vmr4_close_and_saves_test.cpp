@@ -12,7 +12,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +279,51 @@ TEST_F(SampleContent, TwoObjectsFoundSurviveAKillSixSecondsLater)
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(cup, 1000u);
     EXPECT_EQ(quill, 1000u);
+}
+
+// The save files as they stand: each one's name with its inode and its
+// change time, which every write (a new file renamed over the old) changes.
+std::map<std::string, std::string> SaveFileStamps(const std::string& folder)
+{
+    std::map<std::string, std::string> stamps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".dat" || name == "prefsdb.dat")
+            continue;
+        struct stat info
+        {
+        };
+        if (stat(entry.path().c_str(), &info) == 0)
+            stamps[name] = std::to_string(info.st_ino) + "@" + std::to_string(info.st_ctim.tv_sec) + "." +
+                           std::to_string(info.st_ctim.tv_nsec);
+    }
+    return stamps;
+}
+
+// A player who sits in the study and does nothing changes nothing: once the
+// entry's own progress is written, ten idle seconds write no save file.
+TEST_F(SampleContent, AnIdleGameWritesNoSaveFile)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::map<std::string, std::string> before, after;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+    play.Add("the entry written", nullptr, AfterFrames(8000 / 16));
+    play.Add(
+        "idle from here", [&](auto&) { before = SaveFileStamps(UserData()); }, [](auto&) { return true; });
+    play.Add("ten idle seconds", nullptr, AfterFrames(10000 / 16));
+    play.Add(
+        "after them", [&](auto&) { after = SaveFileStamps(UserData()); }, [](auto&) { return true; });
+    play.EndWhenDone();
+    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
+    EXPECT_EQ(RunInProcessOnHandTime(3000), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_FALSE(before.empty()) << "the entry's progress is saved";
+    EXPECT_EQ(after, before) << "nothing changed, nothing written";
 }
 
 // Before the first profile exists nothing is saved by a screen switch.

@@ -472,17 +472,20 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
-// The code lock answers a wrong code by wiping its stars at once, and the
-// next press starts again; the right code plays its opening (the green band
-// below the stars), and the card has its place in the bar when the close-up
-// is left.
+// The code lock answers a wrong code by wiping its stars at once and saying
+// on the status line, drawn over the study below the close-up, where the
+// code is written; the next press starts again; the right code plays its
+// opening (the green band below the stars), and the card has its place in
+// the bar when the close-up is left.
 TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     struct Seen
     {
-        std::string bandBefore, bandAfterWrong, bandOpen;
+        std::string bandBefore, bandAfterWrong, bandOpen, statusAfterWrong;
+        std::vector<uint8_t> lineBefore, lineAfterWrong;
+        bool lineShown = false;
         std::vector<std::string> starsAfterWrong, starsAfterSixth;
         bool openAfterWrong = true, open = false, onBar = false;
     } seen;
@@ -500,6 +503,12 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
             seen.bandBefore = band();
             return true;
         });
+    // The puzzle's first-open line has come and gone: the status line as it
+    // stands before the wrong code.
+    play.Add("the first-open line over", nullptr, FramesPass(400));
+    play.Add(
+        "the status line before", [&](auto&) { seen.lineBefore = PixelsNow(212, 620, 600, 40); },
+        [](auto&) { return true; });
     for (int i = 1; i <= 6; ++i)
         play.Add(
             "a wrong digit " + std::to_string(i), [](auto&) { ClickAndMoveAway(402, 285); },
@@ -518,7 +527,17 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
             });
     play.Add("a wrong code's moment", nullptr, FramesPass(40));
     play.Add(
-        "the band after the wrong code", [&](auto&) { seen.bandAfterWrong = band(); },
+        "the band after the wrong code",
+        [&](auto&) {
+            seen.bandAfterWrong = band();
+            game::VisualItem* line =
+                game::GetFirstItemOfSet(*CurrentHud()->GetItemManager(), "hud_txt_status_message");
+            seen.statusAfterWrong = line != nullptr ? line->GetText().c_str() : "";
+            seen.lineShown =
+                line != nullptr &&
+                CurrentHud()->GetItemManager()->GetSet("hud_txt_status_message", false)->IsEnabled();
+            seen.lineAfterWrong = PixelsNow(212, 620, 600, 40);
+        },
         [](auto&) { return true; });
     // The sixth press began a new entry: clear it with four more, then the code.
     for (int i = 0; i < 4; ++i)
@@ -551,6 +570,10 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
     EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
+    EXPECT_NE(seen.statusAfterWrong.find("journal"), std::string::npos)
+        << "the status line says where the code is: " << seen.statusAfterWrong;
+    EXPECT_TRUE(seen.lineShown);
+    EXPECT_NE(seen.lineAfterWrong, seen.lineBefore) << "the line is drawn";
     EXPECT_FALSE(seen.openAfterWrong);
     EXPECT_EQ(seen.bandAfterWrong, "other") << "and opens nothing";
     EXPECT_EQ(seen.starsAfterSixth, (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore,

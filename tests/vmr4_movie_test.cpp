@@ -345,9 +345,10 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
     // a busy machine's frames take a few seconds at most.
     EXPECT_LT(seen.longestFrame, 10.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
-    // Not held yet: the game area is meant to be black until the movie shows.
-    std::printf("slow host: lit while waiting %d,%d to %d,%d\n", seen.litWhileWaiting.left,
-                seen.litWhileWaiting.top, seen.litWhileWaiting.right, seen.litWhileWaiting.bottom);
+    EXPECT_TRUE(seen.litWhileWaiting.Empty())
+        << "the game area is black until the movie shows; lit " << seen.litWhileWaiting.left << ","
+        << seen.litWhileWaiting.top << " to " << seen.litWhileWaiting.right << ","
+        << seen.litWhileWaiting.bottom;
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
 }
 

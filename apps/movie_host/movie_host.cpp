@@ -783,6 +783,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Until the player draws its first picture (seconds on a slow machine)
+    // the view shows what lies under it: the plug's window, which the
+    // desktop's theme would paint light over the whole game area. Black, as
+    // the movie's own background is.
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: #000000; background-image: none; }", -1,
+                                    nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+
     // The window we are embedded in belongs to another program, which may
     // destroy it at any moment; what we then ask of it fails, harmlessly.
     // Without this trap such an error ends the program.

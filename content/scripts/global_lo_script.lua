@@ -47,8 +47,11 @@ local attic = {
     states = { { state = 3500 } } },
   { item = A .. "_timekeeper", items = { A }, states = { { state = 4001 }, { state = 5000 } } },
   { item = "attic_done", states = { { state = 4001 }, { state = 5000 } } },
-  -- The study's door to the attic opens once the second visit's list is done.
-  { item = "gate_attic", items = { "ho_study_v2", "list_book", "list_candle" },
+  -- The study's door to the attic stays shut until the second visit's
+  -- objects are found: the objects themselves, as list lines never hold a
+  -- gate back. The find that opens it does not leave the study empty: the
+  -- open door leads on.
+  { item = "gate_attic", items = { "ho_study_v2", "book", "candle" },
     states = { pic(3000, "ho_study_pr_atticdoor"), pic(3001, "ho_study_pr_atticdoor_done"),
                pic(6, "ho_study_pr_atticdoor_locked"), { state = 3 } } },
 }

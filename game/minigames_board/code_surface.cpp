@@ -25,6 +25,9 @@ constexpr int kStars = 5;
 constexpr int kNormalState = 1;
 // Runs on the game clock, as the puzzles' other delayed calls do.
 constexpr int kDelayedCallMode = 4;
+// The scene's queue drops a call without a delay: the guide goes at the
+// next step.
+constexpr int kWrongGuideDelayMs = 1;
 
 using DigitHandler = ParametricHandler<CodeSurface, const std::shared_ptr<ItemButton>&>;
 
@@ -119,8 +122,8 @@ void CodeSurface::OnCodeRefused()
     PlaySoundFromDatabase(kWrongSound, 1.0f, false, 0, 0);
     m_entered = str();
     ShowEnteredStars();
-    GetSceneLogicInterface().QueueDelayedLuaCall(Format("ShowGuide('%s')", kWrongGuide), 0, str(),
-                                                 kDelayedCallMode, str());
+    GetSceneLogicInterface().QueueDelayedLuaCall(Format("ShowGuide('%s')", kWrongGuide), kWrongGuideDelayMs,
+                                                 str(), kDelayedCallMode, str());
 }
 
 void CodeSurface::ShowOpen()

@@ -131,7 +131,7 @@ TEST_F(CodeSurfaceTest, AWrongCodeIsToldWipedAndPointsToWhereTheCodeIsWritten)
     EXPECT_EQ(LitStars(*lock), 0);
     EXPECT_EQ(lock->GetEntered(), "");
     EXPECT_EQ(m_logic->delayedCalls,
-              std::vector<std::string>{"0 ms on '' mode 4 queue '': ShowGuide('CodeLockWrong')"});
+              std::vector<std::string>{"1 ms on '' mode 4 queue '': ShowGuide('CodeLockWrong')"});
     Enter(*lock, "6412");
     EXPECT_EQ(LitStars(*lock), 4) << "the next try starts afresh";
     Enter(*lock, "7");

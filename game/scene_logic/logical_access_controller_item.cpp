@@ -22,6 +22,14 @@ LogicalItem* GetGateTarget(const LogicalItem* item)
     return gate != nullptr ? gate->GetTarget() : nullptr;
 }
 
+bool IsGateOpenOrOpening(const LogicalItem* item)
+{
+    if (item->GetState() == kStateAccessController)
+        return true;
+    const auto* gate = dynamic_cast<const LogicalAccessControllerItem*>(item);
+    return gate != nullptr && gate->IsDueToOpen();
+}
+
 void LogicalAccessControllerItem::LoadDefinition(QL50::TLuaTable& definition)
 {
     SetInteresting(definition.GetBool("interesting", false));
@@ -67,6 +75,16 @@ void LogicalAccessControllerItem::AfterLoad()
         SetInputFlags(FindState(kStateAccessController), true);
     RunStateCallback(m_state);
     RefreshVisuals(true);
+}
+
+bool LogicalAccessControllerItem::IsDueToOpen() const
+{
+    if (m_state != kStateLocked || m_children.empty())
+        return false;
+    for (const LogicalItem* child : m_children)
+        if (child->IsPending())
+            return false;
+    return true;
 }
 
 bool LogicalAccessControllerItem::TryUnlock()

@@ -27,6 +27,10 @@ public:
     bool Click(VisualItemSet* set, bool forwarded) override;
     bool MouseEnter(VisualItemSet* set) override;
     bool TryUnlock() override;
+    // Locked, though every item it waits for is done: it opens at its next
+    // update. (A gate that waits for nothing is locked by a script, and
+    // stays so.)
+    bool IsDueToOpen() const;
 
     void SetForward(bool forward) { m_forward = forward; }
     bool IsForward() const { return m_forward; }
@@ -56,5 +60,7 @@ private:
 
 // The area the item leads to when it is a gate; null otherwise.
 LogicalItem* GetGateTarget(const LogicalItem* item);
+// Open (3000), or a gate that opens at its next update.
+bool IsGateOpenOrOpening(const LogicalItem* item);
 
 } // namespace zandor_interactive

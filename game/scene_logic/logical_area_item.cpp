@@ -211,8 +211,11 @@ bool LogicalAreaItem::IsEmpty()
     m_knownEmpty = false;
     if (HasPendingPlacement() || HasShardLeft())
         return false;
+    // A gate whose last item was just found is still locked while the find
+    // tells its parents, and the area may hear first: it counts as open, or
+    // the object that opens the way on would end the visit before it.
     for (const LogicalItem* exit : m_exits) {
-        if (exit->GetState() != kStateAccessController)
+        if (!IsGateOpenOrOpening(exit))
             continue;
         const LogicalAreaItem* target = GateTarget(exit);
         if (target == nullptr)

@@ -178,5 +178,37 @@ TEST_F(AreaTest, EndingItemsMustBeCompletedAndMustExist)
               "Error with item deed definition for area hall");
 }
 
+// The object that opens the way on tells the area before the gate that waits
+// for it: the area must not count itself empty in between, or the visit would
+// end there. A gate that waits for nothing and was shut by a script holds
+// nothing back.
+TEST_F(AreaTest, TheFindThatOpensAGateOnwardDoesNotEmptyTheArea)
+{
+    Load(R"(return {{LogicalItems = {
+        {item = 'ui_menu', states = {{state = 3500}}},
+        {item = 'ag_room', items = {'book', 'door', 'hatch'}, lua_callback_on_empty = 'empty = (empty or 0) + 1',
+         states = {{state = 3500}}},
+        {item = 'book', states = {{state = 1}, {state = 3}}},
+        {item = 'door', items = {'book'}, states = {{state = 3000}, {state = 3001}, {state = 6}}},
+        {item = 'hatch', states = {{state = 3000}, {state = 3001}, {state = 6}}},
+        {item = 'hall', states = {{state = 3500}}},
+    }, SceneConnections = {{from = 'door', to = 'hall'}, {from = 'hatch', to = 'hall'}}}})");
+    block = sequence->GetCurrentBlock();
+    Show("top", 1, {25});
+    sequence->Start();
+    room = block->FindArea("ag_room");
+    Item("hatch")->SetState(kStateLocked, true);
+    ASSERT_EQ(Item("door")->GetState(), kStateLocked);
+
+    Item("book")->SetState(kStateFound, true);
+    EXPECT_EQ(Item("door")->GetState(), kStateAccessController);
+    EXPECT_EQ(Counter("empty"), 0) << "the door opened by the find leads on";
+    EXPECT_FALSE(room->IsEmpty());
+
+    Item("door")->SetState(kStateAccessOpen, true);
+    EXPECT_TRUE(room->IsEmpty()) << "the hatch, shut by a script, waits for nothing";
+    EXPECT_EQ(Counter("empty"), 1);
+}
+
 } // namespace
 } // namespace zandor_interactive

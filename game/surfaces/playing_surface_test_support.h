@@ -217,6 +217,9 @@ public:
     void QueueDelayedLuaCall(const QL50::str& code, int delayMs, const QL50::str& surface, int option,
                              const QL50::str& queue) override
     {
+        // The scene's queue takes no call without a delay: it would never run.
+        if (delayMs <= 0)
+            return;
         delayedCalls.push_back(std::to_string(delayMs) + " ms on '" + surface.c_str() + "' mode " +
                                std::to_string(option) + " queue '" + queue.c_str() + "': " + code.c_str());
     }
