@@ -20,15 +20,47 @@ namespace host::gpu {
 class FrameRecord
 {
 public:
+    // A rectangle of back-buffer pixels, origin at the top left; empty when
+    // it has no width or height.
+    struct Box
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+
+        bool Empty() const { return right <= left || bottom <= top; }
+        void Add(const Box& other);
+    };
+
+    // How a frame differs from the one on show.
+    enum class Difference
+    {
+        kNone,   // the same calls, byte for byte
+        kWithin, // only draws differ, all inside the box
+        kAll,    // anything else
+    };
+
     // Starts an empty record; the textures it held are let go.
     void Reset();
 
     size_t Size() const { return m_bytes.size(); }
-    // Same calls and the same contents named, byte for byte.
-    bool SameAs(const FrameRecord& other) const { return m_bytes == other.m_bytes; }
-    // Takes the other record's bytes, as the frame now on show; its
-    // textures are not needed to compare and are not taken.
-    void KeepBytesOf(FrameRecord& other) { m_bytes.swap(other.m_bytes); }
+    // A call starts here. A draw's pixels lie inside its box, wherever its
+    // state puts them (the whole target when that cannot be told).
+    void StartCall() { m_calls.push_back({m_bytes.size(), false, Box()}); }
+    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box}); }
+    // Compares the record, call by call, with the one on show: when both
+    // make the same calls with the same settings and only some draws differ
+    // (their vertices, or the contents they draw with), the pixels that
+    // differ lie in those draws' boxes here and there.
+    Difference Compare(const FrameRecord& shown, Box* damage) const;
+    // Takes the other record's bytes and calls, as the frame now on show;
+    // its textures are not needed to compare and are not taken.
+    void KeepBytesOf(FrameRecord& other)
+    {
+        m_bytes.swap(other.m_bytes);
+        m_calls.swap(other.m_calls);
+    }
 
     // Values of plain types without padding: every byte is part of the
     // value, so equal values are equal bytes.
@@ -80,6 +112,13 @@ private:
     // Kept on aligned memory, so that aligned places in the record are
     // aligned in memory too.
     std::vector<uint8_t> m_bytes;
+    struct CallStart
+    {
+        size_t at;
+        bool draw;
+        Box box;
+    };
+    std::vector<CallStart> m_calls;
     std::vector<std::shared_ptr<Texture>> m_textures;
     std::vector<std::shared_ptr<CubeTexture>> m_cubes;
 };

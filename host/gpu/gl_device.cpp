@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace host::gpu {
@@ -512,9 +513,29 @@ struct GlDevice::State : DeviceSettings
     bool Records() const { return recording && !replaying; }
     template <typename... Values> void Note(Call call, const Values&... values)
     {
+        record.StartCall();
         record.Put(call);
         (record.Put(values), ...);
     }
+    // A draw of count vertices from first: its call, with the box its
+    // pixels lie in.
+    template <typename... Values>
+    void NoteDraw(const uint8_t* first, uint32_t stride, uint32_t count, Call call, const Values&... values)
+    {
+        record.StartDraw(DrawBox(first, stride, count));
+        record.Put(call);
+        (record.Put(values), ...);
+    }
+    FrameRecord::Box DrawBox(const uint8_t* first, uint32_t stride, uint32_t count);
+    // Where pixels go now: the viewport, within the scissor rectangle when
+    // the test is on.
+    FrameRecord::Box ClipBox();
+    // Drawing from a record only the part of the back buffer that differs
+    // from the frame on show: every draw and clear keeps inside it.
+    bool damageOn = false;
+    FrameRecord::Box damage;
+    // A rectangle of the target cut down to the damage while it is on.
+    Rectangle Damaged(const Rectangle& rect) const;
     // The contents of the textures a draw reads, as they are now: a texture
     // written between two frames makes the second differ from the first.
     void NoteContentsDrawn();
@@ -786,6 +807,76 @@ void GlDevice::State::NoteSettings()
     int* v = backBufferViewport;
     context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
     record.Put(backBufferViewport);
+}
+
+FrameRecord::Box GlDevice::State::ClipBox()
+{
+    SyncViewport();
+    FrameRecord::Box box{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
+    if (renderStates[kRsScissorTestEnable]) {
+        box.left = std::max(box.left, scissor.left);
+        box.top = std::max(box.top, scissor.top);
+        box.right = std::min(box.right, scissor.right);
+        box.bottom = std::min(box.bottom, scissor.bottom);
+    }
+    return box;
+}
+
+FrameRecord::Box GlDevice::State::DrawBox(const uint8_t* first, uint32_t stride, uint32_t count)
+{
+    const FrameRecord::Box clip = ClipBox();
+    const uint32_t drawFormat = DrawFormat();
+    // Toon shading places its vertices by constants of its own.
+    if (toonActive || count == 0)
+        return clip;
+    const bool screen = drawFormat == kFormatScreen;
+    const Matrix all = screen ? Matrix() : Multiply(Multiply(world, view), projection);
+    float left = std::numeric_limits<float>::max();
+    float top = left;
+    float right = std::numeric_limits<float>::lowest();
+    float bottom = right;
+    for (uint32_t i = 0; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, first + size_t(i) * stride, sizeof p);
+        float x = p[0];
+        float y = p[1];
+        if (!screen) {
+            float c[4];
+            for (int j = 0; j < 4; ++j)
+                c[j] = p[0] * all.m[0][j] + p[1] * all.m[1][j] + p[2] * all.m[2][j] + all.m[3][j];
+            // At or behind the eye the vertex may reach anywhere.
+            if (!(c[3] > 1e-6f))
+                return clip;
+            x = float(viewport.x) + (c[0] / c[3] + 1.0f) * 0.5f * float(viewport.width);
+            y = float(viewport.y) + (1.0f - c[1] / c[3]) * 0.5f * float(viewport.height);
+        }
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return clip;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    // A margin for the half-pixel shifts, the rules at pixel centres and
+    // filtering at the edges.
+    constexpr float kMargin = 2.0f;
+    auto inside = [](float value, int low, int high) {
+        return int(std::clamp(value, float(low), float(high)));
+    };
+    FrameRecord::Box box;
+    box.left = inside(std::floor(left - kMargin), clip.left, clip.right);
+    box.top = inside(std::floor(top - kMargin), clip.top, clip.bottom);
+    box.right = inside(std::ceil(right + kMargin), clip.left, clip.right);
+    box.bottom = inside(std::ceil(bottom + kMargin), clip.top, clip.bottom);
+    return box;
+}
+
+Rectangle GlDevice::State::Damaged(const Rectangle& rect) const
+{
+    if (!damageOn || target)
+        return rect;
+    return Rectangle{std::max(rect.left, damage.left), std::max(rect.top, damage.top),
+                     std::min(rect.right, damage.right), std::min(rect.bottom, damage.bottom)};
 }
 
 void GlDevice::State::SetDefaults()
@@ -1172,9 +1263,11 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride, const void* dr
     const uint32_t* rs = renderStates;
     if (dirty & kDirtyScissor) {
         dirty &= ~kDirtyScissor;
-        if (rs[kRsScissorTestEnable]) {
+        const bool damaged = damageOn && !target;
+        if (rs[kRsScissorTestEnable] || damaged) {
             glEnable(GL_SCISSOR_TEST);
-            ApplyScissorBox(scissor);
+            const Rectangle whole{0, 0, TargetWidth(), TargetHeight()};
+            ApplyScissorBox(Damaged(rs[kRsScissorTestEnable] ? scissor : whole));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -1489,11 +1582,19 @@ bool GlDevice::EndFrame()
     State& s = *m_state;
     if (!s.recording)
         return true;
-    const bool show = s.mustShow || !s.record.SameAs(s.shown);
-    // A frame drawn in part is drawn whole, so that the back buffer holds
-    // its picture and nothing between two.
+    FrameRecord::Box damage;
+    const FrameRecord::Difference difference =
+        s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &damage);
+    const bool show = difference != FrameRecord::Difference::kNone;
+    // Outside the damage the back buffer holds this frame's pixels already.
+    // A frame drawn in part before its end is drawn whole, so that the back
+    // buffer holds its picture and nothing between two.
+    s.damageOn = difference == FrameRecord::Difference::kWithin && !s.drewEarly;
+    s.damage = damage;
     if (show || s.drewEarly)
         DrawRecord();
+    s.damageOn = false;
+    s.Dirty(kDirtyScissor);
     if (show)
         s.shown.KeepBytesOf(s.record);
     StartRecord();
@@ -1659,7 +1760,15 @@ void GlDevice::DrawRecord()
             float colour[4];
             in.Read(&colour);
             const auto depth = in.Get<float>();
-            s.context.Clear(colour[0], colour[1], colour[2], colour[3], depth, in.Get<int>());
+            const auto stencil = in.Get<int>();
+            int v[4];
+            s.context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
+            const Rectangle area = s.Damaged(Rectangle{v[0], v[1], v[0] + v[2], v[1] + v[3]});
+            if (area.right <= area.left || area.bottom <= area.top)
+                break;
+            s.context.SetViewport(area.left, area.top, area.right - area.left, area.bottom - area.top);
+            s.context.Clear(colour[0], colour[1], colour[2], colour[3], depth, stencil);
+            s.context.SetViewport(v[0], v[1], v[2], v[3]);
             break;
         }
         }
@@ -1866,7 +1975,7 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t sten
         area.bottom = std::min(area.bottom, s.scissor.bottom);
     }
     glEnable(GL_SCISSOR_TEST);
-    s.ApplyScissorBox(area);
+    s.ApplyScissorBox(s.Damaged(area));
     GLbitfield bits = 0;
     if (flags & kClearTarget) {
         Color4 c = ColorOf(argb);
@@ -1979,7 +2088,8 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
     if (!vertices)
         return kInvalidCall;
     if (s.Records()) {
-        s.Note(Call::kDraw, primitive, primitiveCount, stride);
+        s.NoteDraw(static_cast<const uint8_t*>(vertices), stride, count, Call::kDraw, primitive,
+                   primitiveCount, stride);
         s.record.PutBlock(vertices, size_t(count) * stride);
         s.NoteContentsDrawn();
         s.NotePixels();
@@ -2015,7 +2125,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
     if (s.Records()) {
         // The vertices before the first one drawn are kept too, so that the
         // indices stay as they are.
-        s.Note(Call::kDrawIndexed, primitive, minIndex, vertexCount, primitiveCount, stride);
+        s.NoteDraw(static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, stride, vertexCount,
+                   Call::kDrawIndexed, primitive, minIndex, vertexCount, primitiveCount, stride);
         s.record.PutBlock(vertices, (size_t(minIndex) + vertexCount) * stride);
         s.record.PutBlock(indices, size_t(count) * 2);
         s.NoteContentsDrawn();

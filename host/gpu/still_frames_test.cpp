@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -292,4 +294,117 @@ TEST_F(StillFrames, FramesAreDrawnAtOnceWhenTheyAreNotRecorded)
     EXPECT_TRUE(Shown());
     StillFrame();
     EXPECT_TRUE(Shown());
+}
+
+namespace {
+
+struct ColouredVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// One frame of a screen where a little moves: a still background, a small
+// square moving through it, a triangle moved by the world transform, a line
+// and a see-through square over all of it, one of them cut by the scissor
+// rectangle.
+void MovingFrame(GlDevice& device, int frame)
+{
+    device.SetTexture(0, nullptr);
+    device.SetRenderState(kRsAlphaBlendEnable, 0);
+    device.SetRenderState(kRsScissorTestEnable, 0);
+    device.Clear(kClearTarget, kBlue, 1.0f, 0);
+    auto quad = [&device](float left, float top, float right, float bottom, uint32_t colour) {
+        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
+                             {right, top, 0, 1, colour, 1, 0},
+                             {right, bottom, 0, 1, colour, 1, 1},
+                             {left, bottom, 0, 1, colour, 0, 1}};
+        device.SetVertexFormat(kFormatScreen);
+        device.DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex));
+    };
+    quad(0, 16, 32, 32, kRed);
+    const float at = float(frame % 5) * 3.0f;
+    quad(at, 2, at + 4, 6, kGreen);
+
+    // Pixels of the 32 x 32 target to clip space, row vectors.
+    Matrix projection;
+    projection.m[0][0] = 2.0f / kSize;
+    projection.m[1][1] = -2.0f / kSize;
+    projection.m[3][0] = -1.0f;
+    projection.m[3][1] = 1.0f;
+    // The transform changes once; otherwise the triangle's vertices move.
+    Matrix world;
+    world.m[3][0] = frame < 6 ? 2.0f : 3.0f;
+    world.m[3][1] = 20.0f;
+    const float shift = float(frame % 3) * 2.0f;
+    device.SetTransform(kTransformProjection, projection);
+    device.SetTransform(kTransformView, Matrix());
+    device.SetTransform(kTransformWorld, world);
+    ColouredVertex triangle[3] = {
+        {shift, 0, 0, kWhite, 0, 0}, {shift + 6, 0, 0, kWhite, 0, 0}, {shift, 6, 0, kGreen, 0, 0}};
+    device.SetVertexFormat(kFormatColoured);
+    device.DrawPrimitiveUP(kTriangleList, 1, triangle, sizeof(ColouredVertex));
+    ColouredVertex line[2] = {{0, 0, 0, kWhite, 0, 0}, {float(4 + frame % 4), 8, 0, kWhite, 0, 0}};
+    device.DrawPrimitiveUP(kLineList, 1, line, sizeof(ColouredVertex));
+    device.SetTransform(kTransformWorld, Matrix());
+
+    device.SetRenderState(kRsAlphaBlendEnable, 1);
+    device.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device.SetRenderState(kRsScissorTestEnable, 1);
+    device.SetScissorRect({0, 0, 26, 32});
+    const float from = frame % 2 == 0 ? 20.0f : 22.0f;
+    quad(from, 8, from + 10, 28, 0x80FFFFFFu);
+}
+
+} // namespace
+
+TEST_F(StillFrames, OnlyThePartOfTheBackBufferThatChangedIsDrawnAgainAndExactlyAsAtOnce)
+{
+    std::vector<std::vector<uint8_t>> pictures[2];
+    for (bool recorded : {false, true}) {
+        context->SkipUnchangedFrames(recorded);
+        for (int frame = 0; frame < 12; ++frame) {
+            MovingFrame(*device, frame);
+            EXPECT_TRUE(Shown());
+            pictures[recorded].push_back(context->ReadPixels(0, 0, kSize, kSize));
+        }
+    }
+    for (int frame = 0; frame < 12; ++frame)
+        EXPECT_EQ(pictures[1][frame], pictures[0][frame]) << "frame " << frame;
+}
+
+TEST_F(StillFrames, PixelsOutsideWhatChangedAreLeftAsTheyAre)
+{
+    // The back buffer changed behind the device's back, far from the
+    // square that moves: a frame that only moves the square leaves that
+    // pixel, a frame with a setting changed draws it again.
+    auto spoil = [this] {
+        glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(30, 0, 1, 1);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        device->ForgetGlState();
+    };
+    auto frame = [this](float at, uint32_t background) {
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, background, 1.0f, 0);
+        Rectangle(at, 2, at + 4, 6, kGreen);
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame(0, kBlue);
+        Shown();
+    }
+    spoil();
+    frame(4, kBlue);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(At(5, 3), kGreen);
+    EXPECT_EQ(At(1, 3), kBlue);
+    EXPECT_EQ(At(30, 31), kWhite) << "left as it was";
+    frame(4, kRed);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(At(30, 31), kRed);
 }
