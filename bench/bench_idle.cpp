@@ -91,6 +91,7 @@ int g_frames = 0;
 // for this long.
 constexpr int kSettleFrames = 90;
 constexpr double kMeasureSeconds = 3.0;
+constexpr double kLongestRun = 60.0;
 double g_wallFrom = 0;
 double g_cpuFrom = 0;
 int g_framesFrom = 0;
@@ -118,6 +119,8 @@ void Draw()
         g_wallFrom = wall;
         g_cpuFrom = Now(CLOCK_PROCESS_CPUTIME_ID);
         g_framesFrom = g_frames;
+    } else if (wall - g_start > kLongestRun) {
+        TPlatform::Instance()->Quit(0);
     } else if (g_frames > kSettleFrames && wall - g_wallFrom >= kMeasureSeconds) {
         g_run->cpuPerSecond = (Now(CLOCK_PROCESS_CPUTIME_ID) - g_cpuFrom) / (wall - g_wallFrom);
         g_run->frames = g_frames - g_framesFrom;
@@ -148,8 +151,10 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bo
     SetSetting("sample", sample);
     SetSetting("framepacing", paced ? "1" : "0");
     SetSetting("skipstillframes", skipStillFrames ? "1" : "0");
-    // A safety net: no run outlasts this many frames.
-    SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "5000");
+    // Safety nets: no run outlasts this many frames (frames left out take
+    // next to nothing, so thousands go by in a second unpaced), nor
+    // kLongestRun.
+    SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "1000000");
     g_run = &run;
     g_frames = 0;
     g_start = Now(CLOCK_MONOTONIC);

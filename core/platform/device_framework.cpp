@@ -242,7 +242,9 @@ void TDeviceFramework::RenderFrame()
             LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
         m_frameShown = m_device->ShownFrames() != shownBefore;
     }
-    if (m_frameShown && m_vsync && !m_refreshCheck.PresentsWithoutWaiting()) {
+    // Frames left out count too: they are held to the rate by the loop, so
+    // a run that still ends early shows presents that do not wait.
+    if (m_vsync && !m_refreshCheck.PresentsWithoutWaiting()) {
         m_refreshCheck.Presented();
         if (m_refreshCheck.PresentsWithoutWaiting())
             LogLine("Presenting does not wait for the display's refresh: the main loop waits for each frame "
