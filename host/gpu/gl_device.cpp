@@ -728,10 +728,6 @@ private:
     std::weak_ptr<GlDevice::State*> m_alive;
 };
 
-} // namespace
-
-namespace {
-
 uint64_t StampOf(const std::shared_ptr<Texture>& texture)
 {
     return texture ? static_cast<const GlTexture&>(*texture).stamp : 0;
