@@ -3,9 +3,14 @@
 // per second of the title screen with the main loop waiting for each frame
 // at the display's rate, against the same title screen with that wait
 // turned off (the setting "framepacing" at "0"), measured in the same run:
-// the ratio is the share of the machine the resting game still takes. The
-// time to the title screen's first frame is reported against the time to
-// the first frame of the engine's empty demo window.
+// the ratio is the share of the machine the resting game still takes. A
+// second comparison takes the resting title screen, whose still frames are
+// left out, against the same screen drawn and shown every frame (the
+// setting "skipstillframes" at "0"), both waiting for each frame. Both
+// comparisons run their sides round by round, the side that goes first
+// alternating, and report the median ratio with its quartiles. The time to
+// the title screen's first frame is reported against the time to the first
+// frame of the engine's empty demo window.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
@@ -16,14 +21,18 @@
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +91,7 @@ int g_frames = 0;
 // for this long.
 constexpr int kSettleFrames = 90;
 constexpr double kMeasureSeconds = 3.0;
+constexpr double kLongestRun = 60.0;
 double g_wallFrom = 0;
 double g_cpuFrom = 0;
 int g_framesFrom = 0;
@@ -109,6 +119,8 @@ void Draw()
         g_wallFrom = wall;
         g_cpuFrom = Now(CLOCK_PROCESS_CPUTIME_ID);
         g_framesFrom = g_frames;
+    } else if (wall - g_start > kLongestRun) {
+        TPlatform::Instance()->Quit(0);
     } else if (g_frames > kSettleFrames && wall - g_wallFrom >= kMeasureSeconds) {
         g_run->cpuPerSecond = (Now(CLOCK_PROCESS_CPUTIME_ID) - g_cpuFrom) / (wall - g_wallFrom);
         g_run->frames = g_frames - g_framesFrom;
@@ -121,8 +133,8 @@ void Shutdown()
 }
 
 // The program's start as its main makes it, on the sample ("title" or
-// "engine"), paced or not.
-Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame)
+// "engine"), paced or not, still frames left out or not.
+Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bool skipStillFrames = true)
 {
     ProgramFolder folder;
     Run run;
@@ -138,8 +150,11 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame)
     zandor_interactive::InstallGame();
     SetSetting("sample", sample);
     SetSetting("framepacing", paced ? "1" : "0");
-    // A safety net: no run outlasts this many frames.
-    SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "5000");
+    SetSetting("skipstillframes", skipStillFrames ? "1" : "0");
+    // Safety nets: no run outlasts this many frames (frames left out take
+    // next to nothing, so thousands go by in a second unpaced), nor
+    // kLongestRun.
+    SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "1000000");
     g_run = &run;
     g_frames = 0;
     g_start = Now(CLOCK_MONOTONIC);
@@ -150,24 +165,61 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame)
     return run;
 }
 
+constexpr int kRounds = 5;
+constexpr std::chrono::seconds kTimeLimit{150};
+
+// One side of a comparison: a run of the title screen, its CPU per second
+// (negative when the run failed), its frames a second kept.
+double TitleScreenCpuPerSecond(bool paced, bool skipStillFrames, std::vector<double>* fps)
+{
+    const Run run = RunProgram("title", paced, false, skipStillFrames);
+    if (run.cpuPerSecond <= 0)
+        return -1;
+    fps->push_back(run.frames / kMeasureSeconds);
+    return run.cpuPerSecond;
+}
+
 void BM_TitleScreenAtRest(benchmark::State& state)
 {
-    Run paced, unpaced;
+    bench::Interleaved result;
+    std::vector<double> pacedFps, unpacedFps;
     for (auto _ : state) {
-        paced = RunProgram("title", true, false);
-        unpaced = RunProgram("title", false, false);
+        result = bench::RunInterleaved([&] { return TitleScreenCpuPerSecond(true, true, &pacedFps); },
+                                       [&] { return TitleScreenCpuPerSecond(false, true, &unpacedFps); },
+                                       kRounds, kTimeLimit);
     }
-    if (paced.cpuPerSecond < 0 || unpaced.cpuPerSecond <= 0) {
+    if (result.ratios.empty()) {
         state.SkipWithError("the title screen did not run its frames");
         return;
     }
-    state.counters["paced_cpu_per_s"] = paced.cpuPerSecond;
-    state.counters["unpaced_cpu_per_s"] = unpaced.cpuPerSecond;
-    state.counters["paced_fps"] = paced.frames / kMeasureSeconds;
-    state.counters["unpaced_fps"] = unpaced.frames / kMeasureSeconds;
-    state.counters["ratio"] = paced.cpuPerSecond / unpaced.cpuPerSecond;
+    result.Report(state);
+    state.counters["paced_cpu_per_s"] = bench::Interleaved::Quantile(result.side, 0.5);
+    state.counters["unpaced_cpu_per_s"] = bench::Interleaved::Quantile(result.baseline, 0.5);
+    state.counters["paced_fps"] = bench::Interleaved::Quantile(pacedFps, 0.5);
+    state.counters["unpaced_fps"] = bench::Interleaved::Quantile(unpacedFps, 0.5);
 }
 BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_TitleScreenAtRestAgainstDrawingEveryFrame(benchmark::State& state)
+{
+    bench::Interleaved result;
+    std::vector<double> skippingFps, drawingFps;
+    for (auto _ : state) {
+        result = bench::RunInterleaved([&] { return TitleScreenCpuPerSecond(true, true, &skippingFps); },
+                                       [&] { return TitleScreenCpuPerSecond(true, false, &drawingFps); },
+                                       kRounds, kTimeLimit);
+    }
+    if (result.ratios.empty()) {
+        state.SkipWithError("the title screen did not run its frames");
+        return;
+    }
+    result.Report(state);
+    state.counters["still_left_out_cpu_per_s"] = bench::Interleaved::Quantile(result.side, 0.5);
+    state.counters["every_frame_drawn_cpu_per_s"] = bench::Interleaved::Quantile(result.baseline, 0.5);
+    state.counters["still_left_out_fps"] = bench::Interleaved::Quantile(skippingFps, 0.5);
+    state.counters["every_frame_drawn_fps"] = bench::Interleaved::Quantile(drawingFps, 0.5);
+}
+BENCHMARK(BM_TitleScreenAtRestAgainstDrawingEveryFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_FirstFrameOfTheTitleScreen(benchmark::State& state)
 {

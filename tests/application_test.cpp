@@ -10,6 +10,8 @@
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
 #include "host/os/single_instance.h"
 #include "host/window/event.h"
 #include "host/window/keys.h"
@@ -757,6 +759,79 @@ TEST_F(Application, TheLoopIsHeldToTheRefreshRateWhetherOrNotPresentingWaits)
         const double seconds = double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) * 1e-9;
         EXPECT_GE(seconds, 0.9) << ReadFile(UserData() + "/logfile.txt");
     }
+}
+
+TEST_F(Application, AStillScreenIsShownNoMoreWhileAMovingOneIsShownEveryFrame)
+{
+    namespace gpu = host::gpu;
+    struct Case
+    {
+        const char* what;
+        bool moving;
+        const char* skipStillFrames;
+        // At this frame the window tells that it was uncovered.
+        int uncoveredAt;
+        unsigned long long shown;
+    };
+    // Frames 5 to 19 are counted.
+    const Case cases[] = {
+        {"still", false, "1", 0, 0},
+        {"moving", true, "1", 0, 15},
+        {"still, every frame drawn by the setting", false, "0", 0, 15},
+        {"still, the window uncovered once", false, "1", 12, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_game = TestGame();
+        SetSetting("skipstillframes", c.skipStillFrames);
+        g_game.init = &SmallWindow;
+        g_game.draw = [&c] {
+            gpu::GlDevice& device = Device()->GetDrawingDevice();
+            device.SetRenderState(gpu::kRsZEnable, 0);
+            device.SetRenderState(gpu::kRsLighting, 0);
+            device.SetRenderState(gpu::kRsCullMode, 1);
+            device.SetTexture(0, nullptr);
+            device.Clear(gpu::kClearTarget, 0xFF0000FFu, 1.0f, 0);
+            const float left = c.moving ? float(g_game.frames % 100) : 100.0f;
+            struct
+            {
+                float x, y, z, rhw;
+                uint32_t colour;
+                float u, v;
+            } v[4] = {{left, 0, 0, 1, 0xFFFF0000u, 0, 0},
+                      {left + 50, 0, 0, 1, 0xFFFF0000u, 0, 0},
+                      {left + 50, 50, 0, 1, 0xFFFF0000u, 0, 0},
+                      {left, 50, 0, 1, 0xFFFF0000u, 0, 0}};
+            device.SetVertexFormat(gpu::kFormatScreen);
+            device.DrawPrimitiveUP(gpu::kTriangleFan, 2, v, sizeof v[0]);
+        };
+        unsigned long long shownFrom = 0;
+        unsigned long long shownTo = 0;
+        std::vector<uint8_t> inside;
+        std::vector<uint8_t> outside;
+        g_game.update = [&](int frame) {
+            if (frame == c.uncoveredAt) {
+                host::window::Event uncovered;
+                uncovered.kind = host::window::EventKind::Exposed;
+                host::window::PushEvent(uncovered);
+            }
+            if (frame == 5)
+                shownFrom = Device()->ShownFrames();
+            if (frame == 20) {
+                shownTo = Device()->ShownFrames();
+                // The last frame drawn is still in the back buffer.
+                const int lastLeft = c.moving ? (frame - 1) % 100 : 100;
+                inside = Device()->ReadPixels(lastLeft + 25, 25, 1, 1);
+                outside = Device()->ReadPixels(300, 200, 1, 1);
+                TPlatform::Instance()->Quit(0);
+            }
+        };
+        EXPECT_EQ(Run(""), 0);
+        EXPECT_EQ(shownTo - shownFrom, c.shown);
+        EXPECT_EQ(inside, (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(outside, (std::vector<uint8_t>{0, 0, 255, 255}));
+    }
+    SetSetting("skipstillframes", "1");
 }
 
 TEST_F(Application, TheExitCodeIsTheOneTheGameQuitWith)

@@ -87,6 +87,9 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
         m_device.reset();
         return false;
     }
+    // Unless a setting says otherwise (to time the drawing of still frames),
+    // a frame that would draw the picture on show is left out.
+    m_device->SkipUnchangedFrames(GetSetting("skipstillframes", "1") != "0");
     m_vsync = settings.swapInterval != 0 && m_device->SetSwapInterval(settings.swapInterval);
     if (settings.swapInterval == 0)
         m_device->SetSwapInterval(0);
@@ -155,23 +158,48 @@ int TDeviceFramework::MainLoop()
             m_pacer.Restart();
         } else {
             RenderFrame();
-            if (PacesFrames())
+            // A frame left out does not wait for the display either.
+            if (PacesFrames() || (!m_frameShown && MayPace()))
                 m_pacer.Wait();
         }
     }
     return m_exitCode;
 }
 
+bool TDeviceFramework::MayPace() const
+{
+    return !m_pacingOff && !IsPlatformTimerReplaced();
+}
+
 bool TDeviceFramework::PacesFrames() const
 {
-    return (!m_vsync || m_refreshCheck.PresentsWithoutWaiting()) && !m_pacingOff &&
-           !IsPlatformTimerReplaced();
+    return (!m_vsync || m_refreshCheck.PresentsWithoutWaiting()) && MayPace();
+}
+
+void TDeviceFramework::SetDialogBoxMode(bool on)
+{
+    // The control that drew in the window leaves its place to the frames.
+    if (m_dialogBoxMode && !on && m_device)
+        m_device->ShowAgain();
+    m_dialogBoxMode = on;
 }
 
 void TDeviceFramework::HandleMessage(const host::window::Event& event)
 {
     if (m_window && event.windowId != 0 && event.windowId != m_window->GetId())
         return;
+    switch (event.kind) {
+    case host::window::EventKind::Exposed:
+    case host::window::EventKind::Resized:
+    case host::window::EventKind::DisplayChanged:
+    case host::window::EventKind::FocusGained:
+        // What the window shows may be gone or out of place.
+        if (m_device)
+            m_device->ShowAgain();
+        break;
+    default:
+        break;
+    }
     {
         TInsideCallback inside(m_insideCallback);
         if (m_callbacks.messageProc)
@@ -184,6 +212,7 @@ void TDeviceFramework::HandleMessage(const host::window::Event& event)
 
 void TDeviceFramework::RenderFrame()
 {
+    m_frameShown = false;
     if (!m_device || m_quitPosted)
         return;
     uint64_t now = host::os::PerformanceCounter();
@@ -207,8 +236,14 @@ void TDeviceFramework::RenderFrame()
         return;
     if (m_callbacks.frameRender)
         m_callbacks.frameRender(time, float(elapsed), m_callbacks.context);
-    if (m_device && !m_device->Present())
-        LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
+    if (m_device) {
+        const unsigned long long shownBefore = m_device->ShownFrames();
+        if (!m_device->Present())
+            LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
+        m_frameShown = m_device->ShownFrames() != shownBefore;
+    }
+    // Frames left out count too: they are held to the rate by the loop, so
+    // a run that still ends early shows presents that do not wait.
     if (m_vsync && !m_refreshCheck.PresentsWithoutWaiting()) {
         m_refreshCheck.Presented();
         if (m_refreshCheck.PresentsWithoutWaiting())

@@ -80,12 +80,15 @@ public:
     // exit code 0, once N frames have been rendered: how a smoke test runs
     // the whole program for a fixed number of frames.
     int MainLoop();
-    // One frame: frame move, frame render (not in dialog-box mode), present.
+    // One frame: frame move, frame render (not in dialog-box mode), present;
+    // the present is left out when the frame draws just what the window
+    // shows, and the window has not lost it.
     void RenderFrame();
 
     // Frames go on moving but are not rendered while a control of its own
-    // draws in the window.
-    void SetDialogBoxMode(bool on) { m_dialogBoxMode = on; }
+    // draws in the window; afterwards the next frame is shown whatever it
+    // draws.
+    void SetDialogBoxMode(bool on);
 
     // The end of the framework: the setting "shutdown" becomes "1", the
     // window is asked to close, and the device is lost and destroyed. The
@@ -100,6 +103,9 @@ private:
     // and ignores), unless time is driven by hand (tests) or the setting
     // "framepacing" is "0" (benchmarks).
     bool PacesFrames() const;
+    // Whether the loop may wait at all: not while time is driven by hand or
+    // the wait is turned off.
+    bool MayPace() const;
 
     TDeviceCallbacks m_callbacks;
     std::unique_ptr<host::window::Window> m_window;
@@ -122,6 +128,10 @@ private:
     uint64_t m_frameStart = 0;
     uint64_t m_lastFrame = 0;
     bool m_haveFrame = false;
+    // Whether the last frame rendered was shown; one that would only show
+    // the picture on show again is left out (the setting "skipstillframes"
+    // at "0" draws every frame).
+    bool m_frameShown = false;
     // "quitafterframes", read as the loop starts; 0 runs until told to quit.
     long m_quitAfterFrames = 0;
     long m_framesRendered = 0;

@@ -217,6 +217,7 @@ void WindowProc(TPlatformData& data, const host::window::Event& event)
                 PostPlatformEvent(data, kEventWindowSized, 0, -1, TPoint(event.x, event.y), true);
         }
         break;
+    case EventKind::Exposed:
     case EventKind::None:
         break;
     }

@@ -156,8 +156,15 @@ bool Context::SetSwapInterval(int interval)
     return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+void Context::SkipUnchangedFrames(bool on)
+{
+    m_device->RecordFrames(on);
+}
+
 void Context::SetViewport(int x, int y, int width, int height)
 {
+    if (m_device)
+        m_device->RecordContextViewport(x, y, width, height);
     m_viewport[0] = x;
     m_viewport[1] = y;
     m_viewport[2] = width;
@@ -175,6 +182,8 @@ void Context::GetViewport(int* x, int* y, int* width, int* height) const
 
 void Context::Clear(float red, float green, float blue, float alpha, float depth, int stencil)
 {
+    if (m_device && m_device->RecordContextClear(red, green, blue, alpha, depth, stencil))
+        return;
     // The clear covers the viewport, as a device clear does.
     glEnable(GL_SCISSOR_TEST);
     glScissor(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
@@ -192,7 +201,12 @@ void Context::Clear(float red, float green, float blue, float alpha, float depth
 
 bool Context::Present()
 {
+    const bool changed = !m_device || m_device->EndFrame();
     host::window::Size window = m_window->GetClientSize();
+    const bool sameWindow = window.width == m_shownWindow.width && window.height == m_shownWindow.height;
+    // The window already shows this very picture.
+    if (!changed && !m_showAgain && sameWindow)
+        return true;
     host::window::Rect shown = host::window::FitToWindow(window, m_size);
     // The last draw's scissor box and colour mask would cut the clear and the
     // copies below down to it; the device sets its state again afterwards.
@@ -221,6 +235,9 @@ bool Context::Present()
     glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width,
                       top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(Sdl(*m_window));
+    ++m_shownFrames;
+    m_shownWindow = window;
+    m_showAgain = false;
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
     if (m_device)
@@ -233,6 +250,8 @@ std::vector<uint8_t> Context::ReadPixels(int x, int y, int width, int height)
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     if (pixels.empty())
         return pixels;
+    if (m_device)
+        m_device->DrawRecorded();
     GLuint source = m_frameBuffer;
     if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);

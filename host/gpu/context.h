@@ -13,7 +13,9 @@ class Window;
 
 // The drawing context of the application window: OpenGL 3.3 core. Drawing
 // goes to a back buffer of its own size (multisampled when asked), which
-// Present resolves and scales into the window.
+// Present resolves and scales into the window. Pixels are drawn into the
+// back buffer only, so it holds the last frame for as long as no other is
+// drawn.
 namespace host::gpu {
 
 class GlDevice;
@@ -44,6 +46,16 @@ public:
 
     // Shows the back buffer: scaled to the window, black around it.
     bool Present();
+
+    // A frame that would draw exactly the picture on show is neither drawn
+    // nor shown again; the window keeps showing it, and the back buffer
+    // keeps holding it (see GlDevice::RecordFrames). Off, as made.
+    void SkipUnchangedFrames(bool on);
+    // The window lost its picture (uncovered, resized, another window was
+    // over it): the next present shows the frame even when it is unchanged.
+    void ShowAgain() { m_showAgain = true; }
+    // Frames the window was given.
+    unsigned long long ShownFrames() const { return m_shownFrames; }
 
     // The back buffer's pixels as RGBA bytes, top row first.
     std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
@@ -79,6 +91,10 @@ private:
     unsigned m_resolveColour = 0;
     int m_viewport[4] = {};
     std::unique_ptr<GlDevice> m_device;
+    unsigned long long m_shownFrames = 0;
+    bool m_showAgain = false;
+    // The window's size when it was last given a frame.
+    host::window::Size m_shownWindow;
 };
 
 } // namespace host::gpu

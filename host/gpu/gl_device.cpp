@@ -2,6 +2,7 @@
 
 #include "host/gpu/context.h"
 #include "host/gpu/cursor.h"
+#include "host/gpu/frame_record.h"
 #include "host/gpu/gl_programs.h"
 #include "host/window/window.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace host::gpu {
@@ -362,17 +364,12 @@ struct StreamRing
     }
 };
 
-struct GlDevice::State
+namespace {
+
+// Everything the device's setters set and its draws read: what a recorded
+// frame starts from, and what drawing it later starts again from.
+struct DeviceSettings
 {
-    explicit State(Context& c) : context(c) {}
-
-    Context& context;
-    // Device objects ask it before they touch GL: the context may be gone.
-    std::shared_ptr<State*> alive;
-    Caps caps;
-    std::string adapter;
-    bool inScene = false;
-
     uint32_t renderStates[kRenderStateCount] = {};
     uint32_t stageStates[kStageCount][8] = {};
     uint32_t samplerStates[kStageCount][8] = {};
@@ -387,6 +384,68 @@ struct GlDevice::State
     Material material;
     uint32_t format = 0;
     std::shared_ptr<Texture> target;
+    ToonShading toon;
+    bool toonActive = false;
+};
+
+// The calls a recorded frame holds.
+enum class Call : uint32_t
+{
+    kRenderState,
+    kStageState,
+    kSamplerState,
+    kTexture,
+    kTransform,
+    kViewport,
+    kScissor,
+    kClear,
+    kLightEnable,
+    kLight,
+    kMaterial,
+    kVertexFormat,
+    kToon,
+    kDraw,
+    kDrawIndexed,
+    kTarget,
+    kContextViewport,
+    kContextClear,
+};
+
+} // namespace
+
+struct GlDevice::State : DeviceSettings
+{
+    explicit State(Context& c) : context(c) {}
+
+    Context& context;
+    GlDevice* device = nullptr;
+    // Device objects ask it before they touch GL: the context may be gone.
+    std::shared_ptr<State*> alive;
+    Caps caps;
+    std::string adapter;
+    bool inScene = false;
+
+    // Frames are recorded rather than drawn (RecordFrames), and are being
+    // drawn from their record now.
+    bool recording = false;
+    bool replaying = false;
+    FrameRecord record;
+    // The record of the frame on show, to compare the next one with.
+    FrameRecord shown;
+    // Where the calls not yet drawn start in the record, and the settings
+    // and back-buffer viewport that were in force there.
+    size_t undrawn = 0;
+    DeviceSettings undrawnSettings;
+    int undrawnViewport[4] = {};
+    // Calls not yet drawn that change pixels; pixels of this frame were
+    // drawn before its end; the frame must be shown whatever it recorded.
+    bool undrawnPixels = false;
+    bool drewEarly = false;
+    bool mustShow = false;
+    // Every texture's contents get a number of their own when they are
+    // made and whenever they change, so that a frame names exactly what it
+    // draws with.
+    uint64_t lastStamp = 0;
 
     uint32_t dirty = kDirtyAll;
     uint32_t dirtyTextures = 0xFF;
@@ -403,7 +462,6 @@ struct GlDevice::State
     // The layout the fixed program's uFormat was set for.
     uint32_t fixedFormat = 0;
     GLuint toonProgram = 0;
-    bool toonActive = false;
     GLuint leanProgram = 0;
     GlDevice::Program lastProgram = GlDevice::Program::kNone;
     // Whether GL blends now, and whether the last draw blended.
@@ -421,7 +479,6 @@ struct GlDevice::State
     } leanKey;
     float leanTerms[3] = {-1.0f, -1.0f, -1.0f};
     float leanFactorAlpha = -1.0f;
-    ToonShading toon;
     GLuint vertexArray = 0;
     StreamRing vertices;
     StreamRing indices;
@@ -451,6 +508,49 @@ struct GlDevice::State
     {
         GLint transform, alphaTerms, factorAlpha;
     } leanU = {};
+
+    // A call made now is written down instead of done.
+    bool Records() const { return recording && !replaying; }
+    template <typename... Values> void Note(Call call, const Values&... values)
+    {
+        record.StartCall();
+        record.Put(call);
+        (record.Put(values), ...);
+    }
+    // A draw of count vertices from first: its call, with the box its
+    // pixels lie in.
+    template <typename... Values>
+    void NoteDraw(const uint8_t* first, uint32_t stride, uint32_t count, Call call, const Values&... values)
+    {
+        record.StartDraw(DrawBox(first, stride, count));
+        record.Put(call);
+        (record.Put(values), ...);
+    }
+    FrameRecord::Box DrawBox(const uint8_t* first, uint32_t stride, uint32_t count);
+    // Where pixels go now: the viewport, within the scissor rectangle when
+    // the test is on.
+    FrameRecord::Box ClipBox();
+    // Drawing from a record only the part of the back buffer that differs
+    // from the frame on show: every draw and clear keeps inside it.
+    bool damageOn = false;
+    FrameRecord::Box damage;
+    // A rectangle of the target cut down to the damage while it is on.
+    Rectangle Damaged(const Rectangle& rect) const;
+    // The contents of the textures a draw reads, as they are now: a texture
+    // written between two frames makes the second differ from the first.
+    void NoteContentsDrawn();
+    // A clear or a draw was written down: pixels wait to be drawn. Drawing
+    // into a texture changes what it holds, and may build on what it held,
+    // so such a frame is always shown.
+    void NotePixels();
+    // Called before a texture's pixels are written or a target's read: the
+    // calls written down that draw must be done first, in their order.
+    void DrawUndrawn();
+    // The record's calls up to here are drawn: the settings now in force are
+    // those the rest starts from.
+    void MarkUndrawnStart();
+    // Writes the settings in force into the record, to be compared.
+    void NoteSettings();
 
     bool TargetIsTexture() const { return target != nullptr; }
     int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
@@ -505,6 +605,8 @@ public:
         if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
             y > Height() - height || rowLength < width)
             return kInvalidCall;
+        m_state->DrawUndrawn();
+        stamp = ++m_state->lastStamp;
         glActiveTexture(kUploadUnit);
         glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -523,6 +625,9 @@ public:
         if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
             y > Height() - height || rowLength < width)
             return kInvalidCall;
+        // Only a target's pixels can wait in a record.
+        if (frameBuffer)
+            m_state->DrawUndrawn();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         if (frameBuffer) {
             // Rendered rows already run top first.
@@ -577,6 +682,7 @@ public:
     GLuint name = 0;
     GLuint frameBuffer = 0;
     GLuint depth = 0;
+    uint64_t stamp = 0;
 
 private:
     GlDevice::State* m_state;
@@ -598,8 +704,11 @@ public:
 
     Result WriteFace(int face, const uint32_t* pixels, int rowLength) override
     {
-        if (m_alive.expired() || face < 0 || face > 5 || !pixels || rowLength < Edge())
+        std::shared_ptr<GlDevice::State*> alive = m_alive.lock();
+        if (!alive || face < 0 || face > 5 || !pixels || rowLength < Edge())
             return kInvalidCall;
+        (*alive)->DrawUndrawn();
+        stamp = ++(*alive)->lastStamp;
         glActiveTexture(kUploadUnit);
         glBindTexture(GL_TEXTURE_CUBE_MAP, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -613,12 +722,158 @@ public:
     bool IsAlive() const { return !m_alive.expired(); }
 
     GLuint name = 0;
+    uint64_t stamp = 0;
 
 private:
     std::weak_ptr<GlDevice::State*> m_alive;
 };
 
+uint64_t StampOf(const std::shared_ptr<Texture>& texture)
+{
+    return texture ? static_cast<const GlTexture&>(*texture).stamp : 0;
+}
+
+uint64_t StampOf(const std::shared_ptr<CubeTexture>& texture)
+{
+    return texture ? static_cast<const GlCubeTexture&>(*texture).stamp : 0;
+}
+
+constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+// The contents a draw names: the eight stages' textures and toon shading's
+// cube.
+constexpr size_t kContentsDrawnBytes = (kStageCount + 1) * sizeof(uint64_t);
+
 } // namespace
+
+void GlDevice::State::NoteContentsDrawn()
+{
+    for (const std::shared_ptr<Texture>& texture : textures)
+        record.Put(StampOf(texture));
+    record.Put(toonActive ? StampOf(toon.normalizationCube) : 0);
+}
+
+void GlDevice::State::NotePixels()
+{
+    undrawnPixels = true;
+    if (target) {
+        mustShow = true;
+        static_cast<GlTexture&>(*target).stamp = ++lastStamp;
+    }
+}
+
+void GlDevice::State::DrawUndrawn()
+{
+    if (!Records() || !undrawnPixels)
+        return;
+    device->DrawRecord();
+    drewEarly = true;
+}
+
+void GlDevice::State::MarkUndrawnStart()
+{
+    undrawn = record.Size();
+    undrawnSettings = static_cast<const DeviceSettings&>(*this);
+    int* v = undrawnViewport;
+    context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
+    undrawnPixels = false;
+}
+
+void GlDevice::State::NoteSettings()
+{
+    record.Put(renderStates);
+    record.Put(stageStates);
+    record.Put(samplerStates);
+    for (const std::shared_ptr<Texture>& texture : textures)
+        record.Put(StampOf(texture));
+    record.Put(world);
+    record.Put(view);
+    record.Put(projection);
+    record.Put(viewport);
+    record.Put(scissor);
+    record.Put(lights);
+    record.Put(lightOn);
+    record.Put(material);
+    record.Put(format);
+    record.Put(StampOf(target));
+    record.Put(toon.vertex);
+    record.Put(toon.pixel);
+    record.Put(StampOf(toon.normalizationCube));
+    record.Put(toonActive);
+    int backBufferViewport[4] = {};
+    int* v = backBufferViewport;
+    context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
+    record.Put(backBufferViewport);
+}
+
+FrameRecord::Box GlDevice::State::ClipBox()
+{
+    SyncViewport();
+    FrameRecord::Box box{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
+    if (renderStates[kRsScissorTestEnable]) {
+        box.left = std::max(box.left, scissor.left);
+        box.top = std::max(box.top, scissor.top);
+        box.right = std::min(box.right, scissor.right);
+        box.bottom = std::min(box.bottom, scissor.bottom);
+    }
+    return box;
+}
+
+FrameRecord::Box GlDevice::State::DrawBox(const uint8_t* first, uint32_t stride, uint32_t count)
+{
+    const FrameRecord::Box clip = ClipBox();
+    const uint32_t drawFormat = DrawFormat();
+    // Toon shading places its vertices by constants of its own.
+    if (toonActive || count == 0)
+        return clip;
+    const bool screen = drawFormat == kFormatScreen;
+    const Matrix all = screen ? Matrix() : Multiply(Multiply(world, view), projection);
+    float left = std::numeric_limits<float>::max();
+    float top = left;
+    float right = std::numeric_limits<float>::lowest();
+    float bottom = right;
+    for (uint32_t i = 0; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, first + size_t(i) * stride, sizeof p);
+        float x = p[0];
+        float y = p[1];
+        if (!screen) {
+            float c[4];
+            for (int j = 0; j < 4; ++j)
+                c[j] = p[0] * all.m[0][j] + p[1] * all.m[1][j] + p[2] * all.m[2][j] + all.m[3][j];
+            // At or behind the eye the vertex may reach anywhere.
+            if (!(c[3] > 1e-6f))
+                return clip;
+            x = float(viewport.x) + (c[0] / c[3] + 1.0f) * 0.5f * float(viewport.width);
+            y = float(viewport.y) + (1.0f - c[1] / c[3]) * 0.5f * float(viewport.height);
+        }
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return clip;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    // A margin for the half-pixel shifts, the rules at pixel centres and
+    // filtering at the edges.
+    constexpr float kMargin = 2.0f;
+    auto inside = [](float value, int low, int high) {
+        return int(std::clamp(value, float(low), float(high)));
+    };
+    FrameRecord::Box box;
+    box.left = inside(std::floor(left - kMargin), clip.left, clip.right);
+    box.top = inside(std::floor(top - kMargin), clip.top, clip.bottom);
+    box.right = inside(std::ceil(right + kMargin), clip.left, clip.right);
+    box.bottom = inside(std::ceil(bottom + kMargin), clip.top, clip.bottom);
+    return box;
+}
+
+Rectangle GlDevice::State::Damaged(const Rectangle& rect) const
+{
+    if (!damageOn || target)
+        return rect;
+    return Rectangle{std::max(rect.left, damage.left), std::max(rect.top, damage.top),
+                     std::min(rect.right, damage.right), std::min(rect.bottom, damage.bottom)};
+}
 
 void GlDevice::State::SetDefaults()
 {
@@ -1004,9 +1259,11 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride, const void* dr
     const uint32_t* rs = renderStates;
     if (dirty & kDirtyScissor) {
         dirty &= ~kDirtyScissor;
-        if (rs[kRsScissorTestEnable]) {
+        const bool damaged = damageOn && !target;
+        if (rs[kRsScissorTestEnable] || damaged) {
             glEnable(GL_SCISSOR_TEST);
-            ApplyScissorBox(scissor);
+            const Rectangle whole{0, 0, TargetWidth(), TargetHeight()};
+            ApplyScissorBox(Damaged(rs[kRsScissorTestEnable] ? scissor : whole));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -1177,6 +1434,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(Context& context, std::string* error)
 {
     std::unique_ptr<GlDevice> device(new GlDevice(context));
     State& s = *device->m_state;
+    s.device = device.get();
     s.alive = std::make_shared<State*>(&s);
 
     s.program = LinkProgram(kFixedVertexShader, kFixedFragmentShader, error);
@@ -1293,6 +1551,228 @@ void GlDevice::ForgetGlState()
     m_state->dirtySamplers = 0xFF;
 }
 
+void GlDevice::RecordFrames(bool on)
+{
+    State& s = *m_state;
+    if (on == s.recording)
+        return;
+    if (!on) {
+        DrawRecord();
+        s.recording = false;
+        s.record.Reset();
+        s.shown.Reset();
+        return;
+    }
+    s.recording = true;
+    s.shown.Reset();
+    StartRecord();
+}
+
+bool GlDevice::RecordsFrames() const
+{
+    return m_state->recording;
+}
+
+bool GlDevice::EndFrame()
+{
+    State& s = *m_state;
+    if (!s.recording)
+        return true;
+    FrameRecord::Box damage;
+    const FrameRecord::Difference difference =
+        s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &damage);
+    const bool show = difference != FrameRecord::Difference::kNone;
+    // Outside the damage the back buffer holds this frame's pixels already.
+    // A frame drawn in part before its end is drawn whole, so that the back
+    // buffer holds its picture and nothing between two.
+    s.damageOn = difference == FrameRecord::Difference::kWithin && !s.drewEarly;
+    s.damage = damage;
+    if (show || s.drewEarly)
+        DrawRecord();
+    s.damageOn = false;
+    s.Dirty(kDirtyScissor);
+    if (show)
+        s.shown.KeepBytesOf(s.record);
+    StartRecord();
+    return show;
+}
+
+void GlDevice::DrawRecorded()
+{
+    m_state->DrawUndrawn();
+}
+
+void GlDevice::RecordContextViewport(int x, int y, int width, int height)
+{
+    if (m_state->Records())
+        m_state->Note(Call::kContextViewport, x, y, width, height);
+}
+
+bool GlDevice::RecordContextClear(float red, float green, float blue, float alpha, float depth, int stencil)
+{
+    State& s = *m_state;
+    if (!s.Records())
+        return false;
+    s.Note(Call::kContextClear, red, green, blue, alpha, depth, stencil);
+    s.NotePixels();
+    return true;
+}
+
+void GlDevice::StartRecord()
+{
+    State& s = *m_state;
+    s.record.Reset();
+    s.mustShow = false;
+    s.drewEarly = false;
+    s.NoteSettings();
+    s.MarkUndrawnStart();
+}
+
+void GlDevice::DrawRecord()
+{
+    State& s = *m_state;
+    if (s.undrawn >= s.record.Size())
+        return;
+    s.replaying = true;
+    static_cast<DeviceSettings&>(s) = s.undrawnSettings;
+    const int* v = s.undrawnViewport;
+    s.context.SetViewport(v[0], v[1], v[2], v[3]);
+    ++s.transformSerial;
+    ForgetGlState();
+    const FrameRecord& record = s.record;
+    auto texture = [&record](uint32_t index) { return index == kNoTexture ? nullptr : record.Kept(index); };
+    FrameRecord::Reader in = record.ReadFrom(s.undrawn);
+    while (!in.AtEnd()) {
+        switch (in.Get<Call>()) {
+        case Call::kRenderState: {
+            const auto state = in.Get<uint32_t>();
+            SetRenderState(state, in.Get<uint32_t>());
+            break;
+        }
+        case Call::kStageState: {
+            const auto stage = in.Get<uint32_t>();
+            const auto type = in.Get<uint32_t>();
+            SetTextureStageState(stage, type, in.Get<uint32_t>());
+            break;
+        }
+        case Call::kSamplerState: {
+            const auto sampler = in.Get<uint32_t>();
+            const auto type = in.Get<uint32_t>();
+            SetSamplerState(sampler, type, in.Get<uint32_t>());
+            break;
+        }
+        case Call::kTexture: {
+            const auto stage = in.Get<uint32_t>();
+            SetTexture(stage, texture(in.Get<uint32_t>()));
+            in.Get<uint64_t>();
+            break;
+        }
+        case Call::kTransform: {
+            const auto kind = in.Get<uint32_t>();
+            SetTransform(kind, in.Get<Matrix>());
+            break;
+        }
+        case Call::kViewport:
+            SetViewport(in.Get<Viewport>());
+            break;
+        case Call::kScissor:
+            SetScissorRect(in.Get<Rectangle>());
+            break;
+        case Call::kClear: {
+            const auto flags = in.Get<uint32_t>();
+            const auto argb = in.Get<uint32_t>();
+            const auto depth = in.Get<float>();
+            Clear(flags, argb, depth, in.Get<uint32_t>());
+            break;
+        }
+        case Call::kLightEnable: {
+            const auto index = in.Get<uint32_t>();
+            LightEnable(index, in.Get<bool>());
+            break;
+        }
+        case Call::kLight: {
+            const auto index = in.Get<uint32_t>();
+            SetLight(index, in.Get<Light>());
+            break;
+        }
+        case Call::kMaterial:
+            SetMaterial(in.Get<Material>());
+            break;
+        case Call::kVertexFormat:
+            SetVertexFormat(in.Get<uint32_t>());
+            break;
+        case Call::kToon: {
+            if (!in.Get<bool>()) {
+                SetToonShading(nullptr);
+                break;
+            }
+            ToonShading toon;
+            in.Read(&toon.vertex);
+            in.Read(&toon.pixel);
+            const auto cube = in.Get<uint32_t>();
+            in.Get<uint64_t>();
+            if (cube != kNoTexture)
+                toon.normalizationCube = record.KeptCube(cube);
+            SetToonShading(&toon);
+            break;
+        }
+        case Call::kDraw: {
+            const auto primitive = in.Get<uint32_t>();
+            const auto primitiveCount = in.Get<uint32_t>();
+            const auto stride = in.Get<uint32_t>();
+            size_t bytes = 0;
+            const uint8_t* vertices = in.Block(&bytes);
+            in.Skip(kContentsDrawnBytes);
+            DrawPrimitiveUP(primitive, primitiveCount, vertices, stride);
+            break;
+        }
+        case Call::kDrawIndexed: {
+            const auto primitive = in.Get<uint32_t>();
+            const auto minIndex = in.Get<uint32_t>();
+            const auto vertexCount = in.Get<uint32_t>();
+            const auto primitiveCount = in.Get<uint32_t>();
+            const auto stride = in.Get<uint32_t>();
+            size_t bytes = 0;
+            const uint8_t* vertices = in.Block(&bytes);
+            const auto* indices = reinterpret_cast<const uint16_t*>(in.Block(&bytes));
+            in.Skip(kContentsDrawnBytes);
+            DrawIndexedPrimitiveUP(primitive, minIndex, vertexCount, primitiveCount, indices, vertices,
+                                   stride);
+            break;
+        }
+        case Call::kTarget: {
+            const auto target = in.Get<uint32_t>();
+            in.Get<uint64_t>();
+            SetRenderTarget(texture(target));
+            break;
+        }
+        case Call::kContextViewport: {
+            int viewport[4];
+            in.Read(&viewport);
+            s.context.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            break;
+        }
+        case Call::kContextClear: {
+            float colour[4];
+            in.Read(&colour);
+            const auto depth = in.Get<float>();
+            const auto stencil = in.Get<int>();
+            int v[4];
+            s.context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
+            const Rectangle area = s.Damaged(Rectangle{v[0], v[1], v[0] + v[2], v[1] + v[3]});
+            if (area.right <= area.left || area.bottom <= area.top)
+                break;
+            s.context.SetViewport(area.left, area.top, area.right - area.left, area.bottom - area.top);
+            s.context.Clear(colour[0], colour[1], colour[2], colour[3], depth, stencil);
+            s.context.SetViewport(v[0], v[1], v[2], v[3]);
+            break;
+        }
+        }
+    }
+    s.replaying = false;
+    s.MarkUndrawnStart();
+}
+
 const Caps& GlDevice::GetCaps() const
 {
     return m_state->caps;
@@ -1325,6 +1805,8 @@ Result GlDevice::SetRenderState(uint32_t state, uint32_t value)
         return kInvalidCall;
     State& s = *m_state;
     s.renderStates[state] = value;
+    if (s.Records())
+        s.Note(Call::kRenderState, state, value);
     switch (state) {
     case kRsZEnable:
     case kRsZWriteEnable:
@@ -1367,6 +1849,8 @@ Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t va
     if (stage >= kStageCount || type >= 8)
         return kInvalidCall;
     m_state->stageStates[stage][type] = value;
+    if (m_state->Records())
+        m_state->Note(Call::kStageState, stage, type, value);
     if (stage == 0)
         m_state->Dirty(kDirtyCombiner);
     return kOk;
@@ -1378,6 +1862,8 @@ Result GlDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value
         return kInvalidCall;
     m_state->samplerStates[sampler][type] = value;
     m_state->dirtySamplers |= 1u << sampler;
+    if (m_state->Records())
+        m_state->Note(Call::kSamplerState, sampler, type, value);
     return kOk;
 }
 
@@ -1387,6 +1873,9 @@ Result GlDevice::SetTexture(uint32_t stage, std::shared_ptr<Texture> texture)
         return kInvalidCall;
     if (texture && !static_cast<GlTexture&>(*texture).IsAlive())
         return kInvalidCall;
+    if (m_state->Records())
+        m_state->Note(Call::kTexture, stage, texture ? m_state->record.Keep(texture) : kNoTexture,
+                      StampOf(texture));
     m_state->textures[stage] = std::move(texture);
     m_state->dirtyTextures |= 1u << stage;
     return kOk;
@@ -1402,6 +1891,8 @@ Result GlDevice::SetTransform(uint32_t kind, const Matrix& matrix)
     if (!slot)
         return kInvalidCall;
     *slot = matrix;
+    if (s.Records())
+        s.Note(Call::kTransform, kind, matrix);
     s.Dirty(kDirtyTransforms);
     ++s.transformSerial;
     return kOk;
@@ -1428,6 +1919,8 @@ Result GlDevice::SetViewport(const Viewport& viewport)
         !(viewport.minZ >= 0.0f && viewport.minZ <= viewport.maxZ && viewport.maxZ <= 1.0f))
         return kInvalidCall;
     s.viewport = viewport;
+    if (s.Records())
+        s.Note(Call::kViewport, viewport);
     s.Dirty(kDirtyViewport);
     // The platform clears through the context, which must know the viewport.
     s.BindFramebuffer();
@@ -1450,6 +1943,8 @@ Result GlDevice::SetScissorRect(const Rectangle& rect)
     if (rect.left > rect.right || rect.top > rect.bottom)
         return kInvalidCall;
     m_state->scissor = rect;
+    if (m_state->Records())
+        m_state->Note(Call::kScissor, rect);
     m_state->Dirty(kDirtyScissor);
     return kOk;
 }
@@ -1459,6 +1954,11 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t sten
     State& s = *m_state;
     if (!(flags & (kClearTarget | kClearDepth | kClearStencil)))
         return kInvalidCall;
+    if (s.Records()) {
+        s.Note(Call::kClear, flags, argb, depth, stencil);
+        s.NotePixels();
+        return kOk;
+    }
     s.SyncViewport();
     s.BindFramebuffer();
     s.ApplyViewport();
@@ -1471,7 +1971,7 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t sten
         area.bottom = std::min(area.bottom, s.scissor.bottom);
     }
     glEnable(GL_SCISSOR_TEST);
-    s.ApplyScissorBox(area);
+    s.ApplyScissorBox(s.Damaged(area));
     GLbitfield bits = 0;
     if (flags & kClearTarget) {
         Color4 c = ColorOf(argb);
@@ -1498,6 +1998,8 @@ Result GlDevice::LightEnable(uint32_t index, bool on)
     if (index >= uint32_t(kMaxLights))
         return kInvalidCall;
     m_state->lightOn[index] = on;
+    if (m_state->Records())
+        m_state->Note(Call::kLightEnable, index, on);
     m_state->Dirty(kDirtyLights);
     return kOk;
 }
@@ -1520,6 +2022,8 @@ Result GlDevice::SetLight(uint32_t index, const Light& light)
             return kInvalidCall;
     }
     m_state->lights[index] = light;
+    if (m_state->Records())
+        m_state->Note(Call::kLight, index, light);
     m_state->Dirty(kDirtyLights);
     return kOk;
 }
@@ -1527,6 +2031,8 @@ Result GlDevice::SetLight(uint32_t index, const Light& light)
 Result GlDevice::SetMaterial(const Material& material)
 {
     m_state->material = material;
+    if (m_state->Records())
+        m_state->Note(Call::kMaterial, material);
     m_state->Dirty(kDirtyMaterial);
     return kOk;
 }
@@ -1536,6 +2042,8 @@ Result GlDevice::SetVertexFormat(uint32_t format)
     if (StrideOf(format) == 0)
         return kInvalidCall;
     m_state->format = format;
+    if (m_state->Records())
+        m_state->Note(Call::kVertexFormat, format);
     return kOk;
 }
 
@@ -1543,6 +2051,8 @@ Result GlDevice::SetToonShading(const ToonShading* toon)
 {
     State& s = *m_state;
     if (!toon) {
+        if (s.Records())
+            s.Note(Call::kToon, false);
         s.toonActive = false;
         s.toon.normalizationCube.reset();
         return kOk;
@@ -1551,6 +2061,11 @@ Result GlDevice::SetToonShading(const ToonShading* toon)
         return kNotAvailable;
     if (toon->normalizationCube && !static_cast<GlCubeTexture&>(*toon->normalizationCube).IsAlive())
         return kInvalidCall;
+    if (s.Records()) {
+        const std::shared_ptr<CubeTexture>& cube = toon->normalizationCube;
+        s.Note(Call::kToon, true, toon->vertex, toon->pixel, cube ? s.record.Keep(cube) : kNoTexture,
+               StampOf(cube));
+    }
     s.toon = *toon;
     s.toonActive = true;
     return kOk;
@@ -1568,6 +2083,14 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
         return kOk;
     if (!vertices)
         return kInvalidCall;
+    if (s.Records()) {
+        s.NoteDraw(static_cast<const uint8_t*>(vertices), stride, count, Call::kDraw, primitive,
+                   primitiveCount, stride);
+        s.record.PutBlock(vertices, size_t(count) * stride);
+        s.NoteContentsDrawn();
+        s.NotePixels();
+        return kOk;
+    }
     s.Flush(format, stride, vertices, count);
     size_t at = 0;
     if (!s.vertices.Write(vertices, size_t(count) * stride, stride, &at))
@@ -1594,6 +2117,17 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
     for (uint32_t i = 0; i < count; ++i) {
         if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
             return kInvalidCall;
+    }
+    if (s.Records()) {
+        // The vertices before the first one drawn are kept too, so that the
+        // indices stay as they are.
+        s.NoteDraw(static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, stride, vertexCount,
+                   Call::kDrawIndexed, primitive, minIndex, vertexCount, primitiveCount, stride);
+        s.record.PutBlock(vertices, (size_t(minIndex) + vertexCount) * stride);
+        s.record.PutBlock(indices, size_t(count) * 2);
+        s.NoteContentsDrawn();
+        s.NotePixels();
+        return kOk;
     }
     const uint8_t* first = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;
     s.Flush(format, stride, first, vertexCount);
@@ -1624,6 +2158,7 @@ Result GlDevice::CreateTexture(const TextureDesc& desc, std::shared_ptr<Texture>
     if (desc.renderTarget)
         made.levels = 1;
     auto result = std::make_shared<GlTexture>(made, s);
+    result->stamp = ++s.lastStamp;
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &result->name);
@@ -1650,6 +2185,7 @@ Result GlDevice::CreateCubeTexture(int edge, std::shared_ptr<CubeTexture>* textu
     if (!texture || edge <= 0 || edge > s.caps.maxTextureSize)
         return kInvalidCall;
     auto result = std::make_shared<GlCubeTexture>(edge, s.alive);
+    result->stamp = ++s.lastStamp;
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &result->name);
@@ -1676,6 +2212,8 @@ Result GlDevice::SetRenderTarget(std::shared_ptr<Texture> target)
         if (!texture.IsAlive() || !texture.Desc().renderTarget || !texture.MakeFramebuffer())
             return kInvalidCall;
     }
+    if (s.Records())
+        s.Note(Call::kTarget, target ? s.record.Keep(target) : kNoTexture, StampOf(target));
     s.target = std::move(target);
     s.Dirty(kDirtyFramebuffer);
     // A new target is drawn whole: viewport and scissor rectangle cover it.

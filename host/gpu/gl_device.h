@@ -34,6 +34,30 @@ public:
     // next draw.
     void ForgetGlState();
 
+    // While frames are recorded, clears and draws are written down and done
+    // only when the frame ends, and then only when the frame differs from
+    // the one on show: a still screen costs its calls, not its pixels.
+    // Calls answer as they would have, getters see what was set, and
+    // whatever needs pixels first draws what waits (writing a texture,
+    // reading a target's texture, reading the back buffer through the
+    // context). Off, as made: every call draws at once.
+    void RecordFrames(bool on);
+    bool RecordsFrames() const;
+    // The frame drawn since the last end ends. True, with its pixels drawn,
+    // when it must be shown: frames are not recorded, or it differs from the
+    // last frame that ended with true (a call, a value, the contents of a
+    // texture it draws with), or it drew into a texture. False, with its
+    // calls dropped, when it would draw exactly the picture the back buffer
+    // holds.
+    bool EndFrame();
+    // Draws what waits: pixels are wanted now.
+    void DrawRecorded();
+    // The context's own viewport and clears come in turn with the device's
+    // calls. A clear answers false when it is not recorded and is to be
+    // done now.
+    void RecordContextViewport(int x, int y, int width, int height);
+    bool RecordContextClear(float red, float green, float blue, float alpha, float depth, int stencil);
+
     const Caps& GetCaps() const override;
     std::string GetAdapterDescription() const override;
     Result BeginScene() override;
@@ -92,6 +116,12 @@ public:
 
 private:
     explicit GlDevice(Context& context);
+    // Does the recorded calls that wait, from the settings they started
+    // from, in their order.
+    void DrawRecord();
+    // A new record, starting with the settings in force.
+    void StartRecord();
+
     std::unique_ptr<State> m_state;
 };
 

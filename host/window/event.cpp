@@ -44,6 +44,11 @@ bool Translate(const SDL_Event& in, Event* out)
         case SDL_WINDOWEVENT_FOCUS_LOST:
             out->kind = EventKind::FocusLost;
             return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            out->kind = EventKind::Exposed;
+            return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             out->kind = EventKind::Resized;
             out->x = in.window.data1;

@@ -29,6 +29,7 @@ enum class EventKind
     FocusLost,
     DisplayChanged, // a display was added, removed or turned
     Resized,        // the window's client area is now x by y pixels
+    Exposed,        // the window was uncovered or shown again, and must be drawn
 };
 
 enum MouseButton : int

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "host/gpu/device.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// The calls of one frame on the drawing device, written down instead of
+// drawn: the frame is drawn from them later, or not at all when they are
+// exactly the calls of the frame already on show. The record is bytes, so
+// two frames compare byte for byte and nothing that differs can pass for
+// the same; the textures the calls name are kept alive by the record until
+// it is drawn or dropped.
+namespace host::gpu {
+
+class FrameRecord
+{
+public:
+    // A rectangle of back-buffer pixels, origin at the top left; empty when
+    // it has no width or height.
+    struct Box
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+
+        bool Empty() const { return right <= left || bottom <= top; }
+        void Add(const Box& other);
+    };
+
+    // How a frame differs from the one on show.
+    enum class Difference
+    {
+        kNone,   // the same calls, byte for byte
+        kWithin, // only draws differ, all inside the box
+        kAll,    // anything else
+    };
+
+    // Starts an empty record; the textures it held are let go.
+    void Reset();
+
+    size_t Size() const { return m_bytes.size(); }
+    // A call starts here. A draw's pixels lie inside its box, wherever its
+    // state puts them (the whole target when that cannot be told).
+    void StartCall() { m_calls.push_back({m_bytes.size(), false, Box()}); }
+    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box}); }
+    // Compares the record, call by call, with the one on show: when both
+    // make the same calls with the same settings and only some draws differ
+    // (their vertices, or the contents they draw with), the pixels that
+    // differ lie in those draws' boxes here and there.
+    Difference Compare(const FrameRecord& shown, Box* damage) const;
+    // Takes the other record's bytes and calls, as the frame now on show;
+    // its textures are not needed to compare and are not taken.
+    void KeepBytesOf(FrameRecord& other)
+    {
+        m_bytes.swap(other.m_bytes);
+        m_calls.swap(other.m_calls);
+    }
+
+    // Values of plain types without padding: every byte is part of the
+    // value, so equal values are equal bytes.
+    template <typename T> void Put(const T& value)
+    {
+        static_assert(std::is_trivially_copyable<T>::value, "plain values only");
+        PutBytes(&value, sizeof value);
+    }
+    void PutBytes(const void* data, size_t bytes);
+    // A block of bytes that is read where it lies (vertices, indices): its
+    // size, then the bytes at a place aligned for any plain value.
+    void PutBlock(const void* data, size_t bytes);
+    // A texture the record holds until it is reset; its place among them.
+    uint32_t Keep(const std::shared_ptr<Texture>& texture);
+    uint32_t Keep(const std::shared_ptr<CubeTexture>& texture);
+    const std::shared_ptr<Texture>& Kept(uint32_t index) const { return m_textures[index]; }
+    const std::shared_ptr<CubeTexture>& KeptCube(uint32_t index) const { return m_cubes[index]; }
+
+    // Reads the record back in the order it was written.
+    class Reader
+    {
+    public:
+        Reader(const FrameRecord& record, size_t from) : m_record(record), m_at(from) {}
+        bool AtEnd() const { return m_at >= m_record.m_bytes.size(); }
+        template <typename T> T Get()
+        {
+            T value;
+            std::memcpy(&value, Bytes(sizeof value), sizeof value);
+            return value;
+        }
+        template <typename T> void Read(T* value) { std::memcpy(value, Bytes(sizeof *value), sizeof *value); }
+        void Skip(size_t bytes) { Bytes(bytes); }
+        // A block put with PutBlock, where it lies in the record, and its
+        // size.
+        const uint8_t* Block(size_t* bytes);
+
+    private:
+        const uint8_t* Bytes(size_t bytes);
+
+        const FrameRecord& m_record;
+        size_t m_at;
+    };
+    Reader ReadFrom(size_t offset) const { return Reader(*this, offset); }
+
+private:
+    static constexpr size_t kBlockAlign = alignof(std::max_align_t);
+    static size_t Aligned(size_t at) { return (at + kBlockAlign - 1) / kBlockAlign * kBlockAlign; }
+
+    // Kept on aligned memory, so that aligned places in the record are
+    // aligned in memory too.
+    std::vector<uint8_t> m_bytes;
+    struct CallStart
+    {
+        size_t at;
+        bool draw;
+        Box box;
+    };
+    std::vector<CallStart> m_calls;
+    std::vector<std::shared_ptr<Texture>> m_textures;
+    std::vector<std::shared_ptr<CubeTexture>> m_cubes;
+};
+
+} // namespace host::gpu

@@ -1,0 +1,410 @@
+// Frames recorded and compared: a frame that would draw the picture on show
+// is neither drawn nor shown, anything that changes the picture is drawn
+// and shown, and a frame drawn later draws exactly what it would have drawn
+// at once.
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
+#include "host/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using namespace host;
+using namespace host::gpu;
+
+namespace {
+
+constexpr int kSize = 32;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+class StillFrames : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        ASSERT_TRUE(window::InitVideo(&error)) << error;
+        window::Window::Options options;
+        options.title = "still frames";
+        options.width = kSize;
+        options.height = kSize;
+        m_window = window::Window::Create(options, &error);
+        ASSERT_TRUE(m_window) << error;
+        context = Context::Create(*m_window, {kSize, kSize}, 0, &error);
+        ASSERT_TRUE(context) << error;
+        device = &context->GetDrawingDevice();
+        device->SetRenderState(kRsZEnable, 0);
+        device->SetRenderState(kRsLighting, 0);
+        device->SetRenderState(kRsCullMode, 1);
+        context->SkipUnchangedFrames(true);
+    }
+    void TearDown() override
+    {
+        if (context) {
+            EXPECT_EQ(context->TakeError(), "");
+        }
+        context.reset();
+        m_window.reset();
+        window::QuitVideo();
+    }
+
+    // A rectangle of pre-transformed vertices, drawn as a fan with the
+    // texture of stage 0 over it.
+    void Rectangle(float left, float top, float right, float bottom, uint32_t colour)
+    {
+        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
+                             {right, top, 0, 1, colour, 1, 0},
+                             {right, bottom, 0, 1, colour, 1, 1},
+                             {left, bottom, 0, 1, colour, 0, 1}};
+        device->SetVertexFormat(kFormatScreen);
+        EXPECT_EQ(device->DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex)), kOk);
+    }
+
+    std::shared_ptr<Texture> Plain(uint32_t colour, bool target = false)
+    {
+        TextureDesc desc;
+        desc.width = 4;
+        desc.height = 4;
+        desc.renderTarget = target;
+        std::shared_ptr<Texture> texture;
+        EXPECT_EQ(device->CreateTexture(desc, &texture), kOk);
+        Fill(*texture, colour);
+        return texture;
+    }
+
+    static void Fill(Texture& texture, uint32_t colour)
+    {
+        std::vector<uint32_t> texels(16, colour);
+        EXPECT_EQ(texture.Write(0, 0, 4, 4, texels.data(), 4), kOk);
+    }
+
+    // A frame: blue all over, a red square on the left half.
+    void StillFrame()
+    {
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, kBlue, 1.0f, 0);
+        Rectangle(0, 0, 16, 32, kRed);
+    }
+
+    // Presents; whether the window was given the frame.
+    bool Shown()
+    {
+        const unsigned long long before = context->ShownFrames();
+        EXPECT_TRUE(context->Present());
+        return context->ShownFrames() != before;
+    }
+
+    // A pixel of the back buffer as 0xAARRGGBB.
+    uint32_t At(int x, int y)
+    {
+        std::vector<uint8_t> p = context->ReadPixels(x, y, 1, 1);
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    std::unique_ptr<window::Window> m_window;
+    std::unique_ptr<Context> context;
+    GlDevice* device = nullptr;
+};
+
+} // namespace
+
+TEST_F(StillFrames, AFrameLikeTheOneOnShowIsNeitherDrawnNorShownAndThePictureStays)
+{
+    StillFrame();
+    EXPECT_TRUE(Shown());
+    // The next frame starts from the settings the first one left.
+    StillFrame();
+    Shown();
+    const unsigned long long draws = device->DrawCount();
+    for (int frame = 0; frame < 5; ++frame) {
+        StillFrame();
+        EXPECT_FALSE(Shown()) << frame;
+    }
+    EXPECT_EQ(device->DrawCount(), draws) << "nothing was given to GL";
+    EXPECT_EQ(At(4, 4), kRed);
+    EXPECT_EQ(At(24, 4), kBlue);
+}
+
+TEST_F(StillFrames, WhateverChangesThePictureIsDrawnAndShown)
+{
+    std::shared_ptr<Texture> white = Plain(kWhite);
+    std::shared_ptr<Texture> green = Plain(kGreen);
+    std::shared_ptr<Texture> target = Plain(kWhite, true);
+    struct Case
+    {
+        const char* what;
+        // Done before the frame, which then draws as it did.
+        std::function<void()> between;
+        // Draws the frame, with the change or not.
+        std::function<void(bool changed)> frame;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {"a vertex's colour", [] {},
+         [&](bool changed) {
+             device->SetTexture(0, white);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             Rectangle(0, 0, 16, 32, changed ? kGreen : kRed);
+         },
+         kGreen},
+        {"a state's value", [] {},
+         [&](bool changed) {
+             device->SetTexture(0, white);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             // Colour from the texture factor rather than the vertices.
+             device->SetTextureStageState(0, kTssColorOp, kOpSelectArg1);
+             device->SetTextureStageState(0, kTssColorArg1, kArgTFactor);
+             device->SetRenderState(kRsTextureFactor, changed ? kGreen : kRed);
+             Rectangle(0, 0, 16, 32, kWhite);
+             device->SetTextureStageState(0, kTssColorOp, kOpModulate);
+             device->SetTextureStageState(0, kTssColorArg1, kArgTexture);
+         },
+         kGreen},
+        {"the pixels of the texture drawn with", [&] { Fill(*white, kGreen); },
+         [&](bool) {
+             device->SetTexture(0, white);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             Rectangle(0, 0, 16, 32, kWhite);
+         },
+         kGreen},
+        {"another texture in the same place", [] {},
+         [&](bool changed) {
+             device->SetTexture(0, changed ? green : white);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             Rectangle(0, 0, 16, 32, kWhite);
+         },
+         kGreen},
+        {"a texture drawn into", [] {},
+         [&](bool) {
+             device->SetRenderTarget(target);
+             device->Clear(kClearTarget, kGreen, 1.0f, 0);
+             device->SetRenderTarget(nullptr);
+             device->SetTexture(0, target);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             Rectangle(0, 0, 16, 32, kWhite);
+         },
+         kGreen},
+        {"the window's picture lost", [&] { context->ShowAgain(); },
+         [&](bool) {
+             device->SetTexture(0, nullptr);
+             device->Clear(kClearTarget, kBlue, 1.0f, 0);
+             Rectangle(0, 0, 16, 32, kGreen);
+         },
+         kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(*white, kWhite);
+        for (int frame = 0; frame < 3; ++frame) {
+            c.frame(false);
+            Shown();
+        }
+        c.between();
+        c.frame(true);
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(At(4, 4), c.left);
+    }
+}
+
+TEST_F(StillFrames, AFrameDrawnFromItsRecordDrawsWhatItWouldHaveDrawnAtOnce)
+{
+    std::shared_ptr<Texture> green = Plain(kGreen);
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "drawn at once");
+        context->SkipUnchangedFrames(recorded);
+        // The frame before leaves the green texture bound.
+        device->SetTexture(0, green);
+        device->Clear(kClearTarget, kBlue, 1.0f, 0);
+        Shown();
+        // Drawn with the texture the last frame left, then with none: a
+        // setting made after a draw does not reach back to it.
+        Rectangle(0, 0, 8, 32, kWhite);
+        device->SetTexture(0, nullptr);
+        Rectangle(8, 0, 16, 32, kRed);
+        // The texture's pixels written after a draw that reads them.
+        std::shared_ptr<Texture> changing = Plain(kRed);
+        device->SetTexture(0, changing);
+        Rectangle(16, 0, 24, 32, kWhite);
+        Fill(*changing, kGreen);
+        Rectangle(24, 0, 32, 16, kWhite);
+        // The context's own clear, in turn with the device's draws.
+        context->SetViewport(24, 16, 8, 16);
+        context->Clear(1, 1, 1, 1, 1, 0);
+        context->SetViewport(0, 0, kSize, kSize);
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(At(4, 4), kGreen);
+        EXPECT_EQ(At(12, 4), kRed);
+        EXPECT_EQ(At(20, 4), kRed);
+        EXPECT_EQ(At(28, 4), kGreen);
+        EXPECT_EQ(At(28, 20), kWhite);
+    }
+}
+
+TEST_F(StillFrames, PixelsReadInTheMiddleOfAFrameAreThoseDrawnSoFarAndTheFrameIsThenDrawnWhole)
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        StillFrame();
+        Rectangle(16, 0, 32, 16, kGreen);
+        Shown();
+    }
+    const unsigned long long draws = device->DrawCount();
+    StillFrame();
+    EXPECT_EQ(At(4, 4), kRed);
+    EXPECT_EQ(At(24, 4), kBlue);
+    Rectangle(16, 0, 32, 16, kGreen);
+    EXPECT_FALSE(Shown()) << "the window shows this picture already";
+    EXPECT_GT(device->DrawCount(), draws);
+    EXPECT_EQ(At(24, 4), kGreen);
+    EXPECT_EQ(At(4, 4), kRed);
+
+    // A target's pixels read back are those drawn into it so far.
+    std::shared_ptr<Texture> target = Plain(kWhite, true);
+    device->SetRenderTarget(target);
+    device->Clear(kClearTarget, kGreen, 1.0f, 0);
+    uint32_t texel = 0;
+    EXPECT_EQ(target->Read(1, 1, 1, 1, &texel, 1), kOk);
+    EXPECT_EQ(texel, kGreen);
+    device->SetRenderTarget(nullptr);
+}
+
+TEST_F(StillFrames, FramesAreDrawnAtOnceWhenTheyAreNotRecorded)
+{
+    StillFrame();
+    Shown();
+    context->SkipUnchangedFrames(false);
+    const unsigned long long draws = device->DrawCount();
+    StillFrame();
+    EXPECT_EQ(device->DrawCount(), draws + 1);
+    EXPECT_TRUE(Shown());
+    StillFrame();
+    EXPECT_TRUE(Shown());
+}
+
+namespace {
+
+struct ColouredVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// One frame of a screen where a little moves: a still background, a small
+// square moving through it, a triangle moved by the world transform, a line
+// and a see-through square over all of it, one of them cut by the scissor
+// rectangle.
+void MovingFrame(GlDevice& device, int frame)
+{
+    device.SetTexture(0, nullptr);
+    device.SetRenderState(kRsAlphaBlendEnable, 0);
+    device.SetRenderState(kRsScissorTestEnable, 0);
+    device.Clear(kClearTarget, kBlue, 1.0f, 0);
+    auto quad = [&device](float left, float top, float right, float bottom, uint32_t colour) {
+        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
+                             {right, top, 0, 1, colour, 1, 0},
+                             {right, bottom, 0, 1, colour, 1, 1},
+                             {left, bottom, 0, 1, colour, 0, 1}};
+        device.SetVertexFormat(kFormatScreen);
+        device.DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex));
+    };
+    quad(0, 16, 32, 32, kRed);
+    const float at = float(frame % 5) * 3.0f;
+    quad(at, 2, at + 4, 6, kGreen);
+
+    // Pixels of the 32 x 32 target to clip space, row vectors.
+    Matrix projection;
+    projection.m[0][0] = 2.0f / kSize;
+    projection.m[1][1] = -2.0f / kSize;
+    projection.m[3][0] = -1.0f;
+    projection.m[3][1] = 1.0f;
+    // The transform changes once; otherwise the triangle's vertices move.
+    Matrix world;
+    world.m[3][0] = frame < 6 ? 2.0f : 3.0f;
+    world.m[3][1] = 20.0f;
+    const float shift = float(frame % 3) * 2.0f;
+    device.SetTransform(kTransformProjection, projection);
+    device.SetTransform(kTransformView, Matrix());
+    device.SetTransform(kTransformWorld, world);
+    ColouredVertex triangle[3] = {
+        {shift, 0, 0, kWhite, 0, 0}, {shift + 6, 0, 0, kWhite, 0, 0}, {shift, 6, 0, kGreen, 0, 0}};
+    device.SetVertexFormat(kFormatColoured);
+    device.DrawPrimitiveUP(kTriangleList, 1, triangle, sizeof(ColouredVertex));
+    ColouredVertex line[2] = {{0, 0, 0, kWhite, 0, 0}, {float(4 + frame % 4), 8, 0, kWhite, 0, 0}};
+    device.DrawPrimitiveUP(kLineList, 1, line, sizeof(ColouredVertex));
+    device.SetTransform(kTransformWorld, Matrix());
+
+    device.SetRenderState(kRsAlphaBlendEnable, 1);
+    device.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device.SetRenderState(kRsScissorTestEnable, 1);
+    device.SetScissorRect({0, 0, 26, 32});
+    const float from = frame % 2 == 0 ? 20.0f : 22.0f;
+    quad(from, 8, from + 10, 28, 0x80FFFFFFu);
+}
+
+} // namespace
+
+TEST_F(StillFrames, OnlyThePartOfTheBackBufferThatChangedIsDrawnAgainAndExactlyAsAtOnce)
+{
+    std::vector<std::vector<uint8_t>> pictures[2];
+    for (bool recorded : {false, true}) {
+        context->SkipUnchangedFrames(recorded);
+        for (int frame = 0; frame < 12; ++frame) {
+            MovingFrame(*device, frame);
+            EXPECT_TRUE(Shown());
+            pictures[recorded].push_back(context->ReadPixels(0, 0, kSize, kSize));
+        }
+    }
+    for (int frame = 0; frame < 12; ++frame)
+        EXPECT_EQ(pictures[1][frame], pictures[0][frame]) << "frame " << frame;
+}
+
+TEST_F(StillFrames, PixelsOutsideWhatChangedAreLeftAsTheyAre)
+{
+    // The back buffer changed behind the device's back, far from the
+    // square that moves: a frame that only moves the square leaves that
+    // pixel, a frame with a setting changed draws it again.
+    auto spoil = [this] {
+        glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(30, 0, 1, 1);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        device->ForgetGlState();
+    };
+    auto frame = [this](float at, uint32_t background) {
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, background, 1.0f, 0);
+        Rectangle(at, 2, at + 4, 6, kGreen);
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame(0, kBlue);
+        Shown();
+    }
+    spoil();
+    frame(4, kBlue);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(At(5, 3), kGreen);
+    EXPECT_EQ(At(1, 3), kBlue);
+    EXPECT_EQ(At(30, 31), kWhite) << "left as it was";
+    frame(4, kRed);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(At(30, 31), kRed);
+}
