@@ -576,6 +576,24 @@ bool ClearOfTheHud(const char* set, const char* hudSet)
     return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
 }
 
+// Whether the text box of the main surface's set lies clear of the picture
+// of the HUD's set.
+bool TextClearOfTheHud(const char* set, const char* hudSet)
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    game::HudSurface* hud = CurrentHud();
+    auto main = window != nullptr
+                    ? std::dynamic_pointer_cast<game::VisualItemSurface>(
+                          window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
+                    : nullptr;
+    game::VisualItem* text = main ? game::GetFirstItemOfSet(*main->GetItemManager(), set) : nullptr;
+    if (text == nullptr || hud == nullptr)
+        return false;
+    const QL50::TRect a = text->GetTextRect();
+    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetItemManager(), hudSet).GetScreenRect();
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
 } // namespace
 
 // Each puzzle of the attic opened and left without solving it, by the way
@@ -591,7 +609,7 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
     {
         std::vector<std::string> ways;
         std::vector<std::string> doneAfterBackOrClose;
-        bool deckClear = false, valveClear = false;
+        bool deckClear = false, valveClear = false, differencesCountClear = false;
     } seen;
     PlayThrough play;
     play.LimitEach(1500);
@@ -636,6 +654,11 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
                 if (puzzle.area == std::string("mg_waterpipes"))
                     seen.valveClear = ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_pr_charactersbg") &&
                                       ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_ef_band");
+                // The spot the difference's count, clear of the status
+                // line where its instruction shows.
+                if (puzzle.area == std::string("mg_spotdiff"))
+                    seen.differencesCountClear = TextClearOfTheHud("txtStatus", "hud_rg_txtstatusmessage") &&
+                                                 TextClearOfTheHud("txtTotal", "hud_rg_txtstatusmessage");
                 if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
                     Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
                         .SavePpm(std::string(folder) + "/" + puzzle.area + "_unsolved.ppm");
@@ -683,6 +706,7 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
     EXPECT_EQ(seen.ways.size(), kPuzzles.size());
     EXPECT_TRUE(seen.deckClear) << "the cards' deck row under the HUD";
     EXPECT_TRUE(seen.valveClear) << "the pipes' valve under the HUD";
+    EXPECT_TRUE(seen.differencesCountClear) << "the differences' count under the status line";
     EXPECT_EQ(seen.doneAfterBackOrClose, std::vector<std::string>()) << "left by Back or Close, yet done";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     for (const char* text : {"Lua error", "#####", "FATAL", "Can not locate"})

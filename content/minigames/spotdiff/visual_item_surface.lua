@@ -6,7 +6,7 @@
 -- blue one, difference 2 a blue book on side A where side B has a green one;
 -- the regions over them catch the clicks (hidden, they still do), the red
 -- rings show what was found. The line above the counter says how many to
--- find.
+-- find; both stand clear of the status line, where the instruction shows.
 local K = SampleKit
 local function Cut(name, sx, sy, x, y, w, h) return K.Sprite(name, "spotdiff.png", sx, sy, x, y, w, h) end
 local items = {
@@ -30,7 +30,7 @@ Difference(2, 300, 420, "bluebook", "greenbook")
 return {
   surface_items = K.Items(items, { { image = "spotdiff.png", width = 1024, height = 668 } }),
   surface_texts = { Items = {
-    K.Text("txtTotal", "sample@txt@spot_total", 312, 596, 400, 30, { 0, 0, 0, 1 }),
-    K.Text("txtStatus", "", 462, 630, 100, 30, { 0, 0, 0, 1 }),
+    K.Text("txtTotal", "sample@txt@spot_total", 312, 556, 400, 30, { 0, 0, 0, 1 }),
+    K.Text("txtStatus", "", 462, 586, 100, 30, { 0, 0, 0, 1 }),
   } },
 }
