@@ -87,9 +87,10 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
         m_device.reset();
         return false;
     }
-    // Unless a setting says otherwise (to time the drawing of still frames),
-    // a frame that would draw the picture on show is left out.
-    m_device->SkipUnchangedFrames(GetSetting("skipstillframes", "1") != "0");
+    // Leaving out a frame that would draw the picture on show is asked for
+    // by a setting: on a loaded machine a pause menu opened on focus loss
+    // was once left undrawn, so every frame is drawn until that is found.
+    m_device->SkipUnchangedFrames(GetSetting("skipstillframes", "0") == "1");
     m_vsync = settings.swapInterval != 0 && m_device->SetSwapInterval(settings.swapInterval);
     if (settings.swapInterval == 0)
         m_device->SetSwapInterval(0);
