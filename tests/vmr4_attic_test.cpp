@@ -559,39 +559,42 @@ std::pair<int, int> HudButtonCentre(const char* name)
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// The main surface of the game window, if it shows items.
+std::shared_ptr<game::VisualItemSurface> MainItemSurface()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    return window != nullptr
+               ? std::dynamic_pointer_cast<game::VisualItemSurface>(
+                     window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
+               : nullptr;
+}
+
+// Whether the box lies clear of the picture of the HUD's set.
+bool ClearOfTheHudSet(const QL50::TRect& a, const char* hudSet)
+{
+    game::HudSurface* hud = CurrentHud();
+    if (hud == nullptr)
+        return false;
+    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetItemManager(), hudSet).GetScreenRect();
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
 // Whether the main surface's set lies clear of the HUD's picture: their
 // screen rectangles do not overlap.
 bool ClearOfTheHud(const char* set, const char* hudSet)
 {
-    game::GameWindow* window = game::GameWindow::GetInstance();
-    game::HudSurface* hud = CurrentHud();
-    auto main = window != nullptr
-                    ? std::dynamic_pointer_cast<game::VisualItemSurface>(
-                          window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
-                    : nullptr;
-    if (!main || hud == nullptr)
-        return false;
-    const QL50::TRect a = game::GetFirstPictureOfSet(*main->GetItemManager(), set).GetScreenRect();
-    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetItemManager(), hudSet).GetScreenRect();
-    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    const auto main = MainItemSurface();
+    return main &&
+           ClearOfTheHudSet(game::GetFirstPictureOfSet(*main->GetItemManager(), set).GetScreenRect(), hudSet);
 }
 
 // Whether the text box of the main surface's set lies clear of the picture
 // of the HUD's set.
 bool TextClearOfTheHud(const char* set, const char* hudSet)
 {
-    game::GameWindow* window = game::GameWindow::GetInstance();
-    game::HudSurface* hud = CurrentHud();
-    auto main = window != nullptr
-                    ? std::dynamic_pointer_cast<game::VisualItemSurface>(
-                          window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kMain, true))
-                    : nullptr;
+    const auto main = MainItemSurface();
     game::VisualItem* text = main ? game::GetFirstItemOfSet(*main->GetItemManager(), set) : nullptr;
-    if (text == nullptr || hud == nullptr)
-        return false;
-    const QL50::TRect a = text->GetTextRect();
-    const QL50::TRect b = game::GetFirstPictureOfSet(*hud->GetItemManager(), hudSet).GetScreenRect();
-    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    return text != nullptr && ClearOfTheHudSet(text->GetTextRect(), hudSet);
 }
 
 } // namespace
