@@ -775,6 +775,7 @@ TEST_F(Application, AStillScreenIsShownNoMoreWhileAMovingOneIsShownEveryFrame)
     };
     // Frames 5 to 19 are counted.
     const Case cases[] = {
+        {"still, as the game starts", false, nullptr, 0, 0},
         {"still", false, "1", 0, 0},
         {"moving", true, "1", 0, 15},
         {"still, every frame drawn by the setting", false, "0", 0, 15},
@@ -783,7 +784,12 @@ TEST_F(Application, AStillScreenIsShownNoMoreWhileAMovingOneIsShownEveryFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_game = TestGame();
-        SetSetting("skipstillframes", c.skipStillFrames);
+        if (c.skipStillFrames != nullptr) {
+            SetSetting("skipstillframes", c.skipStillFrames);
+        } else {
+            ClearSettings();
+            PrepareSettings();
+        }
         g_game.init = &SmallWindow;
         g_game.draw = [&c] {
             gpu::GlDevice& device = Device()->GetDrawingDevice();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/vmr4_game.h"
+#include "core/assets/loader.h"
 #include "game/animation/animation_manager.h"
 #include "game/animation/effect_list.h"
 #include "game/animation/game_motion_manager.h"
@@ -452,6 +453,12 @@ protected:
         SetPlatformTimerSource(&HandTimer);
         const std::function<void(int)> afterUpdate = g_run.afterUpdate;
         g_run.afterUpdate = [afterUpdate](int frame) {
+            // On hand time a frame lasts as long as the loads it started, as
+            // on a quick machine: a screen waiting for its pictures shows up
+            // after the same frames however loaded this machine is.
+            QL50::TLoader* loader = QL50::GetLoader();
+            if (loader != nullptr && !loader->WaitUntilIdle(10000) && !loader->IsPaused())
+                fprintf(stderr, "frame %d: the loads went on after the wait\n", frame);
             g_handTime += 16;
             if (afterUpdate)
                 afterUpdate(frame);

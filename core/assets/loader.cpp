@@ -217,6 +217,36 @@ void TLoader::WaitFor(const std::shared_ptr<TAsset>& asset)
     }
 }
 
+bool TLoader::WaitUntilIdle(unsigned timeoutMs)
+{
+    if (IsLoaderThread()) {
+        return false;
+    }
+    auto idle = [this] {
+        TMutexLock lock(&m_queueMutex);
+        return !m_current && !m_priority && m_queue.empty();
+    };
+    if (idle()) {
+        return true;
+    }
+    TMutex* rendererMutex = g_rendererMutex.load(std::memory_order_acquire);
+    const int held = rendererMutex ? rendererMutex->UnlockAll() : 0;
+    const uint32_t start = host::os::MonotonicMs();
+    bool done = false;
+    while (!(done = idle())) {
+        if (LoadsCannotFinish() || m_ended.load(std::memory_order_acquire) ||
+            !m_enabled.load(std::memory_order_acquire) || m_requeue.load(std::memory_order_acquire) ||
+            host::os::MonotonicMs() - start >= timeoutMs) {
+            break;
+        }
+        host::os::SleepMs(1);
+    }
+    if (rendererMutex) {
+        rendererMutex->Relock(held);
+    }
+    return done;
+}
+
 // Not put back into the queue afterwards, as the loader thread would: that
 // would reset the state the caller waits for.
 void TLoader::LoadOnCallingThread(const std::shared_ptr<TAsset>& asset)

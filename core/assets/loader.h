@@ -39,6 +39,14 @@ public:
     // and taken back as often as it was held.
     void Load(std::shared_ptr<TAsset> asset, bool wait);
 
+    // Waits until no load is queued or in progress, letting go of the
+    // renderer mutex meanwhile as a waiting Load does; false when it gave
+    // up: loads paused for a lost device, no device to finish them, the
+    // thread gone, or the time out. A run on hand time waits so at each
+    // frame, so that what a frame shows never hangs on how fast this
+    // thread ran beside it.
+    bool WaitUntilIdle(unsigned timeoutMs);
+
     // Drops the finished references (nothing on the loader thread itself, so
     // assets are never destroyed there).
     void ClearFinished();

@@ -169,6 +169,55 @@ TEST_F(LoaderTest, AWaitingCallJumpsTheQueueAndGivesUpTheRendererMutexMeanwhile)
     EXPECT_EQ(wanted->Probe()->loads, 1);
 }
 
+// Waiting for every load gives up the renderer mutex as a waiting load
+// does: the helper holding the load open can only let it finish once the
+// wait has let go of it.
+TEST_F(LoaderTest, WaitingUntilIdleSeesEveryQueuedLoadFinishedAndGivesUpTheRendererMutexMeanwhile)
+{
+    TMutex renderer;
+    TLoader::SetRendererMutex(&renderer);
+    TGate gate;
+    auto busy = MakeBusy(gate);
+    std::vector<std::shared_ptr<TFakeAsset>> queued;
+    for (int i = 0; i < 3; ++i) {
+        queued.push_back(TFakeAsset::Make());
+        queued.back()->QueueLoad(false);
+    }
+    renderer.Lock();
+    std::thread helper([&] {
+        renderer.Lock();
+        gate.Open();
+        renderer.Unlock();
+    });
+    EXPECT_TRUE(m_loader.WaitUntilIdle(60000));
+    helper.join();
+    EXPECT_TRUE(IsOver(busy));
+    for (const auto& asset : queued)
+        EXPECT_EQ(asset->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(renderer.LockCount(), 1);
+    renderer.Unlock();
+}
+
+// Loads that cannot finish now are not waited for.
+TEST_F(LoaderTest, WaitingUntilIdleGivesUpWhenLoadsCannotFinish)
+{
+    TGate gate;
+    auto busy = MakeBusy(gate);
+    EXPECT_FALSE(m_loader.WaitUntilIdle(50)) << "the time is out";
+    TLoader::SetNoDeviceQuery([] { return true; });
+    EXPECT_FALSE(m_loader.WaitUntilIdle(60000)) << "no device";
+    TLoader::SetNoDeviceQuery(nullptr);
+    gate.Open();
+    EXPECT_TRUE(m_loader.WaitUntilIdle(60000));
+    m_loader.PauseLoading();
+    auto paused = TFakeAsset::Make();
+    paused->QueueLoad(false);
+    EXPECT_FALSE(m_loader.WaitUntilIdle(60000)) << "paused";
+    m_loader.ResumeLoading();
+    EXPECT_TRUE(m_loader.WaitUntilIdle(60000));
+    EXPECT_EQ(paused->GetLoadState(), TAsset::kLoaded);
+}
+
 TEST_F(LoaderTest, AWaitingCallForTheAssetBeingLoadedDoesNotQueueItAgain)
 {
     TMutex renderer;

@@ -87,10 +87,9 @@ bool TDeviceFramework::ChangeDevice(const TDeviceSettings& settings, std::string
         m_device.reset();
         return false;
     }
-    // Leaving out a frame that would draw the picture on show is asked for
-    // by a setting: on a loaded machine a pause menu opened on focus loss
-    // was once left undrawn, so every frame is drawn until that is found.
-    m_device->SkipUnchangedFrames(GetSetting("skipstillframes", "0") == "1");
+    // A frame that would draw the picture on show is left out, unless a
+    // setting asks for every frame (to measure drawing, say).
+    m_device->SkipUnchangedFrames(GetSetting("skipstillframes", "1") != "0");
     m_vsync = settings.swapInterval != 0 && m_device->SetSwapInterval(settings.swapInterval);
     if (settings.swapInterval == 0)
         m_device->SetSwapInterval(0);
