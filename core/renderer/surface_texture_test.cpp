@@ -4,6 +4,7 @@
 #include "core/renderer/surface_texture.h"
 
 #include "core/assets/asset_manager.h"
+#include "core/assets/loader.h"
 #include "core/platform/file_test_support.h"
 #include "core/platform/log.h"
 #include "core/renderer/image_decoder.h"
@@ -385,6 +386,9 @@ TEST_F(SurfaceTextures, BadFilesFailTheLoadAndStayFailed)
         SCOPED_TRACE(name);
         std::shared_ptr<TTexture> texture = TTexture::Get(name);
         ASSERT_TRUE(texture);
+        // The load Get queued has run, failed, and is run again now.
+        ASSERT_TRUE(GetLoader()->WaitUntilIdle(60000));
+        EXPECT_EQ(texture->GetLoadState(), TAsset::kFailed);
         texture->LoadNow();
         EXPECT_EQ(texture->GetLoadState(), TAsset::kFailed);
         EXPECT_EQ(TTexture::Get(name), texture) << "nothing stands in for it";
@@ -396,7 +400,8 @@ TEST_F(SurfaceTextures, BadFilesFailTheLoadAndStayFailed)
         }
     }
     EXPECT_FALSE(TTexture::Get("user:missing.png"));
-    EXPECT_EQ(log.Count("PVR textures can not be loaded on devices other than iPhone."), 2);
+    // Twice for the file itself, once for its mipmapped name.
+    EXPECT_EQ(log.Count("PVR textures can not be loaded on devices other than iPhone."), 3);
 }
 
 TEST_F(SurfaceTextures, AfterADeviceLossFileTexturesLoadAgainAndTheOthersComeBack)
