@@ -11,16 +11,18 @@ cd "$(dirname "$0")/.."
 ORDER="core animation surfaces effects controls inventory scene_logic hud dialogs
 jewel_board minigames_common minigames_placement minigames_board minigames_difference"
 
+# Each library's place in the order, looked up without a subshell.
+i=0
+for name in $ORDER; do
+    eval "rank_$name=$i"
+    i=$((i + 1))
+done
+# Sets $rank to the library's place, or -1 when it is not a library.
 rank() {
-    i=0
-    for name in $ORDER; do
-        if [ "$name" = "$1" ]; then
-            echo "$i"
-            return
-        fi
-        i=$((i + 1))
-    done
-    echo -1
+    case "$1" in
+    *[!a-z_]* | "") rank=-1 ;;
+    *) eval "rank=\${rank_$1:--1}" ;;
+    esac
 }
 
 faults=0
@@ -32,7 +34,8 @@ fault() {
 for folder in game/*/; do
     name=$(basename "$folder")
     [ -f "$folder/CMakeLists.txt" ] || continue
-    own=$(rank "$name")
+    rank "$name"
+    own=$rank
     if [ "$own" -lt 0 ]; then
         fault "game/$name: not in the order of the game's libraries"
         continue
@@ -42,30 +45,46 @@ for folder in game/*/; do
         sed -n 's/.*ql_library( *zi_[a-z_]* LINKS \([^)]*\)).*/\1/p' | sed 's/TEST_LINKS.*//' |
         tr ' ' '\n' | sed -n 's/^zi_//p' | sort -u)
     included=""
+    set --
     for file in "$folder"*.cpp "$folder"*.h; do
-        [ -f "$file" ] || continue
-        case "$file" in
-        *_test.cpp | *test_support*) test=1 ;;
-        *) test=0 ;;
-        esac
-        grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/[a-z_]*/' "$file" |
-            sed 's/^\([0-9]*\):.*"game\/\([a-z_]*\)\/.*/\1 \2/' >"${TMPDIR:-/tmp}/layers.$$" || true
-        while read -r line other; do
-            [ "$other" = "$name" ] && continue
-            theirs=$(rank "$other")
-            if [ "$theirs" -lt 0 ]; then
-                fault "$file:$line: includes game/$other, which is not a library"
-            elif [ "$theirs" -gt "$own" ]; then
-                fault "$file:$line: includes game/$other, above it in the order"
-            elif [ "$test" -eq 0 ]; then
-                included="$included $other"
-            fi
-        done <"${TMPDIR:-/tmp}/layers.$$"
+        [ -f "$file" ] && set -- "$@" "$file"
     done
+    # With no files grep would read its input instead.
+    [ "$#" -gt 0 ] || set -- /dev/null
+    # The folder's thousands of include lines are read by one grep and one
+    # awk: a shell loop with a process per line took minutes on two cores.
+    # It prints "F <fault>" lines and "I <library>" for each library the
+    # folder's own (non-test) sources include.
+    grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/[a-z_]*/' "$@" |
+        awk -v order="$ORDER" -v name="$name" -v own="$own" '
+            BEGIN { n = split(order, names, /[ \n]+/); for (i = 1; i <= n; ++i) ranks[names[i]] = i - 1 }
+            {
+                file = $0; sub(/:.*/, "", file)
+                line = substr($0, length(file) + 2); sub(/:.*/, "", line)
+                other = $0; sub(/.*"game\//, "", other); sub(/\/.*/, "", other)
+                if (other == name) next
+                test = file ~ /_test\.cpp$/ || file ~ /test_support/
+                if (!(other in ranks))
+                    print "F " file ":" line ": includes game/" other ", which is not a library"
+                else if (ranks[other] > own)
+                    print "F " file ":" line ": includes game/" other ", above it in the order"
+                else if (!test && !(other in seen)) {
+                    seen[other] = 1
+                    print "I " other
+                }
+            }' >"${TMPDIR:-/tmp}/layers.$$" || true
+    while read -r kind text; do
+        if [ "$kind" = F ]; then
+            fault "$text"
+        else
+            included="$included $text"
+        fi
+    done <"${TMPDIR:-/tmp}/layers.$$"
     rm -f "${TMPDIR:-/tmp}/layers.$$"
     included=$(echo "$included" | tr ' ' '\n' | sed '/^$/d' | sort -u)
     for link in $links; do
-        theirs=$(rank "$link")
+        rank "$link"
+        theirs=$rank
         if [ "$theirs" -lt 0 ]; then
             fault "game/$name/CMakeLists.txt: links zi_$link, which is not a library"
         elif [ "$theirs" -gt "$own" ]; then
