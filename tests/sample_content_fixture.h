@@ -280,6 +280,9 @@ struct TestRun
 
 inline TestRun g_run;
 
+// The frame being played, for the steps that note when they ended.
+inline int g_frame = 0;
+
 inline bool Init(const char* commandLine)
 {
     return game::GameInit(commandLine);
@@ -360,6 +363,8 @@ inline void Click(int x, int y)
     Send(kEventLeftDown, 0, x, y);
     Send(kEventLeftUp, 0, x, y);
 }
+
+class PlayThrough;
 
 class SampleContent : public ::testing::Test
 {
@@ -467,6 +472,21 @@ protected:
         SetPlatformTimerSource(nullptr);
         return exitCode;
     }
+
+    // The play's steps after each frame (g_frame notes the frame), on hand
+    // time for at most the frames; the exit code.
+    int PlayOnHandTime(PlayThrough& play, int frames, const char* commandLine = "");
+    // The play as PlayOnHandTime, expecting exit code 0; it fails unless
+    // every step ended, naming the step it was stuck at (and where the
+    // whereabouts say the play was) with the log.
+    ::testing::AssertionResult Played(PlayThrough& play, int frames, const char* commandLine = "",
+                                      const std::function<std::string()>& whereabouts = nullptr);
+    // As Played, the run ending once the last step has ended.
+    ::testing::AssertionResult PlayedToTheEnd(PlayThrough& play, int frames, const char* commandLine = "",
+                                              const std::function<std::string()>& whereabouts = nullptr);
+    // The step the play was stuck at and the log, for the message of a check
+    // that the play got as far as it should.
+    std::string StuckAt(const PlayThrough& play, const std::string& whereabouts = "") const;
 
     // The built program, copied with the content into the program folder and
     // started there with the arguments; its exit code.
@@ -1215,16 +1235,15 @@ inline std::function<bool(game::PuzzleLogicalSequence&)> AfterFrames(int frames)
 // place (300 ms); the run ends there, so the last step never ends. The
 // frame of the click goes to yesFrame.
 inline void AddQuitThroughTheQuestion(PlayThrough& play, const char* name,
-                                      std::function<void(game::PuzzleLogicalSequence&)> open,
-                                      const int& frameNow, int& yesFrame)
+                                      std::function<void(game::PuzzleLogicalSequence&)> open, int& yesFrame)
 {
     play.Add(name, std::move(open),
              [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
     play.Add("Yes after 300 ms", nullptr, AfterFrames(30));
     play.Add(
         "Yes",
-        [&frameNow, &yesFrame](auto&) {
-            yesFrame = frameNow;
+        [&yesFrame](auto&) {
+            yesFrame = g_frame;
             ClickAndMoveAway(442, 429);
         },
         [](game::PuzzleLogicalSequence&) { return false; });
@@ -1348,9 +1367,6 @@ inline bool ResetQuestionShown(game::PuzzleLogicalSequence&)
            std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
 }
 
-// The frame being played, for the steps that note when they ended.
-inline int g_frame = 0;
-
 // A step's condition that holds after the frames have passed.
 inline std::function<bool(game::PuzzleLogicalSequence&)> FramesPass(int frames)
 {
@@ -1379,6 +1395,39 @@ inline void QuitWhenDone(PlayThrough& play)
         TPlatform::Instance()->GetData()->framework.PostQuit(0);
         return true;
     });
+}
+
+inline int SampleContent::PlayOnHandTime(PlayThrough& play, int frames, const char* commandLine)
+{
+    g_frame = 0;
+    g_run.afterFrame = [&play](int frame) {
+        g_frame = frame;
+        play.Frame(frame);
+    };
+    return RunInProcessOnHandTime(frames, commandLine);
+}
+
+inline ::testing::AssertionResult SampleContent::Played(PlayThrough& play, int frames,
+                                                        const char* commandLine,
+                                                        const std::function<std::string()>& whereabouts)
+{
+    EXPECT_EQ(PlayOnHandTime(play, frames, commandLine), 0) << "the run's exit code";
+    if (play.Finished())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << StuckAt(play, whereabouts ? whereabouts() : "");
+}
+
+inline ::testing::AssertionResult
+SampleContent::PlayedToTheEnd(PlayThrough& play, int frames, const char* commandLine,
+                              const std::function<std::string()>& whereabouts)
+{
+    QuitWhenDone(play);
+    return Played(play, frames, commandLine, whereabouts);
+}
+
+inline std::string SampleContent::StuckAt(const PlayThrough& play, const std::string& whereabouts) const
+{
+    return "stuck at " + play.Stuck() + (whereabouts.empty() ? "" : " (" + whereabouts + ")") + "\n" + Log();
 }
 
 // The study's board while it is the main surface, or null.

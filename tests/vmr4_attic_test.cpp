@@ -524,13 +524,7 @@ TEST_F(SampleContent, TheAtticsCubesLeadToEveryPuzzleWhichLeadsBackAndItsListEnd
     play.Add("the tally counted", nullptr, FramesPass(400));
     play.Add(
         "the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); }, TitleScreenShown);
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << seen.last << ")\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames, "--start-surface=ho_study", [&seen] { return seen.last; }));
     std::vector<std::string> entered;
     for (const Puzzle& puzzle : kPuzzles)
         entered.push_back(puzzle.area);
@@ -697,13 +691,7 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
             return true;
         });
     }
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames, "--start-surface=ho_study"));
     for (const std::string& way : seen.ways)
         EXPECT_EQ(way.find(" none"), std::string::npos) << way << ": no way out";
     EXPECT_EQ(seen.ways.size(), kPuzzles.size());
@@ -804,13 +792,7 @@ TEST_F(SampleContent, TheViperPitsPipesLeadTheWaterToBothBallsAndThePitEnds)
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "rg_viper_pit_done") == 5000; });
     play.Add("back at the cube", nullptr,
              [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 5) != nullptr; });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_attic"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << seen.last << ")\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 6000, "--start-surface=ho_attic", [&seen] { return seen.last; }));
     EXPECT_EQ(seen.water, (std::vector<std::string>{"middle pool", "upper left spout", "lower pool"}));
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
@@ -844,13 +826,7 @@ TEST_F(SampleContent, TheScrollingPuzzlesLanternsAreClickedAsTheyDriftAndThePuzz
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_scrolling_done") == 5000; });
     play.Add("back at the cube", nullptr,
              [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 3) != nullptr; });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_attic"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << last << ")\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 6000, "--start-surface=ho_attic", [&last] { return last; }));
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
@@ -942,13 +918,7 @@ TEST_F(SampleContent, TheLanternsFoundAreCountedAndTheClockRunningOutStartsAFres
         seen.remainingLater = CurrentHud()->GetRemainingMs();
         return true;
     });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(5000, "--start-surface=mg_scrolling"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 5000, "--start-surface=mg_scrolling"));
     EXPECT_EQ(seen.atStart, "Lanterns found: 0 / 5");
     EXPECT_EQ(seen.afterOne, "Lanterns found: 1 / 5");
     EXPECT_EQ(seen.afterTimeUp, "Lanterns found: 0 / 5");
@@ -978,13 +948,7 @@ TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStands
         "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
         [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "mg_arrows"; });
     play.Add("the puzzle drawn", nullptr, FramesPass(30));
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_attic"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"));
     const std::string log = Log();
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "FATAL", "has no layout table"})
@@ -1022,13 +986,7 @@ void PiecesHandedToTheBar::ExpectTheBarOpenOnThePuzzleBehind(int cube, const cha
         return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
     });
     play.Limit(300);
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_attic"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"));
 }
 
 TEST_F(PiecesHandedToTheBar, TheClockworkOpensTheBarOnTheGearItHandsIt)
@@ -1068,13 +1026,7 @@ TEST_F(SampleContent, TheDeveloperStartsAtticsSpotTheDifferenceLeadsBackOnceFoun
         [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_spotdiff_done") == 5000; });
     play.Add("back at the cube", nullptr,
              [](game::PuzzleLogicalSequence& s) { return AtticShown(s) || ShownCube(s, 5) != nullptr; });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(4000, "--start-surface=ho_attic"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 4000, "--start-surface=ho_attic"));
 }
 
 // The water pipes ask, when the water runs wrong, whether to turn the same
@@ -1105,13 +1057,7 @@ TEST_F(SampleContent, TheWaterPipesResetQuestionSpeaksTheSamplesWords)
             text = question->GetContent().c_str();
             return true;
         });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=mg_waterpipes"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=mg_waterpipes"));
     EXPECT_EQ(title, "Try again?");
     EXPECT_EQ(text, "The water missed the drain. Yes turns these pipes again, No lays new ones.");
     const std::string log = Log();
@@ -1130,20 +1076,10 @@ void OpenOnItsOwn(PlayThrough& play, const char* area, const char* swatch)
     play.Add("faded in", nullptr, FramesPass(40));
 }
 
-// The frames go to the play.
-void Prepare(PlayThrough& play)
-{
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-}
-
 // The play finished, and the log clean.
-void CheckTheRun(PlayThrough& play, const std::string& log)
+void CheckTheRun(const ::testing::AssertionResult& played, const std::string& log)
 {
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << log;
+    ASSERT_TRUE(played);
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
     for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound", "Can not locate"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
@@ -1170,9 +1106,8 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuz
     PlayTheTokens(play);
     play.Add("the puzzle done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
-    Prepare(play);
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=mg_counters"), 0);
-    CheckTheRun(play, Log());
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, 3000, "--start-surface=mg_counters");
+    CheckTheRun(played, Log());
     EXPECT_EQ(drawn, std::vector<bool>(6, true)) << "a socket drawn at each cell";
 }
 
@@ -1237,9 +1172,8 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
             }
         return true;
     });
-    Prepare(play);
-    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_circuit"), 0);
-    CheckTheRun(play, Log());
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit");
+    CheckTheRun(played, Log());
     EXPECT_EQ(tiles, 25);
     EXPECT_GE(corners, 1);
     EXPECT_EQ(wrong, std::vector<std::string>());
@@ -1363,9 +1297,8 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
             }
         return true;
     });
-    Prepare(play);
-    EXPECT_EQ(RunInProcessOnHandTime(2000, "--start-surface=mg_tangram"), 0);
-    CheckTheRun(play, Log());
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, 2000, "--start-surface=mg_tangram");
+    CheckTheRun(played, Log());
     EXPECT_EQ(small, std::vector<std::string>()) << "pieces too small to take";
     EXPECT_GT(insidePoints, 0);
     EXPECT_GE(judgedInside * 4, insidePoints) << "too little of the figure in view to judge";

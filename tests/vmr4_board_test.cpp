@@ -239,15 +239,6 @@ void StartTheStudysBoardWithFiveBonuses(PlayThrough& play, StudyBoardStart& seen
         });
 }
 
-// The steps played after each frame, which g_frame notes.
-void PlayEachFrame(PlayThrough& play)
-{
-    g_run.afterFrame = [&play](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-}
-
 void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
 {
     EXPECT_EQ(seen.shopState, game::BoardState::kUpgrades);
@@ -342,9 +333,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         seen.gate = LOState("gate_board");
         return true;
     });
-    PlayEachFrame(play);
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_TRUE(seen.pausedFlag);
     ASSERT_EQ(seen.jewelsPaused.size(), kStudyBoardCells.size());
@@ -446,10 +435,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonWithABonusAndSwapsAndLeadsBackToTheStud
         seen.countAtEnd = game::GetGameStateStore()->JbBonusCounts->Get().at(0);
         return true;
     });
-    QuitWhenDone(play);
-    PlayEachFrame(play);
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames, "--start-surface=ho_study"));
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_EQ(seen.remainingAfter, seen.remainingBefore + 6000) << "the running countdown grows";
     EXPECT_TRUE(seen.selected) << "the press of the HUD's button selects the bonus";

@@ -57,6 +57,19 @@ bool DoneMarkShown(game::PremiumContent& menu, int line)
     return mark->IsEnabled();
 }
 
+// From the title screen to the bonus menu, the game completed as its last
+// visit leaves it.
+void OpenTheBonusMenu(PlayThrough& play)
+{
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "the game complete", [](auto&) { RunLua("SetGameCompleted(true); UnlockPremiumMenu()"); },
+        AfterFrames(2));
+    play.Add(
+        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
+        [](auto&) { return ShownBonusMenu() != nullptr; });
+}
+
 std::string ShownArea(game::PuzzleLogicalSequence& sequence)
 {
     return sequence.IsSceneReady() ? sequence.GetShownAreaName().c_str() : "";
@@ -256,14 +269,7 @@ TEST_F(SampleContent,
     } seen;
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the title screen", nullptr, TitleScreenShown);
-    // The game completed, as its last visit leaves it.
-    play.Add(
-        "the game complete", [](auto&) { RunLua("SetGameCompleted(true); UnlockPremiumMenu()"); },
-        AfterFrames(2));
-    play.Add(
-        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
-        [](auto&) { return ShownBonusMenu() != nullptr; });
+    OpenTheBonusMenu(play);
     play.Add("the menu faded in", nullptr, FramesPass(30));
     // The first puzzle: the grid puzzle's bonus level, its two differences.
     play.Add(
@@ -405,14 +411,9 @@ TEST_F(SampleContent,
         KeepScreen("title_after_the_bonus_menu");
         return true;
     });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, kFrames);
     keys.Stop();
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(played);
     EXPECT_EQ(seen.gridArea, "mg_differences_1_premium");
     EXPECT_TRUE(seen.gridDone) << "its line's mark, and only its";
     EXPECT_EQ(seen.boardArea, "jb_1_premium");
@@ -454,13 +455,7 @@ TEST_F(SampleContent, TheBonusMenusPuzzlesCanBeLeftUnsolved)
     } seen;
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the title screen", nullptr, TitleScreenShown);
-    play.Add(
-        "the game complete", [](auto&) { RunLua("SetGameCompleted(true); UnlockPremiumMenu()"); },
-        AfterFrames(2));
-    play.Add(
-        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
-        [](auto&) { return ShownBonusMenu() != nullptr; });
+    OpenTheBonusMenu(play);
     play.Add("the menu faded in", nullptr, [&seen](auto&) {
         const auto menu = ShownBonusMenu();
         seen.frameClose = menu == nullptr || menu->ShowsCloseButton();
@@ -510,13 +505,7 @@ TEST_F(SampleContent, TheBonusMenusPuzzlesCanBeLeftUnsolved)
         });
         play.Add(area + ": the menu faded in again", nullptr, FramesPass(30));
     }
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
     const std::vector<std::string> levels = {"mg_differences_1_premium", "mg_tangram_01_premium"};
     EXPECT_EQ(seen.entered, levels);
     EXPECT_EQ(seen.backShown, levels);
@@ -584,13 +573,8 @@ TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
         return true;
     });
     play.Add("the title screen", nullptr, TitleScreenShown);
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_tangram_01_premium"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << " (" << player.Stuck() << ")\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames, "--start-surface=mg_tangram_01_premium",
+                               [&player] { return player.Stuck(); }));
     EXPECT_FALSE(skipShown) << "the bonus tangram shows no Skip";
     std::vector<int> laid = player.Laid();
     std::sort(laid.begin(), laid.end());

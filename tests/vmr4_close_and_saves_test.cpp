@@ -69,7 +69,6 @@ TEST_F(SampleContent, AHostCloseRequestAsksAndIsAnsweredBothWaysOnTheTitleScreen
             int yesFrame = -1;
             std::string id;
         } seen;
-        int frameNow = 0;
         PlayThrough play;
         play.LimitEach(600);
         play.Add("shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -105,16 +104,12 @@ TEST_F(SampleContent, AHostCloseRequestAsksAndIsAnsweredBothWaysOnTheTitleScreen
         play.Add(
             "Yes",
             [&](auto&) {
-                seen.yesFrame = frameNow;
+                seen.yesFrame = g_frame;
                 ClickAndMoveAway(442, 429);
             },
             [](game::PuzzleLogicalSequence&) { return false; });
-        g_run.afterFrame = [&](int frame) {
-            frameNow = frame;
-            play.Frame(frame);
-        };
-        EXPECT_EQ(RunInProcessOnHandTime(kFrames, c.commandLine), 0);
-        ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+        EXPECT_EQ(PlayOnHandTime(play, kFrames, c.commandLine), 0);
+        ASSERT_GT(seen.yesFrame, 0) << StuckAt(play);
         EXPECT_EQ(seen.questions, 1);
         EXPECT_EQ(seen.afterSecond, 1) << "no second question";
         EXPECT_TRUE(seen.shownAfterNo) << "No plays on";
@@ -162,7 +157,6 @@ TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameRes
         std::vector<int> atTheStudy, atTheTitle;
         int exitFrame = -1;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
@@ -191,13 +185,9 @@ TEST_F(SampleContent, ProgressIsSavedOnReturningToTheTitleScreenSoAKilledGameRes
             return true;
         });
     AddQuitThroughTheQuestion(
-        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, seen.exitFrame);
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << StuckAt(play);
     EXPECT_FALSE(seen.atTheStudy.empty()) << "entering the study saved";
     EXPECT_NE(std::find(seen.atTheTitle.begin(), seen.atTheTitle.end(), 2), seen.atTheTitle.end());
 
@@ -238,8 +228,7 @@ TEST_F(SampleContent, TwoObjectsFoundSurviveAKillSixSecondsLater)
         play.Add("six seconds later", nullptr, AfterFrames(6000 / 16));
         play.Add(
             "the kill", [](auto&) { raise(SIGKILL); }, [](auto&) { return false; });
-        g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-        RunInProcessOnHandTime(4000);
+        PlayOnHandTime(play, 4000);
         std::ofstream(stuck) << play.Stuck();
         _exit(3);
     }
@@ -274,9 +263,7 @@ TEST_F(SampleContent, TwoObjectsFoundSurviveAKillSixSecondsLater)
             return true;
         });
     play.EndWhenDone();
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(3000), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 3000));
     EXPECT_EQ(cup, 1000u);
     EXPECT_EQ(quill, 1000u);
 }
@@ -319,9 +306,7 @@ TEST_F(SampleContent, AnIdleGameWritesNoSaveFile)
     play.Add(
         "after them", [&](auto&) { after = SaveFileStamps(UserData()); }, [](auto&) { return true; });
     play.EndWhenDone();
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(3000), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 3000));
     EXPECT_FALSE(before.empty()) << "the entry's progress is saved";
     EXPECT_EQ(after, before) << "nothing changed, nothing written";
 }
@@ -343,8 +328,7 @@ TEST_F(SampleContent, NoSaveFileIsWrittenBeforeThePlayerHasAProfile)
                 saves.push_back(entry.path().filename().string());
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(300), 0);
+    EXPECT_EQ(PlayOnHandTime(play, 300), 0);
     EXPECT_TRUE(titleShown);
     EXPECT_EQ(saves, std::vector<std::string>());
 }
@@ -420,9 +404,8 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
         TPlatform::Instance()->Quit(0);
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_FALSE(seen.oldStore.empty()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_FALSE(seen.oldStore.empty()) << StuckAt(play);
     EXPECT_TRUE(seen.noticedFirst);
     const std::string folder = m_root + "/data/Nuvik/Velmorin4_Orrivane";
     EXPECT_NE(seen.message.find(folder), std::string::npos) << "told at the first failure: " << seen.message;
@@ -509,13 +492,12 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
         TPlatform::Instance()->Quit(0);
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    const int exitCode = RunInProcessOnHandTime(kFrames);
+    const int exitCode = PlayOnHandTime(play, kFrames);
     const std::string store = ReadFile(UserData() + seen.id + "_2.dat");
     if (mounted)
         umount2(UserData().c_str(), MNT_DETACH);
     EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(seen.messagesAfterOk, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_EQ(seen.messagesAfterOk, 0) << StuckAt(play);
     EXPECT_NE(seen.body.find(m_root + "/data/Nuvik/Velmorin4_Orrivane"), std::string::npos) << seen.body;
     EXPECT_TRUE(seen.titleAfter);
     EXPECT_EQ(seen.messages, 0) << "told once";
@@ -695,9 +677,8 @@ TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
             TPlatform::Instance()->Quit(0);
         },
         AfterFrames(1));
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_EQ(seen.others, 3) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_EQ(seen.others, 3) << StuckAt(play);
     EXPECT_EQ(seen.typed, "Zo\u00EB") << "\u6F22\u5B57 refused";
     EXPECT_EQ(seen.noticeBefore, " ");
     EXPECT_EQ(seen.notice, "That letter cannot be shown here.");

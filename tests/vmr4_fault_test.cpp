@@ -268,9 +268,7 @@ protected:
         play.Add(
             "OK", [](auto&) { ClickAndMoveAway(512, 465); },
             [](game::PuzzleLogicalSequence&) { return ModalsNamed(kNotice) == 0; });
-        g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-        EXPECT_EQ(RunInProcessOnHandTime(600), 0);
-        EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+        EXPECT_TRUE(Played(play, 600));
         EngineServices() = TEngineServices();
         ClearSettings();
         g_run = TestRun();
@@ -384,9 +382,7 @@ protected:
             seen.stillOpen = ModalsNamed(kNewPlayer) == 1 && TitleScreenShown(s);
             return true;
         });
-        g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-        EXPECT_EQ(RunInProcessOnHandTime(600), 0);
-        EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck();
+        EXPECT_TRUE(Played(play, 600));
         EngineServices() = TEngineServices();
         ClearSettings();
         g_run = TestRun();

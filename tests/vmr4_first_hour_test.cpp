@@ -87,9 +87,7 @@ TEST_F(SampleContent, TheHudJournalButtonStaysThroughTheNewPageTheJournalAndTheN
     play.Add(
         "the journal button", [](auto&) { ClickAndMoveAway(884, 720); },
         [&](game::PuzzleLogicalSequence& s) { return seen.journalByButton = JournalShown(s); });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_TRUE(seen.openedShown) << "the new page lights the button";
     EXPECT_TRUE(seen.closedAfterJournal) << "the journal read, the plain button is back";
     EXPECT_TRUE(seen.pauseAfterJournal);
@@ -125,9 +123,7 @@ TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
         [&](game::PuzzleLogicalSequence& s) {
             return journalBack = game::PauseWindow::Instance == nullptr && JournalShown(s);
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_TRUE(pausedInJournal);
     EXPECT_TRUE(clockStood);
     EXPECT_TRUE(journalBack);
@@ -186,9 +182,7 @@ TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
             resumedAfter = !GameClockStands();
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames));
     EXPECT_TRUE(paused);
     EXPECT_TRUE(pausedAfterFocusBack);
     EXPECT_TRUE(resumedAfter);
@@ -299,9 +293,7 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
             seen.boxTitle = title != nullptr ? title->GetText().c_str() : "";
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.brassBefore, 0);
     EXPECT_GT(seen.brassAtPointer, 150) << "the key drawn at the pointer";
     EXPECT_GT(seen.brassAtSecondPoint, 150) << "and where it went";
@@ -342,9 +334,7 @@ TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
             afterSpending = CurrentHud()->GetSetText("hud_txt_jewel_value").c_str();
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(before, "<b>0</b>");
     EXPECT_EQ(afterReward, "<b>125</b>");
     EXPECT_EQ(afterSpending, "<b>0</b>");
@@ -387,9 +377,7 @@ TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToC
         }
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(drawnAfterReward, std::vector<std::string>{"<b>25</b>"});
     EXPECT_EQ(shards, "") << "no shards to count";
     EXPECT_EQ(location, "Orrivane House") << "the house, true in every room of the act";
@@ -437,7 +425,7 @@ TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
     RegisterRealHud();
     SetSetting("sample", "title");
     BrightBox yes, no;
-    int exitFrame = -1, frameNow = 0;
+    int exitFrame = -1;
     PlayThrough play;
     play.LimitEach(kStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
@@ -454,16 +442,12 @@ TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
     play.Add(
         "Yes",
         [&](auto&) {
-            exitFrame = frameNow;
+            exitFrame = g_frame;
             ClickAndMoveAway(442, 429);
         },
         [](game::PuzzleLogicalSequence&) { return false; });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_GT(exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_GT(exitFrame, 0) << StuckAt(play);
     for (const auto& [name, box, x] :
          {std::tuple<const char*, BrightBox, int>{"Yes", yes, 442}, {"No", no, 582}}) {
         EXPECT_GT(box.count, 20) << name << " is written in white";
@@ -507,9 +491,7 @@ TEST_F(SampleContent, SpotTheDifferenceDrawsItsDifferencesOnBothPicturesAndSaysH
         status = DifferencesStatus(*puzzle);
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_spotdiff"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(Played(play, kFrames, "--start-surface=mg_spotdiff"));
     EXPECT_EQ(colours, (std::vector<std::string>{"yellow", "blue", "blue", "green"}));
     EXPECT_TRUE(sameSceneAround);
     EXPECT_EQ(total, "Find the 2 differences");
@@ -569,10 +551,7 @@ TEST_F(SampleContent, TheCodeLocksRewardShowsInTheBarOnArrival)
             return leftClose && inStudy && barShown && cardPixelsInTheStudy > 500;
         });
     play.Limit(400);
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(PlayedToTheEnd(play, kFrames, "--start-surface=ho_study"));
     EXPECT_TRUE(barClosedBefore);
     EXPECT_TRUE(barOpen);
     EXPECT_GT(cardPixels, 500) << "the card drawn in slot 1";
@@ -637,14 +616,9 @@ TEST_F(SampleContent, TheOptionsFullScreenBoxFollowsAltEnterBothWays)
         note(afterSecond);
         return true;
     });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, 1200);
     OverrideDesktopSize(0, 0);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(played);
     EXPECT_FALSE(atOpen.display);
     EXPECT_FALSE(atOpen.box);
     EXPECT_TRUE(afterFirst.display);
@@ -702,14 +676,9 @@ TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledA
         });
     play.Add(
         "Website", [](auto&) { ClickAndMoveAway(924, 714); }, [&](auto&) { return !opened.empty(); });
-    QuitWhenDone(play);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(1500), 0);
+    const ::testing::AssertionResult played = PlayedToTheEnd(play, 1500);
     game::MainMenuSurface::SetUrlOpener(nullptr);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(played);
     EXPECT_EQ(seen.extras, "Extras");
     EXPECT_EQ(seen.website, "Website");
     EXPECT_GT(seen.extrasWhite, 20) << "the caption drawn";
@@ -742,13 +711,7 @@ TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledA
             playingAfter = PlayingSounds();
         },
         FramesPass(10));
-    QuitWhenDone(study);
-    g_run.afterFrame = [&](int frame) {
-        g_frame = frame;
-        study.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(1500, "--start-surface=ho_study"), 0);
-    EXPECT_TRUE(study.Finished()) << "stuck at " << study.Stuck() << "\n" << Log();
+    EXPECT_TRUE(PlayedToTheEnd(study, 1500, "--start-surface=ho_study"));
     EXPECT_TRUE(hasSound) << "the sample has the empty click";
     EXPECT_GT(playingAfter, playingBefore) << "the empty click sounds";
     EXPECT_EQ(CountOf(Log(), "Unable to find sound"), 0u) << Log();

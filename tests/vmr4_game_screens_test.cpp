@@ -56,15 +56,6 @@ void StartTheStudysBoard(PlayThrough& play, int jewels = 0, std::vector<int> pur
         });
 }
 
-// The steps played after each frame, which g_frame notes.
-void PlayEachFrameOf(PlayThrough& play)
-{
-    g_run.afterFrame = [&play](int frame) {
-        g_frame = frame;
-        play.Frame(frame);
-    };
-}
-
 // The child of the top modal window of that name, or null.
 TWindow* TopChild(const char* name)
 {
@@ -246,9 +237,7 @@ TEST_F(SampleContent, EveryDialogKindTheGameOpensIsInTheSampleAndAMissingOneStop
             note("chapter_tally", game::MakeDialogueContent<game::ChapterTallyContent>());
         },
         [](auto&) { return true; });
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(400), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 400));
     EXPECT_EQ(bounds.size(), game::GetDialogueKinds().size());
     for (const auto& [name, size] : bounds)
         EXPECT_NE(size.find('x'), 0u) << name << " has a size: " << size;
@@ -335,10 +324,7 @@ TEST_F(SampleContent, TheBoardsThirdTimeUpOffersTheSkipAnsweredBothWays)
             seen.minigame = LOState("jb_study_minigame");
             return true;
         });
-    QuitWhenDone(play);
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 9000, "--start-surface=ho_study"));
     EXPECT_EQ(seen.timeUpsBeforeOffer, 2) << "the first two time-ups deal again";
     EXPECT_EQ(seen.skipText, "The time is up again. Skip the board and go on?");
     EXPECT_EQ(seen.boardAfterNo, game::BoardState::kAwaitingInput);
@@ -432,9 +418,7 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
             seen.optionsAfter = ShownDialog<game::OptionsContent>() != nullptr;
             return seen.optionsAfter;
         });
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(2400), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 2400));
     EXPECT_EQ(seen.atOpen, "tester*");
     EXPECT_EQ(seen.afterNew, "tester,bea*");
     EXPECT_EQ(seen.afterSwitch, "tester*,bea");
@@ -465,9 +449,7 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
             optionsWithoutScript = ShownDialog<game::OptionsContent>() != nullptr;
             return optionsWithoutScript;
         });
-    PlayEachFrameOf(bare);
-    EXPECT_EQ(RunInProcessOnHandTime(700), 0);
-    ASSERT_TRUE(bare.Finished()) << "stuck at " << bare.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(bare, 700));
     EXPECT_TRUE(optionsWithoutScript) << "the title screen still answers";
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
@@ -565,9 +547,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
             seen.onBar = entry != nullptr && CurrentSceneHud()->HasInventoryDrawer(entry.get());
             return true;
         });
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_study"));
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
     EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
     EXPECT_NE(seen.statusAfterWrong.find("journal"), std::string::npos)
@@ -634,10 +614,7 @@ TEST_F(SampleContent, TheStudysBoardIsWonBySwapsAloneWithinItsTime)
         seen.minigame = LOState("jb_study_minigame");
         return true;
     });
-    QuitWhenDone(play);
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(9000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 9000, "--start-surface=ho_study"));
     EXPECT_GE(seen.swaps.swaps, 3);
     EXPECT_EQ(seen.swaps.bonusUses, 0) << "nothing bought, nothing used";
     EXPECT_FALSE(seen.firstDealHasASwap);
@@ -721,10 +698,7 @@ TEST_F(SampleContent, ABoardDealtWithoutAMoveAsksOrOffersTheBonus)
         seen.stateAfterPulse = StudyBoard()->GetBoardState();
         return true;
     });
-    QuitWhenDone(play);
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(3000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_study"));
     EXPECT_GE(seen.questionFrame - seen.turnFrame, 7000 / 16 - 2) << "the hint's wait first";
     EXPECT_LE(seen.questionFrame - seen.turnFrame, 7000 / 16 + 120);
     EXPECT_EQ(seen.title, "Jewel board");
@@ -818,10 +792,7 @@ TEST_F(SampleContent, TheBoardsExitQuestionIsAskedOnLeavingAndBackLeadsToTheStud
             seen.titleAfterYes = true;
             return true;
         });
-    QuitWhenDone(play);
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(6000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 6000, "--start-surface=ho_study"));
     EXPECT_FALSE(seen.askedOnBack) << "Back asks nothing";
     EXPECT_NE(seen.minigameAfterBack, 5000) << "the board is not won by leaving it";
     EXPECT_NE(seen.gateAfterBack, 3001);
@@ -945,10 +916,7 @@ TEST_F(SampleContent, TheFreeSwapBonusIsSpentOnceAndSwapsJewelsThatStandApart)
         seen.selectedAfter = int(game::GetGameStateStore()->SelectedJbBonus->Peek());
         return true;
     });
-    QuitWhenDone(play);
-    PlayEachFrameOf(play);
-    EXPECT_EQ(RunInProcessOnHandTime(5000, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(PlayedToTheEnd(play, 5000, "--start-surface=ho_study"));
     EXPECT_EQ(seen.countBought, 2);
     EXPECT_TRUE(seen.plainRefused) << "cells apart take no plain swap";
     EXPECT_EQ(seen.countPicked, 1) << "spent at the pick-up";

@@ -131,7 +131,6 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         Pixel codelockGate{}, spotdiffGate{}, boardGate{};
         std::vector<std::string> hudListBack, storedBack, hudListAfter;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.EndWhenDone();
     PlayTheFirstVisitUpToTheJigsaw(play);
@@ -222,13 +221,13 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     play.Add("the first visit's end", nullptr, [&](game::PuzzleLogicalSequence&) {
         if (Log().find("Callback[ho_study, 3500]: Sample_EndVisit1()") == std::string::npos)
             return false;
-        seen.endedAt = frameNow;
+        seen.endedAt = g_frame;
         return true;
     });
     play.Add("the journal first", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!JournalShown(s))
             return false;
-        seen.journalAt = frameNow;
+        seen.journalAt = g_frame;
         game::GameStateStore* store = game::GetGameStateStore();
         seen.episode = store->CurrentEpisode->Peek();
         seen.storedList = store->HasAreaItemList("ho_study");
@@ -262,7 +261,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         return !seen.hudListAfter.empty();
     });
     g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
+        g_frame = frame;
         play.Frame(frame);
         // Back from the jigsaw the study's first drawing shows its list
         // again, until the journal covers it.
@@ -270,7 +269,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
             seen.hudListBack = HudListNames();
     };
     EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(play.Finished()) << StuckAt(play);
     EXPECT_TRUE(seen.reset && seen.skip && seen.back) << "the HUD's mini-game buttons";
     EXPECT_TRUE(seen.partX >= 100 && seen.partX <= 924 && seen.partY >= 100 && seen.partY <= 514)
         << seen.partX << "," << seen.partY;

@@ -98,7 +98,6 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
         unsigned jewelsBefore = 0, jewelsAfter = 0;
         int completedAt = -1, spawnedAt = -1;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.EndWhenDone();
     play.Add("the puzzle shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -132,7 +131,7 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
             seen.second = DifferencesStatus(*puzzle);
             seen.secondMarker = Exactly(PixelNow(822, 430), 220, 40, 40);
             seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
-            seen.completedAt = frameNow;
+            seen.completedAt = g_frame;
             return seen.secondMarker;
         });
     play.Add("the completion message", nullptr, [&](game::PuzzleLogicalSequence&) {
@@ -140,15 +139,10 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
         lua_getglobal(L, "spawned");
         seen.spawned = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
         lua_pop(L, 1);
-        seen.spawnedAt = frameNow;
+        seen.spawnedAt = g_frame;
         return !seen.spawned.empty();
     });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=mg_spotdiff"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=mg_spotdiff"));
     EXPECT_EQ(seen.shown, "0/2") << "the differences found of those to find";
     EXPECT_EQ(seen.first, "1/2");
     EXPECT_TRUE(seen.firstMarker) << "the marker on the side clicked";
@@ -227,7 +221,6 @@ TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToThe
         int solvedAt = -1, mapAt = -1;
         uint32_t jewelsBefore = 0, jewelsAfter = 0;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.EndWhenDone();
     play.Add("the study", nullptr, [](game::PuzzleLogicalSequence& s) {
@@ -258,22 +251,17 @@ TEST_F(SampleContent, AnAtomSlidByClicksBuildsTheMoleculeAndTheGameSwitchesToThe
             if (atoms == nullptr || !atoms->GetBoard().IsSolved() ||
                 PaletteName(PixelNow(350, 330)) != "blue")
                 return false;
-            seen.solvedAt = frameNow;
+            seen.solvedAt = g_frame;
             return true;
         });
     play.Add("the map", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (std::string(s.GetShownAreaName().c_str()) != "map" || PaletteName(PixelNow(8, 8)) != "yellow")
             return false;
-        seen.mapAt = frameNow;
+        seen.mapAt = g_frame;
         seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.atom, "blue");
     // Three seconds at 16 ms a frame, and no jewels for it.
     EXPECT_GE(seen.mapAt - seen.solvedAt, 180);
@@ -358,9 +346,7 @@ TEST_F(SampleContent, TokensDraggedOntoTheirCellsCompleteTheBoardAndTheResetQues
                            PaletteName(PixelNow(80, 80)) == "red";
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.tray, "red");
     EXPECT_EQ(seen.placed, "red red");
     EXPECT_EQ(seen.toggle, 5000);
@@ -410,9 +396,7 @@ TEST_F(SampleContent, TheRingsFinishedByTheSkipKeyCompleteWithoutAReward)
         seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.ring, "blue");
     EXPECT_TRUE(seen.finished);
     EXPECT_EQ(seen.jewelsAfter, seen.jewelsBefore);
@@ -495,7 +479,6 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
         int turnedFrom = -1, turns = 0;
         bool skipped = false;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.EndWhenDone();
     play.Add("in the study", nullptr, [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
@@ -551,13 +534,13 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
             game::PipeSurface* pipes = Shown<game::PipeSurface>(s, "mg_pipes");
             if (pipes == nullptr || !pipes->IsSolved())
                 return false;
-            seen.solvedAt = frameNow;
+            seen.solvedAt = g_frame;
             return true;
         });
     play.Add("back from the pipes", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!BackInTheStudy(s))
             return false;
-        seen.pipesLeftAt = frameNow;
+        seen.pipesLeftAt = g_frame;
         return true;
     });
     play.Add(
@@ -610,12 +593,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
         });
     play.Add("back from the blocks", nullptr,
              [](game::PuzzleLogicalSequence& s) { return BackInTheStudy(s); });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     // The leave is queued 5000 ms after the solution: 313 frames of 16 ms.
     EXPECT_GE(seen.pipesLeftAt - seen.solvedAt, 300);
     EXPECT_EQ(seen.turns, 4);
@@ -671,9 +649,7 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             gate = StateOf(s, "gate_jigsaw");
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
     EXPECT_EQ(gate, 3001u);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
@@ -738,9 +714,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
                 seen.characters[name.c_str()] = character;
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     for (const std::string& before : seen.starsBefore)
         EXPECT_NE(before, "yellow") << "every star off";
     EXPECT_EQ(seen.lit, (std::vector<std::string>(5, "yellow"))) << "each press lights its star";
@@ -769,7 +743,6 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
         int completedAt = -1, backAt = -1;
         uint32_t gate = 0;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.EndWhenDone();
     OpenTheSecondVisitThroughTheJournal(play);
@@ -800,22 +773,17 @@ TEST_F(SampleContent, TheSecondVisitsSpotTheDifferencePaysAndLeadsBackToTheStudy
                 return false;
             seen.second = DifferencesStatus(*puzzle);
             seen.jewelsAfter = game::GetGameStateStore()->Jewels->Peek();
-            seen.completedAt = frameNow;
+            seen.completedAt = g_frame;
             return true;
         });
     play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
-        seen.backAt = frameNow;
+        seen.backAt = g_frame;
         seen.gate = StateOf(s, "gate_spotdiff");
         return true;
     });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.shown, "0/2") << "the differences found of those to find";
     EXPECT_EQ(seen.first, "1/2");
     EXPECT_EQ(seen.second, "2/2");
@@ -897,7 +865,6 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
         game::MechanicalPuzzleSurface::MechanismStage stageAfterDrop{};
         int placedAt = -1, idleAt = -1, solvedCount = -1;
     } seen;
-    int frameNow = 0;
     const auto solved = []() {
         return game::GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(
             game::MechanicalPuzzleSurface::kSolvedMechanismStatistic);
@@ -938,14 +905,14 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
             seen.gearState = StateOf(s, "mech_inv_gear");
             seen.target = StateOf(s, "mech_lo_gearplace");
             seen.stageAfterDrop = puzzle->GetStage();
-            seen.placedAt = frameNow;
+            seen.placedAt = g_frame;
             return true;
         });
     play.Add("the failure's end", nullptr, [&](game::PuzzleLogicalSequence& s) {
         game::MechanicalPuzzleSurface* puzzle = ShownMechanism(s);
         if (puzzle == nullptr || puzzle->GetStage() != game::MechanicalPuzzleSurface::MechanismStage::Idle)
             return false;
-        seen.idleAt = frameNow;
+        seen.idleAt = g_frame;
         return true;
     });
     play.Add(
@@ -966,12 +933,7 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
             seen.solvedCount = solved();
             return true;
         });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_TRUE(seen.onBar);
     EXPECT_EQ(seen.targetBefore, "other") << "the target's region is not drawn";
     EXPECT_EQ(seen.lever, "green") << "the lever is in place from the start";
@@ -1035,9 +997,7 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
             two.inBar = EdithsEntry("mech_inv_gear") != nullptr;
             return true;
         });
-    g_run.afterFrame = [&](int frame) { again.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(300, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(again, 300, "--start-surface=ho_study"));
     EXPECT_EQ(two.target, "red") << "the saved gear snaps back onto its target";
     EXPECT_TRUE(two.placed);
     EXPECT_EQ(two.stage, game::MechanicalPuzzleSurface::MechanismStage::Idle) << "without running its code";

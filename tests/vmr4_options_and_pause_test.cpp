@@ -286,9 +286,7 @@ TEST_F(SampleContent, ThePauseMenuAsksBeforeLeavingAndTheCreditsCloseOnlyByTheir
             return std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady() &&
                    game::PauseWindow::Instance == nullptr;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     // The exit question: its white swatch, the title, no Close.
     EXPECT_TRUE(seen.question.exitQuestion);
     EXPECT_TRUE(IsNear(seen.question.probe, 255, 255, 255)) << "the question's white swatch";
@@ -384,9 +382,7 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
             seen.runningAfter = !GameClockStands();
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_TRUE(exactly(seen.menu, 64, 64, 64)) << "the pause menu's dark swatch";
     EXPECT_TRUE(seen.pausedInMenu);
     EXPECT_TRUE(seen.musicInMenu);
@@ -412,7 +408,6 @@ TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
         bool pausedWhileAsked = false, runningAfterNo = false;
         int yesFrame = -1;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.Add("the study shown", nullptr, StudyShown);
     const auto closeRequest = [](auto&) { Send(kEventClose, 0, 0, 0); };
@@ -446,13 +441,9 @@ TEST_F(SampleContent, ACloseRequestAsksOnceNoPlaysOnAndYesEndsTheGame)
     play.Add(
         "No closes it", [](auto&) { ClickAndMoveAway(582, 429); },
         [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallySkip) == 0; });
-    AddQuitThroughTheQuestion(play, "another close request", closeRequest, frameNow, seen.yesFrame);
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    AddQuitThroughTheQuestion(play, "another close request", closeRequest, seen.yesFrame);
+    EXPECT_EQ(PlayOnHandTime(play, kFrames, "--start-surface=ho_study"), 0);
+    ASSERT_GT(seen.yesFrame, 0) << StuckAt(play);
     EXPECT_EQ(seen.questions, 1);
     EXPECT_TRUE(seen.pausedWhileAsked);
     EXPECT_EQ(seen.afterSecondRequest, 1) << "no second question";
@@ -515,9 +506,7 @@ TEST_F(SampleContent, FocusLossPausesWithTheOtherFadeAndMainMenuAsksInThePauseWi
             return game::PauseWindow::Instance == nullptr &&
                    std::string(s.GetShownAreaName().c_str()) == "ui_menu" && s.IsSceneReady();
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_FALSE(seen.normalFade) << "focus loss opens with the other fade";
     EXPECT_TRUE(seen.musicStandsAway);
     EXPECT_TRUE(seen.pausedAfterFocus);

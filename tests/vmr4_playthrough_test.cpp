@@ -159,8 +159,7 @@ struct RunOne
 
 // Run 1 (1.1 to 1.21) on the fixture's fresh user folder, with the real HUD
 // at the title screen.
-void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, const int& frameNow,
-               ResumeCount& resumed)
+void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, ResumeCount& resumed)
 {
     play.LimitEach(kStepFrames);
     play.Add("1.1 the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -327,7 +326,7 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, con
             return true;
         });
     AddQuitThroughTheQuestion(
-        play, "1.20 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.yesFrame);
+        play, "1.20 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, seen.yesFrame);
 }
 
 } // namespace
@@ -345,17 +344,11 @@ protected:
         g_run.tester = false;
         RunOne seen;
         ResumeCount resumed;
-        int frameNow = 0;
         PlayThrough play;
         // The steps keep references: the folder's name lives through the run.
         const std::string userData = UserData();
-        AddRunOne(play, seen, userData, frameNow, resumed);
-        g_run.afterFrame = [&](int frame) {
-            frameNow = frame;
-            g_frame = frame;
-            play.Frame(frame);
-        };
-        seen.exitCode = RunInProcessOnHandTime(kFrames);
+        AddRunOne(play, seen, userData, resumed);
+        seen.exitCode = PlayOnHandTime(play, kFrames);
         seen.frames = g_run.frames;
         seen.stuck = play.Stuck();
         seen.resumed = resumed.count;
@@ -583,8 +576,7 @@ bool AllPurchases(bool enabled)
 }
 
 // Run 2 (2.1 to 2.25) on run 1's user folder.
-void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, const std::string& id,
-               const int& frameNow)
+void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, const std::string& id)
 {
     const auto store = [] { return game::GetGameStateStore(); };
     const auto storedList = [] {
@@ -733,13 +725,13 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         if (ReadFile(userData + "logfile.txt").find("Callback[ho_study, 3500]: Sample_EndVisit1()") ==
             std::string::npos)
             return false;
-        seen.endedAt = frameNow;
+        seen.endedAt = g_frame;
         return true;
     });
     play.Add("2.10 the journal first", nullptr, [&, store, id](game::PuzzleLogicalSequence& s) {
         if (!JournalShown(s))
             return false;
-        seen.journalAt = frameNow;
+        seen.journalAt = g_frame;
         seen.episode = store()->CurrentEpisode->Peek();
         seen.storedList = store()->HasAreaItemList("ho_study");
         seen.timekeeper = StateOf(s, "ho_study_timekeeper");
@@ -969,7 +961,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Add(
         "2.25 Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
     AddQuitThroughTheQuestion(
-        play, "2.25 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.yesFrame);
+        play, "2.25 Exit", [](auto&) { ClickAndMoveAway(512, 556); }, seen.yesFrame);
 }
 
 } // namespace
@@ -987,19 +979,12 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     SetSetting("sample", "title");
     g_run.tester = false;
     RunTwo seen;
-    int frameNow = 0;
     PlayThrough play;
     const std::string userData = UserData();
-    AddRunTwo(play, seen, userData, id, frameNow);
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        g_frame = frame;
-        play.Frame(frame);
-    };
-    const int exitCode = RunInProcessOnHandTime(kFrames);
+    AddRunTwo(play, seen, userData, id);
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0) << StuckAt(play);
+    ASSERT_GT(seen.yesFrame, 0) << StuckAt(play);
     const std::string log = Log();
-    EXPECT_EQ(exitCode, 0) << "stuck at " << play.Stuck() << "\n" << log;
-    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << log;
     EXPECT_LT(g_run.frames, kFrames) << "the program ended by itself";
 
     // 2.1, 2.2: resumed where run 1 left.

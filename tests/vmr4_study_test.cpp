@@ -226,9 +226,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
         one.picks = CurrentTestHud()->itemPicks;
         one.flights = CurrentTestHud()->inventoryFlights;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(one.listCup, 1000u) << "the cup's line is done";
     EXPECT_EQ(one.cupStatus, 1) << "and shown as found";
     EXPECT_EQ(one.cupCount, 0u);
@@ -322,9 +320,7 @@ TEST_F(SampleContent, TheStudysObjectsKeyAndLockArePlayedAndTheNextStartOpensThe
             two.empty = study != nullptr && study->IsEmpty();
             return true;
         });
-    g_run.afterFrame = [&](int frame) { again.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(again.Finished()) << "stuck at " << again.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(again, kFrames, "--start-surface=ho_study"));
     const std::map<std::string, uint32_t> expected = {
         {"cup", 3},   {"list_cup", 1000}, {"quill", 3},         {"list_quill", 1000}, {"key_a", 3},
         {"key_b", 3}, {"inv_key", 1000},  {"study_lamp", 2001}, {"study_lock", 2},    {"gate_box", 3000}};
@@ -612,9 +608,7 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
             });
         play.Add("the stars' flight", nullptr, FramesPass(60));
     }
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(seen.listed, (std::vector<std::string>{"list_cup", "list_quill"}));
     // The band is drawn wood: a dark warm brown, red over green over blue.
     EXPECT_TRUE(seen.hudBand.r > seen.hudBand.g && seen.hudBand.g > seen.hudBand.b && seen.hudBand.r >= 50 &&
@@ -743,9 +737,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
             seen.id = game::GetProfileManager()->GetUserIdentificator(0).c_str();
             return s.GetCurrentZoomin().IsEmpty() && std::string(s.GetShownAreaName().c_str()) == "ho_study";
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames, "--start-surface=ho_study"), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
 
     EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
     EXPECT_FALSE(seen.lockEntryAtKey) << "the key made ends the lock's guide";

@@ -21,7 +21,6 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         std::string curuser, music, newProfileModal, name, id, text, musicBack;
         int yesFrame = -1;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
@@ -86,16 +85,12 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         "Yes",
         [&](auto&) {
             seen.afterSecondExit = ModalsNamed(kReallyExit);
-            seen.yesFrame = frameNow;
+            seen.yesFrame = g_frame;
             ClickAndMoveAway(442, 429);
         },
         [](game::PuzzleLogicalSequence&) { return false; });
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_GT(seen.yesFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_GT(seen.yesFrame, 0) << StuckAt(play);
     EXPECT_TRUE(seen.hudHidden);
     EXPECT_FALSE(seen.profilesShown) << "no player yet";
     EXPECT_FALSE(seen.cheater);
@@ -133,7 +128,6 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
         bool preferencesKept = false;
         int exitFrame = -1;
     } seen;
-    int frameNow = 0;
     PlayThrough play;
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
@@ -182,13 +176,9 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
     play.Add(
         "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
     AddQuitThroughTheQuestion(
-        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, frameNow, seen.exitFrame);
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        play.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_GT(seen.exitFrame, 0) << "stuck at " << play.Stuck() << "\n" << Log();
+        play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, seen.exitFrame);
+    EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
+    ASSERT_GT(seen.exitFrame, 0) << StuckAt(play);
     EXPECT_EQ(seen.text, "Player: tester");
     EXPECT_TRUE(seen.profilesShown);
     EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
@@ -218,15 +208,11 @@ TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
                        &game::GetGameFlowManager()->GetEpisode(1) &&
                    s.IsSceneReady();
         });
-    int frameNow = 0, yesFrame = -1;
+    int yesFrame = -1;
     AddQuitThroughTheQuestion(
-        first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, frameNow, yesFrame);
-    g_run.afterFrame = [&](int frame) {
-        frameNow = frame;
-        first.Frame(frame);
-    };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
-    ASSERT_GT(yesFrame, 0) << "stuck at " << first.Stuck() << "\n" << Log();
+        first, "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); }, yesFrame);
+    EXPECT_EQ(PlayOnHandTime(first, kFrames), 0);
+    ASSERT_GT(yesFrame, 0) << StuckAt(first);
 
     g_run = TestRun();
     EngineServices() = TEngineServices();
@@ -237,9 +223,7 @@ TEST_F(SampleContent, PlayInALaterEpisodeWithoutItsHubEntersTheEpisodesScene)
     second.Add("the title screen", nullptr, TitleScreenShown);
     second.Add(
         "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
-    g_run.afterFrame = [&](int frame) { second.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames / 2), 0);
-    ASSERT_TRUE(second.Finished()) << "stuck at " << second.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(second, kFrames / 2));
     EXPECT_EQ(WarningsWith("hub_act1"), 1) << Log();
 }
 
@@ -256,9 +240,7 @@ TEST_F(SampleContent, TheTitleScreenStartedByNameShowsTheCheaterText)
         marker = PixelNow(1012, 12);
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ui_menu"), 0);
-    ASSERT_TRUE(play.Finished()) << Log();
+    ASSERT_TRUE(Played(play, 400, "--start-surface=ui_menu"));
     EXPECT_TRUE(IsNear(marker, 240, 120, 180)) << marker.r << "," << marker.g << "," << marker.b;
 }
 
@@ -322,10 +304,9 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
             seen.createdAfter = created();
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
+    const ::testing::AssertionResult played = Played(play, 1200);
     game::MainMenuSurface::SetUrlOpener(nullptr);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(played);
     EXPECT_EQ(seen.createdWaiting, seen.createdBefore + 1) << "one subscription for two Plays";
     EXPECT_EQ(seen.createdAfter, seen.createdBefore);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
@@ -373,9 +354,7 @@ TEST_F(SampleContent, TheTitleScreensCheatRegionLockedPremiumAndExitOverACutscen
             GetWindowManager()->PopModal();
         },
         AfterFrames(5));
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(600), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 600));
     EXPECT_TRUE(seen.afterCheatRegion);
     EXPECT_FALSE(seen.dialogueAfterPremium) << "nothing opens before premium is unlocked";
     EXPECT_TRUE(seen.exitRequested);
@@ -429,9 +408,7 @@ TEST_F(SampleContent, TheTitleScreensScoresShowTheHighScorePageAndCloseLeadsBack
             seen.menuAfter = true;
             return true;
         });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(1200), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    ASSERT_TRUE(Played(play, 1200));
     EXPECT_EQ(seen.headings, (std::vector<std::string>{"Place", "Name", "Score", "Act"}));
     EXPECT_EQ(seen.rows, 10u);
     EXPECT_TRUE(IsNear(seen.swatch, 255, 255, 255))
@@ -489,10 +466,9 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
         }
         return true;
     });
-    g_run.afterFrame = [&](int frame) { play.Frame(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(kFrames), 0);
+    const ::testing::AssertionResult played = Played(play, kFrames);
     FreePngPixels(art);
-    EXPECT_TRUE(play.Finished()) << "stuck at " << play.Stuck() << "\n" << Log();
+    EXPECT_TRUE(played);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
 }

@@ -1,38 +1,19 @@
 #include "host/gpu/context.h"
 
+#include "host/gpu/gpu_test_support.h"
 #include "host/window/window.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace host;
 
 namespace {
 
-class ContextTest : public ::testing::Test
+class ContextTest : public gpu::testing::OffscreenWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        ASSERT_TRUE(window::InitVideo(&error)) << error;
-        window::Window::Options options;
-        options.title = "gpu test";
-        options.width = 64;
-        options.height = 48;
-        m_window = window::Window::Create(options, &error);
-        ASSERT_TRUE(m_window) << error;
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        window::QuitVideo();
-    }
-
-    std::unique_ptr<window::Window> m_window;
+    ContextTest() : OffscreenWindowTest("gpu test", 64, 48) {}
 };
 
 uint32_t PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)

@@ -1,26 +1,22 @@
 #include "host/gpu/gl_device.h"
 
 #include "host/gpu/context.h"
+#include "host/gpu/gpu_test_support.h"
 #include "host/window/window.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 using namespace host;
 using namespace host::gpu;
+using host::gpu::testing::DrawScreenRectangle;
+using host::gpu::testing::OpenOffscreenWindow;
+using host::gpu::testing::ScreenVertex;
 
 namespace {
 
 constexpr int kSize = 32;
-
-struct ScreenVertex
-{
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-};
 
 struct MeshVertex
 {
@@ -34,14 +30,8 @@ class GlDeviceTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        ASSERT_TRUE(window::InitVideo(&error)) << error;
-        window::Window::Options options;
-        options.title = "gl device";
-        options.width = kSize;
-        options.height = kSize;
-        s_window = window::Window::Create(options, &error).release();
+        s_window = OpenOffscreenWindow("gl device", kSize, kSize, &error).release();
         ASSERT_TRUE(s_window) << error;
         s_context = Context::Create(*s_window, {kSize, kSize}, 0, &error).release();
         ASSERT_TRUE(s_context) << error;
@@ -72,12 +62,7 @@ protected:
     // A rectangle of pre-transformed vertices, drawn as a fan.
     Result Rectangle(float left, float top, float right, float bottom, uint32_t colour)
     {
-        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
-                             {right, top, 0, 1, colour, 1, 0},
-                             {right, bottom, 0, 1, colour, 1, 1},
-                             {left, bottom, 0, 1, colour, 0, 1}};
-        device->SetVertexFormat(kFormatScreen);
-        return device->DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex));
+        return DrawScreenRectangle(*device, left, top, right, bottom, colour);
     }
 
     static uint32_t At(int x, int y)

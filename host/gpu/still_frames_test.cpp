@@ -4,18 +4,20 @@
 // at once.
 #include "host/gpu/context.h"
 #include "host/gpu/gl_device.h"
+#include "host/gpu/gpu_test_support.h"
 #include "host/window/window.h"
 
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
 using namespace host;
 using namespace host::gpu;
+using host::gpu::testing::DrawScreenRectangle;
+using host::gpu::testing::OffscreenWindowTest;
 
 namespace {
 
@@ -25,27 +27,16 @@ constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-struct ScreenVertex
-{
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-};
-
-class StillFrames : public ::testing::Test
+class StillFrames : public OffscreenWindowTest
 {
 protected:
+    StillFrames() : OffscreenWindowTest("still frames", kSize, kSize) {}
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        OffscreenWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::string error;
-        ASSERT_TRUE(window::InitVideo(&error)) << error;
-        window::Window::Options options;
-        options.title = "still frames";
-        options.width = kSize;
-        options.height = kSize;
-        m_window = window::Window::Create(options, &error);
-        ASSERT_TRUE(m_window) << error;
         context = Context::Create(*m_window, {kSize, kSize}, 0, &error);
         ASSERT_TRUE(context) << error;
         device = &context->GetDrawingDevice();
@@ -60,20 +51,14 @@ protected:
             EXPECT_EQ(context->TakeError(), "");
         }
         context.reset();
-        m_window.reset();
-        window::QuitVideo();
+        OffscreenWindowTest::TearDown();
     }
 
     // A rectangle of pre-transformed vertices, drawn as a fan with the
     // texture of stage 0 over it.
     void Rectangle(float left, float top, float right, float bottom, uint32_t colour)
     {
-        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
-                             {right, top, 0, 1, colour, 1, 0},
-                             {right, bottom, 0, 1, colour, 1, 1},
-                             {left, bottom, 0, 1, colour, 0, 1}};
-        device->SetVertexFormat(kFormatScreen);
-        EXPECT_EQ(device->DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex)), kOk);
+        EXPECT_EQ(DrawScreenRectangle(*device, left, top, right, bottom, colour), kOk);
     }
 
     std::shared_ptr<Texture> Plain(uint32_t colour, bool target = false)
@@ -117,7 +102,6 @@ protected:
         return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
 
-    std::unique_ptr<window::Window> m_window;
     std::unique_ptr<Context> context;
     GlDevice* device = nullptr;
 };
@@ -315,17 +299,9 @@ void MovingFrame(GlDevice& device, int frame)
     device.SetRenderState(kRsAlphaBlendEnable, 0);
     device.SetRenderState(kRsScissorTestEnable, 0);
     device.Clear(kClearTarget, kBlue, 1.0f, 0);
-    auto quad = [&device](float left, float top, float right, float bottom, uint32_t colour) {
-        ScreenVertex v[4] = {{left, top, 0, 1, colour, 0, 0},
-                             {right, top, 0, 1, colour, 1, 0},
-                             {right, bottom, 0, 1, colour, 1, 1},
-                             {left, bottom, 0, 1, colour, 0, 1}};
-        device.SetVertexFormat(kFormatScreen);
-        device.DrawPrimitiveUP(kTriangleFan, 2, v, sizeof(ScreenVertex));
-    };
-    quad(0, 16, 32, 32, kRed);
+    DrawScreenRectangle(device, 0, 16, 32, 32, kRed);
     const float at = float(frame % 5) * 3.0f;
-    quad(at, 2, at + 4, 6, kGreen);
+    DrawScreenRectangle(device, at, 2, at + 4, 6, kGreen);
 
     // Pixels of the 32 x 32 target to clip space, row vectors.
     Matrix projection;
@@ -355,7 +331,7 @@ void MovingFrame(GlDevice& device, int frame)
     device.SetRenderState(kRsScissorTestEnable, 1);
     device.SetScissorRect({0, 0, 26, 32});
     const float from = frame % 2 == 0 ? 20.0f : 22.0f;
-    quad(from, 8, from + 10, 28, 0x80FFFFFFu);
+    DrawScreenRectangle(device, from, 8, from + 10, 28, 0x80FFFFFFu);
 }
 
 } // namespace
