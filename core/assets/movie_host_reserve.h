@@ -16,9 +16,10 @@ namespace QL50 {
 // and the movie's start takes it over. Whoever knows which movie is near
 // has the host load it ahead as well (the player, the movie and its first
 // frame take the longest), held before its first frame, silent and unseen,
-// so that the start only shows it and lets it play. The host costs some hundreds of
-// megabytes, so it is kept only while held and for a short while after the
-// last hold went (the tally closes before the movie's screen loads).
+// so that the start only shows it and lets it play. The host costs some
+// hundreds of megabytes, so it is kept only while held and for a short while
+// after the last hold went (the tally closes before the movie's screen
+// loads).
 // Main thread only.
 class TMovieHostReserve
 {
