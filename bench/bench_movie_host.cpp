@@ -9,7 +9,8 @@
 // the window, the way the null player's first frame is; and the memory of
 // the host's three processes (PSS); and the game's own CPU time while its
 // epilogue plays against its title screen; and the epilogue's start to its
-// first picture with the host started ahead against a cold start. Run by
+// first picture with the host started ahead and the movie loaded ahead
+// against a cold start. Run by
 // hand; it needs
 // bin/movie-host and bin/ruffle/.
 
@@ -549,12 +550,14 @@ void BM_NullFirstFrame(benchmark::State& state)
     }
 }
 
-// The epilogue's start (the game's movie start: the view embedded, the movie
-// loaded) to its first picture, with the movie host started ahead of it and
-// come up meanwhile, as while the act's tally shows, against the cold start
-// of a host started with the movie; the sample's epilogue, on one X server,
-// in turns whose order alternates. The ratio is ahead over cold per round:
-// its median and spread.
+// The epilogue's start (the game's movie start) to its first picture, with
+// the movie host started ahead of it and the movie loaded ahead, as while
+// the act's tally shows (the game's reserve: the host started, the movie
+// handed over held before its first frame, and at the start the view
+// embedded and the movie let play), against the cold start of a host started
+// with the movie (the view embedded, the movie loaded); the sample's
+// epilogue, on one X server, in turns whose order alternates. The ratio is
+// ahead over cold per round: its median and spread.
 double StartToFirstPicture(bool ahead, Window window, const std::string& movie)
 {
     MovieHostClient client;
@@ -562,16 +565,25 @@ double StartToFirstPicture(bool ahead, Window window, const std::string& movie)
     auto start = std::chrono::steady_clock::now();
     if (!client.Start(&error))
         return -1;
+    HostMessage message;
     if (ahead) {
-        // Up, idle and shown nowhere, as the host waits for its movie.
-        if (!client.WaitReady(60000, nullptr, &error))
+        // Up, with the movie held, and shown nowhere, as the host waits for
+        // its start while the player reads the tally.
+        if (!client.WaitReady(60000, nullptr, &error) || !client.LoadAhead(movie, ""))
+            return -1;
+        bool held = false;
+        while (!held && client.Next(message, 60000))
+            held = message[0] == "held";
+        if (!held)
             return -1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         start = std::chrono::steady_clock::now();
+        client.Embed(window, 0, 0, kWidth, kHeight);
+        client.Play();
+    } else {
+        client.Embed(window, 0, 0, kWidth, kHeight);
+        client.Load(movie, "");
     }
-    client.Embed(window, 0, 0, kWidth, kHeight);
-    client.Load(movie, "");
-    HostMessage message;
     while (client.Next(message, 60000))
         if (message[0] == "picture") {
             const double seconds =

@@ -514,6 +514,83 @@ TEST_F(MovieHostTest, WhatEachKindOfMovieShows)
     }
 }
 
+// A movie loaded ahead of its start is held: no picture, none of its own
+// actions (its first frame says "shown", and sounds start from frames), and
+// nothing of it on the screen, whether the view waits unembedded (a host
+// started ahead, as the game's) or already sits in a window; "held" says it
+// is ready. Its start shows its first frame from what was loaded: the file
+// is gone by then.
+TEST_F(MovieHostTest, AMovieLoadedAheadShowsNothingUntilItsStartAndStartsWithoutANewLoad)
+{
+    for (const bool embeddedWhileHeld : {false, true}) {
+        SCOPED_TRACE(embeddedWhileHeld ? "embedded while held" : "unembedded while held");
+        MovieHostClient own;
+        MovieHostClient& host = embeddedWhileHeld ? client : own;
+        std::string error;
+        if (!embeddedWhileHeld) {
+            ASSERT_TRUE(own.Start(&error)) << error;
+        }
+        seen.clear();
+        // A window for each case, made and destroyed here.
+        const Window window = display.CreateWindow(0, 0, 400, 300);
+        if (embeddedWhileHeld) {
+            ASSERT_TRUE(host.Embed(window, 0, 0, 400, 300));
+        }
+        const std::string movie = folder.Write("ahead.swf", RedStage(400, 300));
+        ASSERT_TRUE(host.LoadAhead(movie, ""));
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPictureMs);
+        bool held = false;
+        while (!held && std::chrono::steady_clock::now() < until) {
+            HostMessage message;
+            if (host.Next(message, 100)) {
+                seen.push_back(message);
+                held = message[0] == "held";
+            }
+        }
+        ASSERT_TRUE(held) << "the movie loaded ahead never said it was ready";
+        // A while longer, in which a movie that played would have shown.
+        for (HostMessage message; host.Next(message, 1500);)
+            seen.push_back(message);
+        for (const HostMessage& message : seen) {
+            EXPECT_NE(message[0], "picture");
+            EXPECT_NE(message[0], "fscommand");
+            EXPECT_NE(message, (HostMessage{"playing", "1"}));
+            EXPECT_NE(message[0], "error") << message.back();
+        }
+        EXPECT_TRUE(display.Find(window, PrivateDisplay::Red).Empty()) << "nothing of it shows";
+
+        // No second load could find the file now.
+        ASSERT_EQ(std::remove(movie.c_str()), 0);
+        if (!embeddedWhileHeld) {
+            ASSERT_TRUE(host.Embed(window, 0, 0, 400, 300));
+        }
+        ASSERT_TRUE(host.Play());
+        seen.clear();
+        HostMessage message;
+        ASSERT_TRUE(movie_test::WaitUntil(
+            [&] {
+                if (host.Next(message, 100))
+                    seen.push_back(message);
+                bool picture = false, shown = false;
+                for (const HostMessage& m : seen) {
+                    picture = picture || m[0] == "picture";
+                    shown = shown || (m.size() > 1 && m[0] == "fscommand" && m[1] == "shown");
+                }
+                return picture && shown;
+            },
+            kAnswerSeconds))
+            << "its start showed its first frame and ran its actions";
+        for (const HostMessage& m : seen)
+            EXPECT_NE(m[0], "error") << m.back();
+        EXPECT_TRUE(movie_test::WaitUntil([&] { return !display.Find(window, PrivateDisplay::Red).Empty(); },
+                                          kAnswerSeconds))
+            << "the movie shows in its window";
+        XDestroyWindow(display.X(), window);
+        XSync(display.X(), False);
+    }
+}
+
 // Runs last: it ends the suite's host and then checks on a host of its own.
 TEST_F(MovieHostTest, AHostThatDiesOrQuitsIsSeenGone)
 {

@@ -9,12 +9,14 @@
 #include "game/surfaces/flash_surface.h"
 
 #include "core/assets/flash_host.h"
+#include "core/assets/movie_host_reserve.h"
 #include "core/script/window_manager.h"
 #include "core/script/window_script.h"
 
 // X's headers last: their macros ("None", "Status") would change the
 // engine's names.
 #include "tests/movie_test_support.h"
+#include "tools/swf_writer/swf_writer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -350,6 +352,109 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
         << seen.litWhileWaiting.top << " to " << seen.litWhileWaiting.right << ","
         << seen.litWhileWaiting.bottom;
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
+}
+
+// A movie made ready ahead of its start (as the act's tally and a movie
+// screen's load do) is loaded by the host started ahead but held: nothing of
+// it is embedded or shown, and it runs none of its frames (where its sound
+// would start) while it waits past its own length; its start then shows the
+// first picture of what was loaded, not the red movie written in its place
+// meanwhile, and it plays from its beginning rather than ending at once.
+TEST_F(GameMovies, AMovieLoadedAheadShowsNothingUntilItsStartWhichShowsItWithoutANewLoad)
+{
+    swf::MovieWriter red(6, 400, 300, 12);
+    red.SetBackground({220, 30, 30});
+    red.Place(red.DefineRectangle(400, 300, {220, 30, 30}), 1, 0, 0);
+    red.ShowFrame();
+    const std::string redMovie = red.Finish();
+    struct
+    {
+        bool held = false, startAnswered = false, started = false, playingLater = false;
+        int framesWithSomethingShown = 0;
+        bool redShown = false;
+        double secondsToPicture = -1;
+    } seen;
+    // Red in the movie's view (the title screen around it has red of its
+    // own).
+    auto RedInView = [&] {
+        const unsigned long view = FindEmbedded(m_display->X()).window;
+        return view != 0 && !m_display->Find(view, movie_test::PrivateDisplay::Red).Empty();
+    };
+    std::unique_ptr<TFlashHost> host;
+    int phase = 0;
+    Clock::time_point mark;
+    g_run.afterUpdate = [&](int frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        ::Display* x = m_display->X();
+        const Clock::time_point now = Clock::now();
+        bool done = false;
+        switch (phase) {
+        case 0:
+            if (frame < 30)
+                break;
+            host = std::make_unique<TFlashHost>("movies/epilogue.swf");
+            host->Prepare();
+            mark = now;
+            phase = 1;
+            break;
+        case 1:
+            seen.held = TMovieHostReserve::IsMovieHeld();
+            if (!seen.held) {
+                done = now - mark > std::chrono::seconds(120);
+                break;
+            }
+            std::ofstream(Assets() + "movies/epilogue.swf", std::ios::binary) << redMovie;
+            mark = now;
+            phase = 2;
+            break;
+        case 2:
+            // Longer than the epilogue lasts from its first frame.
+            if (FindEmbedded(x).window != 0 || !Swatch().Empty())
+                ++seen.framesWithSomethingShown;
+            if (now - mark < std::chrono::seconds(6))
+                break;
+            seen.startAnswered = host->Start(false, false, true);
+            mark = now;
+            phase = 3;
+            break;
+        case 3:
+            seen.redShown = seen.redShown || RedInView();
+            if (!host->IsStarted() || Swatch().Empty()) {
+                done = !host->IsPlaying() || now - mark > std::chrono::seconds(60);
+                break;
+            }
+            seen.started = true;
+            seen.secondsToPicture = std::chrono::duration<double>(now - mark).count();
+            mark = now;
+            phase = 4;
+            break;
+        default:
+            seen.redShown = seen.redShown || RedInView();
+            if (now - mark < std::chrono::seconds(2))
+                break;
+            seen.playingLater = host->IsPlaying();
+            host->Stop();
+            done = true;
+            break;
+        }
+        if (done)
+            TPlatform::Instance()->GetData()->framework.PostQuit(0);
+    };
+    EXPECT_EQ(RunInProcessOnHandTime(100000), 0);
+    host.reset();
+    const std::string log = Log();
+    ASSERT_TRUE(seen.held) << "the movie was never loaded ahead\n" << log;
+    EXPECT_EQ(seen.framesWithSomethingShown, 0) << "a movie loaded ahead shows nothing";
+    EXPECT_TRUE(seen.startAnswered) << log;
+    ASSERT_TRUE(seen.started) << "its start never showed it\n" << log;
+    std::printf("movie loaded ahead: first picture %.2f s after its start\n", seen.secondsToPicture);
+    EXPECT_FALSE(seen.redShown) << "the start loaded the file anew";
+    EXPECT_TRUE(seen.playingLater) << "it played from its beginning\n" << log;
+    EXPECT_NE(log.find("the movie host loads"), std::string::npos) << log;
+    EXPECT_NE(log.find("starts on the movie host started ahead, which has loaded it ahead"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ended itself"), std::string::npos) << log;
 }
 
 // A movie host that dies as it starts (as a broken install would) stands for

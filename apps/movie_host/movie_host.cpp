@@ -553,10 +553,11 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 
 // ---- commands ----
 
-void Load(const Fields& f)
+// "load", or "preload" (ahead: held until "play").
+void Load(const Fields& f, bool ahead)
 {
     if (f.size() < 2 || f.size() > 3) {
-        Send({"error", "load needs a path and its variables"});
+        Send({"error", f[0] + " needs a path and its variables"});
         return;
     }
     // Only a regular file named by its own full path plays: never an address,
@@ -574,13 +575,14 @@ void Load(const Fields& f)
     const std::string url = std::string(kOrigin) + "file" + escaped;
     g_free(escaped);
     CallPage("return vmr4.load(url, parameters, {volume: volume, menu: menu, renderer: renderer, "
-             "playerVersion: playerVersion});",
+             "playerVersion: playerVersion, ahead: ahead});",
              Dictionary({{"url", g_variant_new_string(url.c_str())},
                          {"parameters", g_variant_new_string(f.size() > 2 ? f[2].c_str() : "")},
                          {"volume", g_variant_new_double(g_host.volume / 100.0)},
                          {"menu", g_variant_new_int32(g_host.menu ? 1 : 0)},
                          {"renderer", g_variant_new_string(g_host.renderer.c_str())},
-                         {"playerVersion", g_variant_new_int32(kPlayerVersion)}}));
+                         {"playerVersion", g_variant_new_int32(kPlayerVersion)},
+                         {"ahead", g_variant_new_int32(ahead ? 1 : 0)}}));
 }
 
 void Dispatch(const Fields& f)
@@ -607,8 +609,8 @@ void Dispatch(const Fields& f)
         g_host.waiting.push_back(f);
         return;
     }
-    if (name == "load") {
-        Load(f);
+    if (name == "load" || name == "preload") {
+        Load(f, name == "preload");
     } else if (name == "play" || name == "resume") {
         CallPage("vmr4.play();", nullptr);
     } else if (name == "stop" || name == "pause") {
@@ -692,8 +694,8 @@ void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
             Dispatch(f);
     } else if (fields[0] == "console") {
         Log("page: " + (fields.size() > 1 ? fields[1] : ""));
-    } else if (fields[0] == "fscommand" || fields[0] == "picture" || fields[0] == "playing" ||
-               fields[0] == "error") {
+    } else if (fields[0] == "fscommand" || fields[0] == "picture" || fields[0] == "held" ||
+               fields[0] == "playing" || fields[0] == "error") {
         Send(fields);
     }
 }

@@ -20,6 +20,12 @@
     let scaleMode = "showall";
     let playing = false;
     let generation = 0;
+    // A movie loaded ahead of its start: held before its first frame,
+    // silent and unseen until "play".
+    let held = false;
+    // Its data has come: a start can show it at once.
+    let loaded = false;
+    let volume = 1;
 
     // Ruffle fixes its own scale when a movie loads, so it always stretches
     // the movie over the player element and the page shapes that element.
@@ -43,7 +49,7 @@
         player.style.height = h + "px";
         player.style.left = Math.round((width - w) / 2) + "px";
         player.style.top = Math.round((height - h) / 2) + "px";
-        player.style.visibility = movieWidth > 0 ? "visible" : "hidden";
+        player.style.visibility = movieWidth > 0 && !held ? "visible" : "hidden";
     }
     window.addEventListener("resize", layout);
 
@@ -66,6 +72,23 @@
     }
     setInterval(pollPlaying, 100);
 
+    // The first frame is on screen two paints after the player has it.
+    function tellPicture(mine) {
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+            if (mine === generation)
+                post("picture");
+        }));
+    }
+
+    // A held movie's start: its sound comes up and its first frame runs.
+    function release() {
+        const api = player.ruffle();
+        api.volume = volume;
+        api.resume();
+        layout();
+        tellPicture(generation);
+    }
+
     window.vmr4 = {
         load(url, parameters, options) {
             const mine = ++generation;
@@ -76,6 +99,9 @@
             // taken for a stop.
             playing = false;
             movieWidth = movieHeight = 0;
+            held = !!options.ahead;
+            loaded = false;
+            volume = options.volume;
             const ruffle = window.RufflePlayer.newest();
             player = ruffle.createPlayer();
             player.style.position = "absolute";
@@ -98,18 +124,27 @@
             player.addEventListener("loadeddata", () => {
                 if (mine !== generation)
                     return;
-                // The first frame is on screen two paints after the data.
-                requestAnimationFrame(() => requestAnimationFrame(() => {
-                    if (mine === generation)
-                        post("picture");
-                }));
+                loaded = true;
+                if (held) {
+                    // Its volume is given with the load only once the
+                    // player is built; until the start it stays silent.
+                    api.volume = 0;
+                    post("held");
+                } else if (options.ahead) {
+                    // Started before its data came.
+                    release();
+                } else {
+                    tellPicture(mine);
+                }
             });
             layout();
-            api.volume = options.volume;
+            api.volume = held ? 0 : options.volume;
             api.load({
                 url: url,
                 parameters: parameters,
-                autoplay: "on",
+                // Held: the player shows its own play button over a movie
+                // it does not start, which stays unseen with the player.
+                autoplay: held ? "off" : "on",
                 unmuteOverlay: "hidden",
                 splashScreen: false,
                 contextMenu: options.menu ? "rightClickOnly" : "off",
@@ -127,7 +162,7 @@
                 warnOnUnsupportedContent: false,
                 showSwfDownload: false,
                 logLevel: "error",
-                volume: options.volume,
+                volume: held ? 0 : options.volume,
             }).catch((e) => {
                 if (mine === generation)
                     post("error", "the movie does not load: " + e);
@@ -135,15 +170,24 @@
             return true;
         },
         play() {
-            if (player)
-                player.ruffle().resume();
+            if (!player)
+                return;
+            if (held) {
+                held = false;
+                // One still loading starts once its data has come.
+                if (loaded)
+                    release();
+                return;
+            }
+            player.ruffle().resume();
         },
         pause() {
-            if (player)
+            if (player && !held)
                 player.ruffle().suspend();
         },
         volume(level) {
-            if (player)
+            volume = level;
+            if (player && !held)
                 player.ruffle().volume = level;
         },
         scale(mode) {

@@ -101,6 +101,7 @@ void TFlashHost::Prepare()
         return;
     m_prepared = true;
     TMovieHostReserve::Hold();
+    TMovieHostReserve::LoadAhead(GetMovieDiskPath().c_str());
 }
 
 bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
@@ -161,9 +162,13 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     };
 
     // A host started ahead of the movie has come up meanwhile, or is on its
-    // way; without one the movie waits for a cold start.
-    m_client = TMovieHostReserve::Take();
+    // way, and may hold this very movie loaded; without one the movie waits
+    // for a cold start. Movies are loaded ahead without variables.
+    std::string aheadMovie;
+    m_client = TMovieHostReserve::Take(&aheadMovie);
     const bool ahead = m_client != nullptr;
+    const bool loadedAhead =
+        ahead && !withFlashVars && !aheadMovie.empty() && aheadMovie == GetMovieDiskPath().c_str();
     if (!ahead) {
         m_client = std::make_unique<host::movie::MovieHostClient>();
         std::string error;
@@ -179,7 +184,7 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     m_playing = true;
     m_paused = false;
     m_hostGoneReported = false;
-    if (!LoadMovie(loop, withFlashVars))
+    if (loadedAhead ? !m_client->Play() : !LoadMovie(loop, withFlashVars))
         return fail("the player does not take it");
 
     m_inline = inlineMode;
@@ -193,7 +198,9 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     m_settleUntil = 0;
     m_startDeadline = NowMs() + StartLimitMs();
     LogLine(Format("TFlashHost: %s starts on %s", path,
-                   str(ahead ? "the movie host started ahead" : "a movie host of its own")));
+                   str(loadedAhead ? "the movie host started ahead, which has loaded it ahead"
+                       : ahead     ? "the movie host started ahead"
+                                   : "a movie host of its own")));
     return true;
 }
 
@@ -464,20 +471,23 @@ str TFlashHost::GetVariable(const str& name)
 
 bool TFlashHost::LoadMovie(bool, bool withFlashVars)
 {
+    // Ruffle has no loop setting: movies loop until they stop themselves.
+    const str full = GetMovieDiskPath();
+    if (full.IsEmpty() || !m_client)
+        return false;
+    return m_client->Load(full.c_str(), withFlashVars ? BuildFlashVars().c_str() : "");
+}
+
+str TFlashHost::GetMovieDiskPath() const
+{
+    // The host plays only files named by their full path.
     const str path = FindMovieFile();
-    if (path.IsEmpty() || !m_client) {
-        return false;
-    }
-    // The host plays only files named by their full path. Ruffle has no loop
-    // setting: movies loop until they stop themselves.
-    const str disk = ResolveDiskPath(path);
+    const str disk = path.IsEmpty() ? str() : ResolveDiskPath(path);
     if (disk.IsEmpty())
-        return false;
+        return str();
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(disk.c_str(), error);
-    if (error)
-        return false;
-    return m_client->Load(full.string(), withFlashVars ? BuildFlashVars().c_str() : "");
+    return error ? str() : str(full.string().c_str());
 }
 
 str TFlashHost::BuildFlashVars()

@@ -34,7 +34,9 @@ class StringTable;
 // not show the movie within the start limit, says it cannot, or goes before
 // the first picture ends the start: IsPlaying turns false and
 // HasFailedToStart tells it from a movie's end. Prepare says that a movie is
-// near, so that the host starts ahead of it (TMovieHostReserve).
+// near, so that the host starts ahead of it and loads it ahead, held unseen
+// and silent before its first frame (TMovieHostReserve); a start of that
+// movie then only shows it and lets it play.
 //
 // The host cannot stop a movie at its last frame: movies loop, and one ends
 // by its "quit" or "stop" command, by the host's own end, or by whoever
@@ -55,9 +57,9 @@ public:
     TFlashHost(const TFlashHost&) = delete;
     TFlashHost& operator=(const TFlashHost&) = delete;
 
-    // The movie is near: the movie host starts ahead, idle and hidden, and
-    // is kept while this host exists. Nothing without a player or a movie
-    // file; once is enough.
+    // The movie is near: the movie host starts ahead, hidden, loads the movie
+    // held before its first frame, and is kept while this host exists.
+    // Nothing without a player or a movie file; once is enough.
     virtual void Prepare();
     // False when no player is installed, when the movie file cannot be
     // found or is no movie, or the host cannot be started. Does not wait for
@@ -125,6 +127,9 @@ public:
     // The engine path of the movie file: "assets/" + the name when that
     // exists, else the name itself when that exists, else empty.
     str FindMovieFile() const;
+    // The movie file's full path on disk, as the host is given it; empty
+    // without one.
+    str GetMovieDiskPath() const;
     const str& GetMovieName() const { return m_movieName; }
     // The movie host's process while it runs, else 0 (tests that end it).
     long GetHostProcess() const;

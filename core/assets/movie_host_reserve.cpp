@@ -19,6 +19,8 @@ struct Reserve
     std::unique_ptr<host::movie::MovieHostClient> client;
     int holds = 0;
     long long unheldSince = 0;
+    // The movie the waiting host has been given ahead.
+    std::string aheadMovie;
 };
 
 Reserve& TheReserve()
@@ -43,6 +45,7 @@ void TMovieHostReserve::Hold()
     if (reserve.client && reserve.client->IsRunning())
         return;
     reserve.client.reset();
+    reserve.aheadMovie.clear();
     if (!TFlashHost::IsFlashInstalled() || std::atoi(GetSetting("dxbroken").c_str()) != 0)
         return;
     auto client = std::make_unique<host::movie::MovieHostClient>();
@@ -63,11 +66,25 @@ void TMovieHostReserve::Release()
         reserve.unheldSince = NowMs();
 }
 
-std::unique_ptr<host::movie::MovieHostClient> TMovieHostReserve::Take()
+void TMovieHostReserve::LoadAhead(const std::string& file)
+{
+    Reserve& reserve = TheReserve();
+    if (!reserve.client || file.empty() || reserve.aheadMovie == file)
+        return;
+    if (!reserve.client->LoadAhead(file, ""))
+        return;
+    reserve.aheadMovie = file;
+    LogLine(Format("TFlashHost: the movie host loads %s ahead of its start", str(file.c_str())));
+}
+
+std::unique_ptr<host::movie::MovieHostClient> TMovieHostReserve::Take(std::string* loadedAhead)
 {
     Reserve& reserve = TheReserve();
     if (reserve.client && !reserve.client->IsRunning())
         reserve.client.reset();
+    if (loadedAhead != nullptr)
+        *loadedAhead = reserve.client ? reserve.aheadMovie : std::string();
+    reserve.aheadMovie.clear();
     return std::move(reserve.client);
 }
 
@@ -79,6 +96,7 @@ void TMovieHostReserve::Tidy()
     if (!reserve.client->IsRunning()) {
         LogLine("TFlashHost: the movie host started ahead has gone");
         reserve.client.reset();
+        reserve.aheadMovie.clear();
     } else if (reserve.holds == 0 && NowMs() - reserve.unheldSince >= kKeepUnheldMs) {
         LogLine("TFlashHost: no movie is near; the movie host started ahead ends");
         Stop();
@@ -91,11 +109,18 @@ void TMovieHostReserve::Stop()
     if (reserve.client)
         reserve.client->Quit(1000);
     reserve.client.reset();
+    reserve.aheadMovie.clear();
 }
 
 int TMovieHostReserve::GetHolds()
 {
     return TheReserve().holds;
+}
+
+bool TMovieHostReserve::IsMovieHeld()
+{
+    Reserve& reserve = TheReserve();
+    return reserve.client && !reserve.aheadMovie.empty() && reserve.client->HasWaiting("held");
 }
 
 long TMovieHostReserve::GetHostProcess()

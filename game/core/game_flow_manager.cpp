@@ -132,6 +132,17 @@ bool GameFlowManager::AdvanceToNextEpisode()
     return true;
 }
 
+str GameFlowManager::GetNextEnteringScene()
+{
+    if (m_episodes.empty())
+        return str();
+    const size_t next = size_t(GetCurrentEpisode().GetIndex()) + 1;
+    if (next >= m_episodes.size() || GetCurrentEpisode().GetFinishJumpDestination() != kJumpToNextEpisode ||
+        m_episodes[next]->UsesJournalAsEnteringScene())
+        return str();
+    return m_episodes[next]->GetEnteringScene();
+}
+
 void GameFlowManager::EnterCurrentActHub()
 {
     GetSceneLogicInterface().EnterArea(Format("hub_act%d", GetCurrentEpisode().GetAct()));

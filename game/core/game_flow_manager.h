@@ -33,6 +33,10 @@ public:
     void SetCurrentEpisode(Episode& episode);
     // False, entering the main menu, after the last episode.
     bool AdvanceToNextEpisode();
+    // The scene the story enters once the current episode has finished: the
+    // next episode's entering scene when the story goes on to it directly
+    // (not through the act's hub or the journal); empty otherwise.
+    QL50::str GetNextEnteringScene();
     void EnterCurrentActHub();
     // The episode whose visit of the scene is the one reached last; null when
     // no episode holds the scene or there is no scene logic.

@@ -192,6 +192,26 @@ TEST_F(GameFlowTest, AFinishWaitsThenMovesToTheNextEpisodeAsItsDestinationSays)
     EXPECT_EQ(Current(), 2u);
 }
 
+// What a finished episode leads to is known ahead (the tally before a movie
+// loads that movie): only a direct step to the next episode names a scene.
+TEST_F(GameFlowTest, TheNextEnteringSceneIsNamedOnlyForAStepToTheNextEpisode)
+{
+    const struct
+    {
+        unsigned current;
+        const char* next;
+    } cases[] = {
+        {0, "study"}, // on to the next episode
+        {1, ""},      // through the journal
+        {2, ""},      // the last episode, through the act's hub
+    };
+    for (const auto& c : cases) {
+        GetGameStateStore()->CurrentEpisode->Get() = c.current;
+        EXPECT_STREQ(m_flow->GetNextEnteringScene().c_str(), c.next) << "episode " << c.current;
+    }
+    EXPECT_TRUE(m_calls.empty()) << "asking moves nothing";
+}
+
 TEST_F(GameFlowTest, AFinishMeetingASceneSettingItselfUpComesBackLater)
 {
     m_logic->initialising = true;

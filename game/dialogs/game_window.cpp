@@ -12,6 +12,7 @@
 #include "game/animation/effect_list.h"
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_flow_manager.h"
 #include "game/core/lua_functions.h"
 #include "game/core/script_utilities.h"
 #include "game/core/sequencer.h"
@@ -34,6 +35,7 @@
 #include "game/surfaces/flash_surface.h"
 #include "game/surfaces/image.h"
 
+#include "core/assets/flash_host.h"
 #include "core/assets/movie_host_reserve.h"
 #include "core/platform/format.h"
 #include "core/script/script.h"
@@ -507,9 +509,18 @@ void ShowEpisodeTally(std::function<void()> closed)
     }
     const std::shared_ptr<ChapterTallyContent> tally = MakeDialogueContent<ChapterTallyContent>(true);
     // The tally that ends an episode may lead to a movie (the epilogue): its
-    // player comes up while the player reads the counts.
+    // player comes up while the player reads the counts, and when the story
+    // goes on to a movie screen, that movie is loaded ahead as well.
     QL50::TMovieHostReserve::Hold();
-    tally->SetClosedAction([closed] {
+    GameFlowManager* flow = GetGameFlowManager();
+    const str movie = flow != nullptr ? FlashSurface::FindMovieOf(flow->GetNextEnteringScene()) : str();
+    std::shared_ptr<QL50::TFlashHost> near;
+    if (movie.IsNotEmpty()) {
+        near = std::make_shared<QL50::TFlashHost>(movie);
+        near->Prepare();
+    }
+    tally->SetClosedAction([closed, near]() mutable {
+        near.reset();
         QL50::TMovieHostReserve::Release();
         closed();
     });
@@ -517,6 +528,7 @@ void ShowEpisodeTally(std::function<void()> closed)
     // Shown nowhere, it would never close: the flow goes on at once.
     if (!tally->GetSurface()) {
         tally->SetClosedAction(nullptr);
+        near.reset();
         QL50::TMovieHostReserve::Release();
         closed();
     }

@@ -213,6 +213,8 @@ private:
 // the script leaves in the global "surface" (null when it leaves none). The
 // global is cleared before and after, so one surface never sees another's.
 std::unique_ptr<QL50::TLuaTable> LoadConfigScript(BasicSurface& surface, const QL50::str& scriptName);
+// The same for a surface's root folder, before the surface is made.
+std::unique_ptr<QL50::TLuaTable> LoadConfigScript(const QL50::str& root, const QL50::str& scriptName);
 
 // Runs Lua text in the game's script (nothing without one); a failure is
 // logged and leaves the stack as it was.

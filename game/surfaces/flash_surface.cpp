@@ -7,6 +7,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/sound_volume_types.h"
+#include "game/surfaces/surface_factory.h"
 
 #include "core/assets/flash_host.h"
 #include "core/platform/format.h"
@@ -75,19 +76,38 @@ void FlashSurface::LoadConfig()
         Subscribe(new SimpleHandler<FlashSurface>(this, &FlashSurface::OnGameResumed), session->ResumeEvent);
     }
     str movie;
-    m_substitute = str();
-    if (std::unique_ptr<TLuaTable> surface = LoadConfigScript(*this, "basic_surface")) {
-        if (std::unique_ptr<TLuaTable> config = surface->GetTable("config")) {
-            movie = config->GetString("flash_movie", str());
-            m_substitute = config->GetString("flash_substitute", str());
-        }
-    }
-    if (movie.IsEmpty())
-        FatalError("Please specify path where flash is located by 'flash_movie' in config.lua");
+    ReadConfig(GetRoot(), &movie, &m_substitute);
     m_host = CreateHost(movie);
     // The movie is near: its player comes up while the screen waits for
     // its turn.
     m_host->Prepare();
+}
+
+void FlashSurface::ReadConfig(const str& root, str* movie, str* substitute)
+{
+    *movie = str();
+    *substitute = str();
+    if (std::unique_ptr<TLuaTable> surface = LoadConfigScript(root, "basic_surface")) {
+        if (std::unique_ptr<TLuaTable> config = surface->GetTable("config")) {
+            *movie = config->GetString("flash_movie", str());
+            *substitute = config->GetString("flash_substitute", str());
+        }
+    }
+    if (movie->IsEmpty())
+        FatalError("Please specify path where flash is located by 'flash_movie' in config.lua");
+}
+
+str FlashSurface::FindMovieOf(const str& surfaceName)
+{
+    SurfaceFactory* factory = GetSurfaceFactory();
+    if (factory == nullptr || surfaceName.IsEmpty() || !factory->HasSurface(surfaceName))
+        return str();
+    str root;
+    if (factory->ReadSurfaceType(surfaceName, &root) != str(kTypeName))
+        return str();
+    str movie, substitute;
+    ReadConfig(root, &movie, &substitute);
+    return movie;
 }
 
 void FlashSurface::Activate()

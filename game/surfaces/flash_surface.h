@@ -35,6 +35,8 @@ class FlashSurface : public VisualItemSurface
 {
 public:
     static constexpr int kKind = SurfaceKind::kFlash;
+    // The name its descriptions give as their SurfaceType.
+    static constexpr const char* kTypeName = "flash_surface";
 
     explicit FlashSurface(const QL50::str& root);
     // Stops the movie and stops listening to the session, when the session
@@ -60,6 +62,10 @@ public:
     void OnGamePaused();
     void OnGameResumed();
 
+    // The movie that the listed surface plays when it is a movie screen;
+    // empty for any other surface, or without a surface factory.
+    static QL50::str FindMovieOf(const QL50::str& surfaceName);
+
     bool IsStarted() const { return m_started; }
     const QL50::str& GetSubstitute() const { return m_substitute; }
     QL50::TFlashHost* GetHost() const { return m_host.get(); }
@@ -73,6 +79,9 @@ protected:
     virtual QL50::str MissingPlayerParts() const;
 
 private:
+    // The movie and the substitute that a movie screen's configuration
+    // names; a missing movie is fatal.
+    static void ReadConfig(const QL50::str& root, QL50::str* movie, QL50::str* substitute);
     // Hands the music volume to the movie, once it was not muted.
     void SendVolume();
     void StopListening();

@@ -5,6 +5,7 @@
 
 #include "game/surfaces/flash_surface_test_support.h"
 #include "game/surfaces/frame_surfaces_test_support.h"
+#include "game/surfaces/surface_factory.h"
 
 #include "game/core/extended_sound_manager.h"
 #include "game/core/session.h"
@@ -65,6 +66,30 @@ protected:
 
     Movie movie;
 };
+
+// The movie of a screen the story goes to is known before the screen is made
+// (the act's tally loads it ahead): a movie screen names its own; any other
+// screen, an unlisted name or a game without its factory, none.
+TEST_F(FlashSurfaceTest, TheMovieOfAScreenIsFoundBeforeTheScreenIsMade)
+{
+    AddFile("scripts/surfaces.lua",
+            "Surfaces = {{name = 'movie', root = 'dev/movie/'}, {name = 'still', root = 'dev/still/'}}");
+    AddFile("dev/movie/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Load = {SurfaceType = "
+                                          "'flash_surface', SurfaceRoot = 'dev/movie/'}}");
+    AddFile("dev/still/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Load = {SurfaceType = "
+                                          "'visual_item_surface', SurfaceRoot = 'dev/still/'}}");
+    AddFile("dev/still/basic_surface.lua", "return {config = {flash_movie = 'movies/not_played_here.swf'}}");
+    EXPECT_STREQ(FlashSurface::FindMovieOf("movie").c_str(), "") << "no factory";
+    CreateSurfaceFactory();
+    const struct
+    {
+        const char* surface;
+        const char* movie;
+    } cases[] = {{"movie", "movies/intro.swf"}, {"still", ""}, {"unlisted", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(FlashSurface::FindMovieOf(c.surface).c_str(), c.movie) << c.surface;
+    DestroySurfaceFactory();
+}
 
 TEST_F(FlashSurfaceTest, TheMovieStartsSilencingTheMusicAndEndsRestoringIt)
 {

@@ -173,6 +173,15 @@ int SurfaceFactory::ReadContainerType(const str& name)
     return ReadWhole(*info, "ContainerSurfaceType", 0);
 }
 
+str SurfaceFactory::ReadSurfaceType(const str& name, str* root)
+{
+    TScript script;
+    std::unique_ptr<TLuaTable> load = RunDescription(name, script)->GetTable("Load");
+    if (root != nullptr)
+        *root = load->GetString("SurfaceRoot", str());
+    return load->GetString("SurfaceType", str());
+}
+
 std::shared_ptr<BasicSurface> SurfaceFactory::CreateFromDescription(const str& name, TLuaTable& info)
 {
     const int containerType = ReadWhole(info, "ContainerSurfaceType", 0);

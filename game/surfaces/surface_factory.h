@@ -59,6 +59,9 @@ public:
     // building the surface; the description's faults are fatal as for
     // LoadSurface.
     int ReadContainerType(const QL50::str& name);
+    // The type and root folder of the listed name's creation table, read
+    // the same way.
+    QL50::str ReadSurfaceType(const QL50::str& name, QL50::str* root);
     // The surface of a description table: its creation table under "Load",
     // then its slot, paused flag, starting visibility and name.
     std::shared_ptr<BasicSurface> CreateFromDescription(const QL50::str& name, QL50::TLuaTable& info);

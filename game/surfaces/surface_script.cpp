@@ -20,12 +20,17 @@ const char* const kResultGlobal = "surface";
 
 std::unique_ptr<TLuaTable> LoadConfigScript(BasicSurface& surface, const str& scriptName)
 {
-    if (surface.GetRoot().IsEmpty())
+    return LoadConfigScript(surface.GetRoot(), scriptName);
+}
+
+std::unique_ptr<TLuaTable> LoadConfigScript(const str& root, const str& scriptName)
+{
+    if (root.IsEmpty())
         FatalError("Please define surface root");
     // Every class script runs in the one shared state: a script that leaves
     // no table must not hand over the table of the surface loaded before.
     const str path = Format("scripts/surfaces/%s.lua", scriptName);
-    return RunRootScript(kRootFunction, surface.GetRoot(), kResultGlobal, path,
+    return RunRootScript(kRootFunction, root, kResultGlobal, path,
                          Format("Can not initialize surface with %s", path));
 }
 

@@ -61,7 +61,7 @@ void RegisterGameSurfaceTypes()
                         [](const str& root) { return std::make_shared<BorderSurface>(root); });
     RegisterSurfaceType("dialogue_surface",
                         [](const str& root) { return std::make_shared<DialogueSurface>(root); });
-    RegisterSurfaceType("flash_surface",
+    RegisterSurfaceType(FlashSurface::kTypeName,
                         [](const str& root) { return std::make_shared<FlashSurface>(root); });
     RegisterSurfaceType("gameplay_surface",
                         [](const str& root) { return std::make_shared<GameplaySurface>(root); });

@@ -367,4 +367,23 @@ bool MovieHostClient::Load(const std::string& path, const std::string& flashVars
     return Send({"load", path, flashVars});
 }
 
+bool MovieHostClient::LoadAhead(const std::string& path, const std::string& flashVars)
+{
+    return Send({"preload", path, flashVars});
+}
+
+bool MovieHostClient::Play()
+{
+    return Send({"play"});
+}
+
+bool MovieHostClient::HasWaiting(const std::string& name)
+{
+    ReadAvailable(0);
+    for (const HostMessage& message : m_messages)
+        if (message[0] == name)
+            return true;
+    return false;
+}
+
 } // namespace host::movie

@@ -77,6 +77,14 @@ public:
     // The shorthand for the commands.
     bool Embed(unsigned long window, int x, int y, int width, int height);
     bool Load(const std::string& path, const std::string& flashVars);
+    // "preload": the movie is loaded ahead of its start, held before its
+    // first frame, silent and unseen; "held" says when it is ready, and Play
+    // starts it, which is when its "picture" comes.
+    bool LoadAhead(const std::string& path, const std::string& flashVars);
+    bool Play();
+    // Whether a message of that name has arrived and waits to be taken,
+    // without taking anything.
+    bool HasWaiting(const std::string& name);
 
 private:
     bool ReadAvailable(int timeoutMs);

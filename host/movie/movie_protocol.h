@@ -9,14 +9,19 @@
 // any byte: "%", tab, carriage return, line feed and the other control bytes
 // travel as "%" and two upper-case hexadecimal digits.
 //
-// To the host:   embed <xid> <x> <y> <w> <h> | load <path> <flashvars> | play |
-//                stop | pause | resume | volume <0-100> | scale <mode> |
-//                menu 0|1 | visible 0|1 | call <method> <args>... | quit
-// From the host: ready <version> | picture | fscommand <command> <args> |
+// To the host:   embed <xid> <x> <y> <w> <h> | load <path> <flashvars> |
+//                preload <path> <flashvars> | play | stop | pause | resume |
+//                volume <0-100> | scale <mode> | menu 0|1 | visible 0|1 |
+//                call <method> <args>... | quit
+// From the host: ready <version> | picture | held | fscommand <command> <args> |
 //                playing 0|1 | result <text> | input motion <x> <y> |
 //                input button down|up <n> | input wheel <d> |
 //                input key down|up <keysym> | error <text>
 //
+// "preload" loads a movie ahead of its start: held before its first frame,
+// silent, and drawn nowhere (whether or not the view is embedded), it runs
+// none of its own actions; "held" says that it is ready. The next "play"
+// starts it, and only then comes its "picture".
 // "input motion" gives the pointer on the desktop (the root window); keys are
 // X keysyms. "result" answers the oldest "call" not yet answered.
 //
