@@ -406,6 +406,7 @@ void AtomixSurface::PlaySuccess(bool skipped)
         Complete(skipped);
         return;
     }
+    HideSkipAndReset();
     GetSceneLogicInterface().QueueDelayedLuaCall(kMapSwitch, int(kMapSwitchDelayMs), str(),
                                                  kDelayedCallPriority, str());
 }

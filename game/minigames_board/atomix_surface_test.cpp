@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,13 @@ protected:
             atoms.Update();
         }
     }
+    // The moment the molecule stands (or the skip is taken) the HUD offers
+    // neither skip nor reset while the ending plays.
+    static void ExpectSkipAndResetHidden(const std::vector<std::string>& hud)
+    {
+        EXPECT_EQ(std::count(hud.begin(), hud.end(), "hud skip hidden"), 1) << "skip still shown";
+        EXPECT_EQ(std::count(hud.begin(), hud.end(), "hud reset hidden"), 1) << "reset still shown";
+    }
     static void ExpectNear(const TVec2& a, const TVec2& b)
     {
         EXPECT_NEAR(a.x, b.x, 0.5f);
@@ -173,6 +181,7 @@ TEST_F(AtomixSurfaceTest, ASlideThatBuildsTheMoleculeRestartsTheEffectAndQueuesT
     EXPECT_FALSE(m_success->GetSequencer()->IsStopped());
     EXPECT_EQ(m_logic->delayedCalls, std::vector<std::string>{"3000 ms on '' mode 4 queue '': "
                                                               "PrecacheAndSwitchTo('map')"});
+    ExpectSkipAndResetHidden(Take());
     EXPECT_FALSE(atoms->GetMarker()->IsEnabled());
     EXPECT_TRUE(atoms->IsInputLocked());
 
@@ -205,6 +214,7 @@ TEST_F(AtomixSurfaceTest, ALevelWithAnEndScriptEndsThroughItWhenSolvedOrSkipped)
             Frames(*atoms, 14);
             ASSERT_TRUE(atoms->GetBoard().IsSolved());
         }
+        ExpectSkipAndResetHidden(Take());
         EXPECT_EQ(Marks(), "end");
         EXPECT_FALSE(m_success->GetSequencer()->IsStopped());
         EXPECT_TRUE(atoms->IsInputLocked());

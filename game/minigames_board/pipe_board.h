@@ -93,8 +93,10 @@ struct PipePiece
     // False while the rotation animation runs.
     bool settled = true;
     // The picture: the surface's cloned set (the item manager owns it) and
-    // the turning animation the set runs.
+    // the turning animation the set runs; the water in its pipe, a cloned
+    // set of its own that turns with it.
     VisualItemSet* set = nullptr;
+    VisualItemSet* water = nullptr;
     std::shared_ptr<KeyedAnimation> rotation;
 
     void SetKind(int pieceKind);

@@ -39,6 +39,9 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr uint32_t kTurnMs = 1200;
 constexpr uint32_t kQuarterMs = 300;
 constexpr uint32_t kTintMs = 300;
+// The water runs into each piece of its way this long after the one before,
+// and takes as long to fill it.
+constexpr uint32_t kWaterStepMs = 120;
 constexpr uint32_t kFadeBaseMs = 500;
 constexpr uint32_t kFadeStepMs = 40;
 constexpr int kFailedDialogDelayMs = 1000;
@@ -58,16 +61,23 @@ const char* const kPathWrong = "particles/message_pathwrong.lua";
 const char* const kCompletedMessage = "particles/message_puzzlecompleted.lua";
 
 // Template suffix and number of picture variants (0: one picture, no
-// number) of each kind.
+// number) of each kind, and the template of the water in its pipe: the
+// variants differ only in what is fitted to the pipe, so one water serves
+// them all.
 struct KindPicture
 {
     const char* suffix;
     int variants;
+    const char* water;
 };
 constexpr KindPicture kPictures[PipeKind::Count] = {
-    {"_cl_pipemustrbigcorner", 2}, {"_cl_pipemustrbigcorner", 2}, {"_cl_pipemustrscurve1", 0},
-    {"_cl_pipemustrscurve2", 0},   {"_cl_pipemustrcorner", 4},    {"_cl_pipemustrcorner", 4},
-    {"_cl_pipemustrstraight", 6},
+    {"_cl_pipemustrbigcorner", 2, "_ef_watermustrbigcorner"},
+    {"_cl_pipemustrbigcorner", 2, "_ef_watermustrbigcorner"},
+    {"_cl_pipemustrscurve1", 0, "_ef_watermustrscurve1"},
+    {"_cl_pipemustrscurve2", 0, "_ef_watermustrscurve2"},
+    {"_cl_pipemustrcorner", 4, "_ef_watermustrcorner"},
+    {"_cl_pipemustrcorner", 4, "_ef_watermustrcorner"},
+    {"_cl_pipemustrstraight", 6, "_ef_watermustrstraight"},
 };
 
 SurfaceLuaName g_rebuildName;
@@ -223,14 +233,16 @@ void PipeSurface::ReadConfiguration()
 void PipeSurface::RequireTemplates()
 {
     VisualItemManager& items = *GetItemManager();
+    const auto require = [&](const str& name) {
+        if (items.GetSet(name, true) == nullptr)
+            FatalError(Format("Pipe surface %s: template set %s is missing", GetName(), name));
+    };
     for (const KindPicture& picture : kPictures) {
         const int count = picture.variants == 0 ? 1 : picture.variants;
-        for (int v = 0; v < count; ++v) {
-            const str name = picture.variants == 0 ? GetName() + picture.suffix
-                                                   : Format("%s%s%i", GetName(), picture.suffix, v);
-            if (items.GetSet(name, true) == nullptr)
-                FatalError(Format("Pipe surface %s: template set %s is missing", GetName(), name));
-        }
+        for (int v = 0; v < count; ++v)
+            require(picture.variants == 0 ? GetName() + picture.suffix
+                                          : Format("%s%s%i", GetName(), picture.suffix, v));
+        require(GetName() + picture.water);
     }
 }
 
@@ -266,7 +278,8 @@ void PipeSurface::CreatePieceVisual(PipePiece& piece)
     if (picture.variants != 0)
         name = Format("%s%i", name, int(double(picture.variants) * m_random.NextDouble53()));
     VisualItemManager& items = *GetItemManager();
-    VisualItemSet* clone = items.CloneSet(name, Format("_%i", m_cloneCounter++), true);
+    const str suffix = Format("_%i", m_cloneCounter++);
+    VisualItemSet* clone = items.CloneSet(name, suffix, true);
     if (clone == nullptr)
         FatalError(Format("Pipe surface %s: template set %s is missing", GetName(), name));
     clone->Move(TVec2(float(piece.px), float(piece.py)) - clone->GetCenter());
@@ -278,13 +291,24 @@ void PipeSurface::CreatePieceVisual(PipePiece& piece)
     const int steps = int(11.0 * FreshRandomFraction());
     clone->AddAnimation(kAnimationTransparency,
                         CreateUniformKeyAnimation(kFadeBaseMs + kFadeStepMs * uint32_t(steps)));
+    // The water lies over the pipe and turns with it; it shows only while
+    // water runs through the piece.
+    const str water = GetName() + picture.water;
+    piece.water = items.CloneSet(water, suffix, true);
+    if (piece.water == nullptr)
+        FatalError(Format("Pipe surface %s: template set %s is missing", GetName(), water));
+    piece.water->Move(TVec2(float(piece.px), float(piece.py)) - piece.water->GetCenter());
+    piece.water->SetEnabled(false);
+    piece.water->AddAnimation(kAnimationRotation, piece.rotation);
 }
 
 void PipeSurface::DropPieceVisual(PipePiece& piece)
 {
-    if (piece.set != nullptr)
-        DeleteClonedSet(*GetItemManager(), piece.set);
+    for (VisualItemSet* set : {piece.water, piece.set})
+        if (set != nullptr)
+            DeleteClonedSet(*GetItemManager(), set);
     piece.set = nullptr;
+    piece.water = nullptr;
     piece.rotation.reset();
 }
 
@@ -360,12 +384,34 @@ void PipeSurface::OnMouseUp(const TPoint& point, bool& handled)
 
 void PipeSurface::ShowFlowPath(bool solved)
 {
+    // The water is tinted, not the piece: its plate and the pipe's walls keep
+    // their colours, and the water in the pipe shows blue, or red where it
+    // ran wrong. It fills the pieces one after another from the inlet.
     const TVec3 colour = solved ? TVec3(0.0f, 0.0f, 1.0f) : TVec3(1.0f, 0.0f, 0.0f);
-    for (PipePiece* piece : m_board.GetFlow())
-        if (piece->set != nullptr)
-            piece->set->AddAnimation(
-                kAnimationTint,
-                CreateMoveKeyAnimation(colour, colour, CreateBasicSequencer(kTintMs, false, false)));
+    uint32_t arrives = 0;
+    for (PipePiece* piece : m_board.GetFlow()) {
+        if (piece->water == nullptr)
+            continue;
+        DrainWater(*piece);
+        piece->water->AddAnimation(
+            kAnimationTint,
+            CreateMoveKeyAnimation(colour, colour, CreateBasicSequencer(kTintMs, false, false)));
+        const std::vector<KeyPoint> fill = {{0, 0.0f}, {arrives, 0.0f}, {arrives + kWaterStepMs, 1.0f}};
+        piece->water->AddAnimation(
+            kAnimationTransparency,
+            CreateKeyedAnimationFromPoints(fill, CreateBasicSequencer(arrives + kWaterStepMs, true, false)));
+        piece->water->SetEnabled(true);
+        arrives += kWaterStepMs;
+    }
+}
+
+void PipeSurface::DrainWater(PipePiece& piece)
+{
+    if (piece.water == nullptr)
+        return;
+    piece.water->SetEnabled(false);
+    piece.water->RemoveAnimations(kAnimationTint);
+    piece.water->RemoveAnimations(kAnimationTransparency);
 }
 
 bool PipeSurface::OnSolved(bool forced)
@@ -439,10 +485,7 @@ void PipeSurface::RescrambleAll()
             PipePiece* piece = m_board.At(x, y);
             if (piece == nullptr)
                 continue;
-            if (piece->set != nullptr) {
-                piece->set->RemoveAnimations(kAnimationTint);
-                piece->set->SetTint(TColor(1.0f, 1.0f, 1.0f, 1.0f));
-            }
+            DrainWater(*piece);
             m_board.Scramble(*piece);
             ShowKey(*piece);
         }

@@ -17,13 +17,16 @@ class SurfaceContainer;
 
 // The pipe puzzle: a grid of pipe pieces between an inlet and an outlet.
 // Each release over a piece turns it a quarter; a press on the valve lets
-// the water in. Water that does not reach the outlet tints the pieces it
-// passed red and, a second later, asks whether to turn the same pieces anew
-// or build a new board; water that does tints them blue, rewards the player
-// and leaves the puzzle, and a new board is built behind it.
+// the water in, and it runs into the pipes of the pieces it passes, one
+// after another. Water that does not reach the outlet shows red and, a
+// second later, the puzzle asks whether to turn the same pieces anew or
+// build a new board; water that does shows blue, rewards the player and
+// leaves the puzzle, and a new board is built behind it.
 //
 // The board's rules are PipeBoard's; this surface gives the pieces their
-// pictures (clones of the "must" template sets) and turning animations.
+// pictures (clones of the "must" template sets: "_cl_pipemustr<kind>" for
+// the piece, "_ef_watermustr<kind>" for the water in its pipe, drawn over
+// it) and turning animations.
 class PipeSurface : public SurfaceOfKind<SurfaceKind::kPipe>
 {
 public:
@@ -76,6 +79,8 @@ private:
     void ShowRotations();
     void SettlePieces();
     void ShowFlowPath(bool solved);
+    // The piece's water hidden again.
+    static void DrainWater(PipePiece& piece);
     void BindLuaFunctions();
     void RequireTemplates();
 

@@ -6,8 +6,12 @@
 #include "game/dialogs/question_contents.h"
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
+#include "game/surfaces/image.h"
 #include "game/surfaces/surface_container.h"
+#include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_set.h"
+
+#include "core/script/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,42 @@ TEST_F(PipeSurfaceTest, APuzzleShowsEveryPieceAsANumberedCloneOfAHiddenTemplate)
         EXPECT_NE(name.find("must"), std::string::npos) << name;
         EXPECT_TRUE(pieces[i]->set->IsEnabled()) << name;
         EXPECT_EQ(pieces[i]->rotation->GetName(), QL50::str((name + "_rotate_anim").c_str()));
+        // Its water, hidden until water runs, turns with it.
+        const std::string water = pieces[i]->water->GetName().c_str();
+        EXPECT_EQ(water.substr(water.rfind('_')), "_" + std::to_string(i)) << water;
+        EXPECT_NE(water.find("_ef_watermustr"), std::string::npos) << water;
+        EXPECT_FALSE(pieces[i]->water->IsEnabled()) << water;
+        EXPECT_EQ(pieces[i]->water->FindAnimation(kAnimationRotation), pieces[i]->rotation);
+    }
+}
+
+TEST_F(PipeSurfaceTest, TheWaterFillsThePipesOnItsWayWhilePlatesKeepTheirColours)
+{
+    auto pipes = Pipes();
+    ShowSolution(*pipes);
+    Frames(*pipes, 70);
+    const std::vector<PipePiece*> path = pipes->GetBoard().GetPath();
+    ASSERT_GT(path.size(), 3u);
+    // How a set's picture is drawn: its tint and its opacity.
+    const auto drawn = [](const VisualItemSet* set) {
+        return set->GetItem(0)->GetImage()->GetSprite()->GetParams();
+    };
+    Down(*pipes, kValve);
+    ASSERT_TRUE(pipes->IsSolved());
+    // The water has filled the first pipe but not yet reached the last.
+    Frames(*pipes, 10);
+    EXPECT_FLOAT_EQ(drawn(path.front()->water).alpha, 1.0f);
+    EXPECT_FLOAT_EQ(drawn(path.back()->water).alpha, 0.0f);
+    Frames(*pipes, int(path.size()) * 8 + 10);
+    for (size_t i = 0; i < path.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        EXPECT_TRUE(path[i]->water->IsEnabled());
+        EXPECT_FLOAT_EQ(drawn(path[i]->water).alpha, 1.0f);
+        const QL50::TColor water = drawn(path[i]->water).colour;
+        EXPECT_EQ(std::make_tuple(water.r, water.g, water.b), std::make_tuple(0.0f, 0.0f, 1.0f));
+        const QL50::TColor plate = drawn(path[i]->set).colour;
+        EXPECT_EQ(std::make_tuple(plate.r, plate.g, plate.b), std::make_tuple(1.0f, 1.0f, 1.0f))
+            << "the piece keeps its own colours";
     }
 }
 
@@ -214,9 +254,11 @@ TEST_F(PipeSurfaceTest, AFailedTestTintsTheWaterRedAndAsksASecondLaterOnce)
     EXPECT_EQ(board->delayedCalls, (Strings{Delayed(1000, "Reset();")}));
     EXPECT_EQ(LuaValue("particles[1]"), "particles/message_pathwrong.lua");
     for (PipePiece* piece : pipes->GetBoard().GetFlow()) {
-        ASSERT_EQ(piece->set->CountAnimations(kAnimationTint), 1u);
-        EXPECT_EQ(piece->set->FindAnimation(kAnimationTint)->GetValue().x, 1.0f);
-        EXPECT_EQ(piece->set->FindAnimation(kAnimationTint)->GetValue().z, 0.0f);
+        EXPECT_TRUE(piece->water->IsEnabled());
+        ASSERT_EQ(piece->water->CountAnimations(kAnimationTint), 1u);
+        EXPECT_EQ(piece->water->FindAnimation(kAnimationTint)->GetValue().x, 1.0f);
+        EXPECT_EQ(piece->water->FindAnimation(kAnimationTint)->GetValue().z, 0.0f);
+        EXPECT_EQ(piece->set->CountAnimations(kAnimationTint), 0u) << "the piece itself keeps its colours";
     }
     EXPECT_EQ(Count(TakeSounds(), "sounds/turn_valve.ogg"), 1u);
 
@@ -232,8 +274,10 @@ TEST_F(PipeSurfaceTest, AFailedTestTintsTheWaterRedAndAsksASecondLaterOnce)
     const auto layout = LayoutOf(*pipes);
     question->OnYes(nullptr);
     EXPECT_EQ(LayoutOf(*pipes), layout);
-    for (PipePiece* piece : pipes->GetBoard().GetPieces())
-        EXPECT_EQ(piece->set->CountAnimations(kAnimationTint), 0u);
+    for (PipePiece* piece : pipes->GetBoard().GetPieces()) {
+        EXPECT_FALSE(piece->water->IsEnabled());
+        EXPECT_EQ(piece->water->CountAnimations(kAnimationTint), 0u);
+    }
 }
 
 TEST_F(PipeSurfaceTest, RescramblingKeepsTheLayoutAndTurns2x2DecoysToo)
@@ -263,6 +307,9 @@ TEST_F(PipeSurfaceTest, ASolvedTestCompletesOnceAndTakesNoInputUntilTheNewBoard)
     ShowSolution(*pipes);
     Down(*pipes, kValve);
     ASSERT_TRUE(pipes->IsSolved());
+    const Strings hud = Take();
+    EXPECT_EQ(Count(hud, "hud skip hidden"), 1u) << "nothing to skip while the ending plays";
+    EXPECT_EQ(Count(hud, "hud reset hidden"), 1u);
     EXPECT_EQ(
         board->delayedCalls,
         (Strings{Delayed(6000, "ResetPipes();"),
@@ -275,7 +322,7 @@ TEST_F(PipeSurfaceTest, ASolvedTestCompletesOnceAndTakesNoInputUntilTheNewBoard)
     EXPECT_EQ(Store().Jewels->Get(), 125u);
     EXPECT_EQ(LuaValue("pipes_ended"), "1");
     for (PipePiece* piece : pipes->GetBoard().GetFlow())
-        EXPECT_EQ(piece->set->FindAnimation(kAnimationTint)->GetValue().z, 1.0f);
+        EXPECT_EQ(piece->water->FindAnimation(kAnimationTint)->GetValue().z, 1.0f);
     EXPECT_EQ(pipes->GetBoard().GetFlow(), pipes->GetBoard().GetPath());
 
     PipePiece* first = pipes->GetBoard().GetPath().front();
@@ -298,6 +345,9 @@ TEST_F(PipeSurfaceTest, ASkipShowsTheSolutionWithoutTheRewardAndASecondSkipEndsN
     BreakRoute(*pipes);
     pipes->Skip();
     ASSERT_TRUE(pipes->IsSolved());
+    const Strings hud = Take();
+    EXPECT_EQ(Count(hud, "hud skip hidden"), 1u) << "nothing to skip while the ending plays";
+    EXPECT_EQ(Count(hud, "hud reset hidden"), 1u);
     for (const PipePiece* piece : pipes->GetBoard().GetPath())
         EXPECT_EQ(piece->shownRotation, piece->solutionRotation);
     EXPECT_EQ(pipes->GetBoard().GetFlow(), pipes->GetBoard().GetPath());
@@ -368,6 +418,8 @@ TEST_F(PipeSurfaceTest, LevelsAndPicturesItCannotBuildAreFatal)
          "output_x = 7, output_y = 6", "output_x = 0, output_y = 3"},
         {"for v = 0, 5 do", "for v = 0, 4 do", true,
          "Pipe surface mg_pipes: template set mg_pipes_cl_pipemustrstraight5 is missing"},
+        {"\"scurve2\", \"corner\"", "\"scurve2\"", true,
+         "Pipe surface mg_pipes: template set mg_pipes_ef_watermustrcorner is missing"},
         {"items[#items + 1] = K.Region(\"mg_pipes_rg_valveregion\", 880, 560, 80, 80)", "", true,
          "Pipe surface mg_pipes: valve region mg_pipes_rg_valveregion is missing"},
     };

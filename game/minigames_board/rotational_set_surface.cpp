@@ -69,12 +69,15 @@ std::unique_ptr<TLuaTable> RequireTable(TLuaTable& table, const char* key, const
     return found;
 }
 
-// The tint of a marker by its state; the partial blue is drawn overbright.
-TColor MarkerTint(int32_t state)
+} // namespace
+
+// The partial blue is drawn overbright. A wrong marker is red: left as
+// drawn it would not read as wrong at all.
+TColor RotationalSetSurface::MarkerTint(int32_t state)
 {
     switch (state) {
     case RotationalSet::kWrong:
-        return TColor(1.0f, 1.0f, 1.0f, 1.0f);
+        return TColor(1.0f, 0.0f, 0.0f, 1.0f);
     case RotationalSet::kPartial:
         return TColor(0.0f, 0.0f, 6.0f, 1.0f);
     case RotationalSet::kCorrect:
@@ -83,8 +86,6 @@ TColor MarkerTint(int32_t state)
         FatalError("Unknown Correctness state!");
     }
 }
-
-} // namespace
 
 RotationalSetSurface::RotationalSetSurface(const str& root) : MiniGameSurface(root)
 {

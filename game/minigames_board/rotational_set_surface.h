@@ -4,6 +4,7 @@
 
 #include "game/surfaces/mini_game_surface.h"
 
+#include "core/platform/color.h"
 #include "core/platform/vec.h"
 
 #include <memory>
@@ -24,8 +25,10 @@ class Sequencer;
 // 3 blocked, "Radius"), "InnerMarkers" and "OuterMarkers" (each "CenterSet",
 // "Radius", "MarkerSet", "ParcialCheckingRange" and "Positions") and the
 // catalogue "Items" (each "Set", "Shape", "Color", "Number", "Pattern").
-// A release on a ring turns it one slot; when every marker is green the
-// animation "RotationalSetFinish" plays and the puzzle completes.
+// A release on a ring turns it one slot. A marker is drawn green where the
+// rings agree, blue where only those of its own range do, red otherwise;
+// when every marker is green the animation "RotationalSetFinish" plays and
+// the puzzle completes.
 class RotationalSetSurface : public MiniGameSurface
 {
 public:
@@ -54,6 +57,9 @@ public:
     const QL50::TVec2& GetMarkerPosition(size_t marker) const { return m_markers[marker].screenPosition; }
     // The game clock's time now, in ms.
     static uint32_t Now();
+    // How a marker of the state is tinted: red wrong, blue its own range
+    // agreeing, green right; fatal for any other state.
+    static QL50::TColor MarkerTint(int32_t state);
 
 private:
     struct RingPicture

@@ -229,6 +229,55 @@ TEST_F(RotationalSetSurfaceTest, RestartDealsNewItemsAndKeepsBlockedRingsStill)
     EXPECT_FALSE(rings->IsFinished());
 }
 
+TEST_F(RotationalSetSurfaceTest, AMarkerIsDrawnRedWhenWrongBlueWhenItsRangeAgreesAndGreenWhenRight)
+{
+    // The tint's bright channel names the colour the marker shows.
+    const auto name = [](const QL50::TColor& c) {
+        if (c.r >= 1.0f && c.g == 0.0f && c.b == 0.0f)
+            return "red";
+        if (c.g >= 1.0f && c.r == 0.0f && c.b == 0.0f)
+            return "green";
+        if (c.b >= 1.0f && c.r == 0.0f && c.g == 0.0f)
+            return "blue";
+        return "other";
+    };
+    EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kWrong)), "red");
+    EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kPartial)), "blue");
+    EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kCorrect)), "green");
+    EXPECT_EQ(test::FatalMessageOf([] { RotationalSetSurface::MarkerTint(3); }),
+              "Unknown Correctness state!");
+}
+
+// The sample's dials have two rings: a marker's own range of one ring would
+// always agree with itself, and every wrong marker would show blue.
+TEST_F(RotationalSetSurfaceTest, TheSampleDialsShowEveryMarkerRightOrWrongNeverHalfRight)
+{
+    AddFile("scripts/attic.lua", test::ContentFile("scripts/attic.lua"));
+    AddFile("scene/visual_item_surface.lua", test::ContentFile("minigames/dials/visual_item_surface.lua"));
+    AddFile("scene/basic_surface.lua", test::ContentFile("minigames/dials/basic_surface.lua"));
+    for (const char* image : {"dials.png", "table.png"})
+        AddFile(std::string("scene/images/") + image,
+                test::ContentFile(std::string("minigames/dials/images/") + image));
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        m_random.Seed(seed);
+        auto rings = Rings();
+        RotationalSet& set = rings->GetSetForTests();
+        ASSERT_EQ(set.GetRings().size(), 2u);
+        bool wrongSeen = false;
+        for (int32_t inner = 0; inner < 6; ++inner)
+            for (int32_t outer = 0; outer < 6; ++outer) {
+                set.GetRing(0).offset = inner;
+                set.GetRing(1).offset = outer;
+                set.CheckAllMarkers();
+                for (const RotationalSet::Marker& marker : set.GetMarkers()) {
+                    EXPECT_NE(marker.state, RotationalSet::kPartial) << "seed " << seed;
+                    wrongSeen = wrongSeen || marker.state == RotationalSet::kWrong;
+                }
+            }
+        EXPECT_TRUE(wrongSeen) << "seed " << seed;
+    }
+}
+
 TEST_F(RotationalSetSurfaceTest, ADestroyedPuzzleLeavesNoHandlerOnTheFinish)
 {
     {

@@ -141,6 +141,7 @@ void MiniGameSurface::Complete(bool skipped)
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->ResetMinigameButtons();
+    HideSkipAndReset();
     GetSceneLogicInterface().ResetAreaGoverningItem(GetName());
     if (!skipped)
         PayReward(hud.get());
@@ -148,6 +149,14 @@ void MiniGameSurface::Complete(bool skipped)
     // A failing end text is logged by the script; play goes on.
     if (m_endCallback.IsNotEmpty())
         RunGameLuaText(m_endCallback);
+}
+
+void MiniGameSurface::HideSkipAndReset()
+{
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
+        hud->SetSkipButtonVisible(false);
+        hud->SetResetButtonVisible(false);
+    }
 }
 
 void MiniGameSurface::PayReward(HudInterface* hud)
@@ -164,8 +173,6 @@ void MiniGameSurface::PayReward(HudInterface* hud)
         hud->SetSecondJewelValue(jewels);
     const unsigned reward = jewelBoard ? kJewelBoardReward : kPuzzleReward;
     jewels = jewels >= kMostJewels - reward ? kMostJewels : jewels + reward;
-    if (hud != nullptr)
-        hud->SetResetButtonVisible(false);
     OnExtraHook();
     if (AnimationManager* animations = GetAnimationManager())
         animations->RestartAnimation(kRewardAnimation);

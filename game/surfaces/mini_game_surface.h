@@ -85,10 +85,15 @@ public:
     // Reads the configuration and the current visit's table, and marks the
     // surface configured, whether or not there is a table for the visit.
     void LoadConfigurationTable();
-    // Ends the puzzle: HUD buttons reset, the area's governing item back to
-    // state 0, the reward unless skipped (none for the jewel board once the
-    // game is completed), "puzzle_done", the end text.
+    // Ends the puzzle: HUD buttons reset and "skip" and "reset" hidden, the
+    // area's governing item back to state 0, the reward unless skipped (none
+    // for the jewel board once the game is completed), "puzzle_done", the end
+    // text.
     void Complete(bool skipped);
+    // The HUD's "skip" and "reset" go the moment a puzzle is solved or
+    // skipped: while its ending plays there is nothing left to skip or to
+    // start again.
+    static void HideSkipAndReset();
 
     const QL50::str& GetTypeName() const { return m_typeName; }
     const QL50::str& GetEndCallback() const { return m_endCallback; }

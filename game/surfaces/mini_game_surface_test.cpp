@@ -168,12 +168,13 @@ TEST_F(MiniGameSurfaceTest, ActivatingSetsUpTheHudForThePuzzle)
 
 TEST_F(MiniGameSurfaceTest, AnEndedPuzzlePaysItsRewardUpTo999PlaysItsSoundAndRunsItsEnd)
 {
-    const Strings unpaid = {"hud buttons reset", "governing item of pipes_puzzle to 0"};
+    // Nothing is left to skip or reset, whether solved or skipped.
+    const Strings unpaid = {"hud buttons reset", "hud skip hidden", "hud reset hidden",
+                            "governing item of pipes_puzzle to 0"};
     // The HUD first shows the count from before the reward.
     auto paid = [&](unsigned shown) {
         Strings log = unpaid;
-        log.insert(log.end(),
-                   {"hud jewels text " + std::to_string(shown), "hud reset hidden", "puzzle extra hook"});
+        log.insert(log.end(), {"hud jewels text " + std::to_string(shown), "puzzle extra hook"});
         return log;
     };
     struct Case

@@ -236,9 +236,10 @@ const std::vector<Piece>& Pieces()
             {"cards.svg", "minigames/cards/images/cards.png", 360, 304},
             {"attic_table.svg", "minigames/tangram/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/waterpipes/images/table.png", 1024, 768},
-            // The water pipes' plates, pipes and handwheel, and the plumbing
-            // round their board, drawn where it lies on the screen.
-            {"waterpipes.svg", "minigames/waterpipes/images/pipes.png", 560, 160},
+            // The water pipes' plates, pipes, handwheel and the water in the
+            // pipes, and the plumbing round their board, drawn where it lies
+            // on the screen.
+            {"waterpipes.svg", "minigames/waterpipes/images/pipes.png", 560, 264},
             {"waterpipes_plumbing.svg", "minigames/waterpipes/images/plumbing.png", 784, 564, 240, 84},
             {"attic_table.svg", "minigames/counters/images/table.png", 1024, 768},
             {"attic_table.svg", "minigames/molecule/images/table.png", 1024, 768},

@@ -1,5 +1,8 @@
 -- The dials' puzzle: two rings of six items round (512, 384), a marker
--- group inside and one outside, and the catalogue of all 54 items.
+-- group inside and one outside, and the catalogue of all 54 items. Each
+-- marker compares the two items on its spoke, one on each ring; its own
+-- range is both rings too (a range of one ring would always agree with
+-- itself), so it reads green or red, never blue.
 local items = {}
 for shape = 1, 3 do for color = 1, 3 do for number = 1, 2 do for pattern = 1, 3 do
   items[#items + 1] = { Set = "mg_dials_pr_item" .. #items, Shape = shape, Color = color, Number = number,
@@ -12,9 +15,9 @@ return {
     Cyrcles = { { GraphicsSet = "mg_dials_pr_ring1", Rotation = 1, Radius = 60 },
                 { GraphicsSet = "mg_dials_pr_ring2", Rotation = 2, Radius = 130 } },
     InnerMarkers = { CenterSet = "mg_dials_ef_centre", Radius = 20, MarkerSet = "mg_dials_pr_markerin",
-                     ParcialCheckingRange = { 0 }, Positions = { 0, 3 } },
+                     ParcialCheckingRange = { 0, 1 }, Positions = { 0, 3 } },
     OuterMarkers = { CenterSet = "mg_dials_ef_centre", Radius = 190, MarkerSet = "mg_dials_pr_markerout",
-                     ParcialCheckingRange = { 1 }, Positions = { 1, 4 } },
+                     ParcialCheckingRange = { 0, 1 }, Positions = { 1, 4 } },
     Items = items,
   },
 }
