@@ -1,20 +1,8 @@
 #include "game/minigames_placement/symbol_card_table.h"
 
-#include "game/minigames_common/placement_kit.h"
-
-#include "core/platform/mersenne_twister.h"
-
 #include <algorithm>
 
 namespace zandor_interactive {
-
-namespace {
-
-// Shuffles after which the deck would still complete the ring in its row
-// order are rare; a deck with no other order gives up after these.
-constexpr int kShuffleTries = 64;
-
-} // namespace
 
 void SymbolCardTable::Erase(std::vector<int>& list, int card)
 {
@@ -61,36 +49,6 @@ void SymbolCardTable::Restart()
     }
     for (int slot = 0; slot < kSlots; ++slot)
         UpdateMatchLevel(slot);
-}
-
-void SymbolCardTable::ShuffleDeck(QL50::MersenneTwister& random)
-{
-    for (int attempt = 0; attempt < kShuffleTries; ++attempt) {
-        for (size_t i = m_deck.size(); i > 1; --i)
-            std::swap(m_deck[i - 1], m_deck[size_t(RandomBelow(random, int32_t(i)))]);
-        if (!DeckInRowOrderCompletesRing())
-            return;
-    }
-}
-
-bool SymbolCardTable::DeckInRowOrderCompletesRing() const
-{
-    std::vector<int> open;
-    for (int slot = 0; slot < kSlots; ++slot)
-        if (m_slots[size_t(slot)] == kNone)
-            open.push_back(slot);
-    const int count = int(open.size());
-    if (count != int(m_deck.size()))
-        return false;
-    for (int start = 0; start < count; ++start)
-        for (const int step : {1, count - 1}) {
-            Slots slots = m_slots;
-            for (int k = 0; k < count; ++k)
-                slots[size_t(open[size_t((start + step * k) % count)])] = m_deck[size_t(k)];
-            if (CompletesRing(slots))
-                return true;
-        }
-    return false;
 }
 
 void SymbolCardTable::TakeLoose(int card)
@@ -160,14 +118,9 @@ void SymbolCardTable::DropLoose()
 
 bool SymbolCardTable::IsRingComplete() const
 {
-    return CompletesRing(m_slots);
-}
-
-bool SymbolCardTable::CompletesRing(const Slots& slots) const
-{
     for (int slot = 0; slot < kSlots; ++slot) {
-        const int card = slots[size_t(slot)];
-        const int right = slots[size_t(RingRight(slot))];
+        const int card = m_slots[size_t(slot)];
+        const int right = m_slots[size_t(RingRight(slot))];
         if (card == kNone || right == kNone || !SharesTwoFeatures(GetFeatures(card), GetFeatures(right)))
             return false;
     }

@@ -28,11 +28,6 @@ public:
     // Empties every place; then each locked slot gets its solution card,
     // locked, and the other solution cards go to the deck in slot order.
     void Restart();
-    // Shuffles the deck row, again while laying it out in its order into the
-    // open slots, round the ring from any of them either way, would complete
-    // the ring: the row never hands the player the solution. A deck too
-    // small for any other order keeps its last shuffle.
-    void ShuffleDeck(QL50::MersenneTwister& random);
 
     // Taking a card into the hand, which must be empty. A loose card leaves
     // the loose cards; a deck card leaves the deck, and every loose card is
@@ -76,10 +71,6 @@ public:
     const SymbolCardFeatures& GetFeatures(int card) const { return m_deal.GetCards()[size_t(card)]; }
 
 private:
-    using Slots = std::array<int, kSlots>;
-
-    bool CompletesRing(const Slots& slots) const;
-    bool DeckInRowOrderCompletesRing() const;
     void Put(int slot, int card);
     void UpdateAround(int slot);
     static void Erase(std::vector<int>& list, int card);
@@ -90,7 +81,8 @@ private:
     std::vector<int> m_placed;
     std::vector<int> m_loose;
     int m_held = kNone;
-    Slots m_slots{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+    std::array<int, kSlots> m_slots{kNone, kNone, kNone, kNone, kNone, kNone,
+                                    kNone, kNone, kNone, kNone, kNone, kNone};
     std::array<uint32_t, kSlots> m_levels{};
     std::array<bool, kSlots> m_locked{};
 };

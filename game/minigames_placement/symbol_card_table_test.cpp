@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace zandor_interactive {
@@ -81,40 +80,6 @@ TEST_F(SymbolCardTableTest, RestartLaysTheLockedSlotsAndDealsTheRestToTheDeckInS
     EXPECT_FALSE(table.IsLockedSlot(11));
     EXPECT_EQ(table.GetMatchLevel(table.GetSolution(0)), 1u);
     ExpectOnePlaceEach();
-}
-
-TEST_F(SymbolCardTableTest, AShuffledDeckHoldsTheSameCardsAndLaidOutInItsOrderNeverCompletesTheRing)
-{
-    const std::vector<std::vector<int>> lockings = {{}, {0, 5}, {3, 4, 9}};
-    for (const std::vector<int>& locked : lockings)
-        for (uint32_t seed = 1; seed <= 40; ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(locked.size()) + " locked");
-            table.SetLockedSlots(locked);
-            table.Restart();
-            const std::vector<int> before = table.GetDeck();
-            QL50::MersenneTwister random;
-            random.Seed(seed);
-            table.ShuffleDeck(random);
-            const std::vector<int> row = table.GetDeck();
-            ASSERT_TRUE(std::is_permutation(row.begin(), row.end(), before.begin(), before.end()));
-            std::vector<int> open;
-            for (int slot = 0; slot < kSlots; ++slot)
-                if (table.GetPlacedIn(slot) == kNone)
-                    open.push_back(slot);
-            ASSERT_EQ(open.size(), row.size());
-            // The row laid into the open slots from each of them, either way
-            // round the ring.
-            const int count = int(open.size());
-            for (int start = 0; start < count; ++start)
-                for (const int step : {1, count - 1}) {
-                    SymbolCardTable laid = table;
-                    for (int k = 0; k < count; ++k) {
-                        laid.TakeFromDeck(row[size_t(k)]);
-                        laid.DropIntoSlot(open[size_t((start + step * k) % count)]);
-                    }
-                    EXPECT_FALSE(laid.IsRingComplete()) << "from open slot " << start << ", step " << step;
-                }
-        }
 }
 
 TEST_F(SymbolCardTableTest, GlowLevelsCountTheMatchingNeighbours)

@@ -436,8 +436,6 @@ void SymbolCardsSurface::Restart()
     m_deckMove->Pause();
     m_deckMove->Seek(0.0f);
     m_table.Restart();
-    // Dealt in slot order, the row would lay out the solution left to right.
-    m_table.ShuffleDeck(m_random);
     m_ended = false;
     m_cardsHidden = false;
     // The box closes again over the cards laid out anew.

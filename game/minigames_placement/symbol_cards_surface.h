@@ -22,8 +22,7 @@ class VisualItemSet;
 // The symbol cards: twelve cards, dealt once per surface so that a ring of
 // twelve slots can hold them with every two neighbours sharing exactly two of
 // colour, filling, symbol and count. Cards of the visit's locked slots start
-// in place; the others wait in a deck row, shuffled at every restart, and
-// are dragged into the slots,
+// in place; the others wait in a deck row and are dragged into the slots,
 // swapped, put back on the deck or left loose. A card in a slot glows gold
 // with one matching neighbour and green with two. A complete ring ends the
 // puzzle; two seconds later "OpenBox()" hides the cards and fades in the box

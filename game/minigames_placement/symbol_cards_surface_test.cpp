@@ -189,25 +189,6 @@ protected:
 
 // Frame.
 
-TEST_F(SymbolCardsSurfaceTest, TheDeckRowIsShuffledSoLayingItOutLeftToRightLeavesTheRingUnsolved)
-{
-    auto symbols = Built();
-    const std::vector<int> row = symbols->GetTable().GetDeck();
-    std::vector<int> open, solution;
-    for (int slot = 0; slot < kSlots; ++slot)
-        if (symbols->GetTable().GetPlacedIn(slot) == kNone) {
-            open.push_back(slot);
-            solution.push_back(symbols->GetTable().GetSolution(slot));
-        }
-    ASSERT_EQ(row.size(), open.size());
-    EXPECT_TRUE(std::is_permutation(row.begin(), row.end(), solution.begin(), solution.end()));
-    EXPECT_NE(row, solution) << "the deck row in slot order";
-    for (size_t k = 0; k < row.size(); ++k)
-        DragTo(*symbols, row[k], symbols->SlotCentre(open[k]));
-    EXPECT_EQ(symbols->GetTable().GetPlaced().size(), size_t(kSlots));
-    EXPECT_FALSE(symbols->GetTable().IsRingComplete()) << "the row laid out in its order solves the puzzle";
-}
-
 TEST_F(SymbolCardsSurfaceTest, TheFrameStacksSymbolsAndLaysTheDeckRowOut)
 {
     auto symbols = Built("mg_symbols", "configuration_four.lua");
