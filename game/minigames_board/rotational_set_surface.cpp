@@ -71,13 +71,12 @@ std::unique_ptr<TLuaTable> RequireTable(TLuaTable& table, const char* key, const
 
 } // namespace
 
-// The partial blue is drawn overbright. A wrong marker is red: left as
-// drawn it would not read as wrong at all.
+// A wrong marker is drawn as it is; the partial blue is drawn overbright.
 TColor RotationalSetSurface::MarkerTint(int32_t state)
 {
     switch (state) {
     case RotationalSet::kWrong:
-        return TColor(1.0f, 0.0f, 0.0f, 1.0f);
+        return TColor(1.0f, 1.0f, 1.0f, 1.0f);
     case RotationalSet::kPartial:
         return TColor(0.0f, 0.0f, 6.0f, 1.0f);
     case RotationalSet::kCorrect:

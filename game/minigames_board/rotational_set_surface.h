@@ -57,7 +57,7 @@ public:
     const QL50::TVec2& GetMarkerPosition(size_t marker) const { return m_markers[marker].screenPosition; }
     // The game clock's time now, in ms.
     static uint32_t Now();
-    // How a marker of the state is tinted: red wrong, blue its own range
+    // How a marker of the state is tinted: as drawn wrong, blue its own range
     // agreeing, green right; fatal for any other state.
     static QL50::TColor MarkerTint(int32_t state);
 

@@ -229,19 +229,19 @@ TEST_F(RotationalSetSurfaceTest, RestartDealsNewItemsAndKeepsBlockedRingsStill)
     EXPECT_FALSE(rings->IsFinished());
 }
 
-TEST_F(RotationalSetSurfaceTest, AMarkerIsDrawnRedWhenWrongBlueWhenItsRangeAgreesAndGreenWhenRight)
+TEST_F(RotationalSetSurfaceTest, AMarkerIsDrawnAsItIsWhenWrongBlueWhenItsRangeAgreesAndGreenWhenRight)
 {
     // The tint's bright channel names the colour the marker shows.
     const auto name = [](const QL50::TColor& c) {
-        if (c.r >= 1.0f && c.g == 0.0f && c.b == 0.0f)
-            return "red";
+        if (c.r == 1.0f && c.g == 1.0f && c.b == 1.0f)
+            return "as drawn";
         if (c.g >= 1.0f && c.r == 0.0f && c.b == 0.0f)
             return "green";
         if (c.b >= 1.0f && c.r == 0.0f && c.g == 0.0f)
             return "blue";
         return "other";
     };
-    EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kWrong)), "red");
+    EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kWrong)), "as drawn");
     EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kPartial)), "blue");
     EXPECT_STREQ(name(RotationalSetSurface::MarkerTint(RotationalSet::kCorrect)), "green");
     EXPECT_EQ(test::FatalMessageOf([] { RotationalSetSurface::MarkerTint(3); }),

@@ -16,7 +16,7 @@ return {
   { Title = "Lanterns", Records = { { Text = "Click each lantern as it drifts by, before the clock runs out. The count shows how many are found.", Image = "images/lanterns.png" } } },
   { Title = "The molecule", Records = { { Text = "Build the card's molecule: click an atom, then an arrow to slide it.", Image = "images/molecule.png" } } },
   { Title = "Sliding blocks", Records = { { Text = "Slide the blocks aside until the red block can leave through the gap on the right.", Image = "images/blocks.png" } } },
-  { Title = "Rings", Records = { { Text = "Click a ring to turn it. A pointer turns green when the two studs in its line share two of shape, colour, number and pattern, red when not.", Image = "images/rings.png" } } },
+  { Title = "Rings", Records = { { Text = "Click a ring to turn it. A pointer turns green when the two studs in its line share two of shape, colour, number and pattern, ivory when not.", Image = "images/rings.png" } } },
   { Title = "The grid", Records = { { Text = "Click the tiles of the copy that differ from the painting.", Image = "images/grid.png" } } },
   { Title = "Clockwork", Records = { { Text = "Take the gear from the bar below and put it on its axle.", Image = "images/clockwork.png" } } },
   { Title = "The viper pit", Records = { { Text = "Lead the water to the balls: put the pipes from the bar below onto the spouts.", Image = "images/viperpit.png" } } },
