@@ -12,7 +12,7 @@
 // the run weighs on both sides alike. The counters give, over the rounds,
 // the median and the spread (largest less smallest) of the ratios
 // attic / study and puzzles / study (the mean of the puzzles' ratios), and
-// each puzzle's median ratio. The goal is a ratio of at most 1.3.
+// each puzzle's median ratio and spread. The goal is a ratio of at most 1.3.
 //
 // A puzzle that opens as a close-up over the attic (the twins) is measured
 // where a player sees it: its own name as the start surface would only load
@@ -204,8 +204,10 @@ void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
     state.counters["attic_ratio_spread"] = Spread(atticRatios);
     state.counters["puzzles_ratio_median"] = Median(puzzlesRatios);
     state.counters["puzzles_ratio_spread"] = Spread(puzzlesRatios);
-    for (const auto& [puzzle, ratios] : puzzleRatios)
+    for (const auto& [puzzle, ratios] : puzzleRatios) {
         state.counters[puzzle + "_ratio"] = Median(ratios);
+        state.counters[puzzle + "_ratio_spread"] = Spread(ratios);
+    }
 }
 
 } // namespace
