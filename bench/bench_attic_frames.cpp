@@ -44,8 +44,9 @@ namespace {
 constexpr int kShort = 60;
 constexpr int kLong = 420;
 // The attic appears and then zooms the close-up in, in time rather than in
-// frames: this many more frames leave both behind even on an idle machine.
-constexpr int kCloseUpSettle = 300;
+// frames, so the faster the machine the more frames that takes: on a loaded
+// machine it is done by frame 150, on a quiet one by frame 500.
+constexpr int kCloseUpSettle = 600;
 constexpr int kRounds = 5;
 constexpr unsigned kRunLimitSeconds = 120;
 constexpr double kBudgetSeconds = 1200.0;
