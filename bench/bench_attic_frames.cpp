@@ -12,7 +12,15 @@
 // the run weighs on both sides alike. The counters give, over the rounds,
 // the median and the spread (largest less smallest) of the ratios
 // attic / study and puzzles / study (the mean of the puzzles' ratios), and
-// each puzzle's median ratio. The goal is a ratio of at most 1.3.
+// each puzzle's median ratio and spread. The goal is a ratio of at most 1.3.
+//
+// A puzzle that opens as a close-up over the attic (the twins) is measured
+// where a player sees it: its own name as the start surface would only load
+// it into the close-up slot and leave the window on the title screen. Its
+// runs start in the attic, whose first frame opens the close-up (a scene
+// script laid over the content for those runs), and both runs are longer by
+// kCloseUpSettle frames, so that the attic's frames before the close-up has
+// opened fall into the part that cancels out.
 //
 // Bounded in time: each child run ends by an alarm after kRunLimitSeconds
 // (it then counts as not run cleanly), and no round starts once the budget
@@ -25,6 +33,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +43,10 @@ namespace {
 
 constexpr int kShort = 60;
 constexpr int kLong = 420;
+// The attic appears and then zooms the close-up in, in time rather than in
+// frames, so the faster the machine the more frames that takes: on a loaded
+// machine it is done by frame 150, on a quiet one by frame 500.
+constexpr int kCloseUpSettle = 600;
 constexpr int kRounds = 5;
 constexpr unsigned kRunLimitSeconds = 120;
 constexpr double kBudgetSeconds = 1200.0;
@@ -52,13 +66,62 @@ const std::vector<std::string> kPuzzles = {
     "mg_counters", "mg_scrolling", "mg_molecule",  "mg_blocks",         "mg_dials",
     "mg_grid",     "mg_clockwork", "rg_viper_pit", "ag_similar_zoomin", "mg_spotdiff"};
 
-// CPU seconds per frame on the screen, start-up left out; negative when
-// the program did not run it cleanly.
-double PerFrame(const bench::ProgramFolder& program, const std::string& screen)
+// The puzzle among them that opens as a close-up over the attic, and the
+// attic.
+const char* const kCloseUp = "ag_similar_zoomin";
+const char* const kAttic = "ho_attic";
+
+// A folder to lay over the content in which the attic, once drawn, opens the
+// close-up over itself: the sample's scene script, kept under another name,
+// is run by one that adds the call to the attic's first-frame callback. An
+// attic the script does not name ends the run with an error, so that the
+// attic alone is never measured as the close-up.
+class CloseUpOverlay
+{
+public:
+    explicit CloseUpOverlay(const std::string& closeUp)
+    {
+        std::string pattern = "/tmp/bench_attic_closeup_XXXXXX";
+        m_root = mkdtemp(pattern.data());
+        const std::filesystem::path scripts = m_root / "scripts";
+        std::filesystem::create_directories(scripts);
+        std::filesystem::copy_file(std::filesystem::path(VMR4_CONTENT_DIR) / "scripts" /
+                                       "global_lo_script.lua",
+                                   scripts / "sample_lo_script.lua");
+        std::ofstream(scripts / "global_lo_script.lua")
+            << "local blocks = dofile(\"scripts/sample_lo_script.lua\")\n"
+            << "local call = \"EnterArea('" << closeUp << "')\"\n"
+            << "for _, item in ipairs(blocks[1].LogicalItems) do\n"
+            << "  if item.item == \"" << kAttic << "\" then\n"
+            << "    local before = item.lua_callback_on_first_render\n"
+            << "    item.lua_callback_on_first_render = before and (before .. \"; \" .. call) or call\n"
+            << "    return blocks\n"
+            << "  end\n"
+            << "end\n"
+            << "error(\"the scene script names no " << kAttic << "\")\n";
+    }
+    ~CloseUpOverlay()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    CloseUpOverlay(const CloseUpOverlay&) = delete;
+    CloseUpOverlay& operator=(const CloseUpOverlay&) = delete;
+
+    std::string Path() const { return m_root.string(); }
+
+private:
+    std::filesystem::path m_root;
+};
+
+// CPU seconds per frame on the screen, start-up left out (and settle more
+// frames before the part counted); negative when the program did not run it
+// cleanly.
+double PerFrame(const bench::ProgramFolder& program, const std::string& screen, int settle = 0)
 {
     const std::vector<std::string> start = {"--start-surface=" + screen};
-    const double longer = program.Run(kLong, start, kRunLimitSeconds);
-    const double shorter = program.Run(kShort, start, kRunLimitSeconds);
+    const double longer = program.Run(settle + kLong, start, kRunLimitSeconds);
+    const double shorter = program.Run(settle + kShort, start, kRunLimitSeconds);
     if (longer < 0 || shorter < 0)
         return -1.0;
     return (longer - shorter) / double(kLong - kShort);
@@ -85,6 +148,8 @@ void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
 {
     // Each run a new player.
     const bench::ProgramFolder program("bench_attic_frames", "", true);
+    const CloseUpOverlay overlay(kCloseUp);
+    const bench::ProgramFolder closeUpProgram("bench_attic_frames", overlay.Path(), true);
     std::vector<double> studyFrames, atticRatios, puzzlesRatios;
     std::map<std::string, std::vector<double>> puzzleRatios;
     int leftOut = 0;
@@ -97,10 +162,11 @@ void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
         };
         for (int round = 0; round < rounds && elapsed() < budget; ++round) {
             const double studyBefore = PerFrame(program, "ho_study");
-            const double attic = PerFrame(program, "ho_attic");
+            const double attic = PerFrame(program, kAttic);
             std::map<std::string, double> puzzles;
             for (const std::string& puzzle : kPuzzles)
-                puzzles[puzzle] = PerFrame(program, puzzle);
+                puzzles[puzzle] = puzzle == kCloseUp ? PerFrame(closeUpProgram, kAttic, kCloseUpSettle)
+                                                     : PerFrame(program, puzzle);
             const double studyAfter = PerFrame(program, "ho_study");
             if (studyBefore <= 0 || studyAfter <= 0) {
                 ++leftOut;
@@ -139,8 +205,10 @@ void BM_TheAtticsPuzzlesAgainstTheStudy(benchmark::State& state)
     state.counters["attic_ratio_spread"] = Spread(atticRatios);
     state.counters["puzzles_ratio_median"] = Median(puzzlesRatios);
     state.counters["puzzles_ratio_spread"] = Spread(puzzlesRatios);
-    for (const auto& [puzzle, ratios] : puzzleRatios)
+    for (const auto& [puzzle, ratios] : puzzleRatios) {
         state.counters[puzzle + "_ratio"] = Median(ratios);
+        state.counters[puzzle + "_ratio_spread"] = Spread(ratios);
+    }
 }
 
 } // namespace
