@@ -14,6 +14,9 @@ namespace {
 constexpr int kSignal = SIGALRM;
 
 std::atomic<void (*)()> g_listener{nullptr};
+// The handler is in place: without it the timer's signal would end the
+// process.
+std::atomic<bool> g_handled{false};
 std::atomic<bool> g_waiting{false};
 // The timer exists in this process: a forked child has none.
 std::atomic<bool> g_made{false};
@@ -61,13 +64,14 @@ void SetTimerSignalListener(void (*listener)())
         sigemptyset(&action.sa_mask);
         sigaction(kSignal, &action, nullptr);
         pthread_atfork(nullptr, nullptr, &ForgetTimerInChild);
+        g_handled.store(true);
     });
     g_listener.store(listener);
 }
 
 bool StartTimerSignal(int64_t at)
 {
-    if (g_waiting.exchange(true))
+    if (!g_handled.load() || g_waiting.exchange(true))
         return false;
     if (!g_made.load() && !MakeTimer()) {
         g_waiting.store(false);

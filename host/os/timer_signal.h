@@ -22,7 +22,8 @@ void SetTimerSignalListener(void (*listener)());
 // handler once the timer has been made in the process: the first start in a
 // process (and the first in the child of a fork, which has no timer of its
 // own) must come from ordinary code. False too when the system has no timer
-// to give.
+// to give, and before a listener was first set: with no handler in place
+// the signal would end the process.
 bool StartTimerSignal(int64_t at);
 
 } // namespace host::os

@@ -73,6 +73,21 @@ TEST(TimerSignal, TheListenerRunsOnceAtTheTimeAskedAndAWaitingTimerIsNotMoved)
     SetTimerSignalListener(nullptr);
 }
 
+// Started before any listener was set, the timer would send a signal that
+// nothing handles, which ends the process: it does not start. Run in a
+// process of its own, where no case before has set a listener.
+TEST(TimerSignalDeathTest, NoTimerStartsBeforeAListenerIsSet)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool started = StartTimerSignal(Now());
+            usleep(100000);
+            _exit(started ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A child of a fork has no timer of the parent's: its first start makes its
 // own, even when the parent's was waiting at the fork.
 TEST(TimerSignal, TheChildOfAForkStartsATimerOfItsOwn)
