@@ -374,11 +374,18 @@ TEST_F(GameMovies, AMovieLoadedAheadShowsNothingUntilItsStartWhichShowsItWithout
         bool redShown = false;
         double secondsToPicture = -1;
     } seen;
-    // Red in the movie's view (the title screen around it has red of its
-    // own).
+    // The red movie's picture in the movie's view: red over most of it. Only
+    // looked at once the view shows its picture: before its first paint the
+    // view may still show the title screen under it, which has red curtains.
     auto RedInView = [&] {
         const unsigned long view = FindEmbedded(m_display->X()).window;
-        return view != 0 && !m_display->Find(view, movie_test::PrivateDisplay::Red).Empty();
+        if (view == 0)
+            return false;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display->X(), view, &attributes))
+            return false;
+        const auto red = m_display->Find(view, movie_test::PrivateDisplay::Red);
+        return !red.Empty() && red.Width() * 2 >= attributes.width && red.Height() * 2 >= attributes.height;
     };
     std::unique_ptr<TFlashHost> host;
     int phase = 0;
@@ -418,7 +425,6 @@ TEST_F(GameMovies, AMovieLoadedAheadShowsNothingUntilItsStartWhichShowsItWithout
             phase = 3;
             break;
         case 3:
-            seen.redShown = seen.redShown || RedInView();
             if (!host->IsStarted() || Swatch().Empty()) {
                 done = !host->IsPlaying() || now - mark > std::chrono::seconds(60);
                 break;
