@@ -157,6 +157,21 @@ std::pair<int, int> CubeCentre(int cube)
     return {kSpots[cube - 1][0] + 50, kSpots[cube - 1][1] + 50};
 }
 
+// The steps from the attic to a face of a cube, clicked as a player does;
+// the face's step ends when `opened` says its puzzle is on show.
+void AddCubeFace(PlayThrough& play, int cube, const std::string& face,
+                 const std::function<bool(game::PuzzleLogicalSequence&)>& opened)
+{
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube " + std::to_string(cube),
+        [cube](auto&) { ClickAndMoveAway(CubeCentre(cube).first, CubeCentre(cube).second); },
+        [cube](game::PuzzleLogicalSequence& s) { return ShownCube(s, cube) != nullptr; });
+    play.Add(
+        "its " + face + " face",
+        [face](auto&) { ClickAndMoveAway(FaceCentre(face).first, FaceCentre(face).second); }, opened);
+}
+
 bool PuzzleShown(game::PuzzleLogicalSequence& sequence, const Puzzle& puzzle)
 {
     if (puzzle.closeUp)
@@ -740,17 +755,11 @@ TEST_F(SampleContent, TheViperPitsPipesLeadTheWaterToBothBallsAndThePitEnds)
     const auto waterAt = [](int x, int y) { return SwatchName(PixelNow(x, y)); };
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the attic", nullptr, AtticShown);
-    play.Add(
-        "cube 5", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
-        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; });
-    play.Add(
-        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
-        [&](game::PuzzleLogicalSequence& s) {
-            seen.last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
-            return ShownArea(s) == "rg_viper_pit" && SwatchName(PixelNow(8, 8)) == "light" &&
-                   ShownPit() != nullptr;
-        });
+    AddCubeFace(play, 5, "up", [&](game::PuzzleLogicalSequence& s) {
+        seen.last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
+        return ShownArea(s) == "rg_viper_pit" && SwatchName(PixelNow(8, 8)) == "light" &&
+               ShownPit() != nullptr;
+    });
     play.Add(
         "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
         [](game::PuzzleLogicalSequence&) {
@@ -811,16 +820,10 @@ TEST_F(SampleContent, TheScrollingPuzzlesLanternsAreClickedAsTheyDriftAndThePuzz
     std::string last;
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the attic", nullptr, AtticShown);
-    play.Add(
-        "cube 3", [](auto&) { ClickAndMoveAway(CubeCentre(3).first, CubeCentre(3).second); },
-        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 3) != nullptr; });
-    play.Add(
-        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
-        [&](game::PuzzleLogicalSequence& s) {
-            last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
-            return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
-        });
+    AddCubeFace(play, 3, "up", [&](game::PuzzleLogicalSequence& s) {
+        last = ShownArea(s) + " " + SwatchName(PixelNow(8, 8));
+        return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
+    });
     PlayTheLanterns(play);
     play.Add("the puzzle done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_scrolling_done") == 5000; });
@@ -940,13 +943,7 @@ TEST_F(SampleContent, TheDeveloperStartsAtticOpensAPuzzleOutsideTheVisitItStands
     SetSetting("sample", "scene");
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the attic", nullptr, AtticShown);
-    play.Add(
-        "cube 1", [](auto&) { ClickAndMoveAway(CubeCentre(1).first, CubeCentre(1).second); },
-        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 1) != nullptr; });
-    play.Add(
-        "its up face", [](auto&) { ClickAndMoveAway(FaceCentre("up").first, FaceCentre("up").second); },
-        [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "mg_arrows"; });
+    AddCubeFace(play, 1, "up", [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "mg_arrows"; });
     play.Add("the puzzle drawn", nullptr, FramesPass(30));
     ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"));
     const std::string log = Log();
@@ -1008,16 +1005,9 @@ TEST_F(SampleContent, TheDeveloperStartsAtticsSpotTheDifferenceLeadsBackOnceFoun
     SetSetting("sample", "scene");
     PlayThrough play;
     play.LimitEach(1500);
-    play.Add("the attic", nullptr, AtticShown);
-    play.Add(
-        "cube 5", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
-        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; });
-    play.Add(
-        "its right face",
-        [](auto&) { ClickAndMoveAway(FaceCentre("right").first, FaceCentre("right").second); },
-        [](game::PuzzleLogicalSequence& s) {
-            return ShownArea(s) == "mg_spotdiff" && SwatchName(PixelNow(8, 8)) == "purple";
-        });
+    AddCubeFace(play, 5, "right", [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_spotdiff" && SwatchName(PixelNow(8, 8)) == "purple";
+    });
     play.Add("the pictures drawn", nullptr, FramesPass(40));
     play.Add(
         "the vase", [](auto&) { ClickAndMoveAway(190, 240); }, FramesPass(20));
