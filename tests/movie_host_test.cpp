@@ -129,6 +129,25 @@ protected:
         }
     }
 
+    // The movie's command called command, within the time. A command a
+    // previous test's movie sent late (its "shown", say) is passed over.
+    bool WaitForCommand(const std::string& command, HostMessage* found, int timeoutMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        HostMessage message;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() < 0 || !WaitFor("fscommand", &message, int(left.count())))
+                return false;
+            if (message.size() > 1 && message[1] == command) {
+                if (found)
+                    *found = message;
+                return true;
+            }
+        }
+    }
+
     static PrivateDisplay* s_display;
     static MovieHostClient* s_client;
     static bool s_ready;
@@ -169,7 +188,7 @@ TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
 
     HostMessage message;
     ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
-    ASSERT_TRUE(WaitFor("fscommand", &message, kAnswerMs));
+    ASSERT_TRUE(WaitForCommand("echo", &message, kAnswerMs));
     EXPECT_EQ(message, (HostMessage{"fscommand", "echo", "h\xC3\xA9llo there"}));
     bool playing = false;
     for (const HostMessage& m : seen)
@@ -372,8 +391,7 @@ TEST_F(MovieHostTest, MoviesReachNoNetwork)
     ASSERT_TRUE(client.Embed(window, 0, 0, 200, 200));
     ASSERT_TRUE(client.Load(folder.Write("net.swf", movie.Finish()), ""));
     HostMessage message;
-    ASSERT_TRUE(WaitFor("fscommand", &message, kPictureMs));
-    EXPECT_EQ(message[1], "done");
+    ASSERT_TRUE(WaitForCommand("done", &message, kPictureMs));
     pollfd p = {server, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 3000), 0) << "the movie reached the test server";
     close(server);
