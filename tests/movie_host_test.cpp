@@ -97,6 +97,16 @@ protected:
 
     void TearDown() override
     {
+        // The shared host's movie plays on after its case (a looping one
+        // says its commands again and again): stop it, and take what it said
+        // before the stop, up to the answer of a call sent after it, so that
+        // none of it reaches the next case.
+        if (client.IsRunning() && client.Send({"stop"})) {
+            client.Call("NoSuchMethod", {});
+            HostMessage old;
+            while (client.Next(old, 0)) {
+            }
+        }
         if (m_window) {
             XDestroyWindow(display.X(), m_window);
             XSync(display.X(), False);

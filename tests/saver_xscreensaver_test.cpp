@@ -349,8 +349,8 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
                    for (pid_t pid : SaverProcesses())
                        names += Name(pid) + " ";
                    return names;
-               }();
-        EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3));
+               }() << "\n" << ReadAll(log);
+        EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3)) << ReadAll(log);
 
         filesAfter.push_back(FilesUnder(m_home));
         const double memory = PssMegabytes(Descendants(m_daemon)) + PssMegabytes({m_daemon});
