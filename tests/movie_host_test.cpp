@@ -311,7 +311,9 @@ TEST_F(MovieHostTest, AFileThatIsNoMovieIsAnError)
     ASSERT_TRUE(client.Load(folder.Write("notes.swf", std::string(4000, 'x')), ""));
     HostMessage message;
     ASSERT_TRUE(WaitFor("error", &message, kPictureMs));
-    EXPECT_TRUE(display.Find(window, PrivateDisplay::Red).Empty());
+    // The last case's movie may show until the view paints again.
+    EXPECT_TRUE(
+        movie_test::WaitUntil([&] { return display.Find(window, PrivateDisplay::Red).Empty(); }, kAnswerSeconds));
     // The host goes on: a movie after it plays.
     ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(100, 100)), ""));
     EXPECT_TRUE(WaitFor("picture", nullptr, kPictureMs));
