@@ -312,8 +312,8 @@ TEST_F(MovieHostTest, AFileThatIsNoMovieIsAnError)
     HostMessage message;
     ASSERT_TRUE(WaitFor("error", &message, kPictureMs));
     // The last case's movie may show until the view paints again.
-    EXPECT_TRUE(
-        movie_test::WaitUntil([&] { return display.Find(window, PrivateDisplay::Red).Empty(); }, kAnswerSeconds));
+    EXPECT_TRUE(movie_test::WaitUntil([&] { return display.Find(window, PrivateDisplay::Red).Empty(); },
+                                      kAnswerSeconds));
     // The host goes on: a movie after it plays.
     ASSERT_TRUE(client.Load(folder.Write("stage.swf", RedStage(100, 100)), ""));
     EXPECT_TRUE(WaitFor("picture", nullptr, kPictureMs));

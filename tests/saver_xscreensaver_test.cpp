@@ -344,12 +344,15 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
                 return SaverProcesses().empty();
             },
             3))
-            << "left running: " << [&] {
-                   std::string names;
-                   for (pid_t pid : SaverProcesses())
-                       names += Name(pid) + " ";
-                   return names;
-               }() << "\n" << ReadAll(log);
+            << "left running: " <<
+            [&] {
+                std::string names;
+                for (pid_t pid : SaverProcesses())
+                    names += Name(pid) + " ";
+                return names;
+            }()
+            << "\n"
+            << ReadAll(log);
         EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3)) << ReadAll(log);
 
         filesAfter.push_back(FilesUnder(m_home));

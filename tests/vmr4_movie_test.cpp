@@ -16,6 +16,7 @@
 // X's headers last: their macros ("None", "Status") would change the
 // engine's names.
 #include "tests/movie_test_support.h"
+#include "tools/make_sample_content/epilogue_movie.h"
 #include "tools/swf_writer/swf_writer.h"
 
 #include <X11/Xlib.h>
@@ -153,6 +154,15 @@ protected:
 // screen follows with the music back.
 TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
 {
+    // A longer cut of the epilogue: on a loaded machine following the
+    // window's resize can take longer than the sample's four seconds, and
+    // the movie must still be on when focus goes.
+    constexpr int kMovieSeconds = 10;
+    {
+        std::ofstream movie(Assets() + "movies/epilogue.swf", std::ios::binary | std::ios::trunc);
+        movie << sample_movies::EpilogueMovie(kMovieSeconds);
+        ASSERT_TRUE(movie.good());
+    }
     struct
     {
         double secondsToPicture = -1;
@@ -166,7 +176,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
         std::string musicAfter;
     } seen;
     int phase = 0;
-    Clock::time_point started = Clock::now(), mark;
+    Clock::time_point started = Clock::now(), picture, mark;
     RunEpilogue([&] {
         const auto surface = MainFlashSurface();
         ::Display* x = m_display->X();
@@ -178,6 +188,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
             if (seen.swatch.Empty())
                 return false;
             seen.secondsToPicture = std::chrono::duration<double>(Clock::now() - started).count();
+            picture = Clock::now();
             seen.musicWhilePlaying = Music();
             seen.embedded = FindEmbedded(x);
             // The window shrinks to 800 x 600: the game area with it.
@@ -199,7 +210,8 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
             phase = 2;
             return false;
         case 2: // paused past the movie's own end
-            if (Clock::now() - mark < std::chrono::seconds(6))
+            if (Clock::now() - mark < std::chrono::seconds(2) ||
+                Clock::now() - picture < std::chrono::seconds(kMovieSeconds + 2))
                 return false;
             seen.playingAfterPause = surface && surface->IsStarted() && surface->GetHost()->IsPlaying();
             seen.pauseWindow = game::PauseWindow::Instance != nullptr;

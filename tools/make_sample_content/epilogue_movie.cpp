@@ -4,9 +4,9 @@
 
 namespace sample_movies {
 
-std::string EpilogueMovie()
+std::string EpilogueMovie(int seconds)
 {
-    constexpr int kFrames = 120; // four seconds at 30 frames a second
+    const int frames = seconds * 30; // 30 frames a second
     swf::MovieWriter movie(6, 1024, 768, 30.0);
     movie.SetBackground({kEpilogueBackground[0], kEpilogueBackground[1], kEpilogueBackground[2]});
     const uint16_t swatch =
@@ -18,15 +18,15 @@ std::string EpilogueMovie()
     movie.Place(line, 2, 0, 600);
     movie.Place(bar, 3, -240, 300);
     movie.Place(square, 4, 442, 768);
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const double t = double(frame) / double(kFrames - 1);
+    for (int frame = 0; frame < frames; ++frame) {
+        const double t = double(frame) / double(frames - 1);
         // The bar crosses the screen and fades in over the first second; the
         // square rises to the middle and fades out over the last.
         const double barIn = frame < 30 ? frame / 30.0 : 1.0;
-        const double squareOut = frame >= kFrames - 30 ? double(kFrames - 1 - frame) / 29.0 : 1.0;
+        const double squareOut = frame >= frames - 30 ? double(frames - 1 - frame) / 29.0 : 1.0;
         movie.MoveFaded(3, -240 + int(t * (1024 + 240)), 300, barIn);
         movie.MoveFaded(4, 442, 768 - int(t * 454), squareOut);
-        if (frame == kFrames - 1) {
+        if (frame == frames - 1) {
             swf::Actions end;
             end.Command("quit", "").Stop();
             movie.Do(end);
