@@ -95,6 +95,7 @@
 #include "core/platform/application.h"
 #include "core/platform/display_mode.h"
 #include "core/platform/engine_services.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
@@ -427,6 +428,9 @@ protected:
     int RunInProcess(int frames, const char* commandLine = "")
     {
         std::ofstream(m_root + "/program/vmr4") << "";
+        // The last run's log may be in a folder gone with its case: this run
+        // starts its log as a process's first run does.
+        RestartLog();
         // The main script makes the player first (its answer, 0 made or 2
         // found, in gTesterAnswer).
         const std::string mainScript = ReadFile(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua");

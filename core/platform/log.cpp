@@ -126,6 +126,16 @@ void SetLogPath(const char* directory)
     }
 }
 
+void RestartLog()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_path = str();
+    g_position = 0;
+    g_started = false;
+    g_toStderr = false;
+    g_early.clear();
+}
+
 str GetLogPath()
 {
     std::lock_guard<std::mutex> lock(g_mutex);

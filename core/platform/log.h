@@ -14,6 +14,11 @@ namespace QL50 {
 // a null text turns logging off.
 void SetLogPath(const char* directory);
 str GetLogPath();
+// Forgets the log without turning logging off: lines are held again, as at
+// the start of the process, until SetLogPath starts the next log. For a
+// process that runs the program more than once, whose last log's folder may
+// be gone.
+void RestartLog();
 
 void LogLine(const str& text);
 

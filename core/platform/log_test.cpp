@@ -123,6 +123,31 @@ TEST_F(LogTest, NothingIsWrittenWithoutAPathOrAfterANullPath)
     EXPECT_EQ(ReadLog().substr(kPrefixLength), "kept\n");
 }
 
+// A second run in one process: the first run's folder is gone, and the lines
+// before the second run's log starts open that log, as a first run's do.
+TEST_F(LogTest, ARestartedLogHoldsItsFirstLinesForTheNextLog)
+{
+    const std::string first = Dir() + "/first";
+    SetLogPath(first.c_str());
+    LogLine("first run");
+    fs::remove_all(first);
+
+    RestartLog();
+    EXPECT_TRUE(GetLogPath().IsEmpty());
+    testing::internal::CaptureStderr();
+    LogLine("before the second run's log");
+    const std::string second = Dir() + "/second";
+    SetLogPath(second.c_str());
+    LogLine("second run");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is said of the first run's folder";
+    EXPECT_FALSE(fs::exists(first));
+    std::ifstream in(second + "/logfile.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(kPrefixLength));
+    EXPECT_EQ(lines, (std::vector<std::string>{"before the second run's log", "second run"}));
+}
+
 TEST_F(LogTest, SettingThePathAgainStartsANewLogAndKeepsTheLastOneBesideIt)
 {
     const fs::path previous = fs::path(Dir()) / "logfile.previous.txt";
