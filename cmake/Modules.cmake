@@ -5,6 +5,12 @@
 # program reuses that one header: a copy per program would cost a hundred
 # megabytes of disk and a compile each.
 #
+# A test program's sources compile eight to a unit: most of a test file's
+# compile is the code it makes of the templates and inline functions it
+# uses, which files of one program share, so a unit of eight takes less than
+# half the time of eight apart. Names private to a test file (those of its
+# anonymous namespace) are therefore unique within its program.
+#
 #   ql_test_target(<target>)
 function(ql_test_options target)
     if(VMR4_SANITIZE)
@@ -30,6 +36,7 @@ function(ql_test_target target)
     endif()
     ql_test_options(${target})
     target_precompile_headers(${target} REUSE_FROM ql_test_pch)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # Registers a GoogleTest program with CTest, with the given environment

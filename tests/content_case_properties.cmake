@@ -2,12 +2,12 @@
 # known.
 #
 # Content cases that start an X server and a program of their own on it
-# (the bonus menu's screensaver) hold the game's real-X lock, as the game's
-# real-X tests do. With an X display set, the session bus library keeps a buffer to the
+# (the bonus menu's screensaver) hold the real-X lock, as the real-X tests
+# do. With an X display set, the session bus library keeps a buffer to the
 # end of the process: it is not the game's, so the leak check passes over it.
 set_tests_properties(
     SampleContent.AfterTheEndTheBonusMenuPlaysItsLevelsInstallsAWallpaperRunsTheScreensaverAndShowsTheGuide
-    PROPERTIES RESOURCE_LOCK real_x_game
+    PROPERTIES RESOURCE_LOCK real_x
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_third_party.supp")
 # A clean clone has no record of earlier runs' times, so ctest starts cases
 # by their cost alone. The longest cases (minutes on two cores, against

@@ -97,6 +97,17 @@ protected:
 
     void TearDown() override
     {
+        // What the host said in a failed case tells why it failed (a
+        // player's error, say, where a picture was awaited).
+        if (HasFailure()) {
+            std::string said;
+            for (const HostMessage& message : seen) {
+                for (const std::string& field : message)
+                    said += field + " ";
+                said += "| ";
+            }
+            std::fprintf(stderr, "the host said: %s\n", said.c_str());
+        }
         // The shared host's movie plays on after its case (a looping one
         // says its commands again and again): stop it, and take what it said
         // before the stop, up to the answer of a call sent after it, so that

@@ -358,6 +358,12 @@ inline void Send(int type, int data, int x, int y, int modifiers = 0)
     game::GameSystemEvent(&event);
 }
 
+inline void PressEscape()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
 inline void Click(int x, int y)
 {
     Send(kEventMouseMove, 0, x, y);
@@ -678,6 +684,12 @@ inline void RegisterRealHud()
 }
 
 // The volume of the study lamp's hum, or -1 while it has none.
+// The area the sequence shows, or "" while its scene loads.
+inline std::string ShownArea(game::PuzzleLogicalSequence& sequence)
+{
+    return sequence.IsSceneReady() ? sequence.GetShownAreaName().c_str() : "";
+}
+
 inline float LampHum(game::PuzzleLogicalSequence& sequence)
 {
     game::PuzzleLogicalBlock* block = sequence.GetCurrentBlock();

@@ -42,11 +42,6 @@ std::string SwatchName(const Pixel& p)
     return "other";
 }
 
-std::string ShownArea(game::PuzzleLogicalSequence& sequence)
-{
-    return sequence.IsSceneReady() ? sequence.GetShownAreaName().c_str() : "";
-}
-
 bool AtticShown(game::PuzzleLogicalSequence& sequence)
 {
     return ShownArea(sequence) == "ho_attic" && sequence.GetCurrentZoomin().IsEmpty() &&

@@ -70,11 +70,6 @@ void OpenTheBonusMenu(PlayThrough& play)
         [](auto&) { return ShownBonusMenu() != nullptr; });
 }
 
-std::string ShownArea(game::PuzzleLogicalSequence& sequence)
-{
-    return sequence.IsSceneReady() ? sequence.GetShownAreaName().c_str() : "";
-}
-
 std::string GuideCounter()
 {
     auto guide = std::dynamic_pointer_cast<game::VisualItemSurface>(game::GetMainSurface());

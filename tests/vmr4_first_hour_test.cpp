@@ -16,17 +16,11 @@
 
 namespace {
 
-constexpr int kStepFrames = 600;
+constexpr int kFirstHourStepFrames = 600;
 
 void DoLua(const char* code)
 {
     game::GetGameScript()->DoLuaString(code);
-}
-
-void PressEscape()
-{
-    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
-    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
 }
 
 // Pixels of the box near the colour (each channel within the tolerance).
@@ -65,7 +59,7 @@ TEST_F(SampleContent, TheHudJournalButtonStaysThroughTheNewPageTheJournalAndTheN
         bool menuHidden = false, journalByButton = false;
     } seen;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Add(
         "a new journal page", [](auto&) { DoLua("MakeJournalPageAvailable('ho_study')"); },
@@ -105,7 +99,7 @@ TEST_F(SampleContent, EscapeInTheJournalPausesAndContinueReturnsToTheJournal)
     SetSetting("sample", "scene");
     bool pausedInJournal = false, clockStood = false, journalBack = false;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Add(
         "the journal", [](auto&) { DoLua("FinishCurrentEpisodeWithoutDelay()"); }, JournalShown);
@@ -141,7 +135,7 @@ TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
     g_run.tester = false;
     bool paused = false, pausedAfterFocusBack = false, resumedAfter = false;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
     play.Add(
         "Play", [](auto&) { ClickAndMoveAway(512, 268); },
@@ -227,7 +221,7 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
         int targetX = 0, targetY = 0;
     } seen;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Click("key_a", 144, 584, "key_a", 3);
     play.Click("key_b", 904, 584, "inv_key", 1004);
@@ -315,7 +309,7 @@ TEST_F(SampleContent, TheHudJewelCounterFollowsTheStoreAtOnce)
     SetSetting("sample", "scene");
     std::string before, afterReward, afterSpending;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -352,7 +346,7 @@ TEST_F(SampleContent, TheHudCountersDrawOneCurrentNumberAndNothingWithNothingToC
     std::vector<std::string> drawnAfterReward;
     std::string shards = "unread", location;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;
@@ -427,7 +421,7 @@ TEST_F(SampleContent, QuestionAnswersAreCentredAndTheBoxCloseUpIsTitled)
     BrightBox yes, no;
     int exitFrame = -1;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
     play.Add(
         "Exit", [](auto&) { ClickAndMoveAway(512, 556); },
@@ -469,7 +463,7 @@ TEST_F(SampleContent, SpotTheDifferenceDrawsItsDifferencesOnBothPicturesAndSaysH
     std::string total, status;
     bool sameSceneAround = false;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the puzzle shown", nullptr, [&](game::PuzzleLogicalSequence& s) {
         game::DifferencesSurface* puzzle = ShownDifferences(s);
         if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
@@ -508,7 +502,7 @@ TEST_F(SampleContent, TheCodeLocksRewardShowsInTheBarOnArrival)
     bool barClosedBefore = false, barOpen = false;
     int cardPixels = -1;
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     OpenTheSecondVisitThroughTheJournal(play);
     play.Add(
         "the bar closed", [](auto&) { CurrentHud()->SetInventoryShown(false); },
@@ -593,7 +587,7 @@ TEST_F(SampleContent, TheOptionsFullScreenBoxFollowsAltEnterBothWays)
         WindowProc(*TPlatform::Instance()->GetData(), event);
     };
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the title screen", nullptr, TitleScreenShown);
     play.Add(
         "Options", [](auto&) { ClickAndMoveAway(512, 340); },
@@ -655,7 +649,7 @@ TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledA
         return item != nullptr && item->IsEnabled() ? std::string(item->GetText().c_str()) : std::string();
     };
     PlayThrough play;
-    play.LimitEach(kStepFrames);
+    play.LimitEach(kFirstHourStepFrames);
     play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!TitleScreenShown(s))
             return false;
@@ -696,7 +690,7 @@ TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledA
     int playingBefore = -1, playingAfter = -1;
     bool hasSound = false;
     PlayThrough study;
-    study.LimitEach(kStepFrames);
+    study.LimitEach(kFirstHourStepFrames);
     study.Add("the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
         if (!StudyShownWithTheRealHud(s))
             return false;

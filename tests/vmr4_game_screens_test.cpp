@@ -89,12 +89,6 @@ bool ProfilesWindowInPlace()
     return profiles != nullptr && profiles->GetStartTime() == 0;
 }
 
-void PressEscape()
-{
-    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
-    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
-}
-
 bool BoardAwaitsThePlayer()
 {
     game::JBSurface* board = StudyBoard();

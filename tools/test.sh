@@ -25,7 +25,7 @@ cd build/test
 # leftovers shows.
 GTEST_SHUFFLE=1
 export GTEST_SHUFFLE
-# Two slots more than cores: the tests on a real X display (two lines of
-# them, see tests/CMakeLists.txt) mostly wait on their servers and players,
+# Two slots more than cores: the tests on a real X display (one at a
+# time, see tests/CMakeLists.txt) mostly wait on their servers and players,
 # and a slot they hold would otherwise leave a core idle.
 step "tests" ctest --output-on-failure -j "$(($(nproc) + 2))"

@@ -3,6 +3,7 @@
 #include "core/assets/asset_test_support.h"
 #include "core/platform/file_index.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -20,43 +21,13 @@ using test::TFakeAsset;
 
 constexpr char kBytes[] = "fixture";
 
-// Sends the log to a folder of its own for the test's life.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        char pattern[] = "/tmp/ql_assets_log_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        SetLogPath(m_dir.c_str());
-    }
-
-    ~LogCapture()
-    {
-        SetLogPath(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    std::string Text() const
-    {
-        std::ifstream file(m_dir / "logfile.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-private:
-    fs::path m_dir;
-};
-
 struct Made
 {
     TAssetKind kind;
     std::string ownName;
 };
 
-class AssetManagerTest : public testing::Test
+class AssetManagerTest : public ::testing::Test
 {
 protected:
     AssetManagerTest()
@@ -119,14 +90,14 @@ struct KindCase
     TAssetKind kind;
 };
 
-class AssetKindTest : public AssetManagerTest, public testing::WithParamInterface<KindCase>
+class AssetKindTest : public AssetManagerTest, public ::testing::WithParamInterface<KindCase>
 {
 };
 
 TEST_P(AssetKindTest, TheExtensionSelectsTheKind)
 {
     const KindCase& c = GetParam();
-    LogCapture log;
+    TLogCapture log;
     AddFiles({c.file});
     std::shared_ptr<TAsset> asset = m_manager.LoadAsset(c.asked, false, false);
     if (!c.makesSomething) {
@@ -142,22 +113,22 @@ TEST_P(AssetKindTest, TheExtensionSelectsTheKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, AssetKindTest,
-                         testing::Values(KindCase{"t.jpg", "t", true, TAssetKind::kTexture},
-                                         KindCase{"t.png", "t", true, TAssetKind::kTexture},
-                                         KindCase{"t.jp2", "t", true, TAssetKind::kTexture},
-                                         KindCase{"t.pvr", "t", true, TAssetKind::kTexture},
-                                         KindCase{"t.xml", "t", true, TAssetKind::kAnimatedTexture},
-                                         KindCase{"t.anm", "t", true, TAssetKind::kAnimatedTexture},
-                                         KindCase{"t.ogg", "t", true, TAssetKind::kSound},
-                                         KindCase{"t.spx", "t", true, TAssetKind::kSound},
-                                         KindCase{"t.lua", "t", true, TAssetKind::kScriptCode},
-                                         KindCase{"t.k3d", "t", true, TAssetKind::kContainerFile},
-                                         KindCase{"t.dae", "t", true, TAssetKind::kContainerFile},
-                                         // Found by the extension search, or by the case-blind file
-                                         // layer, but no kind of asset: nothing, and no log line.
-                                         KindCase{"t.mesh", "t", false, TAssetKind::kTexture},
-                                         KindCase{"t.PNG", "t.PNG", false, TAssetKind::kTexture},
-                                         KindCase{"t.txt", "t.txt", false, TAssetKind::kTexture}));
+                         ::testing::Values(KindCase{"t.jpg", "t", true, TAssetKind::kTexture},
+                                           KindCase{"t.png", "t", true, TAssetKind::kTexture},
+                                           KindCase{"t.jp2", "t", true, TAssetKind::kTexture},
+                                           KindCase{"t.pvr", "t", true, TAssetKind::kTexture},
+                                           KindCase{"t.xml", "t", true, TAssetKind::kAnimatedTexture},
+                                           KindCase{"t.anm", "t", true, TAssetKind::kAnimatedTexture},
+                                           KindCase{"t.ogg", "t", true, TAssetKind::kSound},
+                                           KindCase{"t.spx", "t", true, TAssetKind::kSound},
+                                           KindCase{"t.lua", "t", true, TAssetKind::kScriptCode},
+                                           KindCase{"t.k3d", "t", true, TAssetKind::kContainerFile},
+                                           KindCase{"t.dae", "t", true, TAssetKind::kContainerFile},
+                                           // Found by the extension search, or by the case-blind file
+                                           // layer, but no kind of asset: nothing, and no log line.
+                                           KindCase{"t.mesh", "t", false, TAssetKind::kTexture},
+                                           KindCase{"t.PNG", "t.PNG", false, TAssetKind::kTexture},
+                                           KindCase{"t.txt", "t.txt", false, TAssetKind::kTexture}));
 
 TEST_F(AssetManagerTest, ANameWithoutExtensionIsCachedUnderTheFileAndTheNameAsked)
 {
@@ -195,11 +166,11 @@ TEST_F(AssetManagerTest, AnAnimationDescriptionWinsOverAnImageOfTheSameName)
 TEST_F(AssetManagerTest, AMissingFileIsLoggedUnlessQuiet)
 {
     {
-        LogCapture log;
+        TLogCapture log;
         EXPECT_EQ(m_manager.LoadAsset("images/none?slow", false, true), nullptr);
         EXPECT_EQ(log.Text(), "");
     }
-    LogCapture log;
+    TLogCapture log;
     EXPECT_EQ(m_manager.LoadAsset("images/none?slow", false, false), nullptr);
     EXPECT_NE(log.Text().find(
                   "TAssetManager::LoadAsset: Failed to find assetName images/none?slow with any standard "
@@ -211,7 +182,7 @@ TEST_F(AssetManagerTest, AKindWithoutAFactoryMakesNothingAndSaysSo)
 {
     m_manager.SetFactory(TAssetKind::kSound, nullptr);
     AddFiles({"music.ogg"});
-    LogCapture log;
+    TLogCapture log;
     EXPECT_EQ(m_manager.LoadAsset("music", false, true), nullptr);
     EXPECT_NE(log.Text().find("no asset kind is installed for music.ogg"), std::string::npos);
 }
@@ -252,7 +223,7 @@ TEST_F(AssetManagerTest, AnObjectInsideAContainerComesFromOneContainer)
 TEST_F(AssetManagerTest, WithoutAContainerLookupAnObjectIsNotFound)
 {
     AddFiles({"scene.k3d"});
-    LogCapture log;
+    TLogCapture log;
     EXPECT_EQ(m_manager.LoadAsset("scene.k3d<hero", false, false), nullptr);
     EXPECT_NE(log.Text().find("no container lookup is installed for scene.k3d<hero"), std::string::npos);
 }
@@ -265,7 +236,7 @@ struct AliasCase
     std::vector<const char*> notFound;
 };
 
-class AliasTest : public AssetManagerTest, public testing::WithParamInterface<AliasCase>
+class AliasTest : public AssetManagerTest, public ::testing::WithParamInterface<AliasCase>
 {
 };
 
@@ -283,22 +254,22 @@ TEST_P(AliasTest, RegisteringEntersTheShorterNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AliasTest,
-                         testing::Values(AliasCase{"images/ui/button.png?slow",
-                                                   true,
-                                                   {"images/ui/button.png?slow", "images/ui/button.png",
-                                                    "images/ui/button"},
-                                                   {"images/ui/BUTTON.png", "images/ui/button?slow"}},
-                                         AliasCase{"images/ui/button.png?slow",
-                                                   false,
-                                                   {"images/ui/button.png?slow"},
-                                                   {"images/ui/button.png"}},
-                                         // A frame of a sequence keeps its extension.
-                                         AliasCase{"anims/walk.xml[3]?alpha",
-                                                   true,
-                                                   {"anims/walk.xml[3]?alpha", "anims/walk.xml[3]"},
-                                                   {"anims/walk"}},
-                                         // Only the last segment of a path has an extension.
-                                         AliasCase{"data.v2/readme", true, {"data.v2/readme"}, {"data"}}));
+                         ::testing::Values(AliasCase{"images/ui/button.png?slow",
+                                                     true,
+                                                     {"images/ui/button.png?slow", "images/ui/button.png",
+                                                      "images/ui/button"},
+                                                     {"images/ui/BUTTON.png", "images/ui/button?slow"}},
+                                           AliasCase{"images/ui/button.png?slow",
+                                                     false,
+                                                     {"images/ui/button.png?slow"},
+                                                     {"images/ui/button.png"}},
+                                           // A frame of a sequence keeps its extension.
+                                           AliasCase{"anims/walk.xml[3]?alpha",
+                                                     true,
+                                                     {"anims/walk.xml[3]?alpha", "anims/walk.xml[3]"},
+                                                     {"anims/walk"}},
+                                           // Only the last segment of a path has an extension.
+                                           AliasCase{"data.v2/readme", true, {"data.v2/readme"}, {"data"}}));
 
 TEST_F(AssetManagerTest, ANewerAssetUnderTheSameNameOutlivesTheOldOnesDeath)
 {

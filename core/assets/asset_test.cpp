@@ -18,7 +18,7 @@ struct NameCase
     const char* expected;
 };
 
-class CanonicalNameTest : public testing::TestWithParam<NameCase>
+class CanonicalNameTest : public ::testing::TestWithParam<NameCase>
 {
 };
 
@@ -28,14 +28,14 @@ TEST_P(CanonicalNameTest, ListsEachOptionOnceInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CanonicalNameTest,
-                         testing::Values(NameCase{"a.png?slow,alpha", "a.png?alpha,slow"},
-                                         NameCase{"a.png?alpha,slow", "a.png?alpha,slow"},
-                                         NameCase{"a.png?alpha?slow,alpha", "a.png?alpha,slow"},
-                                         NameCase{"a.png?", "a.png"}, NameCase{"a.png", "a.png"},
-                                         NameCase{"a.png?alpha,,slow,", "a.png?alpha,slow"},
-                                         NameCase{"a.png??", "a.png"},
-                                         NameCase{"dir/a?mask=b.png,slow", "dir/a?mask=b.png,slow"},
-                                         NameCase{"", ""}));
+                         ::testing::Values(NameCase{"a.png?slow,alpha", "a.png?alpha,slow"},
+                                           NameCase{"a.png?alpha,slow", "a.png?alpha,slow"},
+                                           NameCase{"a.png?alpha?slow,alpha", "a.png?alpha,slow"},
+                                           NameCase{"a.png?", "a.png"}, NameCase{"a.png", "a.png"},
+                                           NameCase{"a.png?alpha,,slow,", "a.png?alpha,slow"},
+                                           NameCase{"a.png??", "a.png"},
+                                           NameCase{"dir/a?mask=b.png,slow", "dir/a?mask=b.png,slow"},
+                                           NameCase{"", ""}));
 
 struct EditCase
 {
@@ -45,7 +45,7 @@ struct EditCase
     const char* merged;
 };
 
-class OptionEditTest : public testing::TestWithParam<EditCase>
+class OptionEditTest : public ::testing::TestWithParam<EditCase>
 {
 };
 
@@ -58,11 +58,11 @@ TEST_P(OptionEditTest, RemovesAndMergesOptionLists)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, OptionEditTest,
-    testing::Values(EditCase{"a.png?alpha,slow", "slow", "a.png?alpha", "a.png?alpha,slow"},
-                    EditCase{"a.png?alpha,slow", "alpha,slow", "a.png", "a.png?alpha,slow"},
-                    EditCase{"a.png?slow", "mipmap", "a.png?slow", "a.png?mipmap,slow"},
-                    EditCase{"a.png", "slow,alpha", "a.png", "a.png?alpha,slow"},
-                    EditCase{"a.png?slow", "", "a.png?slow", "a.png?slow"}));
+    ::testing::Values(EditCase{"a.png?alpha,slow", "slow", "a.png?alpha", "a.png?alpha,slow"},
+                      EditCase{"a.png?alpha,slow", "alpha,slow", "a.png", "a.png?alpha,slow"},
+                      EditCase{"a.png?slow", "mipmap", "a.png?slow", "a.png?mipmap,slow"},
+                      EditCase{"a.png", "slow,alpha", "a.png", "a.png?alpha,slow"},
+                      EditCase{"a.png?slow", "", "a.png?slow", "a.png?slow"}));
 
 TEST(AssetNames, BaseNameStopsAtTheFirstQuestionMark)
 {

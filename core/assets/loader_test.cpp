@@ -27,7 +27,7 @@ bool IsOver(const std::shared_ptr<TFakeAsset>& asset)
     return asset->GetLoadState() != TAsset::kNotLoaded;
 }
 
-class LoaderTest : public testing::Test
+class LoaderTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -67,7 +67,7 @@ struct OutcomeCase
     int state;
 };
 
-class LoaderOutcomeTest : public LoaderTest, public testing::WithParamInterface<OutcomeCase>
+class LoaderOutcomeTest : public LoaderTest, public ::testing::WithParamInterface<OutcomeCase>
 {
 };
 
@@ -88,8 +88,8 @@ TEST_P(LoaderOutcomeTest, LoadsOnTheLoaderThreadAndRecordsTheResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, LoaderOutcomeTest,
-                         testing::Values(OutcomeCase{true, TAsset::kLoaded},
-                                         OutcomeCase{false, TAsset::kFailed}));
+                         ::testing::Values(OutcomeCase{true, TAsset::kLoaded},
+                                           OutcomeCase{false, TAsset::kFailed}));
 
 TEST_F(LoaderTest, JobsLoadFirstInFirstOut)
 {

@@ -41,7 +41,7 @@ protected:
         m_data->Update();
     }
 
-    test::TLogCapture m_log;
+    TLogCapture m_log;
     std::shared_ptr<std::vector<std::shared_ptr<TFakeBufferState>>> m_buffers =
         std::make_shared<std::vector<std::shared_ptr<TFakeBufferState>>>();
     TSoundManagerData m_device;
@@ -156,7 +156,7 @@ TEST_F(SoundInstanceDataTest, AFinishedSoundIsNotPlayedAgainByAResume)
 TEST(SoundInstanceDataWithoutDeviceTest, TheMissingDeviceIsToldOnceForEachSoundManager)
 {
     const char* const kLine = "Warning: No DirectSound handle found. No sound device on system?";
-    test::TLogCapture log;
+    TLogCapture log;
     auto silent = [] {
         return std::make_unique<TSoundInstanceData>(TClock::Create(),
                                                     std::make_shared<TPatternSource>(44100, 2, 4410),
@@ -177,7 +177,7 @@ TEST(SoundInstanceDataWithoutDeviceTest, TheMissingDeviceIsToldOnceForEachSoundM
 
 TEST(SoundInstanceDataWithoutDeviceTest, WarnsAndAcceptsEveryOperation)
 {
-    test::TLogCapture log;
+    TLogCapture log;
     TSoundManagerData none(nullptr);
     TSoundInstanceData data(TClock::Create(), std::make_shared<TPatternSource>(44100, 2, 4410),
                             std::make_shared<TSound>("any", 0, false), false);

@@ -12,6 +12,7 @@
 #include "core/platform/file.h"
 #include "core/platform/file_index.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 #include "host/audio/buffer.h"
@@ -215,46 +216,6 @@ inline unsigned FakeTimer()
 {
     return FakeNow().load();
 }
-
-// Sends the log to a folder of its own for the test's life.
-class TLogCapture
-{
-public:
-    TLogCapture()
-    {
-        char pattern[] = "/tmp/ql_sound_log_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        // Lines other cases logged without a log path wait for the next
-        // one; a null path drops them, so that only this test's lines count.
-        SetLogPath(nullptr);
-        SetLogPath(m_dir.c_str());
-    }
-    ~TLogCapture()
-    {
-        SetLogPath(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    std::string Text() const
-    {
-        std::ifstream file(m_dir + "/logfile.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    int Count(const std::string& needle) const
-    {
-        const std::string text = Text();
-        int count = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    std::string m_dir;
-};
 
 // The world of a sound test: an asset manager, the Ogg and pattern builders,
 // memory files, the fake clock and the log. Sound managers are made by the

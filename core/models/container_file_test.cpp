@@ -7,6 +7,7 @@
 #include "core/models/k3d_file.h"
 #include "core/platform/file_index.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -28,42 +29,12 @@ using test::TFakeModel;
 using test::TGate;
 using test::WaitUntil;
 
-// Sends the log to a folder of its own for the test's life.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        char pattern[] = "/tmp/ql_models_log_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        SetLogPath(m_dir.c_str());
-    }
-
-    ~LogCapture()
-    {
-        SetLogPath(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    std::string Text() const
-    {
-        std::ifstream file(m_dir / "logfile.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-private:
-    fs::path m_dir;
-};
-
 bool IsOver(const std::shared_ptr<TAsset>& asset)
 {
     return asset->GetLoadState() != TAsset::kNotLoaded;
 }
 
-class ContainerFileTest : public testing::Test
+class ContainerFileTest : public ::testing::Test
 {
 protected:
     ContainerFileTest() { InstallContainerFactory(m_manager); }
@@ -101,7 +72,7 @@ TEST_F(ContainerFileTest, TheNameChoosesTheContainerClass)
         {"x.dae.k3d", "TK3dFile"},        {"x.k3d.dae", "TK3dFile"},     {"models/house.K3D", nullptr},
         {"models/house.DAE", "TDaeFile"}, {"scene.Dae?lod", "TDaeFile"},
     };
-    LogCapture log;
+    TLogCapture log;
     for (const FactoryCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::shared_ptr<TContainerFile> container = LoadContainerFile(c.name, true);

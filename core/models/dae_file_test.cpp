@@ -260,7 +260,7 @@ protected:
     MemoryFiles m_files;
 };
 
-std::string Scene(const std::string& nodes)
+std::string FileScene(const std::string& nodes)
 {
     return "<library_visual_scenes><visual_scene id=\"vs\">" + nodes +
            "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene>";
@@ -299,7 +299,7 @@ TEST_F(DaeFileTest, BadFilesFailOnceWithOneLogLineNamingThem)
         kept.push_back(file);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->GetLoadState(), TAsset::kFailed);
-        EXPECT_TRUE(m_log.Contains(c.line)) << m_log.Read();
+        EXPECT_TRUE(m_log.Contains(c.line)) << m_log.Text();
         EXPECT_TRUE(file->GetMeshes().IsEmpty());
     }
     auto missing = LoadContainerFile(str("models/missing.dae"), true);
@@ -330,7 +330,7 @@ TEST_F(DaeFileTest, AUtf16DocumentIsRefusedAsUtf16)
         EXPECT_EQ(file->GetLoadState(), TAsset::kFailed) << name;
         EXPECT_TRUE(m_log.Contains(std::string("ERROR: Collada File ") + name +
                                    " is UTF-16 text; only UTF-8 documents are read."))
-            << m_log.Read();
+            << m_log.Text();
     }
     EXPECT_FALSE(m_log.Contains("has no root element"));
 }
@@ -362,11 +362,11 @@ TEST_F(DaeFileTest, ElementsThatAreNotReadAreNamedOnceEach)
                                   "id=\"inner\"/></animation></library_animations>";
     const std::string body =
         Geometries(Geometry("g", kTriangle, kTriangleElement) + Geometry("p", kTriangle, polygons)) +
-        "<library_lights/><library_cameras/>" + animation + Scene(nodes);
+        "<library_lights/><library_cameras/>" + animation + FileScene(nodes);
     auto file = Load("models/rich.dae", Collada(body));
     EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded);
     EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g"}));
-    const std::string log = m_log.Read();
+    const std::string log = m_log.Text();
     for (const char* what : {"<polylist>", "<polygons>", "<translate>", "<rotate>", "<scale>",
                              "<instance_node>", "<instance_light>", "<instance_camera>", "<library_lights>",
                              "<library_cameras>", "<animation> inside an <animation>"}) {
@@ -385,7 +385,7 @@ TEST_F(DaeFileTest, AnEmptyPrimitiveMakesNoMeshAndFailsNothing)
                               "source=\"#e-vtx\"/><p></p></lines>";
     auto file = Load("models/empty-part.dae", Collada(Geometries(Geometry("g", kTriangle, kTriangleElement) +
                                                                  Geometry("e", kTriangle, empty))));
-    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded) << m_log.Read();
+    EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded) << m_log.Text();
     EXPECT_EQ(MeshNames(*file), (std::vector<std::string>{"g"}));
 }
 
@@ -402,8 +402,8 @@ TEST_F(DaeFileTest, CountsFarPastTheTextAreReadInBoundedMemory)
         "count=\"2000000000\">"
         "<param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source></skin></controller>"
         "</library_controllers>" +
-        Scene("<node id=\"n\"><instance_controller "
-              "url=\"#c\"><skeleton>#n</skeleton></instance_controller></node>");
+        FileScene("<node id=\"n\"><instance_controller "
+                  "url=\"#c\"><skeleton>#n</skeleton></instance_controller></node>");
     std::string keys;
     for (int i = 0; i < 20; ++i) {
         const std::string id = "k" + std::to_string(i);
@@ -427,7 +427,7 @@ TEST_F(DaeFileTest, CountsFarPastTheTextAreReadInBoundedMemory)
     EXPECT_TRUE(
         m_log.Contains("ERROR: Collada File models/keys.dae: its accessors ask for more than 128 MB of "
                        "matrices and names; what is past that is left out"))
-        << m_log.Read();
+        << m_log.Text();
 }
 
 TEST_F(DaeFileTest, ALoadedFileIsNotReadAgain)

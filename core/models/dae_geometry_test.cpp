@@ -381,7 +381,7 @@ TEST_F(DaeEffects, TheLibrariesAreReadOnceOnTheFirstLookup)
     EXPECT_EQ(result, kept) << "an id without an entry leaves the result";
     EXPECT_TRUE(m_dae->reader->FindMaterialEffect(result, "unknown"));
     EXPECT_EQ(result, kept);
-    const std::string log = m_log.Read();
+    const std::string log = m_log.Text();
     EXPECT_EQ(log.find("gone.png"), log.rfind("gone.png")) << "the images were read once";
     EXPECT_TRUE(Effect("fx"));
 }

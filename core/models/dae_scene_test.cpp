@@ -474,7 +474,7 @@ TEST_F(DaeScenes, TheTwoSampleWalkersBendAlike)
     files.ServeLasting("models/textures/walker.png", png);
     auto daeFile = LoadContainerFile(str("models/walker.dae"), true);
     auto k3dFile = LoadContainerFile(str("models/walker.k3d"), true);
-    ASSERT_EQ(daeFile->GetLoadState(), TAsset::kLoaded) << m_log.Read();
+    ASSERT_EQ(daeFile->GetLoadState(), TAsset::kLoaded) << m_log.Text();
     ASSERT_EQ(k3dFile->GetLoadState(), TAsset::kLoaded);
     auto daeModel = daeFile->FindModel(str("walker"));
     auto k3dModel = k3dFile->FindModel(str("walker"));
@@ -490,7 +490,7 @@ TEST_F(DaeScenes, TheTwoSampleWalkersBendAlike)
     EXPECT_EQ(m_assets.FindAsset("walker_mesh"), nullptr) << "no bare geometry id";
     auto effect = std::dynamic_pointer_cast<T3dEffect>(daeModel->GetMeshes().Front().effect);
     ASSERT_TRUE(effect);
-    ASSERT_TRUE(effect->GetTexture()) << m_log.Read();
+    ASSERT_TRUE(effect->GetTexture()) << m_log.Text();
     EXPECT_EQ(std::string(effect->GetTexture()->GetName().c_str()), "models/textures/walker.png");
 
     for (float time : {0.0f, 0.5f, 1.25f}) {

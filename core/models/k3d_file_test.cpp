@@ -126,7 +126,7 @@ TEST_F(K3dFileTest, BadFilesFailWithALineAndAreNotReadAgain)
         EXPECT_EQ(file->GetLoadState(), TAsset::kFailed) << c.name;
         EXPECT_EQ(Count(*file), 0u) << c.name;
         EXPECT_TRUE(m_log.Contains(std::string("TK3dFile::Load: ") + c.name + ": " + c.reason))
-            << m_log.Read();
+            << m_log.Text();
         EXPECT_EQ(m_assets.FindAsset("trailing<first>"), nullptr);
     }
 

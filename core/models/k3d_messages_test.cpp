@@ -215,9 +215,9 @@ TEST(K3dWireTest, AnIncompleteFileIsReportedInTheEngineLog)
     SetLogPath(dir.c_str());
     InstallMessageLogHandler();
     QlProtoBuf::K3dFile file;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Parse(file, Bytes("\x0A\x00", 2)));
-    const std::string stderrText = testing::internal::GetCapturedStderr();
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
     SetLogPath(nullptr);
     std::ifstream logFile(dir / "logfile.txt");
     std::stringstream text;

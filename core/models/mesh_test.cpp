@@ -65,7 +65,7 @@ TEST(MeshMessageTest, PrimitiveCodesMapBothWays)
 class MeshBuildTest : public ::testing::Test
 {
 protected:
-    LogCapture m_log;
+    TLogCapture m_log;
     TAssetManager m_assets;
 };
 
@@ -133,11 +133,11 @@ TEST_F(MeshBuildTest, BadMeshesAreRefusedWithOneLineAndEmptyOnesSilently)
         uint32_t index;
     } cases[] = {{"past", 3}, {"wide", 65536 + 1}};
     for (const auto& c : cases) {
-        const std::string before = m_log.Read();
+        const std::string before = m_log.Text();
         EXPECT_FALSE(CreateMeshFromMessage(
             "c", MakeMeshMessage(c.name, {TVec3(), TVec3(1, 0, 0), TVec3(0, 1, 0)}, {0, 1, c.index})))
             << c.name;
-        const std::string added = m_log.Read().substr(before.size());
+        const std::string added = m_log.Text().substr(before.size());
         EXPECT_NE(added.find(std::string("c<") + c.name + "> has index"), std::string::npos) << added;
         EXPECT_EQ(m_assets.FindAsset(str("c<") + c.name + ">"), nullptr);
     }
@@ -148,9 +148,9 @@ TEST_F(MeshBuildTest, BadMeshesAreRefusedWithOneLineAndEmptyOnesSilently)
     std::vector<TVec3> most(kMaxMeshVertices);
     EXPECT_TRUE(CreateMeshFromMessage("c", MakeMeshMessage("most", most, {0, 1, 65535})));
 
-    const std::string before = m_log.Read();
+    const std::string before = m_log.Text();
     EXPECT_FALSE(CreateMeshFromMessage("c", MakeMeshMessage("none", {}, {})));
-    EXPECT_EQ(m_log.Read(), before);
+    EXPECT_EQ(m_log.Text(), before);
 }
 
 using MeshDrawTest = ModelDrawTest;

@@ -105,7 +105,7 @@ TEST(RotationsTest, EveryBranchOfMatrixToQuatGivesTheRotation)
         TVec4(0.5f, 0.5f, 0.5f, -0.5f) * -1.0f, // trace 0: not above 0, so a diagonal branch
     };
     for (const TVec4& q : cases) {
-        SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
+        SCOPED_TRACE(::testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
         TMat4 m;
         QuatToMatrix(q, m);
         TVec4 back;

@@ -131,7 +131,7 @@ TEST(SkeletalAnimationTest, EndlessOrVanishingDurationsGiveTheFirstOrLastKey)
 
 TEST(SkeletalAnimationTest, MessagesKeepEveryRotationKeyWhole)
 {
-    LogCapture log;
+    TLogCapture log;
     TAssetManager assets;
     TSkeletalAnimation walk(str("walk"), {Keys("hip", 3)}, 2.0f);
     pb::SkeletalAnimation message;

@@ -114,7 +114,7 @@ TEST(SkeletonTest, ParentsAreWrittenAndReadBack)
 
 TEST(SkeletonTest, AParentThatIsNotAnEarlierBoneMakesARoot)
 {
-    LogCapture log;
+    TLogCapture log;
     pb::Skeleton message;
     message.set_name("odd");
     auto addBone = [&](const char* id, int parent, bool give) {
@@ -138,7 +138,7 @@ TEST(SkeletonTest, AParentThatIsNotAnEarlierBoneMakesARoot)
     EXPECT_EQ(bones[3].parent, TBone::kNoParent);
     EXPECT_TRUE(ExpectVec(WorldOrigin(bones[1]), TVec3(2, 0, 0)));
     EXPECT_TRUE(ExpectVec(WorldOrigin(bones[3]), TVec3(1, 0, 0)));
-    const std::string text = log.Read();
+    const std::string text = log.Text();
     for (const char* id : {"(first)", "(ahead)", "(beyond)"}) {
         EXPECT_NE(text.find(id), std::string::npos) << id;
     }

@@ -130,7 +130,7 @@ TEST(SkinMeshTest, BoneMapsAreKeptPerSkeletonLayoutNotPerName)
 
 TEST(SkinMeshTest, RecordsFromMessagesTakeTheInfluencesBothListsGive)
 {
-    LogCapture log;
+    TLogCapture log;
     TAssetManager assets;
     pb::Skin message;
     message.set_name("skin");

@@ -15,7 +15,7 @@ unsigned TestTimer()
     return g_now;
 }
 
-class ClockTest : public testing::Test
+class ClockTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -98,7 +98,7 @@ TEST(Color, FromHsl)
         {1.0f / 12.0f, 0.5f, 0.4f, 1.0f, TColor(0.6f, 0.4f, 0.2f, 1.0f)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.l);
+        SCOPED_TRACE(::testing::Message() << c.h << " " << c.s << " " << c.l);
         ExpectNear(TColor::FromHsl(c.h, c.s, c.l, c.a), c.expected);
     }
 }

@@ -21,7 +21,7 @@ constexpr char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ********
 // "Fri Dec 11 16:40:27 2026: "
 constexpr size_t kPrefixLength = 26;
 
-class LogTest : public testing::Test
+class LogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -134,12 +134,12 @@ TEST_F(LogTest, ARestartedLogHoldsItsFirstLinesForTheNextLog)
 
     RestartLog();
     EXPECT_TRUE(GetLogPath().IsEmpty());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     LogLine("before the second run's log");
     const std::string second = Dir() + "/second";
     SetLogPath(second.c_str());
     LogLine("second run");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is said of the first run's folder";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is said of the first run's folder";
     EXPECT_FALSE(fs::exists(first));
     std::ifstream in(second + "/logfile.txt");
     std::vector<std::string> lines;
@@ -207,11 +207,11 @@ TEST_F(LogTest, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysSo)
 {
     const std::string blocked = Dir() + "/not_a_folder";
     std::ofstream(blocked) << "a file";
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     SetLogPath(blocked.c_str());
     LogLine("first");
     LogLine("second");
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     const std::string note = "The log file " + blocked +
                              "/logfile.txt cannot be written (Not a directory): the log goes to "
                              "standard error instead.\n";
@@ -225,19 +225,19 @@ TEST_F(LogTest, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysSo)
     // The folder made after all: the log takes the next line.
     fs::remove(blocked);
     fs::create_directory(blocked);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     LogLine("third");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     std::ifstream in(blocked + "/logfile.txt");
     std::string third;
     std::getline(in, third);
     EXPECT_EQ(third.substr(kPrefixLength), "third");
 
     // A new log that can be written is written as ever.
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     SetLogPath(Dir().c_str());
     LogLine("in the file");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadLog().substr(kPrefixLength), "in the file\n");
 }
 

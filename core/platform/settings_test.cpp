@@ -12,7 +12,7 @@
 namespace QL50 {
 namespace {
 
-constexpr char kKey[] = "Abcdefghi123";
+constexpr char kSettingsKey[] = "Abcdefghi123";
 constexpr char kComputer[] = "computer-7f3a";
 
 class SettingsTest : public ::testing::Test
@@ -82,9 +82,9 @@ TEST_F(SettingsTest, TheVersionChangesWithEveryStoreAndClear)
 
 TEST_F(SettingsTest, CheatModeFollowsTheCodeTheKeyAndTheComputer)
 {
-    const str code = PrefsCipher(kKey).EncryptString(kComputer);
-    const str codeForAnother = PrefsCipher(kKey).EncryptString("another computer");
-    const str codeOfNothing = PrefsCipher(kKey).EncryptString("");
+    const str code = PrefsCipher(kSettingsKey).EncryptString(kComputer);
+    const str codeForAnother = PrefsCipher(kSettingsKey).EncryptString("another computer");
+    const str codeOfNothing = PrefsCipher(kSettingsKey).EncryptString("");
     const struct
     {
         const char* name;
@@ -93,15 +93,15 @@ TEST_F(SettingsTest, CheatModeFollowsTheCodeTheKeyAndTheComputer)
         str computer;
         const char* mode;
     } cases[] = {
-        {"matching code", kKey, code, kComputer, "1"},
-        {"code of another computer", kKey, codeForAnother, kComputer, "0"},
-        {"garbage code", kKey, "not a code", kComputer, "0"},
+        {"matching code", kSettingsKey, code, kComputer, "1"},
+        {"code of another computer", kSettingsKey, codeForAnother, kComputer, "0"},
+        {"garbage code", kSettingsKey, "not a code", kComputer, "0"},
         {"no key", "", code, kComputer, "0"},
         {"other key", "Zyxwvutsr000", code, kComputer, "0"},
-        {"no code", kKey, "", kComputer, "0"},
+        {"no code", kSettingsKey, "", kComputer, "0"},
         // A code of nothing must not unlock a computer without an identifier.
-        {"empty code and no computer", kKey, codeOfNothing, "", "0"},
-        {"garbage code and no computer", kKey, "xx", "", "0"},
+        {"empty code and no computer", kSettingsKey, codeOfNothing, "", "0"},
+        {"garbage code and no computer", kSettingsKey, "xx", "", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +115,8 @@ TEST_F(SettingsTest, CheatModeFollowsTheCodeTheKeyAndTheComputer)
 
 TEST_F(SettingsTest, EachInputOfTheCheatStateRecomputesIt)
 {
-    SetSetting(SettingKey::kCheatCode, PrefsCipher(kKey).EncryptString(kComputer));
-    SetSetting(SettingKey::kEncryptionKey, kKey);
+    SetSetting(SettingKey::kCheatCode, PrefsCipher(kSettingsKey).EncryptString(kComputer));
+    SetSetting(SettingKey::kEncryptionKey, kSettingsKey);
     EXPECT_STREQ(GetSetting(SettingKey::kCheatMode).c_str(), "0");
     SetSetting(SettingKey::kComputerId, kComputer);
     EXPECT_STREQ(GetSetting(SettingKey::kCheatMode).c_str(), "1");

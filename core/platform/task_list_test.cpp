@@ -19,7 +19,7 @@ unsigned FakeTimer()
     return gNow;
 }
 
-class TaskTest : public testing::Test
+class TaskTest : public ::testing::Test
 {
 protected:
     void SetUp() override

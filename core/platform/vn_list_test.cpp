@@ -29,7 +29,7 @@ template <class T> std::vector<T> Backward(TVnList<T>& list)
 }
 
 // Both implementations through the common interface.
-template <class List> class VnListTest : public testing::Test
+template <class List> class VnListTest : public ::testing::Test
 {
 protected:
     List m_list;

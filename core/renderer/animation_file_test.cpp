@@ -218,11 +218,11 @@ TEST_F(AnimationFiles, XmlErrorsAreLoggedAndFailTheRead)
          "Animation fx/test.xml does not contain any frames!"},
     };
     for (const Case& c : cases) {
-        TLogLines log;
+        TLogCapture log;
         EXPECT_FALSE(ReadXml(c.content)) << c.content;
         EXPECT_TRUE(log.Contains(c.message)) << c.content;
     }
-    TLogLines log;
+    TLogCapture log;
     EXPECT_FALSE(ReadXmlAnimation(str(("::" + Game("missing.xml")).c_str()), record, {}));
     EXPECT_TRUE(log.Contains("does not contain a sequence node"));
 }
@@ -307,10 +307,10 @@ TEST_F(AnimationFiles, AnmWithWrongMagicFailsSilently)
         TAnmWriter anm(2);
         anm.BreakMagic = wrong;
         anm.Rebuild();
-        TLogLines log;
+        TLogCapture log;
         record = TAnimationRecord();
         EXPECT_FALSE(ReadAnm(anm.bytes));
-        EXPECT_EQ(log.Read(), "");
+        EXPECT_EQ(log.Text(), "");
         EXPECT_TRUE(record.frames.empty());
     }
     EXPECT_FALSE(ReadAnmAnimation(str(("::" + Game("none.anm")).c_str()), record, {}));

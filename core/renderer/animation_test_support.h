@@ -3,6 +3,7 @@
 // A writer of binary ".anm" animation files for the tests.
 
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/temp_folder_for_tests.h"
 
 #include <cstdint>
@@ -13,26 +14,6 @@
 #include <vector>
 
 namespace QL50 {
-
-// Logs into a folder of its own so that a test can read what was logged.
-class TLogLines
-{
-public:
-    TLogLines() { SetLogPath(m_folder.Path().c_str()); }
-    ~TLogLines() { SetLogPath(nullptr); }
-
-    std::string Read() const
-    {
-        std::ifstream in(m_folder.Path() + "/logfile.txt", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    bool Contains(const std::string& text) const { return Read().find(text) != std::string::npos; }
-
-private:
-    TTempFolder m_folder;
-};
 
 struct TAnmAnchor
 {

@@ -7,7 +7,7 @@ namespace QL50 {
 namespace {
 
 // The cache on its own over a recording device.
-class DrawCacheTest : public testing::Test
+class DrawCacheTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_cache.Initialise(); }
@@ -31,7 +31,7 @@ protected:
         m_cache.Add(kTriangleFan, array);
     }
 
-    LogCapture m_log;
+    TLogCapture m_log;
     FakeDevice m_device;
     TDrawCache m_cache{nullptr, &m_device};
 };

@@ -72,7 +72,7 @@ TEST(KeyFramedAnimation, KeyFrameTimeFollowsKindAndFallback)
 
 TEST(KeyFramedAnimation, JumpsToNamesBecomeIndexAndName)
 {
-    TLogLines log;
+    TLogCapture log;
     auto timeline = Timeline(50, {{-2, 0, 0, "start"},
                                   {0, 0, 1, "", "7"},
                                   {0, 0, 1, "", "end"},

@@ -2,6 +2,7 @@
 
 #include "core/platform/format.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/temp_folder_for_tests.h"
 #include "core/renderer/renderer_front_end.h"
 #include "core/renderer/renderer_impl.h"
@@ -326,33 +327,6 @@ inline std::map<uint32_t, uint32_t> LastValues(const RecordingGpu& gpu, const st
     return values;
 }
 
-// The engine log of one test, kept in a folder of its own.
-class LogCapture
-{
-public:
-    LogCapture() { SetLogPath(m_folder.Path().c_str()); }
-    ~LogCapture() { SetLogPath(nullptr); }
-
-    std::string Text() const
-    {
-        std::ifstream in(m_folder.Path() + "/logfile.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    int Count(const std::string& needle) const
-    {
-        std::string text = Text();
-        int count = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    TTempFolder m_folder;
-};
-
 // The device and display figures given to the device layer under test.
 class TestDeviceHost final : public TDeviceHost
 {
@@ -561,7 +535,7 @@ protected:
         impl->SetAlphaTest(1);
     }
 
-    LogCapture log;
+    TLogCapture log;
     RecordingGpu gpu;
     TestDeviceHost* deviceHostView = nullptr;
     FakeFrontEnd frontEnd;

@@ -2,6 +2,7 @@
 
 #include "core/assets/asset_manager.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/temp_folder_for_tests.h"
 #include "core/renderer/render_device.h"
 #include "core/renderer/renderer.h"
@@ -266,26 +267,6 @@ private:
     int m_height;
 };
 
-// Logs into a folder of its own so that a test can read what was logged.
-class LogCapture
-{
-public:
-    LogCapture() { SetLogPath(m_folder.Path().c_str()); }
-    ~LogCapture() { SetLogPath(nullptr); }
-
-    std::string Read() const
-    {
-        std::ifstream in(m_folder.Path() + "/logfile.txt", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    bool Contains(const std::string& text) const { return Read().find(text) != std::string::npos; }
-
-private:
-    TTempFolder m_folder;
-};
-
 // Four 2D vertices of a quad fan at (x, y), 10 pixels wide.
 inline void MakeQuad(T2dVertex out[4], float x, float y = 0.0f)
 {
@@ -329,7 +310,7 @@ protected:
         m_renderer->DrawVertices(kTriangleFan, array);
     }
 
-    LogCapture m_log;
+    TLogCapture m_log;
     TAssetManager m_assets;
     FakeDevice* m_device = nullptr;
     TRenderer* m_renderer = nullptr;

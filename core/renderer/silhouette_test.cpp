@@ -86,7 +86,7 @@ TEST_P(SilhouetteCaseTest, BuildsOneQuadPerTriangleWhoseValuesChangeSign)
     if (c.logged.empty())
         EXPECT_FALSE(m_log.Contains("Silhouette"));
     else
-        EXPECT_TRUE(m_log.Contains(c.logged)) << m_log.Read();
+        EXPECT_TRUE(m_log.Contains(c.logged)) << m_log.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,7 +24,6 @@
 namespace QL50 {
 namespace {
 
-using device_test::LogCapture;
 using device_test::MemoryTexture;
 using device_test::RecordingGpu;
 using device_test::TestDeviceHost;
@@ -123,7 +122,7 @@ protected:
         texture->Unlock();
     }
 
-    LogCapture log;
+    TLogCapture log;
     RecordingGpu gpu;
     std::unique_ptr<TRendererImpl> m_impl;
     std::unique_ptr<TAssetManager> m_manager;

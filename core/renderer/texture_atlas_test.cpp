@@ -78,7 +78,7 @@ TEST(AtlasCopy, BadRotatedRectanglesAreLoggedAndCut)
          {0, 0, 0, 2, 5, 0, 1, 4, 0}},
     };
     for (const Case& c : cases) {
-        TLogLines log;
+        TLogCapture log;
         std::vector<uint32_t> page(9, 0);
         TTextureAtlasData::CopyPixelsRotated(c.destination, page.data(), 3, 3, c.sourceRect, source, 3, 3, 2,
                                              "src");
@@ -209,7 +209,7 @@ TEST_F(TextureAtlas, EmptyAndOversizedImagesAreDroppedAndTheBuildEnds)
     Png("img/wide.png", 2100, 2, 4);
     Png("img/ok.png", 10, 10, 5);
     BuildFileIndex();
-    TLogLines log;
+    TLogCapture log;
     auto atlas = CreateTextureAtlas("");
     for (const char* name : {"img/broken.png", "img/wide.png", "img/ok.png"})
         atlas->AddImage(name);
@@ -234,7 +234,7 @@ TEST_F(TextureAtlas, BadFrameRectangleIsLoggedClampedAndTheBuildGoesOn)
   <frame x="24" y="0" w="16" h="16"/><frame x="0" y="0" w="8" h="8"/>
 </framelist></seq>)");
     BuildFileIndex();
-    TLogLines log;
+    TLogCapture log;
     auto atlas = CreateTextureAtlas("");
     EXPECT_EQ(std::string(atlas->GetName().c_str()).rfind("atlas:", 0), 0u);
     EXPECT_EQ(manager->FindAsset(atlas->GetName()), atlas);
@@ -285,7 +285,7 @@ TEST_F(TextureAtlas, PageThatCannotBeMadeFailsTheBuildCleanly)
         ++asked;
         return nullptr;
     });
-    TLogLines log;
+    TLogCapture log;
     auto atlas = CreateTextureAtlas("");
     atlas->AddImage("img/ok.png");
     EXPECT_FALSE(BuildAndWait(atlas));
@@ -355,7 +355,7 @@ TEST_F(TextureAtlas, StopRequestAbortsTheBuildWithItsMessages)
                 requestStop();
             return CreateEmptySurfaceTexture(width, height, true, 0, true, false);
         });
-        TLogLines log;
+        TLogCapture log;
         auto atlas = CreateTextureAtlas("");
         atlas->AddImage("hooked.png");
         EXPECT_FALSE(BuildAndWait(atlas));
@@ -406,7 +406,7 @@ TEST_F(TextureAtlas, SecondBuildAndLateImagesChangeNothing)
 {
     Png("img/ok.png", 10, 10, 5);
     BuildFileIndex();
-    TLogLines log;
+    TLogCapture log;
     auto atlas = CreateTextureAtlas("");
     atlas->AddImage("img/ok.png");
     ASSERT_TRUE(BuildAndWait(atlas));

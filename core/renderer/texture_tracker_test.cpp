@@ -6,7 +6,7 @@
 namespace QL50 {
 namespace {
 
-class TextureTrackerTest : public testing::Test
+class TextureTrackerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { StartFrame("1000000"); }

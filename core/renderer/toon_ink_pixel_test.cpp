@@ -160,7 +160,7 @@ protected:
     static inline host::window::Window* s_window = nullptr;
     static inline Context* s_context = nullptr;
     TAssetManager assets;
-    LogCapture log;
+    TLogCapture log;
     TRendererImpl* impl = nullptr;
     TRenderer* renderer = nullptr;
 };

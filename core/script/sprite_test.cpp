@@ -72,7 +72,7 @@ std::shared_ptr<TTexture> Texture(const char* name, int width = 10, int height =
     return std::make_shared<FakeTexture>(name, width, height);
 }
 
-class SpriteTest : public testing::Test
+class SpriteTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetTextureDrawing(&drawing); }

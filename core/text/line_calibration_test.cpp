@@ -121,7 +121,7 @@ protected:
     }
 
     TPixelTextureHooks m_hooks;
-    text_testing::TLogCapture m_log;
+    TLogCapture m_log;
     PaintingDevice* m_device = nullptr;
     TRenderer* m_renderer = nullptr;
     TVnMiniVecDraw drawer;

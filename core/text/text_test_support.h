@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/text/vector_font.h"
 
 #include <cstdint>
@@ -12,38 +13,6 @@
 #include <vector>
 
 namespace QL50::text_testing {
-
-// Sends the log to a folder of its own for the test's life.
-class TLogCapture
-{
-public:
-    TLogCapture()
-    {
-        char pattern[] = "/tmp/ql_text_log_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        SetLogPath(m_dir.c_str());
-    }
-    ~TLogCapture()
-    {
-        SetLogPath(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-
-    std::string Text() const
-    {
-        std::ifstream file(m_dir + "/logfile.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
-
-private:
-    std::string m_dir;
-};
 
 // Builds command streams and "MVC4" files for tests. Coordinates are given
 // in font units and stored times 128.

@@ -265,7 +265,7 @@ TEST_F(FontCacheTest, BrokenFontsAreRefusedAndLogged)
 {
     const std::vector<uint8_t> noW = MakeFontFile({BoxGlyph('A', 0, 10, -24, 0, 10)});
     Register("fonts/broken.mvec", noW);
-    text_testing::TLogCapture log;
+    TLogCapture log;
     TVectorFont* font = cache.GetFont(str("fonts/broken.mvec"));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsValid());

@@ -9,11 +9,11 @@
 namespace zandor_interactive {
 namespace {
 
-unsigned g_now = 1000;
+unsigned g_clockNow = 1000;
 
-unsigned FakeTimer()
+unsigned FakeClockTimer()
 {
-    return g_now;
+    return g_clockNow;
 }
 
 class ClockManagerTest : public test::GameCoreTest
@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         test::GameCoreTest::SetUp();
-        g_now = 1000;
-        QL50::SetPlatformTimerSource(&FakeTimer);
+        g_clockNow = 1000;
+        QL50::SetPlatformTimerSource(&FakeClockTimer);
         CreateClockManager();
         m_clocks = GetClockManager();
     }
@@ -44,23 +44,23 @@ TEST_F(ClockManagerTest, BothClocksRunFromZeroAndTheMusicClockIsCurrent)
     EXPECT_EQ(m_clocks->GetCurrentPausableClock()->GetName(), "ctMusicClock");
     EXPECT_EQ(m_clocks->FindClock(kGameClock)->GetName(), "ctGameClock");
     EXPECT_EQ(Music(), 0u);
-    g_now += 40;
+    g_clockNow += 40;
     EXPECT_EQ(Music(), 40u);
     EXPECT_EQ(Game(), 40u);
 }
 
 TEST_F(ClockManagerTest, RunningStatesPauseTheGameAndKeepTheMusic)
 {
-    g_now += 100;
+    g_clockNow += 100;
     m_clocks->SetRunningState(2);
-    g_now += 50;
+    g_clockNow += 50;
     EXPECT_EQ(Game(), 100u);
     EXPECT_EQ(Music(), 150u) << "the music clock never stops in state 2";
     m_clocks->SetRunningState(1);
-    g_now += 10;
+    g_clockNow += 10;
     EXPECT_EQ(Game(), 110u) << "the game clock goes on from where it stood";
     m_clocks->SetRunningState(3);
-    g_now += 10;
+    g_clockNow += 10;
     EXPECT_EQ(Music(), 160u);
     m_clocks->SetRunningState(1);
     EXPECT_THROW(m_clocks->SetRunningState(4), test::FatalErrorRaised);
@@ -74,14 +74,14 @@ TEST_F(ClockManagerTest, GroupPausesAreIdempotentAndLeaveAClockItsHolderPausedAl
     m_clocks->SetRunningState(3);
     m_clocks->SetRunningState(3);
     m_clocks->SetRunningState(1);
-    g_now += 20;
+    g_clockNow += 20;
     EXPECT_EQ(Game(), 0u) << "the holder's pause outlives the group resume";
     EXPECT_EQ(Music(), 20u);
 
     m_clocks->PushClock(kMusicClock); // the same clock twice: stack and map
     m_clocks->ApplyToAllClocks(&PausableClock::PauseByManager);
     m_clocks->ApplyToAllClocks(&PausableClock::ResumeByManager);
-    g_now += 5;
+    g_clockNow += 5;
     EXPECT_EQ(Music(), 25u) << "reached twice, the clock paused and resumed once";
 }
 
@@ -95,7 +95,7 @@ TEST_F(ClockManagerTest, StepsAreCappedAndBackwardTimeGivesZeroWithAWarning)
     };
     for (const Case& c : {Case{100, 30}, Case{29, 29}, Case{30, 30}, Case{0, 0}}) {
         const uint32_t previous = music->GetTime();
-        g_now += c.advance;
+        g_clockNow += c.advance;
         EXPECT_EQ(GetElapsedSince(*music, previous), c.expected) << c.advance;
     }
     EXPECT_FALSE(Logged("CLOCK")) << "no warning for a reading equal to the previous one";
@@ -103,11 +103,11 @@ TEST_F(ClockManagerTest, StepsAreCappedAndBackwardTimeGivesZeroWithAWarning)
     // The same step read on whichever clock is current.
     m_clocks->SetRunningState(2);
     const uint32_t previous = Music();
-    g_now += 12;
+    g_clockNow += 12;
     EXPECT_EQ(m_clocks->GetElapsedOnCurrentClock(previous), 12u) << "the music clock runs in state 2";
     m_clocks->PushClock(kGameClock);
     const uint32_t gameBefore = Game();
-    g_now += 12;
+    g_clockNow += 12;
     EXPECT_EQ(m_clocks->GetElapsedOnCurrentClock(gameBefore), 0u) << "the paused game clock is current";
     PopClock();
     m_clocks->SetRunningState(1);

@@ -5,6 +5,7 @@
 #include "core/platform/fatal_exit.h"
 #include "core/platform/str.h"
 
+#include <functional>
 #include <string>
 
 namespace zandor_interactive::test {
@@ -14,6 +15,17 @@ struct FatalErrorRaised
 {
     std::string message;
 };
+
+// The message of the fatal error the action raises, or "" when it raises none.
+inline std::string FatalOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const FatalErrorRaised& raised) {
+        return raised.message;
+    }
+    return "";
+}
 
 inline std::string& LastFatalMessage()
 {

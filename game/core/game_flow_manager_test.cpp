@@ -29,7 +29,7 @@ void Record(const std::string& call)
     g_calls->push_back(call);
 }
 
-class FakeSceneLogic : public SceneLogicInterface
+class FlowSceneLogic : public SceneLogicInterface
 {
 public:
     bool Exists() const override { return true; }
@@ -149,7 +149,7 @@ protected:
 
     std::vector<std::string> m_calls;
     // Held by the fixture while installed.
-    std::unique_ptr<FakeSceneLogic> m_logic = std::make_unique<FakeSceneLogic>();
+    std::unique_ptr<FlowSceneLogic> m_logic = std::make_unique<FlowSceneLogic>();
     std::unique_ptr<FakeWindow> m_window = std::make_unique<FakeWindow>();
     FakeJournal m_journal;
     Session* m_session = nullptr;

@@ -12,7 +12,7 @@
 namespace zandor_interactive {
 namespace {
 
-const char* const kFlow = R"(return {
+const char* const kStoreFlow = R"(return {
     {EpisodeName = "one", Character = 1, Visit = 1, Act = 1, EnteringScene = "ho_study", Scenes = {}},
     {EpisodeName = "two", Character = 0, Visit = 1, Act = 2, EnteringScene = "dig", Scenes = {}},
 })";
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         testing::PersistenceTest::SetUp();
-        AddContentFile("scripts/flow.lua", kFlow);
+        AddContentFile("scripts/flow.lua", kStoreFlow);
         CreateGameFlowManager();
     }
     void TearDown() override

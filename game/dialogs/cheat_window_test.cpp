@@ -23,8 +23,9 @@
 namespace zandor_interactive {
 namespace {
 
-constexpr const char* kStyle = "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
-                               "{'scene', 'hud', 'dlg', 'tools'}, ActiveSurface = 1}}";
+constexpr const char* kCheatStyle =
+    "{name = 'game', x = 0, y = 0, w = 1024, h = 768, surface_list = {Surfaces = "
+    "{'scene', 'hud', 'dlg', 'tools'}, ActiveSurface = 1}}";
 
 // A main surface that is a jewel board and counts its starts.
 class WaitingBoard : public test::SlotSurface, public JewelBoardAnswers
@@ -93,7 +94,7 @@ protected:
         test::WindowTest::TearDown();
     }
 
-    CheatWindow* Open(const std::string& style = kStyle)
+    CheatWindow* Open(const std::string& style = kCheatStyle)
     {
         return Make(PushModal("scripts/window/game_window.lua"), new CheatWindow(), style);
     }

@@ -40,10 +40,10 @@ constexpr const char* kStyle = "{name = 'game', x = 0, y = 0, w = 1024, h = 768,
                                "{'scene', 'hud', 'dlg'}, ActiveSurface = 1}}";
 
 // A main surface that says it is a movie.
-class MovieSurface : public test::SlotSurface
+class GameMovieSurface : public test::SlotSurface
 {
 public:
-    MovieSurface(std::vector<std::string>* log, const QL50::str& root)
+    GameMovieSurface(std::vector<std::string>* log, const QL50::str& root)
         : SlotSurface("", 0, log, QL50::TRect(0, 0, 100, 100), root.c_str())
     {
     }
@@ -94,7 +94,7 @@ protected:
         Describe(
             {{"scene", 1}, {"hud", 2}, {"dlg", 10}, {"movie", 1}, {"ui_menu", 1}, {"ui_empty_zoomin", 3}});
         RegisterSurfaceType("movie_slot", [this](const QL50::str& root) {
-            return std::make_shared<MovieSurface>(&log, root);
+            return std::make_shared<GameMovieSurface>(&log, root);
         });
         AddFile("movie/surface_info.lua", "SurfaceInfo = {ContainerSurfaceType = 1, Visible = true, "
                                           "Load = {SurfaceType = 'movie_slot', SurfaceRoot = 'movie/'}}");

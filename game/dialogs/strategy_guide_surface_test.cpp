@@ -28,7 +28,7 @@
 namespace zandor_interactive {
 namespace {
 
-constexpr const char* kRoot = "ui/strategy_guide/";
+constexpr const char* kGuideRoot = "ui/strategy_guide/";
 
 constexpr const char* kSounds = R"(
 return {
@@ -48,11 +48,12 @@ protected:
         DestroyExtendedSoundManager();
         AddFile("scripts/common_sounds.lua", kSounds);
         CreateExtendedSoundManager();
-        AddFile(std::string(kRoot) + "images/palette.png", test::ContentFile("ui/pause/images/palette.png"));
-        AddFile(std::string(kRoot) + "visual_item_surface.lua",
+        AddFile(std::string(kGuideRoot) + "images/palette.png",
+                test::ContentFile("ui/pause/images/palette.png"));
+        AddFile(std::string(kGuideRoot) + "visual_item_surface.lua",
                 test::FixtureFile("dialogs/strategy_guide/visual_item_surface.lua"));
         for (const char* page : {"page1.png", "page2.png", "page3.png"})
-            AddFile(std::string(kRoot) + "pages/" + page,
+            AddFile(std::string(kGuideRoot) + "pages/" + page,
                     test::FixtureFile(std::string("dialogs/strategy_guide/pages/") + page));
         Pages("{ 'page1.png', 'page2.png', 'page3.png' }");
     }
@@ -65,13 +66,13 @@ protected:
 
     void Pages(const std::string& list)
     {
-        AddFile(std::string(kRoot) + "basic_surface.lua", "return { config = " + list + " }");
+        AddFile(std::string(kGuideRoot) + "basic_surface.lua", "return { config = " + list + " }");
     }
 
     // The guide loaded, shown and active.
     void MakeGuide()
     {
-        guide = std::make_shared<StrategyGuideSurface>(kRoot);
+        guide = std::make_shared<StrategyGuideSurface>(kGuideRoot);
         guide->SetName("ui_strategy_guide");
         guide->SetRect(QL50::TRect(0, 0, 1024, 768));
         guide->Load();
@@ -136,7 +137,7 @@ TEST_F(StrategyGuideSurfaceTest, TheArrowsShowOnlyWhileTheyLeadToAPage)
     EXPECT_EQ(Arrows(), "P-") << "last page";
     EXPECT_EQ(guide->GetPageIndex(), 2);
     EXPECT_EQ(Counter(), GetLocalizedText("strategy_guide@dlc@counter", "3", "3").c_str());
-    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kRoot) + "pages/page3.png");
+    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kGuideRoot) + "pages/page3.png");
     Click("Prev");
     EXPECT_EQ(guide->GetPageIndex(), 1);
     EXPECT_EQ(Played("sounds/page.ogg"), 3);
@@ -148,8 +149,8 @@ TEST_F(StrategyGuideSurfaceTest, ThePreviousPageFadesOutOverTwoHundredMillisecon
     Run(300);
     EXPECT_EQ(guide->GetPreviousPage(), nullptr) << "the opening fade has ended";
     Click("Next");
-    EXPECT_EQ(Page(guide->GetPreviousPage()), std::string(kRoot) + "pages/page1.png");
-    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kRoot) + "pages/page2.png");
+    EXPECT_EQ(Page(guide->GetPreviousPage()), std::string(kGuideRoot) + "pages/page1.png");
+    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kGuideRoot) + "pages/page2.png");
     guide->Update();
     Run(100);
     EXPECT_NEAR(guide->GetPreviousPageOpacity(), 0.5f, 0.01f);
@@ -166,13 +167,13 @@ TEST_F(StrategyGuideSurfaceTest, ReopeningStartsAtTheFirstPageFadingFromTheLastS
     guide->Deactivate();
     guide->Activate();
     EXPECT_EQ(guide->GetPageIndex(), 0);
-    EXPECT_EQ(Page(guide->GetPreviousPage()), std::string(kRoot) + "pages/page3.png");
-    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kRoot) + "pages/page1.png");
+    EXPECT_EQ(Page(guide->GetPreviousPage()), std::string(kGuideRoot) + "pages/page3.png");
+    EXPECT_EQ(Page(guide->GetCurrentPage()), std::string(kGuideRoot) + "pages/page1.png");
     EXPECT_EQ(Arrows(), "-N");
 }
 
 // The HUD a scene switch asks for.
-class StandInHud : public BasicSurface, public SceneHud
+class GuideHud : public BasicSurface, public SceneHud
 {
 public:
     using BasicSurface::BasicSurface;
@@ -189,7 +190,7 @@ TEST_F(StrategyGuideSurfaceTest, HomeClicksAndSwitchesToTheMainMenu)
     RegisterGameSurfaceTypes();
     RegisterStrategyGuideSurfaceType();
     RegisterSurfaceType("stand_in_hud",
-                        [](const QL50::str& root) { return std::make_shared<StandInHud>(root); });
+                        [](const QL50::str& root) { return std::make_shared<GuideHud>(root); });
     const std::pair<const char*, const char*> surfaces[] = {
         {"ui_strategy_guide",
          "Load = {SurfaceType = 'strategy_guide_surface', SurfaceRoot = 'ui/strategy_guide/', "
@@ -233,7 +234,7 @@ TEST_F(StrategyGuideSurfaceTest, ADescriptionWithoutPagesIsFatalNamingTheRoot)
     for (const char* config : {"nil", "{}"}) {
         SCOPED_TRACE(config);
         Pages(config);
-        auto bare = std::make_shared<StrategyGuideSurface>(kRoot);
+        auto bare = std::make_shared<StrategyGuideSurface>(kGuideRoot);
         EXPECT_EQ(test::FatalMessageOf([&bare] { bare->Load(); }),
                   "The strategy guide at ui/strategy_guide/ names no pages");
     }

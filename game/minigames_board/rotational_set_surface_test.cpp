@@ -20,7 +20,7 @@ using QL50::TPoint;
 using QL50::TRect;
 using Strings = std::vector<std::string>;
 
-const TRect kScreen(0, 0, 1024, 768);
+const TRect kRingsScreen(0, 0, 1024, 768);
 
 // Three rings round (512, 384), the inner one first so that it takes the
 // clicks at the middle, the markers' centre and pictures, and the 54 items.
@@ -87,7 +87,7 @@ protected:
 
     std::shared_ptr<RotationalSetSurface> Rings()
     {
-        auto rings = Make<RotationalSetSurface>("rs1", kScreen);
+        auto rings = Make<RotationalSetSurface>("rs1", kRingsScreen);
         rings->ResetStart();
         Take();
         TakeSounds();

@@ -21,7 +21,7 @@ using QL50::TRect;
 using QL50::TVec2;
 using Strings = std::vector<std::string>;
 
-const TRect kScreen(0, 0, 1024, 768);
+const TRect kTokenScreen(0, 0, 1024, 768);
 
 constexpr const char* kTokenSounds = R"(
 return {
@@ -83,7 +83,7 @@ protected:
 
     std::shared_ptr<TokenSurface> Tokens()
     {
-        auto tokens = Make<TokenSurface>("tokens1", kScreen);
+        auto tokens = Make<TokenSurface>("tokens1", kTokenScreen);
         tokens->ResetStart();
         Take();
         TakeSounds();

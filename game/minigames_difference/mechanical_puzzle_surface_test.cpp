@@ -34,7 +34,7 @@ using Stage = MechanicalPuzzleSurface::MechanismStage;
 using namespace mechanical_puzzle_names;
 
 // A file of tests/fixtures/mechanical_puzzle/.
-std::string Fixture(const std::string& file)
+std::string MechanismFixture(const std::string& file)
 {
     const char* fixtures = std::getenv("QL_TEST_FIXTURES");
     std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/mechanical_puzzle/" + file,
@@ -47,7 +47,7 @@ std::string Fixture(const std::string& file)
 
 using RecordingScene = test::RecordingSceneOf<MechanismScene>;
 
-std::string Box(const char* name, int x, int y, int size)
+std::string MechanismBox(const char* name, int x, int y, int size)
 {
     return std::string("{name = '") + name + "', hit_test_region = {x = " + std::to_string(x) +
            ", y = " + std::to_string(y) + ", width = " + std::to_string(size) +
@@ -82,7 +82,7 @@ protected:
     {
         test::PlayingSurfaceTest::SetUp();
         DestroyExtendedSoundManager();
-        MakeManager(Fixture("sounds.lua"));
+        MakeManager(MechanismFixture("sounds.lua"));
         for (const char* file : {"sounds/empty_click.ogg", "sounds/puzzle_done.ogg",
                                  "sounds/default_place.ogg", "sounds/default_action.ogg",
                                  "sounds/gear_place.ogg", "sounds/gear_action.ogg", "sounds/gear_loop.ogg"})
@@ -113,10 +113,11 @@ protected:
                     "skip_callback = \"Mark('skip')\", lua_on_end = \"Mark('end')\"" +
                     extra + "}}}");
         AddFile("scripts/surfaces/visual_item_surface.lua",
-                "surface = {surface_items = {Items = {" + Box("mech_rg_gearplace", 300, 300, 100) +
-                    Box("mech_rg_wheelplace", 500, 300, 100) + Box("mech_pr_gear", 20, 20, 40) +
-                    Box("mech_pr_key", 80, 20, 40) + Box("mech_pr_wheel", 140, 20, 40) +
-                    Box("rg_ottoman_castle_pr_metalbrasssun", 700, 500, 60) + "}}}");
+                "surface = {surface_items = {Items = {" + MechanismBox("mech_rg_gearplace", 300, 300, 100) +
+                    MechanismBox("mech_rg_wheelplace", 500, 300, 100) +
+                    MechanismBox("mech_pr_gear", 20, 20, 40) + MechanismBox("mech_pr_key", 80, 20, 40) +
+                    MechanismBox("mech_pr_wheel", 140, 20, 40) +
+                    MechanismBox("rg_ottoman_castle_pr_metalbrasssun", 700, 500, 60) + "}}}");
     }
 
     // A built puzzle over the recording scene.
@@ -595,9 +596,9 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheHandOutKeyGivesMissingPartsToTheInventory
 
 TEST_F(MechanicalPuzzleSurfaceTest, TheFixtureLevelDrivesItsMechanismFromItsOwnCode)
 {
-    AddFile("scripts/surfaces/mechanical_puzzle_surface.lua", Fixture("type_script.lua"));
-    AddFile("scene/mechanical_puzzle_surface.lua", Fixture("mechanical_puzzle_surface.lua"));
-    AddFile("scripts/surfaces/visual_item_surface.lua", Fixture("visual_items.lua"));
+    AddFile("scripts/surfaces/mechanical_puzzle_surface.lua", MechanismFixture("type_script.lua"));
+    AddFile("scene/mechanical_puzzle_surface.lua", MechanismFixture("mechanical_puzzle_surface.lua"));
+    AddFile("scripts/surfaces/visual_item_surface.lua", MechanismFixture("visual_items.lua"));
     ASSERT_TRUE(Lua("los = {} function GetLOState(name) return los[name] or 0 end"));
     MechanicalPuzzleSurface& puzzle = Puzzle();
     EXPECT_TRUE(Item(puzzle, "lever").placed);

@@ -38,7 +38,7 @@ using State = ViperPitSurface::ItemState;
 using Size = ViperPitSurface::PipeSize;
 
 // A file of tests/fixtures/viper_pit/.
-std::string Fixture(const std::string& file)
+std::string PitFixture(const std::string& file)
 {
     const char* fixtures = std::getenv("QL_TEST_FIXTURES");
     std::ifstream in(std::string(fixtures != nullptr ? fixtures : "") + "/viper_pit/" + file,
@@ -123,9 +123,9 @@ protected:
         CreateStatisticsManager();
         ViperPitSurface::PublishLuaFunctions();
         ASSERT_TRUE(Lua("LeftOpen = true EnumViperPit = {UpperSpouts = 10}"));
-        Level(Fixture("mechanical_puzzle_surface.lua"));
-        AddFile("scripts/surfaces/mechanical_puzzle_surface.lua", Fixture("type_script.lua"));
-        AddFile("scripts/surfaces/visual_item_surface.lua", Fixture("visual_items.lua"));
+        Level(PitFixture("mechanical_puzzle_surface.lua"));
+        AddFile("scripts/surfaces/mechanical_puzzle_surface.lua", PitFixture("type_script.lua"));
+        AddFile("scripts/surfaces/visual_item_surface.lua", PitFixture("visual_items.lua"));
     }
     void TearDown() override
     {
@@ -140,7 +140,7 @@ protected:
     // The fixture level with one text replaced.
     void LevelWith(const std::string& from, const std::string& to)
     {
-        std::string text = Fixture("mechanical_puzzle_surface.lua");
+        std::string text = PitFixture("mechanical_puzzle_surface.lua");
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         Level(text.replace(at, from.size(), to));

@@ -15,17 +15,17 @@ namespace {
 
 using QL50::str;
 using QL50::TPoint;
-using Model = ElectricalCircuitModel;
-using Wire = Model::Wire;
+using CircuitModel = ElectricalCircuitModel;
+using Wire = CircuitModel::Wire;
 
 // The fixture's types: a straight and a corner with green wires, a piece with
 // a green and a red wire both across, and fillers with red wires only, so
 // that the straight and the corner carry every path cell.
-void DefineTypes(Model& model)
+void DefineTypes(CircuitModel& model)
 {
     model.DefineType("straight").green = {Wire{1, 3}};
     model.DefineType("corner").green = {Wire{1, 2}};
-    Model::PieceType& both = model.DefineType("double");
+    CircuitModel::PieceType& both = model.DefineType("double");
     both.green = {Wire{1, 3}};
     both.red = {Wire{1, 3}};
     model.DefineType("tilee").red = {Wire{1, 3}};
@@ -33,16 +33,16 @@ void DefineTypes(Model& model)
     model.DefineType("tilei").red = {Wire{0, 2}};
 }
 
-Model::Level VisitLevel()
+CircuitModel::Level VisitLevel()
 {
-    Model::Level level;
+    CircuitModel::Level level;
     level.left = 0.1f;
     level.right = 0.7f;
     level.up = 0.85f;
     level.down = 1.0f;
-    level.unplaced = {Model::UnplacedPiece{"wire_item", "wire_switch", "straight", 0}};
-    level.explicitPieces = {Model::ExplicitPiece{2, 0, "corner", 1},
-                            Model::ExplicitPiece{2, 4, "straight", 0}};
+    level.unplaced = {CircuitModel::UnplacedPiece{"wire_item", "wire_switch", "straight", 0}};
+    level.explicitPieces = {CircuitModel::ExplicitPiece{2, 0, "corner", 1},
+                            CircuitModel::ExplicitPiece{2, 4, "straight", 0}};
     return level;
 }
 
@@ -67,11 +67,11 @@ public:
     }
     void StraightRow(int y, const char* type = "straight")
     {
-        for (int x = 0; x < Model::kSize; ++x)
+        for (int x = 0; x < CircuitModel::kSize; ++x)
             Put(type, x, y, 0);
     }
 
-    Model model;
+    CircuitModel model;
     QL50::MersenneTwister random;
 };
 
@@ -83,8 +83,8 @@ TEST_F(ElectricalCircuitModelTest, EveryPathRunsFromTheLeftColumnToItsFirstRight
         const auto& path = model.GetPath();
         ASSERT_GE(path.size(), 5u) << seed;
         EXPECT_EQ(path.front().column, 0) << seed;
-        EXPECT_EQ(path.front().entry, Model::kLeft) << seed;
-        EXPECT_EQ(path.back().exit, Model::kRight) << seed;
+        EXPECT_EQ(path.front().entry, CircuitModel::kLeft) << seed;
+        EXPECT_EQ(path.back().exit, CircuitModel::kRight) << seed;
         std::set<std::pair<int, int>> seen;
         for (size_t i = 0; i < path.size(); ++i) {
             const auto& c = path[i];
@@ -94,7 +94,7 @@ TEST_F(ElectricalCircuitModelTest, EveryPathRunsFromTheLeftColumnToItsFirstRight
             EXPECT_NE(c.typeName, str()) << seed;
             if (i > 0) {
                 int x = path[i - 1].column, y = path[i - 1].row;
-                Model::GetNeighbourCell(path[i - 1].exit, x, y);
+                CircuitModel::GetNeighbourCell(path[i - 1].exit, x, y);
                 EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.column, c.row)) << seed;
                 EXPECT_EQ(c.entry, (path[i - 1].exit + 2) & 3) << seed;
             }
@@ -139,18 +139,18 @@ TEST_F(ElectricalCircuitModelTest, TheStraightUnplacedPieceTakesTheFirstStraight
 
 TEST_F(ElectricalCircuitModelTest, FillersMakeUpTheCountAndALongPathFailsTheAttempt)
 {
-    Model::Level level = VisitLevel();
-    level.explicitPieces.push_back(Model::ExplicitPiece{3, 3, "corner", 0});
+    CircuitModel::Level level = VisitLevel();
+    level.explicitPieces.push_back(CircuitModel::ExplicitPiece{3, 3, "corner", 0});
     model.SetLevel(level);
     auto& path = model.GetPathForTests();
     auto makePath = [&](int cells) {
         path.clear();
         for (int i = 0; i < cells; ++i) {
-            Model::PathCell cell;
+            CircuitModel::PathCell cell;
             cell.column = i % 5;
             cell.row = i / 5;
-            cell.entry = Model::kLeft;
-            cell.exit = Model::kRight;
+            cell.entry = CircuitModel::kLeft;
+            cell.exit = CircuitModel::kRight;
             path.push_back(cell);
         }
     };
@@ -167,30 +167,31 @@ TEST_F(ElectricalCircuitModelTest, BadLevelsEndTheGameInsteadOfSearchingForEver)
 {
     struct Case
     {
-        std::function<void(Model::Level&)> change;
+        std::function<void(CircuitModel::Level&)> change;
         const char* message;
     } const cases[] = {
-        {[](Model::Level& l) { l.left = l.right = l.up = 0.0f; },
+        {[](CircuitModel::Level& l) { l.left = l.right = l.up = 0.0f; },
          "Electrical circuit mg_circuit: left_direction 0, right_direction 0 and up_direction 0 must rise "
          "strictly "
          "between 0 and 1"},
-        {[](Model::Level& l) { l.right = 0.05f; }, "Electrical circuit mg_circuit: left_direction 0.1, "
-                                                   "right_direction 0.05 and up_direction 0.85 must rise "
-                                                   "strictly between 0 and 1"},
-        {[](Model::Level& l) {
+        {[](CircuitModel::Level& l) { l.right = 0.05f; },
+         "Electrical circuit mg_circuit: left_direction 0.1, "
+         "right_direction 0.05 and up_direction 0.85 must rise "
+         "strictly between 0 and 1"},
+        {[](CircuitModel::Level& l) {
              for (int y = 0; y < 5; ++y)
-                 l.explicitPieces.push_back(Model::ExplicitPiece{1, y, "corner", 0});
+                 l.explicitPieces.push_back(CircuitModel::ExplicitPiece{1, y, "corner", 0});
              l.explicitPieces.erase(l.explicitPieces.begin(), l.explicitPieces.begin() + 2);
          },
          "Electrical circuit mg_circuit: no path leads from the left edge to the right edge past the "
          "explicit pieces"},
-        {[](Model::Level& l) { l.unplaced[0].piece = "corner_without_wires"; },
+        {[](CircuitModel::Level& l) { l.unplaced[0].piece = "corner_without_wires"; },
          "Electrical circuit mg_circuit: no board fits the level in 1000 attempts"},
-        {[](Model::Level& l) { l.overallCount = 6; },
+        {[](CircuitModel::Level& l) { l.overallCount = 6; },
          "Electrical circuit mg_circuit: no board fits the level in 1000 attempts"},
     };
     for (const Case& c : cases) {
-        Model::Level level = VisitLevel();
+        CircuitModel::Level level = VisitLevel();
         c.change(level);
         model.SetLevel(level);
         random.Seed(3);
@@ -202,36 +203,36 @@ TEST_F(ElectricalCircuitModelTest, LevelsWhosePiecesCannotLieOnTheBoardAreRefuse
 {
     struct Case
     {
-        std::function<void(Model::Level&)> change;
+        std::function<void(CircuitModel::Level&)> change;
         const char* message;
     } const cases[] = {
-        {[](Model::Level& l) { l.overallCount = 27; },
+        {[](CircuitModel::Level& l) { l.overallCount = 27; },
          "Electrical circuit mg_circuit: overall_piece_count 27 is more than the 25 cells and the 1 unplaced "
          "pieces "
          "hold"},
-        {[](Model::Level& l) { l.overallCount = 26, l.emptyFieldsForInventory = true; },
+        {[](CircuitModel::Level& l) { l.overallCount = 26, l.emptyFieldsForInventory = true; },
          "Electrical circuit mg_circuit: overall_piece_count 26 is more than the 25 cells hold with "
          "empty_fields_for_inventory_items"},
-        {[](Model::Level& l) { l.explicitPieces[1].row = 5; },
+        {[](CircuitModel::Level& l) { l.explicitPieces[1].row = 5; },
          "Electrical circuit mg_circuit: explicitly placed piece 2 lies off the board at (2, 5)"},
-        {[](Model::Level& l) { l.explicitPieces[0].column = -1; },
+        {[](CircuitModel::Level& l) { l.explicitPieces[0].column = -1; },
          "Electrical circuit mg_circuit: explicitly placed piece 1 lies off the board at (-1, 0)"},
-        {[](Model::Level& l) { l.explicitPieces[1].row = 0; },
+        {[](CircuitModel::Level& l) { l.explicitPieces[1].row = 0; },
          "Electrical circuit mg_circuit: explicitly placed pieces 1 and 2 lie on one cell (2, 0)"},
     };
     for (const Case& c : cases) {
-        Model::Level level = VisitLevel();
+        CircuitModel::Level level = VisitLevel();
         c.change(level);
         EXPECT_EQ(test::FatalMessageOf([&] { model.SetLevel(level); }), c.message);
     }
-    Model::Level full = VisitLevel();
+    CircuitModel::Level full = VisitLevel();
     full.overallCount = 26;
     EXPECT_EQ(test::FatalMessageOf([&] { model.SetLevel(full); }), "");
 }
 
 TEST_F(ElectricalCircuitModelTest, LayoutsFollowTheLevelFlags)
 {
-    Model::Level level = VisitLevel();
+    CircuitModel::Level level = VisitLevel();
     level.pathOnPlace = true;
     level.pathRotated = false;
     level.emptyFieldsForInventory = true;
@@ -245,7 +246,7 @@ TEST_F(ElectricalCircuitModelTest, LayoutsFollowTheLevelFlags)
             if (cell.unplaced >= 0) {
                 EXPECT_FALSE(piece.visible);
                 EXPECT_FALSE(piece.OnGrid());
-                EXPECT_EQ(model.GetGridPiece(cell.column, cell.row), Model::kNoPiece); // kept free
+                EXPECT_EQ(model.GetGridPiece(cell.column, cell.row), CircuitModel::kNoPiece); // kept free
                 continue;
             }
             EXPECT_EQ(model.GetGridPiece(cell.column, cell.row), cell.piece);
@@ -262,7 +263,7 @@ TEST_F(ElectricalCircuitModelTest, LayoutsFollowTheLevelFlags)
 TEST_F(ElectricalCircuitModelTest, GreenCurrentLightsTheLeftBulbOfItsRowAndNeverARightOne)
 {
     Put("straight", 0, 2, 0);
-    const Model::Evaluation e = model.Evaluate(true);
+    const CircuitModel::Evaluation e = model.Evaluate(true);
     EXPECT_FALSE(e.complete);
     for (int y = 0; y < 5; ++y) {
         EXPECT_EQ(model.GetBulbs().leftGreen[size_t(y)], y == 2) << y;
@@ -310,7 +311,7 @@ TEST_F(ElectricalCircuitModelTest, OutcomesOfHandBuiltBoards)
          true, false},
         {"a wiring loop ends",
          [](ElectricalCircuitModelTest& t) {
-             Model::PieceType& knot = t.model.DefineType("knot");
+             CircuitModel::PieceType& knot = t.model.DefineType("knot");
              knot.green = {Wire{1, 3}, Wire{0, 3}, Wire{2, 3}, Wire{0, 1}, Wire{1, 2}, Wire{0, 2}};
              knot.red = knot.green;
              for (int x = 0; x < 2; ++x)
@@ -320,15 +321,16 @@ TEST_F(ElectricalCircuitModelTest, OutcomesOfHandBuiltBoards)
          false, false},
     };
     for (const Case& c : cases) {
-        Model fresh;
+        CircuitModel fresh;
         model = fresh;
         DefineTypes(model);
-        model.SetStatus(Model::Status::Running);
+        model.SetStatus(CircuitModel::Status::Running);
         c.build(*this);
-        const Model::Evaluation e = model.Evaluate(true);
+        const CircuitModel::Evaluation e = model.Evaluate(true);
         EXPECT_EQ(e.complete, c.complete) << c.name;
         EXPECT_EQ(e.shortCircuit, c.shorted) << c.name;
-        EXPECT_EQ(model.GetStatus(), c.shorted ? Model::Status::Ended : Model::Status::Running) << c.name;
+        EXPECT_EQ(model.GetStatus(), c.shorted ? CircuitModel::Status::Ended : CircuitModel::Status::Running)
+            << c.name;
         for (int y = 0; c.shorted && y < 5; ++y)
             EXPECT_TRUE(model.GetBulbs().rightRed[size_t(y)] && !model.GetBulbs().leftGreen[size_t(y)]);
     }
@@ -339,10 +341,10 @@ TEST_F(ElectricalCircuitModelTest, AShortThatIsHeldBackOnlyLightsWires)
     Put("double", 0, 0, 0);
     for (int x = 1; x < 5; ++x)
         Put("tilee", x, 0, 0);
-    const Model::Evaluation e = model.Evaluate(false);
+    const CircuitModel::Evaluation e = model.Evaluate(false);
     EXPECT_TRUE(e.redReached);
     EXPECT_FALSE(e.shortCircuit);
-    EXPECT_EQ(model.GetStatus(), Model::Status::NotStarted);
+    EXPECT_EQ(model.GetStatus(), CircuitModel::Status::NotStarted);
     EXPECT_TRUE(model.GetBulbs().leftRed[0]);
     EXPECT_FALSE(model.GetBulbs().rightRed[0]);
 }
@@ -384,15 +386,15 @@ TEST_F(ElectricalCircuitModelTest, InventoryPiecesSwapAndBoardPiecesRefuse)
     const int loose = model.AddPieceForTests("corner", false);
     model.TakePiece(loose, TPoint(700, 300));
     const TPoint cell11(272 + 69 + 34, 108 + 69 + 34), cell22(272 + 138 + 34, 108 + 138 + 34);
-    EXPECT_EQ(model.PlacePiece(loose, cell11, true), Model::Placement::Refused);
+    EXPECT_EQ(model.PlacePiece(loose, cell11, true), CircuitModel::Placement::Refused);
     EXPECT_EQ(model.GetHeld(), loose);
     EXPECT_EQ(model.GetGridPiece(1, 1), board);
-    EXPECT_EQ(model.PlacePiece(loose, cell22, true), Model::Placement::Swapped);
+    EXPECT_EQ(model.PlacePiece(loose, cell22, true), CircuitModel::Placement::Swapped);
     EXPECT_EQ(model.GetGridPiece(2, 2), loose);
     EXPECT_EQ(model.GetHeld(), onCell);
     EXPECT_FALSE(model.GetPieces()[size_t(onCell)].OnGrid());
-    EXPECT_EQ(model.PlacePiece(onCell, TPoint(100, 100), true), Model::Placement::Outside);
-    EXPECT_EQ(model.GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(model.PlacePiece(onCell, TPoint(100, 100), true), CircuitModel::Placement::Outside);
+    EXPECT_EQ(model.GetHeld(), CircuitModel::kNoPiece);
     EXPECT_EQ(model.GetFreeList().back(), onCell);
 }
 
@@ -429,7 +431,7 @@ TEST_F(ElectricalCircuitModelTest, BringingAPieceWhileHoldingABoardPiecePutsThat
 {
     random.Seed(9);
     model.Generate(random);
-    model.SetStatus(Model::Status::Running);
+    model.SetStatus(CircuitModel::Status::Running);
     model.LayOut(random, [](size_t) { return false; });
     const int board = model.GetBoardList().front();
     const auto cell =

@@ -22,8 +22,8 @@ namespace {
 
 using QL50::TPoint;
 using QL50::TVec2;
-using Model = ElectricalCircuitModel;
-using Status = Model::Status;
+using CircuitModel = ElectricalCircuitModel;
+using Status = CircuitModel::Status;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kCircuitSounds = R"(
@@ -166,7 +166,7 @@ protected:
         if (blank)
             BlankAll(*circuit, {}, {});
         for (int i = 0; i < 50; ++i) {
-            const Model::Evaluation e = circuit->GetModel().Evaluate(false);
+            const CircuitModel::Evaluation e = circuit->GetModel().Evaluate(false);
             if (!e.redReached && !e.greenReached)
                 break;
             circuit->Restart();
@@ -184,11 +184,11 @@ protected:
         return TPoint(int32_t(c.x), int32_t(c.y));
     }
     // Gives every piece on the board these wires at turn 0.
-    static void Rewire(ElectricalCircuitSurface& circuit, int y, std::vector<Model::Wire> green,
-                       std::vector<Model::Wire> red)
+    static void Rewire(ElectricalCircuitSurface& circuit, int y, std::vector<CircuitModel::Wire> green,
+                       std::vector<CircuitModel::Wire> red)
     {
-        for (int x = 0; x < Model::kSize; ++x) {
-            Model::Piece& p = circuit.GetModel().GetPiece(circuit.GetModel().GetGridPiece(x, y));
+        for (int x = 0; x < CircuitModel::kSize; ++x) {
+            CircuitModel::Piece& p = circuit.GetModel().GetPiece(circuit.GetModel().GetGridPiece(x, y));
             p.green = green;
             p.red = red;
             p.turn = 0;
@@ -196,12 +196,12 @@ protected:
     }
     static void BlankBoard(ElectricalCircuitSurface& circuit)
     {
-        for (int y = 0; y < Model::kSize; ++y)
+        for (int y = 0; y < CircuitModel::kSize; ++y)
             Rewire(circuit, y, {}, {});
     }
     // Every piece, on the board or not, gets these wires.
-    static void BlankAll(ElectricalCircuitSurface& circuit, std::vector<Model::Wire> green,
-                         std::vector<Model::Wire> red)
+    static void BlankAll(ElectricalCircuitSurface& circuit, std::vector<CircuitModel::Wire> green,
+                         std::vector<CircuitModel::Wire> red)
     {
         for (size_t i = 0; i < circuit.GetModel().GetPieces().size(); ++i) {
             circuit.GetModel().GetPiece(int(i)).green = green;
@@ -232,7 +232,7 @@ TEST_F(ElectricalCircuitSurfaceTest, TheBoardFrameAndItsDefaults)
     for (int kind : {31, 21, 2, 1, 0})
         EXPECT_TRUE(circuit->IsOfKind(kind)) << kind;
     EXPECT_FALSE(circuit->IsOfKind(33));
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     EXPECT_EQ(model.GetOffsetX(), 272);
     EXPECT_EQ(model.GetOffsetY(), 108);
     EXPECT_EQ(model.GetSquareSize(), 69);
@@ -244,7 +244,7 @@ TEST_F(ElectricalCircuitSurfaceTest, TheBoardFrameAndItsDefaults)
     ASSERT_EQ(model.GetPieces().size(), 26u);
     for (int x = 0; x < 5; ++x)
         for (int y = 0; y < 5; ++y)
-            EXPECT_NE(model.GetGridPiece(x, y), Model::kNoPiece);
+            EXPECT_NE(model.GetGridPiece(x, y), CircuitModel::kNoPiece);
     std::set<std::string> names;
     for (size_t i = 0; i < model.GetPieces().size(); ++i)
         EXPECT_TRUE(names.insert(circuit->GetTileSet(int(i))->GetName().c_str()).second);
@@ -258,11 +258,11 @@ TEST_F(ElectricalCircuitSurfaceTest, AnotherSquareSizeLaysOutOn69ButDropsAndSkip
 {
     UseChangedConfiguration("piece_types = {", "square_size = 60, piece_types = {");
     auto circuit = Built();
-    const Model& model = circuit->GetModel();
-    const Model::ExplicitPiece& e = model.GetLevel().explicitPieces[1];
+    const CircuitModel& model = circuit->GetModel();
+    const CircuitModel::ExplicitPiece& e = model.GetLevel().explicitPieces[1];
     EXPECT_FLOAT_EQ(model.GetPieces()[size_t(e.created)].centre.x, 2 * 69 + 272 + 34.5f);
     circuit->Skip();
-    for (const Model::PathCell& cell : model.GetPath()) {
+    for (const CircuitModel::PathCell& cell : model.GetPath()) {
         EXPECT_FLOAT_EQ(model.GetPieces()[size_t(cell.piece)].centre.x, float(cell.column * 60 + 272 + 30));
         EXPECT_FLOAT_EQ(model.GetPieces()[size_t(cell.piece)].centre.y, float(cell.row * 60 + 108 + 30));
     }
@@ -312,7 +312,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ATypeListedTwiceKeepsTheListsOfTheLaterEntr
                             "{ name = \"tilee\", red_pairs = { { 1, 3, \"fillere\" } } }, "
                             "{ name = \"tilee\", green_pairs = { { 0, 2, \"filleri\" } } },");
     auto circuit = Built();
-    const Model::PieceType& type = circuit->GetModel().GetTypes().at("tilee");
+    const CircuitModel::PieceType& type = circuit->GetModel().GetTypes().at("tilee");
     ASSERT_EQ(type.green.size(), 1u);
     EXPECT_EQ(type.green[0].from, 0);
     ASSERT_EQ(type.red.size(), 1u);
@@ -324,7 +324,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ABroughtPieceGoesBackToTheInventoryAtAResta
     m_scene->states["wire_switch"] = 2;
     m_scene->held = "wire_item";
     auto circuit = Built();
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     const int piece = model.GetLevel().unplaced[0].created;
     EXPECT_FALSE(model.GetPieces()[size_t(piece)].visible);
     EXPECT_EQ(model.GetPieces()[size_t(piece)].turn, 1);
@@ -384,7 +384,7 @@ TEST_F(ElectricalCircuitSurfaceTest, AShortCircuitBlinksAndLaysTheBoardOutAgainL
     // Input waits for the reset.
     const int piece = circuit->GetModel().GetGridPiece(1, 1);
     Down(*circuit, At(*circuit, piece));
-    EXPECT_EQ(circuit->GetModel().GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(circuit->GetModel().GetHeld(), CircuitModel::kNoPiece);
     ASSERT_TRUE(Lua("ElectricalCircuitReset();"));
     EXPECT_EQ(Status(*circuit), 1);
 }
@@ -417,9 +417,9 @@ TEST_F(ElectricalCircuitSurfaceTest, SkipLaysTheSolutionAndCompletesEvenInAShort
     ASSERT_EQ(Status(*circuit), 2);
     TakeSounds();
     circuit->Skip();
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     std::set<int> onPath;
-    for (const Model::PathCell& cell : model.GetPath()) {
+    for (const CircuitModel::PathCell& cell : model.GetPath()) {
         onPath.insert(cell.piece);
         EXPECT_EQ(model.GetGridPiece(cell.column, cell.row), cell.piece);
         EXPECT_EQ(model.GetPieces()[size_t(cell.piece)].turn, cell.solutionTurn);
@@ -428,7 +428,7 @@ TEST_F(ElectricalCircuitSurfaceTest, SkipLaysTheSolutionAndCompletesEvenInAShort
     for (int x = 0; x < 5; ++x)
         for (int y = 0; y < 5; ++y) {
             const int piece = model.GetGridPiece(x, y);
-            EXPECT_TRUE(piece == Model::kNoPiece || onPath.count(piece)) << x << "," << y;
+            EXPECT_TRUE(piece == CircuitModel::kNoPiece || onPath.count(piece)) << x << "," << y;
         }
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/spark.ogg", "sounds/cogwheels.ogg", "sounds/puzzle_done.ogg"}));
     EXPECT_TRUE(model.HasCompleted());
@@ -444,26 +444,26 @@ TEST_F(ElectricalCircuitSurfaceTest, SkipLaysTheSolutionAndCompletesEvenInAShort
 TEST_F(ElectricalCircuitSurfaceTest, APressLiftsABoardPieceAndAnotherPutsItBack)
 {
     auto circuit = Started();
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     const int piece = model.GetGridPiece(1, 1);
     Down(*circuit, CellPoint(1, 1));
     Up(*circuit, CellPoint(1, 1));
     EXPECT_EQ(model.GetHeld(), piece);
-    EXPECT_EQ(model.GetGridPiece(1, 1), Model::kNoPiece);
+    EXPECT_EQ(model.GetGridPiece(1, 1), CircuitModel::kNoPiece);
     EXPECT_EQ(TakeSounds(), Strings{"sounds/take.ogg"});
-    for (const Model::Wire& w : model.GetPieces()[size_t(piece)].green)
+    for (const CircuitModel::Wire& w : model.GetPieces()[size_t(piece)].green)
         EXPECT_FALSE(w.lit);
     Frames(*circuit, 30);
     Down(*circuit, TPoint(900, 700));
     EXPECT_EQ(model.GetGridPiece(1, 1), piece);
-    EXPECT_EQ(model.GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(model.GetHeld(), CircuitModel::kNoPiece);
     EXPECT_EQ(TakeSounds(), Strings{"sounds/place.ogg"});
 }
 
 TEST_F(ElectricalCircuitSurfaceTest, ADoubleClickTurnsABoardPieceOver300MsSilently)
 {
     auto circuit = Started(true);
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     const int piece = model.GetGridPiece(3, 2);
     const int before = model.GetPieces()[size_t(piece)].turn;
     Down(*circuit, CellPoint(3, 2));
@@ -475,7 +475,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ADoubleClickTurnsABoardPieceOver300MsSilent
     EXPECT_EQ(model.GetTurning(), piece);
     EXPECT_TRUE(circuit->GetTurnTimer()->IsRunning());
     Frames(*circuit, 20);
-    EXPECT_EQ(model.GetTurning(), Model::kNoPiece);
+    EXPECT_EQ(model.GetTurning(), CircuitModel::kNoPiece);
     EXPECT_EQ(model.GetPieces()[size_t(piece)].turn, (before + 1) % 4);
     EXPECT_EQ(model.GetGridPiece(3, 2), piece);
     EXPECT_EQ(TakeSounds(), Strings{});
@@ -484,7 +484,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ADoubleClickTurnsABoardPieceOver300MsSilent
 TEST_F(ElectricalCircuitSurfaceTest, ALingeringSecondPressNeverTurnsOnASingleClick)
 {
     auto circuit = Started();
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     Down(*circuit, CellPoint(3, 2));
     Step();
     Down(*circuit, CellPoint(3, 2)); // second press, state 2
@@ -495,14 +495,14 @@ TEST_F(ElectricalCircuitSurfaceTest, ALingeringSecondPressNeverTurnsOnASingleCli
     Frames(*circuit, 30);
     Down(*circuit, CellPoint(3, 3));
     Up(*circuit, CellPoint(3, 3));
-    EXPECT_EQ(model.GetTurning(), Model::kNoPiece);
+    EXPECT_EQ(model.GetTurning(), CircuitModel::kNoPiece);
     EXPECT_EQ(model.GetClickState(), 1);
 }
 
 TEST_F(ElectricalCircuitSurfaceTest, InventoryPiecesComeFromTheCursorItemAndAreCarried)
 {
     auto circuit = Started(true);
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     const int piece = model.GetLevel().unplaced[0].created;
     // Room on the board: the board piece of a cell lies loose.
     circuit->GetModel().TakePiece(model.GetGridPiece(4, 4), TPoint(0, 0));
@@ -526,7 +526,7 @@ TEST_F(ElectricalCircuitSurfaceTest, InventoryPiecesComeFromTheCursorItemAndAreC
     Down(*circuit, TPoint(900, 500));
     Up(*circuit, TPoint(900, 500));
     EXPECT_EQ(TakeSounds(), Strings{"sounds/wrong.ogg"});
-    EXPECT_EQ(model.GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(model.GetHeld(), CircuitModel::kNoPiece);
     EXPECT_EQ(model.GetFreeList().back(), piece);
     // Picked up again and released within 400 ms: still held.
     Frames(*circuit, 30);
@@ -548,11 +548,11 @@ TEST_F(ElectricalCircuitSurfaceTest, NothingIsTakenBeforeTheStartOrAfterTheEnd)
     auto circuit = Built();
     BlankAll(*circuit, {}, {});
     Down(*circuit, CellPoint(1, 1));
-    EXPECT_EQ(circuit->GetModel().GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(circuit->GetModel().GetHeld(), CircuitModel::kNoPiece);
     ASSERT_TRUE(Lua("StartElectricalCircuit()"));
     circuit->Skip();
     Down(*circuit, CellPoint(1, 1));
-    EXPECT_EQ(circuit->GetModel().GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(circuit->GetModel().GetHeld(), CircuitModel::kNoPiece);
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/spark.ogg", "sounds/cogwheels.ogg", "sounds/puzzle_done.ogg"}));
 }
 
@@ -619,7 +619,7 @@ TEST_F(ElectricalCircuitSurfaceTest, MissingFillerTypesWarnOnceEachAndCarryNoCur
                   before,
               1);
     for (int filler : circuit->GetModel().GetFillers()) {
-        const Model::Piece& p = circuit->GetModel().GetPieces()[size_t(filler)];
+        const CircuitModel::Piece& p = circuit->GetModel().GetPieces()[size_t(filler)];
         EXPECT_TRUE(p.typeName != "tilee" || (p.green.empty() && p.red.empty()));
     }
 }
@@ -627,7 +627,7 @@ TEST_F(ElectricalCircuitSurfaceTest, MissingFillerTypesWarnOnceEachAndCarryNoCur
 TEST_F(ElectricalCircuitSurfaceTest, ClickingAFreeCellWithTheCursorItemPutsThePieceThereAtOnce)
 {
     auto circuit = Started(true);
-    const Model& model = circuit->GetModel();
+    const CircuitModel& model = circuit->GetModel();
     circuit->GetModel().TakePiece(model.GetGridPiece(1, 3), TPoint(0, 0));
     circuit->GetModel().LetGoToFreeList();
     Frames(*circuit, 30);
@@ -637,7 +637,7 @@ TEST_F(ElectricalCircuitSurfaceTest, ClickingAFreeCellWithTheCursorItemPutsThePi
     const int piece = model.GetLevel().unplaced[0].created;
     EXPECT_EQ(model.GetGridPiece(1, 3), piece);
     EXPECT_EQ(model.GetPieces()[size_t(piece)].turn, 1);
-    EXPECT_EQ(model.GetHeld(), Model::kNoPiece);
+    EXPECT_EQ(model.GetHeld(), CircuitModel::kNoPiece);
     EXPECT_EQ(TakeSounds(), Strings{"sounds/place.ogg"});
 }
 

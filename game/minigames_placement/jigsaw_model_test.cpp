@@ -13,7 +13,7 @@ using QL50::str;
 using QL50::TPoint;
 using QL50::TVec2;
 
-using Release = JigsawModel::Release;
+using JigsawRelease = JigsawModel::Release;
 
 constexpr float kPi = 3.14159265f;
 
@@ -52,7 +52,7 @@ protected:
     }
 
     // Press and release at once, after the double-click window.
-    Release Drag(TPoint from, TPoint to)
+    JigsawRelease Drag(TPoint from, TPoint to)
     {
         now += 1000;
         EXPECT_TRUE(model.Press(from, now, Hit()));
@@ -61,7 +61,7 @@ protected:
         return model.OnRelease(to, now);
     }
 
-    Release DoubleClick(TPoint at, uint32_t secondPressAfter, uint32_t releaseAfter, TPoint releaseAt)
+    JigsawRelease DoubleClick(TPoint at, uint32_t secondPressAfter, uint32_t releaseAfter, TPoint releaseAt)
     {
         now += 1000;
         model.Press(at, now, Hit());
@@ -135,7 +135,7 @@ TEST_F(JigsawModelTest, DraggedPartFollowsThePointerAndGoesOnTop)
     AddParts(3);
     Put(0, 600.7f, 400.2f);
     Put(1, 800, 450);
-    EXPECT_EQ(Drag(TPoint(605, 405), TPoint(635, 425)), Release::Dropped);
+    EXPECT_EQ(Drag(TPoint(605, 405), TPoint(635, 425)), JigsawRelease::Dropped);
     EXPECT_EQ(model.GetParts()[0].position.x, 630.0f);
     EXPECT_EQ(model.GetParts()[0].position.y, 420.0f);
     EXPECT_EQ(model.GetFreeParts().back(), 0u);
@@ -160,7 +160,7 @@ TEST_F(JigsawModelTest, QuickDoubleClickTurnsAboutTheCentre)
 {
     AddParts(1);
     Put(0, 600, 400, 1);
-    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 100, TPoint(602, 402)), Release::Turned);
+    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 100, TPoint(602, 402)), JigsawRelease::Turned);
     EXPECT_TRUE(model.IsTurnRunning());
     ASSERT_NE(model.GetTurningComponent(), nullptr);
     // Picking is refused until the turn's timer ends.
@@ -175,15 +175,15 @@ TEST_F(JigsawModelTest, SlowOrDistantSecondReleaseDoesNotTurn)
 {
     AddParts(1);
     Put(0, 600, 400);
-    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 250, TPoint(600, 400)), Release::Dropped);
+    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 250, TPoint(600, 400)), JigsawRelease::Dropped);
     EXPECT_EQ(model.GetClicks().GetState(), 2);
     // The state lingers: the next quick click turns.
     now += 1000;
     model.Press(TPoint(600, 400), now, Hit());
-    EXPECT_EQ(model.OnRelease(TPoint(600, 400), now + 50), Release::Turned);
+    EXPECT_EQ(model.OnRelease(TPoint(600, 400), now + 50), JigsawRelease::Turned);
     model.FinishTurn();
 
-    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 100, TPoint(606, 400)), Release::Dropped);
+    EXPECT_EQ(DoubleClick(TPoint(600, 400), 150, 100, TPoint(606, 400)), JigsawRelease::Dropped);
     EXPECT_EQ(model.GetClicks().GetState(), 0);
     EXPECT_EQ(model.GetParts()[0].quarterTurns, 1);
 }
@@ -193,7 +193,7 @@ TEST_F(JigsawModelTest, UprightPartNearItsSlotIsPlacedTurnedOneIsNot)
     AddParts(1);
     // Slot centre (200, 200).
     Put(0, 400, 400);
-    EXPECT_EQ(Drag(TPoint(400, 400), TPoint(250, 260)), Release::Placed);
+    EXPECT_EQ(Drag(TPoint(400, 400), TPoint(250, 260)), JigsawRelease::Placed);
     EXPECT_EQ(model.GetParts()[0].position.x, 200.0f);
     EXPECT_TRUE(model.GetParts()[0].placed);
     EXPECT_TRUE(model.GetFreeParts().empty());
@@ -208,7 +208,7 @@ TEST_F(JigsawModelTest, UprightPartNearItsSlotIsPlacedTurnedOneIsNot)
     EXPECT_EQ(model.GetFreeParts().size(), 1u);
     EXPECT_FALSE(model.GetParts()[0].placed);
     Put(0, 400, 400, 1);
-    EXPECT_EQ(Drag(TPoint(400, 400), TPoint(250, 260)), Release::Dropped);
+    EXPECT_EQ(Drag(TPoint(400, 400), TPoint(250, 260)), JigsawRelease::Dropped);
     EXPECT_FALSE(model.IsSolved());
 }
 
@@ -233,7 +233,7 @@ TEST_F(JigsawModelTest, NeighboursJoinInTheirPictureOffset)
         Put(3, c.four.x, c.four.y, c.turns);
         const TPoint drop(int32_t(c.four.x - TurnQuarters(TVec2(95, -10), c.turns).x),
                           int32_t(c.four.y - TurnQuarters(TVec2(95, -10), c.turns).y));
-        EXPECT_EQ(Drag(TPoint(500, 500), drop), Release::Joined) << c.turns;
+        EXPECT_EQ(Drag(TPoint(500, 500), drop), JigsawRelease::Joined) << c.turns;
         EXPECT_EQ(model.GetParts()[2].position.x, c.expectedThree.x) << c.turns;
         EXPECT_EQ(model.GetParts()[2].position.y, c.expectedThree.y) << c.turns;
         EXPECT_EQ(model.GetComponents().size(), 3u);
@@ -251,7 +251,7 @@ TEST_F(JigsawModelTest, UnequalTurnsNeverJoin)
     model.SetNeighbours(3, 4, true);
     Put(2, 500, 500, 0);
     Put(3, 700, 400, 1);
-    EXPECT_EQ(Drag(TPoint(500, 500), TPoint(600, 400)), Release::Dropped);
+    EXPECT_EQ(Drag(TPoint(500, 500), TPoint(600, 400)), JigsawRelease::Dropped);
     EXPECT_EQ(model.GetComponents().size(), 4u);
 }
 
@@ -261,9 +261,9 @@ TEST_F(JigsawModelTest, TwoPartComponentSnapsBothOntoTheirSlots)
     model.SetNeighbours(1, 2, true);
     Put(0, 500, 500);
     Put(1, 600, 500);
-    ASSERT_EQ(Drag(TPoint(500, 500), TPoint(505, 500)), Release::Joined);
+    ASSERT_EQ(Drag(TPoint(500, 500), TPoint(505, 500)), JigsawRelease::Joined);
     // The first part of the component is the one joined into: part 2.
-    EXPECT_EQ(Drag(TPoint(600, 500), TPoint(330, 250)), Release::Placed);
+    EXPECT_EQ(Drag(TPoint(600, 500), TPoint(330, 250)), JigsawRelease::Placed);
     EXPECT_EQ(model.GetParts()[0].position.x, 200.0f);
     EXPECT_EQ(model.GetParts()[1].position.x, 300.0f);
     EXPECT_TRUE(model.IsSolved());
@@ -308,10 +308,10 @@ TEST_F(JigsawModelTest, NothingJoinsAComponentOnItsSlots)
     model.SetNeighbours(1, 2, true);
     Put(0, 500, 500);
     Put(1, 700, 500);
-    ASSERT_EQ(Drag(TPoint(500, 500), TPoint(200, 200)), Release::Placed);
+    ASSERT_EQ(Drag(TPoint(500, 500), TPoint(200, 200)), JigsawRelease::Placed);
     // Part 2 dropped beside placed part 1, far from its own slot's centre.
     Put(1, 700, 500);
-    EXPECT_EQ(Drag(TPoint(700, 500), TPoint(290, 140)), Release::Dropped);
+    EXPECT_EQ(Drag(TPoint(700, 500), TPoint(290, 140)), JigsawRelease::Dropped);
     EXPECT_EQ(model.GetComponents().size(), 2u);
     EXPECT_EQ(model.GetFreeParts().size(), 1u);
     EXPECT_EQ(model.GetPlacedParts().size(), 1u);
@@ -322,7 +322,7 @@ TEST_F(JigsawModelTest, ScatterEndsAHoldAndATurn)
     AddParts(2);
     Put(0, 500, 500);
     Put(1, 700, 500);
-    ASSERT_EQ(DoubleClick(TPoint(700, 500), 100, 50, TPoint(700, 500)), Release::Turned);
+    ASSERT_EQ(DoubleClick(TPoint(700, 500), 100, 50, TPoint(700, 500)), JigsawRelease::Turned);
     now += 1000;
     model.Scatter(random);
     EXPECT_FALSE(model.IsTurnRunning());

@@ -10,7 +10,7 @@
 namespace zandor_interactive {
 namespace {
 
-constexpr int kSlots = SymbolCardTable::kSlots;
+constexpr int kTableSlots = SymbolCardTable::kSlots;
 constexpr int kNone = SymbolCardTable::kNone;
 
 class SymbolCardTableTest : public testing::Test
@@ -36,12 +36,12 @@ protected:
         if (table.GetHeld() != kNone)
             seen.push_back(table.GetHeld());
         std::sort(seen.begin(), seen.end());
-        std::vector<int> all(kSlots);
-        for (int i = 0; i < kSlots; ++i)
+        std::vector<int> all(kTableSlots);
+        for (int i = 0; i < kTableSlots; ++i)
             all[size_t(i)] = i;
         EXPECT_EQ(seen, all);
         int filled = 0;
-        for (int slot = 0; slot < kSlots; ++slot)
+        for (int slot = 0; slot < kTableSlots; ++slot)
             if (table.GetPlacedIn(slot) != kNone) {
                 ++filled;
                 EXPECT_EQ(table.SlotOf(table.GetPlacedIn(slot)), slot);
@@ -52,7 +52,7 @@ protected:
     // Fills every slot with its solution card from the deck.
     void LaySolutionByHand()
     {
-        for (int slot = 0; slot < kSlots; ++slot) {
+        for (int slot = 0; slot < kTableSlots; ++slot) {
             if (table.IsLockedSlot(slot))
                 continue;
             table.TakeFromDeck(table.GetSolution(slot));
@@ -70,7 +70,7 @@ TEST_F(SymbolCardTableTest, RestartLaysTheLockedSlotsAndDealsTheRestToTheDeckInS
     table.Restart();
     EXPECT_EQ(table.GetPlaced(), (std::vector<int>{table.GetSolution(0), table.GetSolution(5)}));
     std::vector<int> deck;
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < kTableSlots; ++slot)
         if (slot != 0 && slot != 5)
             deck.push_back(table.GetSolution(slot));
     EXPECT_EQ(table.GetDeck(), deck);
@@ -154,13 +154,13 @@ TEST_F(SymbolCardTableTest, TheRingClosesOnlyWhenEveryPairSharesTwoFeatures)
     table.Restart();
     LaySolutionByHand();
     EXPECT_TRUE(table.IsRingComplete());
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < kTableSlots; ++slot)
         EXPECT_EQ(table.GetMatchLevel(table.GetPlacedIn(slot)), 3u);
 
     // Any other valid ring wins too: the ring read backwards.
     table.Restart();
-    for (int slot = 0; slot < kSlots; ++slot) {
-        table.TakeFromDeck(table.GetSolution(kSlots - 1 - slot));
+    for (int slot = 0; slot < kTableSlots; ++slot) {
+        table.TakeFromDeck(table.GetSolution(kTableSlots - 1 - slot));
         table.DropIntoSlot(slot);
     }
     EXPECT_TRUE(table.IsRingComplete());
@@ -169,7 +169,7 @@ TEST_F(SymbolCardTableTest, TheRingClosesOnlyWhenEveryPairSharesTwoFeatures)
     table.Restart();
     LaySolutionByHand();
     bool broken = false;
-    for (int other = 2; other < kSlots && !broken; ++other) {
+    for (int other = 2; other < kTableSlots && !broken; ++other) {
         table.TakeFromSlot(0);
         table.DropIntoSlot(other); // swaps the card of `other` into the hand
         table.DropIntoSlot(0);
@@ -216,7 +216,7 @@ TEST_F(SymbolCardTableTest, LayingOutTheSolutionEmptiesEveryOtherPlace)
     table.LayOutSolution();
     ExpectOnePlaceEach();
     EXPECT_EQ(table.GetPlaced().size(), 12u);
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < kTableSlots; ++slot) {
         EXPECT_EQ(table.GetPlacedIn(slot), table.GetSolution(slot));
         EXPECT_EQ(table.GetMatchLevel(table.GetSolution(slot)), 3u);
     }

@@ -73,7 +73,7 @@ private:
     TRect m_bounds;
 };
 
-struct ClosedCounter
+struct DialogueClosedCounter
 {
     void OnClosed(std::shared_ptr<BasicSurface>) { ++closed; }
     int closed = 0;
@@ -87,8 +87,8 @@ protected:
         test::FrameSurfaceTest::SetUp();
         dialogue = MakeDialogue();
         border = std::static_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
-        Subscribe(new ParametricHandler<ClosedCounter, std::shared_ptr<BasicSurface>>(
-                      &closed, &ClosedCounter::OnClosed),
+        Subscribe(new ParametricHandler<DialogueClosedCounter, std::shared_ptr<BasicSurface>>(
+                      &closed, &DialogueClosedCounter::OnClosed),
                   dialogue->ClosedEvent);
         Take();
     }
@@ -128,7 +128,7 @@ protected:
 
     std::shared_ptr<DialogueSurface> dialogue;
     std::shared_ptr<BorderSurface> border;
-    ClosedCounter closed;
+    DialogueClosedCounter closed;
 };
 
 TEST_F(DialogueSurfaceTest, AContentIsCentredOnTheScreenAndTheBorderFollows)

@@ -59,7 +59,7 @@ protected:
         Frame(0x0000FF, [&] { surface.Render(RenderType::kAll); });
     }
 
-    QL50::LogCapture m_logFile;
+    QL50::TLogCapture m_logFile;
     std::vector<std::string> m_log;
     int m_finished = 0;
 };
@@ -157,7 +157,7 @@ TEST_F(SurfaceTransitionGlTest, ARefusedSnapshotEndsTheTransitionAtItsNextUpdate
         surface->Render(RenderType::kAll);
     });
     EXPECT_EQ(surface->GetVisibleStatus(), ElementVisibility::kAppearing);
-    EXPECT_TRUE(m_logFile.Contains("could not be taken")) << m_logFile.Read();
+    EXPECT_TRUE(m_logFile.Contains("could not be taken")) << m_logFile.Text();
     EXPECT_EQ(m_finished, 0);
 
     Step(*surface);

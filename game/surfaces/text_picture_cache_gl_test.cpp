@@ -339,7 +339,7 @@ TEST_F(TextPictureGlTest, APictureComesBackAfterADeviceReset)
 
 TEST_F(TextPictureGlTest, WithoutATextureForPicturesTextsDrawThemselvesAndSaySoOnce)
 {
-    QL50::text_testing::TLogCapture log;
+    QL50::TLogCapture log;
     TextPictureCache::SetPictureFactory(&NoPicture);
     const TColor colour(1.0f, 1.0f, 1.0f, 1.0f);
     const TVec2 at(120.0f, 130.0f);

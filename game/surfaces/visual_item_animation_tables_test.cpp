@@ -19,16 +19,6 @@
 namespace zandor_interactive {
 namespace {
 
-std::string FatalOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const test::FatalErrorRaised& raised) {
-        return raised.message;
-    }
-    return "";
-}
-
 // Two keys a second apart, for entries that only need some animation.
 constexpr const char* kKeys = "{time = 0, x = 0}, {time = 1000, x = 10}";
 
@@ -74,7 +64,7 @@ protected:
         EXPECT_TRUE(loaded) << table;
         if (!loaded)
             return "no table";
-        return FatalOf([&] { m_items->LoadAnimations(*loaded, keepState, nullptr); });
+        return test::FatalOf([&] { m_items->LoadAnimations(*loaded, keepState, nullptr); });
     }
 
     // Lines since the last Fresh that hold the text.

@@ -19,16 +19,6 @@ using QL50::TPoint;
 using QL50::TRect;
 using QL50::TVec2;
 
-std::string FatalOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const test::FatalErrorRaised& raised) {
-        return raised.message;
-    }
-    return "";
-}
-
 // A particle system that counts its updates.
 class CountingParticles : public QL50::TLuaParticleSystem
 {
@@ -154,11 +144,11 @@ TEST_F(VisualItemManagerTest, SetSearchesByNameContentsAndPrefix)
         << "the prefix search ignores case; names in map order";
     EXPECT_EQ(manager.GetSetContaining("wind", false), manager.GetSet("window", false));
     EXPECT_EQ(manager.GetSetContaining("Door", true), nullptr);
-    EXPECT_EQ(FatalOf([&] { manager.GetSetContaining("Door", false); }),
+    EXPECT_EQ(test::FatalOf([&] { manager.GetSetContaining("Door", false); }),
               "Multiple occurences of substring Door found. Please give better identifier");
-    EXPECT_EQ(FatalOf([&] { manager.GetSetContaining("roof", false); }),
+    EXPECT_EQ(test::FatalOf([&] { manager.GetSetContaining("roof", false); }),
               "Can not find set which contains name roof");
-    EXPECT_EQ(FatalOf([&] { manager.GetSet("WINDOW", false); }), "Set with name 'WINDOW' not found");
+    EXPECT_EQ(test::FatalOf([&] { manager.GetSet("WINDOW", false); }), "Set with name 'WINDOW' not found");
 
     manager.DisableRegionSets();
     EXPECT_FALSE(manager.GetSet("Door_rg_1", false)->IsEnabled());
@@ -179,7 +169,7 @@ TEST_F(VisualItemManagerTest, ClonesGoBesideTheirSourceOrOnTopAndMayNotTakeATake
     EXPECT_EQ(Names(manager), (std::vector<std::string>{"a", "b_copy", "b", "c", "a_copy"}));
     EXPECT_NE(beside->GetItem(0), b);
     EXPECT_EQ(manager.GetSet("a_copy", false), top);
-    EXPECT_EQ(FatalOf([&] { manager.CloneSet("b", "_copy", true); }),
+    EXPECT_EQ(test::FatalOf([&] { manager.CloneSet("b", "_copy", true); }),
               "Trying to add allredy existing item by cloning b _copy");
 }
 
@@ -198,12 +188,13 @@ TEST_F(VisualItemManagerTest, ReorderingMovesItemsWithinTheDrawList)
     EXPECT_EQ(manager.GetDrawIndex(b), 2u);
 
     VisualItem stranger("stranger");
-    EXPECT_EQ(FatalOf([&] { manager.ReorderItem(a, &stranger, true); }), "Did not find the after item!");
-    EXPECT_EQ(FatalOf([&] { manager.GetDrawIndex(&stranger); }), "Did not find the after item!");
+    EXPECT_EQ(test::FatalOf([&] { manager.ReorderItem(a, &stranger, true); }),
+              "Did not find the after item!");
+    EXPECT_EQ(test::FatalOf([&] { manager.GetDrawIndex(&stranger); }), "Did not find the after item!");
     manager.AddItem(a);
 
     VisualItemSet lonely("lonely");
-    EXPECT_EQ(FatalOf([&] { manager.AddSet(manager.GetSet("b", false), &lonely); }),
+    EXPECT_EQ(test::FatalOf([&] { manager.AddSet(manager.GetSet("b", false), &lonely); }),
               "Could not find the set lonely");
     manager.RemoveItem(&stranger);
     EXPECT_EQ(manager.GetDrawList().size(), 3u);
@@ -282,7 +273,7 @@ TEST_F(VisualItemManagerTest, TextsAreFittedIntoRegionsAndMissingPartsAreFatal)
         {"region", "region", "Text set 'region' has no text to lay out"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FatalOf([&] { manager.AdjustTextPosition(c.text, c.region); }), c.fatal) << c.text;
+        EXPECT_EQ(test::FatalOf([&] { manager.AdjustTextPosition(c.text, c.region); }), c.fatal) << c.text;
 }
 
 TEST_F(VisualItemManagerTest, ParticlesAdvanceOnlyOnShownItemsAndReportAChange)

@@ -21,7 +21,7 @@ using host::gpu::testing::OffscreenWindowTest;
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kStillSize = 32;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
@@ -30,14 +30,14 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 class StillFrames : public OffscreenWindowTest
 {
 protected:
-    StillFrames() : OffscreenWindowTest("still frames", kSize, kSize) {}
+    StillFrames() : OffscreenWindowTest("still frames", kStillSize, kStillSize) {}
     void SetUp() override
     {
         OffscreenWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         std::string error;
-        context = Context::Create(*m_window, {kSize, kSize}, 0, &error);
+        context = Context::Create(*m_window, {kStillSize, kStillSize}, 0, &error);
         ASSERT_TRUE(context) << error;
         device = &context->GetDrawingDevice();
         device->SetRenderState(kRsZEnable, 0);
@@ -230,7 +230,7 @@ TEST_F(StillFrames, AFrameDrawnFromItsRecordDrawsWhatItWouldHaveDrawnAtOnce)
         // The context's own clear, in turn with the device's draws.
         context->SetViewport(24, 16, 8, 16);
         context->Clear(1, 1, 1, 1, 1, 0);
-        context->SetViewport(0, 0, kSize, kSize);
+        context->SetViewport(0, 0, kStillSize, kStillSize);
         EXPECT_TRUE(Shown());
         EXPECT_EQ(At(4, 4), kGreen);
         EXPECT_EQ(At(12, 4), kRed);
@@ -305,8 +305,8 @@ void MovingFrame(GlDevice& device, int frame)
 
     // Pixels of the 32 x 32 target to clip space, row vectors.
     Matrix projection;
-    projection.m[0][0] = 2.0f / kSize;
-    projection.m[1][1] = -2.0f / kSize;
+    projection.m[0][0] = 2.0f / kStillSize;
+    projection.m[1][1] = -2.0f / kStillSize;
     projection.m[3][0] = -1.0f;
     projection.m[3][1] = 1.0f;
     // The transform changes once; otherwise the triangle's vertices move.
@@ -344,7 +344,7 @@ TEST_F(StillFrames, OnlyThePartOfTheBackBufferThatChangedIsDrawnAgainAndExactlyA
         for (int frame = 0; frame < 12; ++frame) {
             MovingFrame(*device, frame);
             EXPECT_TRUE(Shown());
-            pictures[recorded].push_back(context->ReadPixels(0, 0, kSize, kSize));
+            pictures[recorded].push_back(context->ReadPixels(0, 0, kStillSize, kStillSize));
         }
     }
     for (int frame = 0; frame < 12; ++frame)

@@ -70,9 +70,9 @@ TEST(SaverStore, AStoreWhoseViewsLoopIsKeptAsideWithALineAndANewOneStarted)
     ASSERT_TRUE(host::store::testing::ExecuteOnFile(
         store, "INSERT INTO views(id, parent) SELECT 0, id FROM views WHERE name = 'A'"));
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(RemoveStoreView(store, SaverKey("A")));
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("The settings store " + store + " was damaged: it was kept as " + store + ".damaged"),
               std::string::npos)
         << said;
