@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/file_index.h"
-#include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/str.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -20,42 +21,20 @@ namespace QL50 {
 class ScriptTestBase : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql_script_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        SetLogPath(m_dir.c_str());
-    }
+    void SetUp() override { m_log.emplace(); }
 
     void TearDown() override
     {
         for (const std::string& name : m_fileNames) {
             RegisterMemoryFile(str(name.c_str()), nullptr, 0);
         }
-        SetLogPath(nullptr);
-        std::filesystem::remove_all(m_dir);
+        m_log.reset();
     }
 
-    std::string ReadLog() const
-    {
-        std::ifstream in(m_dir + "/logfile.txt", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    bool Logged(const std::string& text) const { return ReadLog().find(text) != std::string::npos; }
-
+    std::string ReadLog() const { return m_log->Text(); }
+    bool Logged(const std::string& text) const { return m_log->Contains(text); }
     // How often the text stands in the log.
-    int LogCount(const std::string& text) const
-    {
-        const std::string log = ReadLog();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    int LogCount(const std::string& text) const { return m_log->Count(text); }
 
     // A file the file layer finds under the name for the rest of the test.
     void AddFile(const std::string& name, const std::string& content)
@@ -67,7 +46,7 @@ protected:
     }
 
 private:
-    std::string m_dir;
+    std::optional<TLogCapture> m_log;
     std::list<std::string> m_fileContents;
     std::list<std::string> m_fileNames;
 };
