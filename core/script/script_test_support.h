@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <list>
-#include <optional>
-#include <sstream>
 #include <string>
 
 namespace QL50 {
@@ -21,20 +16,17 @@ namespace QL50 {
 class ScriptTestBase : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_log.emplace(); }
-
     void TearDown() override
     {
         for (const std::string& name : m_fileNames) {
             RegisterMemoryFile(str(name.c_str()), nullptr, 0);
         }
-        m_log.reset();
     }
 
-    std::string ReadLog() const { return m_log->Text(); }
-    bool Logged(const std::string& text) const { return m_log->Contains(text); }
+    std::string ReadLog() const { return m_log.Text(); }
+    bool Logged(const std::string& text) const { return m_log.Contains(text); }
     // How often the text stands in the log.
-    int LogCount(const std::string& text) const { return m_log->Count(text); }
+    int LogCount(const std::string& text) const { return m_log.Count(text); }
 
     // A file the file layer finds under the name for the rest of the test.
     void AddFile(const std::string& name, const std::string& content)
@@ -46,7 +38,7 @@ protected:
     }
 
 private:
-    std::optional<TLogCapture> m_log;
+    TLogCapture m_log;
     std::list<std::string> m_fileContents;
     std::list<std::string> m_fileNames;
 };
