@@ -44,12 +44,13 @@ end
 items[#items + 1] = Cut("hud_pr_journalopenedna", 304, 148, 848, 684, 72, 72)
 items[#items + 1] = Cut("hud_pr_journalopenedcl", 380, 148, 848, 684, 72, 72)
 items[#items + 1] = Cut("hud_pr_journalopenedmo", 456, 148, 848, 684, 72, 72)
-items[#items + 1] = K.Box("hud_pr_journalanim", "white", 874, 662, 4, 4)
+-- Where a journal page flies to; never drawn itself.
+items[#items + 1] = K.Box("hud_pr_journalanim", "white", 874, 662, 4, 4, { visible = false })
 
 items[#items + 1] = Cut("hud_pr_hintbg", 840, 148, 932, 680, 80, 80)
 items[#items + 1] = Cut("hud_pr_hintbgshade", 924, 150, 934, 682, 76, 76)
 Looks("hud_pr_hint", 532, 148, 76, 936, 684, 72, 72, "disabled")
-items[#items + 1] = K.Box("hud_ef_hintmask", "blue", 936, 684, 72, 72)
+items[#items + 1] = Cut("hud_ef_hintmask", 0, 356, 936, 684, 72, 72)
 
 items[#items + 1] = K.Region("hud_rg_txtscorevalue", 412, 8, 200, 28)
 items[#items + 1] = K.Region("hud_rg_txttimevalue", 412, 38, 200, 24)
@@ -59,17 +60,18 @@ items[#items + 1] = K.Region("hud_rg_txtstatusmessage", 212, 620, 600, 40)
 items[#items + 1] = K.Region("hud_rg_txtinventoryvalue", 528, 652, 240, 16)
 
 for i = 1, 3 do
-  items[#items + 1] = K.Box("hud_pr_coins" .. i, "dark", 740 + 20 * i, 40, 16, 16)
-  items[#items + 1] = K.Box("hud_pr_gcoin" .. i, "yellow", 740 + 20 * i, 40, 16, 16)
+  items[#items + 1] = Cut("hud_pr_coins" .. i, 480, 292, 740 + 20 * i, 40, 16, 16)
+  items[#items + 1] = Cut("hud_pr_gcoin" .. i, 498, 292, 740 + 20 * i, 40, 16, 16)
 end
 
 items[#items + 1] = Cut("hud_pr_charactersbg", 0, 292, 848, 608, 160, 56)
 for i, name in ipairs({ "roland", "edith", "silas" }) do
   items[#items + 1] = Cut("hud_pr_character" .. name, 112 + 52 * i, 292, 800 + 52 * i, 612, 48, 48)
 end
-items[#items + 1] = K.Box("hud_ef_charactermaskdisabled", "black", 852, 612, 48, 48)
-items[#items + 1] = K.Box("hud_ef_charactermaskhovered", "white", 852, 612, 48, 48)
-items[#items + 1] = K.Box("hud_ef_charactermaskclicked", "dark", 852, 612, 48, 48)
+-- The looks laid over a portrait: not met yet, hovered, pressed.
+items[#items + 1] = Cut("hud_ef_charactermaskdisabled", 330, 292, 852, 612, 48, 48)
+items[#items + 1] = Cut("hud_ef_charactermaskhovered", 380, 292, 852, 612, 48, 48)
+items[#items + 1] = Cut("hud_ef_charactermaskclicked", 430, 292, 852, 612, 48, 48)
 
 for n = 1, 4 do
   local x = 784 + 60 * (n - 1)
@@ -136,7 +138,7 @@ local slots = { "hud_rg_caseslot1", "hud_rg_caseslot2", "hud_rg_caseslot3" }
 local pickers = { "hud_rg_journalballoonuser0", "hud_rg_journalballoonuser1", "hud_rg_journalballoonuser2" }
 
 return {
-  surface_items = K.Items(items, { { image = "hud.png", width = 1024, height = 352 } }),
+  surface_items = K.Items(items, { { image = "hud.png", width = 1024, height = 432 } }),
   surface_texts = { Items = texts },
   surface_items_animations = {
     Timeline("hud_ef_badclick", "BadClickEffect", 600, { { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 600, x = 0 } }),

@@ -13,10 +13,14 @@ return {
   cursor_items_directory = "gui/cursor/images/",
   cursor_items = K.Items({
       { name = "cursors_pr_default", image = { image = "arrow.png" } },
-      K.Box("cursors_pr_pick", "yellow", 0, 0, 16, 16), K.Box("cursors_pr_use", "green", 0, 0, 16, 16),
-      K.Box("cursors_pr_zoomin", "cyan", 0, 0, 16, 16), K.Box("cursors_pr_scene", "orange", 0, 0, 16, 16),
-      K.Box("cursors_pr_board", "purple", 0, 0, 16, 16) },
-    { { image = "arrow.png", width = 32, height = 32 } }),
+      -- The marks (tools/sample_art/cursor_marks.svg): a hand, a cog, a glass,
+      -- a doorway, a jewel.
+      K.Sprite("cursors_pr_pick", "marks.png", 0, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_use", "marks.png", 24, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_zoomin", "marks.png", 48, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_scene", "marks.png", 72, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_board", "marks.png", 96, 0, 0, 0, 24, 24) },
+    { { image = "arrow.png", width = 32, height = 32 }, { image = "marks.png", width = 120, height = 24 } }),
   cursor_items_texts = { Items = { K.Text("cursors_pr_tooltip", "", 0, 0, 200, 24) } },  -- required set
   cursor_items_animations = { shrink },
   cursors = { { family_name = "default",

@@ -202,6 +202,7 @@ void HudHints::UpdateHintRecharge()
             const double progress = hintRechargeSequencer->GetProgress();
             item->SetClippingRectangle(
                 TRect(r.left, r.top, r.left + int((r.right - r.left) * progress), r.bottom));
+            item->EnableClipping(true);
         }
     }
     if (hintRechargeSequencer->IsAtEnd()) {

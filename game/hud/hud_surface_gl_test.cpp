@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t kClear = 0x000040;
 
+
 class HudLooksGlTest : public test::ContentGlTest
 {
 protected:
@@ -48,15 +49,16 @@ protected:
         ContentGlTest::TearDown();
     }
 
-    // The look's picture drawn at (200, 200); the colour there.
-    uint32_t Drawn(const char* button, int look)
+    // The look's picture drawn centred at (200, 200); the colour dx pixels
+    // right of its centre.
+    uint32_t Drawn(const char* button, int look, int dx = 0)
     {
         Image* image = Look(button, look);
         if (image == nullptr)
             return 0xFFFFFFFFu;
         Frame(kClear,
               [&] { image->DrawAt(QL50::TVec2(1.0f, 1.0f), QL50::TVec2(200.0f, 200.0f), 1.0f, 0.0f, 0); });
-        return Pixel(200, 200);
+        return Pixel(200 + dx, 200);
     }
 
     Image* Look(const char* button, int look)
@@ -73,17 +75,19 @@ TEST_F(HudLooksGlTest, EachStateShowsThePortraitUnderItsMaskAlsoAfterTheTextures
 {
     hud = LoadReady(std::make_shared<HudSurface>("hud/"));
     ASSERT_TRUE(hud);
-    // The sample's masks are opaque: white over the hovered, dark over the
-    // pressed and black over the disabled portrait.
-    const struct
-    {
-        int look;
-        uint32_t colour;
-    } looks[] = {{ItemButton::kLookHover, 0xFFFFFF},
-                 {ItemButton::kLookPressed, 0x404040},
-                 {ItemButton::kLookDisabled, 0x000000}};
-    for (const auto& l : looks)
-        EXPECT_EQ(Drawn("edith", l.look), l.colour) << l.look;
+    // The sample's looks are opaque where they cover the portrait: a lit
+    // rim round the hovered and a sunk rim round the pressed one, the
+    // portrait showing inside; a stranger's dark likeness over a character
+    // not met yet.
+    const auto expectLooks = [this](const char* button) {
+        const uint32_t face = Drawn(button, ItemButton::kLookNormal);
+        EXPECT_EQ(Drawn(button, ItemButton::kLookHover), face) << button << ": the portrait inside the rim";
+        EXPECT_EQ(Drawn(button, ItemButton::kLookPressed), face) << button;
+        EXPECT_EQ(Drawn(button, ItemButton::kLookHover, -22), 0xF2D27Au) << button << ": the lit rim";
+        EXPECT_EQ(Drawn(button, ItemButton::kLookPressed, -22), 0x2B1A10u) << button << ": the sunk rim";
+        EXPECT_EQ(Drawn(button, ItemButton::kLookDisabled), 0x3A2616u) << button << ": the likeness";
+    };
+    expectLooks("edith");
     EXPECT_EQ(Drawn("edith", ItemButton::kLookNormal), 0xF0C8A0u) << "the portrait itself (hud.png)";
 
     // The nine looks draw from one shared page, also when drawn anew.
@@ -94,14 +98,13 @@ TEST_F(HudLooksGlTest, EachStateShowsThePortraitUnderItsMaskAlsoAfterTheTextures
     const std::shared_ptr<QL50::TTexture> shared = page("edith", ItemButton::kLookHover);
     ASSERT_TRUE(shared);
     for (const char* button : {"edith", "roland", "silas"})
-        for (const auto& l : looks)
-            EXPECT_EQ(page(button, l.look), shared) << button << " " << l.look;
+        for (int look : {ItemButton::kLookHover, ItemButton::kLookPressed, ItemButton::kLookDisabled})
+            EXPECT_EQ(page(button, look), shared) << button << " " << look;
 
     FireSimple(GetSession()->TexturesRestoredEvent);
     EXPECT_NE(page("roland", ItemButton::kLookHover), nullptr);
     EXPECT_EQ(page("roland", ItemButton::kLookHover), page("silas", ItemButton::kLookDisabled));
-    for (const auto& l : looks)
-        EXPECT_EQ(Drawn("roland", l.look), l.colour) << l.look;
+    expectLooks("roland");
 }
 
 } // namespace

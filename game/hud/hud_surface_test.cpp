@@ -485,6 +485,28 @@ TEST_F(HudSurfaceTest, APuzzleWithoutHintsHidesTheHintButtonItsCountAndItsMask)
     dialogs.main.reset();
 }
 
+// While a hint comes back, its mask covers the button from the left only as
+// far as the recharge has come.
+TEST_F(HudSurfaceTest, TheRechargeMaskCoversTheHintButtonOnlyAsFarAsTheRechargeHasCome)
+{
+    HudSurface& loaded = Load();
+    Face().SetAdventureFlag(true);
+    State().Hints->Get() = 0;
+    Face().UpdateHintButton(true);
+    Frames(loaded, 20);
+    VisualItemSet* set = loaded.GetItemManager()->GetSet("hud_ef_hintmask", false);
+    ASSERT_TRUE(set->IsEnabled());
+    VisualItem* mask = set->GetItem(0);
+    ASSERT_TRUE(mask->IsClippingEnabled()) << "drawn whole, the mask says the hint is back";
+    const TRect picture = mask->GetImage()->GetScreenRect();
+    const TRect clip = mask->GetClippingRectangle();
+    EXPECT_EQ(clip.left, picture.left);
+    EXPECT_EQ(clip.top, picture.top);
+    EXPECT_EQ(clip.bottom, picture.bottom);
+    EXPECT_GE(clip.right, clip.left);
+    EXPECT_LT(clip.right, picture.left + picture.Width() / 2) << "a few frames into fifteen seconds";
+}
+
 TEST_F(HudSurfaceTest, HintStarsLeaveFromTheHintButton)
 {
     HudSurface& loaded = Load();

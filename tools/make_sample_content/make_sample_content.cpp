@@ -710,7 +710,7 @@ int main(int argc, char** argv)
         ok = Palette().SavePng(root / surface / "images/palette.png") && ok;
     // The code lock's palette.
     ok = Palette().SavePng(root / "minigames/codelock/images/palette.png") && ok;
-    // The cursor's arrow is drawn (tools/sample_art/cursor.svg).
+    // The cursor's arrow and marks are drawn (tools/sample_art/cursor*.svg).
     // The jewels are drawn (tools/sample_art/jewel_<kind>.svg).
     // The study's picture in the journal is drawn (tools/sample_art/journal_study.svg).
     // The jigsaw's palette (its table, finished picture and part are drawn:
@@ -719,7 +719,8 @@ int main(int argc, char** argv)
     ok = Palette(0.5).SavePng(root / "gui/dialogue/images/palette.png") && ok;
     // The inventory icons are drawn (tools/sample_art/icon_*.svg).
     ok = Palette().SavePng(root / "gui/auxilary/images/palette.png") && ok;
-    // The guides' balloon parts.
+    // The guides' balloon parts are drawn (tools/sample_art/balloon.svg);
+    // the palette stays for the kit's item tables.
     std::filesystem::create_directories(root / "gui/balloons/images");
     ok = Palette().SavePng(root / "gui/balloons/images/palette.png") && ok;
     ok = CounterPlate().SavePng(root / "gui/auxilary/images/counter.png") && ok;

@@ -168,7 +168,7 @@ const std::vector<Piece>& Pieces()
             {"title.svg", "ui/menu/images/title.png", 1024, 768},
             {"menu_buttons.svg", "ui/menu/images/buttons.png", 512, 192},
             // The HUD: its band, buttons, bonuses and the characters' panel.
-            {"hud.svg", "hud/images/hud.png", 1024, 352},
+            {"hud.svg", "hud/images/hud.png", 1024, 432},
             // The journal: the open book and its tabs, and the study's sketch
             // on its first page.
             {"journal.svg", "ui/journal/images/book.png", 1024, 1024},
@@ -204,6 +204,9 @@ const std::vector<Piece>& Pieces()
             {"dialog_tally.svg", "dialog/kinds/chapter_tally/images/panel.png", 480, 320},
             // The game's pointer.
             {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
+            {"cursor_marks.svg", "gui/cursor/images/marks.png", 120, 24},
+            // The guides' balloons: their edges, middle, tail and close button.
+            {"balloon.svg", "gui/balloons/images/balloon.png", 280, 32},
             // The inventory's icons: the mended key, the name card.
             {"icon_inv_key.svg", "icons/images/icons_pr_inv_key.png", 64, 64},
             {"icon_namecard.svg", "icons/images/icons_pr_finamecardvic1.png", 64, 64},
