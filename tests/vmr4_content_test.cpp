@@ -742,13 +742,15 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
 
     const Frame& withPick = g_run.captured[grown];
     Keep(withPick, "cursor_pick");
-    EXPECT_TRUE(near(withPick.At(640, 440), 240, 210, 40)) << "the yellow pick at the secondary's place";
-    EXPECT_TRUE(near(withPick.At(633, 433), 240, 210, 40));
+    // The pick's mark, an open hand (tools/sample_art/cursor_marks.svg):
+    // cream palm, umber outline.
+    EXPECT_TRUE(near(withPick.At(636, 444), 251, 243, 220)) << "the hand's palm at the secondary's place";
+    EXPECT_TRUE(near(withPick.At(646, 444), 43, 26, 16)) << "its outline";
     const Frame& clearedFrame = g_run.captured[cleared];
     EXPECT_TRUE(clearedFrame.SameBox(before, 630, 430, 660, 460)) << "gone in the frame after the call";
     const Frame& flagged = g_run.captured[systemPointer];
     Keep(flagged, "cursor_system_pointer");
-    EXPECT_TRUE(near(flagged.At(640, 440), 240, 210, 40));
+    EXPECT_TRUE(near(flagged.At(636, 444), 251, 243, 220));
     EXPECT_TRUE(flagged.SameBox(before, 590, 390, 630, 430)) << "no arrow with the system pointer";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(WarningsWith("CURSOR"), 0) << Log();

@@ -15,12 +15,12 @@ return {
       { name = "cursors_pr_default", image = { image = "arrow.png" } },
       -- The marks (tools/sample_art/cursor_marks.svg): a hand, a cog, a glass,
       -- a doorway, a jewel.
-      K.Sprite("cursors_pr_pick", "marks.png", 0, 0, 0, 0, 24, 24),
-      K.Sprite("cursors_pr_use", "marks.png", 24, 0, 0, 0, 24, 24),
-      K.Sprite("cursors_pr_zoomin", "marks.png", 48, 0, 0, 0, 24, 24),
-      K.Sprite("cursors_pr_scene", "marks.png", 72, 0, 0, 0, 24, 24),
-      K.Sprite("cursors_pr_board", "marks.png", 96, 0, 0, 0, 24, 24) },
-    { { image = "arrow.png", width = 32, height = 32 }, { image = "marks.png", width = 120, height = 24 } }),
+      K.Sprite("cursors_pr_pick", "pointer_marks.png", 0, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_use", "pointer_marks.png", 24, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_zoomin", "pointer_marks.png", 48, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_scene", "pointer_marks.png", 72, 0, 0, 0, 24, 24),
+      K.Sprite("cursors_pr_board", "pointer_marks.png", 96, 0, 0, 0, 24, 24) },
+    { { image = "arrow.png", width = 32, height = 32 }, { image = "pointer_marks.png", width = 120, height = 24 } }),
   cursor_items_texts = { Items = { K.Text("cursors_pr_tooltip", "", 0, 0, 200, 24) } },  -- required set
   cursor_items_animations = { shrink },
   cursors = { { family_name = "default",

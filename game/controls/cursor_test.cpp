@@ -521,7 +521,7 @@ TEST_F(CursorBehaviour, OffTheOverlaysNothingDrawsAndTheTearDownDeletesItOnce)
 TEST_F(CursorBehaviour, TheSampleContentsCursorLoadsWithoutAWarning)
 {
     for (const char* file : {"scripts/kit.lua", "scripts/cursor.lua", "gui/cursor/images/arrow.png",
-                             "gui/cursor/images/palette.png"}) {
+                             "gui/cursor/images/pointer_marks.png", "gui/cursor/images/palette.png"}) {
         const std::filesystem::path target = Game(std::string("assets/") + file);
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(std::string(VMR4_CONTENT_DIR) + "/" + file, target,
@@ -538,7 +538,9 @@ TEST_F(CursorBehaviour, TheSampleContentsCursorLoadsWithoutAWarning)
     EXPECT_EQ(PixelText(603, 412), "FBF3DC") << "its cream inside";
     ASSERT_TRUE(Cursor::SetSecondaryCursor("pick", false));
     DrawFrame(13);
-    EXPECT_EQ(PixelText(640, 440), "F0D228") << "the yellow pick";
+    // The pick's mark (tools/sample_art/cursor_marks.svg): an open hand.
+    EXPECT_EQ(PixelText(636, 444), "FBF3DC") << "the hand's cream palm";
+    EXPECT_EQ(PixelText(646, 444), "2B1A10") << "its umber outline";
     EXPECT_EQ(PixelText(649, 449), Hex(kBackdrop)) << "within 48 pixels";
     EXPECT_EQ(LogLinesWith("WARNING"), 0) << ReadLog();
 }

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kClear = 0x000040;
 
-
 class HudLooksGlTest : public test::ContentGlTest
 {
 protected:

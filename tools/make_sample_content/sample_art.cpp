@@ -178,7 +178,7 @@ const std::vector<Piece>& Pieces()
             {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
             // Its one part: the finished picture, cut out.
             {"jigsaw.svg", "minigames/jigsaw/images/part.png", 128, 128, 0, 668},
-            {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 460},
+            {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 496},
             // Spot the difference: the picture both sides show and what differs.
             {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
             // The jewel board's four kinds of jewel.
@@ -204,7 +204,7 @@ const std::vector<Piece>& Pieces()
             {"dialog_tally.svg", "dialog/kinds/chapter_tally/images/panel.png", 480, 320},
             // The game's pointer.
             {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
-            {"cursor_marks.svg", "gui/cursor/images/marks.png", 120, 24},
+            {"cursor_marks.svg", "gui/cursor/images/pointer_marks.png", 120, 24},
             // The guides' balloons: their edges, middle, tail and close button.
             {"balloon.svg", "gui/balloons/images/balloon.png", 280, 32},
             // The inventory's icons: the mended key, the name card.

@@ -3,7 +3,7 @@
 -- lit in their sockets along the top and the ten digit keys (at rest, lit
 -- under the pointer) with their captions, 1 to 9
 -- in three rows and 0 below the middle column. The right code plays
--- "SecretContent": a green band fades in below the stars and stays, the lock
+-- "SecretContent": a green glass band fades in below the stars and stays, the lock
 -- open; a wrong code leaves the stars lit until the next press.
 local K = SampleKit
 local items = {
@@ -24,9 +24,9 @@ for d = 0, 9 do
   items[#items + 1] = K.Sprite("codelock_pr_button" .. d .. "mo", "codelock.png", 408, 74, x, y, 80, 70)
   items[#items + 1] = K.Text("codelock_tx_digit" .. d, "sample@txt@digit" .. d, x, y, 80, 70)
 end
-items[#items + 1] = K.Box("codelock_ef_open", "green", 20, 80, 360, 28)
+items[#items + 1] = K.Sprite("codelock_ef_open", "codelock.png", 0, 464, 20, 80, 360, 28)
 return {
-  surface_items = K.Items(items, { { image = "codelock.png", width = 512, height = 460 } }),
+  surface_items = K.Items(items, { { image = "codelock.png", width = 512, height = 496 } }),
   surface_items_animations = {
     { name = { "codelock_ef_open" }, type = "transparency", animation_name = "SecretContent", animation_duration = 600,
       one_shot = true, paused = true, { time = 0, x = 0 }, { time = 600, x = 1 } },
