@@ -20,6 +20,7 @@
 #include "core/platform/application.h"
 #include "core/platform/engine_services.h"
 #include "core/platform/file_index.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 #include "core/platform/str.h"
@@ -300,6 +301,8 @@ PlayRun PlayInTheStudy(bool autosave)
     g_clock = 1000;
     SetPlatformTimerSource(&PlayClock);
     g_play = &run;
+    // Each play writes the log of its own folder; the last one's is gone.
+    RestartLog();
     RunApplication("--start-surface=ho_study", &PlayInit, &PlayEvent, &PlayDraw, &PlayUpdate, &PlayShutdown,
                    true);
     g_play = nullptr;

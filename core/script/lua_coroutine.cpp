@@ -5,6 +5,7 @@
 #include "core/script/script_watchdog.h"
 #include "host/fiber/fiber.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -57,6 +58,10 @@ lua_State* NewCoroutine(lua_State* L, int cstackSize, bool* mapped);
 
 // Set by the probe hook below when it runs.
 thread_local bool tHookRan = false;
+// How often a wait looks again whether it may park when a signal's hook
+// overtook its probe: a signal comes seldom, twice in a row hardly ever.
+constexpr int kProbeAttempts = 8;
+std::atomic<void (*)(lua_State*)> gProbeInterrupt{nullptr};
 
 void NoteHook(lua_State*, lua_Debug*)
 {
@@ -85,14 +90,28 @@ bool MayParkHere(lua_State* L)
     const int mask = lua_gethookmask(L);
     const int count = lua_gethookcount(L);
     luaL_checkstack(L, 1, "no room to wait");
-    tHookRan = false;
-    lua_sethook(L, NoteHook, LUA_MASKCALL, 0);
-    lua_pushcfunction(L, DoNothing);
-    lua_call(L, 0, 0);
-    lua_sethook(L, hook, mask, count);
+    bool ran = false;
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        tHookRan = false;
+        lua_sethook(L, NoteHook, LUA_MASKCALL, 0);
+        if (void (*interrupt)(lua_State*) = gProbeInterrupt.load()) {
+            interrupt(L);
+        }
+        lua_pushcfunction(L, DoNothing);
+        lua_call(L, 0, 0);
+        ran = tHookRan;
+        // A signal's handler (the quit signal's, the time limit's timer) that
+        // set its hook over the probe's before the call leaves the probe
+        // knowing nothing: it looks again.
+        const bool overtaken = !ran && lua_gethook(L) != NoteHook;
+        lua_sethook(L, hook, mask, count);
+        if (!overtaken) {
+            break;
+        }
+    }
     // A quit signal that came in between set its hook on the probe's.
     ArmScriptWatchdogIfQuitting(L);
-    return tHookRan;
+    return ran;
 }
 
 // Counts one resume for as long as it runs.
@@ -468,6 +487,11 @@ int LuaYield(lua_State* L, int nresults)
         return luaL_error(L, kYieldAcross);
     }
     return lua_yield(L, nresults);
+}
+
+void SetWaitProbeInterruptForTests(void (*interrupt)(lua_State* L))
+{
+    gProbeInterrupt.store(interrupt);
 }
 
 bool LuaIsYielded(lua_State* L)

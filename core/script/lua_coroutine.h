@@ -73,6 +73,11 @@ int LuaYieldCount(lua_State* co);
 // fiber; otherwise it raises Lua's "attempt to yield" error.
 int LuaYield(lua_State* L, int nresults);
 
+// For tests: a function that a wait calls right after setting the hook with
+// which it looks whether it may park, where a signal's handler may set its own
+// hook over it (null: none).
+void SetWaitProbeInterruptForTests(void (*interrupt)(lua_State* L));
+
 // True while the coroutine waits: what the engine reads as "yielded".
 bool LuaIsYielded(lua_State* L);
 // Where the error that ended the coroutine was raised, as ScriptTraceback

@@ -162,6 +162,31 @@ TEST_F(LuaCoroutineTest, WaitsAcrossCallsAndResumesWithTheCollectorRunningInBetw
     }
 }
 
+// A signal that comes while a wait looks whether it may park (the quit
+// signal, the time limit's timer) sets its own hook over the one the wait
+// looks with; the wait looks again and parks.
+TEST_F(LuaCoroutineTest, AHookASignalSetsWhileAWaitLooksWhetherItMayParkDoesNotFailTheWait)
+{
+    static int interrupts;
+    interrupts = 0;
+    SetWaitProbeInterruptForTests([](lua_State* co) {
+        if (interrupts++ == 0)
+            lua_sethook(
+                co, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000000);
+    });
+    lua_State* co = NewCoroutine("return function() got = CallBack(function() return "
+                                 "coroutine.yield('waiting') end) return 'done' end");
+    const int status = LuaResume(co, 0);
+    SetWaitProbeInterruptForTests(nullptr);
+    ASSERT_EQ(status, LUA_YIELD) << lua_tostring(co, -1);
+    EXPECT_EQ(interrupts, 2) << "the wait looked again";
+    EXPECT_STREQ(lua_tostring(co, -1), "waiting");
+    lua_pop(co, 1);
+    lua_pushstring(co, "resumed");
+    ASSERT_EQ(LuaResume(co, 1), 0) << lua_tostring(co, -1);
+    EXPECT_EQ(Global("got"), "resumed");
+}
+
 TEST_F(LuaCoroutineTest, DeepEngineRecursionFitsTheStackOrFailsAsALuaError)
 {
     const char* source = "return function(depth) "
