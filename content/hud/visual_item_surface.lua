@@ -55,6 +55,8 @@ items[#items + 1] = Cut("hud_ef_hintmask", 0, 356, 936, 684, 72, 72)
 items[#items + 1] = K.Region("hud_rg_txtscorevalue", 412, 8, 200, 28)
 items[#items + 1] = K.Region("hud_rg_txttimevalue", 412, 38, 200, 24)
 items[#items + 1] = K.Region("hud_rg_txtjewelvalue", 640, 8, 96, 28)
+-- The jewel beside the jewel count, shown and hidden with it.
+items[#items + 1] = Cut("hud_ef_jewelicon", 80, 356, 646, 7, 22, 22)
 items[#items + 1] = K.Region("hud_rg_txtshardvalue", 300, 8, 96, 28)
 items[#items + 1] = K.Region("hud_rg_txtstatusmessage", 212, 620, 600, 40)
 items[#items + 1] = K.Region("hud_rg_txtinventoryvalue", 528, 652, 240, 16)
@@ -90,8 +92,7 @@ items[#items + 1] = K.Box("hud_pr_tooltipdot", "yellow", -32, -32, 16, 16)
 
 -- Holders of the animations that show nothing of their own, off screen.
 for _, name in ipairs({ "hud_ef_badclick", "hud_ef_journalfx", "hud_ef_journalglow", "hud_ef_inventoryframe",
-                        "hud_ef_journalframe", "hud_ef_inventoryshift", "hud_ef_premiumframe",
-                        "hud_ef_jewelicon" }) do
+                        "hud_ef_journalframe", "hud_ef_inventoryshift", "hud_ef_premiumframe" }) do
   items[#items + 1] = K.Box(name, "grey", -32, -32, 4, 4)
 end
 
