@@ -1018,9 +1018,9 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_FLOAT_EQ(seen.humBack, 0.6f);
     // 2.6 to 2.8
     EXPECT_TRUE(seen.jigsawButtons);
-    EXPECT_TRUE(seen.part.CentreX() >= 100 && seen.part.CentreX() <= 924 && seen.part.CentreY() >= 100 &&
-                seen.part.CentreY() <= 514)
-        << seen.part.CentreX() << "," << seen.part.CentreY();
+    // The part lies in the scatter area; its roof, which the probe finds, may stand above its centre.
+    EXPECT_TRUE(seen.modelX >= 100 && seen.modelX <= 924 && seen.modelY >= 100 && seen.modelY <= 514)
+        << seen.modelX << "," << seen.modelY;
     EXPECT_LE(std::abs(seen.part.CentreX() - int(seen.modelX)) +
                   std::abs(seen.part.CentreY() - int(seen.modelY)),
               24)
