@@ -15,6 +15,8 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     {
         Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{};
         bool fullScreenChecked = true, muted = false, creditsOnTop = false, optionsBeneath = false;
+        std::vector<std::string> creditHeadings;
+        int brassInFirstHeading = -1;
         float master = -1, music = -1;
         int clicks = -1, dialogOut = -1;
         bool prevAtFirst = true, prevOnSecond = false, pictureOnSecond = true;
@@ -72,6 +74,21 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         seen.credits = PixelNow(280, 212);
         if (!is(seen.credits, 40, 80, 220) && frame - creditsFrom < 300)
             return false;
+        if (auto credits =
+                std::dynamic_pointer_cast<game::CreditsContent>(GameDialogue()->GetCurrentContent()))
+            for (const char* set : {"txtMainHead", "txtEngieneeringHead", "txtArtTeamHead", "txtThanksHead",
+                                    "txtMusicHead", "txtImagesHead"})
+                if (game::VisualItem* text = game::GetFirstItemOfSet(credits->GetItemManager(), set))
+                    seen.creditHeadings.push_back(text->GetText().c_str());
+        // The first heading's brass letters, below the frame's header.
+        const Frame shown(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+        seen.brassInFirstHeading = 0;
+        for (int y = 248; y < 268; ++y)
+            for (int x = 400; x < 624; ++x) {
+                const Pixel p = shown.At(x, y);
+                seen.brassInFirstHeading +=
+                    std::abs(p.r - 230) + std::abs(p.g - 194) + std::abs(p.b - 107) < 40;
+            }
         Click(512, 567);
         return true;
     });
@@ -154,6 +171,9 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_TRUE(seen.creditsOnTop);
     EXPECT_TRUE(seen.optionsBeneath);
     EXPECT_TRUE(is(seen.credits, 40, 80, 220)) << "the credits' blue swatch";
+    EXPECT_EQ(seen.creditHeadings, (std::vector<std::string>{"Made by", "Engine", "Art", "Thanks",
+                                                             "Music and sound", "Pictures"}));
+    EXPECT_GE(seen.brassInFirstHeading, 20) << "the first heading shows below the frame's header";
     // The rules.
     EXPECT_TRUE(is(seen.rulesSwatch, 139, 69, 19)) << "the rules' brown swatch";
     EXPECT_TRUE(is(seen.rulesPicture, 194, 184, 140)) << "the page's picture: the glass over the cup";
