@@ -19,7 +19,8 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         int brassInFirstHeading = -1;
         float master = -1, music = -1;
         int clicks = -1, dialogOut = -1;
-        bool prevAtFirst = true, prevOnSecond = false, pictureOnSecond = true;
+        bool prevAtFirst = true, prevOnSecond = false;
+        std::vector<int> bareRulesPages;
         std::string counter;
         bool enabledAt125 = false, disabledAt0 = false;
         unsigned jewels = 1;
@@ -101,8 +102,17 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         seen.prevAtFirst = prev->GetVisibility() == game::ItemButton::kVisible;
         Click(652, 544);
         seen.prevOnSecond = prev->GetVisibility() == game::ItemButton::kVisible;
-        seen.pictureOnSecond = rules->GetImageArea()->GetPicture() != nullptr;
         seen.counter = game::GetFirstItemOfSet(rules->GetItemManager(), "txtcounter")->GetText().c_str();
+        // Every page from the second on, through Next: its picture and its words.
+        for (int page = 2; page <= 20; ++page) {
+            if (page > 2)
+                Click(652, 544);
+            const game::VisualItem* words =
+                game::GetFirstItemOfSet(rules->GetItemManager(), "txtimageareatext");
+            if (rules->GetImageArea()->GetPicture() == nullptr || words == nullptr ||
+                words->GetText().IsEmpty())
+                seen.bareRulesPages.push_back(page);
+        }
         Click(512, 587);
     });
     // As the jewel board shows its shop.
@@ -179,7 +189,7 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_TRUE(is(seen.rulesPicture, 194, 184, 140)) << "the page's picture: the glass over the cup";
     EXPECT_FALSE(seen.prevAtFirst);
     EXPECT_TRUE(seen.prevOnSecond);
-    EXPECT_FALSE(seen.pictureOnSecond);
+    EXPECT_EQ(seen.bareRulesPages, std::vector<int>{}) << "pages without a picture, which show no text";
     EXPECT_EQ(seen.counter, "2/20") << "finding things, hints, a page per puzzle and leaving one";
     // The shop.
     EXPECT_TRUE(seen.enabledAt125);

@@ -138,7 +138,8 @@ void AddWindowPieces(std::vector<Piece>& pieces)
              {"spotdiff.png", 400, 384, 200, 96},
              {"jigsaw.png", 0, 480, 200, 96},
              {"codelock.png", 200, 480, 200, 96},
-             {"finding.png", 400, 480, 200, 96}});
+             {"finding.png", 400, 480, 200, 96},
+             {"hints.png", 0, 576, 200, 96}});
     AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
             {{"panel.png", 0, 0, 300, 200},
              {"yes_na.png", 304, 0, 100, 50},
