@@ -218,14 +218,21 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
 
 TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
 {
-    // The offscreen desktop is no larger than the window, so the windowed
-    // start shows full screen; the options ask for windowed again and find
-    // it refused.
+    // A desktop no larger than the window, so the windowed start shows full
+    // screen; the options ask for windowed again and find it refused. The
+    // player's click on the box asks once more: the box stays ticked, and the
+    // device is not remade for a switch that cannot be.
     RegisterTestHud();
     SetSetting("sample", "scene");
-    bool checked = false;
+    OverrideDesktopSize(1024, 768);
+    struct CountResets : TTask
+    {
+        int count = 0;
+        bool Run() override { return ++count, true; }
+    } resets;
+    bool checked = false, checkedAfterClick = false;
     bool fullScreen = false;
-    std::string stored;
+    std::string stored, storedAfterClick;
     Script script;
     script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
     script.ThenWhen(GameDialogueShown, [&] {
@@ -234,13 +241,22 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
         checked = options && options->GetFullScreenBox()->checked;
         fullScreen = TPlatform::Instance()->IsFullScreen();
         stored = StoredFullScreen();
+        TPlatform::Instance()->GetResetTaskList()->AddTask(&resets);
+        Click(314, 256);
+        checkedAfterClick = options && options->GetFullScreenBox()->checked;
+        storedAfterClick = StoredFullScreen();
+        TPlatform::Instance()->GetResetTaskList()->RemoveTask(&resets);
     });
     g_run.afterFrame = [&](int frame) { script.Run(frame); };
     EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ho_study"), 0);
+    OverrideDesktopSize(0, 0);
     ASSERT_EQ(script.Done(), script.Count()) << Log();
     EXPECT_TRUE(fullScreen);
     EXPECT_TRUE(checked) << "the box shows the display";
     EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
+    EXPECT_TRUE(checkedAfterClick);
+    EXPECT_EQ(storedAfterClick, "1");
+    EXPECT_EQ(resets.count, 0) << "the device remade for a window the desktop cannot hold";
 }
 
 // The pause menu's Main menu asks whether to leave: No keeps the pause menu,

@@ -289,10 +289,11 @@ void ProfileManager::SetFullScreen(bool on)
     // Before the first switch there is no window to change: the request is
     // what the first switch will ask for. After it, the display's real state
     // is kept, so that a switch the display refused is not asked for again
-    // at every start and every visit of the options.
+    // at every start and every visit of the options. The switch is the
+    // platform's, as Alt+Enter's: a window the desktop cannot hold is refused
+    // there without remaking the device and every picture on it.
     if (platform != nullptr && IsScreenModeApplied()) {
-        if (platform->IsFullScreen() != on)
-            SetScreenMode(on);
+        platform->SetFullScreen(on);
         stored = platform->IsFullScreen();
         // Back in a window (here or by Alt+Enter), the window has the size
         // the player gave it.
