@@ -43,11 +43,11 @@ void StartTheStudysBoard(PlayThrough& play, int jewels = 0, std::vector<int> pur
     play.Add(
         "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
         [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
-    // The purchase buttons stand 145 apart, the first at (302,504).
+    // The purchase buttons stand 144 apart, the first at (296,504).
     for (int bonus : purchases)
         play.Add(
             "a purchase of bonus " + std::to_string(bonus),
-            [bonus](auto&) { ClickAndMoveAway(302 + 145 * (bonus - 1), 504); }, FramesPass(3));
+            [bonus](auto&) { ClickAndMoveAway(296 + 144 * (bonus - 1), 504); }, FramesPass(3));
     play.Add(
         "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
         [](auto&) {
