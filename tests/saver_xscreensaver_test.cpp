@@ -144,11 +144,14 @@ std::set<std::string> FilesUnder(const std::string& folder)
     return files;
 }
 
+// What the later listing has that the earlier lacks, but for the graphics
+// driver's shader cache: the driver adds a shader whenever a drawing state
+// is first met, however late in a run, and bounds the cache itself.
 std::string Added(const std::set<std::string>& before, const std::set<std::string>& after)
 {
     std::string added;
     for (const std::string& path : after)
-        if (!before.count(path))
+        if (!before.count(path) && path.find("/mesa_shader_cache") == std::string::npos)
             added += path + "\n";
     return added;
 }
