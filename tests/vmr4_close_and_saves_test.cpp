@@ -626,6 +626,12 @@ void TypeCodePoints(const std::u32string& text)
         Send(kEventCharacter, int(c), 0, 0);
 }
 
+bool NewPlayerDialogOpen()
+{
+    TWindow* top = GetWindowManager()->GetTopModal();
+    return top != nullptr && std::string(top->GetName().c_str()) == "scripts/new_profile_dialog.lua";
+}
+
 std::string NewProfileLabel(const char* window)
 {
     TWindow* top = GetWindowManager()->GetTopModal();
@@ -644,17 +650,35 @@ TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
     g_run.tester = false;
     struct Seen
     {
-        std::string typed, notice, noticeBefore, text;
+        std::string typed, notice, noticeBefore, text, emptyMessage;
+        bool openAfterEmpty = false;
+        int playersAfterCancel = -1;
         int others = -1;
     } seen;
     PlayThrough play;
     play.Add("the title screen", nullptr, TitleScreenShown);
     play.Add(
         "Play", [](auto&) { ClickAndMoveAway(512, 268); },
-        [](game::PuzzleLogicalSequence&) {
-            TWindow* top = GetWindowManager()->GetTopModal();
-            return top != nullptr && std::string(top->GetName().c_str()) == "scripts/new_profile_dialog.lua";
+        [](game::PuzzleLogicalSequence&) { return NewPlayerDialogOpen(); });
+    play.Add(
+        "OK with no name", [](auto&) { ClickAndMoveAway(452, 434); },
+        [&](game::PuzzleLogicalSequence&) {
+            seen.openAfterEmpty = NewPlayerDialogOpen();
+            seen.emptyMessage = NewProfileLabel("message");
+            return !seen.emptyMessage.empty();
         });
+    // Cancel leaves for the title and makes no one; Play asks again.
+    play.Add(
+        "Cancel", [](auto&) { ClickAndMoveAway(572, 434); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (NewPlayerDialogOpen() || !TitleScreenShown(s))
+                return false;
+            seen.playersAfterCancel = game::GetProfileManager()->GetUserCount();
+            return true;
+        });
+    play.Add(
+        "Play again", [](auto&) { ClickAndMoveAway(512, 268); },
+        [](game::PuzzleLogicalSequence&) { return NewPlayerDialogOpen(); });
     play.Add(
         "the name typed",
         [&](auto&) {
@@ -666,7 +690,7 @@ TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
         },
         AfterFrames(5));
     play.Add(
-        "OK", [](auto&) { ClickAndMoveAway(512, 434); }, StudyShownWithAnyHud);
+        "OK", [](auto&) { ClickAndMoveAway(452, 434); }, StudyShownWithAnyHud);
     play.Add(
         "more players",
         [&](auto&) {
@@ -679,6 +703,9 @@ TEST_F(SampleContent, NamesInAnyAlphabetTheFontShowsAreTypedStoredAndReadBack)
         AfterFrames(1));
     EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
     ASSERT_EQ(seen.others, 3) << StuckAt(play);
+    EXPECT_TRUE(seen.openAfterEmpty);
+    EXPECT_EQ(seen.emptyMessage, "Type your name first.");
+    EXPECT_EQ(seen.playersAfterCancel, 0);
     EXPECT_EQ(seen.typed, "Zo\u00EB") << "\u6F22\u5B57 refused";
     EXPECT_EQ(seen.noticeBefore, " ");
     EXPECT_EQ(seen.notice, "That letter cannot be shown here.");

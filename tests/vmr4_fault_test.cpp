@@ -366,7 +366,7 @@ protected:
             "a name, then OK",
             [](auto&) {
                 TypeText("Dan");
-                ClickAndMoveAway(512, 434);
+                ClickAndMoveAway(452, 434);
             },
             [&](game::PuzzleLogicalSequence&) {
                 seen.message = LabelIn(kNewPlayer, "message");

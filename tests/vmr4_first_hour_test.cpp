@@ -144,7 +144,7 @@ TEST_F(SampleContent, FocusLostThroughThePlatformPausesTheStudy)
         "the name, then OK",
         [](auto&) {
             TypeText("Tester");
-            ClickAndMoveAway(512, 434);
+            ClickAndMoveAway(452, 434);
         },
         StudyShownWithTheRealHud);
     play.Add(

@@ -361,7 +361,7 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
         "the name, then OK",
         [](auto&) {
             TypeText("bea");
-            ClickAndMoveAway(512, 434);
+            ClickAndMoveAway(452, 434);
         },
         [&](auto&) {
             if (ModalsNamed("scripts/new_profile_dialog.lua") != 0 || !ProfilesWindowInPlace())

@@ -185,7 +185,7 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, Res
         "1.3 the name, then OK",
         [](auto&) {
             TypeText("Tester");
-            ClickAndMoveAway(512, 434);
+            ClickAndMoveAway(452, 434);
         },
         [&](game::PuzzleLogicalSequence& s) {
             if (!StudyShownWithTheRealHud(s) || !CurrentHud()->IsAdvHudVisible())

@@ -56,7 +56,7 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
         "the name, then OK",
         [](auto&) {
             TypeText("Tester");
-            ClickAndMoveAway(512, 434);
+            ClickAndMoveAway(452, 434);
         },
         [&](game::PuzzleLogicalSequence& s) {
             if (!StudyShownWithAnyHud(s))
@@ -296,7 +296,7 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
         "the name, then OK",
         [](auto&) {
             TypeText("Ann");
-            ClickAndMoveAway(512, 434);
+            ClickAndMoveAway(452, 434);
         },
         [&](game::PuzzleLogicalSequence& s) {
             if (!StudyShownWithAnyHud(s))

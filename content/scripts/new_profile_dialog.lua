@@ -1,9 +1,10 @@
 -- The new-player dialog, opened by the main menu's Play while there is no
--- profile: a name and OK, which makes the profile (and so starts the game)
--- and closes the dialog; a refused name keeps it open. A letter the font
--- cannot show is refused as it is typed, and the line below the name says so.
--- A player that could not be saved keeps the dialog open too, and the line
--- below the button says why.
+-- profile and by the players window's New: a name and OK, which makes the
+-- profile (and so starts the game) and closes the dialog; a refused name
+-- keeps it open. Cancel closes it and makes no one. A letter
+-- the font cannot show is refused as it is typed, and the line below the
+-- name says so. A name missing or taken, or a player that could not be
+-- saved, keeps the dialog open too, and the line below the buttons says why.
 MakeDialog {
   Window { name = "new_profile", x = 312, y = 284, w = 400, h = 200,
     Bitmap { name = "bg", x = 0, y = 0, w = 400, h = 200, image = "gui/profile/images/panel.png" },
@@ -13,16 +14,22 @@ MakeDialog {
                notice = "notice", noticetext = "sample@txt@letter_refused" },
     Text { name = "notice", x = 20, y = 100, w = 360, h = 26, label = "# ",
            font = { "fonts/default.mvec", 16, { 1, 0.85, 0.4, 1 } } },
-    Button { name = "ok", x = 150, y = 130, w = 100, h = 40, default = true,
+    Button { name = "ok", x = 90, y = 130, w = 100, h = 40, default = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
       command = function()
         local answer = CreateAndSwitchToNewUser(GetLabel("profile_name"))
         if answer == 0 then StartFadeout()
+        elseif answer == 1 then SetLabel("message", GetString("sample@txt@name_empty"))
+        elseif answer == 2 then SetLabel("message", GetString("sample@txt@name_taken"))
         elseif answer == 4 then SetLabel("message", GetProfileSaveError()) end
       end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-    Text { name = "message", x = 10, y = 172, w = 380, h = 26, label = "#",
+    Button { name = "cancel", x = 210, y = 130, w = 100, h = 40, close = true,
+      graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
+      Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "sample@txt@cancel",
+               flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
+    Text { name = "message", x = 30, y = 170, w = 340, h = 26, label = "#", flags = kHAlignCenter + kVAlignCenter,
            font = { "fonts/default.mvec", 13, { 1, 0.85, 0.6, 1 } } } },
 }
 SetFocus("profile_name")
