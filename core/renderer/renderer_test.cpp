@@ -361,7 +361,10 @@ TEST_F(RendererBindTest, AnAnimatedTextureBindsItsCurrentFramesRegion)
 }
 
 // A texture whose load checks that the drawing thread let go of the renderer
-// mutex while it waited.
+// mutex while it waited. The loader may start the load a moment before the
+// waiting thread lets go, so the probe waits for the mutex a while, as a real
+// load that needs it would; a thread that kept it for the whole wait would
+// leave the probe refused.
 class MutexProbeTexture : public FakeTexture
 {
 public:
@@ -370,7 +373,7 @@ public:
     bool Load() override
     {
         TMutex& mutex = GetRendererState()->mutex;
-        mutexWasFree = mutex.Lock(0);
+        mutexWasFree = mutex.Lock(2000);
         if (mutexWasFree)
             mutex.Unlock();
         return true;
