@@ -32,23 +32,71 @@ bool ParseDecimal(const std::string& text, uint64_t& value)
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0 for a
+// byte that starts none (a lone continuation byte, an overlong form, a
+// surrogate or a value past U+10FFFF, a sequence cut short).
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF; // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned byte = static_cast<unsigned char>(text[at + i]);
+        if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
 std::string Quoted(const std::string& text)
 {
+    constexpr std::size_t kShown = 40;
+    static const char kHex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
-    for (unsigned char c : text.substr(0, 40)) {
-        if (c < 32 || c == 127) {
-            static const char kHex[] = "0123456789ABCDEF";
+    std::size_t at = 0;
+    while (at < text.size() && at < kShown) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const std::size_t sequence = Utf8SequenceAt(text, at);
+        if (sequence > 1) {
+            // Text in any language shows as it is.
+            quoted.append(text, at, sequence);
+            at += sequence;
+            continue;
+        }
+        if (sequence == 0 || c < 32 || c == 127 || c == '\\' || c == '"') {
             quoted += "\\x";
             quoted += kHex[c >> 4];
             quoted += kHex[c & 15];
         } else {
             quoted += char(c);
         }
+        ++at;
     }
-    if (text.size() > 40)
+    if (at < text.size())
         quoted += "...";
     return quoted + "\"";
 }
+
+namespace {
 
 bool IsDigest(const std::string& text)
 {

@@ -117,6 +117,13 @@ std::string AdditionalEntryName(unsigned number);
 // empty, not "." or "..", no "/", "\" or NUL, at most 255 bytes.
 bool IsSafeFileName(const std::string& name);
 
+// A text from a damaged block, for its message: in double quotes, its first
+// 40 bytes (then "..."), well-formed UTF-8 as it is, and every byte that is
+// not text (control bytes, bytes of no UTF-8 character) or is a quote or
+// backslash as "\xHH", so that a damaged block puts no raw bytes on a
+// terminal.
+std::string Quoted(const std::string& text);
+
 // Reads exactly size bytes at offset; false on an error or an early end.
 bool ReadFully(int descriptor, uint64_t offset, void* buffer, std::size_t size);
 

@@ -228,6 +228,44 @@ TEST_F(SaverBlockTest, TheIndexsOwnEntryMustComeLastAndMatch)
     EXPECT_EQ(m_block.Find("Index"), nullptr);
 }
 
+// A header that begins with a byte of no text.
+const std::string kRawHeader = std::string(1, '\xff') + "00000000654716";
+
+// A damaged block's message shows its texts as text: what is no text is
+// escaped, so that no raw byte reaches the terminal, and text in any
+// language stays readable.
+TEST(SaverBlockMessages, QuotedTextsEscapeWhatIsNoText)
+{
+    const struct
+    {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"000000000000146", "\"000000000000146\""},
+        {kRawHeader, "\"\\xFF00000000654716\""},
+        {"tab\there\x7f", "\"tab\\x09here\\x7F\""},
+        {"Gr\xc3\xbc\xc3\x9f\xe2\x82\xac\xf0\x9f\x8e\xac",
+         "\"Gr\xc3\xbc\xc3\x9f\xe2\x82\xac\xf0\x9f\x8e\xac\""},
+        {"\x80lone", "\"\\x80lone\""},
+        {"\xc0\xafoverlong", "\"\\xC0\\xAFoverlong\""},
+        {"\xed\xa0\x80surrogate", "\"\\xED\\xA0\\x80surrogate\""},
+        {"cut\xe2\x82", "\"cut\\xE2\\x82\""},
+        {"\xf4\x90\x80\x80past", "\"\\xF4\\x90\\x80\\x80past\""},
+        {"say \"\\x41\"", "\"say \\x22\\x5Cx41\\x22\""},
+        {std::string(41, '7'), "\"" + std::string(40, '7') + "...\""},
+        {std::string(39, '7') + "\xc3\xbc", "\"" + std::string(39, '7') + "\xc3\xbc\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Quoted(c.text), c.quoted) << c.text;
+}
+
+TEST_F(SaverBlockTest, AHeaderOfRawBytesIsReportedEscaped)
+{
+    const std::string item = ScrambleText("x");
+    EXPECT_EQ(ReadFile(HandBlock(kRawHeader, item, ItemEntries(143, 146))), Status::kDamaged);
+    EXPECT_EQ(m_block.Problem(), "the header \"\\xFF00000000654716\" is not a decimal number");
+}
+
 TEST(SaverFileNames, OnlyPlainNamesAreSafe)
 {
     for (const char* name : {"readme.txt", "a b", ".hidden", "...", "ümlaut"})

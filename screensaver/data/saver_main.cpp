@@ -581,8 +581,10 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     case SaverBlock::Status::kRead:
         break;
     case SaverBlock::Status::kNoBlock:
+        // The bare program plays nothing: whoever started it to play hears
+        // of the failure.
         *host.err << host.programPath << " carries no screensaver data\n";
-        return 0;
+        return 1;
     case SaverBlock::Status::kUnreadable:
         *host.err << "cannot read " << host.programPath << ": " << saver.block.Problem() << "\n";
         return 1;

@@ -360,7 +360,7 @@ TEST_F(SaverMainTest, AdditionalFilesStopAtTheFirstMissingNumberAndUnsafeNamesAr
 TEST_F(SaverMainTest, BlocksThatAreMissingOrDamagedWriteNothing)
 {
     WriteSaverBlock("");
-    EXPECT_EQ(Main({"/s"}), 0);
+    EXPECT_EQ(Main({"/s"}), 1);
     EXPECT_EQ(m_err.str(), m_program + " carries no screensaver data\n");
 
     std::string block = testing::TestBlock(testing::TestContent());

@@ -185,7 +185,7 @@ TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
 
     // The bare program carries no block.
     run = Start({SAVER_PROGRAM, "/s"});
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, std::string(SAVER_PROGRAM) + " carries no screensaver data\n");
 }
 
