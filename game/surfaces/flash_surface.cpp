@@ -79,8 +79,11 @@ void FlashSurface::LoadConfig()
     ReadConfig(GetRoot(), &movie, &m_substitute);
     m_host = CreateHost(movie);
     // The movie is near: its player comes up while the screen waits for
-    // its turn.
-    m_host->Prepare();
+    // its turn. Not while the title shows, which loads the screen the story
+    // goes on at ahead of Play: the player may never press it, and a host
+    // at rest costs some hundreds of megabytes.
+    if (!GetGameWindowInterface().IsMainMenuMainSurface())
+        m_host->Prepare();
 }
 
 void FlashSurface::ReadConfig(const str& root, str* movie, str* substitute)

@@ -249,6 +249,23 @@ TEST_F(FlashSurfaceTest, TheHostIsPreparedAtLoadAndOneThatNeverShowsTheMovieRuns
     EXPECT_EQ(std::string(Sound().GetCurrentMusicPackage().c_str()), "menu") << "the music back";
 }
 
+// The title loads the screen the story goes on at ahead of Play: a movie
+// screen loaded there starts no host ahead (the player may never press
+// Play), and starts its movie when its turn comes all the same.
+TEST_F(FlashSurfaceTest, AMovieScreenLoadedOnTheTitleStartsNoHostAhead)
+{
+    struct Title : GameWindowInterface
+    {
+        bool IsMainMenuMainSurface() const override { return true; }
+    } title;
+    SetGameWindowInterface(&title);
+    auto surface = Make();
+    SetGameWindowInterface(nullptr);
+    EXPECT_EQ(movie.prepares, 0);
+    surface->Activate();
+    EXPECT_EQ(movie.starts.size(), 1u);
+}
+
 // Where the player's files are missing a message box names them, and the
 // epilogue waits until the player has closed it; without the files' names
 // (a headless run) nothing is shown and the episode goes on at once.
