@@ -60,10 +60,9 @@ int ShowWindow(saver::WindowRequest request, const saver::SaverHost& host)
 {
     if (request.which == saver::Switch::kRun && host::x11::HaveDisplay())
         request.root = PlaysOnRootWindow(request);
-    // The real player is looked for only when the store leaves it open:
+    // The real player is looked for only when the store left it open:
     // looking starts a movie host.
-    const std::string playerOverride =
-        saver::ReadStoreText(request.store, saver::SaversKey(), "PlayerOverride");
+    const std::string& playerOverride = request.playerOverride;
     const bool lookForPlayer = playerOverride != "present" && playerOverride != "absent";
     const saver::PlayerBackend backend =
         saver::ChooseBackend(playerOverride, lookForPlayer && saver::RealPlayerAvailable());

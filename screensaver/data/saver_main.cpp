@@ -202,6 +202,7 @@ struct Saver
         request.store = store;
         request.folderName = folderName;
         request.playerPresent = playerPresent;
+        request.playerOverride = playerOverride;
         return request;
     }
 
@@ -292,6 +293,7 @@ struct Saver
     }
 
     bool playerPresent = false;
+    std::string playerOverride;
     bool root = false;
     unsigned long rootWindow = 0;
 };
@@ -520,14 +522,23 @@ bool ParseWindowArgument(const std::string& text, unsigned long& id)
     return true;
 }
 
-bool DetectPlayer(const SaverHost& host)
+std::string ReadPlayerOverride(const SaverHost& host)
 {
-    const std::string override = ReadStoreText(StorePath(host.environment), SaversKey(), "PlayerOverride");
-    if (override == "present")
+    return ReadStoreText(StorePath(host.environment), SaversKey(), "PlayerOverride");
+}
+
+bool DetectPlayer(const SaverHost& host, const std::string& playerOverride)
+{
+    if (playerOverride == "present")
         return true;
-    if (override == "absent")
+    if (playerOverride == "absent")
         return false;
     return host.playerAvailable && host.playerAvailable();
+}
+
+bool DetectPlayer(const SaverHost& host)
+{
+    return DetectPlayer(host, ReadPlayerOverride(host));
 }
 
 int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host)
@@ -606,7 +617,10 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
         return 1;
     }
     saver.cache = SaverCache(root + "/" + EncodeFolderName(saver.folderName));
-    saver.playerPresent = DetectPlayer(host);
+    // Read once: the window's player follows what was decided here, so that
+    // an override of the null player never starts a movie host later on.
+    saver.playerOverride = ReadPlayerOverride(host);
+    saver.playerPresent = DetectPlayer(host, saver.playerOverride);
     saver.root = parsed.root;
     if (parsed.root) {
         // XScreenSaver names its window in the environment; its settings'

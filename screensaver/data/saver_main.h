@@ -65,6 +65,9 @@ struct WindowRequest
     // Whether a usable movie player is there; without one the run and
     // settings modes show their fallback windows.
     bool playerPresent = false;
+    // The store's "PlayerOverride" as that was decided on: "present" (the
+    // null player, which never starts a movie host), "absent", or "".
+    std::string playerOverride;
     // The window of the embedded modes (preview, "-root"); 0 for the root
     // window or none.
     unsigned long window = 0;
@@ -121,8 +124,11 @@ SaverHost ProcessHost(std::ostream& out, std::ostream& err);
 // The first executable file of that name in the folders of a PATH text; "".
 std::string FindOnPath(const std::string& name, const std::string& path);
 
-// Whether a usable movie player is there: the store's "PlayerOverride"
-// ("present", "absent") decides, else the system.
+// The store's "savers"/"PlayerOverride".
+std::string ReadPlayerOverride(const SaverHost& host);
+// Whether a usable movie player is there: the override ("present",
+// "absent") decides, else the system (which starts a movie host to see).
+bool DetectPlayer(const SaverHost& host, const std::string& playerOverride);
 bool DetectPlayer(const SaverHost& host);
 
 // The whole start; returns the exit code.

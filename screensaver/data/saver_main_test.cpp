@@ -486,6 +486,10 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
         shown.push_back(request);
         return 5;
     };
+    // The null player: nothing looks for the system's (which starts a
+    // movie host), and the windows are told so.
+    int looked = 0;
+    m_host.playerAvailable = [&looked] { return ++looked > 0; };
     ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "present"));
     EXPECT_EQ(Main({"/s"}), 5);
     EXPECT_EQ(Main({"-root"}), 5);
@@ -519,6 +523,9 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
     EXPECT_EQ(shown[4].moviePath, m_cache + "/scrnsave.sws");
     EXPECT_EQ(shown[5].which, Switch::kPassword);
     EXPECT_EQ(shown[6].moviePath, m_cache + "/scrnsave.dtc");
+    EXPECT_EQ(looked, 0);
+    for (const WindowRequest& request : shown)
+        EXPECT_EQ(request.playerOverride, "present") << int(request.which);
 
     // Without a player the preview keeps what the desktop drew.
     ASSERT_TRUE(WriteStoreText(m_store, SaversKey(), "PlayerOverride", "absent"));
