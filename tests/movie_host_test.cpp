@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -629,6 +630,60 @@ TEST_F(MovieHostTest, AMovieLoadedAheadShowsNothingUntilItsStartAndStartsWithout
             << "the movie shows in its window";
         XDestroyWindow(display.X(), window);
         XSync(display.X(), False);
+    }
+}
+
+// However the host ends (by its "quit", by a quit signal such as the
+// parent-death signal its programs ask for, or by its client's kill), WebKit's
+// processes end with it at once. Stopped here, they stand for a web process
+// too busy (compiling the player on a loaded machine) to notice for a long
+// while that the host has gone.
+TEST_F(MovieHostTest, WebKitsProcessesEndWithTheHostHoweverItEnds)
+{
+    const struct
+    {
+        const char* way;
+        std::function<void(MovieHostClient&)> end;
+    } ways[] = {
+        {"quit", [](MovieHostClient& host) { host.Send({"quit"}); }},
+        {"SIGTERM", [](MovieHostClient& host) { kill(host.Pid(), SIGTERM); }},
+        {"SIGINT", [](MovieHostClient& host) { kill(host.Pid(), SIGINT); }},
+        {"SIGHUP", [](MovieHostClient& host) { kill(host.Pid(), SIGHUP); }},
+        {"the client's kill", [](MovieHostClient& host) { host.Kill(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        MovieHostClient host;
+        std::string error, version;
+        ASSERT_TRUE(host.Start(&error)) << error;
+        ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error;
+        const std::set<pid_t> helpers = movie_test::Descendants(host.Pid());
+        bool webProcess = false;
+        for (const pid_t pid : helpers) {
+            webProcess = webProcess || movie_test::ProcessName(pid).compare(0, 9, "WebKitWeb") == 0;
+            kill(pid, SIGSTOP);
+        }
+        EXPECT_TRUE(webProcess);
+        way.end(host);
+        EXPECT_TRUE(movie_test::WaitUntil([&] { return !host.IsRunning(); }, 10));
+        EXPECT_TRUE(movie_test::WaitUntil(
+            [&] {
+                for (const pid_t pid : helpers)
+                    if (movie_test::Alive(pid))
+                        return false;
+                return true;
+            },
+            10))
+            << "left running: " << [&] {
+                   std::string names;
+                   for (const pid_t pid : helpers)
+                       if (movie_test::Alive(pid))
+                           names += movie_test::ProcessName(pid) + " ";
+                   return names;
+               }();
+        for (const pid_t pid : helpers)
+            if (movie_test::Alive(pid))
+                kill(pid, SIGKILL);
     }
 }
 

@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -100,10 +103,10 @@ protected:
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
         setenv("VMR4_MOVIE_HOST_DIR", kBin, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
     }
     void TearDown() override
     {
+        unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -241,6 +244,34 @@ TEST_F(SaverMovieTest, TheSampleSaverPlaysItsRectangleAndAKeyEndsIt)
     int status = -1;
     ASSERT_TRUE(Finished(10, &status)) << Log();
     EXPECT_EQ(status, 0) << Log();
+}
+
+// A movie host slow to come up (its player held back 30 s, as on a machine
+// loaded with busy programs) is waited for: the screen stays black, with no
+// "no player" form, until the movie shows, and a key still ends the saver.
+TEST_F(SaverMovieTest, AHostSlowToComeUpIsWaitedForOnABlackScreen)
+{
+    constexpr int kSlowSeconds = 30;
+    setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(kSlowSeconds * 1000).c_str(), 1);
+    const auto started = std::chrono::steady_clock::now();
+    Start(std::string(kBin) + "/sample-saver.scr", {"--run"});
+    // Well before the player can be up: the saver waits on a black screen.
+    std::this_thread::sleep_for(std::chrono::seconds(kSlowSeconds / 2));
+    ASSERT_TRUE(Running()) << Log();
+    const PrivateDisplay::Box lit =
+        display.Find(DefaultRootWindow(display.X()), [](int r, int g, int b) { return r + g + b > 48; });
+    EXPECT_TRUE(lit.Empty()) << "lit " << lit.left << "," << lit.top << " to " << lit.right << ","
+                             << lit.bottom << "\n"
+                             << Log();
+    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kSlowSeconds + kPictureSeconds)) << Log();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("slow host: the saver's movie on screen after %.1f s\n", seconds);
+    EXPECT_GE(seconds, kSlowSeconds);
+    PressKey(XK_a);
+    int status = -1;
+    ASSERT_TRUE(Finished(10, &status)) << Log();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Log().find("no movie player"), std::string::npos) << Log();
 }
 
 TEST_F(SaverMovieTest, TheMoviesQuitCommandEndsTheSaver)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -27,13 +29,16 @@ extern char** environ;
 
 namespace {
 
+using movie_test::Alive;
+using movie_test::Descendants;
 using movie_test::PrivateDisplay;
+using movie_test::ProcessName;
 using movie_test::WaitUntil;
 
-// The host's ready limit (VMR4_MOVIE_HOST_READY_MS below) and the movie's
-// first picture after it: a busy machine compiles Ruffle slowly
-// (XScreenSaver would run the saver at a lower priority still: the test asks
-// it not to, so that the machine's other work does not starve it).
+// How long the movie's first picture may take: a busy machine compiles
+// Ruffle slowly (XScreenSaver would run the saver at a lower priority still:
+// the test asks it not to, so that the machine's other work does not starve
+// it).
 constexpr double kReadySeconds = 120;
 constexpr int kRounds = 10;
 
@@ -48,61 +53,6 @@ std::string ReadAll(const std::string& path)
 bool Executable(const std::string& path)
 {
     return access(path.c_str(), X_OK) == 0;
-}
-
-// The process's name and parent from its stat file; false when it is gone
-// or a zombie.
-bool ProcessInfo(pid_t pid, std::string& name, pid_t& parent)
-{
-    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos)
-        return false;
-    name = stat.substr(open + 1, close - open - 1);
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    rest >> state >> parent;
-    return state != 'Z' && state != 'X';
-}
-
-// Every living process below root, root left out.
-std::set<pid_t> Descendants(pid_t root)
-{
-    std::map<pid_t, pid_t> parents;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        const pid_t pid = pid_t(std::atoi(entry->d_name));
-        std::string name;
-        pid_t parent = 0;
-        if (pid > 0 && ProcessInfo(pid, name, parent))
-            parents[pid] = parent;
-    }
-    if (proc)
-        closedir(proc);
-    std::set<pid_t> below;
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (const auto& [pid, parent] : parents)
-            if ((parent == root || below.count(parent)) && below.insert(pid).second)
-                grew = true;
-    }
-    return below;
-}
-
-bool Alive(pid_t pid)
-{
-    std::string name;
-    pid_t parent = 0;
-    return ProcessInfo(pid, name, parent);
-}
-
-std::string Name(pid_t pid)
-{
-    std::string name;
-    pid_t parent = 0;
-    ProcessInfo(pid, name, parent);
-    return name;
 }
 
 double PssMegabytes(const std::set<pid_t>& pids)
@@ -205,9 +155,9 @@ protected:
             "XDG_CONFIG_HOME=" + m_home + "/config",
             "XDG_CACHE_HOME=" + m_home + "/cache",
             "XDG_DATA_HOME=" + m_home + "/data",
-            "VMR4_MOVIE_HOST_READY_MS=60000",
             "ASAN_OPTIONS=detect_leaks=0",
         };
+        environment.insert(environment.end(), m_moreEnvironment.begin(), m_moreEnvironment.end());
         return environment;
     }
 
@@ -270,11 +220,59 @@ protected:
     {
         std::set<pid_t> saver;
         for (pid_t pid : Descendants(m_daemon)) {
-            const std::string name = Name(pid);
+            const std::string name = ProcessName(pid);
             if (name.compare(0, 12, "xscreensaver") != 0 && name != "setpriv")
                 saver.insert(pid);
         }
         return saver;
+    }
+
+    // XScreenSaver with the line that "-setasdefault" prints as its one
+    // program, started and answering; its log in m_log.
+    void StartDaemon()
+    {
+        std::string printed;
+        ASSERT_TRUE(RunsAsUser({kSaver, "-setasdefault"}, &printed)) << printed;
+        const std::size_t end = printed.find_last_not_of('\n');
+        const std::size_t start = printed.rfind('\n', end);
+        const std::string line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
+        ASSERT_NE(line.find("--root"), std::string::npos) << printed;
+        {
+            std::ofstream settings(m_home + "/.xscreensaver");
+            settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
+                        "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
+                        "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
+                     << line << " \\n\\\n\n";
+        }
+        chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
+        m_log = m_home + "/xscreensaver.txt";
+        m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, m_log);
+        ASSERT_GT(m_daemon, 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return RunsAsUser({"/usr/bin/xscreensaver-command", "-version"});
+            },
+            30))
+            << ReadAll(m_log);
+    }
+
+    // Whether every process of the saver, those given among them, has gone
+    // within the time; the daemon's log and what is left when not.
+    ::testing::AssertionResult SaverGone(const std::set<pid_t>& saver, double seconds)
+    {
+        if (WaitUntil(
+                [&] {
+                    for (pid_t pid : saver)
+                        if (Alive(pid))
+                            return false;
+                    return SaverProcesses().empty();
+                },
+                seconds))
+            return ::testing::AssertionSuccess();
+        std::string names;
+        for (pid_t pid : SaverProcesses())
+            names += ProcessName(pid) + " ";
+        return ::testing::AssertionFailure() << "left running: " << names << "\n" << ReadAll(m_log);
     }
 
     static constexpr const char* kSaver = VMR4_BIN "/sample-saver.scr";
@@ -282,33 +280,15 @@ protected:
     std::string m_home;
     int m_uid = -1, m_gid = -1;
     pid_t m_daemon = -1;
+    std::string m_log;
+    // Given to every program the test starts, XScreenSaver and its saver.
+    std::vector<std::string> m_moreEnvironment;
 };
 
 TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAndEndsWithIt)
 {
-    std::string printed;
-    ASSERT_TRUE(RunsAsUser({kSaver, "-setasdefault"}, &printed)) << printed;
-    const std::size_t end = printed.find_last_not_of('\n');
-    const std::size_t start = printed.rfind('\n', end);
-    const std::string line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
-    ASSERT_NE(line.find("--root"), std::string::npos) << printed;
-    {
-        std::ofstream settings(m_home + "/.xscreensaver");
-        settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
-                    "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
-                    "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
-                 << line << " \\n\\\n\n";
-    }
-    chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
-    const std::string log = m_home + "/xscreensaver.txt";
-    m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, log);
-    ASSERT_GT(m_daemon, 0);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return RunsAsUser({"/usr/bin/xscreensaver-command", "-version"});
-        },
-        30))
-        << ReadAll(log);
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+    const std::string& log = m_log;
 
     std::vector<std::set<std::string>> filesAfter;
     double memoryAfterFirst = 0;
@@ -335,27 +315,11 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
         ASSERT_FALSE(saver.empty());
         bool hostSeen = false;
         for (pid_t pid : saver)
-            hostSeen = hostSeen || Name(pid) == "movie-host";
+            hostSeen = hostSeen || ProcessName(pid) == "movie-host";
         EXPECT_TRUE(hostSeen);
 
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(log);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                for (pid_t pid : saver)
-                    if (Alive(pid))
-                        return false;
-                return SaverProcesses().empty();
-            },
-            3))
-            << "left running: " <<
-            [&] {
-                std::string names;
-                for (pid_t pid : SaverProcesses())
-                    names += Name(pid) + " ";
-                return names;
-            }()
-            << "\n"
-            << ReadAll(log);
+        EXPECT_TRUE(SaverGone(saver, 3));
         EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3)) << ReadAll(log);
 
         filesAfter.push_back(FilesUnder(m_home));
@@ -375,6 +339,48 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
     // XScreenSaver never saw the saver fail, so it never started it again
     // on its own.
     EXPECT_EQ(ReadAll(log).find("exited abnormally"), std::string::npos) << ReadAll(log);
+}
+
+// A movie host slow to come up (its player held back 30 s, as on a machine
+// loaded with busy programs) is waited for: XScreenSaver's black screen
+// shows the movie when it comes. A saver ended while its host still starts
+// (WebKit compiling the player) leaves nothing running.
+TEST_F(SaverUnderXScreenSaverTest, AHostSlowToComeUpIsWaitedForAndEndsWithTheSaverWhileItStarts)
+{
+    constexpr int kSlowSeconds = 30;
+    m_moreEnvironment.push_back("VMR4_MOVIE_HOST_TEST_SLOW_MS=" + std::to_string(kSlowSeconds * 1000));
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+    std::set<pid_t> starting;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            starting = SaverProcesses();
+            for (pid_t pid : starting)
+                if (ProcessName(pid).compare(0, 9, "WebKitWeb") == 0)
+                    return true;
+            return false;
+        },
+        kSlowSeconds + kReadySeconds))
+        << ReadAll(m_log);
+    EXPECT_TRUE(RedOnScreen().Empty()) << "the player came up before the test could end it while it starts";
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+    EXPECT_TRUE(SaverGone(starting, 3));
+
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+    const auto activated = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kSlowSeconds + kReadySeconds))
+        << ReadAll(m_log);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - activated).count();
+    std::printf("slow host: the movie on XScreenSaver's screen after %.1f s\n", seconds);
+    EXPECT_GE(seconds, kSlowSeconds);
+    const std::set<pid_t> playing = SaverProcesses();
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+    EXPECT_TRUE(SaverGone(playing, 3));
+    const std::string log = ReadAll(m_log);
+    for (const char* complaint : {"no movie player", "didn't exit as expected", "exited abnormally"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
 }
 
 } // namespace

@@ -109,16 +109,13 @@ protected:
         setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("VMR4_MOVIE_HOST_DIR", VMR4_MOVIE_HOST_DIR, 1);
-        // A loaded machine (a test run) may take longer than a player's
-        // first start does.
-        setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
         SetSetting("sample", "scene");
     }
 
     void TearDown() override
     {
         unsetenv("VMR4_MOVIE_HOST_DIR");
-        unsetenv("VMR4_MOVIE_HOST_READY_MS");
+        unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
         m_display.reset();
         SampleContent::TearDown();
     }
@@ -312,13 +309,14 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
     }
 }
 
-// A movie host slow to come up (its player's page held back 12 s, as on a
-// loaded machine) still shows the epilogue: the game does not wait for it
-// frame by frame, the game area is black meanwhile, and the movie is not
-// given up.
+// A movie host slow to come up (its player's page held back 30 s, as on a
+// machine loaded with busy programs) still shows the epilogue: the game does
+// not wait for it frame by frame, the game area is black meanwhile, and the
+// movie is not given up.
 TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
 {
-    setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", "12000", 1);
+    constexpr int kSlowSeconds = 30;
+    setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(kSlowSeconds * 1000).c_str(), 1);
     struct
     {
         double longestFrame = 0;
@@ -350,12 +348,11 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
             return true;
         },
         300);
-    unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
     const std::string log = Log();
-    ASSERT_GE(seen.secondsToPicture, 12) << "the epilogue never showed\n" << log;
+    ASSERT_GE(seen.secondsToPicture, kSlowSeconds) << "the epilogue never showed\n" << log;
     std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s\n", seen.secondsToPicture,
                 seen.longestFrame);
-    // A start that waits for the host holds one frame for the whole 12 s;
+    // A start that waits for the host holds one frame for the whole 30 s;
     // a busy machine's frames take a few seconds at most.
     EXPECT_LT(seen.longestFrame, 10.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
@@ -364,6 +361,90 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
         << seen.litWhileWaiting.top << " to " << seen.litWhileWaiting.right << ","
         << seen.litWhileWaiting.bottom;
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
+}
+
+// While a slow host comes up, Escape or a press on the black game area
+// skips the epilogue as it would the movie: the title follows at once, and
+// the substitute, which stands for a missing player, does not run.
+TEST_F(GameMovies, EscapeOrAPressSkipsTheEpilogueWhileItsHostComesUp)
+{
+    std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
+        << "return { config = { flash_movie = 'movies/epilogue.swf',"
+           " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+    for (const bool press : {false, true}) {
+        SCOPED_TRACE(press ? "a press" : "Escape");
+        if (press) {
+            // A second run of the game in this process, from a new start.
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            SetSetting("sample", "scene");
+            FreshProgramFolder();
+            std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
+                << "return { config = { flash_movie = 'movies/epilogue.swf',"
+                   " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+        }
+        setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", "60000", 1);
+        struct
+        {
+            bool waiting = false, title = false, shown = false;
+            int substituteRuns = -1;
+            double secondsToTitle = -1;
+        } seen;
+        Clock::time_point waitingSince, skipped;
+        RunEpilogue(
+            [&] {
+                const auto surface = MainFlashSurface();
+                ::Display* x = m_display->X();
+                if (!seen.waiting) {
+                    if (!surface || !surface->GetHost() || !surface->GetHost()->IsStarting() ||
+                        FindEmbedded(x).window == 0)
+                        return false;
+                    seen.waiting = true;
+                    waitingSince = Clock::now();
+                    return false;
+                }
+                if (skipped == Clock::time_point()) {
+                    // The host's view has had time to take the pointer and
+                    // the keys.
+                    if (Clock::now() - waitingSince < std::chrono::seconds(3))
+                        return false;
+                    const Embedded view = FindEmbedded(x);
+                    Window child;
+                    int wx = 0, wy = 0;
+                    XTranslateCoordinates(x, GameXWindow(), DefaultRootWindow(x), view.x + view.width / 2,
+                                          view.y + view.height / 2, &wx, &wy, &child);
+                    XTestFakeMotionEvent(x, -1, wx, wy, CurrentTime);
+                    if (press) {
+                        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+                        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+                        XSync(x, False);
+                    } else {
+                        PressKey(x, XK_Escape);
+                    }
+                    skipped = Clock::now();
+                    return false;
+                }
+                seen.shown = seen.shown || (surface && surface->GetHost() && surface->GetHost()->IsStarted());
+                game::GameWindow* window = game::GameWindow::GetInstance();
+                game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
+                seen.title =
+                    sequence != nullptr && std::string(sequence->GetShownAreaName().c_str()) == "ui_menu";
+                if (seen.title) {
+                    seen.secondsToTitle = std::chrono::duration<double>(Clock::now() - skipped).count();
+                    seen.substituteRuns = int(game::GetGameScript()->GetGlobalNumber("SubstituteRuns"));
+                }
+                return seen.title;
+            },
+            120);
+        unsetenv("VMR4_MOVIE_HOST_TEST_SLOW_MS");
+        const std::string log = Log();
+        ASSERT_TRUE(seen.waiting) << log;
+        ASSERT_TRUE(seen.title) << log;
+        EXPECT_LT(seen.secondsToTitle, 10) << "the skip ends the wait, well before the host comes up";
+        EXPECT_FALSE(seen.shown);
+        EXPECT_EQ(seen.substituteRuns, 0) << log;
+    }
 }
 
 // A movie made ready ahead of its start (as the act's tally and a movie

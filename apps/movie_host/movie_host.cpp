@@ -19,6 +19,7 @@
 
 #include <X11/Xlib.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,73 @@ struct Host
 
 Host g_host;
 
+// Whether the host leads a process group that it made itself, which WebKit's
+// processes join and nothing else is in.
+bool g_ownGroup = false;
+
+// WebKit's processes (the web process, the network process) end by
+// themselves once the host's end closes their connection, but only when
+// they next look: a web process busy in the player (compiling it, as on a
+// loaded machine) outlives the host by seconds, and complains when it ends.
+// So every way out of the host ends them first, at once.
+void EndHelpers()
+{
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid <= 0 || pid == self)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        FILE* file = std::fopen(path, "r");
+        if (!file)
+            continue;
+        char line[512];
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        // "pid (name) state parent ...": the name may hold anything, so the
+        // fields are read after its last ")".
+        const char* close = read ? std::strrchr(line, ')') : nullptr;
+        char state = 0;
+        int parent = 0;
+        if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == int(self))
+            kill(pid, SIGKILL);
+    }
+    if (proc)
+        closedir(proc);
+}
+
+// A quit signal (the parent-death signal the programs ask for, a desktop's
+// end of the session) may come while the main loop is busy: the whole group
+// ends at once, the host with it.
+void OnQuitSignal(int)
+{
+    kill(0, SIGKILL);
+}
+
+gboolean OnQuitSignalInLoop(gpointer)
+{
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
+void HandleQuitSignals()
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (g_ownGroup) {
+            struct sigaction action = {};
+            action.sa_handler = OnQuitSignal;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal, &action, nullptr);
+        } else {
+            // In a group of others the host ends only its own processes,
+            // from its loop.
+            g_unix_signal_add(signal, OnQuitSignalInLoop, nullptr);
+        }
+    }
+}
+
 void Send(const Fields& fields)
 {
     const std::string line = host::movie::EncodeLine(fields);
@@ -96,6 +164,7 @@ void Send(const Fields& fields)
             continue;
         if (n <= 0) {
             // Nobody listens any more: the program that started us is gone.
+            EndHelpers();
             _exit(0);
         }
         done += std::size_t(n);
@@ -763,6 +832,10 @@ int main(int argc, char** argv)
     // costs seconds where there is none.
     setenv("NO_AT_BRIDGE", "1", 1);
     signal(SIGPIPE, SIG_IGN);
+    // A group of its own, made before WebKit starts anything, so that a quit
+    // signal can end everything the host started at once.
+    g_ownGroup = getpgrp() != getpid() && setpgid(0, 0) == 0;
+    HandleQuitSignals();
 
     g_host.ruffleFolder = ProgramFolder() + "/ruffle";
     for (int i = 1; i < argc; ++i) {
@@ -844,7 +917,9 @@ int main(int argc, char** argv)
     g_signal_connect(g_host.view, "key-release-event", G_CALLBACK(OnKey), nullptr);
 
     g_unix_fd_add(STDIN_FILENO, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), OnInput, nullptr);
+    Send({"starting"});
     LoadPageSoon();
     gtk_main();
+    EndHelpers();
     return 0;
 }

@@ -22,7 +22,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,8 +47,8 @@ long long NowMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// How long the host may take to come up and to show the first picture; a
-// busy machine (a test run) may allow more with VMR4_MOVIE_HOST_READY_MS.
+// How long the host may take to show the first picture; a test may set
+// another limit with VMR4_MOVIE_HOST_READY_MS.
 int StartLimitMs()
 {
     const char* given = std::getenv("VMR4_MOVIE_HOST_READY_MS");
@@ -319,10 +318,6 @@ void TFlashHost::Handle(const std::vector<std::string>& message)
             FailStart(Format("the player is version %d, the movie needs %d", m_version, m_requiredVersion));
             return;
         }
-        // A host that came up late, as on a loaded machine, still has the
-        // whole limit for the movie's first picture.
-        if (m_awaitingPicture)
-            m_startDeadline = std::max(m_startDeadline, NowMs() + StartLimitMs());
     } else if (name == "picture") {
         // The player shows its first frame before it looks at what it
         // loaded: a file it cannot play is reported by the player's page at

@@ -27,13 +27,14 @@ class StringTable;
 // fall back as on a machine without a player; variables then read as empty
 // text and Stop leaves the screen alone.
 //
-// The host and its player take seconds to show a movie, many more on a busy
-// machine, and the game goes on meanwhile: Start hands the movie over and
-// answers at once; the host's view covers the game area in black until the
-// first picture, and IsPlaying holds while it is awaited. A host that does
-// not show the movie within the start limit, says it cannot, or goes before
-// the first picture ends the start: IsPlaying turns false and
-// HasFailedToStart tells it from a movie's end. Prepare says that a movie is
+// The host and its player take seconds to show a movie, a minute and more on
+// a busy machine, and the game goes on meanwhile: Start hands the movie over
+// and answers at once; the host's view covers the game area in black until
+// the first picture, and IsPlaying holds while it is awaited, so that a
+// press or Escape skips the wait as it would the movie. A host that says it
+// cannot play or goes before the first picture ends the start at once, and
+// one that has not shown the movie within the start limit ends it then:
+// IsPlaying turns false and HasFailedToStart tells it from a movie's end. Prepare says that a movie is
 // near, so that the host starts ahead of it and loads it ahead, held unseen
 // and silent before its first frame (TMovieHostReserve); a start of that
 // movie then only shows it and lets it play.
@@ -113,10 +114,10 @@ public:
     // Calls a method that the movie offers to its host, with up to two text
     // arguments; false without a player, or without an answer in time.
     bool CallMethod(const str& method, const std::vector<str>& arguments, str* result);
-    // How long a start waits for the host to come up, and again from then
-    // for the first picture (VMR4_MOVIE_HOST_READY_MS may allow more, as for
-    // the screensaver). Generous: a loaded machine took over 20 s.
-    static constexpr int kStartLimitMs = 30000;
+    // How long a start waits for the first picture while the host lives
+    // (VMR4_MOVIE_HOST_READY_MS may set another limit). Generous: a machine
+    // loaded with fifty busy programs on eight cores took up to 97 s.
+    static constexpr int kStartLimitMs = 120000;
     // How long a call waits for the movie's answer.
     static constexpr int kCallLimitMs = 2000;
 

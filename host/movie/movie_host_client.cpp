@@ -63,6 +63,18 @@ bool WriteAll(int fd, const std::string& bytes)
     return ok;
 }
 
+// The host leads a process group of its own, which WebKit's processes join:
+// ending the group ends them with it, where ending the host alone would
+// leave a busy web process running for a while. Until the host has made its
+// group it has no processes of its own, and it alone ends.
+void KillHost(pid_t pid)
+{
+    if (getpgid(pid) == pid && pid != getpgrp())
+        kill(-pid, SIGKILL);
+    else
+        kill(pid, SIGKILL);
+}
+
 } // namespace
 
 std::string PlayerDirectory()
@@ -229,24 +241,29 @@ bool MovieHostClient::Next(HostMessage& message, int timeoutMs)
     }
 }
 
-bool MovieHostClient::WaitReady(int timeoutMs, std::string* version, std::string* error)
+bool MovieHostClient::WaitFor(const std::vector<std::string>& names, bool keepFound, int timeoutMs,
+                              HostMessage* found, std::string* error)
 {
     const long long deadline = NowMs() + timeoutMs;
     std::deque<HostMessage> kept;
-    bool ready = false;
+    bool seen = false;
     for (;;) {
-        const long long left = deadline - NowMs();
+        const long long left = timeoutMs < 0 ? 1000 : deadline - NowMs();
         HostMessage message;
         if (left < 0 || !Next(message, int(left))) {
+            if (timeoutMs < 0 && !m_gone && m_fromHost >= 0)
+                continue;
             if (error)
                 *error = m_gone ? "the movie host ended before it was ready"
                                 : "the movie host was not ready in time";
             break;
         }
-        if (message[0] == "ready") {
-            if (version)
-                *version = message.size() > 1 ? message[1] : "";
-            ready = true;
+        if (std::find(names.begin(), names.end(), message[0]) != names.end()) {
+            if (found)
+                *found = message;
+            if (keepFound)
+                kept.push_back(std::move(message));
+            seen = true;
             break;
         }
         if (message[0] == "error") {
@@ -257,7 +274,22 @@ bool MovieHostClient::WaitReady(int timeoutMs, std::string* version, std::string
         kept.push_back(std::move(message));
     }
     m_messages.insert(m_messages.begin(), kept.begin(), kept.end());
-    return ready;
+    return seen;
+}
+
+bool MovieHostClient::WaitReady(int timeoutMs, std::string* version, std::string* error)
+{
+    HostMessage ready;
+    if (!WaitFor({"ready"}, false, timeoutMs, &ready, error))
+        return false;
+    if (version)
+        *version = ready.size() > 1 ? ready[1] : "";
+    return true;
+}
+
+bool MovieHostClient::WaitStarting(int timeoutMs, std::string* error)
+{
+    return WaitFor({"starting", "ready"}, true, timeoutMs, nullptr, error);
 }
 
 std::string MovieHostClient::Call(const std::string& method, const std::vector<std::string>& arguments,
@@ -341,7 +373,7 @@ void MovieHostClient::Quit(int timeoutMs)
         }
     }
     if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
+        KillHost(m_pid);
         Reap(true);
     }
     CloseEnds();
@@ -350,7 +382,7 @@ void MovieHostClient::Quit(int timeoutMs)
 void MovieHostClient::Kill()
 {
     if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
+        KillHost(m_pid);
         Reap(true);
     }
     m_gone = true;

@@ -57,6 +57,12 @@ public:
     // Waits for "ready" (messages before it are kept). False when the host
     // said something else final ("error") or went, or the time ran out.
     bool WaitReady(int timeoutMs, std::string* version, std::string* error);
+    // Waits for the host to say that it runs: "starting" (its window system
+    // and its view are up; the player takes longer, a minute and more on a
+    // busy machine) or "ready". Every message is kept, that one too. False
+    // when the host said "error" or went first, or the time ran out;
+    // timeoutMs < 0 waits as long as the host lives.
+    bool WaitStarting(int timeoutMs, std::string* error);
 
     // "call": the text of the matching "result", or empty when none comes
     // within timeoutMs. Other messages that arrive meanwhile are kept for
@@ -71,7 +77,8 @@ public:
     // Sends "quit", waits up to timeoutMs for the host to end, then kills it.
     void Quit(int timeoutMs = 2000);
 
-    // Ends the host at once (tests of a host that dies).
+    // Ends the host at once, WebKit's processes with it (tests of a host that
+    // dies).
     void Kill();
 
     // The shorthand for the commands.
@@ -87,6 +94,11 @@ public:
     bool HasWaiting(const std::string& name);
 
 private:
+    // Waits for the first message of one of the names, keeping the messages
+    // before it, and that one too when keepFound. False after "error", the
+    // host's end or the time (< 0: none).
+    bool WaitFor(const std::vector<std::string>& names, bool keepFound, int timeoutMs, HostMessage* found,
+                 std::string* error);
     bool ReadAvailable(int timeoutMs);
     void Reap(bool wait);
     void CloseEnds();

@@ -13,11 +13,16 @@
 //                preload <path> <flashvars> | play | stop | pause | resume |
 //                volume <0-100> | scale <mode> | menu 0|1 | visible 0|1 |
 //                call <method> <args>... | quit
-// From the host: ready <version> | picture | held | fscommand <command> <args> |
+// From the host: starting | ready <version> | picture | held |
+//                fscommand <command> <args> |
 //                playing 0|1 | result <text> | input motion <x> <y> |
 //                input button down|up <n> | input wheel <d> |
 //                input key down|up <keysym> | error <text>
 //
+// "starting" comes first, once the host's window system and view are up:
+// the host will show what it is given, and takes the commands meanwhile.
+// "ready" follows when its player has come up, which takes seconds, and a
+// minute and more on a busy machine.
 // "preload" loads a movie ahead of its start: held before its first frame,
 // silent, and drawn nowhere (whether or not the view is embedded), it runs
 // none of its own actions; "held" says that it is ready. The next "play"

@@ -7,7 +7,6 @@
 #include "screensaver/ui/null_movie_player.h"
 #include "screensaver/ui/ruffle_movie_player.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace saver {
@@ -39,15 +38,6 @@ MoviePlayerFactory FactoryFor(PlayerBackend backend)
 
 namespace {
 
-// How long the first movie host may take to say it is ready; a busy machine
-// (a test run) may allow more with VMR4_MOVIE_HOST_READY_MS.
-int ReadyMs()
-{
-    const char* given = std::getenv("VMR4_MOVIE_HOST_READY_MS");
-    const long ms = given ? std::strtol(given, nullptr, 10) : 0;
-    return ms > 0 ? int(ms) : 10000;
-}
-
 // Ruffle draws on a canvas unless the store's "savers" "Renderer" asks for
 // WebGL: with no graphics card, as under a software OpenGL, the canvas costs
 // less.
@@ -60,10 +50,14 @@ host::movie::MovieHostClient::Options HostOptions()
     return options;
 }
 
+// The movie host, once it says that it runs. Its player may take a minute
+// and more to come up on a busy machine: the windows stay black until it
+// shows the movie, however long that takes (the desktop ends the saver when
+// it pleases). A host that ends or says "error" before it runs is no player.
 std::unique_ptr<host::movie::MovieHostClient> StartHost(std::string* error)
 {
     auto client = std::make_unique<host::movie::MovieHostClient>();
-    if (!client->Start(HostOptions(), error) || !client->WaitReady(ReadyMs(), nullptr, error))
+    if (!client->Start(HostOptions(), error) || !client->WaitStarting(-1, error))
         return nullptr;
     return client;
 }
@@ -78,8 +72,8 @@ std::unique_ptr<host::movie::MovieHostClient>& CheckedHost()
 } // namespace
 
 // The player is there when the movie host and Ruffle are beside the program
-// and the host, once started, says it is ready in time. The answer is kept:
-// the program asks more than once.
+// and the host, once started, says that it runs. The answer is kept: the
+// program asks more than once.
 bool RealPlayerAvailable()
 {
     static int known = -1;

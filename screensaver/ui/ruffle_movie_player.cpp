@@ -9,14 +9,17 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
 namespace saver {
 namespace {
 
-// A movie that shows nothing by then is taken as shown: whoever waits for
-// its first picture (the detector's silence limit) waits no longer.
+// A movie that shows nothing this long after the player has come up and it
+// was loaded is taken as shown: whoever waits for its first picture (the
+// detector's silence limit) waits no longer. The player's own start is
+// waited for as long as the host lives.
 constexpr int64_t kPictureLimitMs = 30000;
 
 int64_t NowMs()
@@ -153,7 +156,8 @@ void RuffleMoviePlayer::SetMuted(bool muted)
 
 bool RuffleMoviePlayer::HasPicture() const
 {
-    return m_picture || m_failed || m_gone || NowMs() - m_loadedAt > kPictureLimitMs;
+    return m_picture || m_failed || m_gone ||
+           (m_readyAt != 0 && NowMs() - std::max(m_loadedAt, m_readyAt) > kPictureLimitMs);
 }
 
 void RuffleMoviePlayer::Handle(const std::vector<std::string>& message)
@@ -164,6 +168,8 @@ void RuffleMoviePlayer::Handle(const std::vector<std::string>& message)
         RaiseCommand(field(1), field(2));
     } else if (name == "playing") {
         m_playing = field(1) == "1" && !m_failed;
+    } else if (name == "ready") {
+        m_readyAt = NowMs();
     } else if (name == "picture") {
         m_picture = true;
     } else if (name == "error") {

@@ -26,7 +26,8 @@ namespace saver {
 class RuffleMoviePlayer : public MoviePlayer
 {
 public:
-    // Takes a host that has said "ready".
+    // Takes a host that has said that it runs ("starting"); its player may
+    // come up much later, and the view is black until then.
     RuffleMoviePlayer(std::unique_ptr<host::movie::MovieHostClient> client, std::ostream* log);
     ~RuffleMoviePlayer() override;
 
@@ -68,6 +69,7 @@ private:
     bool m_failed = false;
     bool m_gone = false;
     int64_t m_loadedAt = 0;
+    int64_t m_readyAt = 0; // when the host's player came up; 0 until then
     std::string m_reply;
 };
 
