@@ -136,6 +136,25 @@ protected:
         EXPECT_EQ(RunInProcessOnHandTime(100000, "--start-surface=ui_epilogue"), 0);
     }
 
+    // A second run of the game in this process, from a new start.
+    void FreshGame()
+    {
+        EngineServices() = TEngineServices();
+        ClearSettings();
+        g_run = TestRun();
+        SetSetting("sample", "scene");
+        FreshProgramFolder();
+    }
+
+    // The epilogue's screen with a substitute that counts its runs in the
+    // global SubstituteRuns.
+    void CountSubstituteRuns()
+    {
+        std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
+            << "return { config = { flash_movie = 'movies/epilogue.swf',"
+               " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+    }
+
     // The box of the epilogue's swatch on the screen.
     movie_test::PrivateDisplay::Box Swatch()
     {
@@ -269,12 +288,7 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
     for (const bool kill : {false, true}) {
         SCOPED_TRACE(kill ? "host killed" : "own quit");
         if (kill) {
-            // A second run of the game in this process, from a new start.
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            SetSetting("sample", "scene");
-            FreshProgramFolder();
+            FreshGame();
         }
         bool started = false, title = false;
         Clock::time_point shown;
@@ -368,21 +382,12 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
 // the substitute, which stands for a missing player, does not run.
 TEST_F(GameMovies, EscapeOrAPressSkipsTheEpilogueWhileItsHostComesUp)
 {
-    std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
-        << "return { config = { flash_movie = 'movies/epilogue.swf',"
-           " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+    CountSubstituteRuns();
     for (const bool press : {false, true}) {
         SCOPED_TRACE(press ? "a press" : "Escape");
         if (press) {
-            // A second run of the game in this process, from a new start.
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            SetSetting("sample", "scene");
-            FreshProgramFolder();
-            std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
-                << "return { config = { flash_movie = 'movies/epilogue.swf',"
-                   " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+            FreshGame();
+            CountSubstituteRuns();
         }
         setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", "60000", 1);
         struct
@@ -566,9 +571,7 @@ TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
     std::filesystem::create_directories(folder.Path() + "/ruffle");
     folder.Write("ruffle/ruffle.js", "");
     setenv("VMR4_MOVIE_HOST_DIR", (folder.Path() + "/").c_str(), 1);
-    std::ofstream(Assets() + "ui/epilogue/basic_surface.lua")
-        << "return { config = { flash_movie = 'movies/epilogue.swf',"
-           " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
+    CountSubstituteRuns();
     int substituteRuns = -1;
     bool title = false;
     RunEpilogue(
