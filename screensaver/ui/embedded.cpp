@@ -5,6 +5,7 @@
 #include "screensaver/ui/ui_shell.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -55,10 +56,27 @@ int RunEmbedded(const ModeData& data, const UiHooks& hooks, bool root)
         std::this_thread::sleep_for(std::chrono::milliseconds(kCheckMilliseconds));
     }
 
+    // Setting up the drawing takes seconds on a busy machine, and the desktop
+    // may end us meanwhile: its quit signal comes first, then its window
+    // goes, and the drawing library, caught setting up on a window that has
+    // gone, brings the program down. Until the canvas is up a quit signal
+    // ends the program at once: nothing is drawn or kept yet, and the movie
+    // host ends with us.
+    host::os::SetQuitSignalListener([] { _exit(0); });
     Video video(hooks);
+    const bool windowThere = display->State(window) == host::x11::Display::WindowState::kMapped;
+    std::unique_ptr<Canvas> canvas;
+    if (video.Ok() && windowThere && !host::os::QuitRequested())
+        canvas = Canvas::CreateForForeign(window, &error);
+    host::os::SetQuitSignalListener(nullptr);
+    if (host::os::QuitRequested())
+        return 0;
     if (!video.Ok())
         return 1;
-    std::unique_ptr<Canvas> canvas = Canvas::CreateForForeign(window, &error);
+    if (!windowThere) {
+        Log(hooks, "the window to play in is gone");
+        return 0;
+    }
     if (!canvas) {
         Log(hooks, "cannot draw in window " + std::to_string(window) + ": " + error);
         return 1;
