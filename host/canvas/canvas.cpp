@@ -257,6 +257,11 @@ namespace {
 
 bool AddRenderer(SDL_Window* window, SDL_Renderer*& renderer, std::string* error)
 {
+    // The software renderer draws into the window's surface, which SDL
+    // otherwise shows through an OpenGL texture on X11: the driver (on a
+    // software OpenGL, LLVM with it) then costs the program some 60 MB and
+    // a copy of every frame. The system's own image transfer needs neither.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         if (error)
