@@ -39,6 +39,8 @@ extern const char kMoviePage[];
 extern const unsigned kMoviePageSize;
 extern const char kMoviePageScript[];
 extern const unsigned kMoviePageScriptSize;
+extern const char kFrameDamageScript[];
+extern const unsigned kFrameDamageScriptSize;
 } // namespace QL50
 
 namespace {
@@ -240,6 +242,10 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     }
     if (rest == "page.js") {
         FinishWithBytes(request, QL50::kMoviePageScript, QL50::kMoviePageScriptSize, "text/javascript");
+        return;
+    }
+    if (rest == "frame_damage.js") {
+        FinishWithBytes(request, QL50::kFrameDamageScript, QL50::kFrameDamageScriptSize, "text/javascript");
         return;
     }
     if (rest.compare(0, 7, "ruffle/") == 0) {
