@@ -844,6 +844,16 @@ int main(int argc, char** argv)
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_page_cache(settings, FALSE);
+    // One page that plays one movie: no storage, no media elements or
+    // streams, no site fixes, nothing to scroll.
+    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(settings, FALSE);
+    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+    webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
     const GdkRGBA black = {0, 0, 0, 1};
     webkit_web_view_set_background_color(g_host.view, &black);
 
