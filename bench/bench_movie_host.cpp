@@ -2,19 +2,20 @@
 // server of its own (Xvfb, so Mesa's software OpenGL for WebGL): the CPU
 // time its processes take per second of play with Ruffle's canvas renderer
 // against its WebGL renderer, each split by process (the host's own, the
-// web process, the network process), and both against the floor that any
-// renderer pays in this host (bench/floor_player/: the same picture drawn
-// with two rectangle fills a frame, no player behind it); the time from
-// start to the movie's first picture against a black frame drawn straight on
-// the window, the way the null player's first frame is; and the memory of
-// the host's three processes (PSS); and the game's own CPU time while its
-// epilogue plays against its title screen; and the epilogue's start to its
-// first picture with the host started ahead and the movie loaded ahead
-// against a cold start. Run by
-// hand; it needs
+// web process, the network process), and both against the stand-in page
+// whose cost any renderer pays in this host (bench/stand_in_player/: the
+// same picture drawn with two rectangle fills a frame, no player behind
+// it); the time from start to the movie's first picture against a black
+// frame drawn straight on the window, the way the null player's first frame
+// is; the memory of the host's three processes (PSS); the sample screensaver
+// full screen against the stand-in page and the null player; the game's own
+// CPU time while its epilogue plays against its title screen; and the
+// epilogue's start to its first picture with the host started ahead and the
+// movie loaded ahead against a cold start. Run by hand; it needs
 // bin/movie-host and bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
+#include "screensaver/data/saver_store.h"
 #include "tests/movie_test_support.h"
 #include "tools/swf_writer/swf_writer.h"
 
@@ -160,7 +161,7 @@ struct Session
     std::string movie;
     double startToPicture = 0;
 
-    // "canvas", "webgl", or "floor": the host with the stand-in player in
+    // "canvas", "webgl", or "stand_in": the host with the stand-in player in
     // place of Ruffle (a copy of the program, whose player is looked for
     // beside it).
     bool Start(const std::string& renderer)
@@ -172,10 +173,10 @@ struct Session
         movie = folder.Write("sample.swf", SampleMovie());
         MovieHostClient::Options options;
         options.renderer = renderer == "webgl" ? "webgl" : "canvas";
-        if (renderer == "floor") {
+        if (renderer == "stand_in") {
             options.directory = folder.Path();
             mkdir((folder.Path() + "/ruffle").c_str(), 0700);
-            folder.Write("ruffle/ruffle.js", Read(VMR4_FLOOR_PLAYER));
+            folder.Write("ruffle/ruffle.js", Read(VMR4_STAND_IN_PLAYER));
             const std::string program =
                 folder.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host"));
             chmod(program.c_str(), 0700);
@@ -221,17 +222,17 @@ void Play(benchmark::State& state, const std::string& renderer)
     state.counters["processes"] = double(pids.size());
 }
 
-// Both renderers side by side, and the floor beside them, each on an X
+// Both renderers side by side, and the stand-in page beside them, each on an X
 // server of its own, measured in turns of three seconds, so that a machine
 // whose load changes during the run weighs on all alike; the ratios are
-// canvas (and the floor) over WebGL per round, the rounds' median. Each
+// canvas (and the stand-in page) over WebGL per round, the rounds' median. Each
 // renderer's CPU is also given by process ("ui", "web", "net"; "gl": the
 // software GL threads within "web").
 void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
 {
     // One after the other: each display names itself in the environment
     // that its host inherits.
-    const char* kinds[] = {"canvas", "webgl", "floor"};
+    const char* kinds[] = {"canvas", "webgl", "stand_in"};
     std::unique_ptr<Session> sessions[3];
     std::vector<pid_t> pids[3];
     for (int k = 0; k < 3; ++k) {
@@ -261,7 +262,7 @@ void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
         wallSum[k] += wall;
         return cpu / wall;
     };
-    std::vector<double> ratios, floorRatios;
+    std::vector<double> ratios, standInRatios;
     double sums[3] = {0, 0, 0};
     for (auto _ : state) {
         // The order turns too: none always follows another.
@@ -273,10 +274,10 @@ void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
             sums[k] += round[k];
         }
         ratios.push_back(round[1] > 0 ? round[0] / round[1] : 0);
-        floorRatios.push_back(round[1] > 0 ? round[2] / round[1] : 0);
+        standInRatios.push_back(round[1] > 0 ? round[2] / round[1] : 0);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::sort(floorRatios.begin(), floorRatios.end());
+    std::sort(standInRatios.begin(), standInRatios.end());
     const double n = double(ratios.size());
     for (int k = 0; k < 3; ++k) {
         state.counters[std::string(kinds[k]) + "_cpu_s_per_s"] = sums[k] / n;
@@ -287,7 +288,8 @@ void BM_CanvasAgainstWebGLInterleaved(benchmark::State& state)
     state.counters["canvas_over_webgl_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["canvas_over_webgl_min"] = ratios.empty() ? 0 : ratios.front();
     state.counters["canvas_over_webgl_max"] = ratios.empty() ? 0 : ratios.back();
-    state.counters["floor_over_webgl_median"] = floorRatios.empty() ? 0 : floorRatios[floorRatios.size() / 2];
+    state.counters["stand_in_over_webgl_median"] =
+        standInRatios.empty() ? 0 : standInRatios[standInRatios.size() / 2];
 }
 
 void BM_PlayCanvas(benchmark::State& state)
@@ -299,22 +301,32 @@ void BM_PlayWebGL(benchmark::State& state)
     Play(state, "webgl");
 }
 
-// The sample screensaver playing full screen ("--run", 1024 x 768, Ruffle's
-// canvas renderer) against the same saver on the stand-in player floor: the
-// CPU time of every process of the saver (the saver, the movie host, WebKit's
-// web and network processes) per second of play, and their memory (PSS).
-// One saver runs at a time, each on an X server of its own, real and floor
-// in turns whose order alternates; the ratio is real over floor per round,
-// the rounds' median and spread.
+// The sample screensaver playing full screen ("--run", 1280 x 1024, Ruffle's
+// canvas renderer): the CPU time of every process of the saver (the saver,
+// the movie host, WebKit's web and network processes) per second of play,
+// and their memory (PSS, from smaps_rollup), against two baselines in the
+// same run: the same saver on the stand-in page (a copy of the movie host
+// whose player is bench/stand_in_player/, two rectangle fills a frame), and
+// the same saver on the null player (black, no movie host at all). One saver
+// runs at a time, each on an X server of its own, the three in turns whose
+// order rotates; the ratios are per round, reported as the rounds' median and
+// spread. PSS counts a shared library's pages in part to every process that
+// maps them, so other programs of the machine (another movie host, say) make
+// it smaller: read it against the baselines of the same run.
 struct SaverRun
 {
-    PrivateDisplay display{"1024x768x24"};
+    PrivateDisplay display{"1280x1024x24"};
     pid_t pid = -1;
 
-    // folder: where the saver finds movie-host and ruffle/.
+    // folder: where the saver finds movie-host and ruffle/; empty: the null
+    // player.
     bool Start(const std::string& folder)
     {
         if (!display.Ok())
+            return false;
+        if (folder.empty() &&
+            !saver::WriteStoreText(std::string(getenv("XDG_CONFIG_HOME")) + "/velmor6-screensaver/store.db",
+                                   saver::SaversKey(), "PlayerOverride", "present"))
             return false;
         pid = fork();
         if (pid == 0) {
@@ -329,11 +341,29 @@ struct SaverRun
             execl(VMR4_BIN "/sample-saver.scr", "sample-saver.scr", "--run", nullptr);
             _exit(121);
         }
-        // Playing once the movie's red box shows.
-        return pid > 0 &&
-               movie_test::WaitUntil(
-                   [&] { return !display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Red).Empty(); },
-                   90);
+        if (pid <= 0)
+            return false;
+        // Playing once the movie's red box shows; the null player's once the
+        // saver's window covers the screen.
+        ::Display* x = display.X();
+        return movie_test::WaitUntil(
+            [&] {
+                if (!folder.empty())
+                    return !display.Find(DefaultRootWindow(x), PrivateDisplay::Red).Empty();
+                Window root = 0, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                bool covered = false;
+                if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+                    for (unsigned i = 0; i < count && !covered; ++i) {
+                        XWindowAttributes a;
+                        covered = XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
+                                  a.width == 1280 && a.height == 1024;
+                    }
+                    XFree(children);
+                }
+                return covered;
+            },
+            90);
     }
 
     // Every living process below the saver, the saver included, found by
@@ -377,52 +407,69 @@ struct SaverRun
     }
 };
 
-void BM_SaverFullScreenAgainstFloor(benchmark::State& state)
+// The median and the spread of the values, as counters.
+void Spread(benchmark::State& state, const std::string& name, std::vector<double> values)
 {
-    // The floor: a copy of the movie host whose player is the stand-in.
-    movie_test::TempFolder floor;
-    mkdir((floor.Path() + "/ruffle").c_str(), 0700);
-    floor.Write("ruffle/ruffle.js", Read(VMR4_FLOOR_PLAYER));
-    chmod(floor.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host")).c_str(), 0700);
-    const std::string folders[] = {VMR4_BIN "/", floor.Path() + "/"};
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_median"] = values.empty() ? 0 : values[values.size() / 2];
+    state.counters[name + "_min"] = values.empty() ? 0 : values.front();
+    state.counters[name + "_max"] = values.empty() ? 0 : values.back();
+}
 
-    std::vector<double> ratios;
-    double cpuSum[2] = {0, 0}, pssSum[2] = {0, 0};
+void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
+{
+    // The stand-in page: a copy of the movie host whose player is the
+    // stand-in.
+    movie_test::TempFolder standIn;
+    mkdir((standIn.Path() + "/ruffle").c_str(), 0700);
+    standIn.Write("ruffle/ruffle.js", Read(VMR4_STAND_IN_PLAYER));
+    chmod(standIn.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host")).c_str(), 0700);
+    const char* kinds[] = {"saver", "stand_in", "null"};
+    const std::string folders[] = {VMR4_BIN "/", standIn.Path() + "/", ""};
+
+    std::vector<double> cpuSums(3, 0), pssSums(3, 0);
+    std::vector<std::vector<double>> pss(3), cpuRatios(1), pssRatios(2);
+    int rounds = 0;
     for (auto _ : state) {
-        double cpu[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            const int k = int((ratios.size() + std::size_t(i)) % 2);
+        double cpu[3] = {0, 0, 0}, mb[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const int k = (rounds + i) % 3;
             SaverRun run;
             if (!run.Start(folders[k])) {
-                state.SkipWithError(k == 0 ? "the saver did not show its movie"
-                                           : "the saver on the floor did not");
+                state.SkipWithError((std::string("the ") + kinds[k] + " saver did not show").c_str());
                 return;
             }
             // Settled after its start, then measured.
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
             const std::vector<pid_t> pids = run.Processes();
             const double before = CpuSeconds(pids);
             const auto start = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(4));
+            std::this_thread::sleep_for(std::chrono::seconds(5));
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             cpu[k] = (CpuSeconds(pids) - before) / wall;
-            cpuSum[k] += cpu[k];
-            pssSum[k] += PssMegabytes(pids);
+            mb[k] = PssMegabytes(pids);
+            cpuSums[std::size_t(k)] += cpu[k];
+            pssSums[std::size_t(k)] += mb[k];
+            pss[std::size_t(k)].push_back(mb[k]);
         }
-        ratios.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+        // The null player's CPU time is next to none (a few ticks in five
+        // seconds): a ratio over it says nothing, its own figure does.
+        cpuRatios[0].push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+        for (int k = 1; k < 3; ++k)
+            pssRatios[std::size_t(k - 1)].push_back(mb[k] > 0 ? mb[0] / mb[k] : 0);
+        ++rounds;
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double n = double(ratios.size());
-    state.counters["saver_cpu_s_per_s"] = cpuSum[0] / n;
-    state.counters["floor_cpu_s_per_s"] = cpuSum[1] / n;
-    state.counters["saver_pss_mb"] = pssSum[0] / n;
-    state.counters["floor_pss_mb"] = pssSum[1] / n;
-    state.counters["saver_over_floor_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
-    state.counters["saver_over_floor_min"] = ratios.empty() ? 0 : ratios.front();
-    state.counters["saver_over_floor_max"] = ratios.empty() ? 0 : ratios.back();
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string(kinds[k]) + "_cpu_s_per_s"] = cpuSums[std::size_t(k)] / rounds;
+        state.counters[std::string(kinds[k]) + "_pss_mb"] = pssSums[std::size_t(k)] / rounds;
+        Spread(state, std::string(kinds[k]) + "_pss_mb", pss[std::size_t(k)]);
+    }
+    Spread(state, "cpu_saver_over_stand_in", cpuRatios[0]);
+    Spread(state, "pss_saver_over_stand_in", pssRatios[0]);
+    Spread(state, "pss_saver_over_null", pssRatios[1]);
 }
-BENCHMARK(BM_SaverFullScreenAgainstFloor)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SaverFullScreenAgainstStandInAndNull)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The game under a movie: the CPU time of the VMR4 process alone (not the
 // movie host) per second while the sample's epilogue plays, against the

@@ -265,6 +265,59 @@ TEST_F(MovieHostTest, AMoviePlaysInTheWindowItIsEmbeddedIn)
     EXPECT_EQ(message[1], "1");
 }
 
+// The page draws again only what changed between two frames: a box moving
+// past a shape that stays and then under a translucent band leaves no trail,
+// and the band is never blended twice where the box did not pass.
+TEST_F(MovieHostTest, WhatMovesIsDrawnAgainAndNothingElse)
+{
+    const Window window = CreateWindow(400, 300);
+    ASSERT_TRUE(client.Embed(window, 0, 0, 400, 300));
+    swf::MovieWriter movie(6, 400, 300, 24);
+    movie.SetBackground({0, 0, 0});
+    movie.Place(movie.DefineRectangle(60, 200, {30, 30, 220}), 1, 170, 50);
+    movie.Place(movie.DefineRectangle(80, 60, {220, 30, 30}), 2, 0, 40);
+    movie.Place(movie.DefineRectangle(200, 40, {255, 255, 255}), 3, 200, 80);
+    movie.MoveFaded(3, 200, 80, 0.5);
+    movie.ShowFrame();
+    for (int step = 1; step < 48; ++step) {
+        movie.Move(2, 320 * step / 47, 40);
+        movie.ShowFrame();
+    }
+    ASSERT_TRUE(client.Load(folder.Write("moving.swf", movie.Finish()), ""));
+    ASSERT_TRUE(WaitFor("picture", nullptr, kPictureMs));
+
+    // The band alone is grey (white at half over black); blended twice it
+    // would be light grey.
+    const auto lightGrey = [](int r, int g, int b) {
+        return r > 165 && g > 165 && b > 165 && r < 240 && g < 240 && b < 240;
+    };
+    const auto blue = [](int r, int g, int b) { return b > 160 && r < 90 && g < 90; };
+    std::set<int> places;
+    PrivateDisplay::Box firstBlue;
+    ASSERT_TRUE(movie_test::WaitUntil(
+        [&] {
+            const PrivateDisplay::Box red = display.Find(window, PrivateDisplay::Red);
+            if (red.Empty())
+                return false;
+            // The box shows red (pink under the band) as large as it is,
+            // wherever it has been.
+            EXPECT_NEAR(red.Width(), 80, 3) << "at " << red.left;
+            EXPECT_LE(red.Height(), 62) << "at " << red.left;
+            EXPECT_TRUE(display.Find(window, lightGrey).Empty())
+                << "the band blended twice, box at " << red.left;
+            const PrivateDisplay::Box still = display.Find(window, blue);
+            if (firstBlue.Empty())
+                firstBlue = still;
+            EXPECT_EQ(still.left, firstBlue.left);
+            EXPECT_EQ(still.right, firstBlue.right);
+            EXPECT_EQ(still.bottom, firstBlue.bottom);
+            places.insert(red.left);
+            return places.size() >= 12 || HasFailure();
+        },
+        kAnswerSeconds * 2));
+    EXPECT_FALSE(firstBlue.Empty());
+}
+
 // Ruffle keeps the scale it loads with; the page shapes the player instead,
 // so every mode shows at once and without a reload.
 TEST_F(MovieHostTest, TheScaleModesShapeTheMovieAsTheyShould)

@@ -15,6 +15,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <X11/Xlib.h>
@@ -39,6 +40,8 @@ extern const char kMoviePage[];
 extern const unsigned kMoviePageSize;
 extern const char kMoviePageScript[];
 extern const unsigned kMoviePageScriptSize;
+extern const char kFrameDamageScript[];
+extern const unsigned kFrameDamageScriptSize;
 } // namespace QL50
 
 namespace {
@@ -199,14 +202,27 @@ bool ParseInt(const std::string& text, long& value, int base = 10)
 
 // ---- serving the page, Ruffle and the movies ----
 
-void FinishWithBytes(WebKitURISchemeRequest* request, const char* bytes, gsize size, const char* type)
+// The type goes into the response's headers as well: the page's fetches see
+// only those, and WebAssembly compiles a module while it streams in only when
+// its response says "application/wasm". Otherwise the player's loader falls
+// back to taking the whole module as one buffer first, which costs its size
+// again and the time to compile it after the last byte.
+void Finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, const char* type)
 {
-    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, gssize(size), nullptr);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(size));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_content_type(response, type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
+}
+
+void FinishWithBytes(WebKitURISchemeRequest* request, const char* bytes, gsize size, const char* type)
+{
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, gssize(size), nullptr);
+    Finish(request, stream, gint64(size), type);
     g_object_unref(stream);
 }
 
@@ -247,12 +263,7 @@ void FinishWithFile(WebKitURISchemeRequest* request, const std::string& path)
         FinishNotFound(request, path);
         return;
     }
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), gint64(info.st_size));
-    webkit_uri_scheme_response_set_content_type(response, ContentType(path));
-    webkit_uri_scheme_response_set_status(response, 200, nullptr);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
+    Finish(request, G_INPUT_STREAM(stream), gint64(info.st_size), ContentType(path));
     g_object_unref(stream);
 }
 
@@ -300,6 +311,10 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     }
     if (rest == "page.js") {
         FinishWithBytes(request, QL50::kMoviePageScript, QL50::kMoviePageScriptSize, "text/javascript");
+        return;
+    }
+    if (rest == "frame_damage.js") {
+        FinishWithBytes(request, QL50::kFrameDamageScript, QL50::kFrameDamageScriptSize, "text/javascript");
         return;
     }
     if (rest.compare(0, 7, "ruffle/") == 0) {
@@ -902,6 +917,16 @@ int main(int argc, char** argv)
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_page_cache(settings, FALSE);
+    // One page that plays one movie: no storage, no media elements or
+    // streams, no site fixes, nothing to scroll.
+    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(settings, FALSE);
+    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+    webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
     const GdkRGBA black = {0, 0, 0, 1};
     webkit_web_view_set_background_color(g_host.view, &black);
 

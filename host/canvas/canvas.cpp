@@ -257,6 +257,11 @@ namespace {
 
 bool AddRenderer(SDL_Window* window, SDL_Renderer*& renderer, std::string* error)
 {
+    // The software renderer draws into the window's surface, which SDL
+    // otherwise shows through an OpenGL texture on X11: the driver (on a
+    // software OpenGL, LLVM with it) then costs the program some 60 MB and
+    // a copy of every frame. The system's own image transfer needs neither.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         if (error)
@@ -475,13 +480,25 @@ void Canvas::DrawText(const std::string& utf8, const Rect& box, const TextStyle&
     SDL_FreeSurface(surface);
 }
 
-void Canvas::MeasureText(const std::string& utf8, const TextStyle& style, int& width, int& height)
+void Canvas::MeasureText(const std::string& utf8, const TextStyle& style, int& width, int& height,
+                         int wrapWidth)
 {
     width = height = 0;
     TTF_Font* font = Fonts::Get().Font(style.pixelSize, style.style);
     if (!font)
         return;
-    TTF_SizeUTF8(font, utf8.c_str(), &width, &height);
+    if (!style.wrap || wrapWidth <= 0 || utf8.empty()) {
+        TTF_SizeUTF8(font, utf8.c_str(), &width, &height);
+        return;
+    }
+    // Broken as DrawText breaks it: by setting it.
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), Sdl(style.color), Uint32(wrapWidth));
+    if (!surface)
+        return;
+    width = surface->w;
+    height = surface->h;
+    SDL_FreeSurface(surface);
 }
 
 void Canvas::DrawPicture(const Picture& picture, const Rect& rect)

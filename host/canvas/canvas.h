@@ -161,8 +161,10 @@ public:
     // Text in UTF-8 inside a box: one line unless the style wraps; clipped
     // to the box.
     void DrawText(const std::string& utf8, const Rect& box, const TextStyle& style);
-    // Width and height of one line of text.
-    void MeasureText(const std::string& utf8, const TextStyle& style, int& width, int& height);
+    // Width and height of one line of text; of the lines it breaks into
+    // when the style wraps and a width is given.
+    void MeasureText(const std::string& utf8, const TextStyle& style, int& width, int& height,
+                     int wrapWidth = 0);
     // The picture scaled into the rectangle.
     void DrawPicture(const Picture& picture, const Rect& rect);
     void Present();

@@ -148,7 +148,12 @@ bool ReadHeader(const void* data, std::size_t size, Header& header, std::string*
 
 std::string MissingPlayerParts()
 {
-    const std::string folder = PlayerDirectory();
+    return MissingPlayerPartsIn(PlayerDirectory());
+}
+
+std::string MissingPlayerPartsIn(const std::string& given)
+{
+    const std::string folder = given.empty() || given.back() == '/' ? given : given + "/";
     std::string missing;
     if (access((folder + "movie-host").c_str(), X_OK) != 0)
         missing = folder + "movie-host";

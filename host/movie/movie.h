@@ -48,6 +48,8 @@ bool IsPlayerAvailable();
 
 // What of the player is missing, for a log line; empty when nothing is.
 std::string MissingPlayerParts();
+// The same for the player a program in that folder would find.
+std::string MissingPlayerPartsIn(const std::string& folder);
 
 // The major version of the player; 0 without one.
 int PlayerMajorVersion();

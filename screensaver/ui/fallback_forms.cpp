@@ -98,10 +98,8 @@ int RunFallbackRunForm(const ModeData& data, const UiHooks& hooks)
         canvas->Clear(host::canvas::kBlack);
         const Rect box = ToRect(panel);
         host::canvas::TextStyle style = Text(1.0, true, host::canvas::kWhite);
+        DrawCentredText(*canvas, message, {box.x + 4, box.y + 4, box.width - 8, box.height - 28}, style);
         style.align = host::canvas::Align::kCenter;
-        style.wrap = true;
-        canvas->DrawText(message, {box.x + 4, box.y + 4, box.width - 8, box.height - 28}, style);
-        style.wrap = false;
         canvas->DrawText(url, {box.x + 4, box.y + box.height - 22, box.width - 8, 18}, style);
         canvas->Present();
         dirty = false;
@@ -156,10 +154,8 @@ int RunFallbackSettings(const ModeData& data, const UiHooks& hooks)
             continue;
         canvas->Clear(host::canvas::kWhite);
         host::canvas::TextStyle style = Text(1.0, false);
+        DrawCentredText(*canvas, message, text, style);
         style.align = host::canvas::Align::kCenter;
-        style.wrap = true;
-        canvas->DrawText(message, text, style);
-        style.wrap = false;
         style.color = kFocus;
         canvas->DrawText(url, link, style);
         DrawButton(*canvas, close, closeCaption, true, 1.0);

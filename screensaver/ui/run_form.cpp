@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace saver {
 
 using namespace shell;
@@ -38,28 +40,64 @@ std::vector<Rect> DisplaysToCover(const UiHooks& hooks)
     return displays;
 }
 
-void DrawPanel(Canvas& canvas, const RunSettings& settings, const RunInput& input, int originX, int originY)
+// Where the password panel's parts lie, in the window's pixels. The panel
+// grows to hold its prompt, on one line where the display allows and broken
+// into lines where it does not; each of its two buttons carries its caption
+// and stands for its key (Enter, Escape).
+struct PanelLayout
 {
-    const MovieRect global = input.PanelRect();
-    const Rect panel{global.x - originX, global.y - originY, global.width, global.height};
-    canvas.FillRect(panel, host::canvas::kWhite);
-    canvas.DrawFrame(panel, kEdge);
-    host::canvas::TextStyle prompt = Text(0.85);
-    canvas.DrawText(settings.passwordPrompt, {panel.x + 8, panel.y + 6, panel.width - 16, 16}, prompt);
-    DrawEdit(canvas, {panel.x + 8, panel.y + 26, panel.width - 16, 22}, Stars(input.Entry()), true,
-             input.EntryRed() ? kRed : host::canvas::kWhite, 1.0);
-    // The two keys that answer the panel, drawn as key caps.
-    const Rect enter{panel.x + 20, panel.y + 56, 54, 26};
-    const Rect escape{panel.x + panel.width - 20 - 54, panel.y + 56, 54, 26};
-    host::canvas::TextStyle cap = Text(0.9);
-    cap.align = host::canvas::Align::kCenter;
-    for (const auto& key : {std::make_pair(enter, "Enter"), std::make_pair(escape, "Esc")}) {
-        canvas.FillRect(key.first, kFace);
-        canvas.DrawFrame(key.first, kDark);
-        canvas.DrawText(key.second, {key.first.x, key.first.y + 6, key.first.width, 16}, cap);
+    Rect panel, prompt, entry, enter, escape;
+};
+
+host::canvas::TextStyle PromptStyle()
+{
+    host::canvas::TextStyle style = Text(1.0);
+    style.wrap = true;
+    return style;
+}
+
+PanelLayout LayOutPanel(Canvas& canvas, const RunSettings& settings, const RunInput& input, int originX,
+                        int originY)
+{
+    constexpr int kMargin = 8, kGap = 8, kEntryHeight = 22, kButtonHeight = 26, kButtonGap = 12;
+    const host::canvas::TextStyle prompt = PromptStyle();
+    const int widest =
+        std::max(kPasswordPanelWidth, std::min(canvas.Width() - 4 * kMargin, 480)) - 2 * kMargin;
+    int textWidth = 0, textHeight = 0;
+    canvas.MeasureText(settings.passwordPrompt, prompt, textWidth, textHeight);
+    if (textWidth > widest)
+        canvas.MeasureText(settings.passwordPrompt, prompt, textWidth, textHeight, widest);
+    int buttonWidth = 64, captionHeight = 0;
+    for (const std::string* caption : {&settings.enterCaption, &settings.escapeCaption}) {
+        int width = 0;
+        canvas.MeasureText(*caption, Text(1.0), width, captionHeight);
+        buttonWidth = std::max(buttonWidth, width + 2 * kMargin);
     }
-    canvas.DrawText(settings.enterCaption, {enter.x - 12, enter.y + 30, enter.width + 24, 16}, cap);
-    canvas.DrawText(settings.escapeCaption, {escape.x - 12, escape.y + 30, escape.width + 24, 16}, cap);
+    const int inner = std::max(
+        {std::min(textWidth, widest), 2 * buttonWidth + kButtonGap, kPasswordPanelWidth - 2 * kMargin});
+    const MovieRect global = input.PanelRect(inner + 2 * kMargin, kMargin + textHeight + kGap + kEntryHeight +
+                                                                      2 * kGap + kButtonHeight + kMargin);
+    PanelLayout layout;
+    layout.panel = {global.x - originX, global.y - originY, global.width, global.height};
+    const Rect& p = layout.panel;
+    layout.prompt = {p.x + kMargin, p.y + kMargin, p.width - 2 * kMargin, textHeight};
+    layout.entry = {p.x + kMargin, layout.prompt.y + textHeight + kGap, p.width - 2 * kMargin, kEntryHeight};
+    const int buttonsX = p.x + (p.width - 2 * buttonWidth - kButtonGap) / 2;
+    const int buttonsY = p.y + p.height - kMargin - kButtonHeight;
+    layout.enter = {buttonsX, buttonsY, buttonWidth, kButtonHeight};
+    layout.escape = {buttonsX + buttonWidth + kButtonGap, buttonsY, buttonWidth, kButtonHeight};
+    return layout;
+}
+
+void DrawPanel(Canvas& canvas, const PanelLayout& layout, const RunSettings& settings, const RunInput& input)
+{
+    canvas.FillRect(layout.panel, host::canvas::kWhite);
+    canvas.DrawFrame(layout.panel, kEdge);
+    canvas.DrawText(settings.passwordPrompt, layout.prompt, PromptStyle());
+    DrawEdit(canvas, layout.entry, Stars(input.Entry()), true, input.EntryRed() ? kRed : host::canvas::kWhite,
+             1.0);
+    DrawButton(canvas, layout.enter, settings.enterCaption, true, 1.0);
+    DrawButton(canvas, layout.escape, settings.escapeCaption, false, 1.0);
 }
 
 bool FileExists(const std::string& path)
@@ -233,6 +271,17 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 result = input.Motion(originX + event.x, originY + event.y);
                 break;
             case host::window::EventKind::ButtonDown:
+                if (input.PanelVisible() && event.windowId == primary.canvas->Id() &&
+                    event.button == host::window::kButtonLeft) {
+                    const PanelLayout panel =
+                        LayOutPanel(*primary.canvas, settings, input, primary.area.x, primary.area.y);
+                    namespace vk = host::window::VirtualKey;
+                    if (panel.enter.Contains(event.x, event.y))
+                        result = input.Key(vk::kEnter, true);
+                    else if (panel.escape.Contains(event.x, event.y))
+                        result = input.Key(vk::kEscape, true);
+                    break;
+                }
                 result = input.ButtonDown(event.button);
                 break;
             case host::window::EventKind::Wheel:
@@ -298,7 +347,9 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 if (screen.player)
                     screen.player->Render();
                 if (&screen == &primary && panelShown)
-                    DrawPanel(*screen.canvas, settings, input, screen.area.x, screen.area.y);
+                    DrawPanel(*screen.canvas,
+                              LayOutPanel(*screen.canvas, settings, input, screen.area.x, screen.area.y),
+                              settings, input);
                 screen.canvas->Present();
             }
             dirty = false;

@@ -3,6 +3,7 @@
 #include "host/window/event.h"
 #include "host/window/keys.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace saver {
@@ -68,11 +69,12 @@ RunSettings LoadRunSettings(const Items& items, const SaverValues& values)
     return settings;
 }
 
-MovieRect RunInput::PanelRect() const
+MovieRect RunInput::PanelRect(int width, int height) const
 {
-    return {m_config.displayX + (m_config.displayWidth - kPasswordPanelWidth) / 2,
-            m_config.displayY + (m_config.displayHeight - kPasswordPanelHeight) / 2, kPasswordPanelWidth,
-            kPasswordPanelHeight};
+    width = std::max(width, kPasswordPanelWidth);
+    height = std::max(height, kPasswordPanelHeight);
+    return {m_config.displayX + (m_config.displayWidth - width) / 2,
+            m_config.displayY + (m_config.displayHeight - height) / 2, width, height};
 }
 
 void RunInput::ShowPanel()
@@ -119,6 +121,8 @@ RunInput::Result RunInput::Wheel()
 RunInput::Result RunInput::Key(int key, bool down)
 {
     namespace vk = host::window::VirtualKey;
+    if (down || key == m_wakingKey)
+        m_wakingKey = 0;
     if (key == vk::kEscape && !down)
         return Result::kNone;
     if (!m_config.keybQuit && !m_panelVisible && (key != vk::kEscape || !m_config.escapeQuits))
@@ -152,12 +156,15 @@ RunInput::Result RunInput::Key(int key, bool down)
         }
         return Result::kNone;
     }
-    return Counted();
+    const Result result = Counted();
+    if (m_panelVisible && down)
+        m_wakingKey = key;
+    return result;
 }
 
 void RunInput::Text(const std::string& utf8)
 {
-    if (!m_panelVisible)
+    if (!m_panelVisible || m_wakingKey != 0)
         return;
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t next = i + 1;

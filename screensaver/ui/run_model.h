@@ -43,7 +43,8 @@ inline bool ShouldChangeMode(int resWidth, int resHeight, int displayWidth, int 
     return resWidth > 0 && resHeight > 0 && resWidth < displayWidth && resHeight < displayHeight;
 }
 
-// The password panel of the run form.
+// The password panel of the run form, at its smallest: it grows to hold its
+// prompt.
 constexpr int kPasswordPanelWidth = 177;
 constexpr int kPasswordPanelHeight = 113;
 // The longest password that is taken.
@@ -102,8 +103,9 @@ public:
     bool KeybQuit() const { return m_config.keybQuit; }
 
     bool PanelVisible() const { return m_panelVisible; }
-    // Global pixels.
-    MovieRect PanelRect() const;
+    // A panel of that size (at least the smallest) centred on the primary
+    // display, in global pixels.
+    MovieRect PanelRect(int width = kPasswordPanelWidth, int height = kPasswordPanelHeight) const;
     const std::string& Entry() const { return m_entry; }
     bool EntryRed() const { return m_entryRed; }
 
@@ -112,6 +114,9 @@ private:
     void ShowPanel();
 
     Config m_config;
+    // The key that showed the panel while it is held: what it types is no
+    // part of the password.
+    int m_wakingKey = 0;
     int m_startX = 0;
     int m_startY = 0;
     bool m_panelVisible = false;

@@ -170,10 +170,49 @@ TEST(RunInput, APasswordPanelGuardsTheEnd)
     // The right entry, typed in lower case, ends it.
     EXPECT_EQ(input.Key('Q', true), Result::kNone);
     ASSERT_TRUE(input.PanelVisible());
+    input.Key('Q', false);
     input.Text("abx");
     input.Key(vk::kBackspace, true);
     input.Text("c");
     EXPECT_EQ(input.Key(vk::kEnter, true), Result::kQuit);
+}
+
+TEST(RunInput, TheKeyThatShowsThePanelIsNotTyped)
+{
+    RunInput input(Config(true, true, true, true));
+    // A letter: its character and its repeats while it is held go nowhere.
+    EXPECT_EQ(input.Key('Q', true), Result::kNone);
+    ASSERT_TRUE(input.PanelVisible());
+    input.Text("q");
+    input.Text("q");
+    EXPECT_EQ(input.Entry(), "");
+    input.Key('Q', false);
+    input.Key('A', true);
+    input.Text("a");
+    EXPECT_EQ(input.Entry(), "a");
+
+    // A key that types nothing: the next key's character is typed, even
+    // while the first is still held.
+    RunInput shifted(Config(true, true, true, true));
+    shifted.Key(vk::kShift, true);
+    ASSERT_TRUE(shifted.PanelVisible());
+    shifted.Key('A', true);
+    shifted.Text("A");
+    EXPECT_EQ(shifted.Entry(), "A");
+
+    // Shown by the mouse: the first key is the password's.
+    RunInput moved(Config(true, true, true, true));
+    moved.Motion(50, 50);
+    moved.Key('A', true);
+    moved.Text("a");
+    EXPECT_EQ(moved.Entry(), "a");
+}
+
+TEST(RunInput, APanelGrowsAroundItsCentre)
+{
+    RunInput input(Config(true, true, true, true));
+    EXPECT_EQ(input.PanelRect(300, 90), (MovieRect{(1024 - 300) / 2, (768 - 113) / 2, 300, 113}));
+    EXPECT_EQ(input.PanelRect(100, 140), (MovieRect{(1024 - 177) / 2, (768 - 140) / 2, 177, 140}));
 }
 
 TEST(RunInput, APeerRequestEndsAnUnlockedSaverAndAsksALockedOne)

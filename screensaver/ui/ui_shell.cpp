@@ -6,6 +6,7 @@
 #include "host/window/window.h"
 #include "screensaver/ui/saver_values.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -165,6 +166,16 @@ void DrawCombo(Canvas& canvas, const Rect& rect, const std::string& text, bool e
     const int cy = rect.y + rect.height / 2 - 2;
     for (int i = 0; i < 4; ++i)
         canvas.DrawLine(cx - 4 + i, cy + i, cx + 4 - i, cy + i, enabled ? kDark : kEdge);
+}
+
+void DrawCentredText(Canvas& canvas, const std::string& utf8, const Rect& box, host::canvas::TextStyle style)
+{
+    style.align = host::canvas::Align::kCenter;
+    style.wrap = true;
+    int width = 0, height = 0;
+    canvas.MeasureText(utf8, style, width, height, box.width);
+    const int top = box.y + std::max(0, (box.height - height) / 2);
+    canvas.DrawText(utf8, {box.x, top, box.width, box.y + box.height - top}, style);
 }
 
 std::string Stars(const std::string& utf8)

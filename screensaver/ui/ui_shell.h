@@ -56,6 +56,9 @@ void DrawEdit(Canvas& canvas, const Rect& rect, const std::string& shown, bool f
               double scale);
 void DrawCombo(Canvas& canvas, const Rect& rect, const std::string& text, bool enabled, double scale);
 
+// Text broken into lines and centred in the box, across and down.
+void DrawCentredText(Canvas& canvas, const std::string& utf8, const Rect& box, host::canvas::TextStyle style);
+
 // The stars a password field shows for its text.
 std::string Stars(const std::string& utf8);
 

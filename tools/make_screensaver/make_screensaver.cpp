@@ -3,11 +3,13 @@
 // build mode and moves the finished screensaver into place. Without movies
 // of the author's own it makes the sample screensaver. See Usage().
 
+#include "host/movie/movie.h"
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_cache.h"
 #include "screensaver/data/saver_pieces.h"
 #include "tools/swf_writer/swf_writer.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,16 +27,6 @@
 extern char** environ;
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    bytes.resize(std::size_t(in.tellg()));
-    in.seekg(0);
-    return bool(in.read(bytes.data(), std::streamsize(bytes.size())));
-}
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -161,10 +153,58 @@ const char kReadme[] = "Velmor6 Sample Saver\n"
                        "\n"
                        "A red rectangle crosses the screen and counts how often it has played.\n";
 
-int Fail(const std::string& message)
+int Fail(const std::string& message, int code = 1)
 {
     std::cerr << "make_screensaver: " << message << "\n";
-    return 1;
+    return code;
+}
+
+// Everything the tool takes in is held whole in memory, several times over
+// while the block is put together; a screensaver is never this large.
+constexpr off_t kMaxInputBytes = off_t(256) << 20;
+
+std::string MaxInputText()
+{
+    return std::to_string(kMaxInputBytes >> 20) + " MB";
+}
+
+// Reads a file named on the command line: a regular file of at most
+// kMaxInputBytes, and nothing else (a folder, a FIFO or a device is refused
+// before it is opened for good, so nothing hangs). 0 once read, else the
+// exit code, after saying why.
+int ReadInput(const std::string& path, std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail("cannot read " + path + ": " + std::strerror(errno));
+    struct stat info;
+    int code = 0;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        code = Fail(path + " is not a regular file", 2);
+    else if (info.st_size > kMaxInputBytes)
+        code = Fail(path + " is larger than " + MaxInputText() + ", the most a file may have here", 2);
+    if (code != 0) {
+        close(fd);
+        return code;
+    }
+    bytes.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, &bytes[done], bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const std::string reason = std::strerror(errno);
+            close(fd);
+            return Fail("cannot read " + path + ": " + reason);
+        }
+        if (n == 0)
+            break; // it shrank while being read: what is there is the file
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    close(fd);
+    return 0;
 }
 
 const char kUsage[] =
@@ -183,11 +223,20 @@ const char kUsage[] =
     "                           9=0 (no looping), 20=0 (the mouse does not end it)\n"
     "  --file <path>            a further file, extracted beside the movies under its own name\n"
     "                           (movies load their own files from there); may be repeated\n"
-    "  --help                   this text\n";
+    "  --help                   this text\n"
+    "\n"
+    "The screensaver plays through movie-host and ruffle/ beside it, which are not copied:\n"
+    "put them in the output's folder.\n";
+
+std::string Usage()
+{
+    return kUsage + ("Every file it reads must be a regular file of at most " + MaxInputText() +
+                     " (exit code 2 otherwise).\n");
+}
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "make_screensaver: " << message << "\n" << kUsage;
+    std::cerr << "make_screensaver: " << message << "\n" << Usage();
     return 2;
 }
 
@@ -238,7 +287,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
-            std::cout << kUsage;
+            std::cout << Usage();
             return 0;
         }
         if (i + 1 >= argc)
@@ -298,8 +347,8 @@ int main(int argc, char** argv)
         if (extension != "bmp" && extension != "jpg" && extension != "jpeg")
             return Fail("the picture " + picture + " is neither .bmp nor .jpg");
         jpeg = extension != "bmp";
-        if (!ReadFile(picture, pictureBytes))
-            return Fail("cannot read " + picture);
+        if (const int code = ReadInput(picture, pictureBytes))
+            return code;
     }
     content.items = SampleItems(jpeg);
     if (!name.empty()) {
@@ -313,8 +362,8 @@ int main(int argc, char** argv)
     if (own) {
         for (const auto& movie : movies) {
             std::string bytes;
-            if (!ReadFile(movie.second, bytes))
-                return Fail("cannot read " + movie.second);
+            if (const int code = ReadInput(movie.second, bytes))
+                return code;
             if (!IsMovie(bytes))
                 return Fail(movie.second + " is no movie (.swf)");
             content.files.push_back({movie.first, bytes});
@@ -340,10 +389,16 @@ int main(int argc, char** argv)
         for (const auto& taken : content.additional)
             if (taken.fileName == file.fileName)
                 return Fail("two further files are named " + file.fileName);
-        if (!ReadFile(path, file.bytes))
-            return Fail("cannot read " + path);
+        if (const int code = ReadInput(path, file.bytes))
+            return code;
         content.additional.push_back(file);
     }
+
+    // Everything is read before anything is made: a refused input leaves
+    // nothing behind.
+    std::string programBytes;
+    if (const int code = ReadInput(program, programBytes))
+        return code;
 
     // The work folder lies beside the result, so that the result is moved
     // into place, never copied.
@@ -358,9 +413,7 @@ int main(int argc, char** argv)
     };
     const std::string base = work + "/saver";
 
-    std::string programBytes;
-    if (!ReadFile(program, programBytes) || !WriteFile(base, programBytes) ||
-        chmod(base.c_str(), 0755) != 0) {
+    if (!WriteFile(base, programBytes) || chmod(base.c_str(), 0755) != 0) {
         cleanUp();
         return Fail("cannot copy " + program + " to " + base);
     }
@@ -396,5 +449,12 @@ int main(int argc, char** argv)
         return Fail("cannot move the screensaver to " + out + ": " + reason);
     }
     cleanUp();
+    // The screensaver plays through the movie host beside it; without one
+    // it shows its "no player" form, which its author had better know now.
+    const std::string missing = host::movie::MissingPlayerPartsIn(outFolder);
+    if (!missing.empty())
+        std::cerr << "make_screensaver: warning: " << missing << " is missing beside " << out
+                  << ": the screensaver shows its \"no player\" form until movie-host and ruffle/ from the "
+                     "build's bin/ are put there\n";
     return 0;
 }

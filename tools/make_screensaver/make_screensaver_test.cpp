@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -223,6 +224,18 @@ TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesThe
     EXPECT_NE(refused.err.find("neither .bmp nor .jpg"), std::string::npos);
 }
 
+// The tool's work folders left in a folder.
+int WorkFolders(const std::string& folder)
+{
+    int count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr)
+        count += std::string(entry->d_name).rfind(".make_screensaver-", 0) == 0;
+    if (dir)
+        closedir(dir);
+    return count;
+}
+
 // A movie of the author's own: a flat colour of that size.
 std::string FlatMovie(int width, int height, swf::Rgb colour)
 {
@@ -306,7 +319,18 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         {{"--main", movie, "--file", m_folder.Path() + "/scrnsave.swf"}, 1, "gives its own movies"},
         {{"--main", movie, "--loud", "1"}, 2, "unknown argument --loud"},
         {{"--main"}, 2, "--main needs a value"},
+        // Only regular files are read: a folder or a FIFO is refused before
+        // anything is made, and so is a file too large to hold.
+        {{"--main", m_folder.Path()}, 2, "is not a regular file"},
+        {{"--main", movie, "--file", m_folder.Path()}, 2, "is not a regular file"},
+        {{"--main", movie, "--program", m_folder.Path()}, 2, "is not a regular file"},
+        {{"--main", m_folder.Path() + "/pipe.swf"}, 2, "is not a regular file"},
+        {{"--main", movie, "--file", m_folder.Path() + "/huge.bin"}, 2, "is larger than 256 MB"},
     };
+    ASSERT_EQ(mkfifo((m_folder.Path() + "/pipe.swf").c_str(), 0600), 0);
+    // Sparse: it takes no room on the disk.
+    m_folder.Write("huge.bin", "");
+    ASSERT_EQ(truncate((m_folder.Path() + "/huge.bin").c_str(), (off_t(256) << 20) + 1), 0);
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {MAKE_SCREENSAVER, "--program", SAVER_PROGRAM, "--out", out};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -314,7 +338,25 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         EXPECT_EQ(run.code, c.code) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(access(out.c_str(), F_OK), 0) << c.says;
+        EXPECT_EQ(WorkFolders(m_folder.Path()), 0) << c.says;
     }
+}
+
+TEST_F(SampleSaverTest, WarnsWhenThePlayerIsNotBesideTheScreensaver)
+{
+    // The sample was made in a folder without movie-host and ruffle/.
+    EXPECT_NE(s_made.err.find("warning: " + s_folder->Path() + "/movie-host and " + s_folder->Path() +
+                              "/ruffle/ is missing beside " + s_saver),
+              std::string::npos)
+        << s_made.err;
+    EXPECT_NE(s_made.err.find("\"no player\" form"), std::string::npos) << s_made.err;
+
+    m_folder.Write("ruffle/ruffle.js", "// the player");
+    m_folder.Write("movie-host", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((m_folder.Path() + "/movie-host").c_str(), 0700), 0);
+    const Outcome made = Make(SAVER_PROGRAM, m_folder.Path() + "/beside.scr");
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.err, "");
 }
 
 } // namespace
