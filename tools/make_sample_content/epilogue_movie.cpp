@@ -52,10 +52,10 @@ bool DrawEpiloguePictures(const std::filesystem::path& art, EpiloguePictures& pi
 {
     return Draw(art / "study_room.svg", kStudyScale, 0, 0, kStudyWidth, kStudyHeight, pictures.study,
                 error) &&
-           Draw(art / "epilogue_house.svg", 1, 0, 0, kWidth, kHeight, pictures.house, error) &&
+           Draw(art / "epilogue/house.svg", 1, 0, 0, kWidth, kHeight, pictures.house, error) &&
            Draw(art / "box_inside.svg", kGemScale, 504 * kGemScale, 0, kGemSize, kGemSize, pictures.gem,
                 error) &&
-           Draw(art / "epilogue_lines.svg", 1, 0, 0, kWidth, 240, pictures.lines, error);
+           Draw(art / "epilogue/lines.svg", 1, 0, 0, kWidth, 240, pictures.lines, error);
 }
 
 std::string EpilogueMovie(const EpiloguePictures& pictures, bool testMarker)

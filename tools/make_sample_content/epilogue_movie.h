@@ -24,8 +24,10 @@ struct EpiloguePictures
     Picture study, house, gem, lines;
 };
 
-// Draws the pictures from the SVG sources in the art folder; false, with a
-// message naming the file, when one does not render.
+// Draws the pictures from the SVG sources in the art folder (the study's and
+// the box's, and the epilogue's own under epilogue/, which are no pictures
+// of the content); false, with a message naming the file, when one does not
+// render.
 bool DrawEpiloguePictures(const std::filesystem::path& art, EpiloguePictures& pictures, std::string& error);
 
 // The sample game's epilogue, played after the story's last episode: the
