@@ -1521,3 +1521,88 @@ TEST_F(SampleContent, EveryPuzzleThatShowsResetTakesAMoveBackWithIt)
         EXPECT_TRUE(seen.resetShown) << "no Reset shown";
     }
 }
+
+// The circuit asks the player to follow a winding path: its two walls of
+// fixed tiles make every deal's path bend at four corners or more, over
+// seven tiles or more, and the path is not laid as it starts.
+TEST_F(SampleContent, TheCircuitsPathWindsRoundItsWallsAndStartsUnlaid)
+{
+    using Model = game::ElectricalCircuitModel;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int tiles = 0, corners = 0, unjoined = 0;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_circuit", "navy");
+    play.Add("its path", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr || circuit->GetModel().GetPath().empty())
+            return false;
+        const Model& model = circuit->GetModel();
+        for (const Model::PathCell& cell : model.GetPath()) {
+            ++tiles;
+            corners += (cell.entry - cell.exit) % 2 != 0 ? 1 : 0;
+            const Model::Piece& p = model.GetPieces()[size_t(model.GetGridPiece(cell.column, cell.row))];
+            bool joins = false;
+            for (const Model::Wire& w : p.green) {
+                const int a = (w.from + p.turn) & 3, b = (w.to + p.turn) & 3;
+                joins = joins || (a == cell.entry && b == cell.exit) || (a == cell.exit && b == cell.entry);
+            }
+            unjoined += joins ? 0 : 1;
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit"), Log());
+    EXPECT_GE(tiles, 7);
+    EXPECT_GE(corners, 4);
+    EXPECT_GE(unjoined, 1) << "the path laid from the start";
+}
+
+// The clockwork's three gears each fit only the axle whose ring is their
+// size: the small one tried on the large axle comes back to the bar; laid
+// on their own axles one by one, the clockwork runs only once all three
+// are on.
+TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto inBar = [](game::PuzzleLogicalSequence& s) {
+        std::string states;
+        for (const char* gear : {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"})
+            states += std::to_string(StateOf(s, gear)) + " ";
+        return states;
+    };
+    std::vector<std::string> states;
+    std::vector<int> done;
+    PlayThrough play;
+    play.LimitEach(1500);
+    // From the attic, where the clockwork hands its gears over as it begins.
+    AddCubeFace(play, 4, "right", [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_clockwork" && SwatchName(PixelNow(8, 8)) == "yellow";
+    });
+    play.Add("faded in", nullptr, FramesPass(40));
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
+    // The small gear on the large axle, then each on its own.
+    const std::pair<int, int> drops[] = {{512, 334}, {624, 256}, {408, 412}, {512, 334}};
+    for (const auto& [x, y] : drops) {
+        const std::string where = std::to_string(x) + "," + std::to_string(y);
+        play.Add(
+            "a gear from the bar", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
+        play.Add(
+            "dropped at " + where, [x = x, y = y](auto&) { ClickAndMoveAway(x, y); }, FramesPass(30));
+        play.Add("the gears then", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            states.push_back(inBar(s));
+            done.push_back(int(StateOf(s, "mg_clockwork_done")));
+            return true;
+        });
+    }
+    CheckTheRun(PlayedToTheEnd(play, 4000, "--start-surface=ho_attic"), Log());
+    // 1004 in the bar, 1000 on its axle.
+    EXPECT_EQ(states, (std::vector<std::string>{"1004 1004 1004 ", "1000 1004 1004 ", "1000 1000 1004 ",
+                                                "1000 1000 1000 "}));
+    EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
+}
