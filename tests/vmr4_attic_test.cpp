@@ -175,6 +175,17 @@ void AddCubeFace(PlayThrough& play, int cube, const std::string& face,
         [face](auto&) { ClickAndMoveAway(FaceCentre(face).first, FaceCentre(face).second); }, opened);
 }
 
+// The puzzle behind a cube's face, opened from the attic, its screen (its
+// swatch at the top-left) faded in.
+void OpenFromItsFace(PlayThrough& play, int cube, const std::string& face, const char* area,
+                     const char* swatch)
+{
+    AddCubeFace(play, cube, face, [area, swatch](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == area && SwatchName(PixelNow(8, 8)) == swatch;
+    });
+    play.Add("faded in", nullptr, FramesPass(40));
+}
+
 bool PuzzleShown(game::PuzzleLogicalSequence& sequence, const Puzzle& puzzle)
 {
     if (puzzle.closeUp)
@@ -1043,10 +1054,7 @@ TEST_F(SampleContent, TheDeveloperStartsAtticsSpotTheDifferenceLeadsBackOnceFoun
     SetSetting("sample", "scene");
     PlayThrough play;
     play.LimitEach(1500);
-    AddCubeFace(play, 5, "right", [](game::PuzzleLogicalSequence& s) {
-        return ShownArea(s) == "mg_spotdiff" && SwatchName(PixelNow(8, 8)) == "purple";
-    });
-    play.Add("the pictures drawn", nullptr, FramesPass(40));
+    OpenFromItsFace(play, 5, "right", "mg_spotdiff", "purple");
     play.Add(
         "the vase", [](auto&) { ClickAndMoveAway(190, 240); }, FramesPass(20));
     play.Add(
@@ -1577,10 +1585,7 @@ TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
     PlayThrough play;
     play.LimitEach(1500);
     // From the attic, where the clockwork hands its gears over as it begins.
-    AddCubeFace(play, 4, "right", [](game::PuzzleLogicalSequence& s) {
-        return ShownArea(s) == "mg_clockwork" && SwatchName(PixelNow(8, 8)) == "yellow";
-    });
-    play.Add("faded in", nullptr, FramesPass(40));
+    OpenFromItsFace(play, 4, "right", "mg_clockwork", "yellow");
     play.Add(
         "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
         [](game::PuzzleLogicalSequence&) {
