@@ -14,6 +14,7 @@
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
+#include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
 #include "game/minigames_difference/viper_pit_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
@@ -1430,6 +1431,13 @@ TEST_F(SampleContent, EveryPuzzleThatShowsResetTakesAMoveBackWithIt)
              return Where(centres);
          },
          true, true},
+        // The vase's difference found.
+        {"mg_spotdiff", "purple", [] { ClickAndMoveAway(190, 240); },
+         [] {
+             auto* differences = ShownMain<game::DifferencesSurface>();
+             return differences != nullptr ? std::to_string(differences->GetFoundCount()) : std::string();
+         },
+         false, true},
         // A piece taken and laid a little further on.
         {"mg_tangram", "teal",
          [] {
