@@ -1370,11 +1370,11 @@ void Drag(int fromX, int fromY, int toX, int toY)
 
 } // namespace
 
-// Every puzzle of the attic that shows the HUD's Reset: a move changes its
-// position, and Reset takes it back. A puzzle that keeps its level's deal
-// shows its start position again (the tokens after the question's Yes,
-// which keeps the deal); one whose Reset deals afresh (the tangram, the
-// circuit) shows a new deal, the move's position gone.
+// The attic's puzzles that show the HUD's Reset, a row each: a move
+// changes the position, and Reset takes it back. A puzzle that keeps its
+// level's deal shows its start position again (the tokens after the
+// question's Yes, which keeps the deal); one whose Reset deals afresh (the
+// tangram, the circuit) shows a new deal, the move's position gone.
 TEST_F(SampleContent, EveryPuzzleThatShowsResetTakesAMoveBackWithIt)
 {
     struct Case
