@@ -1375,7 +1375,7 @@ void Drag(int fromX, int fromY, int toX, int toY)
 // level's deal shows its start position again (the tokens after the
 // question's Yes, which keeps the deal); one whose Reset deals afresh (the
 // tangram, the circuit) shows a new deal, the move's position gone.
-TEST_F(SampleContent, EveryPuzzleThatShowsResetTakesAMoveBackWithIt)
+TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 {
     struct Case
     {
