@@ -14,6 +14,7 @@
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
+#include "game/minigames_difference/differences_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
 #include "game/minigames_difference/viper_pit_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
@@ -98,7 +99,7 @@ const std::vector<Puzzle> kPuzzles = {
     // The tangram: its pieces turned and dragged onto the house (TangramPlayer).
     {2, "up", "mg_tangram", "teal", false, Ending::kPlayed, {}},
     {2, "left", "mg_waterpipes", "blue", false, Ending::kSkip, {}},
-    // The tokens: the stack dragged onto the drawn cells (PlayTheTokens).
+    // The tokens: the two stacks dragged onto their cells (PlayTheTokens).
     {2, "right", "mg_counters", "green", false, Ending::kPlayed, {}},
     // The scrolling puzzle shows no skip: its lanterns, clicked as they
     // drift (PlayTheLanterns).
@@ -108,9 +109,17 @@ const std::vector<Puzzle> kPuzzles = {
     {4, "up", "mg_dials", "cyan", false, Ending::kSkip, {}},
     // The copy's moon tile and door tile.
     {4, "left", "mg_grid", "grey", false, Ending::kClicks, {{736, 336}, {800, 400}}},
-    // The clockwork has no skip: its gear, handed to the bar, is taken from
-    // slot 1 and put on the axle.
-    {4, "right", "mg_clockwork", "yellow", false, Ending::kClicks, {{568, 720}, {512, 334}}},
+    // The clockwork has no skip: its three gears, handed to the bar
+    // smallest first, are each taken from slot 1 and put on the axle whose
+    // ring fits them: the small one's at the top right, the middle one's at
+    // the bottom left, the large one's in the middle.
+    {4,
+     "right",
+     "mg_clockwork",
+     "yellow",
+     false,
+     Ending::kClicks,
+     {{568, 720}, {624, 256}, {568, 720}, {408, 412}, {568, 720}, {512, 334}}},
     // The viper pit shows no skip: the small pipe from the bar's first slot
     // onto the upper right spout; the water turns after the spout's pause
     // (1.2 s), the first ball drops and the water runs on from the upper
@@ -165,6 +174,17 @@ void AddCubeFace(PlayThrough& play, int cube, const std::string& face,
     play.Add(
         "its " + face + " face",
         [face](auto&) { ClickAndMoveAway(FaceCentre(face).first, FaceCentre(face).second); }, opened);
+}
+
+// The puzzle behind a cube's face, opened from the attic, its screen (its
+// swatch at the top-left) faded in.
+void OpenFromItsFace(PlayThrough& play, int cube, const std::string& face, const char* area,
+                     const char* swatch)
+{
+    AddCubeFace(play, cube, face, [area, swatch](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == area && SwatchName(PixelNow(8, 8)) == swatch;
+    });
+    play.Add("faded in", nullptr, FramesPass(40));
 }
 
 bool PuzzleShown(game::PuzzleLogicalSequence& sequence, const Puzzle& puzzle)
@@ -272,14 +292,16 @@ template <typename Surface> Surface* ShownMain()
     return dynamic_cast<Surface*>(surface.get());
 }
 
-// The tokens' table as the content draws it: two rows of three cells, 50 px
-// sockets 60 px apart, the stack of red tokens on the tray at the left.
+// The tokens' table as the content draws it: nine cells in three rows of
+// four places, 50 px sockets 60 px apart; the stacks of red and of blue
+// tokens on the tray at the left, one above the other.
 struct TokenCell
 {
     int x, y;
 };
-constexpr TokenCell kTokenCells[] = {{425, 325}, {485, 325}, {545, 325}, {425, 385}, {485, 385}, {545, 385}};
-constexpr int kTokenTrayX = 80, kTokenTrayY = 80;
+constexpr TokenCell kTokenCells[] = {{422, 295}, {482, 295}, {602, 295}, {422, 355}, {482, 355},
+                                     {542, 355}, {602, 355}, {482, 415}, {542, 415}};
+constexpr TokenCell kTokenStacks[] = {{80, 80}, {80, 120}};
 
 // A socket's dark hollow at its middle and its grey rim at a corner.
 bool SocketDrawnAt(const TokenCell& cell)
@@ -290,72 +312,54 @@ bool SocketDrawnAt(const TokenCell& cell)
            std::abs(rim.r - 106) <= 6 && std::abs(rim.g - 110) <= 6 && std::abs(rim.b - 116) <= 6;
 }
 
-bool IsTokenRed(int r, int g, int b)
+// The tokens as a person lays them, a kind at a time: its stack taken from
+// the tray and drawn over the table, where it fans out into the pattern of
+// its cells; the pattern then moved to where it fits among the cells (the
+// cells the deal gave that kind, as the board keeps them) and let go. The
+// toggle's state after each kind laid goes to `afterEach`.
+void PlayTheTokens(PlayThrough& play, std::shared_ptr<std::vector<int>> afterEach = nullptr)
 {
-    return std::abs(r - 200) <= 12 && std::abs(g - 48) <= 12 && std::abs(b - 48) <= 12;
-}
-
-// The middle of the red the tokens show over the table, or none.
-std::optional<std::pair<int, int>> TokensSeenAt(int left, int top, int right, int bottom)
-{
-    const std::vector<uint8_t> box = PixelsNow(left, top, right - left, bottom - top);
-    int x0 = right, y0 = bottom, x1 = left - 1, y1 = top - 1;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const size_t at = (size_t(y - top) * size_t(right - left) + size_t(x - left)) * 4;
-            if (!IsTokenRed(box[at], box[at + 1], box[at + 2]))
-                continue;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    if (x1 < x0)
-        return std::nullopt;
-    return std::make_pair((x0 + x1) / 2, (y0 + y1) / 2);
-}
-
-// The tokens as a person lays them: the stack taken from the tray and drawn
-// over the table, where it fans out into the pattern of its cells; the
-// pattern, as it shows, moved onto the drawn cells and let go.
-void PlayTheTokens(PlayThrough& play)
-{
-    struct Hand
-    {
-        int x = kTokenTrayX, y = kTokenTrayY;
-    };
-    auto hand = std::make_shared<Hand>();
     play.Add("the tokens' table drawn", nullptr, FramesPass(40));
-    play.Add(
-        "the stack taken from the tray",
-        [hand](auto&) {
-            // Where the tray's red shows.
-            const auto seen = TokensSeenAt(40, 40, 120, 120);
-            if (seen)
-                hand->x = seen->first, hand->y = seen->second;
-            Send(kEventMouseMove, 0, hand->x, hand->y);
-            Send(kEventLeftDown, 0, hand->x, hand->y);
-        },
-        FramesPass(5));
-    play.Add(
-        "drawn over the table",
-        [hand](auto&) {
-            for (int step = 1; step <= 8; ++step)
-                Send(kEventMouseMove, 0, hand->x + (485 - hand->x) * step / 8,
-                     hand->y + (355 - hand->y) * step / 8);
-            hand->x = 485, hand->y = 355;
-        },
-        FramesPass(10));
-    play.Add(
-        "the pattern laid on the cells",
-        [hand](auto&) {
-            // The cells' middle is (485, 355); the fanned pattern's shows.
-            const auto seen = TokensSeenAt(300, 160, 720, 560);
-            const int dx = seen ? 485 - seen->first : 0, dy = seen ? 355 - seen->second : 0;
-            for (int step = 1; step <= 4; ++step)
-                Send(kEventMouseMove, 0, hand->x + dx * step / 4, hand->y + dy * step / 4);
-            Send(kEventLeftUp, 0, hand->x + dx, hand->y + dy);
-            Send(kEventMouseMove, 0, 900, 640);
-        },
-        FramesPass(10));
+    for (uint32_t kind = 0; kind < 2; ++kind) {
+        const TokenCell tray = kTokenStacks[kind];
+        const std::string name = kind == 0 ? "the red tokens" : "the blue tokens";
+        play.Add(
+            name + " taken from the tray",
+            [tray](auto&) {
+                Send(kEventMouseMove, 0, tray.x, tray.y);
+                Send(kEventLeftDown, 0, tray.x, tray.y);
+            },
+            FramesPass(5));
+        play.Add(
+            name + " drawn over the table",
+            [tray](auto&) {
+                for (int step = 1; step <= 8; ++step)
+                    Send(kEventMouseMove, 0, tray.x + (482 - tray.x) * step / 8,
+                         tray.y + (355 - tray.y) * step / 8);
+            },
+            FramesPass(10));
+        play.Add(
+            name + " laid where their pattern fits",
+            [kind](auto&) {
+                auto* tokens = ShownMain<game::TokenSurface>();
+                int x = 482, y = 355;
+                if (tokens != nullptr && tokens->GetSelectedKind() == int32_t(kind)) {
+                    const QL50::TVec2 target =
+                        tokens->GetBoard().GetTargets(kind)[size_t(tokens->GetSelectedToken())];
+                    x = int(std::lround(target.x)), y = int(std::lround(target.y));
+                }
+                for (int step = 1; step <= 4; ++step)
+                    Send(kEventMouseMove, 0, 482 + (x - 482) * step / 4, 355 + (y - 355) * step / 4);
+                Send(kEventLeftUp, 0, x, y);
+                Send(kEventMouseMove, 0, 900, 640);
+            },
+            FramesPass(10));
+        if (afterEach)
+            play.Add(name + ": the board then", nullptr, [afterEach](game::PuzzleLogicalSequence& s) {
+                afterEach->push_back(int(StateOf(s, "mg_counters_toggle")));
+                return true;
+            });
+    }
 }
 
 // The circuit as a person plays it: the tile of the path that does not yet
@@ -929,6 +933,57 @@ TEST_F(SampleContent, TheLanternsFoundAreCountedAndTheClockRunningOutStartsAFres
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 
+// A lantern counts only when the player clicks it: with the pointer resting
+// on a lantern's row and no click, every lantern drifts out by the left and
+// back in from the right, over a minute and more, and none is found.
+TEST_F(SampleContent, LanternsDriftingUnderARestingPointerAreNotFoundAndComeBackFromTheRight)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    constexpr int kRestX = 500;
+    const Lantern& under = kLanterns[3];
+    const Lantern& fastest = kLanterns[4];
+    struct Seen
+    {
+        int found = 0, framesUnderPointer = 0;
+        bool fastestBackInView = false;
+        std::string count;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the lanterns", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
+    });
+    play.Add("the curtain gone", nullptr, [](auto&) {
+        const Pixel p = PixelNow(512, 170);
+        return !(p.r > p.g + 40 && p.r > p.b + 40);
+    });
+    // 75 s of 16 ms frames: the slowest lantern wraps after 67 s, the
+    // fastest after 37 s and is back in view 26 s later.
+    auto frames = std::make_shared<int>(0);
+    play.Add(
+        "the pointer resting on a row for 75 s", [&](auto&) { Send(kEventMouseMove, 0, kRestX, under.row); },
+        [&, frames](game::PuzzleLogicalSequence& s) {
+            for (const Lantern& lantern : kLanterns)
+                seen.found += StateOf(s, lantern.item) == 3 ? 1 : 0;
+            const int x = LanternSeenAt(under);
+            seen.framesUnderPointer += x >= 0 && std::abs(x - kRestX) < 20 ? 1 : 0;
+            if (++*frames < 4700)
+                return false;
+            seen.fastestBackInView = LanternSeenAt(fastest) >= 0;
+            seen.count = LanternCount();
+            return true;
+        });
+    play.Limit(5000);
+    ASSERT_TRUE(PlayedToTheEnd(play, 7000, "--start-surface=mg_scrolling"));
+    EXPECT_GT(seen.framesUnderPointer, 0) << "a lantern passed under the pointer";
+    EXPECT_EQ(seen.found, 0) << "frames in which a lantern stood found";
+    EXPECT_EQ(seen.count, "Lanterns found: 0 / 5");
+    EXPECT_TRUE(seen.fastestBackInView) << "the fastest lantern, wrapped, drifts in again";
+    const std::string log = Log();
+    EXPECT_EQ(CountOf(log, "Sample_LanternFound()"), 0u) << log;
+}
+
 // The developer start opens the attic in the story's first visit, where the
 // attic never stands in play; its puzzles' levels stand for every visit, so a
 // face still opens its puzzle rather than stopping the game for want of one.
@@ -1000,10 +1055,7 @@ TEST_F(SampleContent, TheDeveloperStartsAtticsSpotTheDifferenceLeadsBackOnceFoun
     SetSetting("sample", "scene");
     PlayThrough play;
     play.LimitEach(1500);
-    AddCubeFace(play, 5, "right", [](game::PuzzleLogicalSequence& s) {
-        return ShownArea(s) == "mg_spotdiff" && SwatchName(PixelNow(8, 8)) == "purple";
-    });
-    play.Add("the pictures drawn", nullptr, FramesPass(40));
+    OpenFromItsFace(play, 5, "right", "mg_spotdiff", "purple");
     play.Add(
         "the vase", [](auto&) { ClickAndMoveAway(190, 240); }, FramesPass(20));
     play.Add(
@@ -1072,10 +1124,11 @@ void CheckTheRun(const ::testing::AssertionResult& played, const std::string& lo
 
 } // namespace
 
-// The tokens' table shows the cells the stack belongs on before anything is
-// touched; the stack, drawn over the table, fans out into their pattern and,
-// laid on the drawn cells, ends the puzzle.
-TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuzzle)
+// The tokens' table shows the cells the stacks belong on before anything is
+// touched; each kind's stack, drawn over the table, fans out into the
+// pattern of its cells; one kind laid on its cells leaves the puzzle to the
+// other, and both laid end it.
+TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePuzzle)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
@@ -1088,12 +1141,14 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndTheStackLaidOnThemEndsThePuz
             drawn.push_back(SocketDrawnAt(cell));
         return true;
     });
-    PlayTheTokens(play);
+    auto afterEach = std::make_shared<std::vector<int>>();
+    PlayTheTokens(play, afterEach);
     play.Add("the puzzle done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
     const ::testing::AssertionResult played = PlayedToTheEnd(play, 3000, "--start-surface=mg_counters");
     CheckTheRun(played, Log());
-    EXPECT_EQ(drawn, std::vector<bool>(6, true)) << "a socket drawn at each cell";
+    EXPECT_EQ(drawn, std::vector<bool>(std::size(kTokenCells), true)) << "a socket drawn at each cell";
+    EXPECT_EQ(*afterEach, (std::vector<int>{4001, 5000})) << "one kind laid leaves the other to lay";
 }
 
 namespace {
@@ -1289,4 +1344,278 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
     EXPECT_GE(judgedInside * 4, insidePoints) << "too little of the figure in view to judge";
     EXPECT_EQ(wrongInside, std::vector<std::string>()) << "places not sunk into the board";
     EXPECT_EQ(wrongOutside, std::vector<std::string>()) << "the outline reaches beyond the places";
+}
+
+namespace {
+
+// Where a puzzle's pieces stand, as text: what a Reset is judged by.
+std::string Where(const std::vector<QL50::TVec2>& centres)
+{
+    std::string where;
+    for (const QL50::TVec2& c : centres)
+        where += std::to_string(int(std::lround(c.x))) + "," + std::to_string(int(std::lround(c.y))) + " ";
+    return where;
+}
+
+// A mouse drag from one point to another, in steps, and the release.
+void Drag(int fromX, int fromY, int toX, int toY)
+{
+    Send(kEventMouseMove, 0, fromX, fromY);
+    Send(kEventLeftDown, 0, fromX, fromY);
+    for (int step = 1; step <= 6; ++step)
+        Send(kEventMouseMove, 0, fromX + (toX - fromX) * step / 6, fromY + (toY - fromY) * step / 6);
+    Send(kEventLeftUp, 0, toX, toY);
+    Send(kEventMouseMove, 0, 900, 640);
+}
+
+} // namespace
+
+// The attic's puzzles that show the HUD's Reset, a row each: a move
+// changes the position, and Reset takes it back. A puzzle that keeps its
+// level's deal shows its start position again (the tokens after the
+// question's Yes, which keeps the deal); one whose Reset deals afresh (the
+// tangram, the circuit) shows a new deal, the move's position gone.
+TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
+{
+    struct Case
+    {
+        const char* area;
+        const char* swatch;
+        // The player's move.
+        std::function<void()> move;
+        // The pieces' position.
+        std::function<std::string()> position;
+        // Reset asks first; its Yes keeps the deal.
+        bool asks;
+        // Reset lays the level's start again, rather than a new deal.
+        bool sameStart;
+    };
+    const Case cases[] = {
+        // Atom 0 (top row, second cell) selected and slid right to the wall.
+        {"mg_molecule", "red",
+         [] {
+             ClickAndMoveAway(302, 330);
+             Send(kEventMouseMove, 0, 362, 330);
+             Click(362, 330);
+         },
+         [] {
+             auto* atoms = ShownMain<game::AtomixSurface>();
+             std::string codes;
+             for (const auto& row :
+                  atoms != nullptr ? atoms->GetBoard().GetBoard() : game::AtomixBoard::Grid())
+                 for (int32_t code : row)
+                     codes += std::to_string(code) + " ";
+             return codes;
+         },
+         false, true},
+        // Block 1 (the fourth column's upright one) drawn a cell down.
+        {"mg_blocks", "orange", [] { Drag(525, 275, 525, 330); },
+         [] {
+             auto* blocks = ShownMain<game::UnblockMeSurface>();
+             std::vector<QL50::TVec2> centres;
+             if (blocks != nullptr)
+                 for (const game::SlidingBlock& block : blocks->GetBoard().GetBlocks())
+                     centres.push_back(block.centre);
+             return Where(centres);
+         },
+         false, true},
+        // The red stack drawn off the tray onto the table.
+        {"mg_counters", "green", [] { Drag(80, 80, 482, 355); },
+         [] {
+             auto* tokens = ShownMain<game::TokenSurface>();
+             std::vector<QL50::TVec2> centres;
+             if (tokens != nullptr)
+                 for (uint32_t kind = 0; kind < tokens->GetBoard().GetKindCount(); ++kind)
+                     for (game::VisualItemSet* token : tokens->GetTokens(kind))
+                         centres.push_back(token->GetCenter());
+             return Where(centres);
+         },
+         true, true},
+        // The vase's difference found.
+        {"mg_spotdiff", "purple", [] { ClickAndMoveAway(190, 240); },
+         [] {
+             auto* differences = ShownMain<game::DifferencesSurface>();
+             return differences != nullptr ? std::to_string(differences->GetFoundCount()) : std::string();
+         },
+         false, true},
+        // A piece taken and laid a little further on.
+        {"mg_tangram", "teal",
+         [] {
+             game::TangramSurface* tangram = ShownTangram();
+             if (tangram == nullptr)
+                 return;
+             const QL50::TVec2 c = tangram->GetModel().GetPieces()[0].centre;
+             Drag(int(c.x), int(c.y), int(c.x) + 60, int(c.y) + 40);
+         },
+         [] {
+             game::TangramSurface* tangram = ShownTangram();
+             std::vector<QL50::TVec2> centres;
+             if (tangram != nullptr)
+                 for (const auto& piece : tangram->GetModel().GetPieces())
+                     centres.push_back(piece.centre);
+             return Where(centres);
+         },
+         false, false},
+        // A tile of the path turned by a double click.
+        {"mg_circuit", "navy",
+         [] {
+             auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+             if (circuit == nullptr || circuit->GetModel().GetPath().empty())
+                 return;
+             const auto& cell = circuit->GetModel().GetPath().front();
+             const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+             Click(x, y);
+             Click(x, y);
+             Send(kEventMouseMove, 0, 900, 640);
+         },
+         [] {
+             auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+             std::string turns;
+             if (circuit != nullptr)
+                 for (const auto& piece : circuit->GetModel().GetPieces())
+                     turns += std::to_string(piece.turn) + "@" + Where({piece.centre});
+             return turns;
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        if (&c != &cases[0]) {
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            FreshProgramFolder();
+        }
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        struct
+        {
+            bool resetShown = false;
+            std::string start, moved, reset;
+        } seen;
+        PlayThrough play;
+        play.LimitEach(1500);
+        OpenOnItsOwn(play, c.area, c.swatch);
+        play.Add("Reset shown", nullptr, [&](auto&) {
+            seen.resetShown = HudButtonShown("reset");
+            seen.start = c.position();
+            return true;
+        });
+        play.Add(
+            "the move", [&](auto&) { c.move(); },
+            [&](auto&) {
+                seen.moved = c.position();
+                return seen.moved != seen.start;
+            });
+        play.Limit(300);
+        play.Add("settled", nullptr, FramesPass(60));
+        play.Add(
+            "Reset",
+            [](auto&) {
+                const auto at = HudButtonCentre("hud_pr_reset");
+                ClickAndMoveAway(at.first, at.second);
+            },
+            FramesPass(30));
+        if (c.asks) {
+            play.Add("the question", nullptr, [](auto&) {
+                const auto dialogue = GameDialogue();
+                return dialogue &&
+                       std::dynamic_pointer_cast<game::YesNoContent>(dialogue->GetCurrentContent());
+            });
+            play.Add("faded in", nullptr, FramesPass(40));
+            play.Add(
+                "its Yes", [](auto&) { ClickAndMoveAway(442, 429); }, FramesPass(40));
+        }
+        play.Add("taken back", nullptr, [&](auto&) {
+            seen.reset = c.position();
+            return c.sameStart ? seen.reset == seen.start : seen.reset != seen.moved;
+        });
+        play.Limit(300);
+        const ::testing::AssertionResult played =
+            PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str());
+        EXPECT_TRUE(played) << "start " << seen.start << "\nmoved " << seen.moved << "\nreset " << seen.reset;
+        EXPECT_TRUE(seen.resetShown) << "no Reset shown";
+    }
+}
+
+// The circuit asks the player to follow a winding path: its two walls of
+// fixed tiles make every deal's path bend at four corners or more, over
+// seven tiles or more, and the path is not laid as it starts.
+TEST_F(SampleContent, TheCircuitsPathWindsRoundItsWallsAndStartsUnlaid)
+{
+    using Model = game::ElectricalCircuitModel;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int tiles = 0, corners = 0, unjoined = 0;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_circuit", "navy");
+    play.Add("its path", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr || circuit->GetModel().GetPath().empty())
+            return false;
+        const Model& model = circuit->GetModel();
+        for (const Model::PathCell& cell : model.GetPath()) {
+            ++tiles;
+            corners += (cell.entry - cell.exit) % 2 != 0 ? 1 : 0;
+            const Model::Piece& p = model.GetPieces()[size_t(model.GetGridPiece(cell.column, cell.row))];
+            bool joins = false;
+            for (const Model::Wire& w : p.green) {
+                const int a = (w.from + p.turn) & 3, b = (w.to + p.turn) & 3;
+                joins = joins || (a == cell.entry && b == cell.exit) || (a == cell.exit && b == cell.entry);
+            }
+            unjoined += joins ? 0 : 1;
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit"), Log());
+    EXPECT_GE(tiles, 7);
+    EXPECT_GE(corners, 4);
+    EXPECT_GE(unjoined, 1) << "the path laid from the start";
+}
+
+// The clockwork's three gears each fit only the axle whose ring is their
+// size: the small one tried on the large axle comes back to the bar; laid
+// on their own axles one by one, the clockwork runs only once all three
+// are on.
+TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto inBar = [](game::PuzzleLogicalSequence& s) {
+        std::string states;
+        for (const char* gear : {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"})
+            states += std::to_string(StateOf(s, gear)) + " ";
+        return states;
+    };
+    std::vector<std::string> states;
+    std::vector<int> done;
+    PlayThrough play;
+    play.LimitEach(1500);
+    // From the attic, where the clockwork hands its gears over as it begins.
+    OpenFromItsFace(play, 4, "right", "mg_clockwork", "yellow");
+    play.Add(
+        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+        [](game::PuzzleLogicalSequence&) {
+            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        });
+    // The small gear on the large axle, then each on its own.
+    const std::pair<int, int> drops[] = {{512, 334}, {624, 256}, {408, 412}, {512, 334}};
+    for (const auto& [x, y] : drops) {
+        const std::string where = std::to_string(x) + "," + std::to_string(y);
+        play.Add(
+            "a gear from the bar", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
+        play.Add(
+            "dropped at " + where, [x = x, y = y](auto&) { ClickAndMoveAway(x, y); }, FramesPass(30));
+        play.Add("the gears then", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            states.push_back(inBar(s));
+            done.push_back(int(StateOf(s, "mg_clockwork_done")));
+            return true;
+        });
+    }
+    CheckTheRun(PlayedToTheEnd(play, 4000, "--start-surface=ho_attic"), Log());
+    // 1004 in the bar, 1000 on its axle.
+    EXPECT_EQ(states, (std::vector<std::string>{"1004 1004 1004 ", "1000 1004 1004 ", "1000 1000 1004 ",
+                                                "1000 1000 1000 "}));
+    EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
 }

@@ -30,13 +30,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The epilogue's corner swatch and background (tools/make_sample_content).
+// The corner marker of the epilogue's cut for tests (tools/make_sample_content).
 bool IsSwatch(int r, int g, int b)
 {
     return std::abs(r - 230) <= 12 && std::abs(g - 60) <= 12 && std::abs(b - 170) <= 12;
@@ -155,7 +156,19 @@ protected:
                " flash_substitute = 'SubstituteRuns = (SubstituteRuns or 0) + 1' } }";
     }
 
-    // The box of the epilogue's swatch on the screen.
+    // The epilogue's cut for tests, with its corner marker, in place of
+    // the sample's own.
+    void WriteEpilogueWithMarker()
+    {
+        sample_movies::EpiloguePictures pictures;
+        std::string error;
+        ASSERT_TRUE(sample_movies::DrawEpiloguePictures(SAMPLE_ART_DIR, pictures, error)) << error;
+        std::ofstream movie(Assets() + "movies/epilogue.swf", std::ios::binary | std::ios::trunc);
+        movie << sample_movies::EpilogueMovie(pictures, true);
+        ASSERT_TRUE(movie.good());
+    }
+
+    // The box of the test cut's marker on the screen.
     movie_test::PrivateDisplay::Box Swatch()
     {
         return m_display->Find(DefaultRootWindow(m_display->X()), IsSwatch);
@@ -170,15 +183,8 @@ protected:
 // screen follows with the music back.
 TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
 {
-    // A longer cut of the epilogue: on a loaded machine following the
-    // window's resize can take longer than the sample's four seconds, and
-    // the movie must still be on when focus goes.
-    constexpr int kMovieSeconds = 10;
-    {
-        std::ofstream movie(Assets() + "movies/epilogue.swf", std::ios::binary | std::ios::trunc);
-        movie << sample_movies::EpilogueMovie(kMovieSeconds);
-        ASSERT_TRUE(movie.good());
-    }
+    constexpr int kMovieSeconds = sample_movies::kEpilogueSeconds;
+    WriteEpilogueWithMarker();
     struct
     {
         double secondsToPicture = -1;
@@ -291,17 +297,32 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
             FreshGame();
         }
         bool started = false, title = false;
-        Clock::time_point shown;
+        // The sample's own movie, as a player sees it: its pictures, lit
+        // and many-coloured, and no marker.
+        bool marker = false;
+        int mostColours = 0;
+        Clock::time_point shown, looked;
         RunEpilogue([&] {
             const auto surface = MainFlashSurface();
             if (!started) {
                 if (!surface || !surface->GetHost() || !surface->GetHost()->IsStarted())
                     return false;
                 started = true;
-                shown = Clock::now();
+                shown = looked = Clock::now();
                 if (kill && surface->GetHost()->GetHostProcess() > 0)
                     ::kill(pid_t(surface->GetHost()->GetHostProcess()), SIGKILL);
                 return false;
+            }
+            if (!kill && Clock::now() - looked > std::chrono::milliseconds(500) && surface &&
+                surface->IsStarted()) {
+                looked = Clock::now();
+                marker = marker || !Swatch().Empty();
+                std::set<int> colours;
+                m_display->Find(GameXWindow(), [&colours](int r, int g, int b) {
+                    colours.insert(r << 16 | g << 8 | b);
+                    return false;
+                });
+                mostColours = std::max(mostColours, int(colours.size()));
             }
             game::GameWindow* window = game::GameWindow::GetInstance();
             game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
@@ -313,7 +334,9 @@ TEST_F(GameMovies, TheEpilogueEndsByItsOwnQuitAndWhenTheHostDies)
         EXPECT_TRUE(started) << log;
         EXPECT_TRUE(title) << log;
         if (!kill) {
-            EXPECT_GE(seconds, 3.0) << "the movie played to its end";
+            EXPECT_GE(seconds, 10.0) << "the movie played to its end";
+            EXPECT_FALSE(marker) << "a marker in the players' movie";
+            EXPECT_GE(mostColours, 1000) << "the epilogue's pictures never showed";
             EXPECT_NE(log.find("TFlashHost: the movie movies/epilogue.swf ended itself (quit)"),
                       std::string::npos)
                 << log;
@@ -331,6 +354,7 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
 {
     constexpr int kSlowSeconds = 30;
     setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(kSlowSeconds * 1000).c_str(), 1);
+    WriteEpilogueWithMarker();
     struct
     {
         double longestFrame = 0;
@@ -460,6 +484,7 @@ TEST_F(GameMovies, EscapeOrAPressSkipsTheEpilogueWhileItsHostComesUp)
 // meanwhile, and it plays from its beginning rather than ending at once.
 TEST_F(GameMovies, AMovieLoadedAheadShowsNothingUntilItsStartWhichShowsItWithoutANewLoad)
 {
+    WriteEpilogueWithMarker();
     swf::MovieWriter red(6, 400, 300, 12);
     red.SetBackground({220, 30, 30});
     red.Place(red.DefineRectangle(400, 300, {220, 30, 30}), 1, 0, 0);
@@ -595,6 +620,7 @@ TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
 // the screen cleared; a name that leaves its folder is refused.
 TEST_F(GameMovies, AWindowScriptPlaysAMovieAndKeepsItsVariables)
 {
+    WriteEpilogueWithMarker();
     struct
     {
         bool refused = true, broken = true, started = false, playing = false, stopped = false, shown = false;

@@ -105,6 +105,12 @@ return {
     mg_clockwork_gear_place = { S.click },
     mg_clockwork_gear_action = { S.chime },
     mg_clockwork_gear_loop = { S.hum },
+    mg_clockwork_gearsmall_place = { S.click },
+    mg_clockwork_gearsmall_action = { S.chime },
+    mg_clockwork_gearsmall_loop = { S.hum },
+    mg_clockwork_gearmiddle_place = { S.click },
+    mg_clockwork_gearmiddle_action = { S.chime },
+    mg_clockwork_gearmiddle_loop = { S.hum },
     -- The arrows' pieces laid and turned.
     arrows_piece_place = { S.click },
     arrows_piece_rotate = { S.click },

@@ -65,10 +65,12 @@ end
 for _, puzzle in ipairs({ "mg_waterpipes", "mg_counters" }) do
   attic[#attic + 1] = { item = puzzle .. "_toggle", states = { { state = 4001 }, { state = 5000 } } }
 end
--- The clockwork's axle and the gear the clockwork hands to the bar.
-attic[#attic + 1] = { item = "mg_clockwork_gearplace", states = { { state = 5 }, { state = 2 }, { state = 6 } } }
-attic[#attic + 1] = { item = "mg_clockwork_gear",
-                      states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } }
+-- The clockwork's three axles and the three gears it hands to the bar.
+for _, size in ipairs({ "", "small", "middle" }) do
+  attic[#attic + 1] = { item = "mg_clockwork_gearplace" .. size, states = { { state = 5 }, { state = 2 }, { state = 6 } } }
+  attic[#attic + 1] = { item = "mg_clockwork_gear" .. size,
+                        states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } }
+end
 -- The viper pit's spouts (free 5, taken 2, refused 6), the two pipes it
 -- hands to the bar, and the places whose water it switches (off 1, on 3).
 local VP = "rg_viper_pit"

@@ -22,6 +22,7 @@
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace zandor_interactive {
@@ -110,6 +111,7 @@ void AtomixSurface::ReadConfiguration()
     RequireFullRows(board, kBoardKey, GetName());
     AtomixBoard::Grid goal;
     ReadGrid(*configuration, kGoalKey, goal);
+    m_startBoard = board;
     m_board.SetBoard(std::move(board));
     m_board.SetGoal(std::move(goal));
     m_cellAtoms.assign(m_board.GetRowCount(), std::vector<VisualItemSet*>(m_board.GetColumnCount(), nullptr));
@@ -393,6 +395,28 @@ void AtomixSurface::Skip()
     LockInput();
     SelectCell(AtomixBoard::Cell());
     PlaySuccess(true);
+}
+
+void AtomixSurface::Restart()
+{
+    if (m_ended || m_board.IsSolved())
+        return;
+    // A slide under way stops where it is; its atom goes home with the rest.
+    if (m_movingAtom != nullptr) {
+        for (const std::shared_ptr<KeyedAnimation>& slide : m_movingAtom->GetAnimations(kAnimationPosition))
+            slide->SetFinished(true);
+        m_movingAtom->RemoveAnimations(kAnimationPosition);
+        m_movingAtom->SetOffset(TVec2(0.0f, 0.0f));
+        m_movingAtom = nullptr;
+    }
+    m_target = AtomixBoard::Cell();
+    m_dragging = false;
+    m_board.SetBoard(m_startBoard);
+    for (std::vector<VisualItemSet*>& row : m_cellAtoms)
+        std::fill(row.begin(), row.end(), nullptr);
+    PlaceAtoms();
+    SelectCell(AtomixBoard::Cell());
+    UnlockInput();
 }
 
 void AtomixSurface::PlaySuccess(bool skipped)

@@ -28,7 +28,8 @@ namespace zandor_interactive {
 // "effe_good" and switches the game to the map three seconds later; a level
 // with an end script ends through it instead, so that a board played from
 // another scene leads where its script says. A skip ends the board as
-// solved, unpaid.
+// solved, unpaid. A restart (the HUD's Reset) puts every atom back where
+// the level starts it.
 class AtomixSurface : public SurfaceOfKind<SurfaceKind::kAtomix>
 {
 public:
@@ -46,6 +47,7 @@ public:
     void OnMouseLeave() override;
     bool OnSolved(bool skipped) override;
     void Skip() override;
+    void Restart() override;
     void ReadConfiguration() override;
     void ReadLevel() override {}
     void BuildVisuals() override {}
@@ -87,6 +89,8 @@ private:
     QL50::TVec2 CellCentre(const AtomixBoard::Cell& cell) const;
 
     AtomixBoard m_board;
+    // The level's board as read, for a restart.
+    AtomixBoard::Grid m_startBoard;
     bool m_dragging = false;
     std::vector<std::vector<VisualItemSet*>> m_cellAtoms;
     std::vector<std::vector<CellShadow>> m_cellShadows;

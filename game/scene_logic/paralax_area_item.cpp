@@ -170,7 +170,13 @@ void ParalaxAreaItem::OnLayerScrolled(const str& layer)
     for (LogicalItem* child : children) {
         if (!BeyondRightEdge(*child))
             continue;
+        // Only the object whose own layer wrapped has left the screen: one
+        // that drifts leftwards waits beyond the right edge after its wrap
+        // to come back in, and is no loss when another layer wraps.
         if (child->GetState() == kStateMisplaced) {
+            const VisualItemSet* set = FirstSetOf(*child, kStateMisplaced);
+            if (set == nullptr || set->GetName() != layer)
+                continue;
             // Gone unfound: it counts as found, but not towards completion.
             child->SetState(int(kStateFound), false);
             ++m_scrolledOutCount;

@@ -34,7 +34,8 @@ public:
     // Reveals at most one hidden object.
     virtual void RevealNext();
     virtual void FireCompleted();
-    // Objects that scrolled off the right edge are retired.
+    // The object on the layer that wrapped is retired when it left by the
+    // right edge.
     virtual void OnLayerScrolled(const QL50::str& layer);
 
     // (VisualItemSet*) an object hidden by FillWindow or brought in from the

@@ -151,7 +151,7 @@ TEST_F(ParalaxAreaTest, WhileHeldEveryThirtyFirstTickRevealsAnObject)
     sequence->SetSceneWindow(nullptr);
 }
 
-TEST_F(ParalaxAreaTest, TwentyFoundByThePlayerCompleteItOnceAndRetiredObjectsDoNotCount)
+TEST_F(ParalaxAreaTest, TwentyFoundByThePlayerCompleteItOnceAndObjectsRetiredByTheirOwnWrapDoNotCount)
 {
     std::vector<float> xs(22, 100.0f);
     xs[0] = 1100.0f;
@@ -162,8 +162,11 @@ TEST_F(ParalaxAreaTest, TwentyFoundByThePlayerCompleteItOnceAndRetiredObjectsDoN
 
     area.OnLayerScrolled("");
     EXPECT_EQ(retired.GetState(), 1u) << "an empty layer name changes nothing";
-    area.OnLayerScrolled("front");
-    EXPECT_EQ(retired.GetState(), 3u);
+    area.OnLayerScrolled("o1");
+    EXPECT_EQ(retired.GetState(), 1u) << "beyond the right edge to come in, while another layer wraps";
+    EXPECT_EQ(area.GetScrolledOutCount(), 0u);
+    area.OnLayerScrolled("o0");
+    EXPECT_EQ(retired.GetState(), 3u) << "its own layer wrapped as it left by the right edge";
     EXPECT_EQ(area.GetScrolledOutCount(), 1u);
 
     for (int i = 1; i <= 19; ++i)

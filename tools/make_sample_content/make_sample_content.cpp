@@ -651,11 +651,18 @@ int main(int argc, char** argv)
     ok = Spark().SavePng(root / "particles/spark.png") && ok;
     ok = Star().SavePng(root / "particles/star2.png") && ok;
     // The check boxes' and sliders' faces are drawn (tools/sample_art/controls.svg).
-    // The epilogue: its movie, and the screen that plays it, a black field
-    // with the movie's corner swatch for when no player shows the movie.
+    // The epilogue: its movie, drawn from the art, and the screen that plays
+    // it, a black field with its ID swatch for tests.
     std::filesystem::create_directories(root / "movies");
     std::filesystem::create_directories(root / "ui/epilogue/images");
-    ok = WriteBytes(root / "movies/epilogue.swf", sample_movies::EpilogueMovie()) && ok;
+    sample_movies::EpiloguePictures epilogue;
+    std::string epilogueError;
+    if (sample_movies::DrawEpiloguePictures(art, epilogue, epilogueError)) {
+        ok = WriteBytes(root / "movies/epilogue.swf", sample_movies::EpilogueMovie(epilogue)) && ok;
+    } else {
+        std::fprintf(stderr, "%s\n", epilogueError.c_str());
+        ok = false;
+    }
     ok = Palette().SavePng(root / "ui/epilogue/images/palette.png") && ok;
     ok = Flat(16, 16,
               Rgb(sample_movies::kEpilogueSwatch[0], sample_movies::kEpilogueSwatch[1],

@@ -261,7 +261,7 @@ const std::vector<Piece>& Pieces()
             // clockwork's open case and its gear; the counters' cell, tokens
             // and shadow.
             {"blocks.svg", "minigames/blocks/images/blocks.png", 512, 300},
-            {"clockwork.svg", "minigames/clockwork/images/clockwork.png", 464, 300},
+            {"clockwork.svg", "minigames/clockwork/images/clockwork.png", 496, 300},
             {"counters.svg", "minigames/counters/images/counters.png", 192, 50},
             // The circuit's tiles, bulbs, dot and wires, off and lit.
             {"circuit.svg", "minigames/circuit/images/circuit.png", 320, 192},
@@ -270,8 +270,10 @@ const std::vector<Piece>& Pieces()
             // Its board of two by two cells, the pattern's card and the
             // tutorial's mark.
             {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 136},
-            // The attic: the clockwork's gear in the bar.
-            {"icon_gear.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64},
+            // The attic: the clockwork's three gears in the bar.
+            {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearsmall.png", 64, 64, 0, 0},
+            {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearmiddle.png", 64, 64, 64, 0},
+            {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gear.png", 64, 64, 128, 0},
             // The attic: the viper pit's stone pit with its spouts and basins.
             {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
             // Its water, its balls and the pipes laid on its spouts.
@@ -381,9 +383,10 @@ bool EncodePng(int width, int height, const std::vector<uint8_t>& rgba, std::str
 namespace {
 
 // The SVG rendered at width x height as straight RGBA rows; with a cut, the
-// source's own size is rendered and the cut's rectangle kept.
+// source's own size (times the scale) is rendered and the cut's rectangle
+// kept.
 bool RenderRgba(const std::filesystem::path& svg, int width, int height, int cutX, int cutY,
-                std::vector<uint8_t>& rgba, std::string& error)
+                std::vector<uint8_t>& rgba, std::string& error, double scale = 1.0)
 {
     const std::string name = svg.string();
     GError* failure = nullptr;
@@ -400,8 +403,8 @@ bool RenderRgba(const std::filesystem::path& svg, int width, int height, int cut
     const bool cut = cutX >= 0 && cutY >= 0;
     // Pictures are drawn at the size the content cuts them at: a source of
     // another size would silently scale every item cut from it.
-    const int sourceWidth = int(std::lround(ownWidth));
-    const int sourceHeight = int(std::lround(ownHeight));
+    const int sourceWidth = int(std::lround(ownWidth * scale));
+    const int sourceHeight = int(std::lround(ownHeight * scale));
     if (!sized || (!cut && (sourceWidth != width || sourceHeight != height)) ||
         (cut && (cutX + width > sourceWidth || cutY + height > sourceHeight))) {
         error = name + " does not render: it is not " + std::to_string(width) + " x " +
@@ -464,6 +467,22 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
     std::vector<uint8_t> rgba;
     return RenderRgba(svg, width, height, -1, -1, rgba, error) &&
            Encode(svg, width, height, rgba, png, error);
+}
+
+bool RenderSvgToRgb(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width, int height,
+                    const uint8_t background[3], std::vector<uint8_t>& rgb, std::string& error)
+{
+    std::vector<uint8_t> rgba;
+    if (!RenderRgba(svg, width, height, cutX, cutY, rgba, error, scale))
+        return false;
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
+        const unsigned a = rgba[i * 4 + 3];
+        for (int c = 0; c < 3; ++c)
+            rgb[i * 3 + size_t(c)] =
+                uint8_t((rgba[i * 4 + size_t(c)] * a + background[c] * (255 - a) + 127) / 255);
+    }
+    return true;
 }
 
 bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error)

@@ -34,6 +34,12 @@ const std::vector<Piece>& Pieces();
 bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std::string& png,
                     std::string& error);
 
+// Renders the SVG at `scale` times its own size and keeps the width x height
+// rectangle from (cutX, cutY) of it, laid over an opaque background colour:
+// RGB rows, for pictures that are no files of their own (the movies').
+bool RenderSvgToRgb(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width, int height,
+                    const uint8_t background[3], std::vector<uint8_t>& rgb, std::string& error);
+
 // Renders the piece's source from the art folder: whole, or its cut.
 bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error);
 

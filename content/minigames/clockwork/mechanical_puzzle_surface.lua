@@ -1,21 +1,34 @@
--- The clockwork's level: one gear, handed to the player's bar as the
--- puzzle begins, goes on its axle; placed, it starts the clockwork, which
--- runs at once and ends the puzzle. Skip places it and runs it the same way.
+-- The clockwork's level: three gears, small, middle and large, handed to
+-- the player's bar as the puzzle begins, and three empty axles in the
+-- wheelwork, each with a ring of its own size. Every gear can be tried on
+-- every axle, but fits only its own: on another it comes back to the bar.
+-- The three in place start the clockwork, which runs at once and ends the
+-- puzzle. Skip places them and runs it the same way.
 if not SampleAttic then dofile("scripts/attic.lua") end
+local places = { "gearplace", "gearplacesmall", "gearplacemiddle" }
+local allPlaced = "if IsMechanicalItemPlaced('gear') and IsMechanicalItemPlaced('gearsmall') and "
+                  .. "IsMechanicalItemPlaced('gearmiddle') then StartMechanism() end"
+local placements, items = {}, {}
+for _, p in ipairs(places) do
+  placements[#placements + 1] = { name = p, item = "mg_clockwork_" .. p, set = "mg_clockwork_rg_" .. p, sparkling = true }
+end
+-- gear (the large one), its place; handed to the bar smallest first.
+for _, g in ipairs({ { "gearsmall", "gearplacesmall" }, { "gearmiddle", "gearplacemiddle" }, { "gear", "gearplace" } }) do
+  items[#items + 1] = { name = g[1], set = "mg_clockwork_pr_" .. g[1], inventory_item = "mg_clockwork_" .. g[1],
+                        placable_on = places, correct_placement = { g[2] }, correct_placement_callback = allPlaced }
+end
+local handed = ""
+for _, item in ipairs(items) do
+  handed = handed .. "if GetLOState('" .. item.inventory_item .. "') == 1002 then SetLOState('" .. item.inventory_item
+           .. "', 1004) end "
+end
 return { configuration_table = SampleAttic.EveryVisit({
   reset_animations = {},
   visit2 = {
-    placements = {
-      { name = "gearplace", item = "mg_clockwork_gearplace", set = "mg_clockwork_rg_gearplace", sparkling = true },
-    },
-    items = {
-      { name = "gear", set = "mg_clockwork_pr_gear", inventory_item = "mg_clockwork_gear",
-        placable_on = { "gearplace" }, correct_placement = { "gearplace" },
-        correct_placement_callback = "if IsMechanicalItemPlaced('gear') then StartMechanism() end" },
-    },
-    initial_code = "StartUsingItem('gear') MechanismSucceeded()",
-    lua_on_begin = "if GetLOState('mg_clockwork_gear') == 1002 then SetLOState('mg_clockwork_gear', 1004) end "
-                   .. "UpdatePlacements()",
+    placements = placements,
+    items = items,
+    initial_code = "StartUsingItem('gear') StartUsingItem('gearsmall') StartUsingItem('gearmiddle') MechanismSucceeded()",
+    lua_on_begin = handed .. "UpdatePlacements()",
     mechanism_succeeded_callback = "StopUsingAllItems() " .. SampleAttic.End("mg_clockwork"),
   },
 }) }
