@@ -103,9 +103,11 @@ protected:
 
 TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
 {
-    // A script the start runs, and one the title screen's first surface runs
-    // for its description, whose failure would otherwise be fatal; and what
-    // the limit's message says of each (the outermost call is the one named).
+    // A script the start runs, and each that the title screen runs while it
+    // loads (its surfaces' descriptions and the screen's own tables), whose
+    // failure, or what it then leaves undone, would otherwise be fatal; and
+    // what the limit's message says of each (the outermost call is the one
+    // named).
     const struct
     {
         const char* script;
@@ -114,6 +116,12 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
         {"scripts/functions.lua", "The script scripts/functions.lua: main chunk did not return within 1 s"},
         {"scripts/surfaces/basic_surface.lua",
          "did not return within 1 s (running in main chunk at scripts/surfaces/basic_surface.lua:1)"},
+        {"scripts/surfaces/visual_item_surface.lua",
+         "did not return within 1 s (running in main chunk at scripts/surfaces/visual_item_surface.lua:1)"},
+        {"scripts/surfaces/paralax_surface.lua",
+         "did not return within 1 s (running in main chunk at scripts/surfaces/paralax_surface.lua:1)"},
+        {"ui/menu/visual_item_surface.lua",
+         "did not return within 1 s (running in main chunk at ui/menu/visual_item_surface.lua:1)"},
     };
     for (const auto& c : cases) {
         const char* script = c.script;

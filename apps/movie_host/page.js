@@ -53,17 +53,22 @@
     }
     window.addEventListener("resize", layout);
 
-    let panicked = null;
+    // The generation whose movie has failed, told once: the view stays black.
+    let failed = 0;
+    function fail(why) {
+        if (failed === generation)
+            return;
+        failed = generation;
+        if (player)
+            player.style.visibility = "hidden";
+        post("error", why);
+    }
 
     function pollPlaying() {
         // Ruffle tells of a movie it cannot play only by its own panic
-        // screen; that screen becomes an error, and the view stays black.
-        const panic = player && player.shadowRoot && player.shadowRoot.getElementById("panic");
-        if (panic && panicked !== player) {
-            panicked = player;
-            player.style.visibility = "hidden";
-            post("error", "the movie cannot be played");
-        }
+        // screen, which becomes an error.
+        if (player && player.shadowRoot && player.shadowRoot.getElementById("panic"))
+            fail("the movie cannot be played");
         const now = !!(player && player.ruffle().isPlaying);
         if (now !== playing) {
             playing = now;
@@ -89,11 +94,18 @@
         tellPicture(generation);
     }
 
+    // The last player's load. A player taken out while it is still being
+    // built goes on building, and loading its movie, out of the page beside
+    // the next one: each goes once its load has settled, and only then does
+    // the next one load.
+    let loading = Promise.resolve();
+
     window.vmr4 = {
         load(url, parameters, options) {
             const mine = ++generation;
-            if (player)
-                player.remove();
+            const previous = player;
+            if (previous)
+                previous.style.visibility = "hidden";
             // A new movie has not started yet: its first "playing" is told
             // even when the last one was playing, and its loading is not
             // taken for a stop.
@@ -139,7 +151,7 @@
             });
             layout();
             api.volume = held ? 0 : options.volume;
-            api.load({
+            const config = {
                 url: url,
                 parameters: parameters,
                 // Held: the player shows its own play button over a movie
@@ -163,9 +175,17 @@
                 showSwfDownload: false,
                 logLevel: "error",
                 volume: held ? 0 : options.volume,
-            }).catch((e) => {
-                if (mine === generation)
-                    post("error", "the movie does not load: " + e);
+            };
+            loading = loading.then(() => {
+                if (previous)
+                    previous.remove();
+                // Replaced before its turn: the next load takes it out.
+                if (mine !== generation)
+                    return undefined;
+                return api.load(config).catch((e) => {
+                    if (mine === generation)
+                        post("error", "the movie does not load: " + e);
+                });
             });
             return true;
         },
@@ -210,7 +230,13 @@
     // error on the console; the host makes that an error line.
     const consoleError = console.error.bind(console);
     console.error = (...args) => {
-        post("console", args.map(String).join(" "));
+        const text = args.map(String).join(" ");
+        post("console", text);
+        // The player's own code failed ("panicked at ..."), in whichever
+        // player: the code and its memory are shared by every player of the
+        // page, so the movie started last cannot play either.
+        if (text.includes("panicked at"))
+            fail("the player failed: " + text.split("\n").slice(0, 2).join(" "));
         consoleError(...args);
     };
     window.addEventListener("error", (e) => post("console", e.message || "script error"));

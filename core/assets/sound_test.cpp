@@ -1,6 +1,7 @@
 #include "core/assets/sound.h"
 
 #include "core/assets/asset_test_support.h"
+#include "core/assets/loader.h"
 #include "core/assets/sound_instance.h"
 #include "core/assets/sound_test_support.h"
 
@@ -24,6 +25,15 @@ protected:
     {
         static const std::string tone = EncodeTone(22050, 1, 0.2);
         return tone;
+    }
+
+    // Drops the loader's references to what it has loaded. A waited-for
+    // load returns once the sound's state is set, a moment before the
+    // loader thread lets go of it: that is waited for first.
+    void ReleaseFinishedLoads()
+    {
+        ASSERT_TRUE(m_assets->GetLoader().WaitUntilIdle(60000));
+        m_assets->ReleaseFinishedLoads();
     }
 };
 
@@ -111,7 +121,7 @@ TEST_F(SoundAssetTest, AFileOfAnotherFormatResolvesButNeverLoads)
         }
         m_files.clear();
         // The loader keeps finished loads until the main thread lets go.
-        m_assets->ReleaseFinishedLoads();
+        ReleaseFinishedLoads();
         for (const auto& file : c.files) {
             AddFile(file.first, file.second);
         }
@@ -178,7 +188,7 @@ TEST_F(SoundAssetTest, ADeadSoundLeavesTheCache)
     std::shared_ptr<TSound> sound = TSound::GetSound("gone?group=3", true);
     ASSERT_TRUE(sound);
     sound.reset();
-    m_assets->ReleaseFinishedLoads();
+    ReleaseFinishedLoads();
     EXPECT_FALSE(m_assets->FindAsset("gone?group=3"));
     EXPECT_NE(TSound::GetSound("gone?group=3", true), nullptr);
 }

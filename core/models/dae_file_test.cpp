@@ -291,6 +291,25 @@ TEST_F(DaeFileTest, BadFilesFailOnceWithOneLogLineNamingThem)
          "ERROR: Collada File models/cut.dae is not well-formed XML: "},
         {"models/deep.dae", "<COLLADA>" + deep,
          "ERROR: Collada File models/deep.dae is not well-formed XML: "},
+        // Sources that cannot be read, in a geometry that draws nothing.
+        {"models/few-names.dae",
+         Collada(Geometries(Geometry(
+             "g", "<source id=\"j\"><Name_array id=\"ja\" count=\"3\">Hip Knee</Name_array></source>", ""))),
+         "ERROR: Collada File models/few-names.dae: source j fails: its Name_array holds 2 of the 3 names "
+         "its "
+         "count declares"},
+        {"models/huge-names.dae",
+         Collada(Geometries(Geometry(
+             "g", "<source id=\"j\"><IDREF_array id=\"ja\" count=\"2000000000\">a</IDREF_array></source>",
+             ""))),
+         "ERROR: Collada File models/huge-names.dae: source j fails: its IDREF_array holds 1 of the "
+         "2000000000 "
+         "names its count declares"},
+        {"models/no-array.dae",
+         Collada(
+             Geometries(Geometry("g", Source("s", "", "<accessor source=\"#nothing\" count=\"1\"/>"), ""))),
+         "ERROR: Collada File models/no-array.dae: source s fails: its accessor reads \"#nothing\", no array "
+         "read before it"},
     };
     std::vector<std::shared_ptr<TContainerFile>> kept;
     for (const Case& c : cases) {

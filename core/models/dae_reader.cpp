@@ -289,7 +289,7 @@ bool DaeSourceStore::Afford(uint64_t bytes)
     return true;
 }
 
-bool DaeSourceStore::ReadSource(const TiXmlElement* source)
+bool DaeSourceStore::ReadSource(const TiXmlElement* source, std::string* why)
 {
     bool ok = true;
     m_lastFloats = nullptr;
@@ -305,12 +305,18 @@ bool DaeSourceStore::ReadSource(const TiXmlElement* source)
     }
     for (const char* kind : {"Name_array", "IDREF_array"}) {
         if (const TiXmlElement* e = Child(source, kind)) {
-            m_lastNames = ReadArray(m_names, e, ok);
+            bool whole = true;
+            m_lastNames = ReadArray(m_names, e, whole);
             m_lastFloats = nullptr;
             m_lastInts = nullptr;
+            if (!whole && ok && why) {
+                *why = std::string("its ") + kind + " holds " + std::to_string(m_lastNames->size()) +
+                       " of the " + Attribute(e, "count") + " names its count declares";
+            }
+            ok = whole && ok;
         }
     }
-    ok = ReadAccessor(source) && ok;
+    ok = ReadAccessor(source, ok ? why : nullptr) && ok;
     m_lastFloats = nullptr;
     m_lastInts = nullptr;
     m_lastNames = nullptr;
@@ -363,7 +369,7 @@ DaeAccessor<T> DaeSourceStore::BuildAccessor(const TiXmlElement* accessor, const
     return result;
 }
 
-bool DaeSourceStore::ReadAccessor(const TiXmlElement* source)
+bool DaeSourceStore::ReadAccessor(const TiXmlElement* source, std::string* why)
 {
     const std::string sid = Attribute(source, "id");
     if (HasAccessor(sid)) {
@@ -387,10 +393,11 @@ bool DaeSourceStore::ReadAccessor(const TiXmlElement* source)
         floats = m_lastFloats;
         ints = m_lastInts;
         names = m_lastNames;
-        if (!floats && !ints && !names) {
-            return false;
+    }
+    if (!floats && !ints && !names) {
+        if (why) {
+            *why = "its accessor reads \"" + Attribute(accessor, "source") + "\", no array read before it";
         }
-    } else {
         return false;
     }
     // Sources without an id cannot be named by any input.
@@ -534,6 +541,12 @@ bool TDaeReader::Fail(const std::string& what)
     return false;
 }
 
+bool TDaeReader::ReadSource(const TiXmlElement* source)
+{
+    std::string why;
+    return m_sources.ReadSource(source, &why) || Fail("source " + Attribute(source, "id") + " fails: " + why);
+}
+
 void TDaeReader::WarnUnread(const std::string& what)
 {
     if (m_warnedUnread.insert(what).second) {
@@ -578,7 +591,7 @@ bool TDaeReader::ReadMesh(const std::string& geometryId, const TiXmlElement* mes
     bool ok = true;
     for (const TiXmlElement* source = Child(mesh, "source"); source;
          source = source->NextSiblingElement("source")) {
-        ok = m_sources.ReadSource(source) && ok;
+        ok = ReadSource(source) && ok;
     }
     const DaeFloatAccessor* positions = FindPositionSource(mesh);
     static const std::pair<const char*, int> kinds[] = {

@@ -66,8 +66,9 @@ using DaeNameAccessor = DaeAccessor<std::string>;
 class DaeSourceStore
 {
 public:
-    // The arrays of one "source" element, then its accessor.
-    bool ReadSource(const TiXmlElement* source);
+    // The arrays of one "source" element, then its accessor; false, with
+    // the first reason in *why, when a part of it cannot be read.
+    bool ReadSource(const TiXmlElement* source, std::string* why = nullptr);
 
     // The accessor of the source an element's "source" attribute names; null
     // when there is none.
@@ -103,7 +104,7 @@ private:
     template <typename T>
     const std::vector<T>* ReadArray(Arrays<T>& arrays, const TiXmlElement* element, bool& ok);
     template <typename T> static size_t LengthOf(const Arrays<T>& arrays, const std::vector<T>* array);
-    bool ReadAccessor(const TiXmlElement* source);
+    bool ReadAccessor(const TiXmlElement* source, std::string* why);
     template <typename T>
     DaeAccessor<T> BuildAccessor(const TiXmlElement* accessor, const std::vector<T>* array, size_t length);
     bool HasAccessor(const std::string& id) const;
@@ -205,6 +206,8 @@ private:
     };
 
     bool Fail(const std::string& what);
+    // A "source" element into the store; one line saying why when it fails.
+    bool ReadSource(const TiXmlElement* source);
     // One warning per document for each kind of element the reader leaves
     // out, naming it ("<polylist>").
     void WarnUnread(const std::string& what);

@@ -333,7 +333,7 @@ bool TDaeReader::ReadSkin(const std::string& controllerId, const TiXmlElement* s
                           const DaeGeometryPart& part)
 {
     bool ok = true;
-    ForChildren(skin, "source", [&](const TiXmlElement* source) { ok = m_sources.ReadSource(source) && ok; });
+    ForChildren(skin, "source", [&](const TiXmlElement* source) { ok = ReadSource(source) && ok; });
     // A source that fails to read fails the file, as everywhere else.
     m_ok = ok && m_ok;
 
@@ -542,8 +542,7 @@ bool TDaeReader::ReadAnimation(const TiXmlElement* animation,
     if (Child(animation, "animation")) {
         WarnUnread("<animation> inside an <animation>");
     }
-    ForChildren(animation, "source",
-                [&](const TiXmlElement* source) { ok = m_sources.ReadSource(source) && ok; });
+    ForChildren(animation, "source", [&](const TiXmlElement* source) { ok = ReadSource(source) && ok; });
     ForChildren(animation, "channel", [&](const TiXmlElement* channel) {
         const std::string samplerId = DaeReference(channel->Attribute("source"));
         const std::string target = Attribute(channel, "target");

@@ -59,4 +59,13 @@ void FatalExit(const str& message, const str& caption)
     _exit(kFatalExitCode);
 }
 
+void QuitExit(const str& message)
+{
+    LogLine("Quit requested by a signal.");
+    LogLine(message);
+    if (g_exit != nullptr)
+        g_exit(0);
+    _exit(0);
+}
+
 } // namespace QL50

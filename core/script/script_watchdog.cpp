@@ -237,9 +237,13 @@ str SourceName(const lua_Debug& ar)
     FatalExit(message, str("Script error"));
 }
 
+// Set once the hook has cut a call short because a quit signal waits.
+std::atomic<bool> gCutForQuit{false};
+
 void CountHook(lua_State* L, lua_Debug*)
 {
     if (host::os::QuitRequested()) {
+        gCutForQuit.store(true);
         lua_pushstring(L, kQuitInterruption);
         lua_error(L);
     }
@@ -345,6 +349,11 @@ void WatchdogStopped(int token)
 bool WatchdogQuitPending()
 {
     return host::os::QuitRequested();
+}
+
+bool WatchdogQuitCutAScript()
+{
+    return host::os::QuitRequested() && gCutForQuit.load();
 }
 
 str ScriptNameAt(lua_State* L, int level)

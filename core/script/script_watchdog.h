@@ -59,6 +59,10 @@ void WatchdogStopped(int token);
 
 // Whether a quit signal waits, so that a script's error may be the watchdog's.
 bool WatchdogQuitPending();
+// Whether a quit signal waits and the hook has cut a script short for it:
+// what the script left undone (a screen without the sets it makes) may then
+// fail what follows, which is the quit's doing, not a fault of the content.
+bool WatchdogQuitCutAScript();
 
 // "the traceback" of L's stack, one "\n\t<script>:<line>: in <function>" per
 // level from `level` on, as the log shows it.

@@ -3,6 +3,7 @@
 #include "core/platform/fatal_exit.h"
 #include "core/platform/format.h"
 #include "core/platform/log.h"
+#include "core/script/script_watchdog.h"
 
 namespace zandor_interactive {
 
@@ -10,6 +11,11 @@ using namespace QL50;
 
 void FatalError(const str& message)
 {
+    // A quit signal cuts the running scripts short, and what a screen's
+    // script left undone may fail the screen's load right after: the quit's
+    // doing, which ends the program as its quit does.
+    if (WatchdogQuitCutAScript())
+        QuitExit(Format("%s, as a script was cut short by the quit.", Format(message)));
     FatalExit(Format(message), kFatalErrorCaption);
 }
 

@@ -2,6 +2,7 @@
 // over, and the function's life.
 #include "game/core/root_script.h"
 
+#include "game/core/fatal_error.h"
 #include "game/core/fatal_test_support.h"
 #include "game/core/game_test_support.h"
 #include "game/core/lua_functions.h"
@@ -47,7 +48,8 @@ TEST_F(RootScriptTest, AScriptThatDoesNotRunIsFatalWithTheCallersMessage)
 }
 
 // A quit signal that cuts a looping script short is the program's quit: the
-// caller goes on with nothing and the main loop quits, with no fault.
+// caller goes on with nothing and the main loop quits, with no fault; nor is
+// what fails for want of what the script would have done.
 TEST_F(RootScriptTest, AScriptCutShortByAQuitSignalHandsOverNothingAndIsNoFault)
 {
     AddFile("looping.lua", "result = {} while true do end");
@@ -62,6 +64,21 @@ TEST_F(RootScriptTest, AScriptCutShortByAQuitSignalHandsOverNothingAndIsNoFault)
     EXPECT_EQ(fatal, "");
     EXPECT_EQ(table, nullptr);
     EXPECT_TRUE(Lua("assert(GetRoot == nil)"));
+
+    // What the script left undone fails what follows (a set it would have
+    // made is missing): that ends the program as its quit does, exit code 0
+    // without a box.
+    static int code = -1;
+    QL50::SetFatalExitHooks(&test::RecordFatalBox, [](int exitCode) {
+        code = exitCode;
+        throw test::FatalErrorRaised{};
+    });
+    test::LastFatalMessage().clear();
+    test::FatalMessageOf([] { FatalError("Set with name 'sky' not found"); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::LastFatalMessage(), "") << "no box";
+    EXPECT_TRUE(Logged("Quit requested by a signal.")) << ReadLog();
+    EXPECT_TRUE(Logged("Set with name 'sky' not found, as a script was cut short by the quit.")) << ReadLog();
     host::os::ClearQuitRequest();
     host::os::RestoreQuitSignals();
 }

@@ -1,5 +1,6 @@
 #include "host/canvas/canvas.h"
 #include "host/canvas/picture_size.h"
+#include "host/window/video.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -114,13 +115,19 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, size_t size)
 
 // The size the header of a BMP declares, read as the decoder will read it:
 // 16-bit sides in the old 12-byte header, 32-bit signed ones (a negative
-// height for rows top first) in the later ones. False when the bytes are too
-// short to say; the decoder refuses those itself.
-bool BmpSize(const std::string& bytes, uint64_t& width, uint64_t& height)
+// height for rows top first) in the later ones. False, saying why, when the
+// bytes end before the sides: the decoder would take the missing bytes for
+// zeros and still allocate by what it read.
+bool BmpSize(const std::string& bytes, uint64_t& width, uint64_t& height, std::string* error)
 {
-    if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0)
+    const bool core = bytes.size() >= 18 && LittleEndian(bytes, 14, 4) == 12;
+    if (bytes.size() < (core ? 22u : 26u)) {
+        if (error)
+            *error =
+                "the picture's header ends after " + std::to_string(bytes.size()) + " bytes, before its size";
         return false;
-    if (LittleEndian(bytes, 14, 4) == 12) {
+    }
+    if (core) {
         width = LittleEndian(bytes, 18, 2);
         height = LittleEndian(bytes, 20, 2);
     } else {
@@ -134,10 +141,13 @@ bool BmpSize(const std::string& bytes, uint64_t& width, uint64_t& height)
 
 bool DecodeBmp(const std::string& bytes, Picture& picture, std::string* error)
 {
-    // SDL allocates the surface by the header before it reads a pixel.
-    uint64_t width = 0, height = 0;
-    if (BmpSize(bytes, width, height) && !PictureSizeAllowed(width, height, bytes.size(), error))
-        return false;
+    // SDL allocates the surface by the header before it reads a pixel; what
+    // is not a BMP at all it refuses by its first bytes.
+    if (bytes.compare(0, 2, "BM") == 0) {
+        uint64_t width = 0, height = 0;
+        if (!BmpSize(bytes, width, height, error) || !PictureSizeAllowed(width, height, bytes.size(), error))
+            return false;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
     if (!loaded) {
@@ -200,6 +210,7 @@ bool AskYesNo(const std::string& caption, const std::string& text)
     box.numbuttons = 2;
     box.buttons = buttons;
     int chosen = 0;
+    const host::window::ChildrenEndWithThisThread boxProcess;
     if (SDL_ShowMessageBox(&box, &chosen) != 0)
         return false;
     return chosen == 1;

@@ -87,6 +87,22 @@ std::string BmpDeclaring(int32_t width, int32_t height, size_t keep)
     return bytes.substr(0, keep);
 }
 
+// The old form: a 12-byte header of 16-bit sides, cut after `keep` bytes.
+std::string CoreBmpDeclaring(uint16_t width, uint16_t height, size_t keep)
+{
+    std::string bytes(26, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutLittle(bytes, 2, uint32_t(keep), 4);
+    PutLittle(bytes, 10, 26, 4);
+    PutLittle(bytes, 14, 12, 4);
+    PutLittle(bytes, 18, width, 2);
+    PutLittle(bytes, 20, height, 2);
+    PutLittle(bytes, 22, 1, 2);
+    PutLittle(bytes, 24, 8, 2);
+    return bytes.substr(0, keep);
+}
+
 TEST(Picture, PicturesOfTheirOwnSizeDecode)
 {
     Picture picture;
@@ -134,6 +150,12 @@ TEST(Picture, HeadersThatDeclareMorePixelsThanTheBytesCanHoldAreRefusedBeforeDec
         {"a BMP of the widest negative width", BmpDeclaring(INT32_MIN, 2, 70), true,
          "more than 16384 on a side"},
         {"a BMP of no pixels", BmpDeclaring(0, 2, 70), true, "declares 0 x 2 pixels"},
+        {"a BMP of the old header in 25 bytes", CoreBmpDeclaring(65488, 65535, 25), true,
+         "65488 x 65535 pixels, more than 16384 on a side"},
+        {"a BMP of the old header cut in its sides", CoreBmpDeclaring(65488, 65535, 21), true,
+         "ends after 21 bytes, before its size"},
+        {"a BMP cut in its sides", BmpDeclaring(16384, 16384, 25), true,
+         "ends after 25 bytes, before its size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

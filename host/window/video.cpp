@@ -5,7 +5,10 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <mutex>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace host::window {
 namespace {
@@ -13,7 +16,38 @@ namespace {
 int g_videoUsers = 0;
 SDL_Cursor* g_arrow = nullptr;
 
+// A forked child starts as a copy of the thread that forked, these included.
+thread_local bool tChildrenEnd = false;
+thread_local pid_t tParent = 0;
+
+// Runs in the child of every fork, before fork returns there.
+void EndWithParentThread()
+{
+    if (!tChildrenEnd)
+        return;
+    tChildrenEnd = false;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended between the fork and the line above, with
+    // nobody left to send the signal.
+    if (getppid() != tParent)
+        _exit(1);
+}
+
 } // namespace
+
+ChildrenEndWithThisThread::ChildrenEndWithThisThread() : m_outer(!tChildrenEnd)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, &EndWithParentThread); });
+    tParent = getpid();
+    tChildrenEnd = true;
+}
+
+ChildrenEndWithThisThread::~ChildrenEndWithThisThread()
+{
+    if (m_outer)
+        tChildrenEnd = false;
+}
 
 bool InitVideo(std::string* error)
 {
@@ -106,7 +140,10 @@ void ShowMessageBox(const std::string& caption, const std::string& text)
     sigaddset(&quitSignals, SIGTERM);
     pthread_sigmask(SIG_UNBLOCK, &quitSignals, &blocked);
     // Without a display (headless runs) SDL fails; the caller has logged the text.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    {
+        const ChildrenEndWithThisThread box;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    }
     pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);
     sigaction(SIGTERM, &terminate, nullptr);

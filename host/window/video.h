@@ -30,7 +30,23 @@ void ShowCursor(bool visible);
 void UseArrowCursor();
 
 // A modal message box; works with or without a window or video. While it is
-// open, SIGINT and SIGTERM end the program at once.
+// open, SIGINT and SIGTERM end the program at once, and the box with it.
 void ShowMessageBox(const std::string& caption, const std::string& text);
+
+// While one lives on a thread, a process that the thread forks ends with it:
+// the child gets SIGKILL when the thread ends, as it does when the program
+// ends. SDL shows a message box on X from a child process of its own, which
+// an end by a signal would otherwise leave on the screen, owned by init.
+class ChildrenEndWithThisThread
+{
+public:
+    ChildrenEndWithThisThread();
+    ~ChildrenEndWithThisThread();
+    ChildrenEndWithThisThread(const ChildrenEndWithThisThread&) = delete;
+    ChildrenEndWithThisThread& operator=(const ChildrenEndWithThisThread&) = delete;
+
+private:
+    bool m_outer;
+};
 
 } // namespace host::window

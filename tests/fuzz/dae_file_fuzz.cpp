@@ -1,12 +1,13 @@
-// ".dae" model files: the bytes are loaded as a container; every mesh it
-// lists must index only vertices it holds, and every model it yields is drawn
-// on the recording device, posed by each animation at its start, middle and
-// end.
+// ".dae" model files: the bytes are loaded as a container; a load that fails
+// says why in a line naming the file, every mesh it lists must index only
+// vertices it holds, and every model it yields is drawn on the recording
+// device, posed by each animation at its start, middle and end.
 #include "core/assets/asset_manager.h"
 #include "core/models/container_file.h"
 #include "core/models/mesh.h"
 #include "core/models/model.h"
 #include "core/models/skeletal_animation.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/renderer/renderer_test_support.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::weak_ptr<TContainerFile> previous;
     const std::string name = fuzz::FreshName("models/fuzz", ".dae");
     fuzz::TInputFile input(name.c_str(), data, size);
+    const TLogCapture log;
     std::shared_ptr<TContainerFile> file = LoadContainerFile(str(name.c_str()), true);
     QL_FUZZ_CHECK(file != nullptr);
     QL_FUZZ_CHECK(file != previous.lock());
@@ -32,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ~Release() { assets->ReleaseFinishedLoads(); }
     } release;
     QL_FUZZ_CHECK(file->GetLoadState() != TAsset::kNotLoaded);
+    if (file->GetLoadState() == TAsset::kFailed)
+        QL_FUZZ_CHECK(log.Contains("ERROR: Collada File " + name));
     QL_FUZZ_CHECK(file->GetCameras().IsEmpty());
     TMeshList& meshes = file->GetMeshes();
     for (auto mesh = meshes.Begin(); mesh != meshes.End(); ++mesh) {
