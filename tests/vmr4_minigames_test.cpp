@@ -602,7 +602,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
 }
 
 // The jigsaw's skip from the HUD: its question's Yes shows the finished
-// picture, and a click returns to the study with the gate done.
+// picture, and after a short look the study comes back with the gate done.
 TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
 {
     constexpr int kFrames = 1500;
@@ -641,14 +641,15 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             phaseAfterYes = jigsaw->GetPhase();
             return GetWindowManager()->GetModalStack().size() == modals;
         });
-    play.Add(
-        "the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
-        [&](game::PuzzleLogicalSequence& s) {
-            if (!StudyShownWithTheRealHud(s))
-                return false;
-            gate = StateOf(s, "gate_jigsaw");
-            return true;
-        });
+    // Nothing asks the player for a click: after a short look at the
+    // finished picture the study comes back by itself.
+    play.Add("the study again, unasked", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        gate = StateOf(s, "gate_jigsaw");
+        return true;
+    });
+    play.Limit(int(game::PuzzleSurface::kLookMs / 16) + 300);
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
     EXPECT_EQ(gate, 3001u);
