@@ -1618,4 +1618,34 @@ TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
     EXPECT_EQ(states, (std::vector<std::string>{"1004 1004 1004 ", "1000 1004 1004 ", "1000 1000 1004 ",
                                                 "1000 1000 1000 "}));
     EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
+
+// The attic's cubes are drawn as the room is: each side face's inlay set
+// along the face's slant inside the umber outline, not a flat square.
+TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> edges, insides;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add("its pictures still", nullptr, FramesPass(30));
+    play.Add(
+        "the cubes' inlays",
+        [&](auto&) {
+            // The sparkles drift over the lids; the inlays' lower halves
+            // lie below them.
+            for (int cube = 1; cube <= 5; ++cube) {
+                const auto [x, y] = CubeCentre(cube);
+                const Pixel edge = PixelNow(x - 50 + 20, y - 50 + 66);
+                edges.push_back(IsNear(edge, 36, 24, 15) ? "umber" : "other");
+                const Pixel inside = PixelNow(x - 50 + 26, y - 50 + 72);
+                insides.push_back(IsNear(inside, 0x7e, 0x4c, 0x26) || IsNear(inside, 36, 24, 15) ? "wood"
+                                                                                                 : "inlay");
+            }
+        },
+        [](auto&) { return true; });
+    ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_attic"));
+    EXPECT_EQ(edges, std::vector<std::string>(5, "umber")) << "outlined";
+    EXPECT_EQ(insides, std::vector<std::string>(5, "inlay")) << "inlaid in the face's colour";
 }

@@ -5,7 +5,9 @@
 #include "tests/sample_content_fixture.h"
 
 #include "game/core/save_failure_notice.h"
+#include "game/dialogs/chapter_tally_content.h"
 #include "game/hud/hud_status_line.h"
+#include "game/jewel_board/jb_surface_test_support.h"
 
 #include "core/platform/window_procedure.h"
 #include "core/widgets/text_window.h"
@@ -266,6 +268,175 @@ TEST_F(SampleContent, TwoObjectsFoundSurviveAKillSixSecondsLater)
     ASSERT_TRUE(Played(play, 3000));
     EXPECT_EQ(cup, 1000u);
     EXPECT_EQ(quill, 1000u);
+}
+
+// The act's tally on the game window's dialogue, or null.
+std::shared_ptr<game::ChapterTallyContent> ShownTally()
+{
+    const auto dialogue = GameDialogue();
+    return dialogue && GameDialogueShown()
+               ? std::dynamic_pointer_cast<game::ChapterTallyContent>(dialogue->GetCurrentContent())
+               : nullptr;
+}
+
+// The act's tally as drawn: each counter's number, without its divisors;
+// -1 for one that does not show.
+std::vector<int> DrawnTally()
+{
+    const auto tally = ShownTally();
+    std::vector<int> numbers;
+    for (const char* name :
+         {"searchscreenvalue", "jewelboardvalue", "unusedhintsvalue", "chapterscorevalue"}) {
+        game::VisualItemSet* set = tally ? tally->GetItemManager().GetSet(name, true) : nullptr;
+        game::VisualItem* item = set != nullptr ? set->GetItem(0) : nullptr;
+        if (item == nullptr || !set->IsEnabled()) {
+            numbers.push_back(-1);
+            continue;
+        }
+        std::string digits;
+        for (const char c : std::string(item->GetText().c_str()))
+            if (c >= '0' && c <= '9')
+                digits += c;
+        numbers.push_back(digits.empty() ? -1 : std::stoi(digits));
+    }
+    return numbers;
+}
+
+// The jewel board won, the game left through the pause menu and ended; the
+// next start, in a new process, finishes the attic's list: the act's tally
+// shows the board's points, and its rows, one of them cut short by a press,
+// add up to the chapter score that goes into the high scores.
+TEST_F(SampleContent, TheBoardsPointsSurviveARestartAndTheTallysRowsAddUp)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    uint32_t seed = 105;
+    game::SetBoardSeedSourceForTests([&seed] { return ++seed; });
+    struct SeedsBack
+    {
+        ~SeedsBack() { game::SetBoardSeedSourceForTests(nullptr); }
+    } seedsBack;
+    const std::string stuck = m_root + "/stuck.txt";
+    const std::string won = m_root + "/won.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        SwapPlay swaps;
+        int boardPoints = -1, exitFrame = -1;
+        PlayThrough play;
+        play.LimitEach(1500);
+        play.Add("the title screen", nullptr, TitleScreenShown);
+        play.Add(
+            "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+        OpenTheSecondVisitThroughTheJournal(play);
+        play.Add(
+            "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+            [](auto&) { return StudyBoard() != nullptr && ShopShown(); });
+        play.Add(
+            "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+            [](auto&) {
+                game::JBSurface* board = StudyBoard();
+                return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
+            });
+        SwapUntilTheStudysBoardIsWon(play, swaps, 60);
+        play.Add("back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            boardPoints = game::GetStatisticsManager()->GetCurrentActStatistics().GetJewelboardScore();
+            return true;
+        });
+        AddMainMenuThroughPause(play, "the main menu");
+        play.Add(
+            "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+        AddQuitThroughTheQuestion(
+            play, "Exit", [](auto&) { ClickAndMoveAway(512, 556); }, exitFrame);
+        const int exitCode = PlayOnHandTime(play, 12000);
+        std::ofstream(stuck) << play.Stuck();
+        std::ofstream(won) << boardPoints;
+        _exit(exitFrame > 0 && exitCode == 0 ? 0 : 3);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(20);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the first run never ended\n" << Log();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stuck at " << ReadFile(stuck) << "\n"
+                                                               << Log();
+    const int boardPoints = std::stoi(ReadFile(won));
+    ASSERT_GT(boardPoints, 0) << "the board pays points";
+
+    // The next start: the study's second visit, the attic's cubes done by
+    // script, its list found by the player.
+    g_run = TestRun();
+    SetSetting("sample", "title");
+    const auto atticShown = [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "ho_attic" && s.GetCurrentZoomin().IsEmpty() &&
+               IsNear(PixelNow(8, 8), 139, 69, 19);
+    };
+    std::vector<int> cutShort, drawn;
+    std::vector<std::string> scores;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+    play.Add(
+        "the cubes done",
+        [](auto&) {
+            for (int cube = 1; cube <= 5; ++cube)
+                RunLua(("SetLOState('gate_cube" + std::to_string(cube) + "', 3001)").c_str());
+        },
+        [](auto&) { return true; });
+    play.Click("book", 382, 532, "list_book", 1000);
+    play.Click("candle", 812, 332, "list_candle", 1000);
+    play.Until("the door opens", nullptr, "gate_attic", 3000);
+    play.Add(
+        "the door", [](auto&) { ClickAndMoveAway(986, 485); }, atticShown);
+    play.Click("lantern", 182, 212, "list_lantern", 1000);
+    play.Click("globe", 532, 232, "list_globe", 1000);
+    play.Click("clock", 882, 202, "list_clock", 1000);
+    play.Add("the tally counting its first row", nullptr, [](auto&) {
+        const auto tally = ShownTally();
+        return tally && tally->GetPhase() == 0 && tally->GetShownValue() > 0;
+    });
+    play.Add(
+        "a press on the tally", [](auto&) { ClickAndMoveAway(512, 300); },
+        [&](auto&) {
+            cutShort = DrawnTally();
+            return true;
+        });
+    play.Add("the tally counted", nullptr, [&](auto&) {
+        const auto tally = ShownTally();
+        if (!tally || tally->GetPhase() != game::ChapterTallyContent::kFinishedPhase)
+            return false;
+        drawn = DrawnTally();
+        return true;
+    });
+    play.Add(
+        "the tally's Close", [](auto&) { ClickAndMoveAway(512, 547); },
+        [&](auto&) {
+            if (GameDialogueShown())
+                return false;
+            for (const game::ScoreEntry& entry : game::GetScoreTable()->GetEntries())
+                scores.push_back(std::string(entry.name.c_str()) + " " + std::to_string(entry.score));
+            return true;
+        });
+    play.EndWhenDone();
+    ASSERT_TRUE(Played(play, 8000));
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_GT(cutShort[0], 0);
+    EXPECT_EQ(cutShort[0], drawn[0]) << "the row cut short shows its whole count";
+    EXPECT_GT(drawn[0], 0) << "the attic's and the study's finds";
+    EXPECT_EQ(drawn[1], boardPoints) << "the board's points outlive the first process";
+    EXPECT_GE(drawn[2], 0);
+    EXPECT_EQ(drawn[3], drawn[0] + drawn[1] + drawn[2]) << "the chapter score is the sum of the rows shown";
+    EXPECT_EQ(scores, std::vector<std::string>{"tester " + std::to_string(drawn[3])});
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 // The save files as they stand: each one's name with its inode and its

@@ -459,7 +459,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     SetSetting("sample", "scene");
     struct Seen
     {
-        std::string bandBefore, bandAfterWrong, bandOpen, statusAfterWrong;
+        std::string bandBefore, bandAfterWrong, bandOpen, statusAfterWrong, howTo;
         std::vector<uint8_t> lineBefore, lineAfterWrong;
         bool lineShown = false;
         std::vector<std::string> starsAfterWrong, starsAfterSixth;
@@ -481,7 +481,14 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         });
     // The puzzle's first-open line has come and gone: the status line as it
     // stands before the wrong code.
-    play.Add("the first-open line over", nullptr, FramesPass(400));
+    play.Add("the first-open line over", nullptr, [&seen, frames = 0](auto&) mutable {
+        const game::VisualItem* line =
+            game::GetFirstItemOfSet(*CurrentHud()->GetItemManager(), "hud_txt_status_message");
+        if (seen.howTo.empty() && line != nullptr &&
+            CurrentHud()->GetItemManager()->GetSet("hud_txt_status_message", false)->IsEnabled())
+            seen.howTo = line->GetText().c_str();
+        return ++frames >= 400;
+    });
     play.Add(
         "the status line before", [&](auto&) { seen.lineBefore = PixelsNow(212, 620, 600, 40); },
         [](auto&) { return true; });
@@ -553,6 +560,10 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     EXPECT_EQ(seen.starsAfterSixth, (std::vector<std::string>{"yellow", seen.bandBefore, seen.bandBefore,
                                                               seen.bandBefore, seen.bandBefore}))
         << "the next press starts again";
+    // A wrong key lights its star as a right one does: the first-open line
+    // says so.
+    EXPECT_NE(seen.howTo.find("each press lights a star"), std::string::npos) << seen.howTo;
+    EXPECT_EQ(seen.howTo.find("right key"), std::string::npos) << seen.howTo;
     EXPECT_TRUE(seen.open);
     EXPECT_EQ(seen.bandOpen, "green") << "the right code opens the lock";
     EXPECT_TRUE(seen.onBar);

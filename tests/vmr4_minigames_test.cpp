@@ -602,7 +602,7 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
 }
 
 // The jigsaw's skip from the HUD: its question's Yes shows the finished
-// picture, and a click returns to the study with the gate done.
+// picture, and after a short look the study comes back with the gate done.
 TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
 {
     constexpr int kFrames = 1500;
@@ -641,14 +641,15 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             phaseAfterYes = jigsaw->GetPhase();
             return GetWindowManager()->GetModalStack().size() == modals;
         });
-    play.Add(
-        "the finishing click", [](auto&) { ClickAndMoveAway(512, 600); },
-        [&](game::PuzzleLogicalSequence& s) {
-            if (!StudyShownWithTheRealHud(s))
-                return false;
-            gate = StateOf(s, "gate_jigsaw");
-            return true;
-        });
+    // Nothing asks the player for a click: after a short look at the
+    // finished picture the study comes back by itself.
+    play.Add("the study again, unasked", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!StudyShownWithTheRealHud(s))
+            return false;
+        gate = StateOf(s, "gate_jigsaw");
+        return true;
+    });
+    play.Limit(int(game::PuzzleSurface::kLookMs / 16) + 300);
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
     EXPECT_EQ(gate, 3001u);
@@ -1004,4 +1005,104 @@ TEST_F(SampleContent, AGearCarriedFromTheBarToItsTargetRunsTheMechanismAndIsOnIt
     EXPECT_EQ(two.gearState, 1000u);
     EXPECT_FALSE(two.inBar);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+namespace {
+
+// The looks of a study gate that its pictures show, "open", "done" or
+// "locked", joined by "+"; "none" when none shows.
+std::string GateLook(const std::string& gate)
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    const auto study = std::dynamic_pointer_cast<game::VisualItemSurface>(
+        window->GetSurfaceContainer().FindSurface("ho_study"));
+    if (!study)
+        return "no study";
+    std::string shown;
+    for (const std::string look : {"", "_done", "_locked"}) {
+        game::VisualItemSet* set =
+            study->GetItemManager()->GetSet(("ho_study_pr_" + gate + look).c_str(), true);
+        if (set != nullptr && set->IsEnabled())
+            shown += (shown.empty() ? "" : "+") + (look.empty() ? std::string("open") : look.substr(1));
+    }
+    return shown.empty() ? "none" : shown;
+}
+
+} // namespace
+
+// A puzzle ended behind one of the study's gates: back in the study the gate
+// shows its done look at once, no longer the open one that invites, and
+// draws no sparkles.
+TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
+{
+    struct Case
+    {
+        const char* gate;
+        int x, y;
+        const char* area;
+        // The visit whose end script marks the gate done.
+        int visit;
+    };
+    const Case cases[] = {
+        {"jigsaw", 120, 165, "mg_jigsaw", 1},
+        {"spotdiff", 380, 165, "mg_spotdiff", 2},
+        {"board", 660, 165, "jb_study", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gate);
+        FreshProgramFolder();
+        g_run = TestRun();
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        std::string before, back;
+        Pixel openFrame{}, backFrame{};
+        bool sparkles = true;
+        const std::string gate = std::string("gate_") + c.gate;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+        play.Add(
+            "the visit",
+            [&c](auto&) {
+                if (c.visit == 1)
+                    return;
+                game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+                RunLua("SetLOState('ho_study_v2', 5000)");
+            },
+            [&](auto&) { return LOState(gate.c_str()) == 3000; });
+        play.Add("the gate open", nullptr, FramesPass(60));
+        play.Add(
+            "the gate",
+            [&](auto&) {
+                before = GateLook(c.gate);
+                openFrame = PixelNow(c.x - 56, c.y);
+                ClickAndMoveAway(c.x, c.y);
+            },
+            [&](game::PuzzleLogicalSequence& s) { return ShownArea(s) == c.area && s.IsSceneReady(); });
+        play.Add("the puzzle in place", nullptr, FramesPass(60));
+        play.Add(
+            "its skip", [](auto&) { dynamic_cast<game::MiniGameSurface&>(*game::GetMainSurface()).Skip(); },
+            [&](game::PuzzleLogicalSequence& s) {
+                if (ShopShown())
+                    ClickAndMoveAway(512, 587);
+                return StudyShownWithTheRealHud(s) && LOState(gate.c_str()) == 3001;
+            });
+        play.Add("the study's pictures still", nullptr, FramesPass(30));
+        play.Add(
+            "the gate's look",
+            [&](game::PuzzleLogicalSequence& s) {
+                back = GateLook(c.gate);
+                backFrame = PixelNow(c.x - 56, c.y);
+                const game::LogicalItem* item = s.GetCurrentBlock()->FindItem(gate.c_str());
+                sparkles = item == nullptr || item->IsInteresting();
+            },
+            [](auto&) { return true; });
+        ASSERT_TRUE(Played(play, 6000, "--start-surface=ho_study"));
+        EXPECT_EQ(before, "open");
+        EXPECT_EQ(back, "done");
+        EXPECT_FALSE(sparkles);
+        EXPECT_FALSE(Exactly(backFrame, openFrame.r, openFrame.g, openFrame.b))
+            << "the frame drawn in the done look's grey, not the open look's colour";
+    }
 }

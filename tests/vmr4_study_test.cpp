@@ -637,7 +637,8 @@ TEST_F(SampleContent, TheStudyIsPlayedWithTheRealHudItsCountersHintBarAndJournal
 }
 
 // The study played with the real HUD and its guides: the lock with nothing in
-// hand shows its balloon, the lamp's click its status line and voice-over,
+// hand shows its balloon (the pieces to find, then the whole key to take
+// from the bar), the lamp's click its status line and voice-over,
 // which take the balloon away; then the key opens the lock, the journal opens
 // and closes, and the box's gem pays.
 TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToTheGem)
@@ -647,7 +648,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
     SetSetting("sample", "scene");
     struct Seen
     {
-        std::string balloonKey;
+        std::string balloonKey, balloonWholeKey;
         game::ElementVisibility::Visibility balloonAfterLamp = game::ElementVisibility::kShown;
         bool lockEntryAfterLamp = true;
         bool lampEntryActive = false, lampVoicePlaying = false;
@@ -686,6 +687,18 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         seen.lockEntryAtKey = GuideEntry("ho_study", "sample@tlp@lock")->IsActive();
         return true;
     });
+    // With the key whole in the bar, the lock sends the player to the bar,
+    // not after the pieces.
+    play.Add(
+        "the lock with the key whole", [](auto&) { ClickAndMoveAway(510, 260); },
+        [&](game::PuzzleLogicalSequence&) {
+            for (const auto& balloon : LiveBalloons())
+                if (balloon->GetVisibility() == game::ElementVisibility::kShown) {
+                    seen.balloonWholeKey = balloon->GetTextKey().c_str();
+                    return true;
+                }
+            return false;
+        });
     play.Limit(120);
     play.Click("lamp", 70, 430, "study_lamp", 2001, [&](game::PuzzleLogicalSequence&) {
         const std::vector<std::shared_ptr<game::Balloon>> balloons = LiveBalloons();
@@ -741,6 +754,7 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
 
     EXPECT_EQ(seen.balloonKey, "sample@tlp@lock");
     EXPECT_FALSE(seen.lockEntryAtKey) << "the key made ends the lock's guide";
+    EXPECT_EQ(seen.balloonWholeKey, "sample@tlp@lock_key");
     EXPECT_NE(seen.balloonAfterLamp, game::ElementVisibility::kShown)
         << "the lamp's line took the balloon away";
     EXPECT_FALSE(seen.lockEntryAfterLamp);

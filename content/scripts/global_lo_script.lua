@@ -20,6 +20,14 @@ local J = "mg_jigsaw"
 -- (the bonus menu), says so on the HUD's status line,
 -- and the flow plays the epilogue, then returns to the title screen, saving
 -- on the way.
+-- A click on the shut lock with nothing in hand says what the player needs
+-- next: the key's pieces while one is still missing, else the key, whole
+-- in the bar. The key in hand goes in without a word.
+function Sample_LockClicked()
+  local key = GetLOState("inv_key")
+  if key == 1003 then return end
+  ShowGuide(key == 1004 and "LockWantsTheKey" or "LockWantsThePieces")
+end
 function Sample_EndVisit1() MakeJournalPageAvailable(S); FinishCurrentEpisode() end
 function Sample_EndVisit2()
   SetGameCompleted(true); UnlockPremiumMenu(); ShowGuide('StudyFinished'); FinishCurrentEpisode()
@@ -215,7 +223,8 @@ local blocks = {
       { item = "inv_key", items = { "key_a", "key_b" },
         states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } },
       { item = "study_lock", items = { "inv_key" },
-        states = { pic(5, "ho_study_pr_lock", { want_mouse_over = "use" }), pic(2, "ho_study_pr_lock_open"),
+        states = { pic(5, "ho_study_pr_lock", { want_mouse_over = "use", callback = "Sample_LockClicked()" }),
+                   pic(2, "ho_study_pr_lock_open"),
                    { state = 6 }, { state = 3 } } },
 
       -- The box on the desk opens once the lock is done and leads to its

@@ -212,7 +212,7 @@ TEST_F(StatisticsTest, ScoresAddTheFinishedActsAndTheCurrentActsScenes)
               "Trying to get num of points for item with type 8, byt this item is not in points table");
 }
 
-TEST_F(StatisticsTest, FilesKeepCountsButNotBoardScoresAndAreRepairedOnlyWhenNeeded)
+TEST_F(StatisticsTest, FilesKeepCountsAndBoardScoresAndAreRepairedOnlyWhenNeeded)
 {
     const std::string act = Int(0) + Int(0); // no counts, in progress
     struct Case
@@ -235,10 +235,12 @@ TEST_F(StatisticsTest, FilesKeepCountsButNotBoardScoresAndAreRepairedOnlyWhenNee
         stats.GetCurrentActStatistics().AddJewelboardScore(10);
         DestroyStatisticsManager();
         const std::string saved = ReadUserFile("default_7.dat");
-        EXPECT_EQ(saved.size(), 48u) << "three acts and one count";
+        EXPECT_EQ(saved.size(), 56u) << "three acts, one count and the board score";
         CreateStatisticsManager();
         EXPECT_EQ(GetStatisticsManager()->GetCurrentActStatistics().GetItemCount(3), 1);
-        EXPECT_EQ(GetStatisticsManager()->GetCurrentActStatistics().GetJewelboardScore(), 0);
+        EXPECT_EQ(GetStatisticsManager()->GetCurrentActStatistics().GetJewelboardScore(), 10)
+            << "the act's tally shows the board after a restart";
+        EXPECT_EQ(GetStatisticsManager()->GetCurrentActStatistics().GetChapterScore(), 100 + 10);
         DestroyStatisticsManager();
         std::filesystem::remove(UserPath("default_7.dat"));
     }
@@ -252,6 +254,7 @@ TEST_F(StatisticsTest, HostileCountsDamageTheFileAndScoresSaturate)
         Int(3) + Int(1) + Int(1) + Int(7) + Int(0x7FFFFFFF) + Int(0) + rest, // 2^31 - 1 relics
         Int(3) + Int(1) + Int(1) + Int(2) + Int(-1) + Int(0) + rest,         // a negative count
         Int(3) + Int(1) + Int(1) + Int(4) + Int(1000001) + Int(0) + rest,    // one above the bound
+        Int(3) + Int(1) + Int(1) + Int(0) + Int(-5) + Int(0) + rest,         // a board score below 0
         Int(3) + Int(1) + Int(0) + Int(2) + rest,                            // no such state
         Int(3) + Int(1) + Int(0) + Int(-7) + rest,
     };

@@ -42,7 +42,8 @@ void TransferValue(BinaryStream& stream, StatisticsEntry& entry)
     TransferValue(stream, entry.m_itemCounts);
     if (!stream.IsWriting() && !stream.HasFailed())
         for (const auto& count : entry.m_itemCounts)
-            if (count.second < 0 || count.second > kMaxItemCount) {
+            if (count.second < 0 ||
+                (count.first != StatisticsEntry::kJewelboardScoreKey && count.second > kMaxItemCount)) {
                 stream.Fail();
                 return;
             }
@@ -71,7 +72,8 @@ void StatisticsEntry::SetItemCount(int type, int count)
 void StatisticsEntry::AddJewelboardScore(int points)
 {
     CheckInProgress();
-    m_jewelboardScore = SaturatedScore(int64_t(m_jewelboardScore) + points);
+    int32_t& score = m_itemCounts[kJewelboardScoreKey];
+    score = SaturatedScore(int64_t(score) + points);
 }
 
 int StatisticsEntry::GetItemCount(int type) const
@@ -99,7 +101,7 @@ int StatisticsEntry::GetSearchScreenPoints() const
 
 int StatisticsEntry::GetChapterScore() const
 {
-    return SaturatedScore(int64_t(GetItemCount(4)) * GetPointsForItemType(4) + m_jewelboardScore +
+    return SaturatedScore(int64_t(GetItemCount(4)) * GetPointsForItemType(4) + GetJewelboardScore() +
                           int64_t(GetItemCount(5)) * GetPointsForItemType(5) + GetSearchScreenPoints());
 }
 

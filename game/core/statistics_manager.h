@@ -33,7 +33,7 @@ public:
     // A score below 0 is 0.
     void AddJewelboardScore(int points);
     int GetItemCount(int type) const;
-    int GetJewelboardScore() const { return m_jewelboardScore; }
+    int GetJewelboardScore() const { return GetItemCount(kJewelboardScoreKey); }
     StatisticsState GetState() const { return m_state; }
     // Types 1, 2, 3, 6 and 7: what the act's scenes gave.
     int GetSearchScreenPoints() const;
@@ -42,17 +42,20 @@ public:
     // Fatal for a type outside 1 to 7.
     static int GetPointsForItemType(int type);
 
-    // The file keeps the counts and the state; the board score stays in
-    // memory.
+    // The file keeps the counts, the board score among them, and the state.
     friend void TransferValue(BinaryStream& stream, StatisticsEntry& entry);
 
 private:
     friend class StatisticsManager;
     void CheckInProgress() const;
 
+    // The board score is kept among the counts, under a key no item type
+    // uses: the act's tally shows it after a restart too, and files keep
+    // the layout that earlier ones have.
+    static constexpr int32_t kJewelboardScoreKey = 0;
+
     std::map<int32_t, int32_t> m_itemCounts;
     StatisticsState m_state = ssProgress;
-    int32_t m_jewelboardScore = 0;
 };
 
 // An entry takes at least its count of item types and its state.

@@ -131,6 +131,11 @@ void ChapterTallyContent::SetClock(int clockId)
 
 void ChapterTallyContent::OnMouseDown(const TPoint&)
 {
+    // A press cuts the counting short, not the count: the counter shows its
+    // whole target at once, so the rows always add up to the chapter score.
+    if (m_phase < kFinishedPhase && m_valueSet != nullptr)
+        if (VisualItem* item = m_valueSet->GetItem(0))
+            item->SetText(ShownNumber(m_targetValue));
     GoToPhase(m_phase + 1);
 }
 

@@ -16,9 +16,9 @@ class VisualItemSet;
 // The count-up of a finished chapter: four counters shown one after the
 // other, each counting to its target with a tick every 100 ms — the search
 // screens' points, the jewel boards' score, the unused hints and collected
-// coins, and their sum, the chapter score. A press moves on to the next
-// counter at once (an interrupted counter stays where it had got to); after
-// the last one "chapter_finished" plays and the dialog shows its Close.
+// coins, and their sum, the chapter score. A press shows the counter's whole
+// target and moves on to the next counter at once; after the last one
+// "chapter_finished" plays and the dialog shows its Close.
 //
 // Building only reads: the hints and coins are written into the act's
 // statistics, and the chapter score recorded, when the tally is first

@@ -186,7 +186,7 @@ TEST_F(ChapterTallyTest, APressMovesOnAndCloseShowsOnlyWhenTheTallyHasFinished)
     tally->OnMouseDown(TPoint(0, 0));
     EXPECT_EQ(tally->GetPhase(), 2) << "at once";
     EXPECT_EQ(tally->GetShownValue(), 0);
-    EXPECT_EQ(Value("jewelboardvalue"), "100") << "the interrupted counter stays where it got to";
+    EXPECT_EQ(Value("jewelboardvalue"), "500") << "the interrupted counter shows its whole target";
     tally->OnMouseDown(TPoint(0, 0));
     EXPECT_FALSE(CloseShown());
     EXPECT_TRUE(BonusLineShown()) << "the line asks for clicks while there is counting left";

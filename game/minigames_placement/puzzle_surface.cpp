@@ -71,6 +71,10 @@ PuzzleSurface::~PuzzleSurface()
         Unsubscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
                         this, &PuzzleSurface::OnTurnFinished),
                     m_turnTimer->Finished);
+    if (m_lookTimer)
+        Unsubscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
+                        this, &PuzzleSurface::OnLookFinished),
+                    m_lookTimer->Finished);
     UnhookRenderLayer(m_freeLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawFreeParts));
     UnhookRenderLayer(m_placedLayer, new SimpleHandler<PuzzleSurface>(this, &PuzzleSurface::DrawPlacedParts));
 }
@@ -80,6 +84,8 @@ void PuzzleSurface::Update()
     MiniGameSurface::Update();
     if (IsConfigured() && m_turnTimer)
         m_turnTimer->Update();
+    if (IsConfigured() && m_lookTimer)
+        m_lookTimer->Update();
 }
 
 void PuzzleSurface::Activate()
@@ -144,6 +150,10 @@ void PuzzleSurface::BuildVisuals()
     Subscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
                   this, &PuzzleSurface::OnTurnFinished),
               m_turnTimer->Finished);
+    m_lookTimer = CreateBasicSequencer(kLookMs, true, true);
+    Subscribe(new ParametricHandler<PuzzleSurface, std::shared_ptr<Sequencer>>(
+                  this, &PuzzleSurface::OnLookFinished),
+              m_lookTimer->Finished);
 
     items.AdjustTextPosition(kLetterText, kLetterRegion);
     items.GetSet(kLetterRegion, false)->SetEnabled(false);
@@ -230,10 +240,8 @@ void PuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (m_phase == kFinished)
         return;
     if (m_phase == kSolved) {
-        // The finishing click. A solved jigsaw ends as skipped: it pays no
-        // jewels.
-        m_phase = kFinished;
-        Complete(true);
+        // The player has looked enough: on at once.
+        Finish();
         return;
     }
     handled = m_model.Press(point, CurrentClockMs(),
@@ -313,6 +321,22 @@ void PuzzleSurface::OnTurnFinished(std::shared_ptr<Sequencer>)
     }
 }
 
+void PuzzleSurface::OnLookFinished(std::shared_ptr<Sequencer>)
+{
+    Finish();
+}
+
+void PuzzleSurface::Finish()
+{
+    if (m_phase != kSolved)
+        return;
+    if (m_lookTimer)
+        m_lookTimer->Pause();
+    // A solved jigsaw ends as skipped: it pays no jewels.
+    m_phase = kFinished;
+    Complete(true);
+}
+
 void PuzzleSurface::Restart()
 {
     TriggerGuidesByName(kDoneGuide);
@@ -327,10 +351,14 @@ bool PuzzleSurface::OnSolved(bool force)
     TriggerGuidesByName(kDoneGuide);
     if (!force && !m_model.IsSolved())
         return true;
-    // The finished picture stays until the finishing click leads away: the
-    // parts are no longer drawn, and a picture faded away would leave the
-    // player before an empty board, not knowing the puzzle is done.
+    // The finished picture stays until the puzzle leads away: the parts are
+    // no longer drawn, and a picture faded away would leave the player before
+    // an empty board, not knowing the puzzle is done. Nothing on the screen
+    // asks for the press that ends it, so after a short look it ends by
+    // itself, solved or skipped alike.
     m_completedPicture->SetEnabled(true);
+    if (m_lookTimer)
+        m_lookTimer->Restart();
     if (AnimationManager* animations = GetAnimationManager())
         animations->RestartAnimation(kLetterAnimation);
     std::shared_ptr<HudInterface> hud = RequireHud();

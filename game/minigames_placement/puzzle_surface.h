@@ -19,8 +19,9 @@ class VisualItemSet;
 // The jigsaw: a picture cut into parts ("..._pr_partN", each with its slot
 // region "..._rg_slotN"), scattered and turned at random; the player drags
 // them, turns them with a double click, joins neighbours and drops them onto
-// their slots. When every part lies on its slot upright the finished picture
-// shows, and the next press ends the puzzle. The parts are drawn by the
+// their slots. When every part lies on its slot upright (or the puzzle is
+// skipped) the finished picture shows for a short look; then the puzzle
+// ends by itself, or sooner at the player's press. The parts are drawn by the
 // puzzle itself at the places of the free- and placed-parts layer sets.
 //
 // The type script's "configuration_table" holds the "neighbourhood" table:
@@ -30,6 +31,8 @@ class PuzzleSurface : public SurfaceOfKind<SurfaceKind::kPuzzle>
 public:
     static constexpr uint32_t kTurnMs = 500;
     static constexpr uint32_t kTurnTimerMs = 600;
+    // How long the finished picture shows before the puzzle ends by itself.
+    static constexpr uint32_t kLookMs = 3000;
 
     enum Phase
     {
@@ -60,6 +63,7 @@ public:
     VisualItemSet* GetPartSet(size_t part) const { return m_partSets[part]; }
     VisualItemSet* GetCompletedPicture() const { return m_completedPicture; }
     const std::shared_ptr<Sequencer>& GetTurnTimer() const { return m_turnTimer; }
+    const std::shared_ptr<Sequencer>& GetLookTimer() const { return m_lookTimer; }
 
 private:
     void ScatterParts(bool fadeIn);
@@ -67,6 +71,9 @@ private:
     void DrawPlacedParts();
     void DrawParts(const std::vector<size_t>& parts);
     void OnTurnFinished(std::shared_ptr<Sequencer> timer);
+    void OnLookFinished(std::shared_ptr<Sequencer> timer);
+    // The end of the look: the puzzle completes, once.
+    void Finish();
     bool HitPart(size_t part, const QL50::TPoint& point) const;
     // Moves the part's set to where the model has it.
     void ShowPlace(size_t part);
@@ -82,6 +89,7 @@ private:
     VisualItemSet* m_placedLayer = nullptr;
     VisualItemSet* m_completedPicture = nullptr;
     std::shared_ptr<Sequencer> m_turnTimer;
+    std::shared_ptr<Sequencer> m_lookTimer;
     QL50::MersenneTwister m_random;
     int m_phase = kPlaying;
 };

@@ -94,7 +94,7 @@ TEST_F(PuzzleSurfaceTest, TheSampleBuildsItsPartScatteredAndBluish)
     EXPECT_TRUE(jigsaw->IsOfKind(MiniGameSurface::kKind));
 }
 
-TEST_F(PuzzleSurfaceTest, SolvingShowsThePictureAndTheNextPressEndsAsSkipped)
+TEST_F(PuzzleSurfaceTest, SolvingShowsThePictureForALookAndThenEndsAsSkipped)
 {
     auto jigsaw = Built();
     TurnUpright(*jigsaw);
@@ -112,38 +112,54 @@ TEST_F(PuzzleSurfaceTest, SolvingShowsThePictureAndTheNextPressEndsAsSkipped)
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud skip hidden"), hud.end());
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud reset hidden"), hud.end());
 
-    // The finished picture stays while the player looks, however long.
-    Frames(*jigsaw, 300);
+    // The finished picture stays while the player looks at it.
+    const unsigned jewels = Store().Jewels->Get();
+    constexpr int kLookFrames = int(PuzzleSurface::kLookMs / 16);
+    Frames(*jigsaw, kLookFrames - 10);
+    EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kSolved);
     EXPECT_TRUE(jigsaw->GetCompletedPicture()->IsEnabled());
     EXPECT_FALSE(jigsaw->GetCompletedPicture()->IsFading());
-
-    const unsigned jewels = Store().Jewels->Get();
-    Down(*jigsaw, TPoint(512, 600));
+    EXPECT_EQ(TakeSounds(), Strings{});
+    // Then, unasked, the puzzle ends.
+    Frames(*jigsaw, 20);
     EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kFinished);
     EXPECT_EQ(Store().Jewels->Get(), jewels) << "the jigsaw pays nothing";
     EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"});
-    // The developer skip after the end completes nothing again.
+    // The developer skip, a press or the look's time after the end
+    // complete nothing again.
     bool handled = false;
     jigsaw->OnKeyDown(MiniGameSurface::kSkipKey, 0, handled);
     jigsaw->Skip();
     Down(*jigsaw, TPoint(512, 600));
+    Frames(*jigsaw, kLookFrames + 10);
     EXPECT_EQ(TakeSounds(), Strings{});
 }
 
-TEST_F(PuzzleSurfaceTest, SkipPutsThePartOnItsSlotAndCompletesOnce)
+TEST_F(PuzzleSurfaceTest, SkipPutsThePartOnItsSlotAndCompletesOnceAtAPressOrAfterTheLook)
 {
-    auto jigsaw = Built();
-    const TPoint c = Centre(*jigsaw);
-    Down(*jigsaw, c);
-    jigsaw->Skip();
-    EXPECT_EQ(jigsaw->GetModel().GetHeldComponent(), nullptr);
-    MoveTo(*jigsaw, TPoint(100, 100));
-    EXPECT_EQ(jigsaw->GetModel().GetParts()[0].position.x, 512.0f);
-    EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kSolved);
-    jigsaw->Skip();
-    Down(*jigsaw, TPoint(10, 10));
-    Down(*jigsaw, TPoint(10, 10));
-    EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"});
+    constexpr int kLookFrames = int(PuzzleSurface::kLookMs / 16);
+    for (const bool press : {true, false}) {
+        SCOPED_TRACE(press ? "a press" : "no press");
+        auto jigsaw = Built();
+        const TPoint c = Centre(*jigsaw);
+        Down(*jigsaw, c);
+        jigsaw->Skip();
+        EXPECT_EQ(jigsaw->GetModel().GetHeldComponent(), nullptr);
+        MoveTo(*jigsaw, TPoint(100, 100));
+        EXPECT_EQ(jigsaw->GetModel().GetParts()[0].position.x, 512.0f);
+        EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kSolved);
+        jigsaw->Skip();
+        Frames(*jigsaw, 10);
+        EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kSolved) << "the finished picture shows";
+        if (press)
+            Down(*jigsaw, TPoint(10, 10));
+        else
+            Frames(*jigsaw, kLookFrames);
+        EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kFinished);
+        Down(*jigsaw, TPoint(10, 10));
+        Frames(*jigsaw, kLookFrames + 10);
+        EXPECT_EQ(TakeSounds(), Strings{"sounds/puzzle_done.ogg"});
+    }
 }
 
 TEST_F(PuzzleSurfaceTest, RestartLetsGoOfTheHandAndStopsTheTurn)

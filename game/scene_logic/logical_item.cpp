@@ -16,6 +16,8 @@
 #include "core/script/lua_table.h"
 #include "core/script/script.h"
 
+#include <algorithm>
+
 namespace zandor_interactive {
 
 using QL50::str;
@@ -109,12 +111,31 @@ void LogicalItem::AfterLoad()
 bool LogicalItem::SetState(int state, bool)
 {
     if (state == 0) {
+        // A finished puzzle resets the gate that led to it this way while
+        // the scene with the gate's pictures stays loaded; the end script
+        // then gives the gate its last state, whose pictures must show at
+        // once on that scene, not after the scene is next loaded.
+        for (const auto& [number, record] : m_states)
+            for (const SetReference& reference : record->GetSetRefs()) {
+                const std::shared_ptr<BasicSurface> surface = reference.surface.lock();
+                const auto same = [&](const auto& released) {
+                    return released.first == reference.screenName && released.second.lock() == surface;
+                };
+                if (surface && std::none_of(m_releasedSurfaces.begin(), m_releasedSurfaces.end(), same))
+                    m_releasedSurfaces.emplace_back(reference.screenName, surface);
+            }
         BindSurface(str(), false, nullptr);
         DropLoopedSound();
         m_state = 0;
         m_previousState = 0;
         return false;
     }
+    const auto released = std::move(m_releasedSurfaces);
+    m_releasedSurfaces.clear();
+    if (m_state == 0)
+        for (const auto& [screen, weak] : released)
+            if (const std::shared_ptr<BasicSurface> surface = weak.lock())
+                LogicalItem::BindSurface(screen, true, surface);
     m_previousState = m_state;
     m_state = uint32_t(state);
     if (PuzzleLogicalSequence* sequence = GetCurrentSequence())

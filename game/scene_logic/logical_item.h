@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace QL50 {
@@ -163,6 +164,11 @@ protected:
     std::map<uint32_t, QL50::str> m_mouseLeaveCallbacks;
     bool m_started = false;
     bool m_smoothChanges = true;
+
+private:
+    // The surfaces that state 0 let go of, by screen, to be bound again when
+    // the item leaves it while they are still loaded.
+    std::vector<std::pair<QL50::str, std::weak_ptr<BasicSurface>>> m_releasedSurfaces;
 };
 
 // Whether the item name holds the part (case-sensitive); the kinds recognise

@@ -17,13 +17,13 @@ return {
     K.Sprite("mg_jigsaw_pr_puzzlecompleted", "jigsaw.png", 0, 668, 448, 256, 128, 128),
     K.Region("mg_jigsaw_rg_placedpartsrenderlayer", 0, 0, 4, 4),
     K.Region("mg_jigsaw_rg_freepartsrenderlayer", 0, 0, 4, 4),
-    K.Region("mg_baghdad_museum_rg_textregion", 312, 600, 400, 40),
+    K.Region("mg_baghdad_museum_rg_textregion", 312, 520, 400, 36),
   }, {
     { image = "part.png", width = 128, height = 128 },
     { image = "jigsaw.png", width = 1024, height = 796 },
   }),
   surface_texts = { Items = {
-    K.Text("txtLetter", "sample@txt@letter", 312, 600, 400, 40),
-    K.Text("txtTurnHint", "sample@txt@jigsaw_turn", 262, 638, 500, 24, { 0.95, 0.88, 0.66, 1 }, 16),
+    K.Text("txtLetter", "sample@txt@letter", 312, 520, 400, 36),
+    K.Text("txtTurnHint", "sample@txt@jigsaw_turn", 262, 556, 500, 26, { 0.95, 0.88, 0.66, 1 }, 16),
   } },
 }

@@ -23,6 +23,6 @@ return {
   { Title = "Twins", Records = { { Text = "Pick things up with the tweezers; put each pair of twins into one case.", Image = "images/twins.png" } } },
   { Title = "Spot the difference", Records = { { Text = "Click the differences between the two pictures.", Image = "images/spotdiff.png" } } },
   { Title = "Jigsaw", Records = { { Text = "Drag the piece onto its place. Double-click it to turn it.", Image = "images/jigsaw.png" } } },
-  { Title = "The code lock", Records = { { Text = "Press the keys of the code; each right key lights a star.", Image = "images/codelock.png" } } },
+  { Title = "The code lock", Records = { { Text = "Enter the five keys of the code; each press lights a star, a wrong code puts them out.", Image = "images/codelock.png" } } },
   { Title = "Leaving a puzzle", Records = { { Text = "Back leads out of a puzzle as it stands; Skip, once you agree, counts it as done.", Image = "images/finding.png" } } },
 }
