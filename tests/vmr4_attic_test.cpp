@@ -1618,6 +1618,7 @@ TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
     EXPECT_EQ(states, (std::vector<std::string>{"1004 1004 1004 ", "1000 1004 1004 ", "1000 1000 1004 ",
                                                 "1000 1000 1000 "}));
     EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
+}
 
 // The attic's cubes are drawn as the room is: each side face's inlay set
 // along the face's slant inside the umber outline, not a flat square.
