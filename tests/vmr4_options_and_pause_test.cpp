@@ -440,6 +440,82 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+// Escape as the platform gives it: the key, the character it types, the
+// key's release.
+void PressEscapeAndItsCharacter()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventCharacter, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
+// Escape answers what lies on top as its Close or No: the rules opened from
+// the pause menu close, the question whether to leave answers No, the pause
+// menu resumes, and the quit question answers No; each leaves what lay
+// beneath in place.
+TEST_F(SampleContent, EscapeAnswersTheTopmostQuestionOrPanelAsItsNoOrClose)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool rules = false, stayedAfterRules = false, stayedAfterQuestion = false, runningAfterQuit = false;
+        int pauseAfterQuit = -1;
+    } seen;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    play.Add(
+        "Escape", [](auto&) { PressEscapeAndItsCharacter(); }, PauseMenuInPlace);
+    play.Add(
+        "Rules", [](auto&) { ClickAndMoveAway(512, 330); },
+        [&](game::PuzzleLogicalSequence&) {
+            const auto dialogue = PauseDialogue();
+            return PauseDialogueShown() &&
+                   (seen.rules =
+                        bool(std::dynamic_pointer_cast<game::RulesContent>(dialogue->GetCurrentContent())));
+        });
+    play.Add(
+        "Escape closes the rules", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return PauseDialogueHidden() && (seen.stayedAfterRules = PauseMenuInPlace(s));
+        });
+    play.Add(
+        "Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, PauseExitQuestionShown);
+    play.Add(
+        "Escape answers No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return PauseDialogueHidden() && (seen.stayedAfterQuestion = PauseMenuInPlace(s)) &&
+                   std::string(s.GetShownAreaName().c_str()) == "ho_study";
+        });
+    play.Add(
+        "Escape resumes", [](auto&) { PressEscapeAndItsCharacter(); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
+        });
+    play.Add(
+        "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    // The question is in place after its 300 ms.
+    play.Add("the quit question in place", nullptr, AfterFrames(30));
+    play.Add(
+        "Escape answers the quit question No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) == 0; });
+    play.Add("the game plays on", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.runningAfterQuit = !GameClockStands();
+        seen.pauseAfterQuit = game::PauseWindow::Instance != nullptr ? 1 : 0;
+        return true;
+    });
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
+    EXPECT_TRUE(seen.rules);
+    EXPECT_TRUE(seen.stayedAfterRules) << "the pause menu under the rules";
+    EXPECT_TRUE(seen.stayedAfterQuestion) << "No keeps the pause menu and the study";
+    EXPECT_TRUE(seen.runningAfterQuit) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.pauseAfterQuit, 0) << "the Escape that answered opens no pause menu";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // A close request asks once whether to quit; No gives the game its clocks
 // back, the skip question opened from Lua closes on No, and Yes blacks out
 // and ends the program.
