@@ -466,7 +466,7 @@ TEST_F(SampleContent,
     EXPECT_EQ(
         seen.screensaverText,
         "The screensaver is recorded as yours. To have XScreenSaver run it, add this line to the programs "
-        "in its settings (~/.xscreensaver):\n\"Velmor6 Screensaver\"  " +
+        "in its settings (~/.xscreensaver):\n\"Sample Saver\"  " +
             saver + " --root");
     EXPECT_EQ(WarningsWith("SetDesktopScreensaver"), 0) << Log();
     EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
