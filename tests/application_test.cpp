@@ -451,6 +451,41 @@ TEST_F(Application, AWindowTooLargeForTheDesktopBecomesFullScreenAndStaysSo)
     EXPECT_FALSE(windowed);
 }
 
+// Where windows are always allowed, the game's window is had on a desktop
+// too small for it, both at the start and from full screen; the back buffer
+// keeps the game's size, scaled into the window.
+TEST_F(Application, AWindowTooLargeForTheDesktopIsKeptWhereWindowsAreAlwaysAllowed)
+{
+    OverrideDesktopSize(1024, 768);
+    SetSetting("alwaysallowwindowed", "1");
+    struct Seen
+    {
+        bool fullScreen = true, toFull = false, fullAfter = false, toWindow = false, windowed = false;
+        int backWidth = 0, backHeight = 0;
+    } seen;
+    g_game.init = [&](const char*) {
+        TPlatform* platform = TPlatform::Instance();
+        platform->SetDisplayMode(1024, 768, false, false, 0);
+        seen.fullScreen = platform->IsFullScreen();
+        seen.toFull = platform->SetFullScreen(true);
+        seen.fullAfter = platform->IsFullScreen();
+        seen.toWindow = platform->SetFullScreen(false);
+        seen.windowed = !platform->IsFullScreen();
+        seen.backWidth = Device()->GetBackBufferSize().width;
+        seen.backHeight = Device()->GetBackBufferSize().height;
+        return false;
+    };
+    EXPECT_EQ(Run(""), 0);
+    SetSetting("alwaysallowwindowed", "0");
+    EXPECT_FALSE(seen.fullScreen);
+    EXPECT_TRUE(seen.toFull);
+    EXPECT_TRUE(seen.fullAfter);
+    EXPECT_TRUE(seen.toWindow);
+    EXPECT_TRUE(seen.windowed);
+    EXPECT_EQ(seen.backWidth, 1024);
+    EXPECT_EQ(seen.backHeight, 768);
+}
+
 TEST_F(Application, MultisamplingFallsBackToWhatTheDeviceCanMake)
 {
     int samples = -1;

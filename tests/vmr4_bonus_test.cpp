@@ -9,6 +9,7 @@
 #include "tests/sample_content_fixture.h"
 #include "tests/tangram_player.h"
 
+#include "game/dialogs/info_content.h"
 #include "game/dialogs/premium_content.h"
 #include "game/minigames_common/placement_kit.h"
 #include "game/minigames_placement/tangram_surface.h"
@@ -239,9 +240,7 @@ TEST_F(SampleContent,
     std::filesystem::create_directories(m_root + "/bin");
     std::ofstream(m_root + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     const std::string gsettings = m_root + "/bin/gsettings";
-    std::ofstream(gsettings) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << gsettings
-                             << ".args'\n";
-    chmod(gsettings.c_str(), 0755);
+    std::filesystem::copy_file(std::string(VMR4_FIXTURES_DIR) + "/desktop/gsettings", gsettings);
     EnvironmentScope environment;
     environment.Set("XDG_CONFIG_HOME", m_root + "/config");
     environment.Set("PATH", m_root + "/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
@@ -257,7 +256,9 @@ TEST_F(SampleContent,
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string gridArea, boardArea, guideFirst, guideSecond, installNote;
+        std::string gridArea, boardArea, guideFirst, guideSecond, installNote, screensaverCaption,
+            screensaverText;
+        bool menuAfterMessage = false;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
         bool developerMark = true, developerMode = true;
         int screensaverFrame = -1;
@@ -369,13 +370,45 @@ TEST_F(SampleContent,
             seen.screensaverFrame = g_frame;
             return true;
         });
+    // Use as screensaver: the screensaver records itself, and a message over
+    // the menu says so with the line XScreenSaver's settings need.
     play.Add(
-        "the strategy guide",
+        "Use as screensaver",
         [&keys, &environment](auto&) {
             keys.Stop();
             environment.Set("SDL_VIDEODRIVER", "offscreen");
-            ClickMenu(120, 540);
+            ClickMenu(475, 540);
         },
+        [&seen](auto&) {
+            const auto box =
+                GameDialogueShown()
+                    ? std::dynamic_pointer_cast<game::InfoContent>(GameDialogue()->GetCurrentContent())
+                    : nullptr;
+            if (!box)
+                return false;
+            seen.screensaverCaption =
+                game::GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str();
+            seen.screensaverText =
+                game::GetFirstItemOfSet(box->GetItemManager(), "txtContent")->GetText().c_str();
+            return true;
+        });
+    play.Add("the message faded in", nullptr, FramesPass(30));
+    play.Add("the message", nullptr, [](auto&) {
+        KeepScreen("bonus_menu_screensaver_set");
+        return true;
+    });
+    play.Add(
+        "Escape closes the message", [](auto&) { PressEscape(); },
+        [&seen](auto&) {
+            seen.menuAfterMessage = ShownBonusMenu() != nullptr;
+            return seen.menuAfterMessage || GameDialogueHidden();
+        });
+    play.Add(
+        "Extras again", [](auto&) { ClickAndMoveAway(100, 714); },
+        [](auto&) { return ShownBonusMenu() != nullptr; });
+    play.Add("the menu faded in for the guide", nullptr, FramesPass(30));
+    play.Add(
+        "the strategy guide", [](auto&) { ClickMenu(120, 540); },
         [&seen](game::PuzzleLogicalSequence& s) {
             if (ShownArea(s) != "ui_strategy_guide" || PaletteName(PixelNow(1015, 5)) != "yellow")
                 return false;
@@ -421,13 +454,21 @@ TEST_F(SampleContent,
     const std::string uri = "file://" + copy;
     EXPECT_EQ(ReadFile(gsettings + ".args"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
                                                  "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
-                                                 uri + "\n");
+                                                 uri + "\nget\norg.gnome.desktop.background\npicture-uri\n");
     EXPECT_EQ(seen.installNote, "The wallpaper is set on your desktop. The picture is in " + copy + ".");
     // The screensaver ran, showed its window and ended on a key.
     EXPECT_TRUE(keys.SawWindow());
     EXPECT_GE(keys.Keys(), 1);
     EXPECT_EQ(WarningsWith("StartScreensaver"), 0) << Log();
     EXPECT_NE(Log().find("StartScreensaver: running " + saver + " --run"), std::string::npos) << Log();
+    // Use as screensaver: what it did and XScreenSaver's line, on the menu.
+    EXPECT_EQ(seen.screensaverCaption, "Screensaver");
+    EXPECT_EQ(
+        seen.screensaverText,
+        "The screensaver is recorded as yours. To have XScreenSaver run it, add this line to the programs "
+        "in its settings (~/.xscreensaver):\n\"Sample Saver\"  " +
+            saver + " --root");
+    EXPECT_EQ(WarningsWith("SetDesktopScreensaver"), 0) << Log();
     EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
     EXPECT_EQ(seen.guideSecond, "Page 2 of 2");
     EXPECT_FALSE(seen.developerMode);

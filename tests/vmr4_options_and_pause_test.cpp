@@ -216,12 +216,13 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
-TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
+// On a desktop no larger than the game's picture the windowed start holds,
+// the window made small enough for the work area. The full-screen box in the
+// paused study's options goes to full screen and back: each switch remakes
+// the device, and the paused study is drawn again as it was, not left black;
+// the box and the stored choice follow the display.
+TEST_F(SampleContent, TheFullScreenBoxSwitchesBothWaysOnASmallDesktopAndThePausedSceneStaysDrawn)
 {
-    // A desktop no larger than the window, so the windowed start shows full
-    // screen; the options ask for windowed again and find it refused. The
-    // player's click on the box asks once more: the box stays ticked, and the
-    // device is not remade for a switch that cannot be.
     RegisterTestHud();
     SetSetting("sample", "scene");
     OverrideDesktopSize(1024, 768);
@@ -230,33 +231,69 @@ TEST_F(SampleContent, AScreenSwitchTheDisplayRefusesIsStoredAsTheDisplayShowsIt)
         int count = 0;
         bool Run() override { return ++count, true; }
     } resets;
-    bool checked = false, checkedAfterClick = false;
-    bool fullScreen = false;
-    std::string stored, storedAfterClick;
-    Script script;
-    script.ThenWhen(IsSceneReady, [] { game::OpenOptionsDialogue(); });
-    script.ThenWhen(GameDialogueShown, [&] {
+    struct State
+    {
+        bool display = true, box = true;
+        std::string stored;
+        Pixel scene{};
+    };
+    State atOpen, afterFirst, afterSecond;
+    const auto note = [](State& state) {
+        const auto dialogue = PauseDialogue();
         const auto options =
-            std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
-        checked = options && options->GetFullScreenBox()->checked;
-        fullScreen = TPlatform::Instance()->IsFullScreen();
-        stored = StoredFullScreen();
+            dialogue ? std::dynamic_pointer_cast<game::OptionsContent>(dialogue->GetCurrentContent())
+                     : nullptr;
+        state.display = TPlatform::Instance()->IsFullScreen();
+        state.box = options != nullptr && options->GetFullScreenBox()->checked;
+        state.stored = StoredFullScreen();
+        state.scene = PixelNow(8, 8);
+    };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown", nullptr, StudyShown);
+    play.Add(
+        "Escape", [](auto&) { PressEscape(); }, PauseMenuInPlace);
+    play.Add(
+        "Options", [](auto&) { ClickAndMoveAway(512, 250); },
+        [](game::PuzzleLogicalSequence&) { return PauseDialogueShown(); });
+    play.Add("the options faded in", nullptr, FramesPass(30));
+    play.Add("the options open", nullptr, [&](auto&) {
+        note(atOpen);
         TPlatform::Instance()->GetResetTaskList()->AddTask(&resets);
-        Click(314, 256);
-        checkedAfterClick = options && options->GetFullScreenBox()->checked;
-        storedAfterClick = StoredFullScreen();
-        TPlatform::Instance()->GetResetTaskList()->RemoveTask(&resets);
+        return true;
     });
-    g_run.afterFrame = [&](int frame) { script.Run(frame); };
-    EXPECT_EQ(RunInProcessOnHandTime(400, "--start-surface=ho_study"), 0);
+    play.Add(
+        "the box", [](auto&) { Click(314, 256); }, FramesPass(5));
+    play.Add("full screen", nullptr, [&](auto&) {
+        note(afterFirst);
+        return true;
+    });
+    play.Add(
+        "the box again", [](auto&) { Click(314, 256); }, FramesPass(5));
+    play.Add("a window again", nullptr, [&](auto&) {
+        note(afterSecond);
+        TPlatform::Instance()->GetResetTaskList()->RemoveTask(&resets);
+        return true;
+    });
+    const ::testing::AssertionResult played = Played(play, 1600, "--start-surface=ho_study");
     OverrideDesktopSize(0, 0);
-    ASSERT_EQ(script.Done(), script.Count()) << Log();
-    EXPECT_TRUE(fullScreen);
-    EXPECT_TRUE(checked) << "the box shows the display";
-    EXPECT_EQ(stored, "1") << "not the refused request, which every start would ask for again";
-    EXPECT_TRUE(checkedAfterClick);
-    EXPECT_EQ(storedAfterClick, "1");
-    EXPECT_EQ(resets.count, 0) << "the device remade for a window the desktop cannot hold";
+    ASSERT_TRUE(played);
+    EXPECT_FALSE(atOpen.display) << "the windowed start holds";
+    EXPECT_FALSE(atOpen.box);
+    EXPECT_TRUE(afterFirst.display);
+    EXPECT_TRUE(afterFirst.box);
+    EXPECT_EQ(afterFirst.stored, "1");
+    EXPECT_FALSE(afterSecond.display);
+    EXPECT_FALSE(afterSecond.box);
+    EXPECT_EQ(afterSecond.stored, "0");
+    EXPECT_EQ(resets.count, 2) << "the device remade for each switch";
+    EXPECT_FALSE(Exactly(atOpen.scene, 0, 0, 0)) << "the paused study drawn at all";
+    for (const State* after : {&afterFirst, &afterSecond})
+        EXPECT_TRUE(Exactly(after->scene, atOpen.scene.r, atOpen.scene.g, atOpen.scene.b))
+            << "the paused study drawn after the switch as before it: " << int(after->scene.r) << ","
+            << int(after->scene.g) << "," << int(after->scene.b) << " against " << int(atOpen.scene.r) << ","
+            << int(atOpen.scene.g) << "," << int(atOpen.scene.b);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 // The pause menu's Main menu asks whether to leave: No keeps the pause menu,
@@ -437,6 +474,82 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_GE(seen.closeSounds, 1) << "\"dialog_out\"";
     EXPECT_TRUE(seen.runningAfter);
     EXPECT_EQ(resumed.count, 1);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Escape as the platform gives it: the key, the character it types, the
+// key's release.
+void PressEscapeAndItsCharacter()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventCharacter, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
+// Escape answers what lies on top as its Close or No: the rules opened from
+// the pause menu close, the question whether to leave answers No, the pause
+// menu resumes, and the quit question answers No; each leaves what lay
+// beneath in place.
+TEST_F(SampleContent, EscapeAnswersTheTopmostQuestionOrPanelAsItsNoOrClose)
+{
+    constexpr int kFrames = 2400;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        bool rules = false, stayedAfterRules = false, stayedAfterQuestion = false, runningAfterQuit = false;
+        int pauseAfterQuit = -1;
+    } seen;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.Add("the study shown", nullptr, StudyShownWithAnyHud);
+    play.Add(
+        "Escape", [](auto&) { PressEscapeAndItsCharacter(); }, PauseMenuInPlace);
+    play.Add(
+        "Rules", [](auto&) { ClickAndMoveAway(512, 330); },
+        [&](game::PuzzleLogicalSequence&) {
+            const auto dialogue = PauseDialogue();
+            return PauseDialogueShown() &&
+                   (seen.rules =
+                        bool(std::dynamic_pointer_cast<game::RulesContent>(dialogue->GetCurrentContent())));
+        });
+    play.Add(
+        "Escape closes the rules", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return PauseDialogueHidden() && (seen.stayedAfterRules = PauseMenuInPlace(s));
+        });
+    play.Add(
+        "Main menu", [](auto&) { ClickAndMoveAway(512, 490); }, PauseExitQuestionShown);
+    play.Add(
+        "Escape answers No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return PauseDialogueHidden() && (seen.stayedAfterQuestion = PauseMenuInPlace(s)) &&
+                   std::string(s.GetShownAreaName().c_str()) == "ho_study";
+        });
+    play.Add(
+        "Escape resumes", [](auto&) { PressEscapeAndItsCharacter(); },
+        [](game::PuzzleLogicalSequence& s) {
+            return game::PauseWindow::Instance == nullptr && StudyShownWithAnyHud(s);
+        });
+    play.Add(
+        "a close request", [](auto&) { Send(kEventClose, 0, 0, 0); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) > 0; });
+    // The question is in place after its 300 ms.
+    play.Add("the quit question in place", nullptr, AfterFrames(30));
+    play.Add(
+        "Escape answers the quit question No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [](game::PuzzleLogicalSequence&) { return ModalsNamed(kReallyExit) == 0; });
+    play.Add("the game plays on", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.runningAfterQuit = !GameClockStands();
+        seen.pauseAfterQuit = game::PauseWindow::Instance != nullptr ? 1 : 0;
+        return true;
+    });
+    ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
+    EXPECT_TRUE(seen.rules);
+    EXPECT_TRUE(seen.stayedAfterRules) << "the pause menu under the rules";
+    EXPECT_TRUE(seen.stayedAfterQuestion) << "No keeps the pause menu and the study";
+    EXPECT_TRUE(seen.runningAfterQuit) << "No gives the game its clocks back";
+    EXPECT_EQ(seen.pauseAfterQuit, 0) << "the Escape that answered opens no pause menu";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

@@ -301,6 +301,114 @@ TEST(GameWindow, TheWindowSizedByThePlayerScalesThePictureAndIsKeptForTheNextSta
     std::filesystem::remove_all(root);
 }
 
+// Where the window's client area lies on the screen: "X,Y".
+std::string WindowPosition(const std::string& display, const std::string& window)
+{
+    const std::string info = OnDisplay(display, "xwininfo -id " + window);
+    int x = 0, y = 0;
+    const size_t atX = info.find("Absolute upper-left X:");
+    const size_t atY = info.find("Absolute upper-left Y:");
+    if (atX == std::string::npos || atY == std::string::npos ||
+        std::sscanf(info.c_str() + atX + 22, "%d", &x) != 1 ||
+        std::sscanf(info.c_str() + atY + 22, "%d", &y) != 1)
+        return std::string();
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+// The window's frame, "left, right, top, bottom", as the window manager has
+// set it.
+std::array<int, 4> FrameExtents(const std::string& display, const std::string& window)
+{
+    std::array<int, 4> extents{-1, -1, -1, -1};
+    const std::string text = OnDisplay(display, "xprop -id " + window + " _NET_FRAME_EXTENTS");
+    const size_t at = text.find(" = ");
+    if (at != std::string::npos)
+        std::sscanf(text.c_str() + at + 3, "%d, %d, %d, %d", &extents[0], &extents[1], &extents[2],
+                    &extents[3]);
+    return extents;
+}
+
+bool ShownFullScreen(const std::string& display, const std::string& window)
+{
+    return WindowSize(display, window) == "1024x768" &&
+           OnDisplay(display, "xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
+               std::string::npos;
+}
+
+// On a desktop no larger than the game's picture the game still opens in a
+// window: made small enough for the work area with its frame, the picture
+// scaled into it whole. Alt+Enter goes to full screen and back to that
+// window.
+TEST(GameWindow, OnASmallDesktopTheWindowFitsTheWorkAreaAndAltEnterGoesBothWays)
+{
+    PrivateXServer server("1024x768x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string root = GameFolder();
+    ASSERT_FALSE(root.empty());
+    Child manager(server.Display(), root, {"openbox"});
+    ASSERT_TRUE(Within(10, [&] {
+        return !manager.Running() ||
+               OnDisplay(server.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                   std::string::npos;
+    }));
+    ASSERT_TRUE(manager.Running()) << "the window manager (openbox) did not start";
+
+    Child game(server.Display(), root, {"./VMR4"});
+    const std::string search = "xdotool search --onlyvisible --name 'The Study' | head -n 1";
+    std::string window;
+    ASSERT_TRUE(Within(90, [&] {
+        window = OnDisplay(server.Display(), search);
+        return !window.empty() || !game.Running();
+    }));
+    ASSERT_FALSE(window.empty()) << "no game window\n" << ReadFileOf(root + "/output.txt");
+    // The window with its frame within the screen, in the picture's
+    // proportions.
+    int width = 0, height = 0, x = -1, y = -1;
+    std::array<int, 4> frame{};
+    const bool fitted = Within(20, [&] {
+        frame = FrameExtents(server.Display(), window);
+        return std::sscanf(WindowSize(server.Display(), window).c_str(), "%dx%d", &width, &height) == 2 &&
+               std::sscanf(WindowPosition(server.Display(), window).c_str(), "%d,%d", &x, &y) == 2 &&
+               frame[2] > 0 && height + frame[2] + frame[3] <= 768 && width + frame[0] + frame[1] <= 1024;
+    });
+    ASSERT_TRUE(fitted) << width << "x" << height << " at " << x << "," << y << ", frame " << frame[0] << " "
+                        << frame[1] << " " << frame[2] << " " << frame[3] << "\n"
+                        << ReadFileOf(root + "/output.txt");
+    EXPECT_FALSE(ShownFullScreen(server.Display(), window));
+    EXPECT_NEAR(width * 3, height * 4, 8) << width << "x" << height;
+    EXPECT_GE(x - frame[0], 0);
+    EXPECT_GE(y - frame[2], 0);
+    EXPECT_LE(y + height + frame[3], 768);
+    // The title's picture fills the window: no band at its top or bottom.
+    Shot shot;
+    const bool filled = Within(30, [&] {
+        shot = TakeShot(server.Display(), window, root + "/shot.ppm");
+        return shot.width == width && shot.height == height && shot.DarkInRow(3) < width / 16 &&
+               shot.DarkInRow(height - 4) < width / 16 && shot.DarkInRow(height / 2) < width / 16;
+    });
+    EXPECT_TRUE(filled) << shot.width << "x" << shot.height << ", dark at the top " << shot.DarkInRow(3)
+                        << ", at the bottom " << shot.DarkInRow(height - 4) << ", in the middle "
+                        << shot.DarkInRow(height / 2);
+
+    const auto altEnter = [&] {
+        OnDisplay(server.Display(), "xdotool windowactivate --sync " + window + " key alt+Return");
+    };
+    altEnter();
+    EXPECT_TRUE(Within(20, [&] { return ShownFullScreen(server.Display(), window); }))
+        << WindowSize(server.Display(), window);
+    altEnter();
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_TRUE(Within(20,
+                       [&] {
+                           return !ShownFullScreen(server.Display(), window) &&
+                                  WindowSize(server.Display(), window) == size;
+                       }))
+        << WindowSize(server.Display(), window) << ", first " << size;
+    EXPECT_EQ(game.Stop(), 0) << ReadFileOf(root + "/output.txt");
+    manager.Stop();
+    std::filesystem::remove_all(root);
+}
+
 // What the README's play command builds (the program's target alone) is the
 // whole game: the movie host that plays the epilogue, with its player, and
 // the sample screensaver where the bonus menu looks for it, all beside the

@@ -37,6 +37,11 @@ bool WindowFitsDesktop(int width, int height, host::window::Size desktop)
            desktop.height - 2 * kWindowFrame - kWindowCaption > height;
 }
 
+bool WindowedAllowed(int width, int height, host::window::Size desktop)
+{
+    return GetSettingBool("alwaysallowwindowed") || WindowFitsDesktop(width, height, desktop);
+}
+
 host::window::Size KeepAspectBackBuffer(int width, int height, host::window::Size desktop)
 {
     host::window::Size size{width, height};
@@ -73,7 +78,7 @@ void TPlatformData::CreateAppWindow(int width, int height, bool fullScreen, bool
                                     int multisample)
 {
     host::window::Size desktop = GetDesktopSize();
-    if (!fullScreen && !WindowFitsDesktop(width, height, desktop))
+    if (!fullScreen && !WindowedAllowed(width, height, desktop))
         fullScreen = true;
 
     gameWidth = backBufferWidth = width;
@@ -167,7 +172,7 @@ bool TPlatform::SetFullScreen(bool fullScreen)
     if (current == fullScreen)
         return true;
     if (!fullScreen) {
-        if (!WindowFitsDesktop(width, height, GetDesktopSize()))
+        if (!WindowedAllowed(width, height, GetDesktopSize()))
             return false;
         m_data->backBufferWidth = width;
         m_data->backBufferHeight = height;
@@ -202,8 +207,7 @@ void TPlatform::GetDisplaySettings(int* width, int* height, bool* fullScreen, bo
 
 bool TPlatform::IsWindowedAllowed() const
 {
-    return GetSettingBool("alwaysallowwindowed") ||
-           WindowFitsDesktop(m_data->gameWidth, m_data->gameHeight, GetDesktopSize());
+    return WindowedAllowed(m_data->gameWidth, m_data->gameHeight, GetDesktopSize());
 }
 
 TPoint TPlatform::GetDrawOffset() const

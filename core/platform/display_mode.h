@@ -15,6 +15,12 @@ void OverrideDesktopSize(int width, int height);
 // desktop.
 bool WindowFitsDesktop(int width, int height, host::window::Size desktop);
 
+// Whether the game of width x height may run in a window on the desktop:
+// always where the setting "alwaysallowwindowed" holds (a window larger than
+// the desktop's work area is made small enough for it, the picture scaled
+// into it), else where the window fits whole.
+bool WindowedAllowed(int width, int height, host::window::Size desktop);
+
 // The back buffer of a full-screen mode that keeps the desktop's aspect: as
 // wide (or as tall) as the desktop's shape needs, the game area centred in it.
 host::window::Size KeepAspectBackBuffer(int width, int height, host::window::Size desktop);

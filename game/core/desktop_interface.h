@@ -40,6 +40,9 @@ public:
     // the player, whether or not the desktop took it; empty when it made
     // none.
     virtual QL50::str GetWallpaperCopy() const { return QL50::str(); }
+    // The line the player adds to XScreenSaver's programs to use the
+    // screensaver the last SetDesktopScreensaver set; empty when it set none.
+    virtual QL50::str GetScreensaverLine() const { return QL50::str(); }
 };
 
 DesktopInterface& GetDesktopInterface();

@@ -110,8 +110,17 @@ bool BasicWindow::OnMouseLeave()
 
 bool BasicWindow::OnKeyDown(int key, int modifiers)
 {
+    if (key == kEscapeKey)
+        m_escapePressed = true;
     m_container.OnKeyDown(key, modifiers);
     return true;
+}
+
+bool BasicWindow::TakeEscapePress()
+{
+    const bool pressed = m_escapePressed;
+    m_escapePressed = false;
+    return pressed;
 }
 
 bool BasicWindow::OnKeyUp(int)

@@ -19,6 +19,8 @@ namespace zandor_interactive {
 class BasicWindow : public QL50::TWindow
 {
 public:
+    static constexpr int kEscapeKey = 27;
+
     static QL50::TWindow* Create();
     static QL50::TClassId GetClassId();
 
@@ -55,8 +57,17 @@ public:
 
     SurfaceContainer& GetSurfaceContainer() { return m_container; }
 
+protected:
+    // Escape is answered on its release, and only by the window that had its
+    // press: a question over the window that the press answered and closed
+    // (the quit question answers on the key's character) leaves the release
+    // to the window beneath, which must not answer it again. True, once, for
+    // the release of an Escape pressed here.
+    bool TakeEscapePress();
+
 private:
     SurfaceContainer m_container;
+    bool m_escapePressed = false;
 };
 
 } // namespace zandor_interactive

@@ -158,6 +158,7 @@ TEST_F(CheatWindowTest, EscapePausesAsOnTheGameWindowButTheReleaseIsNotHandled)
         SCOPED_TRACE(developer);
         GetSession()->SetCheatMode(developer);
         ASSERT_TRUE(Lua("shown = ''"));
+        window->OnKeyDown(GameWindow::kEscapeKey, 0);
         EXPECT_FALSE(window->OnKeyUp(GameWindow::kEscapeKey));
         EXPECT_EQ(LuaString("shown"), "pause:scripts/window/pause_window.lua");
         EXPECT_FALSE(window->OnKeyUp('A'));

@@ -9,6 +9,7 @@
 #include "host/os/desktop_extras.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -31,6 +32,15 @@ std::string PlainFileName(const str& name)
             c = '/';
     const std::string file = text.substr(text.find_last_of('/') + 1);
     return file.empty() || file == "." || file == ".." ? std::string() : file;
+}
+
+// Whether what "gsettings get" printed is the string value: quoted, with
+// nothing to escape in a file address.
+bool ReadsBackAs(std::string printed, const std::string& value)
+{
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r' || printed.back() == ' '))
+        printed.pop_back();
+    return printed == "'" + value + "'";
 }
 
 void Warn(const std::string& text)
@@ -93,6 +103,15 @@ bool DesktopFunctions::SetDesktopWallpaper(const str& path)
     // Desktops with a dark style keep a second picture; older ones lack the
     // key, which is no failure.
     host::os::RunAndWait(kGsettings, {"set", kBackgroundSchema, "picture-uri-dark", uri});
+    // A setting can be accepted and not kept: without the desktop's session
+    // bus the settings' store commits nothing, and "set" still ends well.
+    // Only what reads back is set.
+    std::string kept;
+    if (host::os::RunAndWait(kGsettings, {"get", kBackgroundSchema, "picture-uri"}, &kept) != 0 ||
+        !ReadsBackAs(kept, uri)) {
+        Warn("SetDesktopWallpaper: the desktop did not keep the background; the picture is " + copy);
+        return false;
+    }
     QL50::LogLine(QL50::StrPrintf("Wallpaper set to %s", copy.c_str()));
     return true;
 }
@@ -110,7 +129,8 @@ str DesktopFunctions::GetScreensaverProgram(const str& name)
 
 namespace {
 
-bool RunScreensaver(const char* function, const str& name, const char* argument)
+bool RunScreensaver(const char* function, const str& name, const char* argument,
+                    std::string* output = nullptr)
 {
     const std::string program = DesktopFunctions::GetScreensaverProgram(name).c_str();
     std::error_code error;
@@ -120,7 +140,7 @@ bool RunScreensaver(const char* function, const str& name, const char* argument)
         return false;
     }
     QL50::LogLine(QL50::StrPrintf("%s: running %s %s", function, program.c_str(), argument));
-    const int code = host::os::RunAndWait(program, {argument});
+    const int code = host::os::RunAndWait(program, {argument}, output);
     if (code != 0) {
         Warn(std::string(function) + ": " + program + " " + argument + " ended with " + std::to_string(code));
         return false;
@@ -132,8 +152,19 @@ bool RunScreensaver(const char* function, const str& name, const char* argument)
 
 bool DesktopFunctions::SetDesktopScreensaver(const str& path)
 {
-    // The screensaver knows how to make itself the player's one.
-    return RunScreensaver("SetDesktopScreensaver", path, "-setasdefault");
+    // The screensaver knows how to make itself the player's one, and what
+    // XScreenSaver needs to run it.
+    m_screensaverLine = str();
+    std::string output;
+    if (!RunScreensaver("SetDesktopScreensaver", path, "-setasdefault", &output))
+        return false;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            m_screensaverLine = line.c_str();
+    QL50::LogLine(
+        QL50::StrPrintf("SetDesktopScreensaver: the line for XScreenSaver is %s", m_screensaverLine.c_str()));
+    return true;
 }
 
 bool DesktopFunctions::StartScreensaver(const str& path)

@@ -17,7 +17,8 @@ QL50::str GetAssetPath(const QL50::str& name);
 //   copy stays for the player, who is told where it is.
 // - A screensaver is the program of the name's file name beside the game
 //   (never a path from elsewhere): started with "--run" and waited for, or
-//   asked with "-setasdefault" to make itself the player's screensaver.
+//   asked with "-setasdefault" to make itself the player's screensaver,
+//   which prints the line for XScreenSaver's programs last.
 // Every program runs from an argument vector, never through a shell.
 class DesktopFunctions : public DesktopInterface
 {
@@ -27,6 +28,7 @@ public:
     bool SetDesktopScreensaver(const QL50::str& path) override;
     bool StartScreensaver(const QL50::str& path) override;
     QL50::str GetWallpaperCopy() const override { return m_wallpaperCopy; }
+    QL50::str GetScreensaverLine() const override { return m_screensaverLine; }
 
     // The screensaver program a name stands for: its file name in the game
     // program's folder; empty for a name without a plain file name.
@@ -34,6 +36,7 @@ public:
 
 private:
     QL50::str m_wallpaperCopy;
+    QL50::str m_screensaverLine;
 };
 
 } // namespace zandor_interactive

@@ -130,6 +130,18 @@ protected:
                             << ".args'\nexit " << code << "\n";
         chmod(path.c_str(), 0755);
     }
+    // The tests' settings program on PATH, which keeps what it is given
+    // unless it is told to forget it.
+    void SettingsProgram(bool keeps)
+    {
+        const std::string program = m_root + "/bin/gsettings";
+        const char* fixtures = std::getenv("QL_TEST_FIXTURES");
+        ASSERT_NE(fixtures, nullptr);
+        std::filesystem::copy_file(std::string(fixtures) + "/desktop/gsettings", program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!keeps)
+            std::ofstream(program + ".forgets");
+    }
     std::string Args(const std::string& path) { return ReadAll(path + ".args"); }
     static std::string ReadAll(const std::string& path)
     {
@@ -144,7 +156,7 @@ protected:
 
 TEST_F(DesktopExtrasTest, AWallpaperIsCopiedIntoThePicturesFolderAndSetByItsAddress)
 {
-    FakeProgram(m_root + "/bin/gsettings", 0);
+    SettingsProgram(true);
     DesktopFunctions desktop;
     EXPECT_TRUE(desktop.CanSetWallpaper());
     ASSERT_TRUE(desktop.SetDesktopWallpaper("public\\wallpapers\\1280x1024\\w.png")) << ReadLog();
@@ -154,7 +166,9 @@ TEST_F(DesktopExtrasTest, AWallpaperIsCopiedIntoThePicturesFolderAndSetByItsAddr
     const std::string uri = "file://" + m_root + "/home/My%20Pictures/w_1280x1024.png";
     EXPECT_EQ(Args(m_root + "/bin/gsettings"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
                                                    "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
-                                                   uri + "\n");
+                                                   uri +
+                                                   "\nget\norg.gnome.desktop.background\npicture-uri\n");
+    EXPECT_EQ(LogCount("Wallpaper set to " + copy), 1);
 }
 
 TEST_F(DesktopExtrasTest, WithoutADesktopThatTakesItTheCopyStaysAndItsPlaceIsTold)
@@ -163,18 +177,23 @@ TEST_F(DesktopExtrasTest, WithoutADesktopThatTakesItTheCopyStaysAndItsPlaceIsTol
     struct Case
     {
         const char* what;
-        int gsettings; // -1: none on PATH
+        int gsettings; // -1: none on PATH; -2: one that accepts and keeps nothing
     };
-    for (const Case& c : {Case{"no gsettings", -1}, Case{"no background schema", 1}}) {
+    for (const Case& c : {Case{"no gsettings", -1}, Case{"no background schema", 1},
+                          Case{"a change that does not take", -2}}) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(m_root + "/bin/gsettings");
+        for (const char* file : {"", ".forgets", ".picture-uri"})
+            std::filesystem::remove(m_root + "/bin/gsettings" + file);
         if (c.gsettings >= 0)
             FakeProgram(m_root + "/bin/gsettings", c.gsettings);
+        if (c.gsettings == -2)
+            SettingsProgram(false);
         DesktopFunctions desktop;
         EXPECT_FALSE(desktop.SetDesktopWallpaper("public/wallpapers/1280x1024/w.png"));
         EXPECT_EQ(ReadAll(copy), "picture bytes");
         EXPECT_STREQ(desktop.GetWallpaperCopy().c_str(), copy.c_str());
         EXPECT_GE(LogCount("the picture is " + copy), 1);
+        EXPECT_EQ(LogCount("Wallpaper set to"), 0);
     }
 }
 
@@ -208,6 +227,15 @@ TEST_F(DesktopExtrasTest, TheScreensaverBesideTheGameRunsAndIsWaitedForOrSetsIts
     EXPECT_EQ(Args(saver), "--run\n");
     ASSERT_TRUE(desktop.SetDesktopScreensaver("public\\screensavers\\S.scr"));
     EXPECT_EQ(Args(saver), "--run\n-setasdefault\n");
+    EXPECT_TRUE(desktop.GetScreensaverLine().IsEmpty()) << "it printed none";
+    // Setting itself, it prints what it did and, last, XScreenSaver's line.
+    std::ofstream(saver) << "#!/bin/sh\necho \"$0 is now this user's screensaver.\"\n"
+                            "echo 'For XScreenSaver, add this line:'\necho '\"S\"  '\"$0\"' --root'\necho\n";
+    ASSERT_TRUE(desktop.SetDesktopScreensaver("public/screensavers/S.scr"));
+    EXPECT_STREQ(desktop.GetScreensaverLine().c_str(), ("\"S\"  " + saver + " --root").c_str());
+    FakeProgram(saver, 1);
+    EXPECT_FALSE(desktop.SetDesktopScreensaver("public/screensavers/S.scr"));
+    EXPECT_TRUE(desktop.GetScreensaverLine().IsEmpty()) << "a failed one leaves no line";
 }
 
 TEST_F(DesktopExtrasTest, AScreensaverThatIsNotThereOrFailsIsAWarningAndFalse)

@@ -252,13 +252,10 @@ bool GameWindow::OnKeyUp(int key)
     ClockScope clock(kGameClock);
     if (key != kEscapeKey)
         return false;
-    if (IsMainSurfaceFlash())
+    if (!TakeEscapePress() || IsMainSurfaceFlash())
         return true;
-    if (GetTopSurfaceType(GetSurfaceContainer()) == ContainerSlot::kDialogue) {
-        if (std::shared_ptr<DialogueSurface> dialogue = GetDialogueSurface(GetSurfaceContainer()))
-            dialogue->Close();
+    if (CancelTopDialogue(GetSurfaceContainer()))
         return true;
-    }
     OpenPauseWindow(true);
     if (Session* session = GetSession())
         FireSimple(session->PauseEvent);
@@ -417,6 +414,20 @@ int32_t GetTopSurfaceType(const SurfaceContainer& container)
     if (!top)
         FatalError("Can not locate surface by pointer");
     return container.GetSurfaceType(top, false);
+}
+
+bool CancelTopDialogue(const SurfaceContainer& container)
+{
+    if (GetTopSurfaceType(container) != ContainerSlot::kDialogue)
+        return false;
+    const std::shared_ptr<DialogueSurface> dialogue = GetDialogueSurface(container);
+    if (!dialogue)
+        return true;
+    if (const std::shared_ptr<DialogueSurfaceContent> content = dialogue->GetCurrentContent())
+        content->Cancel();
+    else
+        dialogue->Close();
+    return true;
 }
 
 std::shared_ptr<BasicSurface> GetMainSurface()

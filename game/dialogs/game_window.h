@@ -30,7 +30,6 @@ class Sequencer;
 class GameWindow : public BasicWindow, public SceneWindow
 {
 public:
-    static constexpr int kEscapeKey = 27;
     static constexpr size_t kMouseDownHistorySize = 10;
     using MouseDownHistory = std::array<QL50::TPoint, kMouseDownHistorySize>;
 
@@ -122,6 +121,10 @@ BasicWindow& GetCurrentWindow();
 // The container type of the container's top active surface; a container
 // without one is fatal "Can not locate surface by pointer".
 int32_t GetTopSurfaceType(const SurfaceContainer& container);
+// Escape's answer to a dialogue on top of the container: its top content's
+// Cancel (a question's No, any other dialog's Close). False when no dialogue
+// is on top.
+bool CancelTopDialogue(const SurfaceContainer& container);
 // The game window's main surface; empty without a game window, fatal "Can not
 // locate surface by type" for a game window without one.
 std::shared_ptr<BasicSurface> GetMainSurface();

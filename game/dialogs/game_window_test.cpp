@@ -204,7 +204,7 @@ TEST_F(GameWindowTest, LockedInputRefusesPressesButNotMovesOrKeys)
     EXPECT_TRUE(window->OnMouseUp(TPoint(50, 50)));
 }
 
-TEST_F(GameWindowTest, EscapeIsSwallowedByAMovieClosesADialogueOrElsePauses)
+TEST_F(GameWindowTest, EscapeIsSwallowedByAMovieAnswersADialogueOrElsePausesOnTheReleaseOfItsPress)
 {
     struct Case
     {
@@ -227,6 +227,12 @@ TEST_F(GameWindowTest, EscapeIsSwallowedByAMovieClosesADialogueOrElsePauses)
                              "{Surfaces = {") +
                  c.surfaces + "}, ActiveSurface = " + std::to_string(c.active) + "}}");
         EXPECT_FALSE(window->OnKeyUp(32)) << "other keys are never taken on release";
+        // A release whose press went elsewhere (to a question it answered)
+        // is taken and does nothing.
+        EXPECT_TRUE(window->OnKeyUp(GameWindow::kEscapeKey));
+        EXPECT_EQ(LuaString("shown"), "");
+        EXPECT_EQ(pauses, 0);
+        window->OnKeyDown(GameWindow::kEscapeKey, 0);
         EXPECT_TRUE(window->OnKeyUp(GameWindow::kEscapeKey));
         EXPECT_EQ(LuaString("shown"), c.shown);
         EXPECT_EQ(pauses, c.pauses);

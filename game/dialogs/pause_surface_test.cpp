@@ -198,10 +198,13 @@ TEST_F(PauseSurfaceTest, InThePauseWindowEscapeHidesTheMenuAndTheWindowCloses)
     // Its pictures never load here: it is shown by hand.
     shown->SetVisibleStatus(ElementVisibility::kShown);
     container.ActivateSurfaceByType(ContainerSlot::kDialogue);
-    EXPECT_FALSE(pause->OnKeyUp(27)) << "the dialogue over the menu answers Escape";
     EXPECT_TRUE(shown->GetButtons().locked);
-    container.PopTopSurface();
+    pause->OnKeyDown(27, 0);
+    EXPECT_TRUE(pause->OnKeyUp(27)) << "the dialogue over the menu is answered";
+    EXPECT_EQ(GetTopSurfaceType(container), ContainerSlot::kMain) << "the dialogue closed";
     EXPECT_FALSE(shown->GetButtons().locked);
+    EXPECT_EQ(shown->GetVisibleStatus(), ElementVisibility::kShown) << "the menu not hidden with it";
+    pause->OnKeyDown(27, 0);
     EXPECT_TRUE(pause->OnKeyUp(27));
     EXPECT_TRUE(shown->GetButtons().locked);
     for (int i = 0; i < 3 && PauseWindow::Instance != nullptr; ++i) {

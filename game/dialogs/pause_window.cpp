@@ -19,8 +19,6 @@ using namespace QL50;
 
 namespace {
 
-constexpr int kEscape = 27;
-
 // Every clock runs again.
 void RunAllClocks()
 {
@@ -118,11 +116,13 @@ void PauseWindow::ShowMenuWhileAway()
 bool PauseWindow::OnKeyUp(int key)
 {
     const ClockScope music(kMusicClock);
-    if (key != kEscape)
+    if (key != kEscapeKey)
         return false;
+    if (!TakeEscapePress())
+        return true;
     SurfaceContainer& container = GetSurfaceContainer();
-    if (GetTopSurfaceType(container) == ContainerSlot::kDialogue)
-        return false;
+    if (CancelTopDialogue(container))
+        return true;
     if (auto menu =
             std::dynamic_pointer_cast<PauseSurface>(container.GetSurfaceByType(ContainerSlot::kMain, true)))
         menu->OnExitGame();

@@ -8,7 +8,8 @@ namespace zandor_interactive {
 // The window of the pause menu. While it exists every clock of the game
 // stands but the music clock, and dialogues open in it (GetCurrentWindow).
 // Its destruction sets the clocks running again and fires the session's
-// resume event. Escape hides the pause menu, unless a dialogue lies over it.
+// resume event. Escape answers a dialogue that lies over the pause menu, else
+// hides the menu.
 class PauseWindow : public BasicWindow
 {
 public:

@@ -122,21 +122,18 @@ TEST_F(PauseWindowTest, FocusLossOpensTheMenuWithTheAlternativeTransition)
     }
 }
 
-TEST_F(PauseWindowTest, EscapeIsLeftToADialogueOverTheMenuAndOtherwiseTaken)
+// Escape is always taken: a dialogue over the menu is answered, and the
+// menu here, no pause menu, hides nothing.
+TEST_F(PauseWindowTest, EscapeIsTakenWhetherADialogueLiesOverTheMenuOrNot)
 {
-    struct Case
-    {
-        int active;
-        bool handled;
-    };
-    for (const Case c : {Case{1, true}, Case{10, false}}) {
-        SCOPED_TRACE(c.active);
+    for (const int active : {1, 10}) {
+        SCOPED_TRACE(active);
         PauseWindow* pause = OpenPause();
-        if (c.active == 10)
+        if (active == 10)
             pause->GetSurfaceContainer().ActivateSurfaceByType(10);
         EXPECT_FALSE(pause->OnKeyUp(32));
-        // The menu here is no pause menu: Escape is swallowed, nothing hides.
-        EXPECT_EQ(pause->OnKeyUp(27), c.handled);
+        pause->OnKeyDown(27, 0);
+        EXPECT_TRUE(pause->OnKeyUp(27));
         EXPECT_EQ(pause->GetSurfaceContainer().GetSurfaceByType(1, false)->GetVisibleStatus(),
                   ElementVisibility::kShown);
         CloseTop();

@@ -553,8 +553,19 @@ void PremiumContent::OnScreensaver(const std::shared_ptr<ItemButton>&)
 void PremiumContent::OnSetScreensaver(const std::shared_ptr<ItemButton>&)
 {
     PlayMenuSound("button_click2");
-    if (GetDesktopInterface().SetDesktopScreensaver(kScreensaver))
+    DesktopInterface& desktop = GetDesktopInterface();
+    if (desktop.SetDesktopScreensaver(kScreensaver)) {
+        // XScreenSaver runs only the programs its settings list: the player
+        // needs the line to add there, not only the terminal that started
+        // the game.
+        const str line = desktop.GetScreensaverLine();
+        OpenSubContent(CreateMessageBox(
+            GetLocalizedText("premium_content@dlc@screensaver"),
+            line.IsEmpty() ? GetLocalizedText("premium_content@dlc@screensaver_set")
+                           : GetLocalizedText("premium_content@dlc@screensaver_set_line", line),
+            str(), str()));
         return;
+    }
     LogWarning("DIALOGS", Format("The screensaver %s was not made the desktop's", str(kScreensaver)));
     TellMissingScreensaver();
 }

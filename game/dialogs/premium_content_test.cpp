@@ -90,7 +90,9 @@ public:
         screensavers.push_back("start " + std::string(path.c_str()));
         return runs;
     }
+    QL50::str GetScreensaverLine() const override { return line.c_str(); }
     bool runs = true;
+    std::string line;
 
     bool canSet = true;
     bool takesWallpaper = true;
@@ -412,6 +414,7 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
               (std::vector<std::string>{"start public/screensavers/Velmor6Screensaver.scr",
                                         "set public/screensavers/Velmor6Screensaver.scr"}));
 
+    Open(true, 3);
     desktop->takesWallpaper = false;
     desktop->copy = "/home/p/Pictures/baghdad_museum_1024x768.png";
     Click(kInstall);
@@ -424,6 +427,33 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
         << "the copy's place is told on the menu";
     EXPECT_TRUE(
         Logged("The desktop did not take the wallpaper public/wallpapers/1024x768/baghdad_museum.png"));
+}
+
+// Use as screensaver says in a message box above the menu what it did and,
+// where the screensaver gave one, the line that XScreenSaver's settings need.
+TEST_F(PremiumContentTest, UseAsScreensaverSaysWhatItDidAndTheLineToAdd)
+{
+    AddDialog("premium_content", WithScreensaverButtons());
+    struct Case
+    {
+        std::string line;
+        QL50::str text;
+    };
+    const std::string line = "\"The Saver\"  '/games/my saver/Velmor6Screensaver.scr' --root";
+    for (const Case& c :
+         {Case{line, GetLocalizedText("premium_content@dlc@screensaver_set_line", line.c_str())},
+          Case{"", GetLocalizedText("premium_content@dlc@screensaver_set")}}) {
+        SCOPED_TRACE(c.line);
+        desktop->line = c.line;
+        Open(true, 3);
+        Click(At(475, 540));
+        const auto box = std::dynamic_pointer_cast<InfoContent>(dialogue->GetCurrentContent());
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str(),
+                     GetLocalizedText("premium_content@dlc@screensaver").c_str());
+        EXPECT_STREQ(GetFirstItemOfSet(box->GetItemManager(), "txtContent")->GetText().c_str(),
+                     c.text.c_str());
+    }
 }
 
 // Either screensaver button that finds no screensaver program beside the

@@ -33,6 +33,8 @@ public:
 
     void OnYes(const std::shared_ptr<ItemButton>& button);
     void OnNo(const std::shared_ptr<ItemButton>& button);
+    // Escape answers No.
+    void Cancel() override { OnNo(nullptr); }
 
 protected:
     // What each answer does after its click sound; both close the dialog.

@@ -26,6 +26,8 @@ using QL50::TPoint;
 // Where the sample's questions put their answers on the screen.
 const TPoint kYes(432, 429);
 const TPoint kNo(592, 429);
+// Not a place: the answer that Escape gives.
+const TPoint kEscape(-1, -1);
 
 class CallbackSubscriber : public SimpleSubscriber
 {
@@ -114,6 +116,10 @@ public:
         dialogue->Activate();
         Appear(*dialogue);
         events.clear();
+        if (at == kEscape) {
+            question->Cancel();
+            return;
+        }
         bool handled = false;
         dialogue->DispatchMouseDown(at, handled);
         handled = false;
@@ -132,6 +138,7 @@ public:
     FakeDialogs dialogs;
 };
 
+// Each question's answers, Escape's among them, which is No.
 TEST_F(QuestionContentsTest, EachQuestionHasItsTitleClickSoundAndAnswers)
 {
     struct Case
@@ -174,10 +181,12 @@ TEST_F(QuestionContentsTest, EachQuestionHasItsTitleClickSoundAndAnswers)
     const Case cases[] = {
         {"exit yes", commonExit, "jb@dlg@title", "sounds/click2.ogg", kYes, {"close", "yes action"}},
         {"exit no", commonExit, "jb@dlg@title", "sounds/click2.ogg", kNo, {"close"}},
+        {"exit escape", commonExit, "jb@dlg@title", "sounds/click2.ogg", kEscape, {"close"}},
         {"reset yes", reset, "game_reset@dlc@title", "sounds/click3.ogg", kYes, {"close", "yes action"}},
         {"reset no", reset, "game_reset@dlc@title", "sounds/click3.ogg", kNo, {"close"}},
         {"yes/no yes", yesNo, "pipes@dtl@reset", "sounds/click3.ogg", kYes, {"close", "yes action"}},
         {"yes/no no", yesNo, "pipes@dtl@reset", "sounds/click3.ogg", kNo, {"close", "no action"}},
+        {"yes/no escape", yesNo, "pipes@dtl@reset", "sounds/click3.ogg", kEscape, {"close", "no action"}},
         {"board exit yes",
          jewelExit,
          "jb@dlg@title",
@@ -197,6 +206,12 @@ TEST_F(QuestionContentsTest, EachQuestionHasItsTitleClickSoundAndAnswers)
          "jb@dlg@skip_title",
          "sounds/click3.ogg",
          kNo,
+         {"start", "count 1", "time up", "close"}},
+        {"skip escape",
+         jewelSkip,
+         "jb@dlg@skip_title",
+         "sounds/click3.ogg",
+         kEscape,
          {"start", "count 1", "time up", "close"}},
     };
     for (const Case& c : cases) {

@@ -45,6 +45,9 @@ public:
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}
     virtual bool ShowsCloseButton() const { return true; }
+    // Escape: the answer that changes nothing. A dialog closes, as its
+    // Close does; a question answers its No.
+    virtual void Cancel() { RequestClose(); }
     // The clock the surface runs under, for the content's animations.
     virtual void SetClock(int clockId) { (void)clockId; }
 

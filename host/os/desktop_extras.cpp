@@ -1,5 +1,7 @@
 #include "host/os/desktop_extras.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +41,40 @@ std::string UserDirValue(const std::string& line, const std::string& home)
         return home + value.substr(5);
     // The rules allow an absolute path or one below $HOME, nothing else.
     return !value.empty() && value[0] == '/' ? value : "";
+}
+
+// Reads the pipe until its writers are gone or the child has ended,
+// whichever comes first: a program may leave a process of its own behind
+// (a session bus it started) that holds the pipe open. True when the child
+// was waited for.
+bool ReadUntilEnd(int fd, pid_t child, int* status, std::string* output)
+{
+    char buffer[4096];
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const int polled = poll(&ready, 1, 100);
+        if (polled < 0 && errno != EINTR)
+            return false;
+        if (polled > 0) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0) {
+                output->append(buffer, size_t(got));
+                continue;
+            }
+            if (got == 0 || errno != EINTR)
+                return false;
+        }
+        const pid_t waited = waitpid(child, status, WNOHANG);
+        if (waited == child) {
+            // What it wrote before it ended is still in the pipe.
+            ssize_t got = 0;
+            while (poll(&ready, 1, 0) > 0 && (got = read(fd, buffer, sizeof buffer)) > 0)
+                output->append(buffer, size_t(got));
+            return true;
+        }
+        if (waited < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 } // namespace
@@ -83,7 +119,7 @@ bool IsOnPath(const std::string& name)
     return false;
 }
 
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments)
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, std::string* output)
 {
     std::vector<std::string> words;
     words.push_back(program);
@@ -92,16 +128,40 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
     for (std::string& word : words)
         argv.push_back(&word[0]);
     argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr) {
+        output->clear();
+        // Both ends close on exec; the child's standard output is a copy,
+        // which does not.
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    }
     pid_t child = 0;
     // A name without a folder is looked up on PATH; a path is taken as it is.
     const bool searched = program.find('/') == std::string::npos;
     const int started = searched
-                            ? posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                            : posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (started != 0)
+                            ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+                            : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0)
+        close(pipeEnds[1]);
+    if (started != 0) {
+        if (pipeEnds[0] >= 0)
+            close(pipeEnds[0]);
         return -1;
+    }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    bool ended = false;
+    if (output != nullptr) {
+        ended = ReadUntilEnd(pipeEnds[0], child, &status, output);
+        close(pipeEnds[0]);
+    }
+    while (!ended && waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }

@@ -19,8 +19,10 @@ bool IsOnPath(const std::string& name);
 
 // Starts the program (a path, or a name looked up on PATH) with the
 // arguments and waits for it to end: its exit code, or -1 when it could not
-// be started or did not exit by itself.
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments);
+// be started or did not exit by itself. With `output`, what it writes to its
+// standard output until it ends is put there.
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
+               std::string* output = nullptr);
 
 // The "file://" address of an absolute path, every byte but the unreserved
 // ones and "/" percent-encoded.

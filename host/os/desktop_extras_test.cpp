@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,27 @@ TEST_F(DesktopExtrasTest, AProgramGetsItsArgumentsAsTheyAreAndIsWaitedFor)
     EXPECT_EQ(RunAndWait("no-such-program-anywhere", {}), -1);
     EXPECT_TRUE(IsOnPath("sh"));
     EXPECT_FALSE(IsOnPath("no-such-program-anywhere"));
+}
+
+// What a program writes is read to its end; a process it leaves behind
+// holding its output open does not keep the caller waiting.
+TEST_F(DesktopExtrasTest, AProgramsOutputIsReadUntilItEnds)
+{
+    std::string output = "left over";
+    EXPECT_EQ(RunAndWait("sh", {"-c", "printf 'one\\ntwo words\\n'; exit 3"}, &output), 3);
+    EXPECT_EQ(output, "one\ntwo words\n");
+    const std::string pidFile = m_root + "/left_behind";
+    EXPECT_EQ(
+        RunAndWait("sh", {"-c", "echo before; sleep 600 & echo $! > '" + pidFile + "'; echo after"}, &output),
+        0);
+    EXPECT_EQ(output, "before\nafter\n");
+    std::ifstream in(pidFile);
+    pid_t leftBehind = 0;
+    in >> leftBehind;
+    ASSERT_GT(leftBehind, 0);
+    kill(leftBehind, SIGKILL);
+    EXPECT_EQ(RunAndWait(m_root + "/missing", {}, &output), -1);
+    EXPECT_EQ(output, "");
 }
 
 } // namespace

@@ -39,9 +39,35 @@ int KeepLibrary(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
+// The frame the window manager draws around the window. It says so a moment
+// after the window shows or leaves full screen: until then the frame reads
+// as none, and a window fitted without it would stand out of the work area
+// by its title bar. So a frame of none is asked again for a short while.
+// Without a window manager (or under a video driver without frames) there
+// is none to wait for; the wait only costs a window of no frame its time.
+void FrameOf(SDL_Window* window, int* top, int* left, int* bottom, int* right)
+{
+    constexpr Uint32 kFrameWaitMs = 300;
+    const Uint32 until = SDL_GetTicks() + kFrameWaitMs;
+    for (;;) {
+        if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) {
+            *top = *left = *bottom = *right = 0;
+            return;
+        }
+        if (*top != 0 || *left != 0 || *bottom != 0 || *right != 0 ||
+            (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0 ||
+            SDL_TICKS_PASSED(SDL_GetTicks(), until))
+            return;
+        SDL_Delay(10);
+        // The frame comes as a property change, read while events are
+        // pumped; the events themselves stay queued for the game.
+        SDL_PumpEvents();
+    }
+}
+
 // A window and its frame taller or wider than the desktop's work area (a
 // 768-pixel screen with its panel) shrinks in the same proportions and is
-// centred, so that its title bar and its whole picture show.
+// centred with its frame, so that its title bar and its whole picture show.
 void FitWindowToWorkArea(SDL_Window* window)
 {
     const int display = SDL_GetWindowDisplayIndex(window);
@@ -49,17 +75,16 @@ void FitWindowToWorkArea(SDL_Window* window)
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
         return;
     int top = 0, left = 0, bottom = 0, right = 0;
-    // Without a window manager there is no frame.
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
+    FrameOf(window, &top, &left, &bottom, &right);
     Size wanted;
     SDL_GetWindowSize(window, &wanted.width, &wanted.height);
     const Size fitted = FitToWorkArea(wanted, {usable.w, usable.h}, left + right, top + bottom);
     if (fitted.width == wanted.width && fitted.height == wanted.height)
         return;
     SDL_SetWindowSize(window, fitted.width, fitted.height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    // The client's corner, so that the frame around it is centred.
+    SDL_SetWindowPosition(window, usable.x + (usable.w - fitted.width - left - right) / 2 + left,
+                          usable.y + (usable.h - fitted.height - top - bottom) / 2 + top);
 }
 
 } // namespace

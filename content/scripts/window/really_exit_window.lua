@@ -1,6 +1,7 @@
 -- The question whether to leave the game, opened as the dialog
 -- "really_exit" (found by that name). The animated window sits two levels
--- below its modal window; Yes leaves the game, No closes the question.
+-- below its modal window; Yes leaves the game, No (or Escape) closes the
+-- question.
 local function Face(name) local d = "gui/really_exit/images/" .. name
   return { d .. "_na.png", d .. "_cl.png", d .. "_mo.png" } end
 MakeDialog {
@@ -12,7 +13,7 @@ MakeDialog {
       Button { name = "yes", x = 30, y = 120, w = 100, h = 50, graphics = Face("yes"), command = function() ExitGame() end,
                Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-      Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"),
+      Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"), cancel = true,
                command = function() RestoreCursor(); StartFadeout() end,
                Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } } },
