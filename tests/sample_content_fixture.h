@@ -1269,6 +1269,14 @@ inline std::string TextPlace(QL50::TTextGraphic& text, int left, int top, const 
            rect(picture) + " with a rim of " + std::to_string(rim);
 }
 
+// TextPlace for the text of a visual item.
+inline std::string ItemTextPlace(const game::VisualItem& item, const TRect& picture, int rim)
+{
+    if (item.GetTextGraphic() == nullptr)
+        return "<no text>";
+    return TextPlace(*item.GetTextGraphic(), item.GetTextRect().left, item.GetTextRect().top, picture, rim);
+}
+
 // TextPlace for a text window of the dialog opened from the file, against
 // the picture of its bitmap window as drawn (its texture's size), inset by
 // the rim of a message panel.
