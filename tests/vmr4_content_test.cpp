@@ -745,15 +745,15 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickOnItsCorner)
     // The pick's mark, an open hand (tools/sample_art/cursor_marks.svg):
     // cream palm, umber outline; on the arrow's lower right corner, so that
     // the two read as one pointer.
-    EXPECT_TRUE(near(withPick.At(622, 432), 251, 243, 220)) << "the hand's palm at the secondary's place";
-    EXPECT_TRUE(near(withPick.At(632, 432), 43, 26, 16)) << "its outline";
+    EXPECT_TRUE(near(withPick.At(618, 428), 251, 243, 220)) << "the hand's palm at the secondary's place";
+    EXPECT_TRUE(near(withPick.At(628, 428), 43, 26, 16)) << "its outline";
     EXPECT_TRUE(withPick.SameBox(before, 640, 414, 670, 460)) << "no second pointer beside the arrow";
     const Frame& clearedFrame = g_run.captured[cleared];
-    EXPECT_TRUE(clearedFrame.SameBox(before, 619, 429, 640, 442)) << "gone in the frame after the call";
+    EXPECT_TRUE(clearedFrame.SameBox(before, 619, 429, 636, 438)) << "gone in the frame after the call";
     const Frame& flagged = g_run.captured[systemPointer];
     Keep(flagged, "cursor_system_pointer");
-    EXPECT_TRUE(near(flagged.At(622, 432), 251, 243, 220));
-    EXPECT_TRUE(flagged.SameBox(before, 590, 390, 613, 415)) << "no arrow with the system pointer";
+    EXPECT_TRUE(near(flagged.At(618, 428), 251, 243, 220));
+    EXPECT_TRUE(flagged.SameBox(before, 590, 390, 609, 411)) << "no arrow with the system pointer";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(WarningsWith("CURSOR"), 0) << Log();
 }

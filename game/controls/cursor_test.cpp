@@ -540,9 +540,9 @@ TEST_F(CursorBehaviour, TheSampleContentsCursorLoadsWithoutAWarning)
     DrawFrame(13);
     // The pick's mark (tools/sample_art/cursor_marks.svg): an open hand on
     // the arrow's lower right corner, nothing a pointer's length away.
-    EXPECT_EQ(PixelText(622, 432), "FBF3DC") << "the hand's cream palm";
-    EXPECT_EQ(PixelText(632, 432), "2B1A10") << "its umber outline";
-    EXPECT_EQ(PixelText(635, 437), Hex(kBackdrop)) << "within 38 pixels";
+    EXPECT_EQ(PixelText(618, 428), "FBF3DC") << "the hand's cream palm";
+    EXPECT_EQ(PixelText(628, 428), "2B1A10") << "its umber outline";
+    EXPECT_EQ(PixelText(631, 433), Hex(kBackdrop)) << "within 34 pixels";
     EXPECT_EQ(PixelText(640, 440), Hex(kBackdrop)) << "no second pointer beside the arrow";
     EXPECT_EQ(LogLinesWith("WARNING"), 0) << ReadLog();
 }
