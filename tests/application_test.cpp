@@ -236,10 +236,15 @@ TEST_F(Application, ASecondCopyShowsWhyItQuitsInABox)
               host::os::SingleInstanceLock::Result::Acquired);
     g_game.init = [](const char*) { return false; };
     EXPECT_EQ(Run("", false), 0);
+    // A game that names its window names the box so too.
+    PrepareSettings();
+    SetSetting("windowtitle", "The Test Game");
+    EXPECT_EQ(Run("", false), 0);
     SetFatalExitHooks(nullptr, nullptr);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].first, "Another copy of the game is running.");
-    EXPECT_EQ(boxes[0].second, "TestGame") << "the game's name for its caption";
+    EXPECT_EQ(boxes[0].second, "TestGame") << "the game's name for its caption without a window title";
+    EXPECT_EQ(boxes[1].second, "The Test Game");
 }
 
 TEST_F(Application, CommandLineSwitchesReachTheSettingsTheGameSees)

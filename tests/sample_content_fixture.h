@@ -101,9 +101,13 @@
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 #include "core/renderer/renderer.h"
+#include "core/renderer/texture.h"
 #include "core/script/script.h"
 #include "core/script/sprite.h"
 #include "core/script/window_manager.h"
+#include "core/text/text_graphic.h"
+#include "core/widgets/image.h"
+#include "core/widgets/text_window.h"
 
 #include "host/gpu/context.h"
 
@@ -277,6 +281,9 @@ struct TestRun
     // The screens' ID swatches are drawn, as in every run started for tests
     // (the option "testmarks=1"); off, the run draws what a player sees.
     bool testMarks = true;
+    // The run is the installation's one copy, as a player's is: another
+    // copy holding the lock stops it.
+    bool oneCopy = false;
 };
 
 inline TestRun g_run;
@@ -455,7 +462,8 @@ protected:
         // ("title": the game window at the title screen).
         if (GetSetting("sample").IsEmpty())
             SetSetting("sample", "engine");
-        const int exitCode = RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, true);
+        const int exitCode =
+            RunApplication(commandLine, &Init, &Event, &Draw, &Update, &Shutdown, !g_run.oneCopy);
         std::filesystem::current_path(m_cwd);
         return exitCode;
     }
@@ -1238,6 +1246,58 @@ inline int ModalsNamed(const char* file)
         for (TWindow* modal : manager->GetModalStack())
             count += std::string(modal->GetName().c_str()) == file ? 1 : 0;
     return count;
+}
+
+// Where laid-out text stands against a picture it is drawn on: "inside"
+// when every line fits its text's box (none is cut) and the lines' rectangle
+// on the screen (`left`, `top`: the text's corner) lies within the picture's
+// rectangle, inset by its rim; otherwise both rectangles.
+inline std::string TextPlace(QL50::TTextGraphic& text, int left, int top, const TRect& picture, int rim)
+{
+    TRect lines;
+    text.GetTextBounds(lines, 1.0f);
+    lines.left += left, lines.right += left, lines.top += top, lines.bottom += top;
+    const bool cut = text.GetExtent()[3] > text.GetHeight();
+    if (!cut && lines.left >= picture.left + rim && lines.top >= picture.top + rim &&
+        lines.right <= picture.right - rim && lines.bottom <= picture.bottom - rim)
+        return "inside";
+    auto rect = [](const TRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    return std::string(cut ? "cut by its box; " : "") + "lines at " + rect(lines) + ", picture at " +
+           rect(picture) + " with a rim of " + std::to_string(rim);
+}
+
+// TextPlace for the text of a visual item.
+inline std::string ItemTextPlace(const game::VisualItem& item, const TRect& picture, int rim)
+{
+    if (item.GetTextGraphic() == nullptr)
+        return "<no text>";
+    return TextPlace(*item.GetTextGraphic(), item.GetTextRect().left, item.GetTextRect().top, picture, rim);
+}
+
+// TextPlace for a text window of the dialog opened from the file, against
+// the picture of its bitmap window as drawn (its texture's size), inset by
+// the rim of a message panel.
+inline std::string TextPlaceOnPanel(const char* file, const char* textName, const char* bitmapName = "bg")
+{
+    constexpr int kPanelRim = 8;
+    TWindowManager* manager = GetWindowManager();
+    for (TWindow* modal : manager != nullptr ? manager->GetModalStack() : std::vector<TWindow*>()) {
+        if (std::string(modal->GetName().c_str()) != file)
+            continue;
+        QL50::TText* text = QL50::AsText(modal->FindChild(textName, -1));
+        QL50::TImage* bitmap = QL50::AsImage(modal->FindChild(bitmapName, -1));
+        if (text == nullptr || text->GetGraphic() == nullptr || bitmap == nullptr || !bitmap->GetTexture())
+            return "<missing>";
+        const TRect at = bitmap->GetAbsoluteRect();
+        const TRect picture(at.left, at.top, at.left + int(bitmap->GetTexture()->GetWidth()),
+                            at.top + int(bitmap->GetTexture()->GetHeight()));
+        const TRect corner = text->GetAbsoluteRect();
+        return TextPlace(*text->GetGraphic(), corner.left, corner.top, picture, kPanelRim);
+    }
+    return "<no dialog>";
 }
 
 // Waits the frames, then holds.

@@ -173,6 +173,7 @@ struct StudyBoardStart
     unsigned jewelsInShop = 0, jewelsAfterBuying = 99, bonusCount = 0;
     bool purchasesDisabled = false;
     std::string bonusText;
+    bool countClearOfItsButton = false;
     unsigned remainingAtStart = 0, timerMode = 0;
 };
 
@@ -235,6 +236,13 @@ void StartTheStudysBoardWithFiveBonuses(PlayThrough& play, StudyBoardStart& seen
             seen.remainingAtStart = hud()->GetRemainingMs();
             seen.timerMode = hud()->GetTimerMode();
             seen.bonusText = hud()->GetSetText("txt_hud_jbbonus1").c_str();
+            const game::VisualItem* count =
+                game::GetFirstItemOfSet(*hud()->GetItemManager(), "txt_hud_jbbonus1");
+            const game::VisualItem* button =
+                game::GetFirstItemOfSet(*hud()->GetItemManager(), "hud_pr_jbbonus1");
+            seen.countClearOfItsButton =
+                count != nullptr && button != nullptr &&
+                TRect::Intersect(count->GetTextBounds(), button->GetBounds()).IsEmpty();
             return true;
         });
 }
@@ -250,6 +258,7 @@ void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
     EXPECT_LE(seen.remainingAtStart, 180000u);
     EXPECT_GE(seen.remainingAtStart, 179000u) << "the countdown starts at the player's turn";
     EXPECT_EQ(seen.bonusText, "5");
+    EXPECT_TRUE(seen.countClearOfItsButton) << "the count leaves the hammer's picture whole";
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST_F(SampleContent,
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string gridArea, boardArea, guideFirst, guideSecond, installNote, screensaverCaption,
+        std::string gridArea, boardArea, boardTitle, guideFirst, guideSecond, installNote, screensaverCaption,
             screensaverText;
         bool menuAfterMessage = false;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
@@ -313,6 +313,11 @@ TEST_F(SampleContent,
             if (ShownArea(s) != "jb_1_premium" || StudyBoard() == nullptr)
                 return false;
             seen.boardArea = ShownArea(s);
+            // The board's title plate (tools/sample_art/jewelboard.svg).
+            const TRect plate(392, 124, 392 + 240, 124 + 28);
+            seen.boardTitle = ItemTextPlace(
+                *game::GetFirstItemOfSet(*StudyBoard()->GetItemManager(), "jb_1_premium_txt_title"), plate,
+                0);
             return true;
         });
     auto swaps = std::make_shared<SwapPlay>();
@@ -445,6 +450,7 @@ TEST_F(SampleContent,
     EXPECT_EQ(seen.gridArea, "mg_differences_1_premium");
     EXPECT_TRUE(seen.gridDone) << "its line's mark, and only its";
     EXPECT_EQ(seen.boardArea, "jb_1_premium");
+    EXPECT_EQ(seen.boardTitle, "inside") << "the whole title on its plate";
     EXPECT_TRUE(seen.boardDone);
     // The wallpaper: a copy in the pictures folder, handed to the settings
     // program by its address, as one argument each.

@@ -513,10 +513,12 @@ void BlockSaves(const std::string& userData, const std::string& id)
         std::filesystem::create_directories(userData + id + "_" + std::to_string(store) + ".dat.tmp");
 }
 
+constexpr const char* kSaveFailed = "scripts/window/save_failed_window.lua";
+
 // The text of the save-failure message on top, or "" when none is open.
 std::string SaveFailureMessage()
 {
-    if (ModalsNamed("scripts/window/save_failed_window.lua") == 0)
+    if (ModalsNamed(kSaveFailed) == 0)
         return "";
     TText* shown = AsText(GetWindowManager()->GetTopModal()->FindChild("message", -1));
     return shown != nullptr ? shown->GetLabel().c_str() : "";
@@ -533,7 +535,7 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string id, oldStore, message, status, messageLater;
+        std::string id, oldStore, message, status, messageLater, messagePlace;
         bool noticedFirst = false, studyAfter = false;
         int messages = -1;
     } seen;
@@ -558,6 +560,7 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
             game::GetStorageManager()->SaveProgress();
             seen.noticedFirst = game::IsSaveFailureNoticed();
             seen.message = SaveFailureMessage();
+            seen.messagePlace = TextPlaceOnPanel(kSaveFailed, "message");
         },
         AfterFrames(10));
     play.Add(
@@ -566,7 +569,7 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
             seen.status = HudStatusText();
             game::GetGameStateStore()->Jewels->Get() = 9;
             game::GetStorageManager()->SaveProgress();
-            seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+            seen.messages = ModalsNamed(kSaveFailed);
         },
         AfterFrames(120));
     play.Add("still there, the game beneath", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -578,8 +581,12 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
     EXPECT_EQ(PlayOnHandTime(play, kFrames), 0);
     ASSERT_FALSE(seen.oldStore.empty()) << StuckAt(play);
     EXPECT_TRUE(seen.noticedFirst);
-    const std::string folder = m_root + "/data/Nuvik/Velmorin4_Orrivane";
-    EXPECT_NE(seen.message.find(folder), std::string::npos) << "told at the first failure: " << seen.message;
+    // The folder, too long for the box whole, by its last folders.
+    const std::string folder = "/\u2026/data/Nuvik/Velmorin4_Orrivane";
+    EXPECT_EQ(seen.message,
+              "Your progress cannot be saved in " + folder + ". You can play on, but it will not be kept.")
+        << "told at the first failure";
+    EXPECT_EQ(seen.messagePlace, "inside") << "wrapped inside its panel";
     EXPECT_EQ(seen.status.find(folder), std::string::npos) << "not a passing line: " << seen.status;
     EXPECT_EQ(seen.messages, 1) << "told once";
     EXPECT_EQ(seen.messageLater, seen.message) << "it waits for the player";
@@ -587,7 +594,11 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
     EXPECT_EQ(ReadFile(UserData() + seen.id + "_2.dat"), seen.oldStore) << "the old save is whole";
     const std::string log = Log();
     EXPECT_NE(log.find("Is a directory"), std::string::npos) << "the log says why\n" << log;
-    EXPECT_EQ(CountOf(log, "Telling the player that progress is not saved"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "Telling the player that progress is not saved in " + m_root +
+                               "/data/Nuvik/Velmorin4_Orrivane"),
+              1u)
+        << "the log names the folder whole\n"
+        << log;
 }
 
 // A full disk (a small file system made full, where the test may mount
@@ -601,7 +612,7 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
     bool mounted = false;
     struct Seen
     {
-        std::string id, oldStore, body;
+        std::string id, oldStore, body, bodyPlace;
         int messages = -1, messagesAfterOk = -1;
         bool titleAfter = false;
     } seen;
@@ -637,19 +648,20 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
             game::GetStorageManager()->SaveProgress();
         },
         [&](game::PuzzleLogicalSequence&) {
-            seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+            seen.messages = ModalsNamed(kSaveFailed);
             if (seen.messages == 0)
                 return false;
             TWindow* text = GetWindowManager()->GetTopModal()->FindChild("message", -1);
             if (TText* shown = AsText(text))
                 seen.body = shown->GetLabel().c_str();
+            seen.bodyPlace = TextPlaceOnPanel(kSaveFailed, "message");
             return true;
         });
     play.Add("OK after 300 ms", nullptr, AfterFrames(30));
     play.Add(
-        "OK", [](auto&) { ClickAndMoveAway(512, 284 + 156); },
+        "OK", [](auto&) { ClickAndMoveAway(512, 259 + 206); },
         [&](game::PuzzleLogicalSequence& s) {
-            if (ModalsNamed("scripts/window/save_failed_window.lua") != 0)
+            if (ModalsNamed(kSaveFailed) != 0)
                 return false;
             seen.messagesAfterOk = 0;
             seen.titleAfter = TitleScreenShown(s);
@@ -659,7 +671,7 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
             return true;
         });
     play.Add("quiet", nullptr, [&](game::PuzzleLogicalSequence&) {
-        seen.messages = ModalsNamed("scripts/window/save_failed_window.lua");
+        seen.messages = ModalsNamed(kSaveFailed);
         TPlatform::Instance()->Quit(0);
         return true;
     });
@@ -669,7 +681,8 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
         umount2(UserData().c_str(), MNT_DETACH);
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(seen.messagesAfterOk, 0) << StuckAt(play);
-    EXPECT_NE(seen.body.find(m_root + "/data/Nuvik/Velmorin4_Orrivane"), std::string::npos) << seen.body;
+    EXPECT_NE(seen.body.find("/\u2026/data/Nuvik/Velmorin4_Orrivane. "), std::string::npos) << seen.body;
+    EXPECT_EQ(seen.bodyPlace, "inside") << seen.body;
     EXPECT_TRUE(seen.titleAfter);
     EXPECT_EQ(seen.messages, 0) << "told once";
     EXPECT_EQ(store, seen.oldStore) << "the old save is whole";

@@ -671,7 +671,7 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
-TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
+TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickOnItsCorner)
 {
     const auto near = &IsNear;
     // Frames: 5 before any move; 10 after a move to (600, 400); 15 after the
@@ -743,15 +743,17 @@ TEST_F(SampleContent, TheGameCursorDrawsItsArrowAtTheMouseAndThePickBesideIt)
     const Frame& withPick = g_run.captured[grown];
     Keep(withPick, "cursor_pick");
     // The pick's mark, an open hand (tools/sample_art/cursor_marks.svg):
-    // cream palm, umber outline.
-    EXPECT_TRUE(near(withPick.At(636, 444), 251, 243, 220)) << "the hand's palm at the secondary's place";
-    EXPECT_TRUE(near(withPick.At(646, 444), 43, 26, 16)) << "its outline";
+    // cream palm, umber outline; on the arrow's lower right corner, so that
+    // the two read as one pointer.
+    EXPECT_TRUE(near(withPick.At(618, 428), 251, 243, 220)) << "the hand's palm at the secondary's place";
+    EXPECT_TRUE(near(withPick.At(628, 428), 43, 26, 16)) << "its outline";
+    EXPECT_TRUE(withPick.SameBox(before, 640, 414, 670, 460)) << "no second pointer beside the arrow";
     const Frame& clearedFrame = g_run.captured[cleared];
-    EXPECT_TRUE(clearedFrame.SameBox(before, 630, 430, 660, 460)) << "gone in the frame after the call";
+    EXPECT_TRUE(clearedFrame.SameBox(before, 619, 429, 636, 438)) << "gone in the frame after the call";
     const Frame& flagged = g_run.captured[systemPointer];
     Keep(flagged, "cursor_system_pointer");
-    EXPECT_TRUE(near(flagged.At(636, 444), 251, 243, 220));
-    EXPECT_TRUE(flagged.SameBox(before, 590, 390, 630, 430)) << "no arrow with the system pointer";
+    EXPECT_TRUE(near(flagged.At(618, 428), 251, 243, 220));
+    EXPECT_TRUE(flagged.SameBox(before, 590, 390, 609, 411)) << "no arrow with the system pointer";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     EXPECT_EQ(WarningsWith("CURSOR"), 0) << Log();
 }

@@ -4,9 +4,12 @@
 
 #include "sample_content_fixture.h"
 
+#include "core/platform/directories.h"
 #include "core/platform/fatal_exit.h"
+#include "core/platform/platform_data.h"
 #include "core/widgets/text_window.h"
 #include "host/os/read_only_test_support.h"
+#include "host/os/single_instance.h"
 
 #include <cerrno>
 #include <csignal>
@@ -188,6 +191,24 @@ TEST_F(FaultRun, ASecondCopySaysSoOnItsErrorOutput)
     EXPECT_EQ(WaitFor(first, std::chrono::seconds(60)), 0);
 }
 
+// Started from a desktop, the second copy's box is all the player sees: it
+// is named as the game's window, from the content's strings.
+TEST_F(FaultRun, ASecondCopysBoxIsNamedAsTheGamesWindow)
+{
+    static std::vector<std::string> captions;
+    captions.clear();
+    SetFatalExitHooks([](const str&, const str& caption) { captions.emplace_back(caption.c_str()); },
+                      nullptr);
+    std::ofstream(m_root + "/program/vmr4") << "";
+    host::os::SingleInstanceLock firstCopy;
+    ASSERT_EQ(firstCopy.Acquire(SingleInstanceName(GetShortPath((m_root + "/program/vmr4").c_str())).c_str()),
+              host::os::SingleInstanceLock::Result::Acquired);
+    g_run.oneCopy = true;
+    EXPECT_EQ(RunInProcess(3), 0);
+    SetFatalExitHooks(nullptr, nullptr);
+    EXPECT_EQ(captions, std::vector<std::string>{"The Study"});
+}
+
 TEST_F(FaultRun, TheLogOfARunThatWasKilledIsKeptAtTheNextStart)
 {
     const pid_t pid = StartProgram("options=fatalerrorbox=0", "output.txt");
@@ -256,6 +277,7 @@ protected:
     {
         std::string names = "<not seen>";
         std::string notice = "<not seen>";
+        std::string noticePlace = "<not seen>";
     };
 
     // A run to the title screen: the players and the notice shown there.
@@ -271,6 +293,7 @@ protected:
                 return false;
             seen.names = Names();
             seen.notice = LabelIn(kNotice, "message");
+            seen.noticePlace = TextPlaceOnPanel(kNotice, "message");
             return true;
         });
         play.Add(
@@ -307,6 +330,7 @@ TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTit
         EXPECT_EQ(seen.names, "ann bob cid ");
         EXPECT_EQ(seen.notice,
                   "The list of players was damaged. It has been restored from its last good copy.");
+        EXPECT_EQ(seen.noticePlace, "inside");
     }
 
     // Without a good copy: no players, and the title screen says that too.
@@ -317,6 +341,7 @@ TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTit
     EXPECT_EQ(seen.names, "");
     EXPECT_EQ(seen.notice.rfind("The list of players was damaged, and no good copy of it was found", 0), 0u)
         << seen.notice;
+    EXPECT_EQ(seen.noticePlace, "inside") << seen.notice;
     EXPECT_NE(Log().find("there is no good copy to put in its place"), std::string::npos) << Log();
 }
 
@@ -327,30 +352,8 @@ struct NewPlayerSeen
     std::string names = "<not seen>";
     int current = -2;
     bool stillOpen = false;
-    std::string messagePlace = "<not seen>"; // where the why stands against the dialog's panel
+    std::string messagePlace = "<not seen>"; // where the why stands on the dialog's panel
 };
-
-// Where the named text of the dialog's file stands: "in the panel" when its
-// rectangle on the screen lies within the panel window's.
-std::string PlaceIn(const char* file, const char* name, const char* panel)
-{
-    for (TWindow* modal : GetWindowManager()->GetModalStack()) {
-        if (std::string(modal->GetName().c_str()) != file)
-            continue;
-        TWindow* text = modal->FindChild(name);
-        TWindow* box = modal->FindChild(panel);
-        if (text == nullptr || box == nullptr)
-            return "<missing>";
-        const TRect inner = text->GetAbsoluteRect();
-        const TRect outer = box->GetAbsoluteRect();
-        if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-            inner.bottom <= outer.bottom)
-            return "in the panel";
-        return "at " + std::to_string(inner.left) + "," + std::to_string(inner.top) +
-               ", outside the panel at " + std::to_string(outer.left) + "," + std::to_string(outer.top);
-    }
-    return "<no dialog>";
-}
 
 class NewPlayerRun : public PlayerListRun
 {
@@ -380,7 +383,7 @@ protected:
                 seen.message = LabelIn(kNewPlayer, "message");
                 if (seen.message.empty())
                     return false;
-                seen.messagePlace = PlaceIn(kNewPlayer, "message", "new_profile");
+                seen.messagePlace = TextPlaceOnPanel(kNewPlayer, "message");
                 seen.names = Names();
                 seen.current = game::GetProfileManager()->GetCurrentUser();
                 return true;
@@ -434,7 +437,7 @@ TEST_F(NewPlayerRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAnd
     const NewPlayerSeen seen = AskForANewPlayer();
     EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
     EXPECT_NE(seen.message.find("readonly"), std::string::npos) << seen.message;
-    EXPECT_EQ(seen.messagePlace, "in the panel");
+    EXPECT_EQ(seen.messagePlace, "inside") << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
     EXPECT_TRUE(seen.stillOpen);
@@ -473,7 +476,7 @@ TEST_F(NewPlayerRun, ANewPlayerOnAFullDiskKeepsTheDialogOpenWithWhyAndTheOldPlay
     const NewPlayerSeen seen = AskForANewPlayer();
     EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
     EXPECT_NE(seen.message.find("full"), std::string::npos) << seen.message;
-    EXPECT_EQ(seen.messagePlace, "in the panel");
+    EXPECT_EQ(seen.messagePlace, "inside") << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
     EXPECT_TRUE(seen.stillOpen);

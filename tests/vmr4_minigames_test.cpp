@@ -95,6 +95,7 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
     {
         std::string first, second, shown, spawned;
         bool firstMarker = false, secondMarker = false, swatch = false;
+        bool wordsOnTheRail = false, railUnderThePortraits = false;
         unsigned jewelsBefore = 0, jewelsAfter = 0;
         int completedAt = -1, spawnedAt = -1;
     } seen;
@@ -105,6 +106,17 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
         if (puzzle == nullptr || !Exactly(PixelNow(8, 8), 120, 40, 160))
             return false;
         seen.shown = DifferencesStatus(*puzzle);
+        // Below the pictures, from y 596, the frame's rail carries the
+        // words, and the HUD's portraits (848 to 1008, 608 to 664) stand
+        // on it, not on the right picture's table.
+        const TRect rail(0, 596, 1024, 668);
+        seen.wordsOnTheRail = true;
+        for (const char* words : {"txtTotal", "txtStatus"})
+            seen.wordsOnTheRail = seen.wordsOnTheRail &&
+                                  ItemTextPlace(*game::GetFirstItemOfSet(*puzzle->GetItemManager(), words),
+                                                rail, 0) == "inside";
+        seen.railUnderThePortraits =
+            Exactly(PixelNow(1012, 620), 58, 36, 20) && Exactly(PixelNow(840, 660), 58, 36, 20);
         seen.jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
         // The completion message's spawn is written down instead.
         luaL_dostring(game::GetGameLuaState(),
@@ -144,6 +156,8 @@ TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnc
     });
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=mg_spotdiff"));
     EXPECT_EQ(seen.shown, "0/2") << "the differences found of those to find";
+    EXPECT_TRUE(seen.wordsOnTheRail) << "off the pictures";
+    EXPECT_TRUE(seen.railUnderThePortraits);
     EXPECT_EQ(seen.first, "1/2");
     EXPECT_TRUE(seen.firstMarker) << "the marker on the side clicked";
     EXPECT_EQ(seen.second, "2/2");

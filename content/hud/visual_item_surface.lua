@@ -115,8 +115,10 @@ local texts = {
   K.Text("hud_txt_status_message", "", 212, 620, 600, 40),
   K.Text("hud_txt_hint", "", 936, 684, 72, 72),
 }
+-- How many of each bonus the player holds, under its button, clear of the
+-- bonus's picture.
 for n = 1, 4 do
-  texts[#texts + 1] = K.Text("txt_hud_jbbonus" .. n, "", 784 + 60 * (n - 1), 8, 56, 56)
+  texts[#texts + 1] = K.Text("txt_hud_jbbonus" .. n, "", 784 + 60 * (n - 1), 66, 56, 18, { 0.96, 0.92, 0.83, 1 }, 14)
 end
 local characters = { [0] = "roland", [1] = "edith", [2] = "silas" }
 for i = 0, 2 do

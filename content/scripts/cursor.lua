@@ -23,11 +23,14 @@ return {
     { { image = "arrow.png", width = 32, height = 32 }, { image = "pointer_marks.png", width = 120, height = 24 } }),
   cursor_items_texts = { Items = { K.Text("cursors_pr_tooltip", "", 0, 0, 200, 24) } },  -- required set
   cursor_items_animations = { shrink },
+  -- A mark's middle 6 right of and 8 below the arrow's (its 32 x 32
+  -- picture's): the mark lies on the arrow's lower right corner, shrunk or
+  -- not, one pointer with a badge rather than a second pointer beside it.
   cursors = { { family_name = "default",
     { class_name = "default", set_name = "cursors_pr_default", hotspot = { 0, 0 },
-      { secondary_name = "pick",   set_name = "cursors_pr_pick",   offset = { 24, 24 } },
-      { secondary_name = "use",    set_name = "cursors_pr_use",    offset = { 24, 24 } },
-      { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { 24, 24 } },
-      { secondary_name = "scene",  set_name = "cursors_pr_scene",  offset = { 24, 24 } },
-      { secondary_name = "board",  set_name = "cursors_pr_board",  offset = { 24, 24 } } } } },
+      { secondary_name = "pick",   set_name = "cursors_pr_pick",   offset = { 6, 8 } },
+      { secondary_name = "use",    set_name = "cursors_pr_use",    offset = { 6, 8 } },
+      { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { 6, 8 } },
+      { secondary_name = "scene",  set_name = "cursors_pr_scene",  offset = { 6, 8 } },
+      { secondary_name = "board",  set_name = "cursors_pr_board",  offset = { 6, 8 } } } } },
 }

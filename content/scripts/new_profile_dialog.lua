@@ -4,17 +4,19 @@
 -- keeps it open. Cancel closes it and makes no one. A letter
 -- the font cannot show is refused as it is typed, and the line below the
 -- name says so. A name missing or taken, or a player that could not be
--- saved, keeps the dialog open too, and the line below the buttons says why.
+-- saved, keeps the dialog open too, and the lines below the buttons say why,
+-- wrapped inside the panel's board. The panel is the messages' one, wider
+-- and taller than the words need, so that a long reason has room.
 MakeDialog {
-  Window { name = "new_profile", x = 312, y = 284, w = 400, h = 200,
-    Bitmap { name = "bg", x = 0, y = 0, w = 400, h = 200, image = "gui/profile/images/panel.png" },
-    Text { name = "caption", x = 20, y = 16, w = 360, h = 30, label = "sample@txt@enter_name",
+  Window { name = "new_profile", x = 262, y = 284, w = 500, h = 250,
+    Bitmap { name = "bg", x = 0, y = 0, image = "gui/profile/images/message_panel.png" },
+    Text { name = "caption", x = 70, y = 16, w = 360, h = 30, label = "sample@txt@enter_name",
            font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } },
-    TextEdit { name = "profile_name", x = 50, y = 66, w = 300, h = 32, length = 16,
+    TextEdit { name = "profile_name", x = 100, y = 66, w = 300, h = 32, length = 16,
                notice = "notice", noticetext = "sample@txt@letter_refused" },
-    Text { name = "notice", x = 20, y = 100, w = 360, h = 26, label = "# ",
+    Text { name = "notice", x = 70, y = 100, w = 360, h = 26, label = "# ",
            font = { "fonts/default.mvec", 16, { 1, 0.85, 0.4, 1 } } },
-    Button { name = "ok", x = 90, y = 130, w = 100, h = 40, default = true,
+    Button { name = "ok", x = 140, y = 130, w = 100, h = 40, default = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
       command = function()
         local answer = CreateAndSwitchToNewUser(GetLabel("profile_name"))
@@ -25,11 +27,11 @@ MakeDialog {
       end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-    Button { name = "cancel", x = 210, y = 130, w = 100, h = 40, close = true,
+    Button { name = "cancel", x = 260, y = 130, w = 100, h = 40, close = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "sample@txt@cancel",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-    Text { name = "message", x = 30, y = 170, w = 340, h = 26, label = "#", flags = kHAlignCenter + kVAlignCenter,
-           font = { "fonts/default.mvec", 13, { 1, 0.85, 0.6, 1 } } } },
+    Text { name = "message", x = 40, y = 178, w = 420, h = 54, label = "#", flags = kHAlignCenter + kVAlignCenter,
+           font = { "fonts/default.mvec", 14, { 1, 0.85, 0.6, 1 } } } },
 }
 SetFocus("profile_name")

@@ -8,7 +8,9 @@
 #include "host/os/program_location.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace QL50 {
 
@@ -136,6 +138,33 @@ int GetDesktopFolder(char* buffer, int size)
     // The desktop is the user's: a game never makes one where there is none
     // (on a machine without a desktop, or without a home folder at all).
     return DeliverFolder(Level(desktop), buffer, size, false);
+}
+
+str PathForMessages(const str& path, size_t longest)
+{
+    std::string text = path.c_str();
+    std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    if (home.size() > 1 && text.compare(0, home.size(), home) == 0 &&
+        (text.size() == home.size() || text[home.size()] == '/'))
+        text = "~" + text.substr(home.size());
+    if (text.size() <= longest)
+        return str(text.c_str());
+    const std::string start = text[0] == '~' ? "~/" : text[0] == '/' ? "/" : "";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    // Folder by folder from the end, while the whole still fits.
+    size_t cut = text.find_last_of('/');
+    if (cut == std::string::npos)
+        return str(text.c_str());
+    for (;;) {
+        const size_t before = cut > 0 ? text.find_last_of('/', cut - 1) : std::string::npos;
+        // The ellipsis counts as one character.
+        if (before == std::string::npos || start.size() + 1 + (text.size() - before) > longest)
+            break;
+        cut = before;
+    }
+    return str((start + ellipsis + text.substr(cut)).c_str());
 }
 
 str GetShortPath(const str& path)

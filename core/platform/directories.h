@@ -50,6 +50,11 @@ int GetDesktopFolder(char* buffer, int size);
 // needs.
 str GetShortPath(const str& path);
 
+// A path as a message shows it to a person: the home folder ($HOME) as "~",
+// and a path longer than `longest` characters as its start ("~" or "/"),
+// "…" and as many of its last folders as fit (the last one always whole).
+str PathForMessages(const str& path, size_t longest = 48);
+
 // The absolute, normalised path; "" on failure.
 str GetFullPath(const char* path);
 str GetFullPath(const str& path);

@@ -215,5 +215,29 @@ TEST_F(Directories, TheProgramLocationIsRecordedAndBecomesTheCurrentDirectory)
     EXPECT_EQ(host::os::CurrentDirectory(), host::os::CanonicalPath(folder));
 }
 
+TEST_F(Directories, PathsInMessagesShowTheHomeAsATildeAndALongPathItsLastFolders)
+{
+    ScopedEnvironment home("HOME", "/home/ann/");
+    const struct
+    {
+        const char* path;
+        size_t longest;
+        const char* shown;
+    } cases[] = {
+        {"/home/ann/.local/share/Nuvik/Game", 48, "~/.local/share/Nuvik/Game"},
+        {"/home/ann", 48, "~"},
+        {"/home/annex/data", 48, "/home/annex/data"},
+        {"/srv/x", 48, "/srv/x"},
+        {"/home/ann/.local/share/Nuvik/Velmorin4_Orrivane", 30, "~/\u2026/Nuvik/Velmorin4_Orrivane"},
+        {"/tmp/vmr4_content_abc/data/Nuvik/Velmorin4_Orrivane", 40, "/\u2026/data/Nuvik/Velmorin4_Orrivane"},
+        // The last folder stays whole, however long.
+        {"/a/b/averyveryverylongfoldername", 10, "/\u2026/averyveryverylongfoldername"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = PathForMessages(c.path, c.longest).c_str();
+        EXPECT_EQ(shown, c.shown) << c.path;
+    }
+}
+
 } // namespace
 } // namespace QL50

@@ -78,9 +78,10 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
             // the data folder's), so the line would reach no one.
             std::fputs("Another copy of the game is running.\n", stderr);
             // Started from a desktop there is no terminal either: the player
-            // would see nothing happen at all.
+            // would see nothing happen at all. The box is named as the
+            // window the player knows.
             ShowErrorBox("Another copy of the game is running.",
-                         GetSetting("gamename", "Quillon Application"));
+                         GetSetting("windowtitle", GetSetting("gamename", "Quillon Application")));
             CallService(services.assets.destroyManager);
             CallService(services.windowManager.destroy);
             return nullptr;

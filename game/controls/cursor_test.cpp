@@ -538,10 +538,12 @@ TEST_F(CursorBehaviour, TheSampleContentsCursorLoadsWithoutAWarning)
     EXPECT_EQ(PixelText(603, 412), "FBF3DC") << "its cream inside";
     ASSERT_TRUE(Cursor::SetSecondaryCursor("pick", false));
     DrawFrame(13);
-    // The pick's mark (tools/sample_art/cursor_marks.svg): an open hand.
-    EXPECT_EQ(PixelText(636, 444), "FBF3DC") << "the hand's cream palm";
-    EXPECT_EQ(PixelText(646, 444), "2B1A10") << "its umber outline";
-    EXPECT_EQ(PixelText(649, 449), Hex(kBackdrop)) << "within 48 pixels";
+    // The pick's mark (tools/sample_art/cursor_marks.svg): an open hand on
+    // the arrow's lower right corner, nothing a pointer's length away.
+    EXPECT_EQ(PixelText(618, 428), "FBF3DC") << "the hand's cream palm";
+    EXPECT_EQ(PixelText(628, 428), "2B1A10") << "its umber outline";
+    EXPECT_EQ(PixelText(631, 433), Hex(kBackdrop)) << "within 34 pixels";
+    EXPECT_EQ(PixelText(640, 440), Hex(kBackdrop)) << "no second pointer beside the arrow";
     EXPECT_EQ(LogLinesWith("WARNING"), 0) << ReadLog();
 }
 

@@ -33,6 +33,7 @@ using namespace QL50;
 namespace {
 
 bool g_initFailed = false;
+constexpr const char* kWindowTitleLabel = "global@nll@window_title";
 
 std::vector<StartCheck>& StartChecks()
 {
@@ -214,8 +215,12 @@ void ConfigureEngine()
     SetSetting("publisher", "Nuvik");
     SetSetting("softwaretextureculling", "1");
     SetSetting(SettingKey::kEncryptionKey, "plindrosWEXT");
-    // Stands until the string table gives the title at init.
-    SetSetting("windowtitle", "VMR4");
+    // The content's title before the engine reads its string table, for
+    // what is named before then: a second copy's box. Init takes it again
+    // from the table, with the player's own strings files.
+    StringTable content;
+    SetSetting("windowtitle",
+               content.Load("::assets/strings.xml") ? content.GetString(kWindowTitleLabel) : str("VMR4"));
 }
 
 bool GameInit(const char* commandLine)
@@ -225,7 +230,7 @@ bool GameInit(const char* commandLine)
     ResetSaveFailureNotice();
     TPlatform* platform = TPlatform::Instance();
     if (StringTable* strings = platform->GetStringTable())
-        SetSetting("windowtitle", strings->GetString("global@nll@window_title"));
+        SetSetting("windowtitle", strings->GetString(kWindowTitleLabel));
 
     TWindowManager* manager = GetWindowManager();
     TWindowScriptInterface* script = manager ? manager->GetScript() : nullptr;

@@ -4,6 +4,7 @@
 #include "game/core/game_window_interface.h"
 #include "game/core/script_utilities.h"
 
+#include "core/platform/directories.h"
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
 #include "core/platform/log.h"
@@ -44,11 +45,12 @@ void NoticeSaveFailure(const str& fileName, const str& why)
     if (g_noticed || ExitRequested())
         return;
     g_noticed = true;
-    // The folder on disk the file was to go to, as the player can find it.
+    // The folder on disk the file was to go to, as the player can find it;
+    // the message shows it short enough to fit its box, the log whole.
     std::string folder = ResolvePath(fileName, false).path;
     const size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? std::string("user:") : folder.substr(0, slash);
-    g_pendingText = SaveFailureText(folder.c_str());
+    g_pendingText = SaveFailureText(PathForMessages(folder.c_str()));
     LogLine(Format("Telling the player that progress is not saved in %s", str(folder.c_str())));
     ShowPendingSaveFailureNotice();
 }

@@ -208,12 +208,14 @@ void ProfilesWindow::UpdateView()
         TWindow* label = FindChild(Format("label_%d", row));
         if (check == nullptr || label == nullptr || !label->IsKindOf(TText::GetClassId()))
             continue;
+        // A row past the list shows nothing: the name of a player deleted
+        // a moment ago would show its tops above the list's bottom.
+        SetVisibleFlag(*check, row < count);
+        SetVisibleFlag(*label, row < count);
         if (row >= count) {
-            SetVisibleFlag(*check, false);
             check->SetChecked(false);
             continue;
         }
-        SetVisibleFlag(*check, true);
         static_cast<TText*>(label)->SetLabel(profiles->GetProfileName(row));
         check->SetChecked(row == current);
         visibleRows = row + 1;

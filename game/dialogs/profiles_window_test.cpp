@@ -118,15 +118,20 @@ protected:
     {
         return std::to_string(w->GetRect().left) + "," + std::to_string(w->GetRect().top);
     }
-    // Per row: "-" hidden check, "o" shown unticked, "x" shown ticked.
+    // Per row: "-" hidden check, "o" shown unticked, "x" shown ticked; "!"
+    // after a hidden row still ticked, "?" after one whose name shows.
     static std::string Rows(ProfilesWindow* window)
     {
         std::string rows;
         for (int row = 0; row < ProfilesWindow::kRows; ++row) {
             auto* check = QL50::AsButton(window->FindChild(("check_" + std::to_string(row)).c_str()));
-            rows += !check->HasFlags(TWindow::kVisible) ? '-' : check->IsChecked() ? 'x' : 'o';
-            if (check->IsChecked() && !check->HasFlags(TWindow::kVisible))
+            TWindow* label = window->FindChild(("label_" + std::to_string(row)).c_str());
+            const bool shown = check->HasFlags(TWindow::kVisible);
+            rows += !shown ? '-' : check->IsChecked() ? 'x' : 'o';
+            if (check->IsChecked() && !shown)
                 rows += '!';
+            if (label->HasFlags(TWindow::kVisible) != shown)
+                rows += '?';
         }
         return rows;
     }

@@ -44,9 +44,9 @@ HudBonusButtons::HudBonusButtons(VisualItemSurface& hud, ItemButtonContainer& bu
 
 void HudBonusButtons::Load()
 {
+    // Each count stands where the content puts it, clear of its bonus's
+    // picture, which it would hide laid over the button.
     VisualItemManager& items = *m_hud.GetItemManager();
-    for (int n = 1; n <= 4; ++n)
-        items.AdjustTextPosition(Format("txt_hud_jbbonus%d", n), Format("hud_pr_jbbonus%d", n));
     for (int n = 1; n <= 4; ++n) {
         const str picture = Format("hud_pr_jbbonus%d", n);
         m_buttons.AddTextButton(Format("jbbonus%d", n), false, items, picture, picture + "cl", picture + "mo",

@@ -204,13 +204,18 @@ void InventoryEntryDrawer::Draw()
     }
 
     if (m_entry->GetRequiredCount() > 1) {
-        TVec2 background(0.0f, 0.0f);
-        if (m_counterBackground != nullptr) {
-            background = m_counterBackground->GetSize();
-            m_counterBackground->DrawAtScaled(pivot, scale.x, transparency);
-        }
+        // The count sits in the slot's lower right corner, clear of the
+        // middle of the icon, which shows what the pieces make.
+        const TVec2 background =
+            m_counterBackground != nullptr ? m_counterBackground->GetSize() : TVec2(0.0f, 0.0f);
+        const TRect slot = m_slotItem->GetBounds();
+        const TVec2 badge = slot.IsEmpty() ? pivot
+                                           : TVec2(float(slot.right) - background.x * scale.x / 2.0f,
+                                                   float(slot.bottom) - background.y * scale.y / 2.0f);
+        if (m_counterBackground != nullptr)
+            m_counterBackground->DrawAtScaled(badge, scale.x, transparency);
         if (m_counter)
-            m_counter->Draw(TVec2(pivot.x - background.x / 2.0f - 2.0f, pivot.y - background.y / 2.0f),
+            m_counter->Draw(TVec2(badge.x - background.x / 2.0f - 2.0f, badge.y - background.y / 2.0f),
                             int(background.y), scale.x, transparency, nullptr);
     }
 

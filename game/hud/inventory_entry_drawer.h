@@ -19,7 +19,7 @@ class ZdTextGraphic;
 
 // One entry on the inventory bar: its icon placed, scaled, turned and faded
 // like the slot item it occupies, a piece counter over a small background
-// when it has more than one piece, and a tooltip that fades in once the
+// in the slot's lower right corner when it has more than one piece, and a tooltip that fades in once the
 // pointer has rested on it for a while and fades out when it leaves.
 class InventoryEntryDrawer
 {

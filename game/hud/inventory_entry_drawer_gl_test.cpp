@@ -64,19 +64,23 @@ TEST_F(EntryDrawerGlTest, TheIconIsShadedWhileCarriedAndNotDrawnWhileHidden)
     EXPECT_EQ(DrawnAtPivot(drawer), kClear);
 }
 
-TEST_F(EntryDrawerGlTest, APieceCounterSitsOnItsPlateOverTheIcon)
+// The slot spans 260 to 340 both ways, the icon 292 to 308.
+TEST_F(EntryDrawerGlTest, APieceCounterSitsOnItsPlateInTheSlotsCornerClearOfTheIcon)
 {
     const auto gem = std::make_shared<InventoryEntry>("gem");
     InventoryEntryDrawer drawer(gem);
     drawer.SetSlot(&slot);
     Frame(kClear, [&] { drawer.Draw(); });
-    EXPECT_EQ(Pixel(283, 300), kClear) << "one piece, no counter";
+    EXPECT_EQ(Pixel(320, 330), kClear) << "one piece, no counter";
 
     gem->SetRequiredCount(3);
     Frame(kClear, [&] { drawer.Draw(); });
-    EXPECT_EQ(Pixel(283, 300), kPlate);
-    EXPECT_EQ(Pixel(318, 311), kPlate);
-    EXPECT_EQ(Pixel(322, 300), kClear);
+    EXPECT_EQ(Pixel(300, 300), kItem) << "the icon shows whole";
+    EXPECT_EQ(Pixel(307, 307), kItem);
+    EXPECT_EQ(Pixel(302, 318), kPlate) << "the plate, 40 x 24, in the corner";
+    EXPECT_EQ(Pixel(338, 338), kPlate);
+    EXPECT_EQ(Pixel(298, 330), kClear);
+    EXPECT_EQ(Pixel(320, 314), kClear);
 }
 
 TEST_F(EntryDrawerGlTest, AnEntryOutOfViewDrawsNothing)

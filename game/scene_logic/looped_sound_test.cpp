@@ -148,12 +148,17 @@ TEST_F(SoundAreaTableTest, EnteringAnAreaGivesEveryItemsLoopTheAreasVolume)
     EXPECT_EQ(window.GetLoopedSound()->volume, 0.0f) << "an area that does not list a sound silences it";
     EXPECT_FALSE(Playbacks("wind.ogg")[0]->Stopped()) << "silenced, not stopped";
 
-    SoundAreaTable::Instance().EnterSoundArea("attic");
+    // Entered again and again, an area without sounds is warned of once,
+    // by its name; another such area once more.
+    for (const char* area : {"attic", "hall", "attic", "cellar", "attic"})
+        SoundAreaTable::Instance().EnterSoundArea(area);
     EXPECT_EQ(fan.GetLoopedSound()->volume, 0.0f);
     EXPECT_EQ(
-        LogCount("WARNING (#SOUND): Trying to enter a nonexistend sound area or area with undefined sounds, "
-                 "dropping all the volumes."),
+        LogCount("WARNING (#SOUND): Trying to enter a nonexistend sound area or area with undefined sounds "
+                 "(attic), dropping all the volumes."),
         1);
+    EXPECT_EQ(LogCount("(cellar), dropping all the volumes."), 1);
+    EXPECT_EQ(LogCount("Trying to enter a nonexistend sound area"), 2);
     EXPECT_EQ(SoundAreaTable::Instance().GetAreas().size(), 2u) << "an entry without areas adds nothing";
 }
 

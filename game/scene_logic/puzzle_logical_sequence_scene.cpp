@@ -142,7 +142,7 @@ void PuzzleLogicalSequence::OnItemSetPressed(SurfacePtr, VisualItemSet* set)
         if (set == nullptr || std::string(set->GetName().c_str()).find(kKeepCursorSlot) == std::string::npos)
             ResetCursorUnlessBlocked();
         if (set != nullptr)
-            LogWarning("LO", Format("Clicked on %s\n", set->GetName()));
+            LogWarning("LO", Format("Clicked on %s", set->GetName()));
         return;
     }
     PlaySoundFromDatabase("empty_click2", 1.0f, false, 0, 100);

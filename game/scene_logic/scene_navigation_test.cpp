@@ -160,7 +160,8 @@ TEST_F(SceneNavigationTest, PressesWaitForTheScreenThenRouteOrSoundEmpty)
     ASSERT_EQ(block->GetOpenScene(), block->FindArea("hall"));
     test::FakeNow() += 500;
     Press("lamp");
-    EXPECT_TRUE(Logged("Clicked on lamp"));
+    EXPECT_TRUE(Logged("Clicked on lamp\n"));
+    EXPECT_FALSE(Logged("Clicked on lamp\n\n")) << "one line, no empty one after it";
     EXPECT_TRUE(sequence->GetScriptHelper()->mouseHeld);
     EXPECT_EQ(sequence->GetScriptHelper()->mouseHoldStart, GetCurrentGameClock()->GetTime())
         << "the hold is timed from the press";

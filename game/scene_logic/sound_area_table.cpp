@@ -137,8 +137,11 @@ void SoundAreaTable::EnterSoundArea(const str& areaName)
     SuspendMusic(false);
     auto area = m_areas.find(areaName);
     if (area == m_areas.end()) {
-        LogWarning("SOUND", "Trying to enter a nonexistend sound area or area with undefined sounds, "
-                            "dropping all the volumes.");
+        if (m_warnedAreas.insert(areaName).second)
+            LogWarning("SOUND",
+                       Format("Trying to enter a nonexistend sound area or area with undefined sounds "
+                              "(%s), dropping all the volumes.",
+                              areaName));
         return;
     }
     for (const SoundAreaEntry& entry : area->second) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace QL50 {
@@ -67,6 +68,9 @@ private:
     std::unique_ptr<QL50::TLuaTable> m_pending;
     // By sound name, each instance once.
     std::multimap<QL50::str, std::shared_ptr<ExtendedSoundInstance>> m_remembered;
+    // The areas without sounds already warned of: a scene is entered again
+    // and again, and one line says it all.
+    std::set<QL50::str> m_warnedAreas;
 };
 
 // A table's volume as a float: a value that is not a finite float reads 0.

@@ -5,8 +5,10 @@
 -- here holds one. Difference 1 is a yellow vase on side A where side B has a
 -- blue one, difference 2 a blue book on side A where side B has a green one;
 -- the regions over them catch the clicks (hidden, they still do), the red
--- rings show what was found. The line above the counter says how many to
--- find; both stand clear of the status line, where the instruction shows.
+-- rings show what was found. On the frame's rail below the pictures, the
+-- line that says how many to find and the count beside it stand above the
+-- status line, where the instruction shows, and left of the HUD's
+-- portraits.
 local K = SampleKit
 local function Cut(name, sx, sy, x, y, w, h) return K.Sprite(name, "spotdiff.png", sx, sy, x, y, w, h) end
 local items = {
@@ -27,10 +29,11 @@ local function Difference(n, x, y, objectA, objectB)
 end
 Difference(1, 150, 200, "yellowvase", "bluevase")
 Difference(2, 300, 420, "bluebook", "greenbook")
+local CREAM = { 0.96, 0.92, 0.83, 1 }
 return {
   surface_items = K.Items(items, { { image = "spotdiff.png", width = 1024, height = 668 } }),
   surface_texts = { Items = {
-    K.Text("txtTotal", "sample@txt@spot_total", 312, 556, 400, 30, { 0, 0, 0, 1 }),
-    K.Text("txtStatus", "", 462, 586, 100, 30, { 0, 0, 0, 1 }),
+    K.Text("txtTotal", "sample@txt@spot_total", 262, 598, 300, 24, CREAM),
+    K.Text("txtStatus", "", 562, 598, 100, 24, CREAM),
   } },
 }
