@@ -191,7 +191,7 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
     for (int i = 0; i < kSprites; ++i)
         places.push_back(PlaceOf(i));
     double updateSeconds = 0.0;
-    unsigned long long effectDraws = 0, spriteDraws = 0;
+    unsigned long long effectVertices = 0, spriteVertices = 0;
     host::gpu::GlDevice& device = Screen().context->GetDrawingDevice();
     ::bench::Interleaved result;
     {
@@ -206,7 +206,7 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
                 const unsigned long long draws = device.VertexCount();
                 scene.Draw(renderer);
                 seconds += ThreadCpuNow() - start;
-                effectDraws += device.VertexCount() - draws;
+                effectVertices += device.VertexCount() - draws;
                 updateSeconds += updated - start;
                 Screen().context->ReadPixels(0, 0, 1, 1);
                 scene.TopUp();
@@ -225,7 +225,7 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
                 renderer->End2d();
                 renderer->EndDraw(true);
                 seconds += ThreadCpuNow() - start;
-                spriteDraws += device.VertexCount() - draws;
+                spriteVertices += device.VertexCount() - draws;
                 Screen().context->ReadPixels(0, 0, 1, 1);
             }
             return seconds;
@@ -250,8 +250,8 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
     state.counters["of_which_update_us"] =
         updateSeconds * 1e6 / double(result.side.size() * size_t(kFramesPerBatch));
     const double frames = double(result.side.size() * size_t(kFramesPerBatch));
-    state.counters["effects_draws_per_frame"] = double(effectDraws) / frames;
-    state.counters["baseline_draws_per_frame"] = double(spriteDraws) / frames;
+    state.counters["effects_vertices_per_frame"] = double(effectVertices) / frames;
+    state.counters["baseline_vertices_per_frame"] = double(spriteVertices) / frames;
     state.counters["baseline_us_per_frame"] = ::bench::Interleaved::Quantile(result.baseline, 0.5) * perFrame;
 }
 
