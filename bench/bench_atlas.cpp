@@ -1,16 +1,21 @@
 // Packing 500 images of mixed sizes into atlas pages, the way the run-time
 // atlas pages them (page sized from the area, grown a semitone at a time,
 // a binary tree per page, quarter turns allowed), against a plain shelf
-// packer over 2048 × 2048 pages as the baseline of the same run. Both report
-// their page fill: the area of the placed images over the area of the pages.
+// packer over 2048 × 2048 pages as the baseline of the same run, the two
+// taking turns round by round. Both write down where each image goes and
+// report their page fill: the area of the placed images over the area of
+// the pages.
 
 #include "core/renderer/atlas_pack_node.h"
 #include "core/renderer/texture.h"
 #include "core/renderer/texture_atlas_data.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -87,17 +92,33 @@ uint64_t PackLikeTheAtlas()
     return pageArea;
 }
 
+// Where the shelves put an image: its page and its top left corner there.
+struct Placement
+{
+    int page = -1;
+    int x = 0;
+    int y = 0;
+};
+
 // Rows of images, tallest first, with the same one-pixel gaps, on
 // 2048 × 2048 pages; the last page counts only as high as it is filled.
-uint64_t PackOnShelves()
+// Every image's place is written down, as the atlas writes its rectangles.
+uint64_t PackOnShelves(std::vector<Placement>* placements)
 {
-    std::vector<Size> sizes = MixedSizes();
-    std::sort(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) { return a.height > b.height; });
+    const std::vector<Size>& sizes = MixedSizes();
+    std::vector<int> order(sizes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&sizes](int a, int b) { return sizes[size_t(a)].height > sizes[size_t(b)].height; });
+    placements->assign(sizes.size(), Placement());
     uint64_t pageArea = 0;
+    int page = 0;
     int x = 0;
     int y = 0;
     int rowHeight = 0;
-    for (const Size& size : sizes) {
+    for (const int index : order) {
+        const Size& size = sizes[size_t(index)];
         if (x + size.width > kPageSide) {
             x = 0;
             y += rowHeight + 1;
@@ -105,8 +126,10 @@ uint64_t PackOnShelves()
         }
         if (y + size.height > kPageSide) {
             pageArea += uint64_t(kPageSide) * kPageSide;
+            ++page;
             x = y = rowHeight = 0;
         }
+        (*placements)[size_t(index)] = {page, x, y};
         x += size.width + 1;
         rowHeight = std::max(rowHeight, size.height);
     }
@@ -114,28 +137,50 @@ uint64_t PackOnShelves()
     return pageArea;
 }
 
-void BM_AtlasPacking(benchmark::State& state)
-{
-    uint64_t pageArea = 0;
-    for (auto _ : state) {
-        pageArea = PackLikeTheAtlas();
-        benchmark::DoNotOptimize(pageArea);
-    }
-    state.counters["fill"] = double(TotalArea()) / double(pageArea);
-    state.counters["images"] = kImages;
-}
-BENCHMARK(BM_AtlasPacking)->Unit(benchmark::kMicrosecond);
+// The two packers take turns round by round, each round a batch of packs of
+// each, timed in the thread's CPU time; the ratio is the atlas's time over
+// the shelves'.
+constexpr int kPacksPerBatch = 32;
+constexpr int kRounds = 41;
+constexpr std::chrono::seconds kTimeLimit{30};
 
-void BM_ShelfPackingBaseline(benchmark::State& state)
+void BM_AtlasPackingAgainstShelves(benchmark::State& state)
 {
-    uint64_t pageArea = 0;
+    uint64_t atlasArea = 0;
+    uint64_t shelfArea = 0;
+    std::vector<Placement> placements;
+    bench::Interleaved result;
     for (auto _ : state) {
-        pageArea = PackOnShelves();
-        benchmark::DoNotOptimize(pageArea);
+        result = bench::RunInterleaved(
+            [&] {
+                return bench::ThreadCpuSeconds([&] {
+                    for (int i = 0; i < kPacksPerBatch; ++i)
+                        atlasArea = PackLikeTheAtlas();
+                });
+            },
+            [&] {
+                return bench::ThreadCpuSeconds([&] {
+                    for (int i = 0; i < kPacksPerBatch; ++i) {
+                        // The places are read after the rounds: they are
+                        // written every time.
+                        shelfArea = PackOnShelves(&placements);
+                        benchmark::ClobberMemory();
+                    }
+                });
+            },
+            kRounds, kTimeLimit);
     }
-    state.counters["fill"] = double(TotalArea()) / double(pageArea);
+    if (std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.page < 0; })) {
+        state.SkipWithError("the shelves left an image out");
+        return;
+    }
+    result.Report(state);
+    state.counters["atlas_us"] = bench::Interleaved::Quantile(result.side, 0.5) / kPacksPerBatch * 1e6;
+    state.counters["shelves_us"] = bench::Interleaved::Quantile(result.baseline, 0.5) / kPacksPerBatch * 1e6;
+    state.counters["atlas_fill"] = double(TotalArea()) / double(atlasArea);
+    state.counters["shelves_fill"] = double(TotalArea()) / double(shelfArea);
     state.counters["images"] = kImages;
 }
-BENCHMARK(BM_ShelfPackingBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AtlasPackingAgainstShelves)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,10 +7,13 @@
 // draws them all. Effects that end are replaced between frames, outside the
 // measured time, so that the counts hold over the whole run. The baseline
 // draws 1,000 + 50 + 16 x 2 (tiled layers draw twice) sprites of the same
-// texture at positions computed before the run. Both sides run 600 frames of
-// 16 ms of a hand-moved clock; the time of each side's updates and draw calls
-// up to the end of the frame is added up, and the read-back that waits for
-// the drawing lies outside both.
+// texture at positions computed before the run. The sides take turns round
+// by round, a batch of 30 frames each, the effects on a hand-moved clock of
+// 16 ms a frame; what a batch takes is the thread's CPU time of each frame's
+// updates and draw calls up to the end of the frame, so that the time the
+// machine gives to others counts on neither side, and the read-back that
+// waits for the drawing lies outside both. The ratio is the median of the
+// rounds' ratios with its quartiles.
 #include "game/effects/item_picks.h"
 #include "game/effects/star_hint.h"
 
@@ -23,14 +26,19 @@
 #include "game/animation/effect_list.h"
 #include "game/core/clock_manager.h"
 
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 
 #include "core/platform/timer.h"
+
+#include "host/gpu/context.h"
+#include "host/gpu/gl_device.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <string>
@@ -54,7 +62,7 @@ unsigned BenchTimer()
     return g_now;
 }
 
-struct Offscreen : bench::OffscreenBench
+struct Offscreen : QL50::bench::OffscreenBench
 {
     std::shared_ptr<TTexture> star;
 
@@ -157,10 +165,17 @@ struct Scene
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point from)
+double ThreadCpuNow()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// The two sides take turns round by round, a batch of frames each.
+constexpr int kFramesPerBatch = 30;
+constexpr int kRounds = kFrames / kFramesPerBatch;
+constexpr std::chrono::seconds kTimeLimit{120};
 
 void BM_EffectsAgainstPlainSprites(benchmark::State& state)
 {
@@ -175,49 +190,71 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
     std::vector<TVec2> places;
     for (int i = 0; i < kSprites; ++i)
         places.push_back(PlaceOf(i));
-    double effectSeconds = 0.0;
     double updateSeconds = 0.0;
-    double baselineSeconds = 0.0;
-    int64_t frames = 0;
+    unsigned long long effectVertices = 0, spriteVertices = 0;
+    host::gpu::GlDevice& device = Screen().context->GetDrawingDevice();
+    ::bench::Interleaved result;
     {
         Scene scene;
-        for (auto _ : state) {
-            const double before = effectSeconds + baselineSeconds;
-            for (int frame = 0; frame < kFrames; ++frame) {
+        const auto effects = [&] {
+            double seconds = 0.0;
+            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
                 g_now += kFrameMs;
-                auto start = std::chrono::steady_clock::now();
+                const double start = ThreadCpuNow();
                 scene.Update();
-                const double update = Seconds(start);
-                start = std::chrono::steady_clock::now();
+                const double updated = ThreadCpuNow();
+                const unsigned long long draws = device.VertexCount();
                 scene.Draw(renderer);
-                effectSeconds += update + Seconds(start);
-                updateSeconds += update;
+                seconds += ThreadCpuNow() - start;
+                effectVertices += device.VertexCount() - draws;
+                updateSeconds += updated - start;
                 Screen().context->ReadPixels(0, 0, 1, 1);
                 scene.TopUp();
-
-                start = std::chrono::steady_clock::now();
+            }
+            return seconds;
+        };
+        const auto sprites = [&] {
+            double seconds = 0.0;
+            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
+                const double start = ThreadCpuNow();
+                const unsigned long long draws = device.VertexCount();
                 renderer->BeginDraw();
                 renderer->Begin2d();
                 for (const TVec2& at : places)
                     Screen().star->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
                 renderer->End2d();
                 renderer->EndDraw(true);
-                baselineSeconds += Seconds(start);
+                seconds += ThreadCpuNow() - start;
+                spriteVertices += device.VertexCount() - draws;
                 Screen().context->ReadPixels(0, 0, 1, 1);
             }
-            frames += kFrames;
-            state.SetIterationTime(effectSeconds + baselineSeconds - before);
+            return seconds;
+        };
+        for (auto _ : state) {
+            result = ::bench::RunInterleaved(effects, sprites, kRounds, kTimeLimit);
+            double total = 0.0;
+            for (size_t round = 0; round < result.ratios.size(); ++round)
+                total += result.side[round] + result.baseline[round];
+            state.SetIterationTime(total);
         }
     }
     DestroyClockManager();
     SetPlatformTimerSource(nullptr);
-    const double perFrame = 1e6 / double(std::max<int64_t>(frames, 1));
-    state.counters["effects_us_per_frame"] = effectSeconds * perFrame;
-    state.counters["of_which_update_us"] = updateSeconds * perFrame;
-    state.counters["baseline_us_per_frame"] = baselineSeconds * perFrame;
-    state.counters["ratio"] = baselineSeconds > 0.0 ? effectSeconds / baselineSeconds : 0.0;
+    if (result.ratios.empty()) {
+        state.SkipWithError("no round ran");
+        return;
+    }
+    result.Report(state);
+    const double perFrame = 1e6 / kFramesPerBatch;
+    state.counters["effects_us_per_frame"] = ::bench::Interleaved::Quantile(result.side, 0.5) * perFrame;
+    state.counters["of_which_update_us"] =
+        updateSeconds * 1e6 / double(result.side.size() * size_t(kFramesPerBatch));
+    const double frames = double(result.side.size() * size_t(kFramesPerBatch));
+    state.counters["effects_vertices_per_frame"] = double(effectVertices) / frames;
+    state.counters["baseline_vertices_per_frame"] = double(spriteVertices) / frames;
+    state.counters["baseline_us_per_frame"] = ::bench::Interleaved::Quantile(result.baseline, 0.5) * perFrame;
 }
 
 } // namespace
 
-BENCHMARK(BM_EffectsAgainstPlainSprites)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectsAgainstPlainSprites)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

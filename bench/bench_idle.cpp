@@ -1,16 +1,14 @@
 // The game at rest: the whole program on the sample content, in-process on
-// SDL's offscreen video, showing its title screen. The CPU time it spends
-// per second of the title screen with the main loop waiting for each frame
-// at the display's rate, against the same title screen with that wait
-// turned off (the setting "framepacing" at "0"), measured in the same run:
-// the ratio is the share of the machine the resting game still takes. A
-// second comparison takes the resting title screen, whose still frames are
-// left out, against the same screen drawn and shown every frame (the
-// setting "skipstillframes" at "0"), both waiting for each frame. Both
-// comparisons run their sides round by round, the side that goes first
-// alternating, and report the median ratio with its quartiles. The time to
-// the title screen's first frame is reported against the time to the first
-// frame of the engine's empty demo window.
+// SDL's offscreen video, showing its title screen, the main loop waiting
+// for each frame at the display's rate. The CPU time it spends per second
+// of the title screen, whose still frames are left out and whose frames
+// that change a little are drawn and shown only where they change, against
+// the same screen drawn and shown whole every frame (the setting
+// "skipstillframes" at "0"), at the same pace. The time to the title
+// screen's first frame is compared with the time to the first frame of the
+// engine's empty demo window. Both comparisons run their sides round by
+// round, the side that goes first alternating, and report the median ratio
+// with its quartiles.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
@@ -165,7 +163,8 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bo
     return run;
 }
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
+constexpr int kFirstFrameRounds = 9;
 constexpr std::chrono::seconds kTimeLimit{150};
 
 // One side of a comparison: a run of the title screen, its CPU per second
@@ -179,33 +178,15 @@ double TitleScreenCpuPerSecond(bool paced, bool skipStillFrames, std::vector<dou
     return run.cpuPerSecond;
 }
 
+// The title screen at rest, its still frames left out, against the same
+// screen drawn and shown every frame, both paced: what leaving out what
+// did not change saves of drawing every frame.
 void BM_TitleScreenAtRest(benchmark::State& state)
 {
     bench::Interleaved result;
-    std::vector<double> pacedFps, unpacedFps;
+    std::vector<double> restingFps, drawingFps;
     for (auto _ : state) {
-        result = bench::RunInterleaved([&] { return TitleScreenCpuPerSecond(true, true, &pacedFps); },
-                                       [&] { return TitleScreenCpuPerSecond(false, true, &unpacedFps); },
-                                       kRounds, kTimeLimit);
-    }
-    if (result.ratios.empty()) {
-        state.SkipWithError("the title screen did not run its frames");
-        return;
-    }
-    result.Report(state);
-    state.counters["paced_cpu_per_s"] = bench::Interleaved::Quantile(result.side, 0.5);
-    state.counters["unpaced_cpu_per_s"] = bench::Interleaved::Quantile(result.baseline, 0.5);
-    state.counters["paced_fps"] = bench::Interleaved::Quantile(pacedFps, 0.5);
-    state.counters["unpaced_fps"] = bench::Interleaved::Quantile(unpacedFps, 0.5);
-}
-BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
-
-void BM_TitleScreenAtRestAgainstDrawingEveryFrame(benchmark::State& state)
-{
-    bench::Interleaved result;
-    std::vector<double> skippingFps, drawingFps;
-    for (auto _ : state) {
-        result = bench::RunInterleaved([&] { return TitleScreenCpuPerSecond(true, true, &skippingFps); },
+        result = bench::RunInterleaved([&] { return TitleScreenCpuPerSecond(true, true, &restingFps); },
                                        [&] { return TitleScreenCpuPerSecond(true, false, &drawingFps); },
                                        kRounds, kTimeLimit);
     }
@@ -214,27 +195,44 @@ void BM_TitleScreenAtRestAgainstDrawingEveryFrame(benchmark::State& state)
         return;
     }
     result.Report(state);
-    state.counters["still_left_out_cpu_per_s"] = bench::Interleaved::Quantile(result.side, 0.5);
+    // Under load the side that draws every frame may not keep the pace: per
+    // frame shown, too.
+    std::vector<double> perFrame;
+    for (size_t round = 0; round < result.ratios.size(); ++round)
+        perFrame.push_back(result.ratios[round] * drawingFps[round] / restingFps[round]);
+    state.counters["per_frame_ratio"] = bench::Interleaved::Quantile(perFrame, 0.5);
+    state.counters["per_frame_ratio_p25"] = bench::Interleaved::Quantile(perFrame, 0.25);
+    state.counters["per_frame_ratio_p75"] = bench::Interleaved::Quantile(perFrame, 0.75);
+    state.counters["at_rest_cpu_per_s"] = bench::Interleaved::Quantile(result.side, 0.5);
     state.counters["every_frame_drawn_cpu_per_s"] = bench::Interleaved::Quantile(result.baseline, 0.5);
-    state.counters["still_left_out_fps"] = bench::Interleaved::Quantile(skippingFps, 0.5);
+    state.counters["at_rest_fps"] = bench::Interleaved::Quantile(restingFps, 0.5);
     state.counters["every_frame_drawn_fps"] = bench::Interleaved::Quantile(drawingFps, 0.5);
 }
-BENCHMARK(BM_TitleScreenAtRestAgainstDrawingEveryFrame)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One side of the first-frame comparison: the wall seconds from the start
+// of a run of the sample to its first frame; negative when none came.
+double FirstFrameSeconds(const char* sample)
+{
+    const Run run = RunProgram(sample, true, true);
+    return run.firstFrame > 0 ? run.firstFrame : -1;
+}
 
 void BM_FirstFrameOfTheTitleScreen(benchmark::State& state)
 {
-    Run title, empty;
+    bench::Interleaved result;
     for (auto _ : state) {
-        title = RunProgram("title", true, true);
-        empty = RunProgram("engine", true, true);
+        result =
+            bench::RunInterleaved([] { return FirstFrameSeconds("title"); },
+                                  [] { return FirstFrameSeconds("engine"); }, kFirstFrameRounds, kTimeLimit);
     }
-    if (title.firstFrame <= 0 || empty.firstFrame <= 0) {
+    if (result.ratios.empty()) {
         state.SkipWithError("no first frame");
         return;
     }
-    state.counters["title_first_frame_s"] = title.firstFrame;
-    state.counters["engine_demo_first_frame_s"] = empty.firstFrame;
-    state.counters["ratio"] = title.firstFrame / empty.firstFrame;
+    result.Report(state);
+    state.counters["title_first_frame_s"] = bench::Interleaved::Quantile(result.side, 0.5);
+    state.counters["engine_demo_first_frame_s"] = bench::Interleaved::Quantile(result.baseline, 0.5);
 }
 BENCHMARK(BM_FirstFrameOfTheTitleScreen)->Iterations(1)->Unit(benchmark::kSecond);
 

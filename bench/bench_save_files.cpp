@@ -1,8 +1,9 @@
 // A player's store file: saving and loading a store that holds a map of
 // 20,000 texts to lists of texts (about 2 MB), against writing and reading the
 // same bytes into the same map with std::fstream by hand, through a
-// temporary file and a rename as well. The ratio of the two is the cost of
-// the store's checks and its two-way transfers.
+// temporary file synced and renamed and its folder synced, as the store
+// does; the two take turns round by round. The ratio of the two is the
+// cost of the store's checks and its two-way transfers.
 //
 // And the autosave's cost during play: the whole game in-process on the
 // sample content (SDL's offscreen video), in the study with a player who
@@ -26,9 +27,15 @@
 #include "core/platform/str.h"
 #include "core/platform/timer.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,26 +95,17 @@ uint64_t EncodedSize(const Lists& lists)
     return size;
 }
 
-void BM_StoreSaveAndLoad(benchmark::State& state)
+// One save and load of the store, its lists marked changed first; false
+// when the save failed or the load lost entries.
+bool StoreSaveAndLoad(zandor_interactive::StoreRoot<2, zandor_interactive::Storage>& store,
+                      zandor_interactive::StorageValue<Lists>& lists)
 {
-    BenchFolder folder;
-    zandor_interactive::StoreRoot<2, zandor_interactive::Storage> store;
-    zandor_interactive::StorageValue<Lists> lists;
-    store.Bind(lists.GetVariable());
+    lists->Get();
+    if (!store.SaveIfDirty())
+        return false;
     store.Load("");
-    lists->Get() = MakeLists();
-    for (auto _ : state) {
-        lists->Get();
-        if (!store.SaveIfDirty())
-            state.SkipWithError("the save failed");
-        store.Load("");
-        benchmark::DoNotOptimize(lists->Peek().size());
-    }
-    if (lists->Peek().size() != size_t(kEntries))
-        state.SkipWithError("the load lost entries");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EncodedSize(lists->Peek())) * 2);
+    return lists->Peek().size() == size_t(kEntries);
 }
-BENCHMARK(BM_StoreSaveAndLoad)->Unit(benchmark::kMillisecond);
 
 void WriteText(std::ofstream& out, const str& text)
 {
@@ -128,55 +126,111 @@ bool ReadText(std::ifstream& in, str& text, std::vector<char>& buffer)
     return true;
 }
 
-void BM_FstreamSaveAndLoadBaseline(benchmark::State& state)
+// Waits until the disk holds the file or the folder at the path, as the
+// store does for its file and then for the folder of the new name.
+bool SyncPath(const std::string& path, int flags)
 {
-    BenchFolder folder;
-    const std::string path = folder.path + "/default_2.dat";
-    Lists lists = MakeLists();
-    std::vector<char> buffer;
-    for (auto _ : state) {
-        {
-            std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
-            const uint32_t count = uint32_t(lists.size());
-            out.write(reinterpret_cast<const char*>(&count), 4);
-            for (const auto& entry : lists) {
-                WriteText(out, entry.first);
-                const uint32_t texts = uint32_t(entry.second.size());
-                out.write(reinterpret_cast<const char*>(&texts), 4);
-                for (const str& text : entry.second)
-                    WriteText(out, text);
-            }
-            if (!out.flush())
-                state.SkipWithError("the write failed");
-        }
-        std::rename((path + ".tmp").c_str(), path.c_str());
-        Lists read;
-        std::ifstream in(path, std::ios::binary);
-        uint32_t count = 0;
-        in.read(reinterpret_cast<char*>(&count), 4);
-        for (uint32_t i = 0; i < count; ++i) {
-            str key;
-            uint32_t texts = 0;
-            if (!ReadText(in, key, buffer) || !in.read(reinterpret_cast<char*>(&texts), 4))
-                break;
-            std::vector<str> values;
-            values.reserve(texts);
-            for (uint32_t t = 0; t < texts; ++t) {
-                str text;
-                if (!ReadText(in, text, buffer))
-                    break;
-                values.push_back(std::move(text));
-            }
-            read[std::move(key)] = std::move(values);
-        }
-        lists.swap(read);
-        benchmark::DoNotOptimize(lists.size());
-    }
-    if (lists.size() != size_t(kEntries))
-        state.SkipWithError("the load lost entries");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EncodedSize(lists)) * 2);
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
-BENCHMARK(BM_FstreamSaveAndLoadBaseline)->Unit(benchmark::kMillisecond);
+
+// The same save and load by hand: the bytes written to a temporary file,
+// which is synced, renamed over the last one, its folder synced; then read
+// back into the lists. False when a step failed or entries were lost.
+bool FstreamSaveAndLoad(const std::string& folder, Lists& lists, std::vector<char>& buffer)
+{
+    const std::string path = folder + "/default_2.dat";
+    {
+        std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
+        const uint32_t count = uint32_t(lists.size());
+        out.write(reinterpret_cast<const char*>(&count), 4);
+        for (const auto& entry : lists) {
+            WriteText(out, entry.first);
+            const uint32_t texts = uint32_t(entry.second.size());
+            out.write(reinterpret_cast<const char*>(&texts), 4);
+            for (const str& text : entry.second)
+                WriteText(out, text);
+        }
+        if (!out.flush())
+            return false;
+    }
+    if (!SyncPath(path + ".tmp", O_RDONLY) || std::rename((path + ".tmp").c_str(), path.c_str()) != 0 ||
+        !SyncPath(folder, O_RDONLY | O_DIRECTORY))
+        return false;
+    Lists read;
+    std::ifstream in(path, std::ios::binary);
+    uint32_t count = 0;
+    in.read(reinterpret_cast<char*>(&count), 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        str key;
+        uint32_t texts = 0;
+        if (!ReadText(in, key, buffer) || !in.read(reinterpret_cast<char*>(&texts), 4))
+            break;
+        std::vector<str> values;
+        values.reserve(texts);
+        for (uint32_t t = 0; t < texts; ++t) {
+            str text;
+            if (!ReadText(in, text, buffer))
+                break;
+            values.push_back(std::move(text));
+        }
+        read[std::move(key)] = std::move(values);
+    }
+    lists.swap(read);
+    return lists.size() == size_t(kEntries);
+}
+
+// The store and the hand-written files take turns round by round, one save
+// and load each a round, timed by the wall clock (the syncs wait for the
+// disk, which takes no CPU).
+constexpr int kFileRounds = 21;
+constexpr std::chrono::seconds kFileTimeLimit{60};
+
+void BM_StoreSaveAndLoadAgainstFstream(benchmark::State& state)
+{
+    BenchFolder storeFolder;
+    zandor_interactive::StoreRoot<2, zandor_interactive::Storage> store;
+    zandor_interactive::StorageValue<Lists> lists;
+    store.Bind(lists.GetVariable());
+    store.Load("");
+    lists->Get() = MakeLists();
+    // The hand-written side's folder is not a file root: the store's
+    // folder stays its own.
+    char pattern[] = "/tmp/zi_bench_fstream_XXXXXX";
+    const std::string fstreamFolder = mkdtemp(pattern) != nullptr ? pattern : "";
+    Lists byHand = MakeLists();
+    std::vector<char> buffer;
+    bench::Interleaved result;
+    bool failed = fstreamFolder.empty();
+    for (auto _ : state) {
+        if (failed)
+            break;
+        result = bench::RunInterleaved(
+            [&] { return bench::WallSeconds([&] { failed = !StoreSaveAndLoad(store, lists) || failed; }); },
+            [&] {
+                return bench::WallSeconds(
+                    [&] { failed = !FstreamSaveAndLoad(fstreamFolder, byHand, buffer) || failed; });
+            },
+            kFileRounds, kFileTimeLimit);
+    }
+    if (!fstreamFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(fstreamFolder, ignored);
+    }
+    if (failed || result.ratios.empty()) {
+        state.SkipWithError("a save or load failed or lost entries");
+        return;
+    }
+    result.Report(state);
+    state.counters["store_ms"] = bench::Interleaved::Quantile(result.side, 0.5) * 1000;
+    state.counters["fstream_ms"] = bench::Interleaved::Quantile(result.baseline, 0.5) * 1000;
+    state.counters["bytes_each_way"] = double(EncodedSize(lists->Peek()));
+}
+BENCHMARK(BM_StoreSaveAndLoadAgainstFstream)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The study is measured from this frame on, for this many frames; the
 // player changes something every kChangeEvery frames of 16 ms.

@@ -10,19 +10,22 @@
 // that the frame's clock stops when its drawing is done. Per frame: the wall
 // time (mean and median) and the process's CPU time (all threads: the
 // software rasteriser's too), the draw calls and the vertices drawn; the
-// counters vs_love_* are the engine's figure over the other's (below 1 is
-// faster).
+// benchmarks BM_SceneFrameRatio/<side>/<part> run the engine and the other
+// side in turn, round by round, and give the engine's figures over the
+// other's (below 1 is faster): the median over the rounds with its
+// quartiles (_p25, _p75). A filter that names one side (BM_EngineSceneFrame,
+// say) runs that side alone.
 //
 // The floor is the least a program can do to draw the same quads here
 // (bench/floor_frame.h): one texture, one vertex array, one draw on the
-// drawing device. vs_floor_* are the engine's figures over its.
+// drawing device.
 //
 // Per frame as well, each side's CPU time split by thread: "raster_cpu_ms"
 // is the software rasteriser's threads (llvmpipe's, which clear, shade,
 // sample and blend the pixels and copy the frame to the window) and
 // "other_cpu_ms" every other thread (the program, and the driver's vertex
-// work and binning on the thread that draws); vs_*_raster_cpu and
-// vs_*_other_cpu are the engine's over the other side's.
+// work and binning on the thread that draws); raster_cpu and other_cpu are
+// the engine's over the other side's.
 //
 // Where the time goes, for the whole scene (eight rasteriser threads on a
 // loaded 8-core machine; medians over three rounds of the runs taken in
@@ -58,8 +61,8 @@
 //
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",
-// "sprites", "particles" and "text". The sides take turns part by part, and
-// the last benchmark prints a table of every figure.
+// "sprites", "particles" and "text". The last benchmark prints a table of
+// the median figures of every run made.
 //
 // The scene, the same on both sides:
 // - sprites: 32 x 32 pictures, eight kinds packed into one atlas; sprite i
@@ -85,6 +88,7 @@
 #include "core/text/text_graphic.h"
 
 #include "bench/floor_frame.h"
+#include "bench/interleaved.h"
 #include "host/gpu/context.h"
 #include "host/gpu/gl_device.h"
 
@@ -527,34 +531,87 @@ Figures MeasureLove(Part part)
     return figures;
 }
 
-// Each side runs once a part, on first need, and the benchmarks report from
-// it.
-const Figures& Engine(Part part)
+enum class Side
 {
-    static std::map<Part, Figures> figures;
-    auto found = figures.find(part);
-    if (found == figures.end())
-        found = figures.emplace(part, MeasureEngine(part)).first;
-    return found->second;
+    kEngine,
+    kLove,
+    kFloor,
+};
+
+const char* SideName(Side side)
+{
+    switch (side) {
+    case Side::kLove:
+        return "love";
+    case Side::kFloor:
+        return "floor";
+    default:
+        return "engine";
+    }
 }
 
-const Figures& Love(Part part)
+// Every run of the program, by side and part: a side is run only by the
+// benchmarks that name it, and the summary reports what was run.
+std::map<std::pair<Side, Part>, std::vector<Figures>>& Runs()
 {
-    static std::map<Part, Figures> figures;
-    auto found = figures.find(part);
-    if (found == figures.end())
-        found = figures.emplace(part, MeasureLove(part)).first;
-    return found->second;
+    static std::map<std::pair<Side, Part>, std::vector<Figures>> runs;
+    return runs;
 }
 
-const Figures& Floor(Part part)
+const Figures& RunSide(Side side, Part part)
 {
-    static std::map<Part, Figures> figures;
-    auto found = figures.find(part);
-    if (found == figures.end())
-        found =
-            figures.emplace(part, floor_frame::Measure(part, kWarmUpFrames, kFrames, kWidth, kHeight)).first;
-    return found->second;
+    Figures figures;
+    switch (side) {
+    case Side::kEngine:
+        figures = MeasureEngine(part);
+        break;
+    case Side::kLove:
+        figures = MeasureLove(part);
+        break;
+    case Side::kFloor:
+        figures = floor_frame::Measure(part, kWarmUpFrames, kFrames, kWidth, kHeight);
+        break;
+    }
+    std::vector<Figures>& runs = Runs()[{side, part}];
+    runs.push_back(figures);
+    return runs.back();
+}
+
+// The median of each figure over a side's valid runs of a part; invalid,
+// with the last run's error, when none was valid.
+Figures MedianOfRuns(Side side, Part part)
+{
+    const auto found = Runs().find({side, part});
+    Figures median;
+    if (found == Runs().end()) {
+        median.error = "not run";
+        return median;
+    }
+    std::vector<Figures> valid;
+    for (const Figures& figures : found->second) {
+        if (figures.valid)
+            valid.push_back(figures);
+        else
+            median.error = figures.error;
+    }
+    if (valid.empty())
+        return median;
+    const auto of = [&valid](double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& figures : valid)
+            values.push_back(figures.*field);
+        return Median(values);
+    };
+    median.valid = true;
+    median.error.clear();
+    median.wallMean = of(&Figures::wallMean);
+    median.wallMedian = of(&Figures::wallMedian);
+    median.cpuMean = of(&Figures::cpuMean);
+    median.rasterCpuMean = of(&Figures::rasterCpuMean);
+    median.otherCpuMean = of(&Figures::otherCpuMean);
+    median.draws = of(&Figures::draws);
+    median.vertices = of(&Figures::vertices);
+    return median;
 }
 
 void Report(benchmark::State& state, const Figures& figures)
@@ -579,35 +636,58 @@ void Report(benchmark::State& state, const Figures& figures)
     }
 }
 
-void Compare(benchmark::State& state, const Figures& engine, const Figures& other, const std::string& name)
+// One run of one side, on its own.
+void SideFrame(benchmark::State& state, Side side, Part part)
 {
-    if (!engine.valid || !other.valid)
-        return;
-    state.counters["vs_" + name + "_wall"] = engine.wallMean / other.wallMean;
-    state.counters["vs_" + name + "_wall_median"] = engine.wallMedian / other.wallMedian;
-    state.counters["vs_" + name + "_cpu"] = engine.cpuMean / other.cpuMean;
-    if (engine.rasterCpuMean > 0 && other.rasterCpuMean > 0) {
-        state.counters["vs_" + name + "_raster_cpu"] = engine.rasterCpuMean / other.rasterCpuMean;
-        state.counters["vs_" + name + "_other_cpu"] = engine.otherCpuMean / other.otherCpuMean;
+    Report(state, RunSide(side, part));
+}
+
+// The engine against another side, the two run in turn round by round (the
+// side that goes first alternating), each round's figures over the same
+// round's: the median of each ratio over the rounds and its quartiles.
+constexpr int kRounds = 5;
+constexpr std::chrono::seconds kComparisonLimit{240};
+
+void EngineAgainst(benchmark::State& state, Side other, Part part)
+{
+    std::vector<Figures> engine, baseline;
+    std::string error;
+    bench::Interleaved result;
+    for (auto _ : state) {
+        const auto run = [&error](Side side, Part part, std::vector<Figures>* runs) {
+            const Figures& figures = RunSide(side, part);
+            if (!figures.valid) {
+                error = std::string(SideName(side)) + ": " + figures.error;
+                return -1.0;
+            }
+            runs->push_back(figures);
+            return figures.wallMean / 1000.0;
+        };
+        result =
+            bench::RunInterleaved([&] { return run(Side::kEngine, part, &engine); },
+                                  [&] { return run(other, part, &baseline); }, kRounds, kComparisonLimit);
     }
-}
-
-void EngineFrame(benchmark::State& state, Part part)
-{
-    const Figures& engine = Engine(part);
-    Report(state, engine);
-    Compare(state, engine, Love(part), "love");
-    Compare(state, engine, Floor(part), "floor");
-}
-
-void LoveFrame(benchmark::State& state, Part part)
-{
-    Report(state, Love(part));
-}
-
-void FloorFrame(benchmark::State& state, Part part)
-{
-    Report(state, Floor(part));
+    if (result.ratios.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    result.Report(state, "wall");
+    const auto ratios = [&](const std::string& name, double Figures::*field) {
+        bench::Interleaved figure;
+        for (size_t round = 0; round < result.ratios.size(); ++round) {
+            const double over = baseline[round].*field;
+            figure.ratios.push_back(over > 0 ? engine[round].*field / over : 0);
+        }
+        state.counters[name] = bench::Interleaved::Quantile(figure.ratios, 0.5);
+        state.counters[name + "_p25"] = bench::Interleaved::Quantile(figure.ratios, 0.25);
+        state.counters[name + "_p75"] = bench::Interleaved::Quantile(figure.ratios, 0.75);
+    };
+    ratios("wall_median", &Figures::wallMedian);
+    ratios("cpu", &Figures::cpuMean);
+    if (engine.front().rasterCpuMean > 0 && baseline.front().rasterCpuMean > 0) {
+        ratios("raster_cpu", &Figures::rasterCpuMean);
+        ratios("other_cpu", &Figures::otherCpuMean);
+    }
 }
 
 std::string Ratio(double a, double b)
@@ -615,35 +695,37 @@ std::string Ratio(double a, double b)
     return a >= 0 && b > 0 ? StrPrintf("%.2f", a / b).c_str() : std::string("-");
 }
 
-// Every figure of the run, one line a part and side, then the ratios.
+// Every figure of the run, one line a part and side (the median over the
+// side's runs), then the ratios of those medians. It runs nothing itself.
 void Summary(benchmark::State& state)
 {
     for (auto _ : state) {
     }
-    std::printf("\n%-10s %-7s %9s %11s %9s %10s %9s %7s %9s\n", "part", "side", "wall_ms", "median_ms",
-                "cpu_ms", "raster_ms", "other_ms", "draws", "vertices");
+    std::printf("\n%-10s %-7s %5s %9s %11s %9s %10s %9s %7s %9s\n", "part", "side", "runs", "wall_ms",
+                "median_ms", "cpu_ms", "raster_ms", "other_ms", "draws", "vertices");
     for (Part part : kParts) {
-        const std::pair<const char*, const Figures*> sides[] = {
-            {"engine", &Engine(part)}, {"love", &Love(part)}, {"floor", &Floor(part)}};
-        for (const auto& side : sides) {
-            const Figures& f = *side.second;
+        for (Side side : {Side::kEngine, Side::kLove, Side::kFloor}) {
+            const auto found = Runs().find({side, part});
+            if (found == Runs().end())
+                continue;
+            const Figures f = MedianOfRuns(side, part);
             if (f.valid)
-                std::printf("%-10s %-7s %9.3f %11.3f %9.3f %10.3f %9.3f %7.1f %9.0f\n", PartName(part),
-                            side.first, f.wallMean, f.wallMedian, f.cpuMean, f.rasterCpuMean, f.otherCpuMean,
-                            f.draws, f.vertices);
+                std::printf("%-10s %-7s %5zu %9.3f %11.3f %9.3f %10.3f %9.3f %7.1f %9.0f\n", PartName(part),
+                            SideName(side), found->second.size(), f.wallMean, f.wallMedian, f.cpuMean,
+                            f.rasterCpuMean, f.otherCpuMean, f.draws, f.vertices);
             else
-                std::printf("%-10s %-7s %s\n", PartName(part), side.first, f.error.c_str());
+                std::printf("%-10s %-7s %s\n", PartName(part), SideName(side), f.error.c_str());
         }
     }
     std::printf("\n%-10s %-6s %9s %9s %9s %9s %9s\n", "part", "vs", "wall", "median", "cpu", "raster",
                 "other");
     for (Part part : kParts) {
-        const Figures& e = Engine(part);
-        const std::pair<const char*, const Figures*> others[] = {{"love", &Love(part)},
-                                                                 {"floor", &Floor(part)}};
-        for (const auto& other : others) {
-            const Figures& o = *other.second;
-            std::printf("%-10s %-6s %9s %9s %9s %9s %9s\n", PartName(part), other.first,
+        const Figures e = MedianOfRuns(Side::kEngine, part);
+        for (Side side : {Side::kLove, Side::kFloor}) {
+            const Figures o = MedianOfRuns(side, part);
+            if (!e.valid || !o.valid)
+                continue;
+            std::printf("%-10s %-6s %9s %9s %9s %9s %9s\n", PartName(part), SideName(side),
                         Ratio(e.wallMean, o.wallMean).c_str(), Ratio(e.wallMedian, o.wallMedian).c_str(),
                         Ratio(e.cpuMean, o.cpuMean).c_str(), Ratio(e.rasterCpuMean, o.rasterCpuMean).c_str(),
                         Ratio(e.otherCpuMean, o.otherCpuMean).c_str());
@@ -652,23 +734,29 @@ void Summary(benchmark::State& state)
     std::fflush(stdout);
 }
 
-// Part by part, each side in turn, so that a change in the machine's load
-// falls on all three alike.
+// Each side's run of a part on its own, then the engine against each other
+// side part by part; a filter that names one side runs that side alone.
 const bool g_registered = [] {
     for (Part part : kParts) {
         const std::string name = PartName(part);
-        benchmark::RegisterBenchmark(("BM_EngineSceneFrame/" + name).c_str(), EngineFrame, part)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_LoveSceneFrame/" + name).c_str(), LoveFrame, part)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_FloorSceneFrame/" + name).c_str(), FloorFrame, part)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        for (Side side : {Side::kEngine, Side::kLove, Side::kFloor}) {
+            std::string title = SideName(side);
+            title[0] = char(title[0] - 'a' + 'A');
+            benchmark::RegisterBenchmark(("BM_" + title + "SceneFrame/" + name).c_str(), SideFrame, side,
+                                         part)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (Part part : kParts) {
+        for (Side other : {Side::kLove, Side::kFloor}) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_SceneFrameRatio/") + SideName(other) + "/" + PartName(part)).c_str(),
+                EngineAgainst, other, part)
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond);
+        }
     }
     benchmark::RegisterBenchmark("BM_SceneFrameSummary", Summary)->Iterations(1);
     return true;

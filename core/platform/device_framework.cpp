@@ -240,7 +240,9 @@ void TDeviceFramework::RenderFrame()
         const unsigned long long shownBefore = m_device->ShownFrames();
         if (!m_device->Present())
             LogLine(StrPrintf("Present failed: %s", m_device->TakeError().c_str()));
-        m_frameShown = m_device->ShownFrames() != shownBefore;
+        // A frame given in part is shown without a swap, which would have
+        // waited for the display.
+        m_frameShown = m_device->ShownFrames() != shownBefore && m_device->LastShownWhole();
     }
     // Frames left out count too: they are held to the rate by the loop, so
     // a run that still ends early shows presents that do not wait.

@@ -128,9 +128,10 @@ private:
     uint64_t m_frameStart = 0;
     uint64_t m_lastFrame = 0;
     bool m_haveFrame = false;
-    // Whether the last frame rendered was shown; one that would only show
-    // the picture on show again is left out (the setting "skipstillframes"
-    // at "0" draws every frame).
+    // Whether the last frame rendered was shown whole; one that would only
+    // show the picture on show again is left out (the setting
+    // "skipstillframes" at "0" draws every frame), and one that changed in
+    // part may be shown only there, without waiting for the display.
     bool m_frameShown = false;
     // "quitafterframes", read as the loop starts; 0 runs until told to quit.
     long m_quitAfterFrames = 0;

@@ -6,10 +6,14 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -57,6 +61,22 @@ void KeepHeapForFrames()
 #endif
 }
 
+// Copies the part of the window's back buffer (GL's x, y from the bottom,
+// width and height) to its front.
+void CopySubBuffer(void* function, void* display, unsigned long drawable, const int part[4])
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using Copy = void (*)(Display*, XID, int, int, int, int);
+    reinterpret_cast<Copy>(function)(static_cast<Display*>(display), XID(drawable), part[0], part[1], part[2],
+                                     part[3]);
+#else
+    (void)function;
+    (void)display;
+    (void)drawable;
+    (void)part;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<Context> Context::Create(host::window::Window& window, host::window::Size backBuffer,
@@ -83,6 +103,7 @@ std::unique_ptr<Context> Context::Create(host::window::Window& window, host::win
     context->m_samples = samples > 0 && samples <= maxSamples ? samples : 0;
     if (!context->MakeBackBuffer(error))
         return nullptr;
+    context->FindHowToShowInPart();
     context->SetViewport(0, 0, backBuffer.width, backBuffer.height);
     context->m_device = GlDevice::Create(*context, error);
     if (!context->m_device)
@@ -151,6 +172,69 @@ void Context::FreeBackBuffer()
     glDeleteRenderbuffers(3, images);
 }
 
+void Context::FindHowToShowInPart()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    // The offscreen driver's window is a pixel buffer: a single buffer,
+    // which a swap leaves as it is.
+    if (name == "offscreen") {
+        m_inPart = InPart::kKeepsPixels;
+        return;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The window's context is GLX's, made on the X window itself, unless
+    // asked to be EGL's.
+    if (name != "x11" || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE))
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(Sdl(*m_window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    using Query = const char* (*)(Display*, int);
+    const auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    void* copy = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    if (query == nullptr || copy == nullptr)
+        return;
+    Display* display = info.info.x11.display;
+    const char* extensions = query(display, DefaultScreen(display));
+    std::istringstream words(extensions != nullptr ? extensions : "");
+    for (std::string word; words >> word;) {
+        if (word == "GLX_MESA_copy_sub_buffer") {
+            m_display = display;
+            m_drawable = info.info.x11.window;
+            m_copySubBuffer = copy;
+            m_inPart = InPart::kCopySubBuffer;
+            return;
+        }
+    }
+#endif
+}
+
+bool Context::WindowPart(const FrameRecord::Box& part, const host::window::Rect& shown,
+                         host::window::Size window, int out[4]) const
+{
+    const double scaleX = double(shown.width) / double(m_size.width);
+    const double scaleY = double(shown.height) / double(m_size.height);
+    // A scaled copy filters each window pixel from the back buffer's pixels
+    // about the place it maps to: a changed pixel reaches its neighbours.
+    const bool scaled = shown.width != m_size.width || shown.height != m_size.height;
+    const int margin = scaled ? int(std::ceil(std::max(scaleX, scaleY))) + 1 : 0;
+    const int left = std::max({shown.x + int(std::floor(part.left * scaleX)) - margin, shown.x, 0});
+    const int right = std::min(
+        {shown.x + int(std::ceil(part.right * scaleX)) + margin, shown.x + shown.width, window.width});
+    const int top = std::max({shown.y + int(std::floor(part.top * scaleY)) - margin, shown.y, 0});
+    const int bottom = std::min(
+        {shown.y + int(std::ceil(part.bottom * scaleY)) + margin, shown.y + shown.height, window.height});
+    if (right <= left || bottom <= top)
+        return false;
+    out[0] = left;
+    out[1] = window.height - bottom;
+    out[2] = right - left;
+    out[3] = bottom - top;
+    return true;
+}
+
 bool Context::SetSwapInterval(int interval)
 {
     return SDL_GL_SetSwapInterval(interval) == 0;
@@ -201,7 +285,8 @@ void Context::Clear(float red, float green, float blue, float alpha, float depth
 
 bool Context::Present()
 {
-    const bool changed = !m_device || m_device->EndFrame();
+    FrameRecord::Box part;
+    const bool changed = !m_device || m_device->EndFrame(&part);
     host::window::Size window = m_window->GetClientSize();
     const bool sameWindow = window.width == m_shownWindow.width && window.height == m_shownWindow.height;
     // The window already shows this very picture.
@@ -212,6 +297,15 @@ bool Context::Present()
     // copies below down to it; the device sets its state again afterwards.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The window shows the last frame given: only where this one differs
+    // is it given again, the same pixels the whole copy would give there.
+    int inPart[4] = {};
+    const bool givenInPart = m_inPart != InPart::kNo && !part.Empty() && !m_showAgain && sameWindow &&
+                             WindowPart(part, shown, window, inPart);
+    if (givenInPart) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(inPart[0], inPart[1], inPart[2], inPart[3]);
+    }
     GLuint source = m_frameBuffer;
     if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
@@ -225,7 +319,7 @@ bool Context::Present()
     // Bars show only where the picture leaves some of the window.
     bool covers =
         shown.x <= 0 && shown.y <= 0 && shown.width >= window.width && shown.height >= window.height;
-    if (!covers) {
+    if (!covers && !givenInPart) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -234,7 +328,17 @@ bool Context::Present()
     int top = window.height - shown.y;
     glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width,
                       top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(Sdl(*m_window));
+    if (givenInPart) {
+        glDisable(GL_SCISSOR_TEST);
+        if (m_inPart == InPart::kCopySubBuffer)
+            CopySubBuffer(m_copySubBuffer, m_display, m_drawable, inPart);
+        else
+            SDL_GL_SwapWindow(Sdl(*m_window));
+        ++m_framesShownInPart;
+    } else {
+        SDL_GL_SwapWindow(Sdl(*m_window));
+    }
+    m_lastShownWhole = !givenInPart;
     ++m_shownFrames;
     m_shownWindow = window;
     m_showAgain = false;
@@ -278,7 +382,11 @@ std::string Context::Description() const
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?");
+    const char* inPart = m_inPart == InPart::kKeepsPixels ? "; a frame that changes in part is shown there"
+                         : m_inPart == InPart::kCopySubBuffer
+                             ? "; a frame that changes in part is copied there"
+                             : "";
+    return std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") + inPart;
 }
 
 std::string Context::Version() const

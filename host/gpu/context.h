@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/gpu/frame_record.h"
+#include "host/window/scaling.h"
 #include "host/window/video.h"
 
 #include <cstdint>
@@ -54,13 +56,21 @@ public:
     // The window lost its picture (uncovered, resized, another window was
     // over it): the next present shows the frame even when it is unchanged.
     void ShowAgain() { m_showAgain = true; }
-    // Frames the window was given.
+    // Frames the window was given, and of them those given only where they
+    // differ from the one before: the window keeps the rest of its picture
+    // where the system allows it (a window that holds what it was given,
+    // or a copy of a part of the back buffer to the front), and such a
+    // frame is shown without a swap, so without waiting for the display.
     unsigned long long ShownFrames() const { return m_shownFrames; }
+    unsigned long long FramesShownInPart() const { return m_framesShownInPart; }
+    // Whether the last frame given was shown whole, through a swap.
+    bool LastShownWhole() const { return m_lastShownWhole; }
 
     // The back buffer's pixels as RGBA bytes, top row first.
     std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
 
-    // The driver's version and renderer, for the log.
+    // The driver's version and renderer, and whether frames are shown in
+    // part, for the log.
     std::string Description() const;
     // The driver's version text alone.
     std::string Version() const;
@@ -78,6 +88,12 @@ private:
     Context() = default;
     bool MakeBackBuffer(std::string* error);
     void FreeBackBuffer();
+    // Learns whether and how the window can take a frame given in part.
+    void FindHowToShowInPart();
+    // The window's pixels that a part of the back buffer lands on, as GL's
+    // x, y from the bottom, width and height; false when none.
+    bool WindowPart(const FrameRecord::Box& part, const host::window::Rect& shown, host::window::Size window,
+                    int out[4]) const;
 
     host::window::Window* m_window = nullptr;
     void* m_context = nullptr;
@@ -92,7 +108,21 @@ private:
     int m_viewport[4] = {};
     std::unique_ptr<GlDevice> m_device;
     unsigned long long m_shownFrames = 0;
+    unsigned long long m_framesShownInPart = 0;
+    bool m_lastShownWhole = false;
     bool m_showAgain = false;
+    // How the window takes a frame given in part, if at all.
+    enum class InPart
+    {
+        kNo,
+        kKeepsPixels,   // its one buffer holds what it was given; a swap leaves it
+        kCopySubBuffer, // a part of its back buffer is copied to the front
+    };
+    InPart m_inPart = InPart::kNo;
+    // For the copy: the display, the window's drawable and the function.
+    void* m_display = nullptr;
+    unsigned long m_drawable = 0;
+    void* m_copySubBuffer = nullptr;
     // The window's size when it was last given a frame.
     host::window::Size m_shownWindow;
 };

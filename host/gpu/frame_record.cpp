@@ -49,6 +49,21 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, Box* dama
     return damage->Empty() ? Difference::kNone : Difference::kWithin;
 }
 
+FrameRecord::CallSpan FrameRecord::CallAt(size_t offset) const
+{
+    const auto call = std::lower_bound(m_calls.begin(), m_calls.end(), offset,
+                                       [](const CallStart& start, size_t at) { return start.at < at; });
+    CallSpan span;
+    if (call == m_calls.end() || call->at != offset) {
+        span.end = m_bytes.size();
+        return span;
+    }
+    span.draw = call->draw;
+    span.box = call->box;
+    span.end = call + 1 != m_calls.end() ? (call + 1)->at : m_bytes.size();
+    return span;
+}
+
 void FrameRecord::Reset()
 {
     m_calls.clear();

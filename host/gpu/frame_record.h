@@ -31,6 +31,12 @@ public:
 
         bool Empty() const { return right <= left || bottom <= top; }
         void Add(const Box& other);
+        // Whether some pixel lies in both.
+        bool Meets(const Box& other) const
+        {
+            return !Empty() && !other.Empty() && left < other.right && other.left < right &&
+                   top < other.bottom && other.top < bottom;
+        }
     };
 
     // How a frame differs from the one on show.
@@ -49,6 +55,15 @@ public:
     // state puts them (the whole target when that cannot be told).
     void StartCall() { m_calls.push_back({m_bytes.size(), false, Box()}); }
     void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box}); }
+    // The call that starts at the offset: whether it is a draw, the box of
+    // its pixels if so, and where the next call starts.
+    struct CallSpan
+    {
+        bool draw = false;
+        Box box;
+        size_t end = 0;
+    };
+    CallSpan CallAt(size_t offset) const;
     // Compares the record, call by call, with the one on show: when both
     // make the same calls with the same settings and only some draws differ
     // (their vertices, or the contents they draw with), the pixels that
@@ -85,6 +100,9 @@ public:
     public:
         Reader(const FrameRecord& record, size_t from) : m_record(record), m_at(from) {}
         bool AtEnd() const { return m_at >= m_record.m_bytes.size(); }
+        size_t Offset() const { return m_at; }
+        // Goes on at a later offset (the start of a call).
+        void SkipTo(size_t offset) { m_at = offset; }
         template <typename T> T Get()
         {
             T value;

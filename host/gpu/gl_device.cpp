@@ -1573,9 +1573,11 @@ bool GlDevice::RecordsFrames() const
     return m_state->recording;
 }
 
-bool GlDevice::EndFrame()
+bool GlDevice::EndFrame(FrameRecord::Box* part)
 {
     State& s = *m_state;
+    if (part != nullptr)
+        *part = FrameRecord::Box();
     if (!s.recording)
         return true;
     FrameRecord::Box damage;
@@ -1589,10 +1591,12 @@ bool GlDevice::EndFrame()
     s.damage = damage;
     if (show || s.drewEarly)
         DrawRecord();
-    s.damageOn = false;
     s.Dirty(kDirtyScissor);
     if (show)
         s.shown.KeepBytesOf(s.record);
+    if (part != nullptr && s.damageOn)
+        *part = damage;
+    s.damageOn = false;
     StartRecord();
     return show;
 }
@@ -1643,6 +1647,15 @@ void GlDevice::DrawRecord()
     auto texture = [&record](uint32_t index) { return index == kNoTexture ? nullptr : record.Kept(index); };
     FrameRecord::Reader in = record.ReadFrom(s.undrawn);
     while (!in.AtEnd()) {
+        // A draw of the back buffer that leaves the damage alone would be
+        // cut away whole by it: not even its vertices need work.
+        if (s.damageOn && !s.target) {
+            const FrameRecord::CallSpan call = record.CallAt(in.Offset());
+            if (call.draw && !call.box.Meets(s.damage)) {
+                in.SkipTo(call.end);
+                continue;
+            }
+        }
         switch (in.Get<Call>()) {
         case Call::kRenderState: {
             const auto state = in.Get<uint32_t>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/gpu/device.h"
+#include "host/gpu/frame_record.h"
 
 #include <memory>
 #include <string>
@@ -48,8 +49,10 @@ public:
     // last frame that ended with true (a call, a value, the contents of a
     // texture it draws with), or it drew into a texture. False, with its
     // calls dropped, when it would draw exactly the picture the back buffer
-    // holds.
-    bool EndFrame();
+    // holds. With true, part is the rectangle of the back buffer outside
+    // which the frame left the pixels of the last one shown, or empty when
+    // it may have changed any pixel.
+    bool EndFrame(FrameRecord::Box* part = nullptr);
     // Draws what waits: pixels are wanted now.
     void DrawRecorded();
     // The context's own viewport and clears come in turn with the device's

@@ -384,3 +384,43 @@ TEST_F(StillFrames, PixelsOutsideWhatChangedAreLeftAsTheyAre)
     EXPECT_TRUE(Shown());
     EXPECT_EQ(At(30, 31), kRed);
 }
+
+TEST_F(StillFrames, AFrameThatChangedInPartIsGivenToTheWindowInPartAndAnyOtherWhole)
+{
+    // How each frame is given: not at all, whole, or in part.
+    auto given = [this] {
+        const unsigned long long shown = context->ShownFrames();
+        const unsigned long long inPart = context->FramesShownInPart();
+        EXPECT_TRUE(context->Present());
+        if (context->ShownFrames() == shown)
+            return "not";
+        EXPECT_EQ(context->FramesShownInPart() - inPart, context->LastShownWhole() ? 0u : 1u);
+        return context->LastShownWhole() ? "whole" : "in part";
+    };
+    auto frame = [this](float at, uint32_t background) {
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, background, 1.0f, 0);
+        Rectangle(at, 2, at + 4, 6, kGreen);
+    };
+    frame(0, kBlue);
+    EXPECT_STREQ(given(), "whole") << "the first";
+    // The second starts from the settings the first left.
+    frame(0, kBlue);
+    given();
+    frame(0, kBlue);
+    EXPECT_STREQ(given(), "not");
+    frame(4, kBlue);
+    EXPECT_STREQ(given(), "in part");
+    frame(8, kBlue);
+    context->ShowAgain();
+    EXPECT_STREQ(given(), "whole") << "the window lost its picture";
+    frame(12, kRed);
+    EXPECT_STREQ(given(), "whole") << "a setting changed";
+    frame(16, kRed);
+    EXPECT_STREQ(given(), "in part");
+    EXPECT_EQ(At(17, 3), kGreen);
+    EXPECT_EQ(At(13, 3), kRed);
+    context->SkipUnchangedFrames(false);
+    frame(20, kRed);
+    EXPECT_STREQ(given(), "whole") << "frames not recorded";
+}
