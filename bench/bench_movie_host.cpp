@@ -8,10 +8,11 @@
 // it); the time from start to the movie's first picture against a black
 // frame drawn straight on the window, the way the null player's first frame
 // is; the memory of the host's three processes (PSS); the sample screensaver
-// full screen against the stand-in page and the null player; the game's own
-// CPU time while its epilogue plays against its title screen; and the
-// epilogue's start to its first picture with the host started ahead and the
-// movie loaded ahead against a cold start. Run by hand; it needs
+// full screen against the stand-in page and the null player; its first
+// movie picture with the host slowed by 30 s against an unslowed start; the
+// game's own CPU time while its epilogue plays against its title screen; and
+// the epilogue's start to its first picture with the host started ahead and
+// the movie loaded ahead against a cold start. Run by hand; it needs
 // bin/movie-host and bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
@@ -29,12 +30,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -150,6 +154,50 @@ double PssMegabytes(const std::vector<pid_t>& pids)
                 kilobytes += std::stod(line.substr(4));
     }
     return kilobytes / 1024;
+}
+
+// The memory the processes hold between them, each page once however many
+// of them map it, and wholly however many other processes of the machine
+// map it too: the resident pages of all their mappings, told apart by the
+// physical frame each lies in (which /proc/<pid>/pagemap gives only to
+// root; without it, zero). Unlike PSS this does not shrink when other
+// programs load the same libraries, so runs on a busy machine compare.
+double OwnMegabytes(const std::vector<pid_t>& pids)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    std::unordered_set<uint64_t> frames;
+    for (pid_t pid : pids) {
+        const std::string root = "/proc/" + std::to_string(pid);
+        const int pagemap = open((root + "/pagemap").c_str(), O_RDONLY);
+        if (pagemap < 0)
+            continue;
+        std::istringstream lines(Read(root + "/smaps"));
+        std::string line;
+        unsigned long start = 0, end = 0;
+        std::vector<uint64_t> entries;
+        while (std::getline(lines, line)) {
+            unsigned long from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+                start = from;
+                end = to;
+                continue;
+            }
+            // Only mappings with pages in memory are looked up: the
+            // player's reserved address space runs to many gigabytes.
+            if (line.compare(0, 4, "Rss:") != 0 || std::stol(line.substr(4)) == 0)
+                continue;
+            entries.resize((end - start) / std::size_t(page));
+            const ssize_t bytes = pread(pagemap, entries.data(), entries.size() * sizeof(uint64_t),
+                                        off_t(start / std::size_t(page) * sizeof(uint64_t)));
+            for (ssize_t i = 0; i < bytes / ssize_t(sizeof(uint64_t)); ++i) {
+                const uint64_t frame = entries[std::size_t(i)] & ((uint64_t(1) << 55) - 1);
+                if ((entries[std::size_t(i)] >> 63) != 0 && frame != 0)
+                    frames.insert(frame);
+            }
+        }
+        close(pagemap);
+    }
+    return double(frames.size()) * double(page) / (1024.0 * 1024.0);
 }
 
 struct Session
@@ -312,15 +360,21 @@ void BM_PlayWebGL(benchmark::State& state)
 // order rotates; the ratios are per round, reported as the rounds' median and
 // spread. PSS counts a shared library's pages in part to every process that
 // maps them, so other programs of the machine (another movie host, say) make
-// it smaller: read it against the baselines of the same run.
+// it smaller: read it against the baselines of the same run. "own" is the
+// saver's own figure, which they do not change: every page its processes
+// hold, counted once (OwnMegabytes).
 struct SaverRun
 {
     PrivateDisplay display{"1280x1024x24"};
     pid_t pid = -1;
+    // From the saver's start to its movie on screen (or, for the null
+    // player, its window over the screen).
+    double startToPicture = 0;
 
     // folder: where the saver finds movie-host and ruffle/; empty: the null
-    // player.
-    bool Start(const std::string& folder)
+    // player. slowMs: the host's slow-machine hook, which holds back
+    // everything it says by that long.
+    bool Start(const std::string& folder, long slowMs = 0)
     {
         if (!display.Ok())
             return false;
@@ -328,6 +382,7 @@ struct SaverRun
             !saver::WriteStoreText(std::string(getenv("XDG_CONFIG_HOME")) + "/velmor6-screensaver/store.db",
                                    saver::SaversKey(), "PlayerOverride", "present"))
             return false;
+        const auto start = std::chrono::steady_clock::now();
         pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_RDWR);
@@ -335,7 +390,8 @@ struct SaverRun
             dup2(null, 1);
             dup2(null, 2);
             setenv("VMR4_MOVIE_HOST_DIR", folder.c_str(), 1);
-            setenv("VMR4_MOVIE_HOST_READY_MS", "60000", 1);
+            if (slowMs > 0)
+                setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(slowMs).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             execl(VMR4_BIN "/sample-saver.scr", "sample-saver.scr", "--run", nullptr);
@@ -346,7 +402,7 @@ struct SaverRun
         // Playing once the movie's red box shows; the null player's once the
         // saver's window covers the screen.
         ::Display* x = display.X();
-        return movie_test::WaitUntil(
+        const bool shown = movie_test::WaitUntil(
             [&] {
                 if (!folder.empty())
                     return !display.Find(DefaultRootWindow(x), PrivateDisplay::Red).Empty();
@@ -363,7 +419,9 @@ struct SaverRun
                 }
                 return covered;
             },
-            90);
+            90 + double(slowMs) / 1000);
+        startToPicture = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return shown;
     }
 
     // Every living process below the saver, the saver included, found by
@@ -428,10 +486,10 @@ void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
     const std::string folders[] = {VMR4_BIN "/", standIn.Path() + "/", ""};
 
     std::vector<double> cpuSums(3, 0), pssSums(3, 0);
-    std::vector<std::vector<double>> pss(3), cpuRatios(1), pssRatios(2);
+    std::vector<std::vector<double>> pss(3), own(3), cpuRatios(1), pssRatios(2), ownRatios(1);
     int rounds = 0;
     for (auto _ : state) {
-        double cpu[3] = {0, 0, 0}, mb[3] = {0, 0, 0};
+        double cpu[3] = {0, 0, 0}, mb[3] = {0, 0, 0}, ownMb[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i) {
             const int k = (rounds + i) % 3;
             SaverRun run;
@@ -449,6 +507,8 @@ void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             cpu[k] = (CpuSeconds(pids) - before) / wall;
             mb[k] = PssMegabytes(pids);
+            ownMb[k] = OwnMegabytes(pids);
+            own[std::size_t(k)].push_back(ownMb[k]);
             cpuSums[std::size_t(k)] += cpu[k];
             pssSums[std::size_t(k)] += mb[k];
             pss[std::size_t(k)].push_back(mb[k]);
@@ -458,18 +518,57 @@ void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
         cpuRatios[0].push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
         for (int k = 1; k < 3; ++k)
             pssRatios[std::size_t(k - 1)].push_back(mb[k] > 0 ? mb[0] / mb[k] : 0);
+        ownRatios[0].push_back(ownMb[1] > 0 ? ownMb[0] / ownMb[1] : 0);
         ++rounds;
     }
     for (int k = 0; k < 3; ++k) {
         state.counters[std::string(kinds[k]) + "_cpu_s_per_s"] = cpuSums[std::size_t(k)] / rounds;
         state.counters[std::string(kinds[k]) + "_pss_mb"] = pssSums[std::size_t(k)] / rounds;
         Spread(state, std::string(kinds[k]) + "_pss_mb", pss[std::size_t(k)]);
+        Spread(state, std::string(kinds[k]) + "_own_mb", own[std::size_t(k)]);
     }
     Spread(state, "cpu_saver_over_stand_in", cpuRatios[0]);
     Spread(state, "pss_saver_over_stand_in", pssRatios[0]);
     Spread(state, "pss_saver_over_null", pssRatios[1]);
+    Spread(state, "own_saver_over_stand_in", ownRatios[0]);
 }
 BENCHMARK(BM_SaverFullScreenAgainstStandInAndNull)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The sample screensaver's first movie picture full screen when its movie
+// host is slowed by 30 s (the slow-machine hook: the host's page, and with it
+// its "ready", come that much later), against an unslowed start in the same
+// run, in turns whose order alternates. The saver waits for a live host
+// without limit, so the slowed start shows its movie too, some 30 s later
+// than the unslowed one; a saver that gave up never shows it and ends the
+// run with an error.
+void BM_SaverFirstPictureSlowedHostAgainstUnslowed(benchmark::State& state)
+{
+    constexpr long kSlowMs = 30000;
+    std::vector<double> seconds[2], late; // unslowed, slowed; slowed less unslowed per round
+    for (auto _ : state) {
+        double round[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int k = int((late.size() + std::size_t(i)) % 2);
+            SaverRun run;
+            if (!run.Start(VMR4_BIN "/", k == 1 ? kSlowMs : 0)) {
+                state.SkipWithError(k == 1 ? "the saver with a slowed host did not show its movie"
+                                           : "the saver did not show its movie");
+                return;
+            }
+            round[k] = run.startToPicture;
+            seconds[k].push_back(round[k]);
+        }
+        late.push_back(round[1] - round[0]);
+    }
+    Spread(state, "unslowed_s", seconds[0]);
+    Spread(state, "slowed_s", seconds[1]);
+    Spread(state, "slowed_less_unslowed_s", late);
+    state.counters["slow_s"] = double(kSlowMs) / 1000;
+}
+BENCHMARK(BM_SaverFirstPictureSlowedHostAgainstUnslowed)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The game under a movie: the CPU time of the VMR4 process alone (not the
 // movie host) per second while the sample's epilogue plays, against the
