@@ -33,7 +33,7 @@ local CREAM = { 0.96, 0.92, 0.83, 1 }
 return {
   surface_items = K.Items(items, { { image = "spotdiff.png", width = 1024, height = 668 } }),
   surface_texts = { Items = {
-    K.Text("txtTotal", "sample@txt@spot_total", 262, 598, 300, 24, CREAM),
-    K.Text("txtStatus", "", 562, 598, 100, 24, CREAM),
+    K.Text("txtTotal", "sample@txt@spot_total", 262, 596, 300, 24, CREAM),
+    K.Text("txtStatus", "", 562, 596, 100, 24, CREAM),
   } },
 }
