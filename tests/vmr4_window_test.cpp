@@ -362,14 +362,17 @@ TEST(GameWindow, OnASmallDesktopTheWindowFitsTheWorkAreaAndAltEnterGoesBothWays)
     }));
     ASSERT_FALSE(window.empty()) << "no game window\n" << ReadFileOf(root + "/output.txt");
     // The window with its frame within the screen, in the picture's
-    // proportions.
+    // proportions. The game moves the window once the window manager has
+    // framed and sized it, and on a loaded machine the move may come a
+    // while after the size.
     int width = 0, height = 0, x = -1, y = -1;
     std::array<int, 4> frame{};
     const bool fitted = Within(20, [&] {
         frame = FrameExtents(server.Display(), window);
         return std::sscanf(WindowSize(server.Display(), window).c_str(), "%dx%d", &width, &height) == 2 &&
                std::sscanf(WindowPosition(server.Display(), window).c_str(), "%d,%d", &x, &y) == 2 &&
-               frame[2] > 0 && height + frame[2] + frame[3] <= 768 && width + frame[0] + frame[1] <= 1024;
+               frame[2] > 0 && height + frame[2] + frame[3] <= 768 && width + frame[0] + frame[1] <= 1024 &&
+               x - frame[0] >= 0 && y - frame[2] >= 0 && y + height + frame[3] <= 768;
     });
     ASSERT_TRUE(fitted) << width << "x" << height << " at " << x << "," << y << ", frame " << frame[0] << " "
                         << frame[1] << " " << frame[2] << " " << frame[3] << "\n"
