@@ -121,10 +121,15 @@ protected:
         SampleContent::TearDown();
     }
 
+    // How long a run may take at most: the host's own start limit, which a
+    // loaded machine may use up before the first picture, and as long again
+    // for what a case does with the movie. It only guards against a hang.
+    static constexpr double kRunSeconds = 2 * TFlashHost::kStartLimitMs / 1000.0;
+
     // Runs the game at the epilogue, as the story's last episode, calling
     // step on every frame (after a short real pause, so that the player
     // keeps pace with the game's hand-moved clock) until it answers true.
-    void RunEpilogue(const std::function<bool()>& step, double seconds = 90)
+    void RunEpilogue(const std::function<bool()>& step, double seconds = kRunSeconds)
     {
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
         g_run.afterUpdate = [&, until](int frame) {
@@ -266,7 +271,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
     const std::string log = Log();
     ASSERT_GE(seen.secondsToPicture, 0) << "the epilogue never showed\n" << log;
     // 15 s on an idle machine; a loaded one is given the start's own limit.
-    EXPECT_LE(seen.secondsToPicture, 60);
+    EXPECT_LE(seen.secondsToPicture, TFlashHost::kStartLimitMs / 1000.0);
     std::printf("epilogue on screen %.1f s after the game started\n", seen.secondsToPicture);
     EXPECT_EQ(seen.musicWhilePlaying, "silent");
     // The game area fills the 1024 x 768 window; the swatch is its corner.
