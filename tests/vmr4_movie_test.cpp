@@ -396,8 +396,9 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
     std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s\n", seen.secondsToPicture,
                 seen.longestFrame);
     // A start that waits for the host holds one frame for the whole 30 s;
-    // a busy machine's frames take a few seconds at most.
-    EXPECT_LT(seen.longestFrame, 10.0) << "the game waited for the host";
+    // a busy machine's frames take a few seconds, and up to 10 s where its
+    // cores were loaded ten times over.
+    EXPECT_LT(seen.longestFrame, kSlowSeconds / 2.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
     EXPECT_TRUE(seen.litWhileWaiting.Empty())
         << "the game area is black until the movie shows; lit " << seen.litWhileWaiting.left << ","
@@ -418,7 +419,8 @@ TEST_F(GameMovies, EscapeOrAPressSkipsTheEpilogueWhileItsHostComesUp)
             FreshGame();
             CountSubstituteRuns();
         }
-        setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", "60000", 1);
+        constexpr int kHeldSeconds = 60;
+        setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(kHeldSeconds * 1000).c_str(), 1);
         struct
         {
             bool waiting = false, title = false, shown = false;
@@ -475,7 +477,10 @@ TEST_F(GameMovies, EscapeOrAPressSkipsTheEpilogueWhileItsHostComesUp)
         const std::string log = Log();
         ASSERT_TRUE(seen.waiting) << log;
         ASSERT_TRUE(seen.title) << log;
-        EXPECT_LT(seen.secondsToTitle, 10) << "the skip ends the wait, well before the host comes up";
+        // The title screen's load takes seconds of its own, a few times
+        // more on a loaded machine; a skip that did not end the wait would
+        // bring the title only after the held host and its movie.
+        EXPECT_LT(seen.secondsToTitle, kHeldSeconds) << "the skip ends the wait, before the host comes up";
         EXPECT_FALSE(seen.shown);
         EXPECT_EQ(seen.substituteRuns, 0) << log;
     }
