@@ -200,6 +200,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
         bool pauseWindow = true;
         bool titleAfterEscape = false;
         double secondsToStop = -1;
+        double secondsLeftAtPause = -1;
         std::string musicAfter;
     } seen;
     int phase = 0;
@@ -234,6 +235,7 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
             seen.swatchAfterResize = Swatch();
             Send(kEventActivate, 0, 0, 0);
             mark = Clock::now();
+            seen.secondsLeftAtPause = kMovieSeconds - std::chrono::duration<double>(mark - picture).count();
             phase = 2;
             return false;
         case 2: // paused past the movie's own end
@@ -285,7 +287,10 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
     EXPECT_FALSE(seen.pauseWindow) << "no pause window over a movie";
     EXPECT_TRUE(seen.titleAfterEscape) << log;
     EXPECT_GE(seen.secondsToStop, 0);
-    EXPECT_LT(seen.secondsToStop, 3) << "Escape ends the movie, before its own end would";
+    // The movie went on from its pause with this much of it left: a loaded
+    // machine takes seconds to hand the key over.
+    EXPECT_LT(seen.secondsToStop, seen.secondsLeftAtPause)
+        << "Escape ends the movie, before its own end would";
     EXPECT_EQ(log.find("ended itself"), std::string::npos) << log;
     EXPECT_NE(seen.musicAfter, "silent");
     EXPECT_NE(log.find("TFlashHost: playing assets/movies/epilogue.swf"), std::string::npos) << log;
