@@ -718,7 +718,9 @@ TEST_F(MovieHostTest, WebKitsProcessesEndWithTheHostHoweverItEnds)
         }
         EXPECT_TRUE(webProcess);
         way.end(host);
-        EXPECT_TRUE(movie_test::WaitUntil([&] { return !host.IsRunning(); }, 10));
+        const double hostEnded = movie_test::SecondsUntil([&] { return !host.IsRunning(); }, 60);
+        EXPECT_TRUE(hostEnded >= 0 && hostEnded <= 10)
+            << "the host ended after " << hostEnded << " s (-1: not within 60 s)";
         EXPECT_TRUE(movie_test::WaitUntil(
             [&] {
                 for (const pid_t pid : helpers)

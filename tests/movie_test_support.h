@@ -184,6 +184,16 @@ inline bool WaitUntil(const std::function<bool()>& check, double seconds)
     return check();
 }
 
+// How many seconds the check took to hold, looking every 50 ms for up to
+// `seconds`; -1 when it never did. For a failure's message: how late it held.
+inline double SecondsUntil(const std::function<bool()>& check, double seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!WaitUntil(check, seconds))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The process's name and parent from its stat file; false when it is gone
 // or a zombie.
 inline bool ProcessInfo(pid_t pid, std::string& name, pid_t& parent)

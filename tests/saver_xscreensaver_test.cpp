@@ -257,22 +257,30 @@ protected:
     }
 
     // Whether every process of the saver, those given among them, has gone
-    // within the time; the daemon's log and what is left when not.
+    // within the time; when not, what was left (those given may have left
+    // the daemon's tree for init's when the process that started them
+    // ended), how long they took to go after all, and the daemon's log.
     ::testing::AssertionResult SaverGone(const std::set<pid_t>& saver, double seconds)
     {
-        if (WaitUntil(
-                [&] {
-                    for (pid_t pid : saver)
-                        if (Alive(pid))
-                            return false;
-                    return SaverProcesses().empty();
-                },
-                seconds))
+        const auto gone = [&] {
+            for (pid_t pid : saver)
+                if (Alive(pid))
+                    return false;
+            return SaverProcesses().empty();
+        };
+        if (WaitUntil(gone, seconds))
             return ::testing::AssertionSuccess();
+        std::set<pid_t> left = SaverProcesses();
+        for (pid_t pid : saver)
+            if (Alive(pid))
+                left.insert(pid);
         std::string names;
-        for (pid_t pid : SaverProcesses())
-            names += ProcessName(pid) + " ";
-        return ::testing::AssertionFailure() << "left running: " << names << "\n" << ReadAll(m_log);
+        for (pid_t pid : left)
+            names += ProcessName(pid) + "(" + std::to_string(pid) + ") ";
+        const double later = movie_test::SecondsUntil(gone, 60);
+        return ::testing::AssertionFailure() << "left running after " << seconds << " s: " << names
+                                             << "; all gone " << later << " s later (-1: not within 60 s)\n"
+                                             << ReadAll(m_log);
     }
 
     static constexpr const char* kSaver = VMR4_BIN "/sample-saver.scr";
