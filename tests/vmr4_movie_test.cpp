@@ -367,43 +367,48 @@ TEST_F(GameMovies, TheEpiloguePlaysWhenTheHostIsSlowAndTheGameGoesOnMeanwhile)
     WriteEpilogueWithMarker();
     struct
     {
-        double longestFrame = 0;
+        double longestFrame = 0, longestEndedAt = 0;
         bool sampled = false;
         movie_test::PrivateDisplay::Box litWhileWaiting;
         double secondsToPicture = -1;
     } seen;
     const Clock::time_point started = Clock::now();
+    // When the game last handed over a frame that had the host, this case's
+    // own looks at it done (grabbing the screen takes seconds on a loaded
+    // machine): the game's frames are timed without them. None after a
+    // frame without the host, so that only frames with it are timed.
     Clock::time_point last;
-    RunEpilogue(
-        [&] {
-            const auto surface = MainFlashSurface();
-            if (!surface || !surface->GetHost())
-                return false;
-            const Clock::time_point now = Clock::now();
-            if (last != Clock::time_point())
-                seen.longestFrame =
-                    std::max(seen.longestFrame, std::chrono::duration<double>(now - last).count());
-            last = now;
-            if (!seen.sampled && surface->GetHost()->IsStarting() &&
-                now - started > std::chrono::seconds(6)) {
-                seen.sampled = true;
-                seen.litWhileWaiting =
-                    m_display->Find(GameXWindow(), [](int r, int g, int b) { return r + g + b > 48; });
-            }
-            if (!surface->GetHost()->IsStarted() || Swatch().Empty())
-                return false;
+    const auto look = [&] {
+        const auto surface = MainFlashSurface();
+        if (!surface || !surface->GetHost()) {
+            last = Clock::time_point();
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        const double frame = std::chrono::duration<double>(now - last).count();
+        if (last != Clock::time_point() && frame > seen.longestFrame) {
+            seen.longestFrame = frame;
+            seen.longestEndedAt = std::chrono::duration<double>(now - started).count();
+        }
+        if (!seen.sampled && surface->GetHost()->IsStarting() && now - started > std::chrono::seconds(6)) {
+            seen.sampled = true;
+            seen.litWhileWaiting =
+                m_display->Find(GameXWindow(), [](int r, int g, int b) { return r + g + b > 48; });
+        }
+        const bool shown = surface->GetHost()->IsStarted() && !Swatch().Empty();
+        last = Clock::now();
+        if (shown)
             seen.secondsToPicture = std::chrono::duration<double>(now - started).count();
-            return true;
-        },
-        300);
+        return shown;
+    };
+    RunEpilogue(look, 300);
     const std::string log = Log();
     ASSERT_GE(seen.secondsToPicture, kSlowSeconds) << "the epilogue never showed\n" << log;
-    std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s\n", seen.secondsToPicture,
-                seen.longestFrame);
+    std::printf("slow host: epilogue on screen after %.1f s, longest frame %.2f s, ended %.1f s in\n",
+                seen.secondsToPicture, seen.longestFrame, seen.longestEndedAt);
     // A start that waits for the host holds one frame for the whole 30 s;
-    // a busy machine's frames take a few seconds, and up to 10 s where its
-    // cores were loaded ten times over.
-    EXPECT_LT(seen.longestFrame, kSlowSeconds / 2.0) << "the game waited for the host";
+    // a busy machine's frames take a few seconds at most.
+    EXPECT_LT(seen.longestFrame, 10.0) << "the game waited for the host";
     EXPECT_TRUE(seen.sampled);
     EXPECT_TRUE(seen.litWhileWaiting.Empty())
         << "the game area is black until the movie shows; lit " << seen.litWhileWaiting.left << ","
