@@ -229,10 +229,12 @@ TEST_F(GameMovies, TheEpiloguePlaysInTheGameWindowPausesAndEndsByEscape)
             seen.embeddedAfterResize = FindEmbedded(x);
             if (seen.embeddedAfterResize.width != 800 && Clock::now() - mark < std::chrono::seconds(10))
                 return false;
-            // Paint after the move.
-            if (Clock::now() - mark < std::chrono::milliseconds(1500))
-                return false;
+            // The movie painted at its new scale, which a loaded machine
+            // takes seconds to do after the move.
             seen.swatchAfterResize = Swatch();
+            if (std::abs(seen.swatchAfterResize.Width() - 12.5) > 2 &&
+                Clock::now() - mark < std::chrono::seconds(10))
+                return false;
             Send(kEventActivate, 0, 0, 0);
             mark = Clock::now();
             seen.secondsLeftAtPause = kMovieSeconds - std::chrono::duration<double>(mark - picture).count();
