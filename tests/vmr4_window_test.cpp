@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "private_x_server.h"
 #include "process_test_support.h"
@@ -154,12 +155,15 @@ std::string GameFolder()
     return root;
 }
 
-// The window of the top-level tree named caption, as "0x..."; empty when
-// none is there.
+// The window of the root's tree named caption (an empty one: with no name),
+// as "0x..."; empty when none is there.
 std::string WindowNamed(const std::string& display, const std::string& caption)
 {
     const std::string tree = OnDisplay(display, "xwininfo -root -tree");
-    const size_t at = tree.find("\"" + caption + "\"");
+    const size_t below = tree.find(" child");
+    if (below == std::string::npos)
+        return "";
+    const size_t at = tree.find(caption.empty() ? "(has no name)" : "\"" + caption + "\"", below);
     if (at == std::string::npos)
         return "";
     const size_t line = tree.rfind('\n', at) + 1;
@@ -167,49 +171,61 @@ std::string WindowNamed(const std::string& display, const std::string& caption)
     return tree.substr(id, tree.find(' ', id) - id);
 }
 
-// A fatal box stops the program until someone answers it; a signal must still
-// end the program while it is open, or a box nobody sees (a remote display, a
+// A box stops the program until someone answers it; a signal must still end
+// the program while it is open, or a box nobody sees (a remote display, a
 // session going down) holds the program for good. On X the box runs in a
 // process of its own, forked by SDL, which must end with the program: left
 // behind, it would keep the box on the screen, owned by init, for as long as
 // the display lives. The box of missing assets opens before anything else;
-// the script error's, from the limit on a script that never returns.
-TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileAFatalBoxIsOpen)
+// the script error's, from the limit on a script that never returns; the
+// screensaver's question whether to fetch a player, where there is none.
+TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
 {
+    enum Box
+    {
+        kMissingAssets,
+        kScriptError,
+        kSaversQuestion
+    };
     const struct
     {
-        const char* box;
+        Box box;
         const char* caption;
         int signal;
     } cases[] = {
-        {"missing assets", "VMR4", SIGTERM},
-        {"missing assets", "VMR4", SIGINT},
-        {"missing assets", "VMR4", SIGKILL},
-        {"script error", "Script error", SIGTERM},
+        {kMissingAssets, "VMR4", SIGTERM}, {kMissingAssets, "VMR4", SIGINT},
+        {kMissingAssets, "VMR4", SIGKILL}, {kScriptError, "Script error", SIGTERM},
+        {kSaversQuestion, "", SIGTERM},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.box) + ", " + strsignal(c.signal));
+        const char* const names[] = {"missing assets", "script error", "the screensaver's question"};
+        SCOPED_TRACE(std::string(names[c.box]) + ", " + strsignal(c.signal));
         PrivateXServer server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         const std::string root = GameFolder();
         ASSERT_FALSE(root.empty());
         const std::string assets = root + "/program/assets";
-        if (std::string(c.caption) == "VMR4") {
+        std::vector<std::string> command = {"./VMR4", "options=defaultfullscreen=0&scripttimelimit=1"};
+        if (c.box == kMissingAssets) {
             std::filesystem::remove_all(assets);
-        } else {
+        } else if (c.box == kScriptError) {
             // The first script the start runs.
             const std::string script = assets + "/scripts/functions.lua";
             const std::string original = ReadFileOf(script);
             std::ofstream(script, std::ios::binary | std::ios::trunc) << "while true do end\n" << original;
+        } else {
+            // No movie host beside it: no player.
+            std::filesystem::copy_file(VMR4_SAMPLE_SAVER, root + "/program/sample-saver.scr");
+            command = {"./sample-saver.scr", "-is_detector"};
         }
 
-        Child game(server.Display(), root, {"./VMR4", "options=defaultfullscreen=0&scripttimelimit=1"});
+        Child game(server.Display(), root, command);
         std::string box;
         ASSERT_TRUE(Within(90, [&] {
             box = WindowNamed(server.Display(), c.caption);
             return !box.empty() || !game.Running();
         }));
-        ASSERT_TRUE(game.Running()) << "the program ended without its box\n"
+        ASSERT_TRUE(game.Running()) << "the program ended without its box, status " << game.Status() << "\n"
                                     << ReadFileOf(root + "/output.txt");
         EXPECT_NE(OnDisplay(server.Display(), "xwininfo -id " + box).find("IsViewable"), std::string::npos);
         const std::set<pid_t> boxProcesses = test::Descendants(game.Pid());
