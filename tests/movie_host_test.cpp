@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -44,16 +45,44 @@ constexpr int kPictureMs = 90000;
 constexpr int kAnswerMs = 30000;
 constexpr double kAnswerSeconds = kAnswerMs / 1000.0;
 
-// A still movie that is red all over its stage, so that the stage's box is
-// what the screen shows in red.
-std::string RedStage(int width, int height)
+// A still movie of one colour all over its stage, so that the stage's box is
+// what the screen shows in that colour; its first frame says "shown" with
+// the tag.
+std::string StageOf(swf::Rgb colour, int width, int height, const std::string& tag = "")
 {
     swf::MovieWriter movie(6, width, height, 12);
-    movie.SetBackground({220, 30, 30});
-    movie.Place(movie.DefineRectangle(width, height, {220, 30, 30}), 1, 0, 0);
-    movie.Do(swf::Actions().Command("shown", "").Stop());
+    movie.SetBackground(colour);
+    movie.Place(movie.DefineRectangle(width, height, colour), 1, 0, 0);
+    movie.Do(swf::Actions().Command("shown", tag).Stop());
     movie.ShowFrame();
     return movie.Finish();
+}
+
+std::string RedStage(int width, int height)
+{
+    return StageOf({220, 30, 30}, width, height);
+}
+
+// Starts a host of the test's own with its error output, where it writes
+// what the page's console says, going to the file.
+bool StartLogged(MovieHostClient& host, const std::string& log, std::string* error)
+{
+    const int saved = dup(2);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    const bool started = host.Start(error);
+    dup2(saved, 2);
+    close(saved);
+    return started;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // One X server and one host for the suite: a host starts in seconds (WebKit
@@ -607,6 +636,105 @@ TEST_F(MovieHostTest, WhatEachKindOfMovieShows)
         XDestroyWindow(display.X(), window);
         XSync(display.X(), False);
     }
+}
+
+// Loads that cross: each movie is loaded before the player of the one before
+// it is built (building one takes the page a while), round after round.
+// Only the last of each round shows, and nothing fails on the way: neither
+// the page's script nor the player's code.
+TEST_F(MovieHostTest, CrossingLoadsShowTheLastMovieWithoutAFault)
+{
+    constexpr int kRounds = 6;
+    constexpr int kCrossing = 4;
+    const std::string log = folder.Path() + "/host.txt";
+    MovieHostClient host;
+    std::string error, version;
+    ASSERT_TRUE(StartLogged(host, log, &error)) << error;
+    ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error << ReadFile(log);
+    const Window window = CreateWindow(200, 200);
+    ASSERT_TRUE(host.Embed(window, 0, 0, 200, 200));
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Green ones first, the last red.
+        std::string last;
+        for (int i = 0; i < kCrossing; ++i) {
+            last = std::to_string(round) + "-" + std::to_string(i);
+            const bool isLast = i == kCrossing - 1;
+            const swf::Rgb colour = isLast ? swf::Rgb{220, 30, 30} : swf::Rgb{30, 200, 60};
+            ASSERT_TRUE(
+                host.Load(folder.Write("cross" + last + ".swf", StageOf(colour, 200, 200, last)), ""));
+        }
+        seen.clear();
+        bool picture = false, shown = false;
+        ASSERT_TRUE(movie_test::WaitUntil(
+            [&] {
+                HostMessage message;
+                while (host.Next(message, 0)) {
+                    seen.push_back(message);
+                    picture = picture || message[0] == "picture";
+                    shown = shown || message == HostMessage{"fscommand", "shown", last};
+                }
+                return picture && shown;
+            },
+            kPictureMs / 1000.0))
+            << "the last movie never showed";
+        for (const HostMessage& message : seen) {
+            EXPECT_NE(message[0], "error") << message.back();
+            if (message.size() > 2 && message[0] == "fscommand")
+                EXPECT_EQ(message[2], last) << "a movie loaded before the last one ran";
+        }
+        EXPECT_TRUE(movie_test::WaitUntil([&] { return !display.Find(window, PrivateDisplay::Red).Empty(); },
+                                          kAnswerSeconds))
+            << "the last movie shows in its window";
+        EXPECT_TRUE(display.Find(window, Green).Empty()) << "a movie loaded before the last one shows";
+    }
+    host.Quit();
+    const std::string said = ReadFile(log);
+    for (const char* fault : {"TypeError", "panicked at"})
+        EXPECT_EQ(said.find(fault), std::string::npos) << said;
+}
+
+// The player's code can panic (its script engine has, on movies crossing in
+// the page): the player tells only its log, and its movie would never show.
+// The host says at once that the movie started last cannot play, with the
+// panic's words, and the view stays black: no picture is told of it.
+TEST_F(MovieHostTest, APanicOfThePlayersCodeIsAnErrorOfTheMovie)
+{
+    setenv("VMR4_MOVIE_HOST_TEST_PANIC", "panics.swf", 1);
+    MovieHostClient host;
+    std::string error, version;
+    const bool started = host.Start(&error);
+    unsetenv("VMR4_MOVIE_HOST_TEST_PANIC");
+    ASSERT_TRUE(started) << error;
+    ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error;
+    const Window window = CreateWindow(200, 200);
+    ASSERT_TRUE(host.Embed(window, 0, 0, 200, 200));
+    ASSERT_TRUE(host.Load(folder.Write("panics.swf", RedStage(200, 200)), ""));
+    HostMessage failed;
+    ASSERT_TRUE(movie_test::WaitUntil(
+        [&] {
+            HostMessage message;
+            while (failed.empty() && host.Next(message, 0)) {
+                seen.push_back(message);
+                if (message[0] == "error")
+                    failed = message;
+            }
+            return !failed.empty();
+        },
+        kPictureMs / 1000.0))
+        << "the panic was not told";
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[1].rfind("the player failed: panicked at ", 0), 0u) << failed[1];
+    EXPECT_NE(failed[1].find("internal error: entered unreachable code"), std::string::npos) << failed[1];
+    // The movie itself plays on in the player here: a while longer, in which
+    // it would have been told and shown.
+    for (HostMessage message; host.Next(message, 3000);)
+        seen.push_back(message);
+    for (const HostMessage& message : seen) {
+        EXPECT_NE(message[0], "picture");
+        EXPECT_TRUE(message[0] != "error" || message == failed) << message.back();
+    }
+    EXPECT_TRUE(display.Find(window, PrivateDisplay::Red).Empty()) << "the view shows the movie";
 }
 
 // A movie loaded ahead of its start is held: no picture, none of its own

@@ -5,6 +5,7 @@
 // small movies written on the spot.
 
 #include "private_x_server.h"
+#include "process_test_support.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -194,61 +195,8 @@ inline double SecondsUntil(const std::function<bool()>& check, double seconds)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The process's name and parent from its stat file; false when it is gone
-// or a zombie.
-inline bool ProcessInfo(pid_t pid, std::string& name, pid_t& parent)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(file, stat);
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos)
-        return false;
-    name = stat.substr(open + 1, close - open - 1);
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    rest >> state >> parent;
-    return state != 'Z' && state != 'X';
-}
-
-// Every living process below root, root left out.
-inline std::set<pid_t> Descendants(pid_t root)
-{
-    std::map<pid_t, pid_t> parents;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        const pid_t pid = pid_t(std::atoi(entry->d_name));
-        std::string name;
-        pid_t parent = 0;
-        if (pid > 0 && ProcessInfo(pid, name, parent))
-            parents[pid] = parent;
-    }
-    if (proc)
-        closedir(proc);
-    std::set<pid_t> below;
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (const auto& [pid, parent] : parents)
-            if ((parent == root || below.count(parent)) && below.insert(pid).second)
-                grew = true;
-    }
-    return below;
-}
-
-inline bool Alive(pid_t pid)
-{
-    std::string name;
-    pid_t parent = 0;
-    return ProcessInfo(pid, name, parent);
-}
-
-inline std::string ProcessName(pid_t pid)
-{
-    std::string name;
-    pid_t parent = 0;
-    ProcessInfo(pid, name, parent);
-    return name;
-}
+using test::Alive;
+using test::Descendants;
+using test::ProcessName;
 
 } // namespace movie_test

@@ -11,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "private_x_server.h"
+#include "process_test_support.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -33,56 +36,6 @@ std::string ReadFileOf(const std::string& path)
     return text.str();
 }
 using test::WaitForChild;
-
-// A fatal box stops the program until someone answers it; SIGTERM and SIGINT
-// must still end the program while it is open, or a box nobody sees (a
-// remote display, a session going down) holds the program for good.
-TEST(GameWindow, ASignalEndsTheProgramWhileAFatalBoxIsOpen)
-{
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
-        PrivateXServer server;
-        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-        char pattern[] = "/tmp/vmr4_window_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string root = pattern;
-        std::filesystem::create_directories(root + "/program");
-        for (const char* folder : {"/home", "/data", "/run"})
-            std::filesystem::create_directories(root + folder);
-        // No assets beside the program: the box that says so opens.
-        const std::string program = root + "/program/VMR4";
-        std::filesystem::copy_file(VMR4_PROGRAM, program);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open((root + "/output.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-            dup2(null, 1);
-            dup2(null, 2);
-            if (chdir((root + "/program").c_str()) != 0)
-                _exit(120);
-            unsetenv("SDL_VIDEODRIVER");
-            setenv("DISPLAY", server.Display().c_str(), 1);
-            setenv("HOME", (root + "/home").c_str(), 1);
-            setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(program.c_str(), program.c_str(), nullptr);
-            _exit(121);
-        }
-        int status = 0;
-        ASSERT_FALSE(WaitForChild(pid, &status, 4))
-            << "the box did not stay open: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        kill(pid, signal);
-        const bool ended = WaitForChild(pid, &status, 20);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        EXPECT_TRUE(ended) << "the signal did not end the program";
-        std::filesystem::remove_all(root);
-    }
-}
 
 // A program of the test's own (a window manager, the game) on the private
 // display, ended with SIGTERM when the test is done with it.
@@ -117,6 +70,10 @@ public:
     ~Child() { Stop(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // How it ended, as waitpid says, once Running() has seen it end.
+    int Status() const { return m_status; }
 
     bool Running()
     {
@@ -196,6 +153,103 @@ std::string GameFolder()
     std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
                           std::filesystem::copy_options::recursive);
     return root;
+}
+
+// The window of the root's tree named caption (an empty one: with no name),
+// as "0x..."; empty when none is there.
+std::string WindowNamed(const std::string& display, const std::string& caption)
+{
+    const std::string tree = OnDisplay(display, "xwininfo -root -tree");
+    const size_t below = tree.find(" child");
+    if (below == std::string::npos)
+        return "";
+    const size_t at = tree.find(caption.empty() ? "(has no name)" : "\"" + caption + "\"", below);
+    if (at == std::string::npos)
+        return "";
+    const size_t line = tree.rfind('\n', at) + 1;
+    const size_t id = tree.find_first_not_of(' ', line);
+    return tree.substr(id, tree.find(' ', id) - id);
+}
+
+// A box stops the program until someone answers it; a signal must still end
+// the program while it is open, or a box nobody sees (a remote display, a
+// session going down) holds the program for good. On X the box runs in a
+// process of its own, forked by SDL, which must end with the program: left
+// behind, it would keep the box on the screen, owned by init, for as long as
+// the display lives. The box of missing assets opens before anything else;
+// the script error's, from the limit on a script that never returns; the
+// screensaver's question whether to fetch a player, where there is none.
+TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
+{
+    enum Box
+    {
+        kMissingAssets,
+        kScriptError,
+        kSaversQuestion
+    };
+    const struct
+    {
+        Box box;
+        const char* caption;
+        int signal;
+    } cases[] = {
+        {kMissingAssets, "VMR4", SIGTERM}, {kMissingAssets, "VMR4", SIGINT},
+        {kMissingAssets, "VMR4", SIGKILL}, {kScriptError, "Script error", SIGTERM},
+        {kSaversQuestion, "", SIGTERM},
+    };
+    for (const auto& c : cases) {
+        const char* const names[] = {"missing assets", "script error", "the screensaver's question"};
+        SCOPED_TRACE(std::string(names[c.box]) + ", " + strsignal(c.signal));
+        PrivateXServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        const std::string root = GameFolder();
+        ASSERT_FALSE(root.empty());
+        const std::string assets = root + "/program/assets";
+        std::vector<std::string> command = {"./VMR4", "options=defaultfullscreen=0&scripttimelimit=1"};
+        if (c.box == kMissingAssets) {
+            std::filesystem::remove_all(assets);
+        } else if (c.box == kScriptError) {
+            // The first script the start runs.
+            const std::string script = assets + "/scripts/functions.lua";
+            const std::string original = ReadFileOf(script);
+            std::ofstream(script, std::ios::binary | std::ios::trunc) << "while true do end\n" << original;
+        } else {
+            // No movie host beside it: no player.
+            std::filesystem::copy_file(VMR4_SAMPLE_SAVER, root + "/program/sample-saver.scr");
+            command = {"./sample-saver.scr", "-is_detector"};
+        }
+
+        Child game(server.Display(), root, command);
+        std::string box;
+        ASSERT_TRUE(Within(90, [&] {
+            box = WindowNamed(server.Display(), c.caption);
+            return !box.empty() || !game.Running();
+        }));
+        ASSERT_TRUE(game.Running()) << "the program ended without its box, status " << game.Status() << "\n"
+                                    << ReadFileOf(root + "/output.txt");
+        EXPECT_NE(OnDisplay(server.Display(), "xwininfo -id " + box).find("IsViewable"), std::string::npos);
+        const std::set<pid_t> boxProcesses = test::Descendants(game.Pid());
+        EXPECT_FALSE(boxProcesses.empty()) << "SDL shows the box from the program's own process here";
+
+        kill(game.Pid(), c.signal);
+        EXPECT_TRUE(Within(20, [&] { return !game.Running(); })) << "the signal did not end the program";
+        if (!game.Running()) {
+            EXPECT_TRUE(WIFSIGNALED(game.Status()) && WTERMSIG(game.Status()) == c.signal)
+                << "it ended with " << game.Status();
+        }
+        EXPECT_TRUE(Within(20, [&] {
+            for (const pid_t pid : boxProcesses)
+                if (test::Alive(pid))
+                    return false;
+            return true;
+        })) << "the box's process outlived the program";
+        EXPECT_TRUE(Within(20, [&] { return WindowNamed(server.Display(), c.caption).empty(); }))
+            << "the box is still on the screen";
+        for (const pid_t pid : boxProcesses)
+            if (test::Alive(pid))
+                kill(pid, SIGKILL);
+        std::filesystem::remove_all(root);
+    }
 }
 
 // The window's picture as the screen shows it: rows of RGB.

@@ -667,6 +667,15 @@ void Load(const Fields& f, bool ahead)
                          {"renderer", g_variant_new_string(g_host.renderer.c_str())},
                          {"playerVersion", g_variant_new_int32(kPlayerVersion)},
                          {"ahead", g_variant_new_int32(ahead ? 1 : 0)}}));
+    // No movie is known to make the player's code panic on demand: a test of
+    // what the page makes of a panic has the player's log say one, as it
+    // does on a panic, for the movie whose file is named by
+    // VMR4_MOVIE_HOST_TEST_PANIC.
+    const char* panicking = std::getenv("VMR4_MOVIE_HOST_TEST_PANIC");
+    if (panicking != nullptr && *panicking != '\0' && real.substr(real.find_last_of('/') + 1) == panicking)
+        CallPage("console.error('panicked at core/src/avm2/function.rs:1:1:\\n"
+                 "internal error: entered unreachable code');",
+                 nullptr);
 }
 
 void Dispatch(const Fields& f)

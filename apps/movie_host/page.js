@@ -27,6 +27,10 @@
     let loaded = false;
     let volume = 1;
 
+    // The generation whose movie has failed, told once: the view stays black
+    // and tells no picture of it, though its player may go on.
+    let failed = 0;
+
     // Ruffle fixes its own scale when a movie loads, so it always stretches
     // the movie over the player element and the page shapes that element.
     function layout() {
@@ -49,12 +53,10 @@
         player.style.height = h + "px";
         player.style.left = Math.round((width - w) / 2) + "px";
         player.style.top = Math.round((height - h) / 2) + "px";
-        player.style.visibility = movieWidth > 0 && !held ? "visible" : "hidden";
+        player.style.visibility = movieWidth > 0 && !held && failed !== generation ? "visible" : "hidden";
     }
     window.addEventListener("resize", layout);
 
-    // The generation whose movie has failed, told once: the view stays black.
-    let failed = 0;
     function fail(why) {
         if (failed === generation)
             return;
@@ -80,7 +82,7 @@
     // The first frame is on screen two paints after the player has it.
     function tellPicture(mine) {
         requestAnimationFrame(() => requestAnimationFrame(() => {
-            if (mine === generation)
+            if (mine === generation && failed !== mine)
                 post("picture");
         }));
     }
