@@ -79,10 +79,13 @@ int ShowWindow(saver::WindowRequest request, const saver::SaverHost& host)
     }
 
     // Every copy that answers a request to make way records itself; the
-    // preview and the detector answer none, so nobody waits for them.
+    // preview, the detector and a copy in a window another program handed
+    // over answer none, so nobody waits for them. That program ends its own
+    // copies; one ended by a newcomer it would start again.
     host::os::InstanceRecord record;
-    const bool answers =
-        request.which != saver::Switch::kPreview && request.which != saver::Switch::kDetector;
+    const bool handedWindow = request.root && request.window != 0;
+    const bool answers = request.which != saver::Switch::kPreview &&
+                         request.which != saver::Switch::kDetector && !handedWindow;
     if (answers) {
         host::os::InstallPeerQuitSignal();
         record.Add(kInstanceName);
@@ -141,8 +144,9 @@ int main(int argc, char** argv)
         };
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // A copy already running makes way for this one, whatever this one does.
-    if (!arguments.empty())
+    // A copy already running makes way for this one, whatever this one does,
+    // unless this one plays in a window another program runs it in.
+    if (saver::AsksRunningCopiesToMakeWay(arguments, host.environment))
         host::os::AskRecordedInstancesToQuit(kInstanceName, kMakeWayMilliseconds);
     const int code = saver::ScreensaverMain(arguments, host);
     std::cout.flush();

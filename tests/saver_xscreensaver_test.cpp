@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -389,6 +390,52 @@ TEST_F(SaverUnderXScreenSaverTest, AHostSlowToComeUpIsWaitedForAndEndsWithTheSav
     const std::string log = ReadAll(m_log);
     for (const char* complaint : {"no movie player", "didn't exit as expected", "exited abnormally"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+}
+
+// XScreenSaver runs a copy in each of its windows at once: one for each
+// screen, and its settings' preview beside them. A second copy in another
+// window, started as the settings' preview starts it, leaves the playing
+// one be; before, each newcomer ended the other, which XScreenSaver started
+// again at once, which ended the newcomer in turn.
+TEST_F(SaverUnderXScreenSaverTest, ASecondCopyInAnotherWindowLeavesThePlayingOneBe)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+    std::map<pid_t, std::string> playing;
+    for (pid_t pid : SaverProcesses())
+        playing[pid] = ProcessName(pid);
+    ASSERT_FALSE(playing.empty());
+
+    const Window window = display.CreateWindow(0, 0, 320, 240);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+    const std::string secondLog = m_home + "/second.txt";
+    const pid_t second = StartAsUser({kSaver, "--root", "--window-id", id}, secondLog);
+    ASSERT_GT(second, 0);
+    // The newcomer asks whatever it asks before it starts its movie host.
+    const auto hostStarted = [&] {
+        for (pid_t pid : Descendants(second))
+            if (ProcessName(pid) == "movie-host")
+                return true;
+        return false;
+    };
+    const bool started = WaitUntil([&] { return hostStarted() || !Alive(second); }, kReadySeconds);
+    for (const auto& [pid, name] : playing)
+        EXPECT_TRUE(Alive(pid)) << name << " ended\n" << ReadAll(m_log);
+    EXPECT_TRUE(started && Alive(second)) << ReadAll(secondLog);
+    kill(second, SIGTERM);
+    if (!test::WaitForChild(second, nullptr, 10)) {
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
+    }
+    EXPECT_FALSE(RedOnScreen().Empty()) << "XScreenSaver's copy plays on";
+
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+    std::set<pid_t> pids;
+    for (const auto& entry : playing)
+        pids.insert(entry.first);
+    EXPECT_TRUE(SaverGone(pids, 3));
 }
 
 } // namespace

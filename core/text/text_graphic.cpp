@@ -203,6 +203,8 @@ void TTextGraphic::Layout()
         int hyphenRunEnd = 0;
         float hyphenX = 0.0f;
         float hyphenWidth = 0.0f;
+        int slashIndex = -1;
+        float slashX = 0.0f;
         bool lineDone = false;
         bool lineBreak = false;
         int pad = 0;
@@ -323,6 +325,20 @@ void TTextGraphic::Layout()
                         run.end = hyphenIndex;
                         markup.fontDepth = run.fontDepth;
                         characters = 1;
+                    } else if (lastSpaceX == 0.0f && slashIndex >= 0) {
+                        // A word longer than the line with a slash in it (a
+                        // path) breaks after its last slash that fits, so
+                        // that no name is cut in two.
+                        x = slashX;
+                        i = slashIndex;
+                        run.end = slashIndex;
+                        while (run.start > slashIndex && !line->runs.empty()) {
+                            run = line->runs.back();
+                            line->runs.pop_back();
+                            run.end = slashIndex;
+                            characters = 1;
+                        }
+                        markup.fontDepth = run.fontDepth;
                     } else if (lastSpaceX == 0.0f) {
                         // No break opportunity: the character that overflowed
                         // starts the next line, unless it is the line's first
@@ -346,6 +362,9 @@ void TTextGraphic::Layout()
                         }
                         markup.fontDepth = run.fontDepth;
                     }
+                } else if (c == '/' && placed && charStart != lineStart) {
+                    slashX = x;
+                    slashIndex = i;
                 } else if (c == kSoftHyphen && placed) {
                     // A soft hyphen is drawn only where the line breaks.
                     hyphenX = x;

@@ -81,6 +81,13 @@ TEST_F(TextLayoutTest, WrapsAtSpacesSoftHyphensAndWordEdges)
         {"ABC\xC2\xAD"
          "DEF",
          100, 0, "0-2,4-6"},
+        // A word longer than the line breaks after its last slash that
+        // fits, keeping the slash; a slash that starts the line is none.
+        {"AB/CD/EF", 60, 0, "0-5|6-7"},
+        {"/ABCDEF/GHIJ", 50, 0, "0-4|5-7|8-11"},
+        {"AB/CDEFGH", 40, 0, "0-2|3-6|7-8"},
+        // A space on the line still comes first.
+        {"AB CD/EF", 60, 0, "0-1|3-7"},
         {"ABCDEFGHIJ", 30, TTextGraphic::kNoWrap, "0-9"},
         {"AB\nCD", 100, 0, "0-1|3-4"},
     };

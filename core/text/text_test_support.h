@@ -133,6 +133,7 @@ inline std::vector<uint8_t> MakeLayoutFont()
 {
     std::vector<TTestGlyph> glyphs;
     glyphs.push_back(BoxGlyph(' ', 0, 0, 0, 0, 5));
+    glyphs.push_back(BoxGlyph('/', 1, 9, -16, 0, 10));
     for (unsigned c = '0'; c <= '9'; ++c)
         glyphs.push_back(BoxGlyph(c, 1, 9, -16, 0, 10));
     glyphs.push_back(BoxGlyph('<', 1, 9, -16, 0, 10));

@@ -345,6 +345,22 @@ int Detector2(const SaverHost& host)
     return 0;
 }
 
+// The window another program hands a "-root" copy, as given ("" for none),
+// and where it was given. XScreenSaver names its window in the environment;
+// its settings' preview also adds "--window-id <window>" after "--root".
+std::string HandedWindow(const std::vector<std::string>& arguments, const Environment& environment,
+                         std::string& from)
+{
+    from = "XSCREENSAVER_WINDOW";
+    std::string given = environment(from);
+    for (std::size_t i = 1; given.empty() && i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--window-id" || arguments[i] == "-window-id") {
+            given = arguments[i + 1];
+            from = arguments[i];
+        }
+    return given;
+}
+
 bool StartDetached(const std::string& program)
 {
     std::string name = program;
@@ -492,6 +508,14 @@ std::string PlayerPageUrl()
     return VMR4_SAVER_PLAYER_URL;
 }
 
+bool AsksRunningCopiesToMakeWay(const std::vector<std::string>& arguments, const Environment& environment)
+{
+    if (arguments.empty())
+        return false;
+    std::string from;
+    return !ClassifyArguments(arguments).root || HandedWindow(arguments, environment, from).empty();
+}
+
 bool ParseWindowArgument(const std::string& text, unsigned long& id)
 {
     if (text.empty() || text.size() > 12)
@@ -623,15 +647,8 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     saver.playerPresent = DetectPlayer(host, saver.playerOverride);
     saver.root = parsed.root;
     if (parsed.root) {
-        // XScreenSaver names its window in the environment; its settings'
-        // preview also adds "--window-id <window>" after "--root".
-        std::string given = host.environment("XSCREENSAVER_WINDOW");
-        std::string from = "XSCREENSAVER_WINDOW";
-        for (std::size_t i = 1; given.empty() && i + 1 < arguments.size(); ++i)
-            if (arguments[i] == "--window-id" || arguments[i] == "-window-id") {
-                given = arguments[i + 1];
-                from = arguments[i];
-            }
+        std::string from;
+        const std::string given = HandedWindow(arguments, host.environment, from);
         if (!given.empty() && !ParseWindowArgument(given, saver.rootWindow)) {
             *host.err << from << " is no window: \"" << given << "\"\n";
             return 2;

@@ -114,6 +114,13 @@ std::string XScreenSaverProgramLine(const std::string& title, const std::string&
 // The page that offers a movie player for download.
 std::string PlayerPageUrl();
 
+// Whether a start asks the copies already running to make way for it: every
+// start with arguments, but a "-root" copy in a window another program
+// handed over (XScreenSaver's, or its settings' preview's). That program
+// starts and ends its copies itself, one in each of its windows at once: a
+// copy that ended another would only have it started again, which ends this
+// one in turn.
+bool AsksRunningCopiesToMakeWay(const std::vector<std::string>& arguments, const Environment& environment);
 // A window id as the desktop hands it over: decimal, or hexadecimal after
 // "0x"; false for anything else or 0.
 bool ParseWindowArgument(const std::string& text, unsigned long& id);

@@ -69,6 +69,41 @@ TEST(SaverSwitches, FirstArgumentPicksTheMode)
     }
 }
 
+// Every start asks the running copies to make way, but one that plays in a
+// window XScreenSaver or its settings' preview handed over.
+TEST(SaverSwitches, ACopyInAHandedOverWindowAsksNoOtherToMakeWay)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* xscreensaverWindow;
+        bool asks;
+    } cases[] = {
+        {{}, "", false},
+        {{"--run"}, "", true},
+        {{"/s"}, "0x2a", true},
+        {{"--settings"}, "", true},
+        {{"-deletetempfiles"}, "", true},
+        {{"--preview", "0x2b"}, "", true},
+        {{"--root"}, "", true},
+        {{"--root"}, "0x2a", false},
+        {{"-root"}, "0x2a", false},
+        {{"--root", "--window-id", "0x2b"}, "", false},
+        {{"--root", "-window-id", "0x2b"}, "", false},
+        {{"--root", "--window-id"}, "", true},
+    };
+    for (const auto& c : cases) {
+        const Environment environment = [&c](const std::string& name) {
+            return name == "XSCREENSAVER_WINDOW" ? std::string(c.xscreensaverWindow) : std::string();
+        };
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(AsksRunningCopiesToMakeWay(c.arguments, environment), c.asks)
+            << shown << "with XSCREENSAVER_WINDOW=" << c.xscreensaverWindow;
+    }
+}
+
 // A line of XScreenSaver's "programs" list read the way it reads one: an
 // optional "-" (left out of the random choice), an optional visual ("GL:"),
 // an optional display name in double quotes, then one shell command.

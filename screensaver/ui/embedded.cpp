@@ -128,8 +128,10 @@ int RunEmbedded(const ModeData& data, const UiHooks& hooks, bool root)
     int64_t lastDraw = 0;
     Pass pass;
     while (!quit && NextPass(hooks, kCheckMilliseconds, pass)) {
-        // The preview answers no other copy; the root movie makes way as the
-        // run form does (the locker owns the password).
+        // The preview answers no other copy, nor does a movie in a window
+        // the locker handed over (nobody asks it); the movie on the root
+        // window makes way as the run form does (the locker owns the
+        // password).
         if (pass.quitSignal || (root && pass.peerQuit))
             break;
         if (display->State(window) != host::x11::Display::WindowState::kMapped)
