@@ -848,6 +848,28 @@ GLogWriterOutput OnLog(GLogLevelFlags level, const GLogField* fields, gsize coun
     return g_log_writer_default(level, fields, count, data);
 }
 
+// How the web process runs the player, told to JavaScriptCore through the
+// environment that WebKit's processes inherit from the host, so it is set
+// before WebKit starts any; a value already in the environment wins.
+//
+// The player is one WebAssembly module of some 13 000 functions, compiled
+// as it streams in. Left to itself the web process compiles it on a thread
+// per core, and compiles the functions a movie runs often a second time
+// with its optimising compiler; every thread and every optimised function
+// leaves memory behind that the process keeps for its life. One compiler
+// thread and the quick compiler alone (one marking thread for the
+// collector, one for the page's own script) keep some 10 to 40 MB of that
+// out and start a movie as soon: the optimising compiler's work on one
+// thread held the epilogue's first picture back by seconds, and the
+// in-place interpreter alone, smaller still, by half a minute.
+void KeepPlayerSmall()
+{
+    setenv("JSC_useOMGJIT", "0", 0);
+    setenv("JSC_numberOfWasmCompilerThreads", "1", 0);
+    setenv("JSC_numberOfGCMarkers", "1", 0);
+    setenv("JSC_numberOfDFGCompilerThreads", "1", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -855,6 +877,7 @@ int main(int argc, char** argv)
     // No accessibility bus: nobody reads this view, and looking for the bus
     // costs seconds where there is none.
     setenv("NO_AT_BRIDGE", "1", 1);
+    KeepPlayerSmall();
     signal(SIGPIPE, SIG_IGN);
     // A group of its own, made before WebKit starts anything, so that a quit
     // signal can end everything the host started at once.
