@@ -1620,6 +1620,66 @@ TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
     EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
 }
 
+// The puzzles that hand their pieces to the bar hand them however they are
+// entered: started straight in them (the developer start, which builds the
+// puzzle before the scene's states exist), the pieces lie in the bar as
+// they do when entered from the attic, and the bar shows them.
+TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
+{
+    struct Case
+    {
+        const char* area;
+        const char* swatch;
+        std::vector<const char*> pieces;
+    };
+    const Case cases[] = {
+        {"mg_clockwork", "yellow", {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"}},
+        {"rg_viper_pit", "light", {"rg_viper_pit_pipesmall", "rg_viper_pit_pipelarge"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        if (&c != &cases[0]) {
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            FreshProgramFolder();
+        }
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        std::vector<std::string> inBar;
+        bool barShown = false;
+        int drawnInSlot = 0;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        OpenOnItsOwn(play, c.area, c.swatch);
+        play.Add(
+            "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+            [](game::PuzzleLogicalSequence&) {
+                return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+            });
+        play.Add("the bar out", nullptr, FramesPass(40));
+        play.Add("its pieces", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            for (const char* piece : c.pieces)
+                inBar.push_back(std::to_string(StateOf(s, piece)) + (EdithsEntry(piece) ? " listed" : ""));
+            barShown = CurrentHud()->IsAdvHudVisible();
+            // The first slot's well, and what is drawn in it.
+            const std::vector<uint8_t> well = PixelsNow(538, 700, 60, 40);
+            for (size_t at = 0; at < well.size(); at += 4)
+                drawnInSlot += std::abs(well[at] - 37) + std::abs(well[at + 1] - 23) + std::abs(well[at + 2] - 15) > 24
+                                   ? 1
+                                   : 0;
+            return true;
+        });
+        CheckTheRun(PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str()), Log());
+        EXPECT_EQ(inBar, std::vector<std::string>(c.pieces.size(), "1004 listed"));
+        EXPECT_TRUE(barShown);
+        // An empty well shows its rim, about a twentieth of the box; a piece
+        // in it covers a fifth or more.
+        EXPECT_GT(drawnInSlot, 2400 / 8) << "the bar's first slot drawn empty";
+    }
+}
+
 // The attic's cubes are drawn as the room is: each side face's inlay set
 // along the face's slant inside the umber outline, not a flat square.
 TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)
