@@ -1633,7 +1633,9 @@ TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
         std::vector<const char*> pieces;
     };
     const Case cases[] = {
-        {"mg_clockwork", "yellow", {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"}},
+        {"mg_clockwork",
+         "yellow",
+         {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"}},
         {"rg_viper_pit", "light", {"rg_viper_pit_pipesmall", "rg_viper_pit_pipelarge"}},
     };
     for (const Case& c : cases) {
@@ -1666,9 +1668,10 @@ TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
             // The first slot's well, and what is drawn in it.
             const std::vector<uint8_t> well = PixelsNow(538, 700, 60, 40);
             for (size_t at = 0; at < well.size(); at += 4)
-                drawnInSlot += std::abs(well[at] - 37) + std::abs(well[at + 1] - 23) + std::abs(well[at + 2] - 15) > 24
-                                   ? 1
-                                   : 0;
+                drawnInSlot +=
+                    std::abs(well[at] - 37) + std::abs(well[at + 1] - 23) + std::abs(well[at + 2] - 15) > 24
+                        ? 1
+                        : 0;
             return true;
         });
         CheckTheRun(PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str()), Log());
