@@ -615,8 +615,24 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
+namespace {
+
+// The points of the jigsaw's hint line (262, 556, 500 x 26) drawn in its
+// pale ink.
+int HintInkPoints()
+{
+    const std::vector<uint8_t> line = PixelsNow(262, 556, 500, 26);
+    int ink = 0;
+    for (size_t at = 0; at < line.size(); at += 4)
+        ink += line[at] > 170 && line[at + 1] > 150 && line[at + 2] > 100 ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
 // The jigsaw's skip from the HUD: its question's Yes shows the finished
-// picture, and after a short look the study comes back with the gate done.
+// picture, without the line that tells how a piece is laid, and after a
+// short look the study comes back with the gate done.
 TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
 {
     constexpr int kFrames = 1500;
@@ -624,6 +640,7 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     SetSetting("sample", "scene");
     size_t modals = 0;
     int phaseAfterYes = -1;
+    int hintWhilePlaying = 0, hintOverThePicture = -1;
     uint32_t gate = 0;
     PlayThrough play;
     play.EndWhenDone();
@@ -636,6 +653,10 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             modals = GetWindowManager()->GetModalStack().size();
             return true;
         });
+    play.Add("the hint line", nullptr, [&](auto&) {
+        hintWhilePlaying = HintInkPoints();
+        return hintWhilePlaying > 0;
+    });
     play.Add(
         "the HUD's skip", [](auto&) { ClickAndMoveAway(132, 32); },
         [&](game::PuzzleLogicalSequence&) {
@@ -655,6 +676,15 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             phaseAfterYes = jigsaw->GetPhase();
             return GetWindowManager()->GetModalStack().size() == modals;
         });
+    // The question's panel fades out over the picture first.
+    play.Add("the question gone", nullptr, FramesPass(40));
+    play.Add("the finished picture's look", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+            return false;
+        hintOverThePicture = HintInkPoints();
+        return true;
+    });
     // Nothing asks the player for a click: after a short look at the
     // finished picture the study comes back by itself.
     play.Add("the study again, unasked", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -666,6 +696,8 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     play.Limit(int(game::PuzzleSurface::kLookMs / 16) + 300);
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
+    EXPECT_GT(hintWhilePlaying, 200) << "the hint line read while the piece is loose";
+    EXPECT_EQ(hintOverThePicture, 0) << "the hint line over the finished picture";
     EXPECT_EQ(gate, 3001u);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
