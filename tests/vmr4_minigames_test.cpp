@@ -1078,7 +1078,7 @@ std::string GateLook(const std::string& gate)
 
 // A puzzle ended behind one of the study's gates: back in the study the gate
 // shows its done look at once, no longer the open one that invites, and
-// draws no sparkles.
+// draws no sparkles, not even those it gave off before the puzzle.
 TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
 {
     struct Case
@@ -1103,6 +1103,11 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
         std::string before, back;
         Pixel openFrame{}, backFrame{};
         bool sparkles = true;
+        // The gate and the air above it, where its sparkles rise, on the
+        // first frames back, and once any sparkle would have died out.
+        const auto gateAndAbove = [&c] { return PixelsNow(c.x - 70, c.y - 100, 140, 160); };
+        std::vector<std::vector<uint8_t>> firstFramesBack;
+        std::vector<uint8_t> settled;
         const std::string gate = std::string("gate_") + c.gate;
         PlayThrough play;
         play.EndWhenDone();
@@ -1134,7 +1139,13 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
                     ClickAndMoveAway(512, 587);
                 return StudyShownWithTheRealHud(s) && LOState(gate.c_str()) == 3001;
             });
-        play.Add("the study's pictures still", nullptr, FramesPass(30));
+        // The study's pictures stand still while a puzzle covers it: back,
+        // it first fades the gate's open look into the done one (18 steps).
+        play.Add("the gate's look faded over", nullptr, FramesPass(18));
+        play.Add("the first frames back", nullptr, [&](auto&) {
+            firstFramesBack.push_back(gateAndAbove());
+            return firstFramesBack.size() == 12;
+        });
         play.Add(
             "the gate's look",
             [&](game::PuzzleLogicalSequence& s) {
@@ -1144,10 +1155,28 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
                 sparkles = item == nullptr || item->IsInteresting();
             },
             [](auto&) { return true; });
+        // A sparkle lives a second at most; the effect gives them off for
+        // two.
+        play.Add("any sparkle died out", nullptr, FramesPass(240));
+        play.Add(
+            "the gate settled", [&](auto&) { settled = gateAndAbove(); }, [](auto&) { return true; });
         ASSERT_TRUE(Played(play, 6000, "--start-surface=ho_study"));
         EXPECT_EQ(before, "open");
         EXPECT_EQ(back, "done");
         EXPECT_FALSE(sparkles);
+        // Sparkles add light: points brighter than the settled picture.
+        std::vector<int> sparkled;
+        for (const std::vector<uint8_t>& frame : firstFramesBack) {
+            int lit = 0;
+            for (size_t at = 0; at < frame.size(); at += 4)
+                lit += frame[at] + frame[at + 1] + frame[at + 2] >
+                               settled[at] + settled[at + 1] + settled[at + 2] + 60
+                           ? 1
+                           : 0;
+            sparkled.push_back(lit);
+        }
+        EXPECT_EQ(sparkled, std::vector<int>(firstFramesBack.size(), 0))
+            << "sparkle points on the first frames back";
         EXPECT_FALSE(Exactly(backFrame, openFrame.r, openFrame.g, openFrame.b))
             << "the frame drawn in the done look's grey, not the open look's colour";
     }
