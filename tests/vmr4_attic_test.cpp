@@ -12,10 +12,14 @@
 
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
+#include "game/minigames_board/pipe_surface.h"
+#include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
+#include "game/minigames_difference/grid_difference_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
+#include "game/minigames_difference/tile_grid.h"
 #include "game/minigames_difference/viper_pit_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
 
@@ -1477,6 +1481,51 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return turns;
          },
          false, false},
+        // The first pipe turned a quarter; Reset's Yes turns every pipe
+        // anew.
+        {"mg_waterpipes", "blue",
+         [] {
+             auto* pipes = ShownMain<game::PipeSurface>();
+             if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
+                 return;
+             const game::PipePiece& piece = *pipes->GetBoard().GetPieces().front();
+             ClickAndMoveAway(piece.px, piece.py);
+         },
+         [] {
+             auto* pipes = ShownMain<game::PipeSurface>();
+             std::string turns;
+             if (pipes != nullptr)
+                 for (const game::PipePiece* piece : pipes->GetBoard().GetPieces())
+                     turns += std::to_string(piece->shownRotation) + (piece->settled ? " " : "~ ");
+             return turns;
+         },
+         true, false},
+        // The outer ring turned a step; Reset deals the rings anew.
+        {"mg_dials", "cyan", [] { ClickAndMoveAway(512 + 130, 384); },
+         [] {
+             auto* dials = ShownMain<game::RotationalSetSurface>();
+             std::string rings;
+             if (dials != nullptr)
+                 for (const auto& ring : dials->GetSet().GetRings()) {
+                     rings += std::to_string(ring.offset) + (ring.turning ? "~" : "") + ":";
+                     for (int32_t item : ring.slots)
+                         rings += std::to_string(item) + ",";
+                     rings += " ";
+                 }
+             return rings;
+         },
+         false, false},
+        // The copy's moon tile pressed.
+        {"mg_grid", "grey", [] { ClickAndMoveAway(736, 336); },
+         [] {
+             auto* grid = ShownMain<game::GridDifferenceSurface>();
+             const game::TileGrid* tiles = grid != nullptr ? grid->GetDiffGrid() : nullptr;
+             std::string pushed;
+             for (unsigned i = 0; tiles != nullptr && i < tiles->GetCount(); ++i)
+                 pushed += tiles->GetState(i).pushed ? "1" : "0";
+             return pushed;
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
