@@ -21,7 +21,9 @@
 #include "game/minigames_difference/similarity_surface.h"
 #include "game/minigames_difference/tile_grid.h"
 #include "game/minigames_difference/viper_pit_surface.h"
+#include "game/minigames_placement/arrow_puzzle_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
+#include "game/minigames_placement/symbol_cards_surface.h"
 
 #include <memory>
 #include <optional>
@@ -1479,6 +1481,49 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
                  for (const auto& piece : circuit->GetModel().GetPieces())
                      turns += std::to_string(piece.turn) + "@" + Where({piece.centre});
              return turns;
+         },
+         false, false},
+        // A piece taken and laid a little further on; Reset deals anew.
+        {"mg_arrows", "purple",
+         [] {
+             auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+             if (arrows == nullptr || arrows->GetModel().GetPieces().empty())
+                 return;
+             const QL50::TVec2 c = arrows->GetModel().GetPieces()[0].centre;
+             Drag(int(c.x), int(c.y), int(c.x) + 60, int(c.y) + 40);
+         },
+         [] {
+             auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+             std::string pieces;
+             if (arrows != nullptr)
+                 for (const auto& piece : arrows->GetModel().GetPieces())
+                     pieces += std::to_string(piece.turn) + "@" + Where({piece.centre});
+             return pieces;
+         },
+         false, false},
+        // The deck's first card drawn onto the table; Reset lays the deck
+        // out again.
+        {"mg_cards", "pink",
+         [] {
+             auto* cards = ShownMain<game::SymbolCardsSurface>();
+             if (cards == nullptr)
+                 return;
+             const QL50::TVec2 c = cards->GetDeckPosition();
+             Drag(int(c.x), int(c.y), 512, 300);
+         },
+         [] {
+             auto* cards = ShownMain<game::SymbolCardsSurface>();
+             std::string table;
+             if (cards != nullptr) {
+                 const game::SymbolCardTable& t = cards->GetTable();
+                 for (const std::vector<int>* list : {&t.GetDeck(), &t.GetPlaced(), &t.GetLoose()}) {
+                     for (int card : *list)
+                         table += std::to_string(card) + ",";
+                     table += "| ";
+                 }
+                 table += std::to_string(t.GetHeld());
+             }
+             return table;
          },
          false, false},
         // The first pipe turned a quarter; Reset's Yes turns every pipe
