@@ -23,6 +23,7 @@
 #include "game/minigames_difference/viper_pit_surface.h"
 #include "game/minigames_placement/arrow_puzzle_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
+#include "game/minigames_placement/puzzle_surface.h"
 #include "game/minigames_placement/symbol_cards_surface.h"
 
 #include <memory>
@@ -1376,11 +1377,12 @@ void Drag(int fromX, int fromY, int toX, int toY)
 
 } // namespace
 
-// The attic's puzzles that show the HUD's Reset, a row each: a move
-// changes the position, and Reset takes it back. A puzzle that keeps its
-// level's deal shows its start position again (the tokens after the
-// question's Yes, which keeps the deal); one whose Reset deals afresh (the
-// tangram, the circuit) shows a new deal, the move's position gone.
+// The puzzles that show the HUD's Reset, a row each: a move changes the
+// position, and Reset takes it back. A puzzle that keeps its level's deal
+// shows its start position again (the tokens after the question's Yes,
+// which keeps the deal); one whose Reset deals afresh (the tangram, the
+// circuit, the arrows, the jigsaw, the rings, the pipes after their Yes)
+// shows a new deal, the move's position gone.
 TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 {
     struct Case
@@ -1501,6 +1503,25 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return pieces;
          },
          false, false},
+        // The jigsaw's piece drawn further from its tray; Reset scatters it
+        // anew.
+        {"mg_jigsaw", "teal",
+         [] {
+             auto* jigsaw = ShownMain<game::PuzzleSurface>();
+             if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty())
+                 return;
+             const QL50::TVec2 c = jigsaw->GetModel().GetParts()[0].GetDisplayPosition();
+             Drag(int(c.x), int(c.y), int(c.x) + (c.x < 512 ? -60 : 60), int(c.y) + (c.y < 320 ? -40 : 40));
+         },
+         [] {
+             auto* jigsaw = ShownMain<game::PuzzleSurface>();
+             std::string parts;
+             if (jigsaw != nullptr)
+                 for (const auto& part : jigsaw->GetModel().GetParts())
+                     parts += std::to_string(part.quarterTurns) + "@" + Where({part.GetDisplayPosition()});
+             return parts;
+         },
+         false, false},
         // The deck's first card drawn onto the table; Reset lays the deck
         // out again.
         {"mg_cards", "pink",
@@ -1525,7 +1546,7 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              }
              return table;
          },
-         false, false},
+         false, true},
         // The first pipe turned a quarter; Reset's Yes turns every pipe
         // anew.
         {"mg_waterpipes", "blue",
