@@ -12,12 +12,19 @@
 
 #include "game/minigames_board/atomix_surface.h"
 #include "game/minigames_board/minigame_cube_surface.h"
+#include "game/minigames_board/pipe_surface.h"
+#include "game/minigames_board/rotational_set_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
+#include "game/minigames_difference/grid_difference_surface.h"
 #include "game/minigames_difference/similarity_surface.h"
+#include "game/minigames_difference/tile_grid.h"
 #include "game/minigames_difference/viper_pit_surface.h"
+#include "game/minigames_placement/arrow_puzzle_surface.h"
 #include "game/minigames_placement/electrical_circuit_surface.h"
+#include "game/minigames_placement/puzzle_surface.h"
+#include "game/minigames_placement/symbol_cards_surface.h"
 
 #include <memory>
 #include <optional>
@@ -1370,11 +1377,12 @@ void Drag(int fromX, int fromY, int toX, int toY)
 
 } // namespace
 
-// The attic's puzzles that show the HUD's Reset, a row each: a move
-// changes the position, and Reset takes it back. A puzzle that keeps its
-// level's deal shows its start position again (the tokens after the
-// question's Yes, which keeps the deal); one whose Reset deals afresh (the
-// tangram, the circuit) shows a new deal, the move's position gone.
+// The puzzles that show the HUD's Reset, a row each: a move changes the
+// position, and Reset takes it back. A puzzle that keeps its level's deal
+// shows its start position again (the tokens after the question's Yes,
+// which keeps the deal); one whose Reset deals afresh (the tangram, the
+// circuit, the arrows, the jigsaw, the rings, the pipes after their Yes)
+// shows a new deal, the move's position gone.
 TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 {
     struct Case
@@ -1477,6 +1485,113 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return turns;
          },
          false, false},
+        // A piece taken and laid a little further on; Reset deals anew.
+        {"mg_arrows", "purple",
+         [] {
+             auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+             if (arrows == nullptr || arrows->GetModel().GetPieces().empty())
+                 return;
+             const QL50::TVec2 c = arrows->GetModel().GetPieces()[0].centre;
+             Drag(int(c.x), int(c.y), int(c.x) + 60, int(c.y) + 40);
+         },
+         [] {
+             auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+             std::string pieces;
+             if (arrows != nullptr)
+                 for (const auto& piece : arrows->GetModel().GetPieces())
+                     pieces += std::to_string(piece.turn) + "@" + Where({piece.centre});
+             return pieces;
+         },
+         false, false},
+        // The jigsaw's piece drawn further from its tray; Reset scatters it
+        // anew.
+        {"mg_jigsaw", "teal",
+         [] {
+             auto* jigsaw = ShownMain<game::PuzzleSurface>();
+             if (jigsaw == nullptr || jigsaw->GetModel().GetParts().empty())
+                 return;
+             const QL50::TVec2 c = jigsaw->GetModel().GetParts()[0].GetDisplayPosition();
+             Drag(int(c.x), int(c.y), int(c.x) + (c.x < 512 ? -60 : 60), int(c.y) + (c.y < 320 ? -40 : 40));
+         },
+         [] {
+             auto* jigsaw = ShownMain<game::PuzzleSurface>();
+             std::string parts;
+             if (jigsaw != nullptr)
+                 for (const auto& part : jigsaw->GetModel().GetParts())
+                     parts += std::to_string(part.quarterTurns) + "@" + Where({part.GetDisplayPosition()});
+             return parts;
+         },
+         false, false},
+        // The deck's first card drawn onto the table; Reset lays the deck
+        // out again.
+        {"mg_cards", "pink",
+         [] {
+             auto* cards = ShownMain<game::SymbolCardsSurface>();
+             if (cards == nullptr)
+                 return;
+             const QL50::TVec2 c = cards->GetDeckPosition();
+             Drag(int(c.x), int(c.y), 512, 300);
+         },
+         [] {
+             auto* cards = ShownMain<game::SymbolCardsSurface>();
+             std::string table;
+             if (cards != nullptr) {
+                 const game::SymbolCardTable& t = cards->GetTable();
+                 for (const std::vector<int>* list : {&t.GetDeck(), &t.GetPlaced(), &t.GetLoose()}) {
+                     for (int card : *list)
+                         table += std::to_string(card) + ",";
+                     table += "| ";
+                 }
+                 table += std::to_string(t.GetHeld());
+             }
+             return table;
+         },
+         false, true},
+        // The first pipe turned a quarter; Reset's Yes turns every pipe
+        // anew.
+        {"mg_waterpipes", "blue",
+         [] {
+             auto* pipes = ShownMain<game::PipeSurface>();
+             if (pipes == nullptr || pipes->GetBoard().GetPieces().empty())
+                 return;
+             const game::PipePiece& piece = *pipes->GetBoard().GetPieces().front();
+             ClickAndMoveAway(piece.px, piece.py);
+         },
+         [] {
+             auto* pipes = ShownMain<game::PipeSurface>();
+             std::string turns;
+             if (pipes != nullptr)
+                 for (const game::PipePiece* piece : pipes->GetBoard().GetPieces())
+                     turns += std::to_string(piece->shownRotation) + (piece->settled ? " " : "~ ");
+             return turns;
+         },
+         true, false},
+        // The outer ring turned a step; Reset deals the rings anew.
+        {"mg_dials", "cyan", [] { ClickAndMoveAway(512 + 130, 384); },
+         [] {
+             auto* dials = ShownMain<game::RotationalSetSurface>();
+             std::string rings;
+             if (dials != nullptr)
+                 for (const auto& ring : dials->GetSet().GetRings()) {
+                     rings += std::to_string(ring.offset) + (ring.turning ? "~" : "") + ":";
+                     for (int32_t item : ring.slots)
+                         rings += std::to_string(item) + ",";
+                     rings += " ";
+                 }
+             return rings;
+         },
+         false, false},
+        // The copy's moon tile pressed.
+        {"mg_grid", "grey", [] { ClickAndMoveAway(736, 336); },
+         [] {
+             auto* grid = ShownMain<game::GridDifferenceSurface>();
+             const game::TileGrid* tiles = grid != nullptr ? grid->GetDiffGrid() : nullptr;
+             std::string pushed;
+             for (unsigned i = 0; tiles != nullptr && i < tiles->GetCount(); ++i)
+                 pushed += tiles->GetState(i).pushed ? "1" : "0";
+             return pushed;
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -1618,6 +1733,69 @@ TEST_F(SampleContent, TheClockworksGearsFitOnlyTheirOwnAxlesAndAllThreeRunIt)
     EXPECT_EQ(states, (std::vector<std::string>{"1004 1004 1004 ", "1000 1004 1004 ", "1000 1000 1004 ",
                                                 "1000 1000 1000 "}));
     EXPECT_EQ(done, (std::vector<int>{4001, 4001, 4001, 5000}));
+}
+
+// The puzzles that hand their pieces to the bar hand them however they are
+// entered: started straight in them (the developer start, which builds the
+// puzzle before the scene's states exist), the pieces lie in the bar as
+// they do when entered from the attic, and the bar shows them.
+TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
+{
+    struct Case
+    {
+        const char* area;
+        const char* swatch;
+        std::vector<const char*> pieces;
+    };
+    const Case cases[] = {
+        {"mg_clockwork",
+         "yellow",
+         {"mg_clockwork_gearsmall", "mg_clockwork_gearmiddle", "mg_clockwork_gear"}},
+        {"rg_viper_pit", "light", {"rg_viper_pit_pipesmall", "rg_viper_pit_pipelarge"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        if (&c != &cases[0]) {
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            FreshProgramFolder();
+        }
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        std::vector<std::string> inBar;
+        bool barShown = false;
+        int drawnInSlot = 0;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        OpenOnItsOwn(play, c.area, c.swatch);
+        play.Add(
+            "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+            [](game::PuzzleLogicalSequence&) {
+                return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+            });
+        play.Add("the bar out", nullptr, FramesPass(40));
+        play.Add("its pieces", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            for (const char* piece : c.pieces)
+                inBar.push_back(std::to_string(StateOf(s, piece)) + (EdithsEntry(piece) ? " listed" : ""));
+            barShown = CurrentHud()->IsAdvHudVisible();
+            // The first slot's well, and what is drawn in it.
+            const std::vector<uint8_t> well = PixelsNow(538, 700, 60, 40);
+            for (size_t at = 0; at < well.size(); at += 4)
+                drawnInSlot +=
+                    std::abs(well[at] - 37) + std::abs(well[at + 1] - 23) + std::abs(well[at + 2] - 15) > 24
+                        ? 1
+                        : 0;
+            return true;
+        });
+        CheckTheRun(PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str()), Log());
+        EXPECT_EQ(inBar, std::vector<std::string>(c.pieces.size(), "1004 listed"));
+        EXPECT_TRUE(barShown);
+        // An empty well shows its rim, about a twentieth of the box; a piece
+        // in it covers a fifth or more.
+        EXPECT_GT(drawnInSlot, 2400 / 8) << "the bar's first slot drawn empty";
+    }
 }
 
 // The attic's cubes are drawn as the room is: each side face's inlay set

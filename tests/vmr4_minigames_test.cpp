@@ -615,8 +615,24 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
 
+namespace {
+
+// The points of the jigsaw's hint line (262, 556, 500 x 26) drawn in its
+// pale ink.
+int HintInkPoints()
+{
+    const std::vector<uint8_t> line = PixelsNow(262, 556, 500, 26);
+    int ink = 0;
+    for (size_t at = 0; at < line.size(); at += 4)
+        ink += line[at] > 170 && line[at + 1] > 150 && line[at + 2] > 100 ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
 // The jigsaw's skip from the HUD: its question's Yes shows the finished
-// picture, and after a short look the study comes back with the gate done.
+// picture, without the line that tells how a piece is laid, and after a
+// short look the study comes back with the gate done.
 TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
 {
     constexpr int kFrames = 1500;
@@ -624,6 +640,7 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     SetSetting("sample", "scene");
     size_t modals = 0;
     int phaseAfterYes = -1;
+    int hintWhilePlaying = 0, hintOverThePicture = -1;
     uint32_t gate = 0;
     PlayThrough play;
     play.EndWhenDone();
@@ -636,6 +653,10 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             modals = GetWindowManager()->GetModalStack().size();
             return true;
         });
+    play.Add("the hint line", nullptr, [&](auto&) {
+        hintWhilePlaying = HintInkPoints();
+        return hintWhilePlaying > 0;
+    });
     play.Add(
         "the HUD's skip", [](auto&) { ClickAndMoveAway(132, 32); },
         [&](game::PuzzleLogicalSequence&) {
@@ -655,6 +676,15 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
             phaseAfterYes = jigsaw->GetPhase();
             return GetWindowManager()->GetModalStack().size() == modals;
         });
+    // The question's panel fades out over the picture first.
+    play.Add("the question gone", nullptr, FramesPass(40));
+    play.Add("the finished picture's look", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        game::PuzzleSurface* jigsaw = ShownJigsaw(s);
+        if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
+            return false;
+        hintOverThePicture = HintInkPoints();
+        return true;
+    });
     // Nothing asks the player for a click: after a short look at the
     // finished picture the study comes back by itself.
     play.Add("the study again, unasked", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -666,6 +696,8 @@ TEST_F(SampleContent, TheHudsSkipOnTheJigsawAsksAndYesFinishesIt)
     play.Limit(int(game::PuzzleSurface::kLookMs / 16) + 300);
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     EXPECT_EQ(phaseAfterYes, game::PuzzleSurface::kSolved);
+    EXPECT_GT(hintWhilePlaying, 200) << "the hint line read while the piece is loose";
+    EXPECT_EQ(hintOverThePicture, 0) << "the hint line over the finished picture";
     EXPECT_EQ(gate, 3001u);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
@@ -1046,7 +1078,7 @@ std::string GateLook(const std::string& gate)
 
 // A puzzle ended behind one of the study's gates: back in the study the gate
 // shows its done look at once, no longer the open one that invites, and
-// draws no sparkles.
+// draws no sparkles, not even those it gave off before the puzzle.
 TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
 {
     struct Case
@@ -1071,6 +1103,11 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
         std::string before, back;
         Pixel openFrame{}, backFrame{};
         bool sparkles = true;
+        // The gate and the air above it, where its sparkles rise, on the
+        // first frames back, and once any sparkle would have died out.
+        const auto gateAndAbove = [&c] { return PixelsNow(c.x - 70, c.y - 100, 140, 160); };
+        std::vector<std::vector<uint8_t>> firstFramesBack;
+        std::vector<uint8_t> settled;
         const std::string gate = std::string("gate_") + c.gate;
         PlayThrough play;
         play.EndWhenDone();
@@ -1102,7 +1139,13 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
                     ClickAndMoveAway(512, 587);
                 return StudyShownWithTheRealHud(s) && LOState(gate.c_str()) == 3001;
             });
-        play.Add("the study's pictures still", nullptr, FramesPass(30));
+        // The study's pictures stand still while a puzzle covers it: back,
+        // it first fades the gate's open look into the done one (18 steps).
+        play.Add("the gate's look faded over", nullptr, FramesPass(18));
+        play.Add("the first frames back", nullptr, [&](auto&) {
+            firstFramesBack.push_back(gateAndAbove());
+            return firstFramesBack.size() == 12;
+        });
         play.Add(
             "the gate's look",
             [&](game::PuzzleLogicalSequence& s) {
@@ -1112,10 +1155,28 @@ TEST_F(SampleContent, AGateShowsItsPuzzleDoneAsSoonAsThePlayerIsBack)
                 sparkles = item == nullptr || item->IsInteresting();
             },
             [](auto&) { return true; });
+        // A sparkle lives a second at most; the effect gives them off for
+        // two.
+        play.Add("any sparkle died out", nullptr, FramesPass(240));
+        play.Add(
+            "the gate settled", [&](auto&) { settled = gateAndAbove(); }, [](auto&) { return true; });
         ASSERT_TRUE(Played(play, 6000, "--start-surface=ho_study"));
         EXPECT_EQ(before, "open");
         EXPECT_EQ(back, "done");
         EXPECT_FALSE(sparkles);
+        // Sparkles add light: points brighter than the settled picture.
+        std::vector<int> sparkled;
+        for (const std::vector<uint8_t>& frame : firstFramesBack) {
+            int lit = 0;
+            for (size_t at = 0; at < frame.size(); at += 4)
+                lit += frame[at] + frame[at + 1] + frame[at + 2] >
+                               settled[at] + settled[at + 1] + settled[at + 2] + 60
+                           ? 1
+                           : 0;
+            sparkled.push_back(lit);
+        }
+        EXPECT_EQ(sparkled, std::vector<int>(firstFramesBack.size(), 0))
+            << "sparkle points on the first frames back";
         EXPECT_FALSE(Exactly(backFrame, openFrame.r, openFrame.g, openFrame.b))
             << "the frame drawn in the done look's grey, not the open look's colour";
     }

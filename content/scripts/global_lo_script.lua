@@ -45,6 +45,13 @@ function Sample_CubeOpened(n)
   if GetLOState("gate_cube" .. n) == 3001 then return end
   PlayActionSound("puzzle_done", 1); SetLOState("gate_cube" .. n, 3001); MakeJournalPageAvailable("attic_cube" .. n)
 end
+-- A puzzle's pieces come to the player's bar (1004) the first time it
+-- opens; pieces handed before, placed or back in the bar, stay as they are.
+function Sample_HandToBar(...)
+  for _, piece in ipairs({ ... }) do
+    if GetLOState(piece) == 1002 then SetLOState(piece, 1004) end
+  end
+end
 local attic = {
   -- Entered from the study by its door; the attic's timekeeper stays in its
   -- first record, so its one group lists all three objects.
@@ -148,11 +155,16 @@ for n, puzzles in ipairs(SampleAttic.Cubes) do
       attic[#attic + 1] = { item = puzzle, states = { { state = puzzle == "ag_similar_zoomin" and 3501 or 3500 } } }
       -- The circuit waits to be started: it runs once it is drawn.
       if puzzle == "mg_circuit" then attic[#attic].lua_callback_on_first_render = "StartElectricalCircuit()" end
-      -- The clockwork and the viper pit hand their pieces to the bar as
-      -- they begin, which opens nothing: the bar opens on them once drawn,
+      -- The clockwork and the viper pit hand their pieces to the bar once
+      -- drawn, however they were entered: from their face, or straight by
+      -- the program's --start-surface, whose puzzle is built before the
+      -- scene's states are. Handing opens nothing: the bar opens on them,
       -- or their instruction points at an empty bar.
-      if puzzle == "mg_clockwork" or puzzle == "rg_viper_pit" then
-        attic[#attic].lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')"
+      local pieces = ({ mg_clockwork = "'mg_clockwork_gearsmall', 'mg_clockwork_gearmiddle', 'mg_clockwork_gear'",
+                        rg_viper_pit = "'rg_viper_pit_pipesmall', 'rg_viper_pit_pipelarge'" })[puzzle]
+      if pieces then
+        attic[#attic].lua_callback_on_first_render = "Sample_HandToBar(" .. pieces .. "); "
+                                                     .. "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')"
       end
     end
     if SampleAttic.DoneItem(puzzle) == puzzle .. "_done" then

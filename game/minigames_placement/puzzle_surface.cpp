@@ -33,6 +33,7 @@ const char* const kPlacedLayer = "_rg_placedpartsrenderlayer";
 const char* const kCompletedPicture = "_pr_puzzlecompleted";
 const char* const kLetterText = "txtLetter";
 const char* const kLetterRegion = "mg_baghdad_museum_rg_textregion";
+const char* const kTurnHintText = "txtTurnHint";
 const char* const kDoneGuide = "mg_baghdad_museum_click_done";
 const char* const kLetterAnimation = "LetterFadeIn";
 const char* const kEffectSuffix = "_ef_mustr";
@@ -366,6 +367,9 @@ bool PuzzleSurface::OnSolved(bool force)
     hud->SetSkipButtonVisible(false);
     hud->SetBackButtonVisible(false);
     SwitchCursor(kSolvedCursor, str());
+    // How to lay and turn a piece says nothing over a finished picture.
+    if (VisualItemSet* hint = GetItemManager()->GetSet(kTurnHintText, true))
+        hint->SetEnabled(false);
     m_phase = kSolved;
     if (VisualItemSet* effect = GetItemManager()->GetSet(GetName() + kEffectSuffix, true))
         effect->SetEnabled(false);

@@ -112,12 +112,14 @@ TEST_F(PuzzleSurfaceTest, SolvingShowsThePictureForALookAndThenEndsAsSkipped)
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud skip hidden"), hud.end());
     EXPECT_NE(std::find(hud.begin(), hud.end(), "hud reset hidden"), hud.end());
 
-    // The finished picture stays while the player looks at it.
+    // The finished picture stays while the player looks at it, without the
+    // line on how a piece is laid and turned.
     const unsigned jewels = Store().Jewels->Get();
     constexpr int kLookFrames = int(PuzzleSurface::kLookMs / 16);
     Frames(*jigsaw, kLookFrames - 10);
     EXPECT_EQ(jigsaw->GetPhase(), PuzzleSurface::kSolved);
     EXPECT_TRUE(jigsaw->GetCompletedPicture()->IsEnabled());
+    EXPECT_FALSE(jigsaw->GetItemManager()->GetSet("txtTurnHint", false)->IsEnabled());
     EXPECT_FALSE(jigsaw->GetCompletedPicture()->IsFading());
     EXPECT_EQ(TakeSounds(), Strings{});
     // Then, unasked, the puzzle ends.

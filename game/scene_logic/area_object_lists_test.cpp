@@ -493,8 +493,14 @@ TEST_F(HintTest, InterestingPlacesDependOnTheMode)
         {0, {Set("door_rg_zone"), Set("lamp_on")}},
     };
     for (const auto& c : cases) {
+        std::vector<std::pair<const LogicalItem*, VisualItemSet*>> targets;
+        area.FindInterestingTargets(c.mode, targets);
         std::vector<VisualItemSet*> sets;
-        area.FindInterestingTargets(c.mode, sets);
+        for (const auto& [item, set] : targets) {
+            EXPECT_EQ(item->FindState(item->GetState())->FindFirstSetEntry(true), set)
+                << item->GetName().c_str();
+            sets.push_back(set);
+        }
         EXPECT_EQ(sets, c.sets) << c.mode;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zandor_interactive {
@@ -90,8 +91,10 @@ public:
     // the sequence's hint item. With collect, only a listed object, which is
     // found as if clicked.
     VisualItemSet* FindHintTarget(bool collect);
-    // The sets over the interesting places for the tutorial's particles.
-    void FindInterestingTargets(int mode, std::vector<VisualItemSet*>& out) const;
+    // The interesting places for the tutorial's particles: each item with
+    // the set it shows.
+    void FindInterestingTargets(int mode,
+                                std::vector<std::pair<const LogicalItem*, VisualItemSet*>>& out) const;
     // Shows at most 7 scene jewels and 3 coins of the area, chosen at random,
     // and locks the rest.
     void DistributeJewelsAndCoins();

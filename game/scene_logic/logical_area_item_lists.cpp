@@ -384,7 +384,8 @@ VisualItemSet* LogicalAreaItem::FindHintTarget(bool collect)
     return nullptr;
 }
 
-void LogicalAreaItem::FindInterestingTargets(int mode, std::vector<VisualItemSet*>& out) const
+void LogicalAreaItem::FindInterestingTargets(
+    int mode, std::vector<std::pair<const LogicalItem*, VisualItemSet*>>& out) const
 {
     for (const LogicalItem* child : m_children) {
         if (!child->IsInteresting())
@@ -403,7 +404,7 @@ void LogicalAreaItem::FindInterestingTargets(int mode, std::vector<VisualItemSet
         if (!adds)
             continue;
         if (VisualItemSet* set = CurrentSet(child))
-            out.push_back(set);
+            out.emplace_back(child, set);
     }
 }
 

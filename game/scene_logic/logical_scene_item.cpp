@@ -2,6 +2,7 @@
 
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_cursor.h"
+#include "game/scene_logic/script_helper.h"
 #include "game/scene_logic/sound_area_table.h"
 
 #include "game/core/extended_sound_instance.h"
@@ -20,6 +21,15 @@ void LogicalSceneItem::LoadDefinition(QL50::TLuaTable& definition)
     m_interesting = definition.GetBool("interesting", false);
     m_tutorial = definition.GetBool("tutorial", false);
     m_glimps = definition.GetBool("glimps", true);
+}
+
+void LogicalSceneItem::SetInteresting(bool flag)
+{
+    if (m_interesting && !flag)
+        if (PuzzleLogicalSequence* sequence = GetCurrentSequence())
+            if (ScriptHelper* helper = sequence->GetScriptHelper())
+                helper->StopInterestingPlace(GetName());
+    m_interesting = flag;
 }
 
 void LogicalSceneItem::OnLoaded()

@@ -29,7 +29,8 @@ public:
     void Lock(bool inventoryRule) override;
     void AfterLoad() override;
     bool IsInteresting() const override { return m_interesting; }
-    void SetInteresting(bool flag) override { m_interesting = flag; }
+    // An item no longer interesting takes its sparkles away at once.
+    void SetInteresting(bool flag) override;
     void SetTutorial(bool flag) override { m_tutorial = flag; }
     bool IsTutorial() const override { return m_tutorial; }
     bool IsGlimps() const override { return m_glimps; }

@@ -276,6 +276,9 @@ public:
     // The periodic highlight of interesting places on the shown gameplay
     // surface.
     void ShowInterestingPlaces(uint32_t mode);
+    // The item's highlight sparkles vanish at once, those in flight too,
+    // wherever they are drawn.
+    void StopInterestingPlace(const QL50::str& item);
 
     PuzzleLogicalSequence* GetSequence() const { return m_sequence; }
 
@@ -308,6 +311,9 @@ private:
 
     PuzzleLogicalSequence* m_sequence;
     bool m_sceneFunctionsPublished = false;
+    // The highlight sparkles still running, each tagged with its item's
+    // name; their surfaces own them.
+    std::vector<std::weak_ptr<ParticlesEffect>> m_sparkles;
     // Lives as long as the helper; subscriptions that outlive it see it gone.
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };

@@ -243,11 +243,31 @@ void ScriptHelper::ShowInterestingPlaces(uint32_t mode)
         block->GetOpenZoomin() != nullptr ? block->GetOpenZoomin() : block->GetOpenScene();
     if (area == nullptr)
         return;
-    std::vector<VisualItemSet*> sets;
-    area->FindInterestingTargets(int(mode), sets);
-    for (const VisualItemSet* set : sets)
-        AddEffect(*surface, MakeParticles(InterestingScript(int(mode), *set), set->GetCenter(),
-                                          kInterestingDuration, kInterestingStay));
+    std::vector<std::pair<const LogicalItem*, VisualItemSet*>> targets;
+    area->FindInterestingTargets(int(mode), targets);
+    if (targets.empty())
+        return;
+    m_sparkles.erase(std::remove_if(m_sparkles.begin(), m_sparkles.end(),
+                                    [](const std::weak_ptr<ParticlesEffect>& e) { return e.expired(); }),
+                     m_sparkles.end());
+    for (const auto& [item, set] : targets) {
+        std::shared_ptr<ParticlesEffect> sparkles = MakeParticles(
+            InterestingScript(int(mode), *set), set->GetCenter(), kInterestingDuration, kInterestingStay);
+        sparkles->SetTag(item->GetName());
+        AddEffect(*surface, sparkles);
+        m_sparkles.push_back(sparkles);
+    }
+}
+
+void ScriptHelper::StopInterestingPlace(const str& item)
+{
+    // Sparkles left to play out would still invite the player for seconds
+    // to a place that has nothing more to offer, even after a puzzle in
+    // between: the surface under a puzzle keeps its effects until it shows.
+    for (const std::weak_ptr<ParticlesEffect>& listed : m_sparkles)
+        if (std::shared_ptr<ParticlesEffect> sparkles = listed.lock())
+            if (sparkles->GetTag() == item)
+                sparkles->Finish();
 }
 
 void ScriptHelper::HandleAnimation(str name, str command)

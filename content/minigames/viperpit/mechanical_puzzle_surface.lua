@@ -34,9 +34,6 @@ local level = {
     part("pipe_small", "pipesmall", "rightspout2placement"),
     part("pipe_large", "pipelarge", "leftspout1placement"),
   },
-  -- Both pipes come to the bar as the pit opens.
-  lua_on_begin = "for _, p in ipairs({ '" .. P .. "_pipesmall', '" .. P .. "_pipelarge' }) do "
-                 .. "if GetLOState(p) == 1002 then SetLOState(p, 1004) end end",
   mechanism_succeeded_callback = SampleAttic.End(P),
 }
 return { configuration_table = SampleAttic.EveryVisit({ reset_animations = { "BallAnim1", "BallAnim2" }, visit1 = level, visit2 = level }) }
