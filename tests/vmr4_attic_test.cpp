@@ -1053,6 +1053,62 @@ TEST_F(PiecesHandedToTheBar, TheViperPitOpensTheBarOnThePipesItHandsIt)
     ExpectTheBarOpenOnThePuzzleBehind(5, "up", "rg_viper_pit");
 }
 
+// Up in the attic the bar stays open on what it holds, as in the study: the
+// name card the code lock gave shows there too, without the mouse going to
+// the bar.
+TEST_F(SampleContent, TheAtticKeepsTheBarOpenOnWhatItHolds)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    bool barOut = false;
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the study", nullptr,
+             [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "ho_study" && s.IsSceneReady(); });
+    play.Add(
+        "the name card in the bar", [](auto&) { RunLua("SetLOState('finamecardvic1', 1004)"); },
+        FramesPass(30));
+    play.Add(
+        "up to the attic, the mouse over the room",
+        [](auto&) {
+            Send(kEventMouseMove, 0, 512, 300);
+            RunLua("PrecacheAndSwitchTo('ho_attic')");
+        },
+        AtticShown);
+    play.Add("the attic settled", nullptr, FramesPass(120));
+    play.Add("the bar then", nullptr, [&](auto&) {
+        barOut = CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 4000, "--start-surface=ho_study"));
+    EXPECT_TRUE(barOut) << "the bar hidden in the attic";
+}
+
+// The dials' plate, rim and shadow, lies inside the table's framed panel:
+// under its bottom the baize just inside the frame and the table below the
+// frame look as they do beside the plate.
+TEST_F(SampleContent, TheDialsPlateLiesInsideItsPanel)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::pair<Pixel, Pixel>> underAndBeside;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenFromItsFace(play, 4, "up", "mg_dials", "cyan");
+    play.Add("the rows under the plate", nullptr, [&](auto&) {
+        for (const int y : {578, 592})
+            underAndBeside.emplace_back(PixelNow(512, y), PixelNow(300, y));
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"));
+    for (const auto& [under, beside] : underAndBeside) {
+        EXPECT_LE(std::abs(under.r - beside.r) + std::abs(under.g - beside.g) + std::abs(under.b - beside.b),
+                  12)
+            << "under the plate " << int(under.r) << "," << int(under.g) << "," << int(under.b)
+            << " beside it " << int(beside.r) << "," << int(beside.g) << "," << int(beside.b);
+    }
+}
+
 // The study's spot the difference, opened from the attic that the developer
 // start shows in the first visit: found, it ends and leads back, as in the
 // visit it stands in.

@@ -482,6 +482,48 @@ TEST_F(SampleContent,
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+// The wallpapers' page: the words of the screensaver's two narrow buttons
+// keep clear of their plaques' brass rims. The plaque, 160 px wide from
+// (552, 617), has its rim 4 px inside each edge; no light text lies within
+// 6 px inside the rim.
+TEST_F(SampleContent, TheScreensaverButtonsWordsClearTheirPlaquesRims)
+{
+    constexpr int kFrames = 1500;
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::vector<int> inkColumns;
+    PlayThrough play;
+    play.LimitEach(900);
+    OpenTheBonusMenu(play);
+    play.Add("the menu faded in", nullptr, FramesPass(30));
+    play.Add(
+        "the wallpapers' tab", [](auto&) { ClickMenu(560, 80); },
+        [](auto&) {
+            const auto menu = ShownBonusMenu();
+            return menu && menu->GetCurrentTab() == 3 && menu->GetPreview() != nullptr;
+        });
+    play.Add("the page drawn", nullptr, FramesPass(10));
+    play.Add("the buttons' margins", nullptr, [&](auto&) {
+        KeepScreen("bonus_menu_screensaver_buttons");
+        for (const int left : {387, 552}) {
+            const std::vector<uint8_t> p = PixelsNow(left, 622, 160, 30);
+            for (int x : {6, 7, 8, 9, 10, 11, 148, 149, 150, 151, 152, 153})
+                for (int y = 0; y < 30; ++y) {
+                    const uint8_t* c = &p[size_t(4 * (y * 160 + x))];
+                    // Wood, brass and shade are low in blue; the words are cream.
+                    if (c[2] >= 90) {
+                        inkColumns.push_back(left + x);
+                        break;
+                    }
+                }
+        }
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
+    EXPECT_EQ(inkColumns, std::vector<int>()) << "columns beside the rims with text in them";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // The bonus menu's puzzles opened and left without solving them: each
 // shows the HUD's Back, which leads to the title screen and the bonus menu
 // again, its line not done; the menu has one Close.

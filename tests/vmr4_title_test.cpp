@@ -472,3 +472,34 @@ TEST_F(SampleContent, ThePlayersTitleScreenShowsNoTestSwatch)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
 }
+
+// Extras clicked before the game is complete: the balloon that says why the
+// extras stay shut shows over the button and goes again a few seconds
+// later, rather than staying over the title screen and its windows.
+TEST_F(SampleContent, TheLockedExtrasNoticeShowsAndGoesAgain)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    const auto noticeShown = [] {
+        for (const auto& balloon : LiveBalloons())
+            if (balloon->GetVisibility() == game::ElementVisibility::kShown &&
+                std::string(balloon->GetTextKey().c_str()) == "sample@tlp@premium")
+                return true;
+        return false;
+    };
+    bool shownAfterwards = true;
+    PlayThrough play;
+    play.LimitEach(900);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Extras", [](auto&) { ClickAndMoveAway(100, 714); },
+        [&](game::PuzzleLogicalSequence&) { return noticeShown(); });
+    // Five seconds and the balloon's fade, at 16 ms a frame.
+    play.Add("eight seconds later", nullptr, FramesPass(500));
+    play.Add("the notice then", nullptr, [&](auto&) {
+        shownAfterwards = noticeShown();
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 1800));
+    EXPECT_FALSE(shownAfterwards) << "the notice still over the title screen";
+}

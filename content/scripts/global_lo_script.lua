@@ -58,6 +58,9 @@ local attic = {
   { item = A, items = { "list_lantern", "list_globe", "list_clock", "lantern", "globe", "clock",
                         "gate_cube1", "gate_cube2", "gate_cube3", "gate_cube4", "gate_cube5" },
     lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
+    -- As in the study: what the bar holds (the name card from the code
+    -- lock) stays in sight up here, not hidden until the mouse finds it.
+    lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')",
     lua_callback_on_empty = "Sample_AtticDone()",
     states = { { state = 3500 } } },
   { item = A .. "_timekeeper", items = { A }, states = { { state = 4001 }, { state = 5000 } } },

@@ -1,4 +1,4 @@
--- The dials' puzzle: two rings of six items round (512, 384), a marker
+-- The dials' puzzle: two rings of six items round (512, 334), a marker
 -- group inside and one outside, and the catalogue of all 54 items. Each
 -- marker compares the two items on its spoke, one on each ring; its own
 -- range is both rings too (a range of one ring would always agree with

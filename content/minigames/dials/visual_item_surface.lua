@@ -3,16 +3,18 @@
 -- the pivot at the markers' centre, the markers, the 54 items and an unseen
 -- holder of the finish. The rings' marks read how far each stands turned
 -- against the plate's index (the outer ring) and the upper inner marker.
+-- The plate stands in the middle of the table's panel (its centre at
+-- 512, 334), so its rim and shadow stay inside the panel's frame.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_dials"
 local function Cut(name, sx, sy, x, y, w, h) return K.Sprite(name, "dials.png", sx, sy, x, y, w, h) end
 local items = {
   K.Sprite(n .. "_ef_back", "table.png", 0, 0, 0, 0, 1024, 768), K.Box(n .. "_ef_swatch", "cyan", 0, 0, 16, 16),
-  Cut(n .. "_ef_plate", 0, 0, 304, 176, 420, 420),
-  Cut(n .. "_pr_ring1", 324, 424, 432, 304, 160, 160),
-  Cut(n .. "_pr_ring2", 0, 424, 352, 224, 320, 320),
-  Cut(n .. "_ef_centre", 520, 424, 508, 380, 8, 8),
+  Cut(n .. "_ef_plate", 0, 0, 304, 126, 420, 420),
+  Cut(n .. "_pr_ring1", 324, 424, 432, 254, 160, 160),
+  Cut(n .. "_pr_ring2", 0, 424, 352, 174, 320, 320),
+  Cut(n .. "_ef_centre", 520, 424, 508, 330, 8, 8),
   Cut(n .. "_pr_markerin", 488, 424, 0, 0, 12, 12),
   Cut(n .. "_pr_markerout", 504, 424, 0, 0, 12, 12),
   K.Box(n .. "_ef_finish", "grey", 0, 760, 4, 4),

@@ -47,10 +47,13 @@ Button("upbutton", 0, 710, 620, 120, 50, 50, true)
 Button("downbutton", 216, 710, 620, 390, 50, 50, true)
 Button("installbutton", 0, 578, 460, 460, 200, 40)
 texts[#texts + 1] = K.Text(P .. "txt_install", "premium_content@dlc@install", 460, 460, 200, 40)
+-- The screensaver's two buttons are narrower than the others: their words
+-- are a size smaller, so "Use as screensaver" clears the plaque's rim.
 Button("screensaverbutton", 0, 622, 230, 520, 160, 40)
-texts[#texts + 1] = K.Text(P .. "txt_screensaver", "premium_content@dlc@screensaver", 230, 520, 160, 40)
+texts[#texts + 1] = K.Text(P .. "txt_screensaver", "premium_content@dlc@screensaver", 230, 520, 160, 40, nil, 16)
 Button("setscreensaverbutton", 0, 622, 395, 520, 160, 40)
-texts[#texts + 1] = K.Text(P .. "txt_setscreensaver", "premium_content@dlc@set_screensaver", 395, 520, 160, 40)
+texts[#texts + 1] = K.Text(P .. "txt_setscreensaver", "premium_content@dlc@set_screensaver", 395, 520, 160, 40,
+                           nil, 16)
 Button("close", 0, 666, 560, 520, 130, 40)
 texts[#texts + 1] = K.Text(P .. "txt_close", "premium_content@dlc@close", 560, 520, 130, 40)
 items[#items + 1] = K.Sprite(P .. "pr_strategyguideframe", M, 0, 764, 20, 520, 200, 40)
