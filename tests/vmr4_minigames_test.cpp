@@ -717,6 +717,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
         bool open = false, entry = false, onBar = false;
         uint32_t gate = 0;
         std::map<std::string, uint32_t> characters;
+        QL50::TRect zero{}, closePlate{}, door{};
     } seen;
     const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
     const auto lock = []() { return dynamic_cast<game::CodeSurface*>(GameZoomin().get()); };
@@ -751,6 +752,15 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
         seen.entry = entry != nullptr;
         seen.onBar = entry != nullptr && CurrentSceneHud()->HasInventoryDrawer(entry.get());
         seen.gate = StateOf(s, "gate_codelock");
+        // The close-up stands at its full size by now.
+        if (auto* border = dynamic_cast<game::BorderSurface*>(GameZoomin()->GetOverSurface().get())) {
+            seen.zero = game::GetFirstPictureOfSet(*lock()->GetItemManager(), "codelock_pr_button0na")
+                            .GetScreenRect();
+            seen.closePlate =
+                game::GetFirstPictureOfSet(*border->GetItemManager(), "border_ef_buttonbackground")
+                    .GetScreenRect();
+            seen.door = GameZoomin()->GetRect();
+        }
     });
     play.Add(
         "the frame's Close", [](auto&) { ClickAndMoveAway(512, 597); },
@@ -764,6 +774,10 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     for (const std::string& before : seen.starsBefore)
         EXPECT_NE(before, "yellow") << "every star off";
+    // The 0 key, the lowest, stands whole above the frame's lower edge (the
+    // frame's half-width, 8 pixels, inside the door) and the Close plate.
+    EXPECT_LE(seen.zero.bottom, seen.door.bottom - 8) << seen.zero.bottom << " " << seen.door.bottom;
+    EXPECT_LE(seen.zero.bottom, seen.closePlate.top) << seen.closePlate.top;
     EXPECT_EQ(seen.lit, (std::vector<std::string>(5, "yellow"))) << "each press lights its star";
     EXPECT_TRUE(seen.open);
     EXPECT_TRUE(seen.entry) << "the card is in edith's container";

@@ -13,12 +13,15 @@ local items = {
 for i = 1, 5 do
   items[#items + 1] = K.Sprite("codelock_pr_starletter" .. i, "codelock.png", 408, 148, 40 + 70 * (i - 1), 30, 40, 40)
 end
+-- The rows stand 80 apart so that the 0 key ends at y 424, whole above the
+-- frame's lower edge (it reaches 8 pixels into the door) and the Close plate
+-- that rises from it.
 for d = 0, 9 do
-  local x, y = 150, 386
+  local x, y = 150, 354
   if d > 0 then
     local col = (d - 1) % 3
     local row = (d - 1 - col) / 3
-    x, y = 50 + 100 * col, 116 + 90 * row
+    x, y = 50 + 100 * col, 114 + 80 * row
   end
   items[#items + 1] = K.Sprite("codelock_pr_button" .. d .. "na", "codelock.png", 408, 0, x, y, 80, 70)
   items[#items + 1] = K.Sprite("codelock_pr_button" .. d .. "mo", "codelock.png", 408, 74, x, y, 80, 70)
