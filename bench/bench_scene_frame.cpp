@@ -77,14 +77,14 @@
 //
 // A run measures steady frames: 64 frames run before the 60 that count, so
 // that the fountain is full (a particle lives 63 frames of 16 ms) and the
-// drawing's caches and shaders are warm. 60 frames give a median that moves
-// by a few per cent from run to run; the spread the ratios report comes from
-// the machine, round to round. A comparison runs up to 7 rounds of the two
-// sides and stops before a round that would end past its budget of 240 s
-// (three rounds always run): on a machine loaded to 40 (tools/busy.sh -n 40
-// beside the other engineers' work), the whole scene takes 100 to 150 ms a
-// frame, a run 15 to 25 s with its start, and each BM_SceneFrameRatio/<side>/
-// all within its budget.
+// drawing's caches and shaders are warm; the spread the ratios report comes
+// from the machine, round to round. A comparison runs up to 7 rounds of the
+// two sides and stops before a round that would end past its budget of
+// 240 s; three rounds always run. At a load of 40, where the whole scene
+// takes 100 to 150 ms a frame, a run of 124 frames lasts 13 to 19 s and its
+// start, and each BM_SceneFrameRatio/<side>/all keeps to its budget. Far
+// beyond that (a load near 100, 0.37 to 0.55 s a frame) the three rounds
+// alone take 330 to 450 s.
 
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
