@@ -45,6 +45,7 @@
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 
+#include "bench/game_run.h"
 #include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -180,14 +181,6 @@ double ProcessCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-bool ChildInit(const char* commandLine)
-{
-    return game::GameInit(commandLine);
-}
-bool ChildEvent(const PlatformEvent* event)
-{
-    return game::GameSystemEvent(event);
-}
 void ChildUpdate(float seconds)
 {
     game::GameUpdate(seconds);
@@ -223,10 +216,6 @@ void ChildDraw()
         TPlatform::Instance()->Quit(0);
     }
 }
-void ChildShutdown()
-{
-    game::GameShutdown();
-}
 
 // In the child: runs the game on the screen and writes its report to the
 // descriptor; never returns.
@@ -241,13 +230,7 @@ void ChildShutdown()
         setenv(variable, home.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::filesystem::current_path(folder.Program());
-    SetSetting("programdir", (folder.Program().string() + "/").c_str());
-    SetSetting("exepath", (folder.Program() / "VMR4").c_str());
-    ReadSettingsXml("::assets/settings.xml");
-    game::ConfigureEngine();
-    InstallEngineServices();
-    game::InstallGame();
+    bench::SetUpGameRun(folder.Program());
     SetSetting("framepacing", "0");
     SetSetting("skipstillframes", "0");
     SetSetting("quitafterframes", StrPrintf("%d", kShowLimit + kSettleFrames + kMeasuredFrames + 10));
@@ -257,8 +240,9 @@ void ChildShutdown()
     g_child = &run;
     SetPlatformTimerSource(&HandTime);
     RestartLog();
-    const int exitCode = RunApplication(("--start-surface=" + start).c_str(), &ChildInit, &ChildEvent,
-                                        &ChildDraw, &ChildUpdate, &ChildShutdown, true);
+    const int exitCode =
+        RunApplication(("--start-surface=" + start).c_str(), &game::GameInit, &game::GameSystemEvent,
+                       &ChildDraw, &ChildUpdate, &game::GameShutdown, true);
     if (exitCode != 0)
         run.report.cpuPerFrame = -1;
     const bool written = write(out, &run.report, sizeof run.report) == ssize_t(sizeof run.report);

@@ -1,19 +1,22 @@
-// A busy frame of screen effects against drawing the same number of sprites
-// straight through the renderer, on an offscreen OpenGL context at
-// 1024 x 768 in the same run.
+// A busy frame of screen effects against drawing the same sprites straight
+// through the renderer, on an offscreen OpenGL context at 1024 x 768 in the
+// same run.
 //
 // The effect side keeps 1,000 hint stars and 50 pick flights in one effect
 // list and 16 parallax layers of one item manager, and each frame updates and
 // draws them all. Effects that end are replaced between frames, outside the
-// measured time, so that the counts hold over the whole run. The baseline
-// draws 1,000 + 50 + 16 x 2 (tiled layers draw twice) sprites of the same
-// texture at positions computed before the run. The sides take turns round
-// by round, a batch of 30 frames each, the effects on a hand-moved clock of
-// 16 ms a frame; what a batch takes is the thread's CPU time of each frame's
-// updates and draw calls up to the end of the frame, so that the time the
-// machine gives to others counts on neither side, and the read-back that
-// waits for the drawing lies outside both. The ratio is the median of the
-// rounds' ratios with its quartiles.
+// measured time, so that the counts hold over the whole run. Not every effect
+// shows in every frame (a star waits unseen before its flight and after its
+// orbit), so a rehearsal of the effect side before the measurement counts
+// what each of its frames draws, and the baseline's frame of the same number
+// draws as many sprites of the same texture at positions computed before the
+// run: both sides draw the same vertices, which the benchmark checks. The
+// sides take turns round by round, a batch of 30 frames each, the effects on
+// a hand-moved clock of 16 ms a frame; what a batch takes is the thread's CPU
+// time of each frame's updates and draw calls up to the end of the frame, so
+// that the time the machine gives to others counts on neither side, and the
+// read-back that waits for the drawing lies outside both. The ratio is the
+// median of the rounds' ratios with its quartiles; the goal is 1.5 at most.
 #include "game/effects/item_picks.h"
 #include "game/effects/star_hint.h"
 
@@ -177,6 +180,60 @@ constexpr int kFramesPerBatch = 30;
 constexpr int kRounds = kFrames / kFramesPerBatch;
 constexpr std::chrono::seconds kTimeLimit{120};
 
+// What one frame of a side takes: its updates and draw calls in the
+// thread's CPU time, the update's share of it and the vertices drawn.
+struct FrameCost
+{
+    double seconds = 0.0;
+    double updateSeconds = 0.0;
+    unsigned long long vertices = 0;
+};
+
+FrameCost RunEffectFrame(Scene& scene, TRenderer* renderer, host::gpu::GlDevice& device)
+{
+    FrameCost frame;
+    g_now += kFrameMs;
+    const double start = ThreadCpuNow();
+    scene.Update();
+    const double updated = ThreadCpuNow();
+    const unsigned long long before = device.VertexCount();
+    scene.Draw(renderer);
+    frame.seconds = ThreadCpuNow() - start;
+    frame.updateSeconds = updated - start;
+    frame.vertices = device.VertexCount() - before;
+    Screen().context->ReadPixels(0, 0, 1, 1);
+    scene.TopUp();
+    return frame;
+}
+
+// The baseline's frame: so many sprites drawn plainly, timed the same way.
+FrameCost RunSpriteFrame(const std::vector<TVec2>& places, int sprites, TRenderer* renderer,
+                         host::gpu::GlDevice& device)
+{
+    FrameCost frame;
+    const double start = ThreadCpuNow();
+    const unsigned long long before = device.VertexCount();
+    renderer->BeginDraw();
+    renderer->Begin2d();
+    for (int i = 0; i < sprites; ++i)
+        Screen().star->DrawSprite(places[size_t(i)].x, places[size_t(i)].y, 1.0f, 1.0f, 0.0f, 0);
+    renderer->End2d();
+    renderer->EndDraw(true);
+    frame.seconds = ThreadCpuNow() - start;
+    frame.vertices = device.VertexCount() - before;
+    Screen().context->ReadPixels(0, 0, 1, 1);
+    return frame;
+}
+
+// A fresh scene on a fresh clock: the rehearsal and the measurement start
+// alike, so that their frames of the same number draw alike.
+void RestartClock()
+{
+    DestroyClockManager();
+    g_now = 1000;
+    CreateClockManager();
+}
+
 void BM_EffectsAgainstPlainSprites(benchmark::State& state)
 {
     TRenderer* renderer = Screen().renderer;
@@ -185,48 +242,57 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
         return;
     }
     SetPlatformTimerSource(&BenchTimer);
-    CreateClockManager();
     constexpr int kSprites = kStars + kPicks + 2 * kLayers;
     std::vector<TVec2> places;
     for (int i = 0; i < kSprites; ++i)
         places.push_back(PlaceOf(i));
+    host::gpu::GlDevice& device = Screen().context->GetDrawingDevice();
+
+    // What a plain sprite costs in vertices, and how many sprites each frame
+    // of the effect side draws.
+    const unsigned long long perSprite = RunSpriteFrame(places, 1, renderer, device).vertices;
+    std::vector<int> spritesOfFrame;
+    bool whole = perSprite > 0;
+    RestartClock();
+    {
+        Scene rehearsal;
+        for (int frame = 0; frame < kFrames && whole; ++frame) {
+            const unsigned long long vertices = RunEffectFrame(rehearsal, renderer, device).vertices;
+            whole = vertices % perSprite == 0 && vertices / perSprite <= unsigned(kSprites);
+            spritesOfFrame.push_back(whole ? int(vertices / perSprite) : 0);
+        }
+    }
+    if (!whole) {
+        DestroyClockManager();
+        SetPlatformTimerSource(nullptr);
+        state.SkipWithError("the effect side draws what plain sprites cannot match");
+        return;
+    }
+
     double updateSeconds = 0.0;
     unsigned long long effectVertices = 0, spriteVertices = 0;
-    host::gpu::GlDevice& device = Screen().context->GetDrawingDevice();
     ::bench::Interleaved result;
+    RestartClock();
     {
         Scene scene;
+        int effectFrame = 0, spriteFrame = 0;
         const auto effects = [&] {
             double seconds = 0.0;
-            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
-                g_now += kFrameMs;
-                const double start = ThreadCpuNow();
-                scene.Update();
-                const double updated = ThreadCpuNow();
-                const unsigned long long draws = device.VertexCount();
-                scene.Draw(renderer);
-                seconds += ThreadCpuNow() - start;
-                effectVertices += device.VertexCount() - draws;
-                updateSeconds += updated - start;
-                Screen().context->ReadPixels(0, 0, 1, 1);
-                scene.TopUp();
+            for (int i = 0; i < kFramesPerBatch; ++i, ++effectFrame) {
+                const FrameCost frame = RunEffectFrame(scene, renderer, device);
+                seconds += frame.seconds;
+                updateSeconds += frame.updateSeconds;
+                effectVertices += frame.vertices;
             }
             return seconds;
         };
         const auto sprites = [&] {
             double seconds = 0.0;
-            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
-                const double start = ThreadCpuNow();
-                const unsigned long long draws = device.VertexCount();
-                renderer->BeginDraw();
-                renderer->Begin2d();
-                for (const TVec2& at : places)
-                    Screen().star->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
-                renderer->End2d();
-                renderer->EndDraw(true);
-                seconds += ThreadCpuNow() - start;
-                spriteVertices += device.VertexCount() - draws;
-                Screen().context->ReadPixels(0, 0, 1, 1);
+            for (int i = 0; i < kFramesPerBatch; ++i, ++spriteFrame) {
+                const FrameCost frame =
+                    RunSpriteFrame(places, spritesOfFrame[size_t(spriteFrame)], renderer, device);
+                seconds += frame.seconds;
+                spriteVertices += frame.vertices;
             }
             return seconds;
         };
@@ -244,15 +310,17 @@ void BM_EffectsAgainstPlainSprites(benchmark::State& state)
         state.SkipWithError("no round ran");
         return;
     }
+    if (effectVertices != spriteVertices) {
+        state.SkipWithError("the sides drew different vertices: the effect side differs from its rehearsal");
+        return;
+    }
     result.Report(state);
     const double perFrame = 1e6 / kFramesPerBatch;
-    state.counters["effects_us_per_frame"] = ::bench::Interleaved::Quantile(result.side, 0.5) * perFrame;
-    state.counters["of_which_update_us"] =
-        updateSeconds * 1e6 / double(result.side.size() * size_t(kFramesPerBatch));
     const double frames = double(result.side.size() * size_t(kFramesPerBatch));
-    state.counters["effects_vertices_per_frame"] = double(effectVertices) / frames;
-    state.counters["baseline_vertices_per_frame"] = double(spriteVertices) / frames;
+    state.counters["effects_us_per_frame"] = ::bench::Interleaved::Quantile(result.side, 0.5) * perFrame;
+    state.counters["of_which_update_us"] = updateSeconds * 1e6 / frames;
     state.counters["baseline_us_per_frame"] = ::bench::Interleaved::Quantile(result.baseline, 0.5) * perFrame;
+    state.counters["vertices_per_frame"] = double(effectVertices) / frames;
 }
 
 } // namespace

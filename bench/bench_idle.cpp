@@ -19,6 +19,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 
+#include "bench/game_run.h"
 #include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -94,14 +95,6 @@ double g_wallFrom = 0;
 double g_cpuFrom = 0;
 int g_framesFrom = 0;
 
-bool Init(const char* commandLine)
-{
-    return zandor_interactive::GameInit(commandLine);
-}
-bool Event(const PlatformEvent* event)
-{
-    return zandor_interactive::GameSystemEvent(event);
-}
 void Update(float seconds)
 {
     zandor_interactive::GameUpdate(seconds);
@@ -125,10 +118,6 @@ void Draw()
         TPlatform::Instance()->Quit(0);
     }
 }
-void Shutdown()
-{
-    zandor_interactive::GameShutdown();
-}
 
 // The program's start as its main makes it, on the sample ("title" or
 // "engine"), paced or not, still frames left out or not.
@@ -138,14 +127,7 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bo
     Run run;
     if (folder.root.empty())
         return run;
-    std::filesystem::current_path(folder.root + "/program");
-    SetSetting("programdir", (folder.root + "/program/").c_str());
-    SetSetting("exepath", (folder.root + "/program/VMR4").c_str());
-    ReadSettingsXml("::assets/settings.xml");
-    zandor_interactive::ConfigureEngine();
-    EngineServices() = TEngineServices();
-    InstallEngineServices();
-    zandor_interactive::InstallGame();
+    bench::SetUpGameRun(folder.root + "/program");
     SetSetting("sample", sample);
     SetSetting("framepacing", paced ? "1" : "0");
     SetSetting("skipstillframes", skipStillFrames ? "1" : "0");
@@ -156,7 +138,8 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bo
     g_run = &run;
     g_frames = 0;
     g_start = Now(CLOCK_MONOTONIC);
-    RunApplication("", &Init, &Event, &Draw, &Update, &Shutdown, true);
+    RunApplication("", &zandor_interactive::GameInit, &zandor_interactive::GameSystemEvent, &Draw, &Update,
+                   &zandor_interactive::GameShutdown, true);
     g_run = nullptr;
     EngineServices() = TEngineServices();
     ClearSettings();

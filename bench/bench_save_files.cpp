@@ -27,6 +27,7 @@
 #include "core/platform/str.h"
 #include "core/platform/timer.h"
 
+#include "bench/game_run.h"
 #include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -271,10 +272,6 @@ bool PlayInit(const char* commandLine)
         storage->SetAutosaveEnabled(g_play->autosave);
     return started;
 }
-bool PlayEvent(const PlatformEvent* event)
-{
-    return zandor_interactive::GameSystemEvent(event);
-}
 void PlayUpdate(float seconds)
 {
     zandor_interactive::GameUpdate(seconds);
@@ -307,10 +304,6 @@ void PlayDraw()
         TPlatform::Instance()->Quit(0);
     }
 }
-void PlayShutdown()
-{
-    zandor_interactive::GameShutdown();
-}
 
 // One play in the study, on a program folder of its own with a player made
 // by the main script; the CPU per frame, and how often a store was written.
@@ -341,14 +334,7 @@ PlayRun PlayInTheStudy(bool autosave)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(root + "/program");
-    SetSetting("programdir", (root + "/program/").c_str());
-    SetSetting("exepath", (root + "/program/VMR4").c_str());
-    ReadSettingsXml("::assets/settings.xml");
-    zandor_interactive::ConfigureEngine();
-    EngineServices() = TEngineServices();
-    InstallEngineServices();
-    zandor_interactive::InstallGame();
+    bench::SetUpGameRun(root + "/program");
     SetSetting("sample", "title");
     SetSetting("framepacing", "0");
     SetSetting("quitafterframes", "5000");
@@ -357,8 +343,8 @@ PlayRun PlayInTheStudy(bool autosave)
     g_play = &run;
     // Each play writes the log of its own folder; the last one's is gone.
     RestartLog();
-    RunApplication("--start-surface=ho_study", &PlayInit, &PlayEvent, &PlayDraw, &PlayUpdate, &PlayShutdown,
-                   true);
+    RunApplication("--start-surface=ho_study", &PlayInit, &zandor_interactive::GameSystemEvent, &PlayDraw,
+                   &PlayUpdate, &zandor_interactive::GameShutdown, true);
     g_play = nullptr;
     SetPlatformTimerSource(nullptr);
     EngineServices() = TEngineServices();

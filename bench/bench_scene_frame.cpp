@@ -1,7 +1,7 @@
 // The engine's headline frame figure: one scene of 2,000 moving sprites from
 // one atlas, 5,000 particles and a paragraph of text, drawn at 1024 x 768
-// with vsync off for 600 frames through the engine's whole frame (the
-// program main, its frame loop, update, drawing and present).
+// with vsync off through the engine's whole frame (the program main, its
+// frame loop, update, drawing and present).
 //
 // The baseline is the same scene written for LOVE 11.4 (bench/love_frame),
 // which this program runs in the same run when the love program is
@@ -74,7 +74,17 @@
 //   8 x 8 white picture;
 // - text: one paragraph in DejaVu Sans at 24 pixels, 900 pixels wide, left
 //   aligned, white, at (62, 540).
-// 60 frames run before the 600 that count.
+//
+// A run measures steady frames: 64 frames run before the 60 that count, so
+// that the fountain is full (a particle lives 63 frames of 16 ms) and the
+// drawing's caches and shaders are warm; the spread the ratios report comes
+// from the machine, round to round. A comparison runs up to 7 rounds of the
+// two sides and stops before a round that would end past its budget of
+// 240 s; three rounds always run. At a load of 40, where the whole scene
+// takes 100 to 150 ms a frame, a run of 124 frames lasts 13 to 19 s and its
+// start, and each BM_SceneFrameRatio/<side>/all keeps to its budget. Far
+// beyond that (a load near 100, 0.37 to 0.55 s a frame) the three rounds
+// alone take 330 to 450 s.
 
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
@@ -115,11 +125,9 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kSprites = 2000;
-constexpr int kSpriteKinds = 8;
 constexpr int kSpriteSize = 32;
-constexpr int kWarmUpFrames = 60;
-constexpr int kFrames = 600;
-constexpr float kStep = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 64;
+constexpr int kFrames = 60;
 
 const char kParagraph[] =
     "The engine draws this paragraph with its vector fonts, over two thousand sprites that bounce "
@@ -148,34 +156,9 @@ end
 )lua";
 
 using floor_frame::Generator;
+using floor_frame::kSpriteColours;
+using floor_frame::kSpriteKinds;
 using floor_frame::Sprite;
-
-std::vector<Sprite> MakeSprites()
-{
-    Generator generator;
-    std::vector<Sprite> sprites(kSprites);
-    for (int i = 0; i < kSprites; ++i) {
-        Sprite& s = sprites[size_t(i)];
-        s.x = 16.0f + generator.Next() * float(kWidth - 32);
-        s.y = 16.0f + generator.Next() * float(kHeight - 32);
-        s.vx = (generator.Next() - 0.5f) * 240.0f;
-        s.vy = (generator.Next() - 0.5f) * 240.0f;
-        s.kind = i % kSpriteKinds;
-    }
-    return sprites;
-}
-
-void MoveSprites(std::vector<Sprite>& sprites)
-{
-    for (Sprite& s : sprites) {
-        s.x += s.vx * kStep;
-        s.y += s.vy * kStep;
-        if (s.x < 16.0f || s.x > float(kWidth - 16))
-            s.vx = -s.vx;
-        if (s.y < 16.0f || s.y > float(kHeight - 16))
-            s.vy = -s.vy;
-    }
-}
 
 double ProcessCpuSeconds()
 {
@@ -262,10 +245,6 @@ bool WritePng(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b
     return std::fclose(file) == 0;
 }
 
-const uint8_t kSpriteColours[kSpriteKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240},
-                                                 {240, 200, 60}, {200, 90, 220}, {60, 210, 210},
-                                                 {250, 140, 40}, {230, 230, 230}};
-
 // The program folder of the engine's run, with its pictures in assets/.
 class Stage
 {
@@ -305,7 +284,10 @@ public:
 // its update and drawn in its draw.
 struct EngineScene
 {
-    std::vector<Sprite> sprites = MakeSprites();
+    std::vector<Sprite> sprites = [] {
+        Generator generator;
+        return floor_frame::MakeSprites(generator, kSprites, kWidth, kHeight);
+    }();
     std::shared_ptr<TTextureAtlas> atlas;
     std::shared_ptr<TTexture> kinds[kSpriteKinds];
     std::unique_ptr<TLuaParticleSystem> particles;
@@ -382,7 +364,7 @@ void SceneUpdate(float)
         scene.threadsBefore = floor_frame::ThreadCpuSeconds();
     }
     ++scene.frames;
-    MoveSprites(scene.sprites);
+    floor_frame::MoveSprites(scene.sprites, kWidth, kHeight);
     scene.particles->Update(16);
 }
 
@@ -645,8 +627,8 @@ void SideFrame(benchmark::State& state, Side side, Part part)
 // The engine against another side, the two run in turn round by round (the
 // side that goes first alternating), each round's figures over the same
 // round's: the median of each ratio over the rounds and its quartiles.
-constexpr int kRounds = 5;
-constexpr std::chrono::seconds kComparisonLimit{240};
+constexpr int kRounds = 7;
+constexpr std::chrono::seconds kComparisonBudget{240};
 
 void EngineAgainst(benchmark::State& state, Side other, Part part)
 {
@@ -665,7 +647,7 @@ void EngineAgainst(benchmark::State& state, Side other, Part part)
         };
         result =
             bench::RunInterleaved([&] { return run(Side::kEngine, part, &engine); },
-                                  [&] { return run(other, part, &baseline); }, kRounds, kComparisonLimit);
+                                  [&] { return run(other, part, &baseline); }, kRounds, kComparisonBudget);
     }
     if (result.ratios.empty()) {
         state.SkipWithError(error.c_str());

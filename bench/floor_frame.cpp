@@ -22,10 +22,8 @@ namespace {
 
 using namespace host::gpu;
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kParticleStep = 0.016f;
 constexpr int kSprites = 2000;
-constexpr int kKinds = 8;
 constexpr int kSpriteSize = 32;
 constexpr int kMaxParticles = 5100;
 constexpr int kGlyphs = 313;
@@ -37,9 +35,6 @@ constexpr int kDotX = 256;
 constexpr int kGlyphX = 272;
 constexpr int kGlyphWidth = 13;
 constexpr int kGlyphHeight = 18;
-
-const uint8_t kColours[kKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240}, {240, 200, 60},
-                                     {200, 90, 220}, {60, 210, 210}, {250, 140, 40}, {230, 230, 230}};
 
 struct Vertex
 {
@@ -69,14 +64,14 @@ std::vector<uint32_t> MakeTexture()
 {
     std::vector<uint32_t> pixels(size_t(kTextureWidth) * kTextureHeight, 0u);
     const float centre = kSpriteSize / 2.0f;
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kSpriteKinds; ++kind) {
         for (int y = 0; y < kSpriteSize; ++y) {
             for (int x = 0; x < kSpriteSize; ++x) {
                 const float d = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
                 const uint32_t alpha = uint32_t(std::lround(std::clamp(centre - d, 0.0f, 1.0f) * 255.0f));
                 pixels[size_t(y) * kTextureWidth + size_t(kind * kSpriteSize + x)] =
-                    alpha << 24 | uint32_t(kColours[kind][0]) << 16 | uint32_t(kColours[kind][1]) << 8 |
-                    kColours[kind][2];
+                    alpha << 24 | uint32_t(kSpriteColours[kind][0]) << 16 |
+                    uint32_t(kSpriteColours[kind][1]) << 8 | kSpriteColours[kind][2];
             }
         }
     }
@@ -133,6 +128,33 @@ ThreadCpu ThreadCpuSeconds()
     return cpu;
 }
 
+std::vector<Sprite> MakeSprites(Generator& generator, int count, int width, int height)
+{
+    std::vector<Sprite> sprites(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Sprite& s = sprites[size_t(i)];
+        s.x = 16.0f + generator.Next() * float(width - 32);
+        s.y = 16.0f + generator.Next() * float(height - 32);
+        s.vx = (generator.Next() - 0.5f) * 240.0f;
+        s.vy = (generator.Next() - 0.5f) * 240.0f;
+        s.kind = i % kSpriteKinds;
+    }
+    return sprites;
+}
+
+void MoveSprites(std::vector<Sprite>& sprites, int width, int height)
+{
+    constexpr float kStep = 1.0f / 60.0f;
+    for (Sprite& s : sprites) {
+        s.x += s.vx * kStep;
+        s.y += s.vy * kStep;
+        if (s.x < 16.0f || s.x > float(width - 16))
+            s.vx = -s.vx;
+        if (s.y < 16.0f || s.y > float(height - 16))
+            s.vy = -s.vy;
+    }
+}
+
 Figures Measure(Part part, int warmUp, int frames, int width, int height)
 {
     Figures figures;
@@ -183,15 +205,7 @@ Figures Measure(Part part, int warmUp, int frames, int width, int height)
         device.SetVertexFormat(kFormatScreen);
 
         Generator generator;
-        std::vector<Sprite> sprites(kSprites);
-        for (int i = 0; i < kSprites; ++i) {
-            Sprite& s = sprites[size_t(i)];
-            s.x = 16.0f + generator.Next() * float(width - 32);
-            s.y = 16.0f + generator.Next() * float(height - 32);
-            s.vx = (generator.Next() - 0.5f) * 240.0f;
-            s.vy = (generator.Next() - 0.5f) * 240.0f;
-            s.kind = i % kKinds;
-        }
+        std::vector<Sprite> sprites = MakeSprites(generator, kSprites, width, height);
         std::vector<Particle> particles;
         particles.reserve(kMaxParticles);
         float owed = 0.0f;
@@ -220,14 +234,7 @@ Figures Measure(Part part, int warmUp, int frames, int width, int height)
             host::window::Event event;
             while (host::window::PollEvent(&event)) {
             }
-            for (Sprite& s : sprites) {
-                s.x += s.vx * kStep;
-                s.y += s.vy * kStep;
-                if (s.x < 16.0f || s.x > float(width - 16))
-                    s.vx = -s.vx;
-                if (s.y < 16.0f || s.y > float(height - 16))
-                    s.vy = -s.vy;
-            }
+            MoveSprites(sprites, width, height);
             owed += 5000.0f * kParticleStep;
             for (; owed >= 1.0f && int(particles.size()) < kMaxParticles; owed -= 1.0f) {
                 const float angle = generator.Next() * 6.2831853f;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The floor of the scene frame benchmark: the least a program can do to draw
 // the scene's quads on this machine. It draws them straight on the drawing
@@ -30,6 +31,18 @@ struct Sprite
     float x, y, vx, vy;
     int kind;
 };
+
+// The sprites' kinds and their colours, the same on every side.
+constexpr int kSpriteKinds = 8;
+constexpr uint8_t kSpriteColours[kSpriteKinds][3] = {{240, 80, 80},  {80, 200, 90},  {90, 120, 240},
+                                                     {240, 200, 60}, {200, 90, 220}, {60, 210, 210},
+                                                     {250, 140, 40}, {230, 230, 230}};
+
+// The sprites as every side starts them, drawn from the generator: a place
+// within 16 pixels of the edges of width x height, a speed and a kind each.
+std::vector<Sprite> MakeSprites(Generator& generator, int count, int width, int height);
+// One step of 1/60 s: each sprite moves, bouncing off the edges.
+void MoveSprites(std::vector<Sprite>& sprites, int width, int height);
 
 // Which quads a frame draws over its clear.
 enum class Part

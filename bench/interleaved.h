@@ -1,8 +1,10 @@
 // Two sides of a comparison measured round by round: each round times one
 // batch of each side, the side that goes first alternating, so that both see
-// the same machine however busy it is. Rounds stop at a count or a time
-// limit, whichever comes first; the result is the median of the rounds'
-// ratios (side over baseline) with its quartiles as the spread.
+// the same machine however busy it is. Rounds stop at a count, or before a
+// round that, taking as long as the rounds before it did on average, would
+// end past a time limit, whichever comes first; three rounds always run. The
+// result is the median of the rounds' ratios (side over baseline) with its
+// quartiles as the spread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -54,7 +56,8 @@ inline Interleaved RunInterleaved(const std::function<double()>& side,
     Interleaved result;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) {
-        if (round >= 3 && std::chrono::steady_clock::now() - start > limit)
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (round >= 3 && elapsed + elapsed / double(round) > limit)
             break;
         double s, b;
         if (round % 2 == 0) {

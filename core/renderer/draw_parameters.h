@@ -63,6 +63,14 @@ struct TDrawParams
         return out;
     }
 
+    // Whether Concatenate under these parameters gives the child's own: no
+    // transform, full alpha, no mirroring, no blend mode.
+    bool IsNeutralParent() const
+    {
+        return alpha == 1.0f && (flags & (kMirrorX | kMirrorY)) == 0 && blendMode == kInheritBlend &&
+               transform == TMat3();
+    }
+
     TVec2 GetTranslation() const { return TVec2(transform.row[2].x, transform.row[2].y); }
     void SetTranslation(const TVec2& position)
     {

@@ -86,6 +86,12 @@ void TSprite::DrawTree(const TDrawParams& parent, int depth)
     if (!m_visible) {
         return;
     }
+    // Most sprites are leaves drawn under neutral parameters, thousands a
+    // frame: their own parameters stand as they are.
+    if (!g_hitTesting && (depth == 0 || m_children.IsEmpty()) && parent.IsNeutralParent()) {
+        DrawSelf(m_params);
+        return;
+    }
     TDrawParams params = m_params.Concatenate(parent);
     // The hit test reads the alpha the tree leaves in its pixel: a blend mode
     // of a sprite's own would blend it away.

@@ -14,19 +14,20 @@ namespace {
 // that for itself, so that a long list does not wait for memory at every step.
 using EffectIterator = std::list<std::shared_ptr<ZdEffect>>::iterator;
 
-void FetchAhead(EffectIterator it, EffectIterator end)
+void FetchAhead(EffectIterator it, EffectIterator end, bool forDraw)
 {
     const EffectIterator next = std::next(it);
     if (next == end)
         return;
-    (*next)->FetchAhead();
+    (*next)->FetchAhead(forDraw);
     const EffectIterator after = std::next(next);
     if (after == end)
         return;
-    // An effect's own fields rarely fit one cache line.
+    // An effect's own fields rarely fit one cache line: a derived effect's
+    // come after its bases', some way into the object.
     const char* object = reinterpret_cast<const char*>(after->get());
-    __builtin_prefetch(object);
-    __builtin_prefetch(object + 64);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(object + 64 * line);
     const EffectIterator last = std::next(after);
     if (last != end)
         __builtin_prefetch(&*last);
@@ -72,7 +73,7 @@ unsigned EffectList::Update()
     // keeps each one alive through its update and OnEnd without a share of
     // the walk's own.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
-        FetchAhead(it, m_effects.end());
+        FetchAhead(it, m_effects.end(), false);
         ZdEffect& effect = **it;
         if (effect.Update()) {
             if (effect.IsBlocking())
@@ -89,7 +90,7 @@ unsigned EffectList::Update()
 void EffectList::Draw()
 {
     for (auto it = m_effects.begin(); it != m_effects.end(); ++it) {
-        FetchAhead(it, m_effects.end());
+        FetchAhead(it, m_effects.end(), true);
         (*it)->Draw();
     }
 }

@@ -36,9 +36,10 @@ public:
     virtual void Draw() { DrawContent(); }
     // Drawn before Draw by every owner.
     virtual void PreDraw() {}
-    // Asks for the memory the next update or draw reads, so that it arrives
-    // while the effects before this one run. Only a hint: nothing changes.
-    virtual void FetchAhead() const {}
+    // Asks for the memory the next update (or, with forDraw, the next draw)
+    // reads, so that it arrives while the effects before this one run. Only a
+    // hint: nothing changes.
+    virtual void FetchAhead(bool /*forDraw*/) const {}
     // Jumps to the end: the next update ends the effect. Nothing without a
     // timeline.
     virtual void Finish();

@@ -344,10 +344,12 @@ bool StarHint::Update()
     return !frame.main.IsAtEnd();
 }
 
-void StarHint::FetchAhead() const
+void StarHint::FetchAhead(bool forDraw) const
 {
-    FetchLines(m_frame, offsetof(StarFrame, delay));
-    FetchLines(GetSet(), sizeof(VisualItemSet));
+    if (!forDraw) {
+        FetchLines(m_frame, offsetof(StarFrame, delay));
+        FetchLines(GetSet(), sizeof(VisualItemSet));
+    }
     FetchLines(m_item, sizeof(VisualItem));
     FetchLines(m_itemParts[0], sizeof(Image));
     FetchLines(m_itemParts[1], sizeof(TSprite));

@@ -48,8 +48,9 @@ public:
     bool Update() override;
     void DrawContent() override;
     void OnEnd() override;
-    // The star's frame state, set, item, picture and sprite.
-    void FetchAhead() const override;
+    // For an update the star's frame state, set, item, picture and sprite;
+    // for a draw the last three alone.
+    void FetchAhead(bool forDraw) const override;
 
     void OnDelayFinished(std::shared_ptr<Sequencer> sequencer);
     void OnFlightFinished(std::shared_ptr<Sequencer> sequencer);
