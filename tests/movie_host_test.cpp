@@ -884,8 +884,13 @@ TEST_F(MovieHostTest, WebKitsProcessesEndWithTheHostHoweverItEnds)
             kill(pid, SIGSTOP);
         }
         EXPECT_TRUE(webProcess);
+        // The client's kill waits for the host itself: its time counts too.
+        const auto ending = std::chrono::steady_clock::now();
         way.end(host);
-        const double hostEnded = movie_test::SecondsUntil([&] { return !host.IsRunning(); }, 60);
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - ending).count();
+        const double until = movie_test::SecondsUntil([&] { return !host.IsRunning(); }, 60);
+        const double hostEnded = until < 0 ? -1 : waited + until;
         std::printf("%s: the host ended after %.2f s\n", way.way, hostEnded);
         EXPECT_TRUE(hostEnded >= 0 && hostEnded <= 10)
             << "the host ended after " << hostEnded << " s (-1: not within 60 s)";
