@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <netinet/in.h>
@@ -23,8 +24,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -814,6 +817,36 @@ TEST_F(MovieHostTest, AMovieLoadedAheadShowsNothingUntilItsStartAndStartsWithout
     }
 }
 
+// The threads of a process that run at a lower priority than normal, by
+// their names: "name(nice)".
+std::string LowPriorityThreads(pid_t pid)
+{
+    std::string names;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    while (dirent* entry = tasks ? readdir(tasks) : nullptr) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream file(folder + "/" + entry->d_name + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        // After the name: state and 15 more fields, then the niceness.
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        for (int i = 0; i < 16; ++i)
+            rest >> field;
+        int nice = 0;
+        if (rest >> nice && nice > 0)
+            names += stat.substr(open + 1, close - open - 1) + "(" + std::to_string(nice) + ") ";
+    }
+    if (tasks)
+        closedir(tasks);
+    return names;
+}
+
 // However the host ends (by its "quit", by a quit signal such as the
 // parent-death signal its programs ask for, or by its client's kill), WebKit's
 // processes end with it at once. Stopped here, they stand for a web process
@@ -839,14 +872,26 @@ TEST_F(MovieHostTest, WebKitsProcessesEndWithTheHostHoweverItEnds)
         ASSERT_TRUE(host.Start(&error)) << error;
         ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error;
         const std::set<pid_t> helpers = movie_test::Descendants(host.Pid());
+        // A process ends only once each of its threads has, and a busy
+        // machine runs a thread below the normal priority so seldom that a
+        // host killed at once went on for ten seconds and more.
+        EXPECT_EQ(LowPriorityThreads(host.Pid()), "") << "the host's";
+        for (const pid_t pid : helpers)
+            EXPECT_EQ(LowPriorityThreads(pid), "") << movie_test::ProcessName(pid) << "'s";
         bool webProcess = false;
         for (const pid_t pid : helpers) {
             webProcess = webProcess || movie_test::ProcessName(pid).compare(0, 9, "WebKitWeb") == 0;
             kill(pid, SIGSTOP);
         }
         EXPECT_TRUE(webProcess);
+        // The client's kill waits for the host itself: its time counts too.
+        const auto ending = std::chrono::steady_clock::now();
         way.end(host);
-        const double hostEnded = movie_test::SecondsUntil([&] { return !host.IsRunning(); }, 60);
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - ending).count();
+        const double until = movie_test::SecondsUntil([&] { return !host.IsRunning(); }, 60);
+        const double hostEnded = until < 0 ? -1 : waited + until;
+        std::printf("%s: the host ended after %.2f s\n", way.way, hostEnded);
         EXPECT_TRUE(hostEnded >= 0 && hostEnded <= 10)
             << "the host ended after " << hostEnded << " s (-1: not within 60 s)";
         EXPECT_TRUE(movie_test::WaitUntil(

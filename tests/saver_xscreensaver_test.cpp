@@ -269,8 +269,11 @@ protected:
                     return false;
             return SaverProcesses().empty();
         };
-        if (WaitUntil(gone, seconds))
+        const double took = movie_test::SecondsUntil(gone, seconds);
+        if (took >= 0) {
+            std::printf("the saver ended after %.2f s\n", took);
             return ::testing::AssertionSuccess();
+        }
         std::set<pid_t> left = SaverProcesses();
         for (pid_t pid : saver)
             if (Alive(pid))

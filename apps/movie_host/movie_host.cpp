@@ -870,6 +870,18 @@ void KeepPlayerSmall()
     setenv("JSC_numberOfDFGCompilerThreads", "1", 0);
 }
 
+// A process ends only once each of its threads has, and the graphics
+// driver's shader cache writes on a thread at the lowest priority, which a
+// busy machine runs so seldom that a host ended at once, by a kill or its
+// quit signal, went on for seconds, ten and more, waiting for that thread
+// to end. The cache only spares compiling again, on a later start, the few
+// shaders the view uses, so it is left off, in WebKit's processes too (the
+// host ends those with itself); a value already in the environment wins.
+void KeepEndingPrompt()
+{
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -878,6 +890,7 @@ int main(int argc, char** argv)
     // costs seconds where there is none.
     setenv("NO_AT_BRIDGE", "1", 1);
     KeepPlayerSmall();
+    KeepEndingPrompt();
     signal(SIGPIPE, SIG_IGN);
     // A group of its own, made before WebKit starts anything, so that a quit
     // signal can end everything the host started at once.

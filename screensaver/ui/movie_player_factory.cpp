@@ -62,11 +62,22 @@ std::unique_ptr<host::movie::MovieHostClient> StartHost(std::string* error)
     return client;
 }
 
-// The host that the check started, kept for the first player.
+// The host that the check started, kept for the first player; one that no
+// player took (a saver ended before it played) ends as the player's does.
+struct KeptHost
+{
+    ~KeptHost()
+    {
+        if (client)
+            EndMovieHost(*client);
+    }
+    std::unique_ptr<host::movie::MovieHostClient> client;
+};
+
 std::unique_ptr<host::movie::MovieHostClient>& CheckedHost()
 {
-    static std::unique_ptr<host::movie::MovieHostClient> client;
-    return client;
+    static KeptHost kept;
+    return kept.client;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "host/movie/movie_host_client.h"
 #include "host/movie/movie_keys.h"
 #include "host/movie/movie_protocol.h"
+#include "host/os/quit_signals.h"
 #include "host/x11/x11.h"
 
 #include <sys/stat.h>
@@ -31,6 +32,14 @@ int64_t NowMs()
 
 } // namespace
 
+void EndMovieHost(host::movie::MovieHostClient& client)
+{
+    if (host::os::QuitRequested())
+        client.Kill();
+    else
+        client.Quit();
+}
+
 RuffleMoviePlayer::RuffleMoviePlayer(std::unique_ptr<host::movie::MovieHostClient> client, std::ostream* log)
     : m_client(std::move(client)), m_log(log)
 {
@@ -41,7 +50,7 @@ RuffleMoviePlayer::RuffleMoviePlayer(std::unique_ptr<host::movie::MovieHostClien
 RuffleMoviePlayer::~RuffleMoviePlayer()
 {
     if (m_client)
-        m_client->Quit();
+        EndMovieHost(*m_client);
     if (m_ownDisplay && m_ownWindow)
         m_ownDisplay->Destroy(m_ownWindow);
 }

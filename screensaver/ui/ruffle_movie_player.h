@@ -16,6 +16,13 @@ class Display;
 
 namespace saver {
 
+// Ends a movie host the saver started: asks it to quit and gives it a while,
+// or, when the saver is itself being ended by a quit signal (the desktop's
+// locker ends it when the screen unblanks, and wants it gone at once), kills
+// it and WebKit's processes with it at once. The host keeps nothing that a
+// kill would lose.
+void EndMovieHost(host::movie::MovieHostClient& client);
+
 // The real player: the movie host (host/movie) playing the movie with Ruffle
 // in a view embedded into the window it is placed in. When the host goes or
 // cannot play the movie, the view is black, as the null player's, with one

@@ -1,11 +1,13 @@
 #include "screensaver/ui/ruffle_movie_player.h"
 
 #include "host/movie/movie_host_client.h"
+#include "host/os/quit_signals.h"
 #include "host/window/event.h"
 #include "host/window/keys.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,8 @@ namespace {
 
 // A stand-in for the movie host: a script that says it is ready, writes
 // down every line it gets, and answers a load with what a movie would say.
-// Hiding the view ends it, as a crash would.
+// Hiding the view ends it, as a crash would; showing the menu makes it deaf
+// to everything but a kill, as a host whose WebKit is busy is.
 const char kScript[] = R"(#!/bin/sh
 printf 'ready\t32\n'
 while IFS= read -r line; do
@@ -29,6 +32,7 @@ while IFS= read -r line; do
            printf 'input\tbutton\tup\t9\ninput\tkey\tdown\t97\ninput\tkey\tup\t65307\ninput\twheel\t-1\n'
            printf 'input\tkey\tdown\t4294967295\nplaying\t0\n' ;;
     quit) exit 0 ;;
+    menu?1) exec sleep 600 ;;
     visible*0) exit 3 ;;
     esac
 done
@@ -45,12 +49,17 @@ protected:
         std::ofstream(m_folder + "/movie-host") << kScript;
         chmod((m_folder + "/movie-host").c_str(), 0755);
         std::ofstream(m_folder + "/movie.swf") << "FWS";
+        ASSERT_NO_FATAL_FAILURE(StartPlayer());
+    }
+    void StartPlayer()
+    {
         auto client = std::make_unique<host::movie::MovieHostClient>();
         host::movie::MovieHostClient::Options options;
         options.directory = m_folder;
         std::string error;
         ASSERT_TRUE(client->Start(options, &error)) << error;
         ASSERT_TRUE(client->WaitReady(5000, nullptr, &error)) << error;
+        m_host = client->Pid();
         m_player = std::make_unique<RuffleMoviePlayer>(std::move(client), &m_log);
         m_player->OnCommand(
             [this](const std::string& c, const std::string& a) { commands.push_back(c + " " + a); });
@@ -88,6 +97,7 @@ protected:
     }
 
     std::string m_folder;
+    pid_t m_host = -1;
     std::ostringstream m_log;
     std::unique_ptr<RuffleMoviePlayer> m_player;
     std::vector<std::string> commands;
@@ -158,6 +168,45 @@ TEST_F(RuffleMoviePlayerTest, AHostThatGoesLeavesABlackViewAndOneLogLine)
     const std::size_t first = log.find("the movie host has gone");
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("the movie host has gone", first + 1), std::string::npos) << log;
+}
+
+// A saver ended by a quit signal (the locker's, when the screen unblanks)
+// ends its host at once, even a host too busy to hear; otherwise a busy host
+// is given the while it is given to quit by itself, and ends all the same.
+TEST_F(RuffleMoviePlayerTest, AQuitSignalEndsEvenABusyHostAtOnce)
+{
+    for (const bool signalled : {true, false}) {
+        SCOPED_TRACE(signalled ? "a quit signal" : "no quit signal");
+        if (!m_player)
+            ASSERT_NO_FATAL_FAILURE(StartPlayer());
+        const pid_t host = m_host;
+        m_player->SetMenu(true);
+        const auto busy = [&] {
+            std::ifstream in("/proc/" + std::to_string(host) + "/comm");
+            std::string name;
+            std::getline(in, name);
+            return name == "sleep";
+        };
+        for (int i = 0; i < 3000 && !busy(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(busy());
+        host::os::InstallQuitSignals();
+        if (signalled)
+            raise(SIGTERM);
+        const auto start = std::chrono::steady_clock::now();
+        m_player.reset();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        host::os::ClearQuitRequest();
+        host::os::RestoreQuitSignals();
+        EXPECT_NE(kill(host, 0), 0) << "the host still runs";
+        // Ending the busy host on a signal waits for nothing; the grace a
+        // host gets to quit by itself is two seconds.
+        if (signalled)
+            EXPECT_LT(seconds, 1.5);
+        else
+            EXPECT_GE(seconds, 1.9);
+    }
 }
 
 } // namespace
