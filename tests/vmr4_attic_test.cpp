@@ -300,15 +300,38 @@ template <typename Surface> Surface* ShownMain()
 }
 
 // The tokens' table as the content draws it: nine cells in three rows of
-// four places, 50 px sockets 60 px apart; the stacks of red and of blue
-// tokens on the tray at the left, one above the other.
+// four places, 50 px sockets 60 px apart, on the cloth laid over the
+// table's planks; the stacks of red and of blue tokens on the cloth at the
+// left, one above the other.
 struct TokenCell
 {
     int x, y;
 };
 constexpr TokenCell kTokenCells[] = {{422, 295}, {482, 295}, {602, 295}, {422, 355}, {482, 355},
                                      {542, 355}, {602, 355}, {482, 415}, {542, 415}};
-constexpr TokenCell kTokenStacks[] = {{80, 80}, {80, 120}};
+constexpr TokenCell kTokenStacks[] = {{180, 160}, {180, 200}};
+constexpr TokenCell kClothTopLeft = {112, 84}, kClothBottomRight = {912, 584};
+
+// The box around every pixel of the frame just drawn showing a token's red
+// or blue glaze, as left, top, right, bottom; all -1 when none shows.
+std::vector<int> TokenGlazeBox()
+{
+    const Frame frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+    const auto near = [](const Pixel& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+    };
+    std::vector<int> box = {-1, -1, -1, -1};
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const Pixel p = frame.At(x, y);
+            if (!near(p, 200, 48, 48) && !near(p, 48, 88, 176))
+                continue;
+            if (box[0] < 0)
+                box = {x, y, x, y};
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        }
+    return box;
+}
 
 // A socket's dark hollow at its middle and its grey rim at a corner.
 bool SocketDrawnAt(const TokenCell& cell)
@@ -1187,31 +1210,54 @@ void CheckTheRun(const ::testing::AssertionResult& played, const std::string& lo
 
 } // namespace
 
-// The tokens' table shows the cells the stacks belong on before anything is
-// touched; each kind's stack, drawn over the table, fans out into the
-// pattern of its cells; one kind laid on its cells leaves the puzzle to the
-// other, and both laid end it.
+// The tokens' table shows the cells the stacks belong on, and the stacks
+// on its cloth, before anything is touched; each kind's stack, drawn over
+// the table, fans out into the pattern of its cells; one kind laid on its
+// cells leaves the puzzle to the other, and both laid end it as every
+// puzzle ends: the reward paid and the HUD's Skip and Reset gone at once.
 TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePuzzle)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     std::vector<bool> drawn;
+    std::vector<int> stacks;
+    unsigned jewelsBefore = 0;
     PlayThrough play;
     play.LimitEach(1500);
     OpenOnItsOwn(play, "mg_counters", "green");
     play.Add("its cells", nullptr, [&](auto&) {
         for (const TokenCell& cell : kTokenCells)
             drawn.push_back(SocketDrawnAt(cell));
+        stacks = TokenGlazeBox();
+        jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
     auto afterEach = std::make_shared<std::vector<int>>();
     PlayTheTokens(play, afterEach);
-    play.Add("the puzzle done", nullptr,
-             [](game::PuzzleLogicalSequence& s) { return StateOf(s, "mg_counters_toggle") == 5000; });
+    // PlayTheTokens looks ten frames after the last kind laid.
+    std::string ended;
+    play.Add("the puzzle done", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, "mg_counters_toggle") != 5000)
+            return false;
+        // Skip and Reset go as they do for every ended puzzle: fading out.
+        const auto staying = [](const char* name) {
+            const int visibility = CurrentHud()->GetButtons().GetButton(name, true)->GetVisibility();
+            return visibility == game::ItemButton::kVisible || visibility == game::ItemButton::kAppearing;
+        };
+        ended = "jewels +" + std::to_string(game::GetGameStateStore()->Jewels->Peek() - jewelsBefore) +
+                (staying("skip") ? " skip" : "") + (staying("reset") ? " reset" : "");
+        return true;
+    });
     const ::testing::AssertionResult played = PlayedToTheEnd(play, 3000, "--start-surface=mg_counters");
     CheckTheRun(played, Log());
     EXPECT_EQ(drawn, std::vector<bool>(std::size(kTokenCells), true)) << "a socket drawn at each cell";
+    ASSERT_EQ(stacks.size(), 4u);
+    EXPECT_GE(stacks[0], kClothTopLeft.x) << "the stacks on the cloth";
+    EXPECT_GE(stacks[1], kClothTopLeft.y) << "the stacks on the cloth";
+    EXPECT_LE(stacks[2], kClothBottomRight.x) << "the stacks on the cloth";
+    EXPECT_LE(stacks[3], kClothBottomRight.y) << "the stacks on the cloth";
     EXPECT_EQ(*afterEach, (std::vector<int>{4001, 5000})) << "one kind laid leaves the other to lay";
+    EXPECT_EQ(ended, "jewels +" + std::to_string(game::MiniGameSurface::kPuzzleReward));
 }
 
 namespace {
@@ -1484,7 +1530,7 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
          },
          false, true},
         // The red stack drawn off the tray onto the table.
-        {"mg_counters", "green", [] { Drag(80, 80, 482, 355); },
+        {"mg_counters", "green", [] { Drag(180, 160, 482, 355); },
          [] {
              auto* tokens = ShownMain<game::TokenSurface>();
              std::vector<QL50::TVec2> centres;

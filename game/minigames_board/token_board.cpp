@@ -59,10 +59,10 @@ float TokenBoard::FanOutFactor(float x, float y, const TVec2& tray, const Margin
     return t;
 }
 
-bool TokenBoard::Clamp(TVec2& point)
+bool TokenBoard::Clamp(TVec2& point, const Area& area)
 {
-    const TVec2 inside(std::fmin(std::fmax(point.x, 0.0f), kMostX),
-                       std::fmin(std::fmax(point.y, 0.0f), kMostY));
+    const TVec2 inside(std::fmin(std::fmax(point.x, area.left), area.right),
+                       std::fmin(std::fmax(point.y, area.top), area.bottom));
     const bool clamped = inside.x != point.x || inside.y != point.y;
     point = inside;
     return clamped;

@@ -38,9 +38,15 @@ public:
     static constexpr float kScreenWidth = 1024.0f;
     // The fan-out shrinks to nothing at this y.
     static constexpr float kFanOutBottom = 614.0f;
-    // Tokens are kept with their centres within (0, 0)..(these).
-    static constexpr float kMostX = 1034.0f;
-    static constexpr float kMostY = 624.0f;
+    // Where a token's centre may lie; by default a little past the screen's
+    // right and the HUD band's top.
+    struct Area
+    {
+        float left = 0.0f;
+        float top = 0.0f;
+        float right = 1034.0f;
+        float bottom = 624.0f;
+    };
 
     void SetBoard(Grid board) { m_board = std::move(board); }
     const Grid& GetBoard() const { return m_board; }
@@ -61,8 +67,8 @@ public:
     // How far a kind held at (x, y) fans out: 0 at the tray, 1 over the
     // board, shrinking towards the right edge, the top and the bottom.
     static float FanOutFactor(float x, float y, const QL50::TVec2& tray, const Margins& margins);
-    // The point pulled into (0, 0)..(kMostX, kMostY); true when it had to be.
-    static bool Clamp(QL50::TVec2& point);
+    // The point pulled into the area; true when it had to be.
+    static bool Clamp(QL50::TVec2& point, const Area& area);
 
     // Judges the kind by its tokens' centres, in token order, and keeps the
     // verdict: a placed kind dropped elsewhere is unplaced again.

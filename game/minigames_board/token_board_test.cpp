@@ -94,19 +94,24 @@ TEST(TokenBoardTest, AKindFansOutOverTheBoardAndShrinksTowardsTheTrayAndTheEdges
         EXPECT_FLOAT_EQ(TokenBoard::FanOutFactor(c.x, c.y, tray, margins), c.t) << c.x << "," << c.y;
 }
 
-TEST(TokenBoardTest, ATokenOffTheScreenIsPulledBackToItsEdge)
+TEST(TokenBoardTest, ATokenOutsideItsAreaIsPulledBackToItsEdge)
 {
+    const TokenBoard::Area screen, cloth{134.0f, 106.0f, 890.0f, 562.0f};
     const struct
     {
+        TokenBoard::Area area;
         TVec2 in, out;
         bool clamped;
     } cases[] = {
-        {{500, 300}, {500, 300}, false}, {{-3, 300}, {0, 300}, true}, {{1040, 300}, {1034, 300}, true},
-        {{500, 700}, {500, 624}, true},  {{500, -1}, {500, 0}, true}, {{1034, 624}, {1034, 624}, false},
+        {screen, {500, 300}, {500, 300}, false},  {screen, {-3, 300}, {0, 300}, true},
+        {screen, {1040, 300}, {1034, 300}, true}, {screen, {500, 700}, {500, 624}, true},
+        {screen, {500, -1}, {500, 0}, true},      {screen, {1034, 624}, {1034, 624}, false},
+        {cloth, {80, 80}, {134, 106}, true},      {cloth, {900, 600}, {890, 562}, true},
+        {cloth, {500, 300}, {500, 300}, false},
     };
     for (const auto& c : cases) {
         TVec2 point = c.in;
-        EXPECT_EQ(TokenBoard::Clamp(point), c.clamped);
+        EXPECT_EQ(TokenBoard::Clamp(point, c.area), c.clamped);
         EXPECT_EQ(point.x, c.out.x);
         EXPECT_EQ(point.y, c.out.y);
     }

@@ -34,7 +34,6 @@ const char* const kBoardTable = "board_table";
 const char* const kBoardKey = "board_definition";
 const char* const kTakeSound = "bp_tokens_take";
 const char* const kPlaceSound = "bp_tokens_place";
-const char* const kDoneSound = "puzzle_done";
 const char* const kCompletedMessage = "particles/message_puzzlecompleted.lua";
 constexpr int kCompletedMessageMs = 4500;
 constexpr int kCompletedMessageDelayMs = 1000;
@@ -123,6 +122,17 @@ void TokenSurface::ReadConfiguration()
     m_margins.right = float(table->GetNumber("right_margin", 924.0));
     m_margins.top = float(table->GetNumber("top_margin", 44.0));
     m_margins.bottom = float(table->GetNumber("bottom_margin", 570.0));
+    const TokenBoard::Area screen;
+    m_dropArea.left = float(table->GetNumber("drop_left", screen.left));
+    m_dropArea.top = float(table->GetNumber("drop_top", screen.top));
+    m_dropArea.right = float(table->GetNumber("drop_right", screen.right));
+    m_dropArea.bottom = float(table->GetNumber("drop_bottom", screen.bottom));
+    if (m_dropArea.left > m_dropArea.right || m_dropArea.top > m_dropArea.bottom) {
+        LogWarning(
+            "SURFACE",
+            Format("Surface %s: the drop area is empty; tokens may lie anywhere on the screen", GetName()));
+        m_dropArea = screen;
+    }
     m_preselectedKinds = ReadUnsigned(*table, "tokens_preselected", 0);
 }
 
@@ -261,7 +271,7 @@ void TokenSurface::DragTokens(int x, int y)
     }
     for (VisualItemSet* token : tokens) {
         TVec2 centre = token->GetCenter();
-        if (TokenBoard::Clamp(centre)) {
+        if (TokenBoard::Clamp(centre, m_dropArea)) {
             token->SetOffset(TVec2(0.0f, 0.0f));
             token->SetPosition(centre);
         }
@@ -308,18 +318,18 @@ bool TokenSurface::OnSolved(bool skipped)
     // again.
     m_board.SetSolved(true);
     SnapTokensToCells();
-    PlayCompletion();
     LockInput();
+    ShowCompletedMessage();
     SceneLogicInterface& logic = GetSceneLogicInterface();
     logic.QueueDelayedLuaCall(Format("LeaveBackFrom('%s');", GetName()), int(kLeaveDelayMs), str(),
                               kDelayedCallPriority, str());
     logic.SetItemState(GetName() + "_toggle", kCompleteState);
+    Complete(skipped);
     return true;
 }
 
-void TokenSurface::PlayCompletion()
+void TokenSurface::ShowCompletedMessage()
 {
-    PlaySoundFromDatabase(kDoneSound, 1.0f, false, 0, 0);
     GetSceneLogicInterface().QueueDelayedLuaCall(
         Format("SpawnParticles(%f,%f,%i,'%s',%i,%i)", 512.0, 307.0, 1, str(kCompletedMessage),
                kCompletedMessageMs, kCompletedMessageMs),

@@ -21,12 +21,16 @@ namespace zandor_interactive {
 // The token placing puzzle. The type script's "board_table" holds the
 // "board_definition" (rows of cell codes, 0 for no cell), the tray
 // ("token_start_x", "token_start_y"), the fan-out margins and
-// "tokens_preselected" (kinds in play, 0 for one per template). Pictures: a
+// "tokens_preselected" (kinds in play, 0 for one per template) and the area
+// a token's centre may be dropped in ("drop_left", "drop_top",
+// "drop_right", "drop_bottom"; by default the screen above the HUD band, a
+// table's content sets its cloth less half a token). Pictures: a
 // marker "<name>_pr_blr<row>s<column>" (from 1) per position, the token
 // templates ("_pr_token"), the draw-order marker ("_pr_toplevel") and shadows
 // ("_ef_sh", kept hidden). Every cell is dealt at random to a kind; a kind is
 // dragged at once and fans out into its cells' layout; once every kind lies
-// on its cells the puzzle completes and leaves after five seconds.
+// on its cells the puzzle completes as every puzzle does (paid unless
+// skipped) and leaves after five seconds.
 class TokenSurface : public SurfaceOfKind<SurfaceKind::kToken>
 {
 public:
@@ -79,7 +83,7 @@ private:
     void DragTokens(int x, int y);
     void DropTokens();
     void SnapTokensToCells();
-    void PlayCompletion();
+    void ShowCompletedMessage();
     void RestoreDrawOrder();
     void MoveTokensToTray();
     void LiftKind(uint32_t kind);
@@ -94,6 +98,7 @@ private:
     int32_t m_selectedToken = -1;
     QL50::TVec2 m_grabOffset;
     TokenBoard::Margins m_margins;
+    TokenBoard::Area m_dropArea;
 };
 
 } // namespace zandor_interactive

@@ -228,11 +228,14 @@ TEST_F(TokenSurfaceTest, PlacingEveryKindCompletesOnceAndASkipAfterwardsOnlyRese
     EXPECT_FALSE(tokens->IsSolved());
     TakeSounds();
     Take();
+    const unsigned jewels = Store().Jewels->Get();
     Carry(*tokens, second);
     EXPECT_TRUE(tokens->IsSolved());
+    EXPECT_EQ(Store().Jewels->Get(), jewels + MiniGameSurface::kPuzzleReward);
     EXPECT_TRUE(tokens->IsInputLocked());
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/take.ogg", "sounds/place.ogg", "sounds/puzzle_done.ogg"}));
-    EXPECT_EQ(Take(), Strings{"tokens1_toggle = 5000"});
+    EXPECT_EQ(Take(), (Strings{"tokens1_toggle = 5000", "hud buttons reset", "hud skip hidden",
+                               "hud reset hidden", "governing item of tokens1 to 0", "hud jewels text 0"}));
     EXPECT_EQ(m_logic->delayedCalls,
               (Strings{"1000 ms on '' mode 4 queue '': SpawnParticles(512.000000,307.000000,1,"
                        "'particles/message_puzzlecompleted.lua',4500,4500)",
@@ -246,6 +249,7 @@ TEST_F(TokenSurfaceTest, PlacingEveryKindCompletesOnceAndASkipAfterwardsOnlyRese
     EXPECT_TRUE(TakeSounds().empty());
     EXPECT_EQ(Take(), (Strings{"hud buttons reset", "guides finished 0"}));
     EXPECT_EQ(m_logic->delayedCalls.size(), 2u);
+    EXPECT_EQ(Store().Jewels->Get(), jewels + MiniGameSurface::kPuzzleReward) << "paid once";
     Store().TimerMode->Get() = kTimerScrolling;
     tokens->Activate();
     EXPECT_TRUE(tokens->IsInputLocked());
@@ -254,15 +258,34 @@ TEST_F(TokenSurfaceTest, PlacingEveryKindCompletesOnceAndASkipAfterwardsOnlyRese
     EXPECT_EQ(tokens->GetSelectedKind(), -1);
 }
 
-TEST_F(TokenSurfaceTest, ASkipSnapsEveryTokenAndCompletesOnce)
+TEST_F(TokenSurfaceTest, ASkipSnapsEveryTokenAndCompletesOnceWithoutAReward)
 {
     auto tokens = Tokens();
+    const unsigned jewels = Store().Jewels->Get();
     tokens->Skip();
     EXPECT_TRUE(tokens->IsSolved());
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/place.ogg", "sounds/puzzle_done.ogg"}));
     tokens->Skip();
     EXPECT_TRUE(TakeSounds().empty());
     EXPECT_EQ(m_logic->delayedCalls.size(), 2u);
+    EXPECT_EQ(Store().Jewels->Get(), jewels);
+}
+
+TEST_F(TokenSurfaceTest, AKindDroppedPastTheDropAreaLiesWithinIt)
+{
+    Table("board_definition = { { 1, 1, 1 }, { 1, 0, 1 } }, token_start_y = 80, tokens_preselected = 2, "
+          "drop_left = 100, drop_top = 60, drop_right = 700, drop_bottom = 400");
+    auto tokens = Tokens();
+    const uint32_t kind = KindWithTokens(*tokens);
+    Press(*tokens, Tray(*tokens, kind));
+    ASSERT_EQ(tokens->GetSelectedKind(), int32_t(kind));
+    Move(*tokens, TPoint(900, 500));
+    Release(*tokens, TPoint(900, 500));
+    for (VisualItemSet* token : tokens->GetTokens(kind)) {
+        const TVec2 centre = token->GetCenter();
+        EXPECT_TRUE(centre.x >= 100.0f && centre.x <= 700.0f && centre.y >= 60.0f && centre.y <= 400.0f)
+            << centre.x << ", " << centre.y;
+    }
 }
 
 TEST_F(TokenSurfaceTest, YesKeepsTheDealAndPlacedKindsNoDealsAnew)
