@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
 #include <utility>
 
 namespace {
@@ -1076,20 +1077,25 @@ TEST_F(PiecesHandedToTheBar, TheViperPitOpensTheBarOnThePipesItHandsIt)
     ExpectTheBarOpenOnThePuzzleBehind(5, "up", "rg_viper_pit");
 }
 
-// Up in the attic the bar stays open on what it holds, as in the study: the
-// name card the code lock gave shows there too, without the mouse going to
-// the bar.
-TEST_F(SampleContent, TheAtticKeepsTheBarOpenOnWhatItHolds)
+// Up in the attic the bar stays open on what it holds, as in the study,
+// without the mouse going to the bar; the code lock's name card, its work
+// done, leaves it as the attic is entered, so the attic's pieces lie from
+// the bar's first slot.
+TEST_F(SampleContent, TheAtticKeepsTheBarOpenOnWhatItHoldsAndTheNameCardLeavesIt)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
-    bool barOut = false;
+    bool barOut = false, cardListed = true, gearListed = false;
+    uint32_t card = 0;
     PlayThrough play;
     play.LimitEach(1500);
     play.Add("the study", nullptr,
              [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "ho_study" && s.IsSceneReady(); });
     play.Add(
-        "the name card in the bar", [](auto&) { RunLua("SetLOState('finamecardvic1', 1004)"); },
+        "the name card and a gear in the bar",
+        [](auto&) {
+            RunLua("SetLOState('finamecardvic1', 1004); SetLOState('mg_clockwork_gearsmall', 1004)");
+        },
         FramesPass(30));
     play.Add(
         "up to the attic, the mouse over the room",
@@ -1099,12 +1105,81 @@ TEST_F(SampleContent, TheAtticKeepsTheBarOpenOnWhatItHolds)
         },
         AtticShown);
     play.Add("the attic settled", nullptr, FramesPass(120));
-    play.Add("the bar then", nullptr, [&](auto&) {
+    play.Add("the bar then", nullptr, [&](game::PuzzleLogicalSequence& s) {
         barOut = CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+        card = StateOf(s, "finamecardvic1");
+        cardListed = EdithsEntry("finamecardvic1") != nullptr;
+        gearListed = EdithsEntry("mg_clockwork_gearsmall") != nullptr;
         return true;
     });
     ASSERT_TRUE(PlayedToTheEnd(play, 4000, "--start-surface=ho_study"));
     EXPECT_TRUE(barOut) << "the bar hidden in the attic";
+    EXPECT_EQ(card, 1000u) << "the name card used up";
+    EXPECT_FALSE(cardListed) << "the name card still in the bar";
+    EXPECT_TRUE(gearListed);
+}
+
+// Each scene's HUD list names its own objects only: the study, entered
+// again once its door to the attic stands open, lists its book and candle,
+// not the attic's lantern, globe and clock, which the attic lists once it
+// is entered.
+TEST_F(SampleContent, TheStudyAndTheAtticEachListTheirOwnObjects)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> inTheStudy, inTheAttic;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Click("book", 382, 532, "list_book", 1000);
+    play.Click("candle", 812, 332, "list_candle", 1000);
+    play.Until("the door opens", nullptr, "gate_attic", 3000);
+    play.Add(
+        "the journal button", [](auto&) { ClickAndMoveAway(884, 720); }, JournalShown);
+    play.Add(
+        "back in the study", [](auto&) { ClickAndMoveAway(940, 65); }, StudyShownWithTheRealHud);
+    play.Add("the study's list then", nullptr, [&, frames = 0](auto&) mutable {
+        inTheStudy = HudListNames();
+        return ++frames > 60;
+    });
+    play.Add(
+        "the door", [](auto&) { ClickAndMoveAway(986, 485); }, AtticShown);
+    play.Add("the attic's list then", nullptr, [&, frames = 0](auto&) mutable {
+        inTheAttic = HudListNames();
+        return ++frames > 60;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 8000, "--start-surface=ho_study"));
+    EXPECT_EQ(inTheStudy, (std::vector<std::string>{"list_book", "list_candle"}));
+    EXPECT_EQ(inTheAttic, (std::vector<std::string>{"list_lantern", "list_globe", "list_clock"}));
+}
+
+// The words a player reads agree with one another: each puzzle's rules
+// page says what its status line says when it first opens, and the
+// journal and the texts call things by the game's names.
+TEST(SampleWords, TheRulesPagesTheHowToLinesAndTheJournalSpeakAlike)
+{
+    const std::string content = std::string(VMR4_SOURCE_DIR) + "/content/";
+    const std::string strings = ReadFile(content + "strings.xml");
+    const std::string rules = ReadFile(content + "dialog/kinds/rules/data.lua");
+    const std::string journal = ReadFile(content + "scripts/journal.lua");
+    const std::regex howTo("sample@howto@([a-z_0-9]+)</Data></Cell><Cell><Data Type=\"String\">([^<]*)<");
+    int lines = 0;
+    for (std::sregex_iterator it(strings.begin(), strings.end(), howTo), end; it != end; ++it) {
+        // The bonus menu's levels have no rules pages of their own.
+        if ((*it)[1].str().find("_premium") != std::string::npos)
+            continue;
+        ++lines;
+        EXPECT_NE(rules.find("Text = \"" + (*it)[2].str()), std::string::npos)
+            << (*it)[1] << "'s line is on no rules page: " << (*it)[2];
+    }
+    EXPECT_GE(lines, 17);
+    for (const char* odd : {"codelock", "counters"}) {
+        // A Lua text, or a text's value (its second cell; the first is its label).
+        const std::regex shown(std::string("(Text = \"|</Cell><Cell><Data Type=\"String\">)[^\"<]*\\b") +
+                               odd + "\\b");
+        for (const std::string* text : {&journal, &strings, &rules})
+            EXPECT_FALSE(std::regex_search(*text, shown)) << "a text says \"" << odd << "\"";
+    }
 }
 
 // The dials' plate, rim and shadow, lies inside the table's framed panel:

@@ -1102,7 +1102,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.pauseInVisitTwo);
     EXPECT_TRUE(seen.journalAfterReset);
     EXPECT_TRUE(seen.pauseAfterReset);
-    EXPECT_EQ(seen.endMessage, "The study has given up all its secrets. Well done!");
+    EXPECT_EQ(seen.endMessage, "The house has given up all its secrets. Well done!");
     // The message comes first; the tally's Close then brings the title.
     EXPECT_GT(seen.titleAt, seen.endMessageAt);
     EXPECT_NE(log.find("Callback[ho_attic, 3500]: Sample_AtticDone()"), std::string::npos);

@@ -41,6 +41,12 @@ function Sample_AtticDone()
   if GetLOState("attic_done") == 5000 then return end
   SetLOState("attic_done", 5000); SetLOState("gate_attic", 3001); Sample_EndVisit2()
 end
+-- The code lock's name card has done its work once it marked the lock
+-- done: nothing up here takes it, so it leaves the bar as the attic is
+-- entered and the attic's pieces take the bar's first slots.
+function Sample_NameCardUsed()
+  if GetLOState("finamecardvic1") == 1004 then SetLOState("finamecardvic1", 1000) end
+end
 function Sample_CubeOpened(n)
   if GetLOState("gate_cube" .. n) == 3001 then return end
   PlayActionSound("puzzle_done", 1); SetLOState("gate_cube" .. n, 3001); MakeJournalPageAvailable("attic_cube" .. n)
@@ -57,9 +63,9 @@ local attic = {
   -- first record, so its one group lists all three objects.
   { item = A, items = { "list_lantern", "list_globe", "list_clock", "lantern", "globe", "clock",
                         "gate_cube1", "gate_cube2", "gate_cube3", "gate_cube4", "gate_cube5" },
-    lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000)",
-    -- As in the study: what the bar holds (the name card from the code
-    -- lock) stays in sight up here, not hidden until the mouse finds it.
+    lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000); Sample_NameCardUsed()",
+    -- As in the study: what the bar holds (the puzzles' pieces) stays in
+    -- sight up here, not hidden until the mouse finds it.
     lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')",
     lua_callback_on_empty = "Sample_AtticDone()",
     states = { { state = 3500 } } },

@@ -20,7 +20,7 @@ return {
       Character = 1,
       Title = "Back in the study",
       Data = {
-        { Type = 1, Text = "The box is open. The codelock is next." },
+        { Type = 1, Text = "The box is open. The code lock is next." },
         { Type = 3, Space = 12 },
         { Type = 1, Text = "In the box lay grandfather's note: \"The lock on the wall: 6 4 1 2 7.\"" },
       },
@@ -38,7 +38,7 @@ return {
       Character = 1,
       Title = "Cube 2",
       Data = {
-        { Type = 1, Text = "The second cube opened: shapes, pipes and counters." },
+        { Type = 1, Text = "The second cube opened: shapes, pipes and tokens." },
       },
     },
     {

@@ -545,21 +545,22 @@ TEST_F(AreaListTest, ANewVisitsListGoesIntoANewControlWhileTheScreenStaysLoaded)
     block->EnterScene("ho_room");
     const std::shared_ptr<ListHud::List> first = hud->list;
     ASSERT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"}));
+    EXPECT_EQ(hud->made, 1) << "the scene entered takes a control of its own";
     EXPECT_TRUE(GetSceneLogicInterface().GetActiveAreaHudControl()) << "the entered scene answers";
     block->EnterScene("ho_room");
-    EXPECT_EQ(hud->made, 0) << "the same visit keeps its control";
+    EXPECT_EQ(hud->made, 1) << "the same visit keeps its control";
     EXPECT_EQ(first->entries.size(), 2u);
 
     block->FindItem("ho_room_timekeeper")->SetState(4002, false);
     sequence->GetScriptHelper()->RoundEnded("ho_room");
     EXPECT_FALSE(area.GetHeldHoList());
     block->EnterScene("ho_room");
-    EXPECT_EQ(hud->made, 1);
+    EXPECT_EQ(hud->made, 2);
     EXPECT_EQ(EntryNames(*hud->list), (std::vector<std::string>{"line1", "line3"}));
     EXPECT_EQ(EntryNames(*first), (std::vector<std::string>{"line0", "line2"}))
         << "the old control untouched";
     block->EnterScene("ho_room");
-    EXPECT_EQ(hud->made, 1);
+    EXPECT_EQ(hud->made, 2);
     sequence->SetSceneWindow(nullptr);
     SetSceneLogicInterface(nullptr);
 }

@@ -150,7 +150,17 @@ void LogicalAreaItem::BindSurface(const str& screenName, bool attach, std::share
     m_attached = attach;
     if (attach && m_updatePending)
         UpdateArea();
-    ShowHoList(attach);
+    if (!attach || !TakesTheScreen())
+        ShowHoList(attach);
+}
+
+// A scene of its own, not a close-up over one. Its list goes into the HUD
+// when it is entered (UpdateArea), in a control of its own: one loaded
+// ahead, or reachable through an open door, would otherwise add its lines to
+// the list of the scene still shown, which a close-up's lines rightly join.
+bool LogicalAreaItem::TakesTheScreen() const
+{
+    return m_state == kStateScene || m_state == kStateParalaxScene;
 }
 
 void LogicalAreaItem::UpdateArea()
@@ -409,7 +419,8 @@ void LogicalAreaItem::ShowListsOfReachableAreas(std::vector<LogicalAreaItem*>& r
         if (std::find(reached.begin(), reached.end(), target) != reached.end())
             continue;
         reached.push_back(target);
-        target->ShowHoList(true);
+        if (!target->TakesTheScreen())
+            target->ShowHoList(true);
     }
 }
 

@@ -107,6 +107,7 @@ public:
     bool HasOpenExitOfKind(int kind) const;
     bool HasOpenExitTo(const LogicalAreaItem& other) const;
     void ShowListsOfReachableAreas(std::vector<LogicalAreaItem*>& reached);
+    bool TakesTheScreen() const;
     void SetSceneParameter(const QL50::str& text) { m_sceneParameter = text; }
 
     void AddExit(LogicalItem* gate) { m_exits.push_back(gate); }

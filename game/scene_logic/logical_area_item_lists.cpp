@@ -128,7 +128,8 @@ void LogicalAreaItem::ShowHoList(bool attach)
     if (m_hoList)
         return;
     SceneHud* hud = FindCurrentSceneHud();
-    if (hud == nullptr || !(m_hoList = m_hoListRenewed ? hud->NewHoList() : hud->GetHoList()))
+    if (hud == nullptr ||
+        !(m_hoList = m_hoListRenewed || TakesTheScreen() ? hud->NewHoList() : hud->GetHoList()))
         return;
     m_hoListRenewed = false;
     std::vector<str> names = GetHoListNames();
@@ -138,6 +139,17 @@ void LogicalAreaItem::ShowHoList(bool attach)
             line->SetObjectsPickable(false);
     }
     FillHoList(names);
+    if (!TakesTheScreen())
+        return;
+    // The close-ups open from here joined the list shown before this scene
+    // took the screen: they join its own now.
+    for (const LogicalItem* exit : m_exits) {
+        auto* target = dynamic_cast<LogicalAreaItem*>(GetGateTarget(exit));
+        if (exit->GetState() == kStateAccessController && target != nullptr && target->m_hoList) {
+            target->m_hoList.reset();
+            target->ShowHoList(true);
+        }
+    }
 }
 
 void LogicalAreaItem::RenewHoList()

@@ -18,7 +18,7 @@ return {
   { Title = "Sliding blocks", Records = { { Text = "Slide the blocks aside until the red block can leave through the gap on the right.", Image = "images/blocks.png" } } },
   { Title = "Rings", Records = { { Text = "Click a ring to turn it. A pointer turns green when the two studs in its line share two of shape, colour, number and pattern, ivory when not.", Image = "images/rings.png" } } },
   { Title = "The grid", Records = { { Text = "Click the tiles of the copy that differ from the painting.", Image = "images/grid.png" } } },
-  { Title = "Clockwork", Records = { { Text = "Take the gear from the bar below and put it on its axle.", Image = "images/clockwork.png" } } },
+  { Title = "Clockwork", Records = { { Text = "Take the gears from the bar below and put each on the axle it fits.", Image = "images/clockwork.png" } } },
   { Title = "The viper pit", Records = { { Text = "Lead the water to the balls: put the pipes from the bar below onto the spouts.", Image = "images/viperpit.png" } } },
   { Title = "Twins", Records = { { Text = "Pick things up with the tweezers; put each pair of twins into one case.", Image = "images/twins.png" } } },
   { Title = "Spot the difference", Records = { { Text = "Click the differences between the two pictures.", Image = "images/spotdiff.png" } } },
