@@ -634,6 +634,8 @@ TEST_F(SampleContent, APuzzlesStatusLineGoesWithThePuzzle)
     play.Add("its how-to on the status line", nullptr, [&](auto&) {
         const auto [shown, text] = StatusLine();
         seen.lineInPuzzle = shown > 0.9f && text == howTo;
+        if (seen.lineInPuzzle)
+            KeepScreen("bonus_tangram_how_to");
         return seen.lineInPuzzle;
     });
     auto tries = std::make_shared<int>(0);
@@ -664,6 +666,8 @@ TEST_F(SampleContent, APuzzlesStatusLineGoesWithThePuzzle)
         const auto [shown, text] = StatusLine();
         if (shown > 0.0f && text == howTo)
             seen.overTheBoard.push_back(std::to_string(*frames));
+        if (*frames == 60)
+            KeepScreen("bonus_board_after_the_tangram");
         return ++*frames >= 120;
     });
     ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
