@@ -598,6 +598,84 @@ TEST_F(SampleContent, TheBonusMenusPuzzlesCanBeLeftUnsolved)
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+// How far the HUD's status line is shown (0 hidden, 1 shown) and its text.
+std::pair<float, std::string> StatusLine()
+{
+    game::HudSurface* hud = CurrentHud();
+    game::AnimationManager* animations = game::GetAnimationManager();
+    const auto line =
+        animations != nullptr ? animations->GetAnimation("StatusMessageAnimation", true) : nullptr;
+    if (hud == nullptr || !line)
+        return {0.0f, ""};
+    return {game::AnimationManager::ShownAmount(float(line->GetSequencer()->GetProgress())),
+            hud->GetSetText("hud_txt_status_message").c_str()};
+}
+
+// A line belongs to the screen that set it: the tangram's how-to, left at
+// once by Back, is not shown over the bonus board entered next.
+TEST_F(SampleContent, APuzzlesStatusLineGoesWithThePuzzle)
+{
+    constexpr int kFrames = 6000;
+    const std::string howTo = "Lay the seven pieces on the boat's outline; double-click a piece to turn it.";
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool lineInPuzzle = false;
+        std::vector<std::string> overTheBoard;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenTheBonusMenu(play);
+    play.Add("the menu faded in", nullptr, FramesPass(30));
+    play.Add(
+        "the bonus tangram", [](auto&) { ClickMenu(300, 178); },
+        [](game::PuzzleLogicalSequence& s) { return ShownArea(s) == "mg_tangram_01_premium"; });
+    play.Add("its how-to on the status line", nullptr, [&](auto&) {
+        const auto [shown, text] = StatusLine();
+        seen.lineInPuzzle = shown > 0.9f && text == howTo;
+        if (seen.lineInPuzzle)
+            KeepScreen("bonus_tangram_how_to");
+        return seen.lineInPuzzle;
+    });
+    auto tries = std::make_shared<int>(0);
+    play.Add("Back", nullptr, [tries](game::PuzzleLogicalSequence& s) {
+        if (ShownBonusMenu() && ShownArea(s) == "ui_menu")
+            return true;
+        if (++*tries % 40 == 1 && ShownArea(s) == "mg_tangram_01_premium") {
+            const QL50::TRect r =
+                game::GetFirstPictureOfSet(*CurrentHud()->GetItemManager(), "hud_pr_back").GetScreenRect();
+            ClickAndMoveAway((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        return false;
+    });
+    play.Add("the menu faded in again", nullptr, FramesPass(30));
+    play.Add(
+        "the jewel boards' tab", [](auto&) { ClickMenu(340, 80); },
+        [](auto&) {
+            const auto menu = ShownBonusMenu();
+            return menu && menu->GetCurrentTab() == 2;
+        });
+    play.Add(
+        "the bonus board", [](auto&) { ClickMenu(300, 138); },
+        [](game::PuzzleLogicalSequence& s) {
+            return ShownArea(s) == "jb_1_premium" && StudyBoard() != nullptr;
+        });
+    auto frames = std::make_shared<int>(0);
+    play.Add("the board's first seconds", nullptr, [&seen, howTo, frames](auto&) {
+        const auto [shown, text] = StatusLine();
+        if (shown > 0.0f && text == howTo)
+            seen.overTheBoard.push_back(std::to_string(*frames));
+        if (*frames == 60)
+            KeepScreen("bonus_board_after_the_tangram");
+        return ++*frames >= 120;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
+    EXPECT_TRUE(seen.lineInPuzzle);
+    EXPECT_EQ(seen.overTheBoard, std::vector<std::string>()) << "frames of the board with the tangram's line";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // The bonus tangram, the menu's other puzzle, reads its level and shows its
 // table with its pink swatch.
 TEST_F(SampleContent, TheBonusTangramReadsItsLevelAndShowsItsTable)

@@ -448,6 +448,52 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
+// A dialogue closed just before another window opens over the title screen
+// finishes leaving: it is not left half faded behind that window, whose
+// modal stops the title screen's timers.
+TEST_F(SampleContent, ADialogueClosedAsThePlayersWindowOpensIsNotLeftHalfFadedBehindIt)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::vector<std::string> leavingBehind;
+    bool rulesShown = false, titleAfter = false;
+    PlayThrough play;
+    play.LimitEach(600);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Rules", [](auto&) { ClickAndMoveAway(512, 412); },
+        [&](auto&) { return (rulesShown = ShownDialog<game::RulesContent>() != nullptr); });
+    play.Add("the rules settled", nullptr, FramesPass(30));
+    play.Add(
+        "Close",
+        [](auto&) {
+            auto* border = dynamic_cast<game::BorderSurface*>(GameDialogue()->GetOverSurface().get());
+            const TRect r = game::GetFirstPictureOfSet(*border->GetItemManager(), "border_pr_buttonclose")
+                                .GetScreenRect();
+            ClickAndMoveAway((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        },
+        [](auto&) { return GameDialogue()->GetVisibleStatus() == game::ElementVisibility::kDisappearing; });
+    play.Add(
+        "Player: tester", [](auto&) { ClickAndMoveAway(512, 200); },
+        [](auto&) { return TopChild("profiles") != nullptr; });
+    auto frames = std::make_shared<int>(0);
+    play.Add("the players window's first seconds", nullptr, [&leavingBehind, frames](auto&) {
+        if (GameDialogue()->GetVisibleStatus() != game::ElementVisibility::kHidden)
+            leavingBehind.push_back(std::to_string(*frames));
+        return ++*frames >= 120;
+    });
+    play.Add(
+        "OK", [](auto&) { ClickChild("button_ok"); },
+        [&](game::PuzzleLogicalSequence& s) {
+            return (titleAfter = TitleScreenShown(s) && TopChild("profiles") == nullptr);
+        });
+    ASSERT_TRUE(Played(play, 1800));
+    EXPECT_TRUE(rulesShown);
+    EXPECT_EQ(leavingBehind, std::vector<std::string>()) << "frames with the rules still drawn behind";
+    EXPECT_TRUE(titleAfter);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // The code lock answers a wrong code by wiping its stars at once and saying
 // on the status line, drawn over the study below the close-up, where the
 // code is written; the next press starts again; the right code plays its

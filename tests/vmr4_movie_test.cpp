@@ -621,9 +621,19 @@ TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
     CountSubstituteRuns();
     int substituteRuns = -1;
     bool title = false;
+    int hudOverTheMovie = 0;
     RunEpilogue(
         [&] {
             game::GameWindow* window = game::GameWindow::GetInstance();
+            // The HUD has no place on the movie's screen, nor over its black.
+            const auto movie = MainFlashSurface();
+            const auto hud =
+                window != nullptr
+                    ? window->GetSurfaceContainer().GetSurfaceByType(game::ContainerSlot::kHud, true)
+                    : nullptr;
+            if (movie && movie->IsActive() && hud &&
+                hud->GetVisibleStatus() != game::ElementVisibility::kHidden)
+                ++hudOverTheMovie;
             game::PuzzleLogicalSequence* sequence = window != nullptr ? window->GetSequence() : nullptr;
             title = sequence != nullptr && std::string(sequence->GetShownAreaName().c_str()) == "ui_menu";
             if (title)
@@ -634,6 +644,7 @@ TEST_F(GameMovies, WithADeadHostTheSubstituteRunsAndTheTitleFollows)
     const std::string log = Log();
     EXPECT_TRUE(title) << log;
     EXPECT_EQ(substituteRuns, 1) << log;
+    EXPECT_EQ(hudOverTheMovie, 0) << "frames with the HUD over the movie's screen";
     EXPECT_NE(log.find("cannot play: the movie host has gone"), std::string::npos) << log;
 }
 

@@ -8,6 +8,7 @@
 #include "core/renderer/renderer.h"
 #include "core/script/lua_table.h"
 #include "core/script/modal_window.h"
+#include "core/script/window_manager.h"
 #include "core/script/window_style.h"
 
 namespace zandor_interactive {
@@ -67,6 +68,12 @@ void BasicWindow::Draw()
     TRenderer* renderer = TRenderer::GetInstance();
     if (renderer == nullptr)
         return;
+    // This window's timers run only while its modal window is on top; under
+    // another one its surfaces' leaving transitions would stand half done.
+    TWindowManager* windows = GetWindowManager();
+    TModalWindow* modal = GetModalParent();
+    if (windows != nullptr && modal != nullptr && windows->GetTopModal() != modal)
+        m_container.EndLeavingTransitions();
     const bool in2d = renderer->Begin2d();
     RenderSurfaces();
     if (in2d)

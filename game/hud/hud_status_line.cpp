@@ -104,6 +104,22 @@ void HudStatusLine::ShowPendingStatusMessage(bool keep)
     hud::ShowHalf(kStatusAnimation, true);
 }
 
+void HudStatusLine::Clear()
+{
+    pendingStatusMessage = str();
+    statusMessageTimer.reset();
+    AnimationManager* animations = hud::Animations();
+    std::shared_ptr<KeyedAnimation> line =
+        animations != nullptr ? animations->GetAnimation(kStatusAnimation, true) : nullptr;
+    if (!line)
+        return;
+    // Held at its hidden start, so that neither half's end brings back a
+    // text.
+    line->GetSequencer()->Pause();
+    line->GetSequencer()->Seek(0.0f);
+    line->Update(true);
+}
+
 void HudStatusLine::OnStatusMessageTimeout(std::shared_ptr<Sequencer>)
 {
     hud::ShowHalf(kStatusAnimation, false);

@@ -27,6 +27,9 @@ public:
     // shown with a timer, whatever keep said; a kept text has no timer.
     void ShowStatusMessage(const QL50::str& text, bool keep);
     void ShowPendingStatusMessage(bool keep);
+    // The line gone at once, with the text waiting and the timer: a line
+    // belongs to the screen that set it.
+    void Clear();
     void SetStatusMessageFontSize(int size);
     // The display timer's step.
     void Update();

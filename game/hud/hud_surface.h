@@ -108,6 +108,7 @@ private:
     void HideAdventureHud() override;
     void SetStatusMessageFontSize(int size) override;
     void ShowStatusMessage(const QL50::str& text, bool keep) override;
+    void ClearStatusMessage() override;
     void RefreshJournalPickers() override;
     void HideJournalButtons() override;
     void SetInventoryHideDelay(uint32_t ms) override;

@@ -182,6 +182,11 @@ void HudSurface::ShowStatusMessage(const str& text, bool keep)
     m_statusLine->ShowStatusMessage(text, keep);
 }
 
+void HudSurface::ClearStatusMessage()
+{
+    m_statusLine->Clear();
+}
+
 void HudSurface::RefreshJournalPickers()
 {
     m_journalButtons->UpdatePickers();

@@ -7,6 +7,7 @@
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
 #include "game/core/sound_volume_types.h"
+#include "game/surfaces/hud_interface.h"
 #include "game/surfaces/surface_factory.h"
 
 #include "core/assets/flash_host.h"
@@ -111,6 +112,18 @@ str FlashSurface::FindMovieOf(const str& surfaceName)
     str movie, substitute;
     ReadConfig(root, &movie, &substitute);
     return movie;
+}
+
+void FlashSurface::OnActivating()
+{
+    auto hud = std::dynamic_pointer_cast<BasicSurface>(GetGameWindowInterface().GetHud(true));
+    if (!hud)
+        return;
+    // At once: under the movie, or the black before and after it, there is
+    // nothing for it to fade over.
+    hud->SetVisible(false);
+    if (hud->GetVisibleStatus() != ElementVisibility::kHidden)
+        hud->SetVisibleStatus(ElementVisibility::kHidden);
 }
 
 void FlashSurface::Activate()

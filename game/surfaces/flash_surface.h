@@ -50,6 +50,9 @@ public:
     void Update() override;
     // Starts the movie, silencing the music, or runs the substitute.
     void Activate() override;
+    // The movie takes the whole screen: the HUD of the screen before goes,
+    // or it would stand over the black of the movie's end.
+    void OnActivating() override;
     // Any press ends the movie, whatever took it.
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     // Escape ends the movie.

@@ -69,7 +69,11 @@ void GameplaySurface::Activate()
 void GameplaySurface::Deactivate()
 {
     VisualItemSurface::Deactivate();
-    RequireHud()->ClearHintTarget();
+    // Left, or covered by another screen: its line would stand over the next
+    // one, its timer standing with this screen's clock.
+    std::shared_ptr<HudInterface> hud = RequireHud();
+    hud->ClearHintTarget();
+    hud->ClearStatusMessage();
 }
 
 void GameplaySurface::OnMouseDown(const TPoint& point, bool& handled)

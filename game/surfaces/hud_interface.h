@@ -76,6 +76,8 @@ public:
     // hides a shown text); a text shown for good stays until replaced.
     virtual void SetStatusMessageFontSize(int /*size*/) {}
     virtual void ShowStatusMessage(const QL50::str& /*text*/, bool /*forGood*/) {}
+    // The status line gone at once, with any text waiting for it.
+    virtual void ClearStatusMessage() {}
     // Brings the journal button's character pickers up to date.
     virtual void RefreshJournalPickers() {}
     // Puts the two journal buttons back to their plain look before the

@@ -235,6 +235,10 @@ public:
     // activation stack nothing is drawn and nothing waits.
     void Render();
     bool IsTopSurfaceReady() const;
+    // Ends at once the leaving transition of every active surface that is
+    // disappearing. A window whose timers stand under another modal window
+    // calls it: such a transition would stand half done behind that window.
+    void EndLeavingTransitions();
 
     // Input. Pointer events go last to first, everything else first to
     // last; every surface is offered each event with one shared handled flag.

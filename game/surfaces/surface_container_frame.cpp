@@ -2,6 +2,7 @@
 #include "game/surfaces/surface_container.h"
 
 #include "game/surfaces/basic_surface.h"
+#include "game/surfaces/transition_base.h"
 
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
@@ -132,6 +133,23 @@ bool SurfaceContainer::OnExtendedMouseEvent(const TPoint& point, TPlatform::Exte
     FirstToLast(m_active, [&](BasicSurface& surface) { surface.OnExtendedMouseEvent(point, kind); });
     FireParametric2<const TPoint&, TPlatform::ExtendedMouseEvents>(ExtendedMouseEvent, point, kind);
     return true;
+}
+
+void SurfaceContainer::EndLeavingTransitions()
+{
+    // A copy: a surface that hides may change the list.
+    std::vector<std::shared_ptr<BasicSurface>> leaving;
+    for (const SurfacePair& pair : m_active)
+        if (pair.surface && pair.surface->GetVisibleStatus() == ElementVisibility::kDisappearing)
+            leaving.push_back(pair.surface);
+    for (const std::shared_ptr<BasicSurface>& surface : leaving) {
+        if (surface->GetVisibleStatus() != ElementVisibility::kDisappearing)
+            continue;
+        if (TransitionBase* transition = surface->GetDisappearTransition())
+            transition->FireFinished();
+        else
+            surface->OnDisappearFinished();
+    }
 }
 
 } // namespace zandor_interactive
