@@ -1887,15 +1887,18 @@ TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)
 
 // A puzzle skipped shows its solution for a look before it ends, as the
 // circuit, the pipes and the tangram do: the cards fill the ring's slots,
-// the dials turn to where every marker holds.
+// still there once the box has opened among them; the dials turn to where
+// every marker holds.
 TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
 {
     struct Case
     {
         const char* area;
         const char* swatch;
+        int cube;
+        const char* face;
     };
-    const Case cases[] = {{"mg_cards", "pink"}, {"mg_dials", "cyan"}};
+    const Case cases[] = {{"mg_cards", "pink", 1, "right"}, {"mg_dials", "cyan", 4, "up"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
@@ -1916,7 +1919,7 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         PlayThrough play;
         play.EndWhenDone();
         play.LimitEach(1500);
-        OpenOnItsOwn(play, c.area, c.swatch);
+        OpenFromItsFace(play, c.cube, c.face, c.area, c.swatch);
         auto slotCentre = [](int slot) {
             const auto main = MainItemSurface();
             const QL50::TRect r =
@@ -1944,7 +1947,9 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         play.Add("the question shown", nullptr, FramesPass(20));
         play.Add(
             "Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [](auto&) { return !SkipQuestionShown(); });
-        play.Add("the solution shown", nullptr, FramesPass(40));
+        // The box opens two seconds after the skip; the puzzle leaves after
+        // about five.
+        play.Add("the solution shown", nullptr, FramesPass(200));
         play.Add("its look", nullptr, [&](game::PuzzleLogicalSequence& s) {
             if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
                 Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
@@ -1967,7 +1972,7 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
             }
             return true;
         });
-        CheckTheRun(PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str()), Log());
+        CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
         if (area == "mg_cards") {
             EXPECT_EQ(slotsFilled, 12) << "the ring's slots drawn empty after the skip";
         } else {
