@@ -1982,3 +1982,47 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         }
     }
 }
+
+// The grid puzzle's copy: a differing tile clicked sinks into its gold
+// hollow showing the original's picture there, not the copy's wrong one.
+TEST_F(SampleContent, TheGridsFoundTileShowsTheRightPicture)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int differing = -1;
+    long copyFromBase = -1;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_grid", "grey");
+    play.Add(
+        "the moon tile", [](auto&) { ClickAndMoveAway(736, 336); }, FramesPass(40));
+    play.Add("its picture", nullptr, [&](auto&) {
+        auto* grid = ShownMain<game::GridDifferenceSurface>();
+        if (grid == nullptr)
+            return false;
+        game::TileGrid& copy = *grid->GetDiffGrid();
+        for (unsigned i = 0; i < copy.GetCount(); ++i)
+            if (copy.GetState(i).pushed)
+                differing = int(i);
+        if (differing < 0)
+            return true;
+        // The pushed tile is drawn at 0.8 of its size round its centre.
+        const QL50::TVec2 c = copy.GetOrigin() + copy.GetTilePosition(unsigned(differing));
+        const QL50::TVec2 b =
+            grid->GetBaseGrid()->GetOrigin() + grid->GetBaseGrid()->GetTilePosition(unsigned(differing));
+        copyFromBase = 0;
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                const Pixel p = PixelNow(int(c.x) + 4 * k, int(c.y) + 4 * l);
+                const Pixel q = PixelNow(int(b.x) + 5 * k, int(b.y) + 5 * l);
+                copyFromBase += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_grid"), Log());
+    ASSERT_GE(differing, 0) << "no tile pushed";
+    // Bilinear sampling at 0.8 leaves a little; a wrong picture differs by
+    // far more.
+    EXPECT_LT(copyFromBase, 49 * 3 * 24) << "the found tile shows the copy's picture";
+}
