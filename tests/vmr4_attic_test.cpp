@@ -2005,3 +2005,145 @@ TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)
     EXPECT_EQ(edges, std::vector<std::string>(5, "umber")) << "outlined";
     EXPECT_EQ(insides, std::vector<std::string>(5, "inlay")) << "inlaid in the face's colour";
 }
+
+// A puzzle skipped shows its solution for a look before it ends, as the
+// circuit, the pipes and the tangram do: the cards fill the ring's slots,
+// still there once the box has opened among them; the dials turn to where
+// every marker holds.
+TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
+{
+    struct Case
+    {
+        const char* area;
+        const char* swatch;
+        int cube;
+        const char* face;
+    };
+    const Case cases[] = {{"mg_cards", "pink", 1, "right"}, {"mg_dials", "cyan", 4, "up"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        if (&c != &cases[0]) {
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            FreshProgramFolder();
+        }
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        const std::string area = c.area;
+        // The cards: the picture at each slot's middle, empty and then after
+        // the skip; the slots that show something new.
+        std::vector<Pixel> emptySlots;
+        int slotsFilled = 0;
+        std::vector<std::string> markers;
+        std::vector<int> offsets;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        OpenFromItsFace(play, c.cube, c.face, c.area, c.swatch);
+        auto slotCentre = [](int slot) {
+            const auto main = MainItemSurface();
+            const QL50::TRect r =
+                game::GetFirstPictureOfSet(*main->GetItemManager(),
+                                           ("mg_cards_pr_slot" + std::to_string(slot)).c_str())
+                    .GetScreenRect();
+            return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        if (area == "mg_cards")
+            play.Add("the empty ring", nullptr, [&](auto&) {
+                for (int slot = 1; slot <= 12; ++slot)
+                    emptySlots.push_back(PixelNow(slotCentre(slot).first, slotCentre(slot).second));
+                return true;
+            });
+        auto tries = std::make_shared<int>(0);
+        play.Add("the HUD's skip", nullptr, [tries](auto&) {
+            if (SkipQuestionShown())
+                return true;
+            if (++*tries % 30 == 1) {
+                const auto at = HudButtonCentre("hud_pr_skip");
+                ClickAndMoveAway(at.first, at.second);
+            }
+            return false;
+        });
+        play.Add("the question shown", nullptr, FramesPass(20));
+        play.Add(
+            "Yes", [](auto&) { ClickAndMoveAway(442, 429); }, [](auto&) { return !SkipQuestionShown(); });
+        // The box opens two seconds after the skip; the puzzle leaves after
+        // about five.
+        play.Add("the solution shown", nullptr, FramesPass(200));
+        play.Add("its look", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+                Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                    .SavePpm(std::string(folder) + "/" + area + "_skipped.ppm");
+            EXPECT_EQ(ShownArea(s), area) << "left before its look";
+            EXPECT_FALSE(HudButtonShown("skip") || HudButtonShown("reset")) << "skip or reset offered again";
+            if (area == "mg_cards")
+                for (int slot = 1; slot <= 12; ++slot) {
+                    const Pixel now = PixelNow(slotCentre(slot).first, slotCentre(slot).second);
+                    const Pixel& was = emptySlots[size_t(slot - 1)];
+                    slotsFilled +=
+                        std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 30 ? 1
+                                                                                                         : 0;
+                }
+            if (auto* dials = ShownMain<game::RotationalSetSurface>()) {
+                for (const auto& marker : dials->GetSet().GetMarkers())
+                    markers.push_back(marker.state == game::RotationalSet::kCorrect ? "holds" : "wrong");
+                for (const auto& ring : dials->GetSet().GetRings())
+                    offsets.push_back(ring.offset);
+            }
+            return true;
+        });
+        CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+        if (area == "mg_cards") {
+            EXPECT_EQ(slotsFilled, 12) << "the ring's slots drawn empty after the skip";
+        } else {
+            ASSERT_FALSE(markers.empty());
+            EXPECT_EQ(markers, std::vector<std::string>(markers.size(), "holds"));
+            EXPECT_EQ(offsets, std::vector<int>(offsets.size(), 0)) << "the rings left where they stood";
+        }
+    }
+}
+
+// The grid puzzle's copy: a differing tile clicked sinks into its gold
+// hollow showing the original's picture there, not the copy's wrong one.
+TEST_F(SampleContent, TheGridsFoundTileShowsTheRightPicture)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int differing = -1;
+    long copyFromBase = -1;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_grid", "grey");
+    play.Add(
+        "the moon tile", [](auto&) { ClickAndMoveAway(736, 336); }, FramesPass(40));
+    play.Add("its picture", nullptr, [&](auto&) {
+        auto* grid = ShownMain<game::GridDifferenceSurface>();
+        if (grid == nullptr)
+            return false;
+        game::TileGrid& copy = *grid->GetDiffGrid();
+        for (unsigned i = 0; i < copy.GetCount(); ++i)
+            if (copy.GetState(i).pushed)
+                differing = int(i);
+        if (differing < 0)
+            return true;
+        // The pushed tile is drawn at 0.8 of its size round its centre.
+        const QL50::TVec2 c = copy.GetOrigin() + copy.GetTilePosition(unsigned(differing));
+        const QL50::TVec2 b =
+            grid->GetBaseGrid()->GetOrigin() + grid->GetBaseGrid()->GetTilePosition(unsigned(differing));
+        copyFromBase = 0;
+        for (int k = -3; k <= 3; ++k)
+            for (int l = -3; l <= 3; ++l) {
+                const Pixel p = PixelNow(int(c.x) + 4 * k, int(c.y) + 4 * l);
+                const Pixel q = PixelNow(int(b.x) + 5 * k, int(b.y) + 5 * l);
+                copyFromBase += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_grid"), Log());
+    ASSERT_GE(differing, 0) << "no tile pushed";
+    // Bilinear sampling at 0.8 leaves a little; a wrong picture differs by
+    // far more.
+    EXPECT_LT(copyFromBase, 49 * 3 * 24) << "the found tile shows the copy's picture";
+}

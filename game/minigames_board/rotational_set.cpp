@@ -144,6 +144,15 @@ bool RotationalSet::CheckAllMarkers()
     return solved;
 }
 
+void RotationalSet::LaySolution()
+{
+    for (Ring& ring : m_rings) {
+        ring.offset = 0;
+        ring.turning = false;
+    }
+    CheckAllMarkers();
+}
+
 RotationalSet::Turn RotationalSet::Rotate(size_t index, uint32_t now)
 {
     Ring& ring = m_rings[index];

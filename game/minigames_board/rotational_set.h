@@ -105,6 +105,9 @@ public:
     bool CheckMarker(const std::vector<int32_t>& rings, int32_t position) const;
     // Colours every marker; true when every one is fully correct.
     bool CheckAllMarkers();
+    // Turns every ring straight to its solved offset, stopping any step, and
+    // colours the markers: the solution a skip shows.
+    void LaySolution();
 
     Turn Rotate(size_t ring, uint32_t now);
     // Ends the steps that have run their time.

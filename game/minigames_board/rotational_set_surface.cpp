@@ -257,6 +257,8 @@ void RotationalSetSurface::TurnRing(size_t ring)
 void RotationalSetSurface::StartFinish()
 {
     m_finished = true;
+    // Nothing is left to reset or skip while the finish runs.
+    HideSkipAndReset();
     AnimationManager* animations = GetAnimationManager();
     if (animations == nullptr)
         FatalError(Format("Can not locate animation with name %s", str(kFinishAnimation)));
@@ -283,6 +285,10 @@ void RotationalSetSurface::Skip()
     if (m_finished)
         return;
     m_skipped = true;
+    // The rings turn to their solution for the finish's look, as a skip
+    // shows every other puzzle solved.
+    if (m_set)
+        m_set->LaySolution();
     StartFinish();
 }
 

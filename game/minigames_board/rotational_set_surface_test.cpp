@@ -208,12 +208,16 @@ TEST_F(RotationalSetSurfaceTest, ASkipDuringOrAfterTheFinishCompletesNothingAgai
     EXPECT_EQ(Completions(), 0);
 }
 
-TEST_F(RotationalSetSurfaceTest, ASkipFinishesWithoutTheReward)
+TEST_F(RotationalSetSurfaceTest, ASkipShowsTheRingsSolvedAndFinishesWithoutTheReward)
 {
     auto rings = Rings();
     const unsigned jewels = Store().Jewels->Get();
     rings->Skip();
     EXPECT_TRUE(rings->IsFinished() && rings->IsSkipped());
+    for (const RotationalSet::Ring& ring : rings->GetSet().GetRings())
+        EXPECT_EQ(ring.offset, 0);
+    for (const RotationalSet::Marker& marker : rings->GetSet().GetMarkers())
+        EXPECT_EQ(marker.state, RotationalSet::kCorrect);
     EndFinish();
     EXPECT_EQ(Completions(), 1);
     EXPECT_EQ(Store().Jewels->Get(), jewels);

@@ -112,6 +112,12 @@ TEST_F(GridDifferenceSurfaceTest, TheDifferencePictureIsTheBaseWithItsOwnTilesSw
     EXPECT_EQ(diff.GetTile(1)->GetParams().source.left, 50);
     EXPECT_EQ(diff.GetTile(0)->GetParams().source.left, 0) << "a copy of the base tile";
     EXPECT_NE(diff.GetTile(0), base.GetTile(0));
+    // Found, a differing tile shows the base picture's tile in its hollow.
+    puzzle->GetDiffGrid()->TogglePush(3);
+    puzzle->GetDiffGrid()->TogglePush(0);
+    EXPECT_EQ(diff.GetShownTile(3)->GetParams().source.left, 30) << "the found tile shows cell 3";
+    EXPECT_EQ(diff.GetShownTile(1)->GetParams().source.left, 50) << "not pushed";
+    EXPECT_EQ(diff.GetShownTile(0), diff.GetTile(0));
     EXPECT_NE(diff.GetPushedBackground(), nullptr);
     EXPECT_EQ(base.GetPushedBackground(), nullptr);
     EXPECT_FALSE(puzzle->GetItemManager()->GetSet("grid_pr_pushedbackground", false)->IsEnabled());

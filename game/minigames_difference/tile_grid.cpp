@@ -65,7 +65,8 @@ void TileState::Retarget()
 
 TileGrid::TileGrid(unsigned kind, unsigned width, unsigned height, unsigned tileSize)
     : m_tileSize(tileSize), m_kind(kind), m_tiles(size_t(width) * height),
-      m_positions(size_t(width) * height), m_states(size_t(width) * height), m_width(width), m_height(height)
+      m_foundTiles(size_t(width) * height), m_positions(size_t(width) * height),
+      m_states(size_t(width) * height), m_width(width), m_height(height)
 {
 }
 
@@ -86,6 +87,18 @@ void TileGrid::SetTile(unsigned index, std::shared_ptr<TSprite> sprite)
 std::shared_ptr<TSprite> TileGrid::GetTile(unsigned index) const
 {
     return m_tiles[index];
+}
+
+void TileGrid::SetFoundTile(unsigned index, std::shared_ptr<TSprite> sprite)
+{
+    if (sprite)
+        PlaceSprite(*sprite, m_positions[index], m_states[index].CurrentScale());
+    m_foundTiles[index] = std::move(sprite);
+}
+
+std::shared_ptr<TSprite> TileGrid::GetShownTile(unsigned index) const
+{
+    return m_states[index].pushed && m_foundTiles[index] ? m_foundTiles[index] : m_tiles[index];
 }
 
 TVec2 TileGrid::GetTilePosition(unsigned index) const
@@ -127,7 +140,7 @@ void TileGrid::Draw()
             continue;
         if (m_pushedBackground != nullptr)
             m_pushedBackground->DrawAt(TVec2(1.0f, 1.0f), m_positions[i] + origin, 1.0f, 0.0f, 0);
-        m_tiles[i]->DrawTree(parent, 0);
+        GetShownTile(unsigned(i))->DrawTree(parent, 0);
     }
 }
 
@@ -136,8 +149,9 @@ void TileGrid::ApplyScales()
     for (size_t i = 0; i < m_tiles.size(); ++i) {
         TileState& state = m_states[i];
         state.sequencer->Update();
-        if (m_tiles[i])
-            PlaceSprite(*m_tiles[i], m_positions[i], state.CurrentScale());
+        for (const std::shared_ptr<TSprite>& sprite : {m_tiles[i], m_foundTiles[i]})
+            if (sprite)
+                PlaceSprite(*sprite, m_positions[i], state.CurrentScale());
     }
 }
 
@@ -257,6 +271,8 @@ DifferencePicture LoadDifferencePicture(const str& root, const str& name, Visual
         if (!picture.diffGrid->GetTile(i))
             picture.diffGrid->SetTile(i, CloneTileSprite(*base));
     }
+    for (const unsigned i : picture.differenceTiles)
+        picture.diffGrid->SetFoundTile(i, CloneTileSprite(*picture.baseGrid->GetTile(i)));
     if (VisualItemSet* background = items.GetSet(surfaceName + "_pr_pushedbackground", true)) {
         background->SetEnabled(false);
         VisualItem* item = background->GetItem(0);

@@ -62,6 +62,11 @@ public:
     // Stores the sprite and places it in its cell, relative to the origin.
     void SetTile(unsigned index, std::shared_ptr<QL50::TSprite> sprite);
     std::shared_ptr<QL50::TSprite> GetTile(unsigned index) const;
+    // The picture a differing tile shows once pushed in: found, it shows
+    // what the base picture has there.
+    void SetFoundTile(unsigned index, std::shared_ptr<QL50::TSprite> sprite);
+    // The sprite drawn for the tile now.
+    std::shared_ptr<QL50::TSprite> GetShownTile(unsigned index) const;
     // The tile's centre relative to the origin.
     QL50::TVec2 GetTilePosition(unsigned index) const;
     // The region item's centre truncated, plus half a pixel.
@@ -92,6 +97,7 @@ private:
     unsigned m_tileSize;
     unsigned m_kind;
     std::vector<std::shared_ptr<QL50::TSprite>> m_tiles;
+    std::vector<std::shared_ptr<QL50::TSprite>> m_foundTiles;
     std::vector<QL50::TVec2> m_positions;
     std::vector<TileState> m_states;
     unsigned m_width;

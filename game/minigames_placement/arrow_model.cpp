@@ -314,10 +314,15 @@ ArrowPuzzleModel::TutorialExamples ArrowPuzzleModel::PlaceTutorialExamples(Merse
     }
 }
 
+TVec2 ArrowPuzzleModel::HalfOffset(uint32_t turn, int half)
+{
+    return TurnQuarters(TVec2(half == 0 ? -kHalfSpacing : kHalfSpacing, 0.0f), int(turn));
+}
+
 TVec2 ArrowPuzzleModel::GetHalfCentre(size_t piece, int half) const
 {
     const Piece& p = m_pieces[piece];
-    const TVec2 side = TurnQuarters(TVec2(half == 0 ? -kHalfSpacing : kHalfSpacing, 0.0f), int(p.turn));
+    const TVec2 side = HalfOffset(p.turn, half);
     return TVec2(p.centre.x + side.x, p.centre.y + side.y);
 }
 
@@ -349,6 +354,8 @@ bool ArrowPuzzleModel::Press(const TPoint& point, uint32_t now, const HitTest& h
         m_free.erase(std::next(it).base());
         m_grabOffset = TPoint(int32_t(piece.centre.x) - point.x, int32_t(piece.centre.y) - point.y);
         m_pickTime = now;
+        m_pickedFrom[0] = piece.halves[0].current;
+        m_pickedFrom[1] = piece.halves[1].current;
         FreeCells(index);
         m_held = int(index);
         return true;
@@ -406,9 +413,32 @@ bool ArrowPuzzleModel::FinishTurn()
     if (m_turning < 0)
         return false;
     const size_t piece = size_t(m_turning);
-    m_pieces[piece].turn = (m_pieces[piece].turn + 1) & 3u;
+    Piece& p = m_pieces[piece];
+    const uint32_t before = p.turn;
+    p.turn = (p.turn + 1) & 3u;
     m_turning = -1;
-    return TryPlace(piece);
+    if (TryPlace(piece))
+        return true;
+    if (!m_pickedFrom[0].IsOnBoard() || !m_pickedFrom[1].IsOnBoard())
+        return false;
+    // Turned about its centre, the piece's halves lie between cells: it
+    // turns about the cell of one half instead.
+    for (int half = 0; half < 2; ++half) {
+        const TVec2 cell = GetCellCentre(m_pickedFrom[half].column, m_pickedFrom[half].row);
+        const TVec2 side = HalfOffset(p.turn, half);
+        p.centre = TVec2(cell.x - side.x, cell.y - side.y);
+        if (TryPlace(piece))
+            return true;
+    }
+    // No room turned: back onto its cells as it lay.
+    p.turn = before;
+    for (int half = 0; half < 2; ++half)
+        OccupyHalf(piece, half, m_pickedFrom[half]);
+    const TVec2 a = GetCellCentre(m_pickedFrom[0].column, m_pickedFrom[0].row);
+    const TVec2 b = GetCellCentre(m_pickedFrom[1].column, m_pickedFrom[1].row);
+    p.centre = TVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+    TintByMatch(piece);
+    return true;
 }
 
 bool ArrowPuzzleModel::TryPlace(size_t piece)

@@ -139,7 +139,9 @@ public:
     Release OnRelease(const QL50::TPoint& point, uint32_t now);
     void Leave();
     // The turn timer has run out; true when the turned piece then lies on two
-    // free cells and was placed.
+    // free cells and was placed. A piece turned on the board stays on it: it
+    // turns about one of its cells, else it goes back unturned onto the cells
+    // it lay on, never left hanging across cells.
     bool FinishTurn();
     // The hand lets go and a running turn stops unfinished.
     void LetGo();
@@ -171,6 +173,8 @@ private:
     };
 
     static int Index(int column, int row) { return row * kColumns + column; }
+    // Where a half lies from its piece's centre at the turn.
+    static QL50::TVec2 HalfOffset(uint32_t turn, int half);
     bool IsFree(int column, int row) const;
     int CountFreeNeighbours(const PairCandidate& pair) const;
     void CollectCandidates(QL50::MersenneTwister& random, std::vector<PairCandidate>& out) const;
@@ -194,6 +198,9 @@ private:
     QL50::TPoint m_grabOffset;
     QL50::TPoint m_pressPoint;
     uint32_t m_pickTime = 0;
+    // The cells the held piece lay on when it was picked up; off the board
+    // for a piece picked from the tray.
+    Cell m_pickedFrom[2];
     DoubleClickDetector m_clicks{kDoubleClickMs};
     bool m_finished = false;
     QL50::TVec2 m_boardPosition;

@@ -401,5 +401,41 @@ TEST(ArrowTutorialTest, OnePieceOrOnlyOppositeArrowsGiveNoWrongExample)
     EXPECT_GT(without, 0);
 }
 
+// A piece turned where it lies on the board stays on cells: with no room
+// turned it goes back unturned onto its own; with a row below it turns about
+// one of its cells. Never across cells.
+TEST_F(ArrowPlayTest, APieceTurnedOnTheBoardStaysOnCells)
+{
+    model.MoveAllHome();
+    const size_t index = size_t(model.GetOccupant(0, 0));
+    const Model::Piece& piece = model.GetPieces()[index];
+    for (const bool roomBelow : {false, true}) {
+        SCOPED_TRACE(roomBelow ? "a row below" : "one row");
+        if (roomBelow)
+            for (int c = 0; c < 4; ++c)
+                model.SetPresent(c, 1, true);
+        const uint32_t before = piece.turn;
+        const TVec2 c = model.GetHalfCentre(index, 0);
+        const TPoint at(int32_t(c.x), int32_t(c.y));
+        now += 1000;
+        ASSERT_TRUE(model.Press(at, now, HalfHit(model)));
+        model.OnRelease(at, now + 50);
+        model.Press(at, now + 200, HalfHit(model));
+        ASSERT_EQ(model.OnRelease(at, now + 220), Release::Turned);
+        EXPECT_TRUE(model.FinishTurn());
+        EXPECT_EQ(piece.turn, roomBelow ? (before + 1) % 4 : before);
+        for (int half = 0; half < 2; ++half) {
+            const Model::Cell cell = piece.halves[half].current;
+            ASSERT_TRUE(cell.IsOnBoard()) << "half " << half << " off its cells";
+            EXPECT_EQ(model.GetOccupant(cell.column, cell.row), int(index));
+            const TVec2 shown = model.GetHalfCentre(index, half);
+            const TVec2 centre = model.GetCellCentre(cell.column, cell.row);
+            EXPECT_EQ(shown.x, centre.x);
+            EXPECT_EQ(shown.y, centre.y);
+        }
+        if (!roomBelow)
+            EXPECT_EQ(piece.halves[0].current, (Model::Cell{0, 0}));
+    }
+}
 } // namespace
 } // namespace zandor_interactive

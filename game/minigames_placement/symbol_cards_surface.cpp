@@ -437,6 +437,7 @@ void SymbolCardsSurface::Restart()
     m_deckMove->Seek(0.0f);
     m_table.Restart();
     m_ended = false;
+    m_skipped = false;
     m_cardsHidden = false;
     // The box closes again over the cards laid out anew.
     ShowSet(m_openBox, false);
@@ -608,6 +609,7 @@ bool SymbolCardsSurface::OnSolved(bool skipped)
                                                  kDelayedCallOption, m_openBoxCall);
     Complete(skipped);
     m_ended = true;
+    m_skipped = skipped;
     return true;
 }
 
@@ -657,9 +659,10 @@ void SymbolCardsSurface::ShowBoxSet(VisualItemSet* set)
 
 void SymbolCardsSurface::OpenBox()
 {
-    m_cardsHidden = true;
-    for (const CardVisuals& visuals : m_visuals)
-        ShowSet(visuals.background, false);
+    m_cardsHidden = !m_skipped;
+    if (m_cardsHidden)
+        for (const CardVisuals& visuals : m_visuals)
+            ShowSet(visuals.background, false);
     if (m_openBox != nullptr)
         ShowBoxSet(m_openBox);
     if (m_tablet != nullptr) {

@@ -26,7 +26,8 @@ class VisualItemSet;
 // swapped, put back on the deck or left loose. A card in a slot glows gold
 // with one matching neighbour and green with two. A complete ring ends the
 // puzzle; two seconds later "OpenBox()" hides the cards and fades in the box
-// and its tablet.
+// and its tablet. A skip's ring stays on show round the box: the player sees
+// the solution the skip gave, as every skipped puzzle shows its own.
 //
 // Sets, after the surface's instance name: "_pr_symbol<colour><filling>
 // <symbol>" (27 templates), "_pr_slot1..12", "_pr_card1..12background" (or
@@ -158,6 +159,8 @@ private:
     QL50::str m_openBoxCall;
     uint32_t m_openBoxCalls = 0;
     bool m_ended = false;
+    // Ended by a skip: the ring it laid stays on show round the open box.
+    bool m_skipped = false;
     bool m_cardsHidden = false;
     bool m_hudButtonsHidden = false;
     bool m_built = false;

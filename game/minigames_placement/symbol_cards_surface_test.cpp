@@ -618,13 +618,20 @@ TEST_F(SymbolCardsSurfaceTest, TheQueuedBoxOpensOnlyForTheLiveUnrestartedSurface
     EXPECT_FALSE(box->IsEnabled());
     EXPECT_FALSE(symbols->AreCardsHidden());
 
-    // Solved again: the box opens two seconds later.
-    symbols->Skip();
+    // Solved again: the box opens two seconds later, over the cards; a
+    // skip's ring stays on show round it.
+    for (int slot = 0; slot < kSlots; ++slot)
+        symbols->PlaceNextSolutionCard();
     Frames(*symbols, 120);
     EXPECT_FALSE(box->IsEnabled());
     Frames(*symbols, 10);
     EXPECT_TRUE(box->IsEnabled());
     EXPECT_TRUE(symbols->AreCardsHidden());
+    symbols->Restart();
+    symbols->Skip();
+    Frames(*symbols, 130);
+    EXPECT_TRUE(box->IsEnabled());
+    EXPECT_FALSE(symbols->AreCardsHidden());
 
     // A surface gone before its call: the call goes with it, and a script's
     // call finds no surface.
@@ -658,7 +665,8 @@ TEST_F(SymbolCardsSurfaceTest, WithoutBoxAndTabletOpeningOnlyHidesTheCards)
 {
     UseFiles("mg_symbols", SymbolFixture("configuration_plain.lua"), false);
     auto symbols = BuiltAs("mg_symbols");
-    symbols->Skip();
+    for (int slot = 0; slot < kSlots; ++slot)
+        symbols->PlaceNextSolutionCard();
     ASSERT_TRUE(Lua("OpenBox()"));
     EXPECT_TRUE(symbols->AreCardsHidden());
     EXPECT_EQ(m_logic->delayedCalls.size(), 1u) << "no tablet guide";
