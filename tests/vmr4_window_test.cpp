@@ -220,14 +220,17 @@ TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
         }
 
         Child game(server.Display(), root, command);
+        // The box's window is named before it is mapped: wait for both.
         std::string box;
+        const auto viewable = [&] {
+            return OnDisplay(server.Display(), "xwininfo -id " + box).find("IsViewable") != std::string::npos;
+        };
         ASSERT_TRUE(Within(90, [&] {
             box = WindowNamed(server.Display(), c.caption);
-            return !box.empty() || !game.Running();
+            return (!box.empty() && viewable()) || !game.Running();
         }));
         ASSERT_TRUE(game.Running()) << "the program ended without its box, status " << game.Status() << "\n"
                                     << ReadFileOf(root + "/output.txt");
-        EXPECT_NE(OnDisplay(server.Display(), "xwininfo -id " + box).find("IsViewable"), std::string::npos);
         const std::set<pid_t> boxProcesses = test::Descendants(game.Pid());
         EXPECT_FALSE(boxProcesses.empty()) << "SDL shows the box from the program's own process here";
 
