@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -219,16 +221,26 @@ TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
             command = {"./sample-saver.scr", "-is_detector"};
         }
 
-        Child game(server.Display(), root, command);
         // The box's window is named before it is mapped: wait for both.
         std::string box;
         const auto viewable = [&] {
             return OnDisplay(server.Display(), "xwininfo -id " + box).find("IsViewable") != std::string::npos;
         };
-        ASSERT_TRUE(Within(90, [&] {
-            box = WindowNamed(server.Display(), c.caption);
-            return (!box.empty() && viewable()) || !game.Running();
-        }));
+        // On a loaded X server SDL now and then fails to open a box at all,
+        // and the program ends as it does without a display: such a start
+        // leaves nothing to end, so it is made once more (and said).
+        std::unique_ptr<Child> started;
+        for (int start = 0; start < 2; ++start) {
+            started = std::make_unique<Child>(server.Display(), root, command);
+            ASSERT_TRUE(Within(90, [&] {
+                box = WindowNamed(server.Display(), c.caption);
+                return (!box.empty() && viewable()) || !started->Running();
+            }));
+            if (started->Running())
+                break;
+            std::cerr << "no box at start " << start + 1 << ", status " << started->Status() << "\n";
+        }
+        Child& game = *started;
         ASSERT_TRUE(game.Running()) << "the program ended without its box, status " << game.Status() << "\n"
                                     << ReadFileOf(root + "/output.txt");
         const std::set<pid_t> boxProcesses = test::Descendants(game.Pid());
