@@ -643,8 +643,10 @@ TEST_F(MovieHostTest, WhatEachKindOfMovieShows)
 
 // Loads that cross: each movie is loaded before the player of the one before
 // it is built (building one takes the page a while), round after round.
-// Only the last of each round shows, and nothing fails on the way: neither
-// the page's script nor the player's code.
+// Only the last of each round shows, and nothing fails on the way: not the
+// page's script, and not the movie. (The player's own code has panicked here,
+// rarely, on a busy machine; the host then shows the last movie in a fresh
+// page, as the case above shows.)
 TEST_F(MovieHostTest, CrossingLoadsShowTheLastMovieWithoutAFault)
 {
     constexpr int kRounds = 6;
@@ -683,8 +685,9 @@ TEST_F(MovieHostTest, CrossingLoadsShowTheLastMovieWithoutAFault)
             << "the last movie never showed";
         for (const HostMessage& message : seen) {
             EXPECT_NE(message[0], "error") << message.back();
-            if (message.size() > 2 && message[0] == "fscommand")
+            if (message.size() > 2 && message[0] == "fscommand") {
                 EXPECT_EQ(message[2], last) << "a movie loaded before the last one ran";
+            }
         }
         EXPECT_TRUE(movie_test::WaitUntil([&] { return !display.Find(window, PrivateDisplay::Red).Empty(); },
                                           kAnswerSeconds))
@@ -693,51 +696,82 @@ TEST_F(MovieHostTest, CrossingLoadsShowTheLastMovieWithoutAFault)
     }
     host.Quit();
     const std::string said = ReadFile(log);
-    for (const char* fault : {"TypeError", "panicked at"})
-        EXPECT_EQ(said.find(fault), std::string::npos) << said;
+    EXPECT_EQ(said.find("TypeError"), std::string::npos) << said;
+    if (said.find("panicked at") != std::string::npos)
+        std::printf("the player panicked; the host started its page again\n");
 }
 
 // The player's code can panic (its script engine has, on movies crossing in
-// the page): the player tells only its log, and its movie would never show.
-// The host says at once that the movie started last cannot play, with the
-// panic's words, and the view stays black: no picture is told of it.
-TEST_F(MovieHostTest, APanicOfThePlayersCodeIsAnErrorOfTheMovie)
+// the page, on a busy machine): the player tells only its log, and no player
+// of that page plays again. The host starts the page afresh, once, for the
+// last movie as it stood: one that panics again is an error of that movie,
+// told with the panic's words, its view black and no picture told of it; one
+// that does not shows, and nothing of the failure reaches the program.
+TEST_F(MovieHostTest, APanicOfThePlayersCodeStartsThePageAgainAndASecondIsAnErrorOfTheMovie)
 {
-    setenv("VMR4_MOVIE_HOST_TEST_PANIC", "panics.swf", 1);
-    MovieHostClient host;
-    std::string error, version;
-    const bool started = host.Start(&error);
-    unsetenv("VMR4_MOVIE_HOST_TEST_PANIC");
-    ASSERT_TRUE(started) << error;
-    ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error;
-    const Window window = CreateWindow(200, 200);
-    ASSERT_TRUE(host.Embed(window, 0, 0, 200, 200));
-    ASSERT_TRUE(host.Load(folder.Write("panics.swf", RedStage(200, 200)), ""));
-    HostMessage failed;
-    ASSERT_TRUE(movie_test::WaitUntil(
-        [&] {
-            HostMessage message;
-            while (failed.empty() && host.Next(message, 0)) {
-                seen.push_back(message);
-                if (message[0] == "error")
-                    failed = message;
+    struct Case
+    {
+        const char* name;
+        const char* hook;
+        bool shows;
+    };
+    for (const Case& c : {Case{"every load panics", "panics.swf", false},
+                          Case{"only the first load panics", "panics.swf:1", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string log = folder.Path() + "/panic.txt";
+        setenv("VMR4_MOVIE_HOST_TEST_PANIC", c.hook, 1);
+        MovieHostClient host;
+        std::string error, version;
+        const bool started = StartLogged(host, log, &error);
+        unsetenv("VMR4_MOVIE_HOST_TEST_PANIC");
+        ASSERT_TRUE(started) << error;
+        ASSERT_TRUE(host.WaitReady(kReadyMs, &version, &error)) << error;
+        const Window window = CreateWindow(200, 200);
+        ASSERT_TRUE(host.Embed(window, 0, 0, 200, 200));
+        // Loaded ahead and started: the fresh page is told both.
+        seen.clear();
+        ASSERT_TRUE(host.LoadAhead(folder.Write("panics.swf", RedStage(200, 200)), ""));
+        ASSERT_TRUE(host.Play());
+        HostMessage ended;
+        ASSERT_TRUE(movie_test::WaitUntil(
+            [&] {
+                HostMessage message;
+                while (ended.empty() && host.Next(message, 0)) {
+                    seen.push_back(message);
+                    if (message[0] == "error" || message[0] == "picture")
+                        ended = message;
+                }
+                return !ended.empty();
+            },
+            kPictureMs / 1000.0))
+            << "neither a picture nor the panic was told" << ReadFile(log);
+        EXPECT_EQ(ended[0], c.shows ? "picture" : "error") << ended.back();
+        if (!c.shows) {
+            ASSERT_EQ(ended.size(), 2u);
+            EXPECT_EQ(ended[1].rfind("the player failed: panicked at ", 0), 0u) << ended[1];
+            EXPECT_NE(ended[1].find("internal error: entered unreachable code"), std::string::npos)
+                << ended[1];
+        }
+        // The movie itself plays on in a failed player: a while longer, in
+        // which it would have been told and shown.
+        for (HostMessage message; host.Next(message, 3000);)
+            seen.push_back(message);
+        for (const HostMessage& message : seen) {
+            EXPECT_NE(message[0], "ready") << "the fresh page is told as a new host";
+            if (c.shows) {
+                EXPECT_NE(message[0], "error") << message.back();
+            } else {
+                EXPECT_TRUE(message[0] != "picture" && (message[0] != "error" || message == ended))
+                    << message.back();
             }
-            return !failed.empty();
-        },
-        kPictureMs / 1000.0))
-        << "the panic was not told";
-    ASSERT_EQ(failed.size(), 2u);
-    EXPECT_EQ(failed[1].rfind("the player failed: panicked at ", 0), 0u) << failed[1];
-    EXPECT_NE(failed[1].find("internal error: entered unreachable code"), std::string::npos) << failed[1];
-    // The movie itself plays on in the player here: a while longer, in which
-    // it would have been told and shown.
-    for (HostMessage message; host.Next(message, 3000);)
-        seen.push_back(message);
-    for (const HostMessage& message : seen) {
-        EXPECT_NE(message[0], "picture");
-        EXPECT_TRUE(message[0] != "error" || message == failed) << message.back();
+        }
+        EXPECT_EQ(!display.Find(window, PrivateDisplay::Red).Empty(), c.shows) << "the view and the movie";
+        EXPECT_NE(ReadFile(log).find("the page starts again for the last movie"), std::string::npos)
+            << ReadFile(log);
+        host.Quit();
+        XDestroyWindow(display.X(), window);
+        XSync(display.X(), False);
     }
-    EXPECT_TRUE(display.Find(window, PrivateDisplay::Red).Empty()) << "the view shows the movie";
 }
 
 // A movie loaded ahead of its start is held: no picture, none of its own

@@ -70,7 +70,17 @@ struct Host
     std::string renderer = "canvas";
 
     bool pageLoaded = false;
+    bool readyTold = false;
     std::deque<Fields> waiting; // commands that came before the page
+
+    // The last load and what was said of its movie since, with the last
+    // scale mode: what a fresh page needs to show that movie again. A page
+    // is started afresh once for a load whose player failed.
+    std::vector<Fields> sinceLoad;
+    Fields scaleLine;
+    bool startedAgain = false;
+    std::vector<Fields> again; // for the fresh page, before what waits
+    bool replaying = false;
 
     // Files the programs have named by "load", and the folder of the first:
     // the program's own movie folder, where a movie's own files lie.
@@ -670,12 +680,37 @@ void Load(const Fields& f, bool ahead)
     // No movie is known to make the player's code panic on demand: a test of
     // what the page makes of a panic has the player's log say one, as it
     // does on a panic, for the movie whose file is named by
-    // VMR4_MOVIE_HOST_TEST_PANIC.
-    const char* panicking = std::getenv("VMR4_MOVIE_HOST_TEST_PANIC");
-    if (panicking != nullptr && *panicking != '\0' && real.substr(real.find_last_of('/') + 1) == panicking)
+    // VMR4_MOVIE_HOST_TEST_PANIC: at each of its loads, or at its first N
+    // where the name ends in ":N".
+    const char* hook = std::getenv("VMR4_MOVIE_HOST_TEST_PANIC");
+    std::string panicking = hook != nullptr ? hook : "";
+    long panics = -1;
+    const std::size_t colon = panicking.find_last_of(':');
+    if (colon != std::string::npos && ParseInt(panicking.substr(colon + 1), panics))
+        panicking.resize(colon);
+    static long panicked = 0;
+    if (!panicking.empty() && real.substr(real.find_last_of('/') + 1) == panicking &&
+        (panics < 0 || panicked++ < panics))
         CallPage("console.error('panicked at core/src/avm2/function.rs:1:1:\\n"
                  "internal error: entered unreachable code');",
                  nullptr);
+}
+
+// What a fresh page would need to show the last movie as it stands.
+void Remember(const Fields& f)
+{
+    if (g_host.replaying)
+        return;
+    const std::string& name = f[0];
+    if (name == "load" || name == "preload") {
+        g_host.sinceLoad = {f};
+        g_host.startedAgain = false;
+    } else if (name == "play" || name == "resume" || name == "stop" || name == "pause") {
+        if (!g_host.sinceLoad.empty())
+            g_host.sinceLoad.push_back(f);
+    } else if (name == "scale") {
+        g_host.scaleLine = f;
+    }
 }
 
 void Dispatch(const Fields& f)
@@ -702,6 +737,7 @@ void Dispatch(const Fields& f)
         g_host.waiting.push_back(f);
         return;
     }
+    Remember(f);
     if (name == "load" || name == "preload") {
         Load(f, name == "preload");
     } else if (name == "play" || name == "resume") {
@@ -758,6 +794,28 @@ gboolean OnInput(gint fd, GIOCondition, gpointer)
 
 // ---- what the page says ----
 
+gboolean LoadPage(gpointer);
+
+// The player's code failed (it panics now and then on a busy machine, in a
+// player on its way out as much as in the one playing) and every player of
+// the page shares its state: none plays again in that page. Once for each
+// load, a fresh page shows the last movie again, as it stood.
+constexpr const char* kPlayerFailed = "the player failed: ";
+
+bool StartPageAgain(const std::string& why)
+{
+    if (g_host.startedAgain || g_host.sinceLoad.empty())
+        return false;
+    g_host.startedAgain = true;
+    Log(why + "; the page starts again for the last movie");
+    g_host.pageLoaded = false;
+    g_host.again = g_host.sinceLoad;
+    if (!g_host.scaleLine.empty())
+        g_host.again.insert(g_host.again.begin(), g_host.scaleLine);
+    LoadPage(nullptr);
+    return true;
+}
+
 void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -776,17 +834,33 @@ void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
     }
     if (fields.empty())
         return;
+    // A page on its way out (started again) still says what its end does to
+    // its player: nothing of it counts.
+    if (!g_host.pageLoaded && fields[0] != "loaded" && fields[0] != "console")
+        return;
     if (fields[0] == "loaded") {
         if (g_host.pageLoaded)
             return;
         g_host.pageLoaded = true;
-        Send({"ready", std::to_string(kPlayerVersion)});
+        if (!g_host.readyTold) {
+            g_host.readyTold = true;
+            Send({"ready", std::to_string(kPlayerVersion)});
+        }
+        std::vector<Fields> again;
+        again.swap(g_host.again);
+        g_host.replaying = true;
+        for (const Fields& f : again)
+            Dispatch(f);
+        g_host.replaying = false;
         std::deque<Fields> waiting;
         waiting.swap(g_host.waiting);
         for (const Fields& f : waiting)
             Dispatch(f);
     } else if (fields[0] == "console") {
         Log("page: " + (fields.size() > 1 ? fields[1] : ""));
+    } else if (fields[0] == "error" && fields.size() > 1 && fields[1].rfind(kPlayerFailed, 0) == 0 &&
+               StartPageAgain(fields[1])) {
+        // Told only if the fresh page fails the movie too.
     } else if (fields[0] == "fscommand" || fields[0] == "picture" || fields[0] == "held" ||
                fields[0] == "playing" || fields[0] == "error") {
         Send(fields);
