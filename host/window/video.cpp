@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -139,10 +141,17 @@ void ShowMessageBox(const std::string& caption, const std::string& text)
     sigaddset(&quitSignals, SIGINT);
     sigaddset(&quitSignals, SIGTERM);
     pthread_sigmask(SIG_UNBLOCK, &quitSignals, &blocked);
-    // Without a display (headless runs) SDL fails; the caller has logged the text.
-    {
+    // Without a display (headless runs) SDL fails; the caller has logged the
+    // text. With one, a box that did not open (its process failed, as it has
+    // now and then on a busy machine) is said, and tried once more.
+    const char* display = std::getenv("DISPLAY");
+    const bool shown = display != nullptr && *display != '\0';
+    for (int attempt = 0; attempt < (shown ? 2 : 1); ++attempt) {
         const ChildrenEndWithThisThread box;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0)
+            break;
+        if (shown)
+            std::fprintf(stderr, "the message box did not open: %s\n", SDL_GetError());
     }
     pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);
