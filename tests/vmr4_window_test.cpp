@@ -250,7 +250,8 @@ TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
         EXPECT_TRUE(Within(20, [&] { return !game.Running(); })) << "the signal did not end the program";
         if (!game.Running()) {
             EXPECT_TRUE(WIFSIGNALED(game.Status()) && WTERMSIG(game.Status()) == c.signal)
-                << "it ended with " << game.Status();
+                << "it ended with " << game.Status() << "\n"
+                << ReadFileOf(root + "/output.txt");
         }
         EXPECT_TRUE(Within(20, [&] {
             for (const pid_t pid : boxProcesses)

@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -211,8 +212,10 @@ bool AskYesNo(const std::string& caption, const std::string& text)
     box.buttons = buttons;
     int chosen = 0;
     const host::window::ChildrenEndWithThisThread boxProcess;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0)
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        std::fprintf(stderr, "the question box did not open: %s\n", SDL_GetError());
         return false;
+    }
     return chosen == 1;
 }
 
