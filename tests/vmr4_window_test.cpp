@@ -216,7 +216,9 @@ TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
             const std::string original = ReadFileOf(script);
             std::ofstream(script, std::ios::binary | std::ios::trunc) << "while true do end\n" << original;
         } else {
-            // No movie host beside it: no player.
+            // No movie host beside it, nor named by the environment: no
+            // player.
+            unsetenv("VMR4_MOVIE_HOST_DIR");
             std::filesystem::copy_file(VMR4_SAMPLE_SAVER, root + "/program/sample-saver.scr");
             command = {"./sample-saver.scr", "-is_detector"};
         }
