@@ -851,6 +851,78 @@ TEST_F(MovieHostTest, AMovieLoadedAheadShowsNothingUntilItsStartAndStartsWithout
     }
 }
 
+// What one look at a window finds: how many of its pixels are bright (the
+// white of an empty web page, a light theme's window) and how many red.
+struct Look
+{
+    int bright = 0, red = 0;
+};
+
+Look LookAt(Display* x, Window window, int width, int height)
+{
+    Look look;
+    XImage* image = XGetImage(x, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return look;
+    // The server's 24-bit screen: four bytes a pixel, blue first.
+    for (int row = 0; row < height; ++row) {
+        const auto* pixel = reinterpret_cast<const uint8_t*>(image->data + row * image->bytes_per_line);
+        for (int column = 0; column < width; ++column, pixel += 4) {
+            const int b = pixel[0], g = pixel[1], r = pixel[2];
+            look.bright += r > 160 && g > 160 && b > 160 ? 1 : 0;
+            look.red += PrivateDisplay::Red(r, g, b) ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    return look;
+}
+
+// The view shows nothing bright from its first frame to the movie: a host
+// embedded at once and given its movie, as the game and the screensaver
+// start one, shows black and then the movie's own colour on every frame the
+// server holds of its window, never the white of an empty page, a light
+// theme's window or the player's stage cleared before the movie has named
+// its colour (one frame of which showed before each movie). A host whose
+// page is still loading, and one whose page is ready.
+TEST_F(MovieHostTest, TheViewIsBlackFromItsFirstFrameToTheMovie)
+{
+    constexpr int kWidth = 320, kHeight = 240;
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "a host just started" : "a host whose page is ready");
+        MovieHostClient own;
+        MovieHostClient& host = fresh ? own : client;
+        std::string error;
+        if (fresh) {
+            ASSERT_TRUE(own.Start(&error)) << error;
+        }
+        seen.clear();
+        const Window window = display.CreateWindow(0, 0, kWidth, kHeight);
+        ASSERT_TRUE(host.Embed(window, 0, 0, kWidth, kHeight));
+        ASSERT_TRUE(host.Load(folder.Write("first.swf", RedStage(kWidth, kHeight)), ""));
+        // Every picture the server holds of the window, as fast as it can
+        // be read, until the movie covers it.
+        int looks = 0;
+        Look look;
+        std::string told;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPictureMs);
+        while (look.red < kWidth * kHeight / 2 && look.bright == 0 &&
+               std::chrono::steady_clock::now() < until) {
+            HostMessage message;
+            while (host.Next(message, 0)) {
+                seen.push_back(message);
+                told += message[0] + " ";
+                EXPECT_NE(message[0], "error") << message.back();
+            }
+            ++looks;
+            look = LookAt(display.X(), window, kWidth, kHeight);
+        }
+        EXPECT_EQ(look.bright, 0) << "bright pixels on look " << looks << ", after " << told;
+        EXPECT_GE(look.red, kWidth * kHeight / 2) << "the movie never showed";
+        XDestroyWindow(display.X(), window);
+        XSync(display.X(), False);
+    }
+}
+
 // The threads of a process that run at a lower priority than normal, by
 // their names: "name(nice)".
 std::string LowPriorityThreads(pid_t pid)

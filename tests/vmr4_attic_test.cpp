@@ -765,6 +765,52 @@ game::ViperPitSurface* ShownPit()
     return dynamic_cast<game::ViperPitSurface*>(GameMain().get());
 }
 
+// The viper pit's two pipes laid as a person lays them: the bar shown by
+// the mouse, each pipe from its first slot onto its spout, up to the lower
+// pool's filling. Each place the water comes to on the way is added to
+// water: the middle pool, the upper left spout's stream, the lower pool.
+void LayThePitsPipes(PlayThrough& play, std::vector<std::string>& water)
+{
+    const auto blueAt = [](int x, int y) { return SwatchName(PixelNow(x, y)) == "blue"; };
+    const auto cameTo = [&water, blueAt](const char* where, std::pair<int, int> at,
+                                         std::pair<int, int> gone) {
+        return [&water, blueAt, where, at, gone](game::PuzzleLogicalSequence&) {
+            if (!blueAt(at.first, at.second) || (gone.first >= 0 && blueAt(gone.first, gone.second)))
+                return false;
+            water.push_back(where);
+            return true;
+        };
+    };
+    const auto ballStage = [](int stage) {
+        return [stage](game::PuzzleLogicalSequence&) {
+            return ShownPit() != nullptr && ShownPit()->GetBallStage() == stage;
+        };
+    };
+    // The bar, hidden again once the mouse has left it where the pit is
+    // started on its own, is shown by the mouse for each pipe.
+    const auto take = [&play](const std::string& pipe) {
+        play.Add(
+            "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
+            [](game::PuzzleLogicalSequence&) {
+                return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+            });
+        play.Add(
+            "the " + pipe + " pipe taken", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
+    };
+    play.Add("the entry spout pours", nullptr, [blueAt](auto&) { return blueAt(860, 200); });
+    take("small");
+    play.Add(
+        "onto the upper right spout", [](auto&) { ClickAndMoveAway(860, 140); }, ballStage(1));
+    play.Add("the middle pool fills and the ball falls", nullptr,
+             cameTo("middle pool", {430, 335}, {860, 200}));
+    play.Add("the water runs on from the upper left spout", nullptr,
+             cameTo("upper left spout", {164, 200}, {430, 335}));
+    take("large");
+    play.Add(
+        "onto the upper left spout", [](auto&) { ClickAndMoveAway(164, 140); }, ballStage(2));
+    play.Add("the lower pool fills", nullptr, cameTo("lower pool", {430, 575}, {-1, -1}));
+}
+
 } // namespace
 
 // The viper pit as a person plays it, from the attic: each pipe from the
@@ -777,12 +823,8 @@ TEST_F(SampleContent, TheViperPitsPipesLeadTheWaterToBothBallsAndThePitEnds)
     struct Seen
     {
         std::vector<std::string> water;
-        int ballStage = -1;
         std::string last;
     } seen;
-    // The water's colour where it shows: the upper right spout's stream, the
-    // middle pool, the upper left spout's stream, the lower pool.
-    const auto waterAt = [](int x, int y) { return SwatchName(PixelNow(x, y)); };
     PlayThrough play;
     play.LimitEach(1500);
     AddCubeFace(play, 5, "up", [&](game::PuzzleLogicalSequence& s) {
@@ -790,43 +832,7 @@ TEST_F(SampleContent, TheViperPitsPipesLeadTheWaterToBothBallsAndThePitEnds)
         return ShownArea(s) == "rg_viper_pit" && SwatchName(PixelNow(8, 8)) == "light" &&
                ShownPit() != nullptr;
     });
-    play.Add(
-        "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
-        [](game::PuzzleLogicalSequence&) {
-            return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
-        });
-    play.Add("the entry spout pours", nullptr, [&](auto&) { return waterAt(860, 200) == "blue"; });
-    play.Add(
-        "the small pipe taken", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
-    play.Add(
-        "onto the upper right spout", [](auto&) { ClickAndMoveAway(860, 140); },
-        [&](auto&) {
-            seen.ballStage = ShownPit() != nullptr ? ShownPit()->GetBallStage() : -1;
-            return seen.ballStage == 1;
-        });
-    play.Add("the middle pool fills and the ball falls", nullptr, [&](auto&) {
-        if (waterAt(430, 335) != "blue" || waterAt(860, 200) == "blue")
-            return false;
-        seen.water.push_back("middle pool");
-        return true;
-    });
-    play.Add("the water runs on from the upper left spout", nullptr, [&](auto&) {
-        if (waterAt(164, 200) != "blue" || waterAt(430, 335) == "blue")
-            return false;
-        seen.water.push_back("upper left spout");
-        return true;
-    });
-    play.Add(
-        "the large pipe taken", [](auto&) { ClickAndMoveAway(568, 720); }, FramesPass(20));
-    play.Add(
-        "onto the upper left spout", [](auto&) { ClickAndMoveAway(164, 140); },
-        [&](auto&) { return ShownPit() != nullptr && ShownPit()->GetBallStage() == 2; });
-    play.Add("the lower pool fills", nullptr, [&](auto&) {
-        if (waterAt(430, 575) != "blue")
-            return false;
-        seen.water.push_back("lower pool");
-        return true;
-    });
+    LayThePitsPipes(play, seen.water);
     play.Add("the pit done", nullptr,
              [](game::PuzzleLogicalSequence& s) { return StateOf(s, "rg_viper_pit_done") == 5000; });
     play.Add("back at the cube", nullptr,
@@ -1973,6 +1979,53 @@ TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
         // in it covers a fifth or more.
         EXPECT_GT(drawnInSlot, 2400 / 8) << "the bar's first slot drawn empty";
     }
+}
+
+// The viper pit's rim lies under the HUD's score and place name, its gutter
+// and the upper spouts' water below them: the band the words stand on shows
+// neither the gutter's bronze nor the water's blue, as the pit starts nor
+// when the upper spouts run at its end.
+TEST_F(SampleContent, TheViperPitsGutterAndStreamsLieBelowTheHudsScoreAndPlaceName)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The score's and the place name's boxes, 412,8 to 612,62, and the rows
+    // above them. The HUD's words are white, the rim grey: bronze is red well
+    // over blue, the water blue well over red.
+    const auto band = [] {
+        const std::vector<uint8_t> p = PixelsNow(412, 0, 200, 64);
+        int bronze = 0, water = 0;
+        for (size_t at = 0; at < p.size(); at += 4) {
+            bronze += p[at] - p[at + 2] > 24 ? 1 : 0;
+            water += p[at + 2] - p[at] > 40 ? 1 : 0;
+        }
+        return "bronze " + std::to_string(bronze) + ", water " + std::to_string(water);
+    };
+    const std::string calm = "bronze 0, water 0";
+    std::string atStart, atEnd;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "rg_viper_pit", "light");
+    play.Add("its top band", nullptr, [&](auto&) {
+        atStart = band();
+        return true;
+    });
+    std::vector<std::string> water;
+    LayThePitsPipes(play, water);
+    play.Add("the upper spouts run", nullptr, [](auto&) {
+        auto* pit = ShownPit();
+        const game::VisualItemSet* upper =
+            pit != nullptr ? pit->GetItemManager()->GetSet("WaterU1", true) : nullptr;
+        return upper != nullptr && upper->IsEnabled();
+    });
+    play.Add("their water drawn", nullptr, FramesPass(10));
+    play.Add("the top band then", nullptr, [&](auto&) {
+        atEnd = band();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=rg_viper_pit"), Log());
+    EXPECT_EQ(atStart, calm) << "as the pit starts";
+    EXPECT_EQ(atEnd, calm) << "with the upper spouts running";
 }
 
 // The attic's cubes are drawn as the room is: each side face's inlay set

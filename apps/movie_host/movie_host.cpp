@@ -9,6 +9,7 @@
 // Ruffle's files are looked for in <folder>, by default "ruffle/" beside
 // this program.
 
+#include "host/movie/movie.h"
 #include "host/movie/movie_protocol.h"
 
 #include <gdk/gdkx.h>
@@ -665,18 +666,31 @@ void Load(const Fields& f, bool ahead)
     g_host.loadedFiles.insert(real);
     if (g_host.movieFolder.empty())
         g_host.movieFolder = real.substr(0, real.find_last_of('/'));
+    // The player clears its stage white until the movie's first frame names
+    // its colour, which showed as a white flash before the first picture:
+    // told the movie's own colour ahead, it clears with that from the start.
+    std::vector<char> start(host::movie::kBackgroundBytes);
+    FILE* file = std::fopen(real.c_str(), "rb");
+    start.resize(file ? std::fread(start.data(), 1, start.size(), file) : 0);
+    if (file)
+        std::fclose(file);
+    uint32_t rgb = 0;
+    char background[8] = "";
+    if (host::movie::ReadBackground(start.data(), start.size(), rgb))
+        std::snprintf(background, sizeof background, "#%06x", unsigned(rgb));
     gchar* escaped = g_uri_escape_string(real.c_str(), "/", FALSE);
     const std::string url = std::string(kOrigin) + "file" + escaped;
     g_free(escaped);
     CallPage("return vmr4.load(url, parameters, {volume: volume, menu: menu, renderer: renderer, "
-             "playerVersion: playerVersion, ahead: ahead});",
+             "playerVersion: playerVersion, ahead: ahead, background: background});",
              Dictionary({{"url", g_variant_new_string(url.c_str())},
                          {"parameters", g_variant_new_string(f.size() > 2 ? f[2].c_str() : "")},
                          {"volume", g_variant_new_double(g_host.volume / 100.0)},
                          {"menu", g_variant_new_int32(g_host.menu ? 1 : 0)},
                          {"renderer", g_variant_new_string(g_host.renderer.c_str())},
                          {"playerVersion", g_variant_new_int32(kPlayerVersion)},
-                         {"ahead", g_variant_new_int32(ahead ? 1 : 0)}}));
+                         {"ahead", g_variant_new_int32(ahead ? 1 : 0)},
+                         {"background", g_variant_new_string(background)}}));
     // No movie is known to make the player's code panic on demand: a test of
     // what the page makes of a panic has the player's log say one, as it
     // does on a panic, for the movie whose file is named by

@@ -172,7 +172,10 @@
                 forceScale: true,
                 letterbox: "off",
                 quality: "high",
-                backgroundColor: null,
+                // The movie's own colour, which the host read from its
+                // file: the player would clear with white until the movie's
+                // first frame names it.
+                backgroundColor: options.background || null,
                 warnOnUnsupportedContent: false,
                 showSwfDownload: false,
                 logLevel: "error",

@@ -41,6 +41,16 @@ constexpr std::size_t kHeaderBytes = 512;
 // are no movie header or that end before the header does.
 bool ReadHeader(const void* data, std::size_t size, Header& header, std::string* error);
 
+// How many leading bytes of a file ReadBackground reads at most.
+constexpr std::size_t kBackgroundBytes = 64 * 1024;
+
+// The colour (0xRRGGBB) the movie gives its stage, from the first bytes of
+// its file. The player clears its stage white until the movie's first frame
+// has said its colour; told the colour ahead, it clears with that from the
+// start. False where the bytes end before the colour, the first frame names
+// none, or the body is LZMA.
+bool ReadBackground(const void* data, std::size_t size, uint32_t& rgb);
+
 // Whether the movie player is in place: the movie host program and its
 // "ruffle/" folder in PlayerDirectory() (movie_host_client.h). That the host
 // really starts is for its first start to show.

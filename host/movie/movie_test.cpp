@@ -126,6 +126,65 @@ TEST(MovieHeaderTest, WhatIsNoMovieHeaderIsRefusedWithAReason)
     }
 }
 
+// A tag: its code and length in the short form, or the long one when asked
+// or needed, then its body.
+Bytes Tag(uint16_t code, const Bytes& body, bool longForm = false)
+{
+    const bool wide = longForm || body.size() >= 0x3F;
+    const uint16_t head = uint16_t(code << 6 | (wide ? 0x3F : body.size()));
+    Bytes out = {uint8_t(head), uint8_t(head >> 8)};
+    if (wide)
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(uint8_t(body.size() >> shift));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The stage's colour is read from the tags of the first frame, whatever
+// comes before it there; a frame shown, an end, bytes that end early or an
+// LZMA body give none.
+TEST(MovieHeaderTest, TheStagesColourIsReadFromTheFirstFrame)
+{
+    const Bytes fields = FrameFields(16, 400 * 20, 300 * 20, 0x0C00, 1);
+    const Bytes attributes = Tag(69, {0x08, 0, 0, 0});
+    const Bytes colour = Tag(9, {0xDC, 0x1E, 0x28});
+    const Bytes longText = Tag(77, Bytes(300, 'x'));
+    const Bytes showFrame = Tag(1, {});
+    const Bytes whole = Movie('F', 10, Join({fields, attributes, colour}));
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        bool found;
+    } cases[] = {
+        {"plain", whole, true},
+        {"compressed", Movie('C', 10, Join({fields, attributes, colour})), true},
+        {"after a long tag", Movie('F', 10, Join({fields, longText, Tag(9, {0xDC, 0x1E, 0x28}, true)})),
+         true},
+        {"after the first frame", Movie('F', 10, Join({fields, attributes, showFrame, colour})), false},
+        {"none", Movie('C', 10, Join({fields, attributes})), false},
+        {"ending inside it", Bytes(whole.begin(), whole.end() - 1), false},
+        {"lzma", {'Z', 'W', 'S', 13, 0, 1, 0, 0, 1, 2, 3, 4}, false},
+    };
+    for (const auto& c : cases) {
+        uint32_t rgb = 0;
+        EXPECT_EQ(host::movie::ReadBackground(c.bytes.data(), c.bytes.size(), rgb), c.found) << c.what;
+        EXPECT_EQ(rgb, c.found ? 0xDC1E28u : 0u) << c.what;
+    }
+    Bytes overlong = Movie('F', 10, Join({fields, longText, colour}));
+    overlong[8 + fields.size() + 2] = 0xFF; // the long tag's length, far past the file's end
+    uint32_t rgb = 0;
+    EXPECT_FALSE(host::movie::ReadBackground(overlong.data(), overlong.size(), rgb));
+}
+
 // The player is there only when both the host program and Ruffle's folder
 // are in the folder the override names.
 TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)

@@ -1,4 +1,4 @@
-// The header every movie file starts with.
+// The header every movie file starts with, and the stage's colour after it.
 #include "host/movie/movie.h"
 
 #include <cstddef>
@@ -11,5 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     host::movie::ReadHeader(data, size, header, &error);
     host::movie::ReadHeader(data, size, header, nullptr);
+    uint32_t rgb = 0;
+    host::movie::ReadBackground(data, size, rgb);
     return 0;
 }

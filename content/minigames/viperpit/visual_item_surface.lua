@@ -8,7 +8,9 @@
 local K = SampleKit
 local P = "rg_viper_pit"
 local items = {
-  -- The pit, its spouts, basins and gutter (tools/sample_art/viperpit.svg).
+  -- The pit, its spouts, basins and gutter (tools/sample_art/viperpit.svg);
+  -- its top rows under the HUD's counters are plain rim, the gutter and its
+  -- water below them.
   { name = P .. "_ef_back", image = { image = "pit.png", x = 0, y = 0 } },
   K.Box(P .. "_ef_swatch", "light", 0, 0, 16, 16),
 }
@@ -35,7 +37,7 @@ items[#items + 1] = K.Sprite("WaterFSplash", "parts.png", 376, 0, 472, 530, 80, 
 items[#items + 1] = K.Sprite(P .. "_pr_animball1", "parts.png", 44, 0, 492, 160, 40, 40)
 items[#items + 1] = K.Sprite(P .. "_pr_animball2", "parts.png", 44, 0, 492, 310, 40, 40)
 for i = 1, 6 do
-  items[#items + 1] = K.Sprite("WaterU" .. i, "parts.png", 24, 0, 272 + 80 * i - 48, 48, 16, 60)
+  items[#items + 1] = K.Sprite("WaterU" .. i, "parts.png", 24, 0, 272 + 80 * i - 48, 104, 16, 60)
 end
 items[#items + 1] = K.Box(P .. "_rg_placedpartsrenderlayer", "dark", 0, 0, 1, 1)
 items[#items + 1] = K.Sprite(P .. "_pr_pipesmall", "parts.png", 0, 96, 0, 0, 64, 28)
