@@ -1714,6 +1714,76 @@ void Drag(int fromX, int fromY, int toX, int toY)
     Send(kEventMouseMove, 0, 900, 640);
 }
 
+// A jewel board's position as its Reset is judged: the cells gilt and the
+// points its game has made. A new game deals new jewels, but from no gold
+// and no points.
+std::string BoardPosition()
+{
+    auto* board = ShownMain<game::JBSurface>();
+    if (board == nullptr)
+        return std::string();
+    std::string position;
+    for (uint32_t row = 0; row < board->GetModel().GetRows(); ++row)
+        for (uint32_t column = 0; column < board->GetModel().GetColumns(); ++column)
+            position += board->GetModel().GetCell(int32_t(row), int32_t(column))->goldTile ? "g" : ".";
+    return position + " points " + std::to_string(board->GetModel().GetBoardScore());
+}
+
+// The player's swap on a jewel board: the two cells of the swap that gilds
+// the most, pressed one after the other.
+void BoardSwapMove()
+{
+    auto* board = ShownMain<game::JBSurface>();
+    if (board == nullptr)
+        return;
+    const BoardSwap swap = BestSwap(*board);
+    if (swap.newGold < 0)
+        return;
+    for (const game::CellPos& cell : {swap.from, swap.to}) {
+        const auto [x, y] = StudyBoardCentre(cell.x, cell.y);
+        ClickAndMoveAway(x, y);
+    }
+}
+
+// The study's board, whose level is its second visit's: from the study,
+// the second visit set as the first one's end leaves it, through its gate.
+void OpenTheStudysBoard(PlayThrough& play)
+{
+    play.Add("the study", nullptr, StudyShownWithTheRealHud);
+    play.Add(
+        "the second visit",
+        [](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+        },
+        FramesPass(5));
+    auto tries = std::make_shared<int>(0);
+    play.Add("the board through its gate", nullptr, [tries](game::PuzzleLogicalSequence& s) {
+        if (ShownArea(s) == "jb_study" && SwatchName(PixelNow(8, 8)) == "green")
+            return true;
+        if (StudyShownWithTheRealHud(s) && ++*tries % 30 == 1)
+            ClickAndMoveAway(660, 165);
+        return false;
+    });
+}
+
+// A jewel board ready for the player: its shop, which opens as each game
+// starts, closed by its Close, and its jewels at rest for a move. Each
+// board's row has its own, with its own count of tries.
+std::function<bool()> BoardReady()
+{
+    auto tries = std::make_shared<int>(0);
+    return [tries] {
+        if (ShopShown()) {
+            if (++*tries % 30 == 0)
+                ClickAndMoveAway(512, 587);
+            return false;
+        }
+        auto* board = ShownMain<game::JBSurface>();
+        return board != nullptr && BoardRestsForThePlayer(*board);
+    };
+}
+
 } // namespace
 
 // The puzzles that show the HUD's Reset, a row each: a move changes the
@@ -1721,7 +1791,9 @@ void Drag(int fromX, int fromY, int toX, int toY)
 // shows its start position again (the tokens after the question's Yes,
 // which keeps the deal); one whose Reset deals afresh (the tangram, the
 // circuit, the arrows, the jigsaw, the rings, the pipes after their Yes)
-// shows a new deal, the move's position gone.
+// shows a new deal, the move's position gone. The jewel boards' Reset
+// abandons the game and starts a new one after the shop: their start is
+// back once the new game waits for the player.
 TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 {
     struct Case
@@ -1736,6 +1808,13 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         bool asks;
         // Reset lays the level's start again, rather than a new deal.
         bool sameStart;
+        // The puzzle ready for the player, when it has more to it than
+        // fading in: what the player does until it is.
+        std::function<bool()> ready = nullptr;
+        // The way to it from the screen named, when it is not the puzzle's
+        // own.
+        const char* from = nullptr;
+        std::function<void(PlayThrough&)> open = nullptr;
     };
     const Case cases[] = {
         // Atom 0 (top row, second cell) selected and slid right to the wall.
@@ -1931,6 +2010,11 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return pushed;
          },
          false, true},
+        // The study's board and the bonus board: a swap gilds the cells of
+        // its line and scores.
+        {"jb_study", "green", BoardSwapMove, BoardPosition, false, true, BoardReady(), "ho_study",
+         OpenTheStudysBoard},
+        {"jb_1_premium", "pink", BoardSwapMove, BoardPosition, false, true, BoardReady()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -1949,7 +2033,12 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         } seen;
         PlayThrough play;
         play.LimitEach(1500);
-        OpenOnItsOwn(play, c.area, c.swatch);
+        if (c.open)
+            c.open(play);
+        else
+            OpenOnItsOwn(play, c.area, c.swatch);
+        const auto ready = [&c](auto&) { return !c.ready || c.ready(); };
+        play.Add("ready", nullptr, ready);
         play.Add("Reset shown", nullptr, [&](auto&) {
             seen.resetShown = HudButtonShown("reset");
             seen.start = c.position();
@@ -1963,6 +2052,7 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
             });
         play.Limit(300);
         play.Add("settled", nullptr, FramesPass(60));
+        play.Add("ready again", nullptr, ready);
         play.Add(
             "Reset",
             [](auto&) {
@@ -1980,13 +2070,17 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
             play.Add(
                 "its Yes", [](auto&) { ClickAndMoveAway(442, 429); }, FramesPass(40));
         }
-        play.Add("taken back", nullptr, [&](auto&) {
+        // A board's new game starts after its shop: its start is judged once
+        // the game waits for the player.
+        play.Add("taken back", nullptr, [&](auto& s) {
+            if (!ready(s))
+                return false;
             seen.reset = c.position();
             return c.sameStart ? seen.reset == seen.start : seen.reset != seen.moved;
         });
-        play.Limit(300);
-        const ::testing::AssertionResult played =
-            PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str());
+        play.Limit(c.ready ? 2500 : 300);
+        const ::testing::AssertionResult played = PlayedToTheEnd(
+            play, 4000, (std::string("--start-surface=") + (c.from ? c.from : c.area)).c_str());
         EXPECT_TRUE(played) << "start " << seen.start << "\nmoved " << seen.moved << "\nreset " << seen.reset;
         EXPECT_TRUE(seen.resetShown) << "no Reset shown";
     }
