@@ -211,11 +211,10 @@ bool SkipQuestionShown()
     return top != nullptr && std::string(top->GetName().c_str()) == "scripts/really_skip_minigame.lua";
 }
 
-// The study's second visit: the first finished by Lua, the journal closed,
-// the last two objects found, and the door to the attic taken.
-void WalkIntoTheAttic(PlayThrough& play)
+// The study's second visit, from its opening on: the last two objects
+// found, and the door to the attic taken.
+void WalkOnIntoTheAttic(PlayThrough& play)
 {
-    OpenTheSecondVisitThroughTheJournal(play);
     // Shut and padlocked, without sparkles, while the book and the candle
     // still lie: the ajar look's stairs are lit where the shut leaf is dark.
     play.Until("the door shut", nullptr, "gate_attic", 6);
@@ -230,6 +229,14 @@ void WalkIntoTheAttic(PlayThrough& play)
     play.Until("the door opens", nullptr, "gate_attic", 3000);
     play.Add(
         "the door", [](auto&) { ClickAndMoveAway(986, 485); }, AtticShown);
+}
+
+// The study's second visit: the first finished by Lua, the journal closed,
+// the last two objects found, and the door to the attic taken.
+void WalkIntoTheAttic(PlayThrough& play)
+{
+    OpenTheSecondVisitThroughTheJournal(play);
+    WalkOnIntoTheAttic(play);
 }
 
 // The scrolling puzzle's lanterns (minigames/scrolling/scrolling_puzzle.lua):
@@ -747,6 +754,161 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
     for (const char* text : {"Lua error", "#####", "FATAL", "Can not locate"})
         EXPECT_EQ(CountOf(Log(), text), 0u) << text << "\n" << Log();
+}
+
+namespace {
+
+// What a puzzle left unfinished must not have counted: the score, the
+// jewels, every count of the act's statistics, and the puzzle's done item.
+std::string Counted(game::PuzzleLogicalSequence& sequence, const char* done)
+{
+    std::string counted = "done " + std::to_string(StateOf(sequence, done));
+    if (game::GameStateStore* store = game::GetGameStateStore())
+        counted += " jewels " + std::to_string(store->Jewels->Peek());
+    if (game::StatisticsManager* statistics = game::GetStatisticsManager()) {
+        counted += " score " + std::to_string(statistics->GetTotalScore());
+        for (int type = 0; type <= 7; ++type)
+            counted += " " + std::to_string(statistics->GetCurrentActStatistics().GetItemCount(type));
+    }
+    return counted;
+}
+
+// The HUD's Back drawn and taking clicks: the button shown and enabled, and
+// its place on screen (176, 16) showing the HUD's button picture, left of
+// its caption: the gold rim along the top, the brown face below it.
+bool BackDrawn()
+{
+    game::HudSurface* hud = CurrentHud();
+    if (hud == nullptr || !HudButtonShown("back") || !hud->GetButtons().GetButton("back", true)->IsEnabled())
+        return false;
+    const auto near = [](const Pixel& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+    };
+    return near(PixelNow(186, 19), 188, 144, 62) && near(PixelNow(186, 28), 137, 90, 50);
+}
+
+} // namespace
+
+// Every puzzle played from a scene, a row each, shows the HUD's Back: a
+// click on it leads back to where the puzzle was entered from with nothing
+// counted, neither score nor jewels nor the puzzle's done item, and the
+// puzzle opens again, its Back shown again. The study's puzzles are entered
+// through their gates (the jigsaw in the first visit, the board in the
+// second), the attic's through their cubes' faces; the attic's two
+// close-ups are left by their frame's Close instead (the case above).
+TEST_F(SampleContent, EveryPuzzleShowsBackWhichLeavesItUncountedToBeEnteredAgain)
+{
+    enum Scene
+    {
+        kFirstVisit,
+        kSecondVisit,
+        kAttic
+    };
+    struct Row
+    {
+        Scene scene;
+        const char* area;
+        const char* swatch;
+        // The item the puzzle's end sets done.
+        const char* done;
+        // The study's gate to it, or the attic cube's face.
+        int gateX, gateY;
+        int cube;
+        const char* face;
+    };
+    const Row rows[] = {
+        {kFirstVisit, "mg_jigsaw", "teal", "mg_jigsaw_done", 120, 165, 0, ""},
+        {kSecondVisit, "jb_study", "green", "jb_study_minigame", 660, 165, 0, ""},
+        {kAttic, "mg_arrows", "purple", "mg_arrows_done", 0, 0, 1, "up"},
+        {kAttic, "mg_circuit", "navy", "mg_circuit_done", 0, 0, 1, "left"},
+        {kAttic, "mg_cards", "pink", "mg_cards_done", 0, 0, 1, "right"},
+        {kAttic, "mg_tangram", "teal", "mg_tangram_done", 0, 0, 2, "up"},
+        {kAttic, "mg_waterpipes", "blue", "mg_waterpipes_done", 0, 0, 2, "left"},
+        {kAttic, "mg_counters", "green", "mg_counters_toggle", 0, 0, 2, "right"},
+        {kAttic, "mg_scrolling", "dark", "mg_scrolling_done", 0, 0, 3, "up"},
+        {kAttic, "mg_molecule", "red", "mg_molecule_done", 0, 0, 3, "left"},
+        {kAttic, "mg_blocks", "orange", "mg_blocks_done", 0, 0, 3, "right"},
+        {kAttic, "mg_dials", "cyan", "mg_dials_done", 0, 0, 4, "up"},
+        {kAttic, "mg_grid", "grey", "mg_grid_done", 0, 0, 4, "left"},
+        {kAttic, "mg_clockwork", "yellow", "mg_clockwork_done", 0, 0, 4, "right"},
+        {kAttic, "rg_viper_pit", "light", "rg_viper_pit_done", 0, 0, 5, "up"},
+        {kAttic, "mg_spotdiff", "purple", "mg_spotdiff_done", 0, 0, 5, "right"},
+    };
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> counted;
+    PlayThrough play;
+    play.LimitEach(1500);
+    std::optional<Scene> scene;
+    for (const Row& row : rows) {
+        if (scene != row.scene) {
+            if (row.scene == kFirstVisit)
+                PlayTheFirstVisitUpToTheJigsaw(play);
+            else if (row.scene == kSecondVisit)
+                OpenTheSecondVisitThroughTheJournal(play);
+            else
+                WalkOnIntoTheAttic(play);
+            scene = row.scene;
+        }
+        const std::string area = row.area;
+        const auto inTheScene = [&row](game::PuzzleLogicalSequence& s) {
+            return row.scene == kAttic ? AtticShown(s) || ShownCube(s, row.cube) != nullptr
+                                       : StudyShownWithTheRealHud(s);
+        };
+        const auto shown = [&row](game::PuzzleLogicalSequence& s) {
+            return ShownArea(s) == row.area && SwatchName(PixelNow(8, 8)) == row.swatch;
+        };
+        auto before = std::make_shared<std::string>();
+        for (const char* pass : {"", " again"}) {
+            const std::string name = area + pass;
+            play.Add(name + ": in the scene", nullptr, inTheScene);
+            // The way in: the study's gate, or the cube, then its face.
+            auto tries = std::make_shared<int>(0);
+            play.Add(name + ": entered", nullptr, [&row, shown, tries](game::PuzzleLogicalSequence& s) {
+                if (shown(s))
+                    return true;
+                if (++*tries % 60 != 1)
+                    return false;
+                if (row.cube == 0) {
+                    // The board's upgrades stand over it as it opens.
+                    if (ShownArea(s) == row.area && GameDialogueShown())
+                        ClickAndMoveAway(512, 587);
+                    else if (StudyShownWithTheRealHud(s))
+                        ClickAndMoveAway(row.gateX, row.gateY);
+                } else if (ShownCube(s, row.cube) != nullptr) {
+                    ClickAndMoveAway(FaceCentre(row.face).first, FaceCentre(row.face).second);
+                } else if (AtticShown(s)) {
+                    ClickAndMoveAway(CubeCentre(row.cube).first, CubeCentre(row.cube).second);
+                }
+                return false;
+            });
+            if (*pass == '\0')
+                play.Add(name + ": what it counted", nullptr, [&row, before](game::PuzzleLogicalSequence& s) {
+                    *before = Counted(s, row.done);
+                    return true;
+                });
+            // The HUD's buttons fade in with the puzzle; a puzzle that opens
+            // with a start of its own shows them once it is played.
+            play.Add(name + ": its Back drawn", nullptr, [](auto&) { return BackDrawn(); });
+            play.Add(
+                name + ": Back",
+                [](auto&) {
+                    const auto at = HudButtonCentre("hud_pr_back");
+                    ClickAndMoveAway(at.first, at.second);
+                },
+                inTheScene);
+            play.Add(name + ": nothing counted", nullptr,
+                     [name, &row, before, &counted](game::PuzzleLogicalSequence& s) {
+                         const std::string after = Counted(s, row.done);
+                         if (after != *before)
+                             counted.push_back(name + ": " + *before + " -> " + after);
+                         return true;
+                     });
+        }
+    }
+    ASSERT_TRUE(PlayedToTheEnd(play, 40000, "--start-surface=ho_study"));
+    EXPECT_EQ(counted, std::vector<std::string>()) << "counted by Back";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
 namespace {
@@ -1558,6 +1720,76 @@ void Drag(int fromX, int fromY, int toX, int toY)
     Send(kEventMouseMove, 0, 900, 640);
 }
 
+// A jewel board's position as its Reset is judged: the cells gilt and the
+// points its game has made. A new game deals new jewels, but from no gold
+// and no points.
+std::string BoardPosition()
+{
+    auto* board = ShownMain<game::JBSurface>();
+    if (board == nullptr)
+        return std::string();
+    std::string position;
+    for (uint32_t row = 0; row < board->GetModel().GetRows(); ++row)
+        for (uint32_t column = 0; column < board->GetModel().GetColumns(); ++column)
+            position += board->GetModel().GetCell(int32_t(row), int32_t(column))->goldTile ? "g" : ".";
+    return position + " points " + std::to_string(board->GetModel().GetBoardScore());
+}
+
+// The player's swap on a jewel board: the two cells of the swap that gilds
+// the most, pressed one after the other.
+void BoardSwapMove()
+{
+    auto* board = ShownMain<game::JBSurface>();
+    if (board == nullptr)
+        return;
+    const BoardSwap swap = BestSwap(*board);
+    if (swap.newGold < 0)
+        return;
+    for (const game::CellPos& cell : {swap.from, swap.to}) {
+        const auto [x, y] = StudyBoardCentre(cell.x, cell.y);
+        ClickAndMoveAway(x, y);
+    }
+}
+
+// The study's board, whose level is its second visit's: from the study,
+// the second visit set as the first one's end leaves it, through its gate.
+void OpenTheStudysBoard(PlayThrough& play)
+{
+    play.Add("the study", nullptr, StudyShownWithTheRealHud);
+    play.Add(
+        "the second visit",
+        [](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+        },
+        FramesPass(5));
+    auto tries = std::make_shared<int>(0);
+    play.Add("the board through its gate", nullptr, [tries](game::PuzzleLogicalSequence& s) {
+        if (ShownArea(s) == "jb_study" && SwatchName(PixelNow(8, 8)) == "green")
+            return true;
+        if (StudyShownWithTheRealHud(s) && ++*tries % 30 == 1)
+            ClickAndMoveAway(660, 165);
+        return false;
+    });
+}
+
+// A jewel board ready for the player: its shop, which opens as each game
+// starts, closed by its Close, and its jewels at rest for a move. Each
+// board's row has its own, with its own count of tries.
+std::function<bool()> BoardReady()
+{
+    auto tries = std::make_shared<int>(0);
+    return [tries] {
+        if (ShopShown()) {
+            if (++*tries % 30 == 0)
+                ClickAndMoveAway(512, 587);
+            return false;
+        }
+        auto* board = ShownMain<game::JBSurface>();
+        return board != nullptr && BoardRestsForThePlayer(*board);
+    };
+}
+
 } // namespace
 
 // The puzzles that show the HUD's Reset, a row each: a move changes the
@@ -1565,7 +1797,9 @@ void Drag(int fromX, int fromY, int toX, int toY)
 // shows its start position again (the tokens after the question's Yes,
 // which keeps the deal); one whose Reset deals afresh (the tangram, the
 // circuit, the arrows, the jigsaw, the rings, the pipes after their Yes)
-// shows a new deal, the move's position gone.
+// shows a new deal, the move's position gone. The jewel boards' Reset
+// abandons the game and starts a new one after the shop: their start is
+// back once the new game waits for the player.
 TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 {
     struct Case
@@ -1580,6 +1814,13 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         bool asks;
         // Reset lays the level's start again, rather than a new deal.
         bool sameStart;
+        // The puzzle ready for the player, when it has more to it than
+        // fading in: what the player does until it is.
+        std::function<bool()> ready = nullptr;
+        // The way to it from the screen named, when it is not the puzzle's
+        // own.
+        const char* from = nullptr;
+        std::function<void(PlayThrough&)> open = nullptr;
     };
     const Case cases[] = {
         // Atom 0 (top row, second cell) selected and slid right to the wall.
@@ -1775,6 +2016,11 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return pushed;
          },
          false, true},
+        // The study's board and the bonus board: a swap gilds the cells of
+        // its line and scores.
+        {"jb_study", "green", BoardSwapMove, BoardPosition, false, true, BoardReady(), "ho_study",
+         OpenTheStudysBoard},
+        {"jb_1_premium", "pink", BoardSwapMove, BoardPosition, false, true, BoardReady()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -1793,7 +2039,12 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         } seen;
         PlayThrough play;
         play.LimitEach(1500);
-        OpenOnItsOwn(play, c.area, c.swatch);
+        if (c.open)
+            c.open(play);
+        else
+            OpenOnItsOwn(play, c.area, c.swatch);
+        const auto ready = [&c](auto&) { return !c.ready || c.ready(); };
+        play.Add("ready", nullptr, ready);
         play.Add("Reset shown", nullptr, [&](auto&) {
             seen.resetShown = HudButtonShown("reset");
             seen.start = c.position();
@@ -1807,6 +2058,7 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
             });
         play.Limit(300);
         play.Add("settled", nullptr, FramesPass(60));
+        play.Add("ready again", nullptr, ready);
         play.Add(
             "Reset",
             [](auto&) {
@@ -1824,13 +2076,17 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
             play.Add(
                 "its Yes", [](auto&) { ClickAndMoveAway(442, 429); }, FramesPass(40));
         }
-        play.Add("taken back", nullptr, [&](auto&) {
+        // A board's new game starts after its shop: its start is judged once
+        // the game waits for the player.
+        play.Add("taken back", nullptr, [&](auto& s) {
+            if (!ready(s))
+                return false;
             seen.reset = c.position();
             return c.sameStart ? seen.reset == seen.start : seen.reset != seen.moved;
         });
-        play.Limit(300);
-        const ::testing::AssertionResult played =
-            PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str());
+        play.Limit(c.ready ? 2500 : 300);
+        const ::testing::AssertionResult played = PlayedToTheEnd(
+            play, 4000, (std::string("--start-surface=") + (c.from ? c.from : c.area)).c_str());
         EXPECT_TRUE(played) << "start " << seen.start << "\nmoved " << seen.moved << "\nreset " << seen.reset;
         EXPECT_TRUE(seen.resetShown) << "no Reset shown";
     }

@@ -252,7 +252,6 @@ void JBSurface::Activate()
     if (sceneHud != nullptr)
         sceneHud->UpdateJbBonusButtons(true);
     hud->SetResetButtonVisible(m_state == BoardState::kAwaitingInput || m_state == BoardState::kBusy);
-    hud->SetBackButtonVisible(true);
     hud->SetSkipButtonVisible(false);
     StartAfterUpgrades();
     if (m_course->IsFinished())

@@ -2,6 +2,10 @@
 // one board at a time, its dialogs, coins and ways out.
 #include "game/jewel_board/jb_surface_test_fixture.h"
 
+#include "game/surfaces/surface_container.h"
+
+#include <algorithm>
+
 namespace zandor_interactive {
 namespace board_test {
 
@@ -466,15 +470,19 @@ TEST_F(JBSurfaceTest, ActivationShowsResetOnlyInPlayAndStopsTheClockOnlyAway)
         {BoardState::kIdle, "hud reset hidden"},
     };
     auto board = Board();
+    board->SetContainerType(ContainerSlot::kMain);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         board->SetBoardState(c.state);
         Take();
         board->Activate();
         const Strings activation = Take();
-        ASSERT_GE(activation.size(), 4u);
-        EXPECT_EQ(Strings(activation.end() - 4, activation.end()),
-                  (Strings{"hud bonus refunded", c.reset, "hud back shown", "hud skip hidden"}))
+        ASSERT_GE(activation.size(), 3u);
+        EXPECT_EQ(Strings(activation.end() - 3, activation.end()),
+                  (Strings{"hud bonus refunded", c.reset, "hud skip hidden"}))
+            << ::testing::PrintToString(activation);
+        // Back, as on every puzzle's screen, whatever the board's state.
+        EXPECT_EQ(std::count(activation.begin(), activation.end(), "hud back shown"), 1)
             << ::testing::PrintToString(activation);
         EXPECT_EQ(Store().TimerMode->Get(), kTimerJewelBoard);
         board->Deactivate();
@@ -497,6 +505,7 @@ TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud
     auto board = std::make_shared<PremiumJewelboardSurface>("jb/");
     board->SetName("jb");
     board->SetRect(QL50::TRect(0, 0, 1024, 768));
+    board->SetContainerType(ContainerSlot::kMain);
     board->Load();
     board->ResetStart();
     EXPECT_EQ(board->GetTypeName(), QL50::str("jewelboard_surface")) << "the board's type script";
@@ -509,7 +518,7 @@ TEST_F(JBSurfaceTest, ThePremiumBoardActivatesAsTheBoardThenHidesTheAdventureHud
         if (line.rfind("hud ", 0) == 0 && line != "hud shown")
             hud.push_back(line);
     EXPECT_EQ(hud, (Strings{"hud base state", "hud score counter", "hud reset shown", "hud skip shown",
-                            "hud bonus refunded", "hud reset shown", "hud back shown", "hud skip hidden",
+                            "hud back shown", "hud bonus refunded", "hud reset shown", "hud skip hidden",
                             "hud adventure parts hidden"}))
         << "the board's activation first";
 }

@@ -430,7 +430,7 @@ void AtomixSurface::PlaySuccess(bool skipped)
         Complete(skipped);
         return;
     }
-    HideSkipAndReset();
+    HidePlayButtons();
     GetSceneLogicInterface().QueueDelayedLuaCall(kMapSwitch, int(kMapSwitchDelayMs), str(),
                                                  kDelayedCallPriority, str());
 }

@@ -258,7 +258,7 @@ void RotationalSetSurface::StartFinish()
 {
     m_finished = true;
     // Nothing is left to reset or skip while the finish runs.
-    HideSkipAndReset();
+    HidePlayButtons();
     AnimationManager* animations = GetAnimationManager();
     if (animations == nullptr)
         FatalError(Format("Can not locate animation with name %s", str(kFinishAnimation)));

@@ -234,8 +234,9 @@ TEST_F(TokenSurfaceTest, PlacingEveryKindCompletesOnceAndASkipAfterwardsOnlyRese
     EXPECT_EQ(Store().Jewels->Get(), jewels + MiniGameSurface::kPuzzleReward);
     EXPECT_TRUE(tokens->IsInputLocked());
     EXPECT_EQ(TakeSounds(), (Strings{"sounds/take.ogg", "sounds/place.ogg", "sounds/puzzle_done.ogg"}));
-    EXPECT_EQ(Take(), (Strings{"tokens1_toggle = 5000", "hud buttons reset", "hud skip hidden",
-                               "hud reset hidden", "governing item of tokens1 to 0", "hud jewels text 0"}));
+    EXPECT_EQ(Take(),
+              (Strings{"tokens1_toggle = 5000", "hud buttons reset", "hud skip hidden", "hud reset hidden",
+                       "hud back hidden", "governing item of tokens1 to 0", "hud jewels text 0"}));
     EXPECT_EQ(m_logic->delayedCalls,
               (Strings{"1000 ms on '' mode 4 queue '': SpawnParticles(512.000000,307.000000,1,"
                        "'particles/message_puzzlecompleted.lua',4500,4500)",

@@ -28,8 +28,6 @@ const char* const kCounterLabel = "grid_difference@cpt@counter";
 const char* const kPremiumHudState = "HudStatePremiumGridDifference";
 // Half the edge of the developer's marks.
 constexpr int kMarkHalf = 5;
-// The main slot of a window: a puzzle there can go back.
-constexpr int32_t kMainContainer = 1;
 
 } // namespace
 
@@ -98,8 +96,6 @@ void GridDifferenceSurface::Activate()
     std::shared_ptr<HudInterface> hud = GetHud();
     if (!hud)
         return;
-    if (GetContainerType() == kMainContainer)
-        hud->SetBackButtonVisible(true);
     hud->SetStatusMessageFontSize(kPlayingFontSize);
     hud->ShowStatusMessage(
         GetLocalizedText(kCounterLabel, Format("%u", unsigned(m_picture.differenceTiles.size()))), true);

@@ -229,13 +229,12 @@ void MechanicalPuzzleSurface::Restart()
 
 void MechanicalPuzzleSurface::Activate()
 {
-    GameplaySurface::Activate();
+    MiniGameSurface::Activate();
     BindLuaNames();
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     AnimationManager* animations = GetAnimationManager();
     if (hud) {
         if (GetName() == kDigSite) {
-            hud->SetBackButtonVisible(true);
             hud->SetResetButtonVisible(false);
             GameStateStore* state = GetGameStateStore();
             hud->SetSkipButtonVisible(state == nullptr || !state->IsGameComplete());
@@ -245,16 +244,12 @@ void MechanicalPuzzleSurface::Activate()
                 animations->PatternHalfAnimShow("JBShardCounterVisibility");
             hud->UpdateHudCoinsCounter(true, false, true);
             hud->UpdateHintButton(true);
+            // No skip: the player leaves an unsolved mechanism by Back.
             hud->SetResetButtonVisible(false);
             hud->SetSkipButtonVisible(false);
-            // No skip: the player leaves an unsolved mechanism by Back.
-            hud->SetBackButtonVisible(true);
         }
-        hud->UpdateScoreCounter();
         hud->SetSceneInteractionFlag(true);
     }
-    if (animations != nullptr)
-        animations->PatternHalfAnimShow("ScoreCounterVisibility");
     PauseLoopSounds(false);
 }
 

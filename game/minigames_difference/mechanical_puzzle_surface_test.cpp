@@ -10,6 +10,7 @@
 #include "game/core/statistics_manager.h"
 #include "game/core/storage_manager.h"
 #include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
@@ -476,13 +477,21 @@ TEST_F(MechanicalPuzzleSurfaceTest, ItemSoundsLoopOncePerPartAndHushWhileTheSurf
     puzzle.Deactivate();
     EXPECT_EQ(loops[1]->Volume(), 0.0f);
     Take();
+    puzzle.SetContainerType(ContainerSlot::kMain);
     puzzle.Activate();
     EXPECT_GT(loops[1]->Volume(), 0.0f);
+    // What the HUD shows at the end: the puzzle's own word after every
+    // puzzle's.
     const Strings hud = Take();
-    EXPECT_NE(std::find(hud.begin(), hud.end(), "hud reset hidden"), hud.end());
-    EXPECT_NE(std::find(hud.begin(), hud.end(), "hud skip hidden"), hud.end());
-    EXPECT_EQ(std::find(hud.begin(), hud.end(), "hud reset shown"), hud.end());
-    EXPECT_NE(std::find(hud.begin(), hud.end(), "hud back shown"), hud.end()) << "the way out";
+    const auto last = [&hud](const std::string& button) {
+        for (auto line = hud.rbegin(); line != hud.rend(); ++line)
+            if (line->rfind("hud " + button + " ", 0) == 0)
+                return *line;
+        return std::string();
+    };
+    EXPECT_EQ(last("reset"), "hud reset hidden");
+    EXPECT_EQ(last("skip"), "hud skip hidden");
+    EXPECT_EQ(last("back"), "hud back shown") << "the way out";
 
     ASSERT_TRUE(Lua("StopUsingAllItems()"));
     EXPECT_TRUE(loops[1]->Stopped());
@@ -542,13 +551,15 @@ TEST_F(MechanicalPuzzleSurfaceTest, TheDigSiteShowsABackButtonAndSkipUntilTheGam
 {
     Script(kGear);
     MechanicalPuzzleSurface& puzzle = Puzzle(kDigSite);
+    puzzle.SetContainerType(ContainerSlot::kMain);
     puzzle.Activate();
     Strings hud;
     for (const std::string& line : Take())
         if (line.rfind("hud ", 0) == 0)
             hud.push_back(line.substr(4));
-    EXPECT_EQ(hud, (Strings{"shown", "base state", "back shown", "reset hidden", "skip shown",
-                            "score counter", "scene interaction on"}));
+    // Every puzzle's buttons, then the dig site's own.
+    EXPECT_EQ(hud, (Strings{"shown", "base state", "score counter", "reset shown", "skip shown", "back shown",
+                            "reset hidden", "skip shown", "scene interaction on"}));
 }
 
 TEST_F(MechanicalPuzzleSurfaceTest, TheSandClockStaysSilentAtItsStage)

@@ -374,31 +374,19 @@ void ViperPitSurface::Restart()
 
 void ViperPitSurface::Activate()
 {
-    GameplaySurface::Activate();
+    MiniGameSurface::Activate();
     BindLuaNames();
-    std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
-    AnimationManager* animations = GetAnimationManager();
-    if (hud) {
-        hud->SetJewelCounterVisible(true);
-        hud->UpdateScoreCounter();
-    }
-    if (animations != nullptr) {
-        animations->PatternHalfAnimShow("ScoreCounterVisibility");
+    if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("JBShardCounterVisibility");
-    }
-    if (hud) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
+        hud->SetJewelCounterVisible(true);
         hud->UpdateHudCoinsCounter(true, false, true);
         hud->UpdateHintButton(true);
+        // No skip: the player leaves an unfinished pit by Back.
         hud->SetResetButtonVisible(false);
         hud->SetSkipButtonVisible(false);
-        // No skip: the player leaves an unfinished pit by Back.
-        hud->SetBackButtonVisible(true);
-        hud->UpdateScoreCounter();
-    }
-    if (animations != nullptr)
-        animations->PatternHalfAnimShow("ScoreCounterVisibility");
-    if (hud)
         hud->SetSceneInteractionFlag(true);
+    }
 }
 
 void ViperPitSurface::Skip()

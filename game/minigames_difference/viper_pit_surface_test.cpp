@@ -10,6 +10,7 @@
 #include "game/core/statistics_manager.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/surface_container.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
@@ -279,11 +280,16 @@ TEST_F(ViperPitSurfaceTest, BadContentEndsTheGameNamingWhatIsWrong)
 TEST_F(ViperPitSurfaceTest, ActivationHidesSkipAndResetAndShowsBack)
 {
     Pit& pit = MakePit();
+    pit.SetContainerType(ContainerSlot::kMain);
     pit.Activate();
     const Strings lines = Take();
     for (const char* line : {"hud reset hidden", "hud skip hidden", "hud back shown"})
         EXPECT_TRUE(Has(lines, line)) << line;
-    EXPECT_FALSE(Has(lines, "hud skip shown"));
+    // The pit's own word comes after every puzzle's.
+    const auto skip = std::find_if(lines.rbegin(), lines.rend(),
+                                   [](const std::string& line) { return line.rfind("hud skip ", 0) == 0; });
+    ASSERT_NE(skip, lines.rend());
+    EXPECT_EQ(*skip, "hud skip hidden");
 }
 
 TEST_F(ViperPitSurfaceTest, TheLevelBuildsItsRecords)

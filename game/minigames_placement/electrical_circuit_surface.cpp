@@ -166,13 +166,12 @@ void ElectricalCircuitSurface::Update()
 
 void ElectricalCircuitSurface::Activate()
 {
-    GameplaySurface::Activate();
+    MiniGameSurface::Activate();
     m_binding = g_circuitName.Bind(this);
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (!hud)
         return;
     hud->SetSceneInteractionFlag(true);
-    hud->SetBackButtonVisible(true);
     if (m_model.GetStatus() == Model::Status::Running) {
         UpdateSkipResetButtons();
     } else {

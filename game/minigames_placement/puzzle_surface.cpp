@@ -89,12 +89,6 @@ void PuzzleSurface::Update()
         m_lookTimer->Update();
 }
 
-void PuzzleSurface::Activate()
-{
-    MiniGameSurface::Activate();
-    RequireHud()->SetBackButtonVisible(true);
-}
-
 void PuzzleSurface::ReadConfiguration()
 {
     std::unique_ptr<TLuaTable> configuration =

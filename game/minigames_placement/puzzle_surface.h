@@ -45,8 +45,6 @@ public:
     ~PuzzleSurface() override;
 
     void Update() override;
-    // Then the HUD's back button.
-    void Activate() override;
     void OnMouseMove(const QL50::TPoint& point, bool& handled) override;
     void OnMouseDown(const QL50::TPoint& point, bool& handled) override;
     void OnMouseUp(const QL50::TPoint& point, bool& handled) override;

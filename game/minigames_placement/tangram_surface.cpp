@@ -223,7 +223,7 @@ void TangramSurface::SetPuzzleEnabled(bool enabled)
 
 void TangramSurface::Activate()
 {
-    GameplaySurface::Activate();
+    MiniGameSurface::Activate();
     m_binding = g_enableName.Bind(this);
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false);
     if (!hud)
@@ -233,9 +233,6 @@ void TangramSurface::Activate()
     const bool active = m_model.GetState() == TangramModel::State::Active;
     hud->SetResetButtonVisible(active);
     hud->SetSkipButtonVisible(active);
-    hud->UpdateScoreCounter();
-    if (AnimationManager* animations = GetAnimationManager())
-        animations->PatternHalfAnimShow("ScoreCounterVisibility");
 }
 
 void TangramSurface::OnFreePartsRender()
@@ -505,10 +502,8 @@ void PremiumTangramSurface::Activate()
 {
     TangramSurface::Activate();
     // The bonus menu's levels have no skip: Back leads to the menu unsolved.
-    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false)) {
+    if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(false))
         hud->HideAdventureHud();
-        hud->SetBackButtonVisible(true);
-    }
     if (AnimationManager* animations = GetAnimationManager())
         animations->PatternHalfAnimShow("HudStatePremiumTangram");
 }

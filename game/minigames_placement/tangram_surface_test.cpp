@@ -6,6 +6,7 @@
 #include "game/core/fatal_test_support.h"
 #include "game/core/lua_functions.h"
 #include "game/core/sequencer.h"
+#include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_factory.h"
 
 #include <gtest/gtest.h>
@@ -293,15 +294,21 @@ TEST_F(TangramSurfaceTest, ActivationSetsUpTheHudOfEachVariant)
         const char* key;
         Strings lines;
     } const cases[] = {
-        {"tangram_surface", {"hud base state", "hud reset shown", "hud skip shown", "hud score counter"}},
+        // Every puzzle's buttons, Back among them on a screen of its own,
+        // then the tangram's own Reset and Skip while it is playable.
+        {"tangram_surface",
+         {"hud base state", "hud score counter", "hud reset shown", "hud skip shown", "hud back shown",
+          "hud reset shown", "hud skip shown"}},
         {"dunmore_cave_tangram_surface",
-         {"hud base state", "hud reset shown", "hud skip shown", "hud score counter", "hud skip hidden"}},
+         {"hud base state", "hud score counter", "hud reset shown", "hud skip shown", "hud back shown",
+          "hud reset shown", "hud skip shown", "hud skip hidden"}},
         {"premium_tangram_surface",
-         {"hud base state", "hud reset shown", "hud skip shown", "hud score counter",
-          "hud adventure parts hidden", "hud back shown"}},
+         {"hud base state", "hud score counter", "hud reset shown", "hud skip shown", "hud back shown",
+          "hud reset shown", "hud skip shown", "hud adventure parts hidden"}},
     };
     for (const Case& c : cases) {
         auto tangram = Built(c.key);
+        tangram->SetContainerType(ContainerSlot::kMain);
         tangram->Activate();
         Strings lines;
         for (const std::string& line : Take())

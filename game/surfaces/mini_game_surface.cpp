@@ -2,6 +2,7 @@
 
 #include "game/core/game_window_interface.h"
 #include "game/surfaces/hud_interface.h"
+#include "game/surfaces/surface_container.h"
 
 #include "game/animation/animation_manager.h"
 #include "game/core/extended_sound_manager.h"
@@ -99,6 +100,10 @@ void MiniGameSurface::Activate()
         animations->PatternHalfAnimShow(kScoreCounterAnimation);
     hud->SetResetButtonVisible(true);
     hud->SetSkipButtonVisible(true);
+    // Every puzzle on a screen of its own can be left as it stands and
+    // entered again; a close-up is left by its frame's Close instead.
+    if (GetContainerType() == ContainerSlot::kMain)
+        hud->SetBackButtonVisible(true);
 }
 
 void MiniGameSurface::OnKeyDown(int key, int, bool& handled)
@@ -141,7 +146,7 @@ void MiniGameSurface::Complete(bool skipped)
     std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true);
     if (hud)
         hud->ResetMinigameButtons();
-    HideSkipAndReset();
+    HidePlayButtons();
     GetSceneLogicInterface().ResetAreaGoverningItem(GetName());
     if (!skipped)
         PayReward(hud.get());
@@ -151,11 +156,12 @@ void MiniGameSurface::Complete(bool skipped)
         RunGameLuaText(m_endCallback);
 }
 
-void MiniGameSurface::HideSkipAndReset()
+void MiniGameSurface::HidePlayButtons()
 {
     if (std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true)) {
         hud->SetSkipButtonVisible(false);
         hud->SetResetButtonVisible(false);
+        hud->SetBackButtonVisible(false);
     }
 }
 

@@ -18,7 +18,8 @@ namespace zandor_interactive {
 // "visit2", ...); of a visit table the base reads only "lua_on_end", the Lua
 // text run when the puzzle ends. The puzzle builds itself once per surface
 // object, the first time it is entered; while it is active the HUD shows the
-// score counter and the "reset" and "skip" buttons. A solved puzzle pays
+// score counter and the "reset" and "skip" buttons, and on a screen of its
+// own "back", which leaves it unfinished. A solved puzzle pays
 // jewels (the count never passes 999), every ended one plays "puzzle_done"
 // and runs its end text. In developer mode R restarts the puzzle and S skips
 // it.
@@ -52,7 +53,8 @@ public:
     // Then builds the puzzle while it is not configured.
     void ResetStart() override;
     // Then the HUD: score counter refreshed and shown, "reset" and "skip"
-    // buttons shown.
+    // buttons shown, and "back" for a puzzle in the main slot. Puzzles call
+    // this, then set their own buttons.
     void Activate() override;
     // The developer keys; other keys are left unhandled.
     void OnKeyDown(int key, int modifiers, bool& handled) override;
@@ -85,15 +87,15 @@ public:
     // Reads the configuration and the current visit's table, and marks the
     // surface configured, whether or not there is a table for the visit.
     void LoadConfigurationTable();
-    // Ends the puzzle: HUD buttons reset and "skip" and "reset" hidden, the
+    // Ends the puzzle: HUD buttons reset and "skip", "reset" and "back" hidden, the
     // area's governing item back to state 0, the reward unless skipped (none
     // for the jewel board once the game is completed), "puzzle_done", the end
     // text.
     void Complete(bool skipped);
-    // The HUD's "skip" and "reset" go the moment a puzzle is solved or
-    // skipped: while its ending plays there is nothing left to skip or to
-    // start again.
-    static void HideSkipAndReset();
+    // The HUD's "skip", "reset" and "back" go the moment a puzzle is solved
+    // or skipped: while its ending plays there is nothing left to skip, to
+    // start again or to leave unfinished, and its end leads back by itself.
+    static void HidePlayButtons();
 
     const QL50::str& GetTypeName() const { return m_typeName; }
     const QL50::str& GetEndCallback() const { return m_endCallback; }

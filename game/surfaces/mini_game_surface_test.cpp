@@ -1,6 +1,7 @@
 #include "game/surfaces/mini_game_surface.h"
 
 #include "game/surfaces/playing_surface_test_support.h"
+#include "game/surfaces/surface_container.h"
 
 #include "core/script/lua_table.h"
 
@@ -155,21 +156,40 @@ TEST_F(MiniGameSurfaceTest, ATypeScriptThatCannotRunEndsTheGame)
               "Can not initialize surface with scripts/surfaces/broken_puzzle.lua");
 }
 
+// Back shows for a puzzle on a screen of its own; a close-up is left by its
+// frame's Close.
 TEST_F(MiniGameSurfaceTest, ActivatingSetsUpTheHudForThePuzzle)
 {
-    auto counter = Animation("ScoreCounterVisibility", 1000);
-    auto puzzle = Built();
-    ASSERT_TRUE(counter->GetSequencer()->IsStopped());
-    puzzle->Activate();
-    EXPECT_EQ(Take(), (Strings{"hud shown", "puzzle shown", "hud base state", "hud score counter",
-                               "hud reset shown", "hud skip shown"}));
-    EXPECT_FALSE(counter->GetSequencer()->IsStopped()) << "the counter runs to its shown half";
+    const Strings common = {"hud shown",         "puzzle shown",    "hud base state",
+                            "hud score counter", "hud reset shown", "hud skip shown"};
+    struct Case
+    {
+        int32_t slot;
+        Strings more;
+    } const cases[] = {
+        {ContainerSlot::kMain, {"hud back shown"}},
+        {ContainerSlot::kZoomin, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        auto counter = Animation("ScoreCounterVisibility", 1000);
+        auto puzzle = Built();
+        puzzle->SetContainerType(c.slot);
+        ASSERT_TRUE(counter->GetSequencer()->IsStopped());
+        Take();
+        puzzle->Activate();
+        Strings expected = common;
+        expected.insert(expected.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(Take(), expected);
+        EXPECT_FALSE(counter->GetSequencer()->IsStopped()) << "the counter runs to its shown half";
+    }
 }
 
 TEST_F(MiniGameSurfaceTest, AnEndedPuzzlePaysItsRewardUpTo999PlaysItsSoundAndRunsItsEnd)
 {
-    // Nothing is left to skip or reset, whether solved or skipped.
-    const Strings unpaid = {"hud buttons reset", "hud skip hidden", "hud reset hidden",
+    // Nothing is left to skip, reset or leave unfinished, whether solved or
+    // skipped.
+    const Strings unpaid = {"hud buttons reset", "hud skip hidden", "hud reset hidden", "hud back hidden",
                             "governing item of pipes_puzzle to 0"};
     // The HUD first shows the count from before the reward.
     auto paid = [&](unsigned shown) {
