@@ -2147,3 +2147,79 @@ TEST_F(SampleContent, TheGridsFoundTileShowsTheRightPicture)
     // far more.
     EXPECT_LT(copyFromBase, 49 * 3 * 24) << "the found tile shows the copy's picture";
 }
+
+// The grid puzzle's copy shows no seams where its tiles meet, though its
+// tiles are cut from a sheet on which other tiles lie beside them: where the
+// copy's moonless sky tile meets the tile left of it, the copy looks as the
+// painting does there, with no line of the hill drawn beside it on the
+// sheet; and the tile of the house's right, shrunk under the pointer, keeps
+// its sky along its right edge, where its neighbour on the sheet starts with
+// the green hill.
+TEST_F(SampleContent, TheGridsTilesShowNoSeamsOfTheirNeighboursOnTheSheet)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The copy's tile 5 is the sheet's tile 12, which lies there after a
+    // tile of the hill; the copy's tile 7 is the sheet's tile 7, sky along
+    // its right edge, followed on the sheet by tile 8, green from row 24.
+    constexpr unsigned kJoined = 5, kShrunk = 7;
+    const Pixel sky{29, 42, 85};
+    std::vector<std::string> seams;
+    int probed = 0;
+    const auto seam = [&](const char* where, int x, int y, const Pixel& p, const Pixel& meant) {
+        ++probed;
+        if (std::abs(p.r - meant.r) + std::abs(p.g - meant.g) + std::abs(p.b - meant.b) > 6)
+            seams.push_back(std::string(where) + " " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                            std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b));
+    };
+    const auto centreOf = [](const game::TileGrid& grid, unsigned tile) {
+        return grid.GetOrigin() + grid.GetTilePosition(tile);
+    };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_grid", "grey");
+    play.Add("the join at rest", nullptr, [&](auto&) {
+        auto* grid = ShownMain<game::GridDifferenceSurface>();
+        if (grid == nullptr)
+            return false;
+        // Both grids lie on the same half pixel: the painting's pixel at the
+        // same offset from its tile is the one meant.
+        const QL50::TVec2 c = centreOf(*grid->GetDiffGrid(), kJoined);
+        const QL50::TVec2 b = centreOf(*grid->GetBaseGrid(), kJoined);
+        for (int dx = -34; dx <= -30; ++dx)
+            for (int dy = -30; dy <= 30; ++dy)
+                seam("at rest", int(c.x) + dx, int(c.y) + dy, PixelNow(int(c.x) + dx, int(c.y) + dy),
+                     PixelNow(int(b.x) + dx, int(b.y) + dy));
+        return true;
+    });
+    play.Add(
+        "the pointer over the house's right",
+        [&](auto&) {
+            const QL50::TVec2 c = centreOf(*ShownMain<game::GridDifferenceSurface>()->GetDiffGrid(), kShrunk);
+            Send(kEventMouseMove, 0, int(c.x), int(c.y));
+        },
+        FramesPass(40));
+    play.Add("its right edge", nullptr, [&](auto&) {
+        game::TileGrid& copy = *ShownMain<game::GridDifferenceSurface>()->GetDiffGrid();
+        if (!copy.GetState(kShrunk).hovered)
+            return false;
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+            Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                .SavePpm(std::string(folder) + "/grid_hovered.ppm");
+        const float scale = game::TileState::kHoverScale;
+        const QL50::TVec2 c = centreOf(copy, kShrunk);
+        // The last two columns whose pixel centres the shrunk tile covers.
+        const int last = int(std::ceil(c.x + 32.0f * scale - 0.5f)) - 1;
+        for (int x = last - 1; x <= last; ++x)
+            for (int y = int(c.y - 32.0f * scale); y <= int(c.y + 32.0f * scale); ++y) {
+                const float row = (float(y) + 0.5f - c.y) / scale + 32.0f;
+                if (row >= 26.0f && row <= 62.0f)
+                    seam("shrunk", x, y, PixelNow(x, y), sky);
+            }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_grid"), Log());
+    EXPECT_GT(probed, 300);
+    EXPECT_EQ(seams, std::vector<std::string>()) << "a neighbour's picture at a tile's edge";
+}
