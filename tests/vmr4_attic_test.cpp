@@ -2223,3 +2223,42 @@ TEST_F(SampleContent, TheGridsTilesShowNoSeamsOfTheirNeighboursOnTheSheet)
     EXPECT_GT(probed, 300);
     EXPECT_EQ(seams, std::vector<std::string>()) << "a neighbour's picture at a tile's edge";
 }
+
+// A cube's face opens its puzzle over the whole screen: from the frame the
+// puzzle comes in, the cube's close-up is gone, not zooming out half faded
+// over the puzzle; its yellow swatch at the close-up's corner shows in none
+// of the frames of the puzzle's fade.
+TEST_F(SampleContent, ACubesCloseUpIsGoneOnceThePuzzleItOpenedComesIn)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::weak_ptr<game::BasicSurface> closeUp;
+    int frames = 0, lingering = 0, swatchShown = 0;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    AddCubeFace(play, 1, "left", [&](game::PuzzleLogicalSequence& s) {
+        if (closeUp.expired() && ShownCube(s, 1) != nullptr)
+            closeUp = GameZoomin();
+        return ShownMain<game::ElectricalCircuitSurface>() != nullptr;
+    });
+    play.Add("the puzzle's fade", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (const auto cube = closeUp.lock())
+            lingering += cube->GetVisibleStatus() != game::ElementVisibility::kHidden ? 1 : 0;
+        for (int y = 136; y < 156; y += 2)
+            for (int x = 264; x < 284; x += 2) {
+                const Pixel p = PixelNow(x, y);
+                swatchShown += p.r > 150 && p.g > 120 && p.b < 90 ? 1 : 0;
+            }
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"); folder != nullptr && frames < 30)
+            Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                .SavePpm(std::string(folder) + "/cube_to_circuit_" + std::to_string(frames) + ".ppm");
+        ++frames;
+        return circuit->GetVisibleStatus() == game::ElementVisibility::kShown;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    EXPECT_GT(frames, 5);
+    EXPECT_EQ(lingering, 0) << "frames of the puzzle's fade with the close-up still on show";
+    EXPECT_EQ(swatchShown, 0) << "the close-up's swatch drawn over the puzzle";
+}
