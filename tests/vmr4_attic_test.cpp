@@ -421,7 +421,8 @@ void PlayTheCircuit(PlayThrough& play)
             }
             if (joins)
                 continue;
-            const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+            const QL50::TVec2 at = model.GetCellCentre(cell.column, cell.row);
+            const int x = int(at.x), y = int(at.y);
             Click(x, y);
             Click(x, y);
             Send(kEventMouseMove, 0, 900, 640);
@@ -1386,7 +1387,8 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
                         joined[(w.from + p.turn) & 3] = joined[(w.to + p.turn) & 3] = true;
                 ++tiles;
                 corners += p.typeName == "corner" ? 1 : 0;
-                const int x = 69 * column + 272 + 34, y = 69 * row + 108 + 34;
+                const QL50::TVec2 at = model.GetCellCentre(column, row);
+                const int x = int(at.x), y = int(at.y);
                 for (int side = 0; side < 4; ++side)
                     if (ArmShown(x, y, side) != joined[side])
                         wrong.push_back(std::string(p.typeName.c_str()) + " at " + std::to_string(column) +
@@ -1401,6 +1403,66 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
     EXPECT_EQ(tiles, 25);
     EXPECT_GE(corners, 1);
     EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// The circuit's board lies in the middle of the table's panel, as far from
+// its left rim as from its right and from its top as from its bottom; at the
+// right of each row the exit the current must reach is drawn, a brass
+// terminal round a dark bulb, on the panel's cloth before the puzzle is
+// solved.
+TEST_F(SampleContent, TheCircuitsBoardLiesInTheMiddleOfItsPanelWithItsExitsAtTheRight)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The panel's brass rim runs round 112,84 to 912,584.
+    constexpr int kPanelLeft = 112, kPanelRight = 912, kPanelTop = 84, kPanelBottom = 584;
+    const auto copper = [](const Pixel& p) {
+        return std::abs(p.r - 184) + std::abs(p.g - 116) + std::abs(p.b - 58) < 30;
+    };
+    int left = -1, right = -1, top = -1, bottom = -1;
+    std::vector<std::string> exits;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_circuit", "navy");
+    play.Add("its board", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr)
+            return false;
+        // The tiles' copper rims, found along the first row's upper band,
+        // above its bulbs, and along the first column's left band.
+        const QL50::TVec2 first = circuit->GetModel().GetCellCentre(0, 0);
+        const int row = int(first.y) - 22, column = int(first.x) - 22;
+        for (int x = kPanelLeft + 4; x < kPanelRight - 4 && left < 0; ++x)
+            left = copper(PixelNow(x, row)) ? x : -1;
+        for (int x = kPanelRight - 4; x > kPanelLeft + 4 && right < 0; --x)
+            right = copper(PixelNow(x, row)) ? x : -1;
+        for (int y = kPanelTop + 4; y < kPanelBottom - 4 && top < 0; ++y)
+            top = copper(PixelNow(column, y)) ? y : -1;
+        for (int y = kPanelBottom - 4; y > kPanelTop + 4 && bottom < 0; --y)
+            bottom = copper(PixelNow(column, y)) ? y : -1;
+        for (int i = 0; i < game::ElectricalCircuitModel::kSize; ++i) {
+            const QL50::TVec2 cell =
+                circuit->GetModel().GetCellCentre(game::ElectricalCircuitModel::kSize - 1, i);
+            // The terminal's brass beside the last column, its dark bulb in
+            // the middle.
+            const int x = int(cell.x) + 34 + 23, y = int(cell.y);
+            const Pixel brass = PixelNow(x - 9, y), bulb = PixelNow(x, y + 2);
+            if (!(brass.r > 150 && brass.g > 110 && brass.b < 100 && bulb.r < 60 && bulb.g < 60 &&
+                  bulb.b < 60))
+                exits.push_back("row " + std::to_string(i) + ": " + std::to_string(brass.r) + "," +
+                                std::to_string(brass.g) + "," + std::to_string(brass.b) + " round " +
+                                std::to_string(bulb.r) + "," + std::to_string(bulb.g) + "," +
+                                std::to_string(bulb.b));
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit"), Log());
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(left - kPanelLeft, kPanelRight - right, 2) << "left " << left << ", right " << right;
+    EXPECT_NEAR(top - kPanelTop, kPanelBottom - bottom, 2) << "top " << top << ", bottom " << bottom;
+    EXPECT_EQ(exits, std::vector<std::string>()) << "no exit drawn at the right of these rows";
 }
 
 // The tangram shows its figure: the outline on the table is the union of
@@ -1648,7 +1710,8 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              if (circuit == nullptr || circuit->GetModel().GetPath().empty())
                  return;
              const auto& cell = circuit->GetModel().GetPath().front();
-             const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+             const QL50::TVec2 at = circuit->GetModel().GetCellCentre(cell.column, cell.row);
+             const int x = int(at.x), y = int(at.y);
              Click(x, y);
              Click(x, y);
              Send(kEventMouseMove, 0, 900, 640);

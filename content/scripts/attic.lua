@@ -30,6 +30,10 @@ function SampleAttic.EveryVisit(configuration)
   return configuration
 end
 
+-- The circuit's board, five cells of 69 a side, its top-left corner placed
+-- so that it lies in the middle of the table's panel (112,84 to 912,584).
+SampleAttic.CircuitBoard = { left = 512 - 172, top = 334 - 172 }
+
 -- The end script of a puzzle behind a face: its item done, then back.
 function SampleAttic.End(puzzle)
   return "SetLOState('" .. puzzle .. "_done', 5000); DelayedLeaveBackFrom('" .. puzzle .. "')"
