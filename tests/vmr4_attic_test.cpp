@@ -2325,3 +2325,132 @@ TEST_F(SampleContent, ACubesCloseUpIsGoneOnceThePuzzleItOpenedComesIn)
     EXPECT_EQ(lingering, 0) << "frames of the puzzle's fade with the close-up still on show";
     EXPECT_EQ(swatchShown, 0) << "the close-up's swatch drawn over the puzzle";
 }
+
+// A close-up's title lies clear of its art: the pixels the title changes,
+// read with the title shown and hidden, keep off the cube's lid in its
+// slot and off the code lock's screws.
+class CloseUpTitles : public SampleContent
+{
+protected:
+    static constexpr int kLeft = 400, kTop = 120, kWidth = 224, kHeight = 80;
+
+    static game::VisualItemSet* Title()
+    {
+        auto* border = dynamic_cast<game::BorderSurface*>(GameZoomin()->GetOverSurface().get());
+        return border != nullptr ? border->GetItemManager()->GetSet("txtTitle", false) : nullptr;
+    }
+
+    // The frames of the close-up standing still without its title and with
+    // it; then the bounds of what the title changes.
+    void AddTheTitlesLook(PlayThrough& play)
+    {
+        play.Add("the close-up still", nullptr, FramesPass(40));
+        play.Add(
+            "its title hidden", [](auto&) { Title()->SetEnabled(false); }, FramesPass(3));
+        play.Add("read without", nullptr, [this](auto&) {
+            m_without = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            return true;
+        });
+        play.Add(
+            "its title shown", [](auto&) { Title()->SetEnabled(true); }, FramesPass(3));
+        play.Add("read with", nullptr, [this](auto&) {
+            m_with = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            return true;
+        });
+    }
+
+    // The screen rectangle of every pixel the title changes.
+    QL50::TRect Footprint() const
+    {
+        QL50::TRect r(kLeft + kWidth, kTop + kHeight, kLeft, kTop);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y * kWidth + x) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d += std::abs(int(m_with[i + size_t(c)]) - int(m_without[i + size_t(c)]));
+                if (d > 30)
+                    r = QL50::TRect(std::min(int(r.left), kLeft + x), std::min(int(r.top), kTop + y),
+                                    std::max(int(r.right), kLeft + x + 1),
+                                    std::max(int(r.bottom), kTop + y + 1));
+            }
+        return r;
+    }
+
+    Pixel Without(int x, int y) const
+    {
+        const size_t i = size_t((y - kTop) * kWidth + (x - kLeft)) * 4;
+        return {m_without[i], m_without[i + 1], m_without[i + 2]};
+    }
+
+    std::vector<uint8_t> m_without, m_with;
+};
+
+bool Meet(const QL50::TRect& a, const QL50::TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_F(CloseUpTitles, TheCubesTitleLiesClearOfItsLid)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    QL50::TRect lid{};
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 1", [](auto&) { ClickAndMoveAway(CubeCentre(1).first, CubeCentre(1).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 1) != nullptr; });
+    AddTheTitlesLook(play);
+    play.Add("the lid", nullptr, [&](auto&) {
+        lid = game::GetFirstPictureOfSet(
+                  *ShownCube(*game::GameWindow::GetInstance()->GetSequence(), 1)->GetItemManager(),
+                  "ag_cube1_zoomin_pr_lid")
+                  .GetScreenRect();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    const QL50::TRect title = Footprint();
+    ASSERT_LT(title.left, title.right) << "no title drawn";
+    // The lid with the rim of its slot round it.
+    const QL50::TRect slot(lid.left - 3, lid.top - 3, lid.right + 3, lid.bottom + 3);
+    EXPECT_FALSE(Meet(title, slot)) << "title " << title.left << "," << title.top << " to " << title.right
+                                    << "," << title.bottom << "; lid's slot " << slot.left << "," << slot.top
+                                    << " to " << slot.right << "," << slot.bottom;
+}
+
+TEST_F(CloseUpTitles, TheCodeLocksTitleLiesClearOfItsScrews)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> covered;
+    int screwPixels = 0;
+    PlayThrough play;
+    play.EndWhenDone();
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_codelock_zoomin" && GameZoomin() &&
+                   GameZoomin()->GetVisibleStatus() == game::ElementVisibility::kShown;
+        });
+    AddTheTitlesLook(play);
+    CheckTheRun(PlayedToTheEnd(play, 2400, "--start-surface=ho_study"), Log());
+    const QL50::TRect title = Footprint();
+    ASSERT_LT(title.left, title.right) << "no title drawn";
+    // The screws' steel along the door's top, in the frame without the
+    // title, and a pixel round each.
+    for (int y = kTop; y < kTop + kHeight; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+            const Pixel p = Without(x, y);
+            if (std::abs(p.r - 174) + std::abs(p.g - 180) + std::abs(p.b - 192) > 12)
+                continue;
+            ++screwPixels;
+            if (Meet(title, QL50::TRect(x - 1, y - 1, x + 2, y + 2)))
+                covered.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    EXPECT_GT(screwPixels, 0) << "no screw along the door's top";
+    EXPECT_EQ(covered, std::vector<std::string>()) << "screws under the title";
+}
