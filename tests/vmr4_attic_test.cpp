@@ -428,7 +428,8 @@ void PlayTheCircuit(PlayThrough& play)
             }
             if (joins)
                 continue;
-            const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+            const QL50::TVec2 at = model.GetCellCentre(cell.column, cell.row);
+            const int x = int(at.x), y = int(at.y);
             Click(x, y);
             Click(x, y);
             Send(kEventMouseMove, 0, 900, 640);
@@ -1554,7 +1555,8 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
                         joined[(w.from + p.turn) & 3] = joined[(w.to + p.turn) & 3] = true;
                 ++tiles;
                 corners += p.typeName == "corner" ? 1 : 0;
-                const int x = 69 * column + 272 + 34, y = 69 * row + 108 + 34;
+                const QL50::TVec2 at = model.GetCellCentre(column, row);
+                const int x = int(at.x), y = int(at.y);
                 for (int side = 0; side < 4; ++side)
                     if (ArmShown(x, y, side) != joined[side])
                         wrong.push_back(std::string(p.typeName.c_str()) + " at " + std::to_string(column) +
@@ -1569,6 +1571,66 @@ TEST_F(SampleContent, EveryCircuitTileDrawsTheArmsItsWiresJoin)
     EXPECT_EQ(tiles, 25);
     EXPECT_GE(corners, 1);
     EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// The circuit's board lies in the middle of the table's panel, as far from
+// its left rim as from its right and from its top as from its bottom; at the
+// right of each row the exit the current must reach is drawn, a brass
+// terminal round a dark bulb, on the panel's cloth before the puzzle is
+// solved.
+TEST_F(SampleContent, TheCircuitsBoardLiesInTheMiddleOfItsPanelWithItsExitsAtTheRight)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The panel's brass rim runs round 112,84 to 912,584.
+    constexpr int kPanelLeft = 112, kPanelRight = 912, kPanelTop = 84, kPanelBottom = 584;
+    const auto copper = [](const Pixel& p) {
+        return std::abs(p.r - 184) + std::abs(p.g - 116) + std::abs(p.b - 58) < 30;
+    };
+    int left = -1, right = -1, top = -1, bottom = -1;
+    std::vector<std::string> exits;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_circuit", "navy");
+    play.Add("its board", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (circuit == nullptr)
+            return false;
+        // The tiles' copper rims, found along the first row's upper band,
+        // above its bulbs, and along the first column's left band.
+        const QL50::TVec2 first = circuit->GetModel().GetCellCentre(0, 0);
+        const int row = int(first.y) - 22, column = int(first.x) - 22;
+        for (int x = kPanelLeft + 4; x < kPanelRight - 4 && left < 0; ++x)
+            left = copper(PixelNow(x, row)) ? x : -1;
+        for (int x = kPanelRight - 4; x > kPanelLeft + 4 && right < 0; --x)
+            right = copper(PixelNow(x, row)) ? x : -1;
+        for (int y = kPanelTop + 4; y < kPanelBottom - 4 && top < 0; ++y)
+            top = copper(PixelNow(column, y)) ? y : -1;
+        for (int y = kPanelBottom - 4; y > kPanelTop + 4 && bottom < 0; --y)
+            bottom = copper(PixelNow(column, y)) ? y : -1;
+        for (int i = 0; i < game::ElectricalCircuitModel::kSize; ++i) {
+            const QL50::TVec2 cell =
+                circuit->GetModel().GetCellCentre(game::ElectricalCircuitModel::kSize - 1, i);
+            // The terminal's brass beside the last column, its dark bulb in
+            // the middle.
+            const int x = int(cell.x) + 34 + 23, y = int(cell.y);
+            const Pixel brass = PixelNow(x - 9, y), bulb = PixelNow(x, y + 2);
+            if (!(brass.r > 150 && brass.g > 110 && brass.b < 100 && bulb.r < 60 && bulb.g < 60 &&
+                  bulb.b < 60))
+                exits.push_back("row " + std::to_string(i) + ": " + std::to_string(brass.r) + "," +
+                                std::to_string(brass.g) + "," + std::to_string(brass.b) + " round " +
+                                std::to_string(bulb.r) + "," + std::to_string(bulb.g) + "," +
+                                std::to_string(bulb.b));
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit"), Log());
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(left - kPanelLeft, kPanelRight - right, 2) << "left " << left << ", right " << right;
+    EXPECT_NEAR(top - kPanelTop, kPanelBottom - bottom, 2) << "top " << top << ", bottom " << bottom;
+    EXPECT_EQ(exits, std::vector<std::string>()) << "no exit drawn at the right of these rows";
 }
 
 // The tangram shows its figure: the outline on the table is the union of
@@ -1895,7 +1957,8 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              if (circuit == nullptr || circuit->GetModel().GetPath().empty())
                  return;
              const auto& cell = circuit->GetModel().GetPath().front();
-             const int x = 69 * cell.column + 272 + 34, y = 69 * cell.row + 108 + 34;
+             const QL50::TVec2 at = circuit->GetModel().GetCellCentre(cell.column, cell.row);
+             const int x = int(at.x), y = int(at.y);
              Click(x, y);
              Click(x, y);
              Send(kEventMouseMove, 0, 900, 640);
@@ -2455,4 +2518,248 @@ TEST_F(SampleContent, TheGridsFoundTileShowsTheRightPicture)
     // Bilinear sampling at 0.8 leaves a little; a wrong picture differs by
     // far more.
     EXPECT_LT(copyFromBase, 49 * 3 * 24) << "the found tile shows the copy's picture";
+}
+
+// The grid puzzle's copy shows no seams where its tiles meet, though its
+// tiles are cut from a sheet on which other tiles lie beside them: where the
+// copy's moonless sky tile meets the tile left of it, the copy looks as the
+// painting does there, with no line of the hill drawn beside it on the
+// sheet; and the tile of the house's right, shrunk under the pointer, keeps
+// its sky along its right edge, where its neighbour on the sheet starts with
+// the green hill.
+TEST_F(SampleContent, TheGridsTilesShowNoSeamsOfTheirNeighboursOnTheSheet)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    // The copy's tile 5 is the sheet's tile 12, which lies there after a
+    // tile of the hill; the copy's tile 7 is the sheet's tile 7, sky along
+    // its right edge, followed on the sheet by tile 8, green from row 24.
+    constexpr unsigned kJoined = 5, kShrunk = 7;
+    const Pixel sky{29, 42, 85};
+    std::vector<std::string> seams;
+    int probed = 0;
+    const auto seam = [&](const char* where, int x, int y, const Pixel& p, const Pixel& meant) {
+        ++probed;
+        if (std::abs(p.r - meant.r) + std::abs(p.g - meant.g) + std::abs(p.b - meant.b) > 6)
+            seams.push_back(std::string(where) + " " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                            std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b));
+    };
+    const auto centreOf = [](const game::TileGrid& grid, unsigned tile) {
+        return grid.GetOrigin() + grid.GetTilePosition(tile);
+    };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_grid", "grey");
+    play.Add("the join at rest", nullptr, [&](auto&) {
+        auto* grid = ShownMain<game::GridDifferenceSurface>();
+        if (grid == nullptr)
+            return false;
+        // Both grids lie on the same half pixel: the painting's pixel at the
+        // same offset from its tile is the one meant.
+        const QL50::TVec2 c = centreOf(*grid->GetDiffGrid(), kJoined);
+        const QL50::TVec2 b = centreOf(*grid->GetBaseGrid(), kJoined);
+        for (int dx = -34; dx <= -30; ++dx)
+            for (int dy = -30; dy <= 30; ++dy)
+                seam("at rest", int(c.x) + dx, int(c.y) + dy, PixelNow(int(c.x) + dx, int(c.y) + dy),
+                     PixelNow(int(b.x) + dx, int(b.y) + dy));
+        return true;
+    });
+    play.Add(
+        "the pointer over the house's right",
+        [&](auto&) {
+            const QL50::TVec2 c = centreOf(*ShownMain<game::GridDifferenceSurface>()->GetDiffGrid(), kShrunk);
+            Send(kEventMouseMove, 0, int(c.x), int(c.y));
+        },
+        FramesPass(40));
+    play.Add("its right edge", nullptr, [&](auto&) {
+        game::TileGrid& copy = *ShownMain<game::GridDifferenceSurface>()->GetDiffGrid();
+        if (!copy.GetState(kShrunk).hovered)
+            return false;
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
+            Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                .SavePpm(std::string(folder) + "/grid_hovered.ppm");
+        const float scale = game::TileState::kHoverScale;
+        const QL50::TVec2 c = centreOf(copy, kShrunk);
+        // The last two columns whose pixel centres the shrunk tile covers.
+        const int last = int(std::ceil(c.x + 32.0f * scale - 0.5f)) - 1;
+        for (int x = last - 1; x <= last; ++x)
+            for (int y = int(c.y - 32.0f * scale); y <= int(c.y + 32.0f * scale); ++y) {
+                const float row = (float(y) + 0.5f - c.y) / scale + 32.0f;
+                if (row >= 26.0f && row <= 62.0f)
+                    seam("shrunk", x, y, PixelNow(x, y), sky);
+            }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_grid"), Log());
+    EXPECT_GT(probed, 300);
+    EXPECT_EQ(seams, std::vector<std::string>()) << "a neighbour's picture at a tile's edge";
+}
+
+// A cube's face opens its puzzle over the whole screen: from the frame the
+// puzzle comes in, the cube's close-up is gone, not zooming out half faded
+// over the puzzle; its yellow swatch at the close-up's corner shows in none
+// of the frames of the puzzle's fade.
+TEST_F(SampleContent, ACubesCloseUpIsGoneOnceThePuzzleItOpenedComesIn)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::weak_ptr<game::BasicSurface> closeUp;
+    int frames = 0, lingering = 0, swatchShown = 0;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    AddCubeFace(play, 1, "left", [&](game::PuzzleLogicalSequence& s) {
+        if (closeUp.expired() && ShownCube(s, 1) != nullptr)
+            closeUp = GameZoomin();
+        return ShownMain<game::ElectricalCircuitSurface>() != nullptr;
+    });
+    play.Add("the puzzle's fade", nullptr, [&](auto&) {
+        auto* circuit = ShownMain<game::ElectricalCircuitSurface>();
+        if (const auto cube = closeUp.lock())
+            lingering += cube->GetVisibleStatus() != game::ElementVisibility::kHidden ? 1 : 0;
+        for (int y = 136; y < 156; y += 2)
+            for (int x = 264; x < 284; x += 2) {
+                const Pixel p = PixelNow(x, y);
+                swatchShown += p.r > 150 && p.g > 120 && p.b < 90 ? 1 : 0;
+            }
+        if (const char* folder = std::getenv("VMR4_TEST_FRAMES"); folder != nullptr && frames < 30)
+            Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
+                .SavePpm(std::string(folder) + "/cube_to_circuit_" + std::to_string(frames) + ".ppm");
+        ++frames;
+        return circuit->GetVisibleStatus() == game::ElementVisibility::kShown;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    EXPECT_GT(frames, 5);
+    EXPECT_EQ(lingering, 0) << "frames of the puzzle's fade with the close-up still on show";
+    EXPECT_EQ(swatchShown, 0) << "the close-up's swatch drawn over the puzzle";
+}
+
+// A close-up's title lies clear of its art: the pixels the title changes,
+// read with the title shown and hidden, keep off the cube's lid in its
+// slot and off the code lock's screws.
+class CloseUpTitles : public SampleContent
+{
+protected:
+    static constexpr int kLeft = 400, kTop = 120, kWidth = 224, kHeight = 80;
+
+    static game::VisualItemSet* Title()
+    {
+        auto* border = dynamic_cast<game::BorderSurface*>(GameZoomin()->GetOverSurface().get());
+        return border != nullptr ? border->GetItemManager()->GetSet("txtTitle", false) : nullptr;
+    }
+
+    // The frames of the close-up standing still without its title and with
+    // it; then the bounds of what the title changes.
+    void AddTheTitlesLook(PlayThrough& play)
+    {
+        play.Add("the close-up still", nullptr, FramesPass(40));
+        play.Add(
+            "its title hidden", [](auto&) { Title()->SetEnabled(false); }, FramesPass(3));
+        play.Add("read without", nullptr, [this](auto&) {
+            m_without = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            return true;
+        });
+        play.Add(
+            "its title shown", [](auto&) { Title()->SetEnabled(true); }, FramesPass(3));
+        play.Add("read with", nullptr, [this](auto&) {
+            m_with = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            return true;
+        });
+    }
+
+    // The screen rectangle of every pixel the title changes.
+    QL50::TRect Footprint() const
+    {
+        QL50::TRect r(kLeft + kWidth, kTop + kHeight, kLeft, kTop);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y * kWidth + x) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d += std::abs(int(m_with[i + size_t(c)]) - int(m_without[i + size_t(c)]));
+                if (d > 30)
+                    r = QL50::TRect(std::min(int(r.left), kLeft + x), std::min(int(r.top), kTop + y),
+                                    std::max(int(r.right), kLeft + x + 1),
+                                    std::max(int(r.bottom), kTop + y + 1));
+            }
+        return r;
+    }
+
+    Pixel Without(int x, int y) const
+    {
+        const size_t i = size_t((y - kTop) * kWidth + (x - kLeft)) * 4;
+        return {m_without[i], m_without[i + 1], m_without[i + 2]};
+    }
+
+    std::vector<uint8_t> m_without, m_with;
+};
+
+bool Meet(const QL50::TRect& a, const QL50::TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_F(CloseUpTitles, TheCubesTitleLiesClearOfItsLid)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    QL50::TRect lid{};
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add(
+        "cube 1", [](auto&) { ClickAndMoveAway(CubeCentre(1).first, CubeCentre(1).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 1) != nullptr; });
+    AddTheTitlesLook(play);
+    play.Add("the lid", nullptr, [&](auto&) {
+        lid = game::GetFirstPictureOfSet(
+                  *ShownCube(*game::GameWindow::GetInstance()->GetSequence(), 1)->GetItemManager(),
+                  "ag_cube1_zoomin_pr_lid")
+                  .GetScreenRect();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    const QL50::TRect title = Footprint();
+    ASSERT_LT(title.left, title.right) << "no title drawn";
+    // The lid with the rim of its slot round it.
+    const QL50::TRect slot(lid.left - 3, lid.top - 3, lid.right + 3, lid.bottom + 3);
+    EXPECT_FALSE(Meet(title, slot)) << "title " << title.left << "," << title.top << " to " << title.right
+                                    << "," << title.bottom << "; lid's slot " << slot.left << "," << slot.top
+                                    << " to " << slot.right << "," << slot.bottom;
+}
+
+TEST_F(CloseUpTitles, TheCodeLocksTitleLiesClearOfItsScrews)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> covered;
+    int screwPixels = 0;
+    PlayThrough play;
+    play.EndWhenDone();
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [](game::PuzzleLogicalSequence& s) {
+            return s.GetCurrentZoomin() == "ag_codelock_zoomin" && GameZoomin() &&
+                   GameZoomin()->GetVisibleStatus() == game::ElementVisibility::kShown;
+        });
+    AddTheTitlesLook(play);
+    CheckTheRun(PlayedToTheEnd(play, 2400, "--start-surface=ho_study"), Log());
+    const QL50::TRect title = Footprint();
+    ASSERT_LT(title.left, title.right) << "no title drawn";
+    // The screws' steel along the door's top, in the frame without the
+    // title, and a pixel round each.
+    for (int y = kTop; y < kTop + kHeight; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+            const Pixel p = Without(x, y);
+            if (std::abs(p.r - 174) + std::abs(p.g - 180) + std::abs(p.b - 192) > 12)
+                continue;
+            ++screwPixels;
+            if (Meet(title, QL50::TRect(x - 1, y - 1, x + 2, y + 2)))
+                covered.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    EXPECT_GT(screwPixels, 0) << "no screw along the door's top";
+    EXPECT_EQ(covered, std::vector<std::string>()) << "screws under the title";
 }

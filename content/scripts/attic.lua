@@ -30,6 +30,10 @@ function SampleAttic.EveryVisit(configuration)
   return configuration
 end
 
+-- The circuit's board, five cells of 69 a side, its top-left corner placed
+-- so that it lies in the middle of the table's panel (112,84 to 912,584).
+SampleAttic.CircuitBoard = { left = 512 - 172, top = 334 - 172 }
+
 -- The end script of a puzzle behind a face: its item done, then back.
 function SampleAttic.End(puzzle)
   return "SetLOState('" .. puzzle .. "_done', 5000); DelayedLeaveBackFrom('" .. puzzle .. "')"
@@ -60,8 +64,8 @@ function SampleAttic.CubeItems(n)
   local K, p = SampleKit, "ag_cube" .. n .. "_zoomin"
   local items = { K.Sprite(p .. "_ef_bg", "cube.png", 0, 0, 0, 0, 500, 400),
                   K.Box(p .. "_ef_swatch", "yellow", 0, 0, 16, 16),
-                  K.Sprite(p .. "_pr_lid", "cube.png", 0, 528, 150, 20, 200, 24),
-                  K.Sprite(p .. "_pr_lidopen", "cube.png", 204, 528, 150, 20, 200, 24) }
+                  K.Sprite(p .. "_pr_lid", "cube.png", 0, 528, 150, 27, 200, 24),
+                  K.Sprite(p .. "_pr_lidopen", "cube.png", 204, 528, 150, 27, 200, 24) }
   for _, face in ipairs(ORDER) do
     local x, y = FACES[face][1], FACES[face][2]
     items[#items + 1] = K.Sprite(p .. "_pr_" .. face, "cube.png", 0, 404, x, y, 160, 120)

@@ -5,6 +5,7 @@
 #include "core/platform/rect.h"
 #include "core/platform/vec.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -79,6 +80,21 @@ struct TDrawParams
     }
 };
 
+// Whether a quad drawn with the transform, one of its corners at corner, lays
+// each texel exactly on one pixel: unscaled, turned by quarters at most, on
+// whole pixels.
+inline bool LaysTexelOnPixel(const TMat3& transform, const TVec2& corner)
+{
+    const auto near = [](float v, float to) { return std::fabs(v - to) < 1.0f / 1024.0f; };
+    const auto unit = [&](float v) { return near(std::fabs(v), 1.0f); };
+    const float a = transform.row[0].x, b = transform.row[0].y, c = transform.row[1].x,
+                d = transform.row[1].y;
+    const bool upright = near(b, 0.0f) && near(c, 0.0f) && unit(a) && unit(d);
+    const bool quarter = near(a, 0.0f) && near(d, 0.0f) && unit(b) && unit(c);
+    return (upright || quarter) && near(corner.x, std::round(corner.x)) &&
+           near(corner.y, std::round(corner.y));
+}
+
 // The four screen corners of the quad that an image of the given size draws
 // with the parameters, and, when uv is given, the texture coordinates of its
 // top-left and bottom-right corners. mirrorInPlace stands for the
@@ -134,8 +150,16 @@ inline void ComputeDrawQuad(const TDrawParams& params, int imageWidth, int image
     if (uv != nullptr && imageWidth > 0 && imageHeight > 0) {
         const float tw = static_cast<float>(static_cast<unsigned>(imageWidth));
         const float th = static_cast<float>(static_cast<unsigned>(imageHeight));
-        uv[0] = TVec2(source.left / tw, source.top / th);
-        uv[1] = TVec2(source.right / tw, source.bottom / th);
+        // A rectangle of a larger picture (an atlas entry, a sheet's frame or
+        // tile) that is not laid texel on pixel is filtered across its edges:
+        // its coordinates stop half a texel inside, so that the pictures
+        // beside it never bleed in. Laid texel on pixel it stays exact.
+        const float inset =
+            (params.flags & TDrawParams::kUseSourceRect) && !LaysTexelOnPixel(params.transform, corners[0])
+                ? 0.5f
+                : 0.0f;
+        uv[0] = TVec2((source.left + inset) / tw, (source.top + inset) / th);
+        uv[1] = TVec2((source.right - inset) / tw, (source.bottom - inset) / th);
     }
 }
 

@@ -212,5 +212,63 @@ TEST_F(SurfaceTexturePixels, WritesThroughALockAreDrawn)
     EXPECT_EQ(Pixel(21, 21), 0x00FFFFu);
 }
 
+// A picture cut from a sheet, drawn at another size or turned, shows none of
+// the pictures beside it on the sheet: filtering reads only its own texels.
+// Drawn at its own size on whole pixels it stays exact.
+TEST_F(SurfaceTexturePixels, APictureOfASheetDrawnScaledOrTurnedShowsNoneOfItsNeighbours)
+{
+    // 24 x 8: green, then the picture (red on its left half, magenta on its
+    // right), then green again. Green shows nowhere else.
+    std::vector<uint32_t> pixels(24 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            pixels[size_t(y * 24 + x)] = x < 8 || x >= 16 ? 0xFF00FF00u : x < 12 ? 0xFFFF0000u : 0xFFFF00FFu;
+    ASSERT_TRUE(SavePngImage("user:sheet.png", 0, 24, 8, 96, pixels.data()));
+    std::shared_ptr<TTexture> texture = TTexture::Get("user:sheet");
+    ASSERT_TRUE(texture);
+    texture->LoadNow();
+    ASSERT_EQ(texture->GetLoadState(), TAsset::kLoaded);
+    struct Case
+    {
+        const char* name;
+        float x, y, scale, rotation;
+    };
+    const Case cases[] = {
+        {"shrunk a little", 32.1f, 24.1f, 0.95f, 0.0f},
+        {"shrunk", 32.5f, 24.5f, 0.8f, 0.0f},
+        {"grown", 31.7f, 23.2f, 2.5f, 0.0f},
+        {"turned", 32.0f, 24.0f, 2.0f, 0.4f},
+        {"own size between pixels", 32.5f, 24.5f, 1.0f, 0.0f},
+        {"own size", 32.0f, 24.0f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_renderer->BeginDraw());
+        const TRect screen(0, 0, kWidth, kHeight);
+        const TColor blue(0.0f, 0.0f, 1.0f, 1.0f);
+        m_renderer->FillRect(&screen, &blue);
+        ASSERT_TRUE(m_renderer->Begin2d());
+        TDrawParams params(TVec2(c.x, c.y), 1.0f, c.scale, TDrawParams::kUseSourceRect);
+        params.transform.Rotate(c.rotation);
+        params.SetTranslation(TVec2(c.x, c.y));
+        params.source = TRect(8, 0, 16, 8);
+        EXPECT_TRUE(texture->Draw(params));
+        m_renderer->End2d();
+        m_renderer->EndDraw(true);
+        const std::vector<uint8_t> shown = s_context->ReadPixels(0, 0, kWidth, kHeight);
+        int bled = 0;
+        for (size_t i = 0; i + 3 < shown.size(); i += 4)
+            bled += shown[i + 1] != 0 ? 1 : 0;
+        EXPECT_EQ(bled, 0) << "pixels with the neighbours' green";
+    }
+    // At its own size: texels at 28..35, 20..27, each half whole.
+    EXPECT_EQ(Pixel(28, 20), 0xFF0000u);
+    EXPECT_EQ(Pixel(31, 27), 0xFF0000u);
+    EXPECT_EQ(Pixel(32, 20), 0xFF00FFu);
+    EXPECT_EQ(Pixel(35, 27), 0xFF00FFu);
+    EXPECT_EQ(Pixel(27, 24), 0x0000FFu);
+    EXPECT_EQ(Pixel(36, 24), 0x0000FFu);
+}
+
 } // namespace
 } // namespace QL50

@@ -280,6 +280,8 @@ private:
     // Every surface the container subscribed to is remembered, so that the
     // container can leave those that outlive it.
     void Remember(const std::shared_ptr<BasicSurface>& surface);
+    // Ends the surface's leaving transition at once, when it is leaving.
+    static void EndLeavingTransition(const std::shared_ptr<BasicSurface>& surface);
     void Detach(BasicSurface& surface);
     // The handlers of an active slot, and their removal when it leaves.
     void SubscribeToSurface(const std::shared_ptr<BasicSurface>& surface);

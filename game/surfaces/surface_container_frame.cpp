@@ -142,14 +142,18 @@ void SurfaceContainer::EndLeavingTransitions()
     for (const SurfacePair& pair : m_active)
         if (pair.surface && pair.surface->GetVisibleStatus() == ElementVisibility::kDisappearing)
             leaving.push_back(pair.surface);
-    for (const std::shared_ptr<BasicSurface>& surface : leaving) {
-        if (surface->GetVisibleStatus() != ElementVisibility::kDisappearing)
-            continue;
-        if (TransitionBase* transition = surface->GetDisappearTransition())
-            transition->FireFinished();
-        else
-            surface->OnDisappearFinished();
-    }
+    for (const std::shared_ptr<BasicSurface>& surface : leaving)
+        EndLeavingTransition(surface);
+}
+
+void SurfaceContainer::EndLeavingTransition(const std::shared_ptr<BasicSurface>& surface)
+{
+    if (surface->GetVisibleStatus() != ElementVisibility::kDisappearing)
+        return;
+    if (TransitionBase* transition = surface->GetDisappearTransition())
+        transition->FireFinished();
+    else
+        surface->OnDisappearFinished();
 }
 
 } // namespace zandor_interactive

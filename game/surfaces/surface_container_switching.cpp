@@ -217,6 +217,9 @@ void SurfaceContainer::CompleteSwitch(const PendingSwitch& record)
             const SurfacePtr covering = GetSurfaceByType(top, false);
             PopTopSurface();
             covering->SetVisible(false);
+            // It lies over the slot being switched: played out, it would
+            // stand half faded over the incoming surface.
+            EndLeavingTransition(covering);
         } else if (top != ContainerSlot::kMain) {
             PopTopSurface();
         }

@@ -8,6 +8,8 @@
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 return { configuration_table = SampleAttic.EveryVisit({
+  board_offset_x = SampleAttic.CircuitBoard.left, board_offset_y = SampleAttic.CircuitBoard.top,
+  square_size = 69,
   piece_types = {
     { name = "straight", green_pairs = { { 1, 3, "straight" } } },
     { name = "corner", green_pairs = { { 1, 2, "corner" } } },

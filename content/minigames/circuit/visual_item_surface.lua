@@ -1,6 +1,6 @@
 -- The circuit's pictures: the board, the navy screen-ID swatch, both tile
 -- templates, the wire pictures of every piece kind off and lit, the twenty
--- bulbs, both render layers and the dot (drawn: tools/sample_art/circuit.svg).
+-- bulbs, the five exits, both render layers and the dot (drawn: tools/sample_art/circuit.svg).
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_circuit"
@@ -22,11 +22,18 @@ for _, r in ipairs(wires) do
   items[#items + 1] = K.Sprite(n .. "_pr_" .. r[1] .. "off", "circuit.png", r[6], 64 + r[7], r[2], r[3], r[4], r[5])
   items[#items + 1] = K.Sprite(n .. "_pr_" .. r[1] .. "on", "circuit.png", r[6], 128 + r[7], r[2], r[3], r[4], r[5])
 end
+-- The board, five cells of 69 a side, lies in the middle of the table's
+-- panel (electrical_circuit_surface.lua); a bulb beside each row at the
+-- left, and at the right the row's exit, a terminal whose bulb lights once
+-- the current reaches it.
+local left, top = SampleAttic.CircuitBoard.left, SampleAttic.CircuitBoard.top
 for i = 1, 5 do
+  local y = top + 69 * (i - 1) + 24
+  items[#items + 1] = K.Sprite(n .. "_ef_exit" .. i, "circuit.png", 196, 0, left + 345 + 11, y - 2, 24, 24)
   for _, side in ipairs({ "left", "right" }) do
-    local x = side == "left" and 240 or 630
-    items[#items + 1] = K.Sprite(n .. "_pr_" .. side .. "bulb" .. i .. "green", "circuit.png", 128, 0, x, 69 * i + 60, 20, 20)
-    items[#items + 1] = K.Sprite(n .. "_pr_" .. side .. "bulb" .. i .. "red", "circuit.png", 152, 0, x, 69 * i + 60, 20, 20)
+    local x = side == "left" and left - 32 or left + 345 + 13
+    items[#items + 1] = K.Sprite(n .. "_pr_" .. side .. "bulb" .. i .. "green", "circuit.png", 128, 0, x, y, 20, 20)
+    items[#items + 1] = K.Sprite(n .. "_pr_" .. side .. "bulb" .. i .. "red", "circuit.png", 152, 0, x, y, 20, 20)
   end
 end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
