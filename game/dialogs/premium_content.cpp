@@ -16,6 +16,7 @@
 #include "game/surfaces/visual_item_manager.h"
 #include "game/surfaces/visual_item_set.h"
 
+#include "core/platform/directories.h"
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
 #include "core/script/lua_table.h"
@@ -531,14 +532,16 @@ void PremiumContent::OnInstall(const std::shared_ptr<ItemButton>&)
     if (desktop.SetDesktopWallpaper(path)) {
         const str copy = desktop.GetWallpaperCopy();
         SetInstallNote(copy.IsEmpty() ? GetLocalizedText("premium_content@dlc@wallpaper_set")
-                                      : GetLocalizedText("premium_content@dlc@wallpaper_set_copy", copy));
+                                      : GetLocalizedText("premium_content@dlc@wallpaper_set_copy",
+                                                         PathForMessages(copy)));
         return;
     }
     LogWarning("DIALOGS", Format("The desktop did not take the wallpaper %s", path));
     // The player still has the picture: the menu says where it is.
     const str copy = desktop.GetWallpaperCopy();
-    SetInstallNote(copy.IsEmpty() ? GetLocalizedText("premium_content@dlc@wallpaper_not_set")
-                                  : GetLocalizedText("premium_content@dlc@wallpaper_copied", copy));
+    SetInstallNote(copy.IsEmpty()
+                       ? GetLocalizedText("premium_content@dlc@wallpaper_not_set")
+                       : GetLocalizedText("premium_content@dlc@wallpaper_copied", PathForMessages(copy)));
 }
 
 void PremiumContent::OnScreensaver(const std::shared_ptr<ItemButton>&)

@@ -19,6 +19,7 @@
 
 #include "core/platform/format.h"
 #include "core/platform/settings.h"
+#include "host/os/folder_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -416,15 +417,16 @@ TEST_F(PremiumContentTest, TheConfigurationsEntriesScreensaverButtonsAndTheCopys
 
     Open(true, 3);
     desktop->takesWallpaper = false;
+    host::os::testing::ScopedEnvironment home("HOME", "/home/p");
     desktop->copy = "/home/p/Pictures/baghdad_museum_1024x768.png";
     Click(kInstall);
     EXPECT_EQ(desktop->installed,
               (std::vector<std::string>{"public/wallpapers/1024x768/baghdad_museum.png"}));
     EXPECT_EQ(dialogue->GetCurrentContent(), menu) << "the menu stays, no message over it";
-    EXPECT_EQ(
-        InstallNote(),
-        std::string(GetLocalizedText("premium_content@dlc@wallpaper_copied", desktop->copy.c_str()).c_str()))
-        << "the copy's place is told on the menu";
+    EXPECT_EQ(InstallNote(), std::string(GetLocalizedText("premium_content@dlc@wallpaper_copied",
+                                                          "~/Pictures/baghdad_museum_1024x768.png")
+                                             .c_str()))
+        << "the copy's place is told on the menu, the home folder as ~";
     EXPECT_TRUE(
         Logged("The desktop did not take the wallpaper public/wallpapers/1024x768/baghdad_museum.png"));
 }
@@ -491,17 +493,19 @@ TEST_F(PremiumContentTest, InstallSaysOnTheMenuThatTheWallpaperIsSetAndTheFrameS
     Open(true, 3);
     EXPECT_FALSE(menu->ShowsCloseButton());
     EXPECT_EQ(InstallNote(), "");
+    host::os::testing::ScopedEnvironment home("HOME", "/home/p");
     struct Case
     {
         const char* copy;
         const char* key;
-    } const cases[] = {
-        {"/home/p/Pictures/antiquities_shop_1024x768.png", "premium_content@dlc@wallpaper_set_copy"},
-        {"", "premium_content@dlc@wallpaper_set"}};
+        const char* shown;
+    } const cases[] = {{"/home/p/Pictures/antiquities_shop_1024x768.png",
+                        "premium_content@dlc@wallpaper_set_copy", "~/Pictures/antiquities_shop_1024x768.png"},
+                       {"", "premium_content@dlc@wallpaper_set", ""}};
     for (const Case& c : cases) {
         desktop->copy = c.copy;
         Click(kInstall);
-        EXPECT_EQ(InstallNote(), std::string(GetLocalizedText(c.key, c.copy).c_str())) << c.key;
+        EXPECT_EQ(InstallNote(), std::string(GetLocalizedText(c.key, c.shown).c_str())) << c.key;
         EXPECT_EQ(dialogue->GetCurrentContent(), menu);
     }
     desktop->takesWallpaper = false;
