@@ -289,8 +289,11 @@ bool Context::Present()
     const bool changed = !m_device || m_device->EndFrame(&part);
     host::window::Size window = m_window->GetClientSize();
     const bool sameWindow = window.width == m_shownWindow.width && window.height == m_shownWindow.height;
+    if (!sameWindow)
+        m_wholeFramesLeft = 2;
+    const bool whole = m_showAgain || m_wholeFramesLeft > 0;
     // The window already shows this very picture.
-    if (!changed && !m_showAgain && sameWindow)
+    if (!changed && !whole)
         return true;
     host::window::Rect shown = host::window::FitToWindow(window, m_size);
     // The last draw's scissor box and colour mask would cut the clear and the
@@ -300,8 +303,8 @@ bool Context::Present()
     // The window shows the last frame given: only where this one differs
     // is it given again, the same pixels the whole copy would give there.
     int inPart[4] = {};
-    const bool givenInPart = m_inPart != InPart::kNo && !part.Empty() && !m_showAgain && sameWindow &&
-                             WindowPart(part, shown, window, inPart);
+    const bool givenInPart =
+        m_inPart != InPart::kNo && !part.Empty() && !whole && WindowPart(part, shown, window, inPart);
     if (givenInPart) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(inPart[0], inPart[1], inPart[2], inPart[3]);
@@ -342,6 +345,8 @@ bool Context::Present()
     ++m_shownFrames;
     m_shownWindow = window;
     m_showAgain = false;
+    if (m_wholeFramesLeft > 0)
+        --m_wholeFramesLeft;
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
     if (m_device)

@@ -125,6 +125,10 @@ private:
     void* m_copySubBuffer = nullptr;
     // The window's size when it was last given a frame.
     host::window::Size m_shownWindow;
+    // Frames still to be shown whole after the window's size changed: the
+    // system may size the window's buffers only at the swap after the
+    // change, so the first frame can land in buffers of the old size.
+    int m_wholeFramesLeft = 0;
 };
 
 } // namespace host::gpu

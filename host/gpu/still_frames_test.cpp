@@ -420,7 +420,18 @@ TEST_F(StillFrames, AFrameThatChangedInPartIsGivenToTheWindowInPartAndAnyOtherWh
     EXPECT_STREQ(given(), "in part");
     EXPECT_EQ(At(17, 3), kGreen);
     EXPECT_EQ(At(13, 3), kRed);
-    context->SkipUnchangedFrames(false);
+    // The system may size the window's buffers only at the swap after a
+    // new size: the frame after it is shown whole too, changed or not.
+    m_window->SetWindowedSize(window::Window::kMinimumWidth + 64, window::Window::kMinimumHeight + 48);
     frame(20, kRed);
+    EXPECT_STREQ(given(), "whole") << "a new window size";
+    frame(20, kRed);
+    EXPECT_STREQ(given(), "whole") << "the frame after a new window size";
+    frame(20, kRed);
+    EXPECT_STREQ(given(), "not");
+    frame(24, kRed);
+    EXPECT_STREQ(given(), "in part");
+    context->SkipUnchangedFrames(false);
+    frame(28, kRed);
     EXPECT_STREQ(given(), "whole") << "frames not recorded";
 }
