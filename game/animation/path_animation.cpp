@@ -11,7 +11,6 @@ using namespace QL50;
 
 namespace {
 
-constexpr uint32_t kKeySpacingMs = 10;
 constexpr int kSlideSamples = 10;
 
 TVec3 SlideDirection(int direction)
@@ -51,15 +50,14 @@ TVec3 GetClampedPathPoint(const std::vector<TVec3>& points, int index)
     return points[size_t(std::clamp(index, 0, last))];
 }
 
-std::shared_ptr<KeyedAnimation> CreatePathAnimation(int samplesPerSegment, std::vector<TVec3> points,
-                                                    std::shared_ptr<Sequencer> sequencer)
+std::vector<TVec3> SamplePath(int samplesPerSegment, const std::vector<TVec3>& points)
 {
     if (points.empty())
-        return nullptr;
+        return {};
     // A negative count samples nothing, like 0: the path is its last point.
     const int samples = std::max(samplesPerSegment, 0);
     const int segments = int(points.size()) + 1;
-    std::vector<KeyRecord> keys(size_t(segments) * size_t(samples) + 1);
+    std::vector<TVec3> values(size_t(segments) * size_t(samples) + 1);
     for (int segment = 0; segment < segments; ++segment) {
         const TVec3 p0 = GetClampedPathPoint(points, segment - 3);
         const TVec3 p1 = GetClampedPathPoint(points, segment - 2);
@@ -71,14 +69,24 @@ std::shared_ptr<KeyedAnimation> CreatePathAnimation(int samplesPerSegment, std::
             const float b1 = (3.0f * t * t * t - 6.0f * t * t + 4.0f) / 6.0f;
             const float b2 = (-3.0f * t * t * t + 3.0f * t * t + 3.0f * t + 1.0f) / 6.0f;
             const float b3 = t * t * t / 6.0f;
-            KeyRecord& key = keys[size_t(segment * samples + sample)];
-            key.time = kKeySpacingMs * uint32_t(segment * samples + sample);
-            key.value = p0 * b0 + p1 * b1 + p2 * b2 + p3 * b3;
+            values[size_t(segment * samples + sample)] = p0 * b0 + p1 * b1 + p2 * b2 + p3 * b3;
         }
     }
-    KeyRecord& last = keys.back();
-    last.time = kKeySpacingMs * uint32_t(segments * samples);
-    last.value = points.back();
+    values.back() = points.back();
+    return values;
+}
+
+std::shared_ptr<KeyedAnimation> CreatePathAnimation(int samplesPerSegment, std::vector<TVec3> points,
+                                                    std::shared_ptr<Sequencer> sequencer)
+{
+    const std::vector<TVec3> values = SamplePath(samplesPerSegment, points);
+    if (values.empty())
+        return nullptr;
+    std::vector<KeyRecord> keys(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        keys[i].time = kPathKeySpacingMs * uint32_t(i);
+        keys[i].value = values[i];
+    }
     return std::make_shared<KeyedAnimation>(keys.data(), keys.size(), std::move(sequencer));
 }
 

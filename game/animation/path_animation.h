@@ -16,9 +16,14 @@ class Sequencer;
 // curve. Path animations have no name and are not registered; the caller
 // keeps and updates them.
 
-// Null for no points. Each of the n + 1 segments gives samplesPerSegment keys
-// (none for a count below 1) and one last key lies on the last point; keys
-// are 10 ms apart, which only sets their spacing on the sequencer's run.
+// The keys' spacing, which only sets where they lie on the sequencer's run.
+constexpr uint32_t kPathKeySpacingMs = 10;
+
+// The values of a path's keys, kPathKeySpacingMs apart: each of the n + 1
+// segments gives samplesPerSegment of them (none for a count below 1) and
+// one last key lies on the last point. Empty for no points.
+std::vector<QL50::TVec3> SamplePath(int samplesPerSegment, const std::vector<QL50::TVec3>& points);
+// The animation of those keys; null for no points.
 std::shared_ptr<KeyedAnimation> CreatePathAnimation(int samplesPerSegment, std::vector<QL50::TVec3> points,
                                                     std::shared_ptr<Sequencer> sequencer);
 // The point at the index clamped to the list; (0, 0, 0) for no points.

@@ -1,42 +1,27 @@
 #include "game/effects/star_hint.h"
 
 #include "game/surfaces/image.h"
-#include "game/surfaces/visual_item.h"
-#include "game/surfaces/visual_item_set.h"
 
-#include "game/animation/keyed_animation.h"
-#include "game/animation/keyed_animation_builders.h"
 #include "game/animation/path_animation.h"
-#include "game/core/basic_sequencer.h"
 #include "game/core/clock_manager.h"
-#include "game/core/events.h"
 #include "game/core/fatal_error.h"
-#include "game/core/sequencer.h"
 
+#include "core/platform/clock.h"
 #include "core/platform/format.h"
 #include "core/platform/mersenne_twister.h"
 #include "core/platform/platform.h"
+#include "core/renderer/draw_parameters.h"
 #include "core/renderer/texture.h"
 #include "core/script/sprite.h"
+#include "core/script/texture_drawing.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace zandor_interactive {
-
-// What a star's frame reads and writes, the busiest first: its timelines'
-// state and its position animation's cursor, placed here by their objects.
-struct StarFrame
-{
-    BasicSequencer::State flight;
-    BasicSequencer::State main;
-    KeyedAnimation::Cursor position;
-    BasicSequencer::State orbit;
-    BasicSequencer::State delay;
-};
 
 using namespace QL50;
 
@@ -47,8 +32,6 @@ constexpr float kDefaultRadius = 50.0f;
 constexpr uint32_t kStaggerMs = 50;
 constexpr uint32_t kFlightSteps = 40;
 constexpr uint32_t kOrbitMs = 2500;
-constexpr uint32_t kOrbitRangeMs = 60000;
-constexpr uint32_t kOrbitPoints = 24;
 constexpr uint32_t kSpiralFrom = 16;
 constexpr float kSpiralGrowth = 1.05f;
 constexpr float kAngleStep = float(3.14159265358979323846 / 12.0);
@@ -64,11 +47,9 @@ constexpr float kFadeOutRate = 10.0f / 3.0f;
 const TVec2 kNearWaypointOffset(0.0f, -151.0f);
 const TVec2 kFarWaypointOffset(288.0f, -54.0f);
 
-using StarHandler = ParametricHandler<StarHint, std::shared_ptr<Sequencer>>;
-
 struct SharedStar
 {
-    std::unique_ptr<Image> image;
+    std::shared_ptr<const Image> image;
     bool tried = false;
 };
 
@@ -78,20 +59,20 @@ SharedStar& Shared()
     return shared;
 }
 
-// The picture every star copies; null when the file is missing (said once).
-const Image* StarPicture()
+// The picture every star draws; null when the file is missing (said once).
+std::shared_ptr<const Image> StarPicture()
 {
     SharedStar& shared = Shared();
     if (!shared.tried) {
         shared.tried = true;
-        auto image = std::make_unique<Image>(str(kStarPicture), str());
+        auto image = std::make_shared<Image>(str(kStarPicture), str());
         if (image->GetTexture())
             shared.image = std::move(image);
         else
             LogWarning("EFFECT",
                        Format("Hint star picture '%s' not found: the stars are not drawn", kStarPicture));
     }
-    return shared.image.get();
+    return shared.image;
 }
 
 TVec2 OnCircle(const TVec2& centre, float radius, uint32_t steps)
@@ -100,65 +81,36 @@ TVec2 OnCircle(const TVec2& centre, float radius, uint32_t steps)
     return TVec2(centre.x + radius * std::sin(angle), centre.y + radius * std::cos(angle));
 }
 
-// The frame states of all stars lie side by side, so that a busy frame steps
-// through them in a few cache lines each instead of reaching into a dozen
-// objects per star. Blocks never move: the stars' timelines and animations
-// point into them.
-class StarFrameTable
+// As a timeline reports it: the end once the time has reached the length,
+// which a length of 0 has from the start.
+double Share(uint32_t ms, uint32_t lengthMs)
 {
-public:
-    StarFrame* Take()
-    {
-        if (m_free.empty())
-            Grow();
-        StarFrame* frame = m_free.back();
-        m_free.pop_back();
-        *frame = StarFrame();
-        return frame;
-    }
-
-    void Give(StarFrame* frame) { m_free.push_back(frame); }
-
-private:
-    static constexpr size_t kBlockFrames = 256;
-
-    void Grow()
-    {
-        m_blocks.push_back(std::make_unique<StarFrame[]>(kBlockFrames));
-        // Handed out from the front, so that stars made together lie in order.
-        for (size_t i = kBlockFrames; i-- > 0;)
-            m_free.push_back(&m_blocks.back()[i]);
-    }
-
-    std::vector<std::unique_ptr<StarFrame[]>> m_blocks;
-    std::vector<StarFrame*> m_free;
-};
-
-// Never destroyed: a star that outlives the statics still gives its state back.
-StarFrameTable& Frames()
-{
-    static StarFrameTable* const table = new StarFrameTable;
-    return *table;
+    return ms >= lengthMs ? 1.0 : double(ms) / double(lengthMs);
 }
 
-// Asks for every cache line of the object.
-void FetchLines(const void* object, size_t bytes)
+uint32_t FlightKeyTime(int key)
 {
-    if (object == nullptr)
-        return;
-    constexpr uintptr_t kLine = 64;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(object) & ~(kLine - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(object) + bytes;
-    for (uintptr_t line = first; line < end; line += kLine)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    return kPathKeySpacingMs * uint32_t(key);
 }
 
-std::shared_ptr<BasicSequencer> MakeTimeline(uint32_t durationMs, bool startStopped, StarFrame& frame,
-                                             BasicSequencer::State StarFrame::*slot)
+uint32_t OrbitKeyTime(int key)
 {
-    auto timeline = std::make_shared<BasicSequencer>(durationMs, true, startStopped, GetCurrentGameClock());
-    timeline->PlaceState(&(frame.*slot));
-    return timeline;
+    return kOrbitMs * uint32_t(key) / uint32_t(StarHint::kOrbitKeys);
+}
+
+// The value at the time, straight between the key and the next, as keyed
+// animations step: a path runs through its keys in as long as the last
+// key's time, whatever its timeline's length.
+TVec2 BetweenKeys(const TVec2* keys, int count, uint32_t (*keyTime)(int), uint32_t time, int key)
+{
+    if (key >= count - 1)
+        return keys[count - 1];
+    const uint32_t from = keyTime(key);
+    const uint32_t span = keyTime(key + 1) - from;
+    const float f = span == 0 ? 0.0f : float(time - from) / float(span);
+    const TVec2& a = keys[key];
+    const TVec2& b = keys[key + 1];
+    return TVec2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
 }
 
 } // namespace
@@ -172,72 +124,34 @@ void StarHint::ReleaseSharedImages()
 
 StarHint::StarHint(const str& soundName, uint32_t index, float radius, const TVec2& centre,
                    const TVec2& origin)
-    : PrivateSetEffect(kDurationMs, soundName, kKind), m_frame(Frames().Take()),
+    : ZdEffect(kDurationMs, false, soundName, kKind), m_flightMs((kFlightSteps - index) * kStaggerMs),
+      m_clock(GetCurrentGameClock()), m_pictureShare(StarPicture()),
       m_radius(radius == 0.0f ? kDefaultRadius : radius), m_centre(centre), m_origin(origin), m_index(index)
 {
     TPlatform* platform = TPlatform::Instance();
     m_random = std::make_unique<MersenneTwister>();
     m_random->Seed(platform != nullptr ? platform->Rand() : 0u);
 
-    auto item = std::make_unique<VisualItem>(str("star_particle"));
-    if (const Image* picture = StarPicture())
-        item->SetImage(Image::Clone(picture).release());
-    m_item = item.get();
-    if (Image* image = m_item->GetImage()) {
-        m_itemParts[0] = image;
-        m_itemParts[1] = image->GetSprite().get();
-    }
-    auto set = std::make_unique<VisualItemSet>(str("star"));
-    set->AddItem(item.release());
-    AdoptSet(std::move(set));
-    ShowSet();
-
-    StarFrame& frame = *m_frame;
-    auto main = MakeTimeline(kDurationMs, false, frame, &StarFrame::main);
-    auto delay = MakeTimeline(index * kStaggerMs, false, frame, &StarFrame::delay);
-    auto flight = MakeTimeline((kFlightSteps - index) * kStaggerMs, true, frame, &StarFrame::flight);
-    m_mainTimeline = main.get();
-    m_delayTimeline = delay.get();
-    m_flightTimeline = flight.get();
-    m_main = std::move(main);
-    m_delay = std::move(delay);
-    m_flight = std::move(flight);
-    Subscribe(new StarHandler(this, &StarHint::OnDelayFinished), m_delay->Finished);
+    m_clockReading = m_clock.get();
+    m_picture = m_pictureShare.get();
+    if (m_picture != nullptr && m_picture->GetSprite())
+        m_texture = m_picture->GetSprite()->GetTexture().get();
+    m_motion.lastReading = m_clockReading->GetTime();
+    m_motion.phaseLengthMs = index * kStaggerMs;
     m_circlePoint = OnCircle(centre, m_radius, index);
-    auto orbit = MakeTimeline(kOrbitMs, true, frame, &StarFrame::orbit);
-    m_orbitTimeline = orbit.get();
-    m_orbit = std::move(orbit);
-    Subscribe(new StarHandler(this, &StarHint::OnOrbitFinished), m_orbit->Finished);
 }
 
-StarHint::~StarHint()
+StarHint::~StarHint() = default;
+
+uint32_t StarHint::Elapse()
 {
-    Unsubscribe(new StarHandler(this, &StarHint::OnDelayFinished), m_delay->Finished);
-    Unsubscribe(new StarHandler(this, &StarHint::OnFlightFinished), m_flight->Finished);
-    Unsubscribe(new StarHandler(this, &StarHint::OnOrbitFinished), m_orbit->Finished);
-    if (VisualItemSet* set = GetSet())
-        for (int kind = kAnimationFrames; kind <= kAnimationTexture; ++kind)
-            set->RemoveAnimations(kind);
-    // Whoever still holds a timeline or an animation keeps a whole one.
-    for (BasicSequencer* timeline : {m_mainTimeline, m_delayTimeline, m_flightTimeline, m_orbitTimeline})
-        timeline->ReturnState();
-    if (m_positionAnimation != nullptr)
-        m_positionAnimation->ReturnCursor();
-    Frames().Give(m_frame);
+    const uint32_t now = m_clockReading->GetTime();
+    const uint32_t last = m_motion.lastReading;
+    m_motion.lastReading = now;
+    return now >= last ? std::min(now - last, kMaxFrameStep) : GetElapsedSince(*m_clockReading, last);
 }
 
-void StarHint::AttachPositionAnimation(const std::shared_ptr<KeyedAnimation>& animation)
-{
-    if (m_positionAnimation != nullptr)
-        m_positionAnimation->ReturnCursor();
-    animation->PlaceCursor(&m_frame->position);
-    m_positionAnimation = animation.get();
-    m_positionIsOrbit = animation == m_orbitAnimation;
-    GetSet()->AddAnimation(kAnimationPosition, animation);
-    m_animationsAdded = GetSet()->GetAnimationsAdded();
-}
-
-void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
+void StarHint::TakeOff()
 {
     // An origin right of the middle mirrors the waypoints.
     const bool originRight = m_origin.x > kCentreX;
@@ -255,118 +169,121 @@ void StarHint::OnDelayFinished(std::shared_ptr<Sequencer>)
 
     const TVec3 t(waypoint, 0.0f);
     const TVec3 a(along, 0.0f);
-    m_flightAnimation = CreatePathAnimation(
+    const std::vector<TVec3> flight = SamplePath(
         kFlightSamples,
         {TVec3(m_origin, 0.0f), t, t + a * 0.2f + TVec3(0.0f, float(m_jitter[0]), 0.0f),
-         t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)},
-        m_flight);
-    AttachPositionAnimation(m_flightAnimation);
-    Subscribe(new StarHandler(this, &StarHint::OnFlightFinished),
-              m_flightAnimation->GetSequencer()->Finished);
+         t + a * 0.4f + TVec3(0.0f, float(m_jitter[1]), 0.0f), t + a * 0.6f, TVec3(m_circlePoint, 0.0f)});
+    if (flight.size() != size_t(kFlightKeys))
+        FatalError(Format("A hint star's flight has %u keys", unsigned(flight.size())));
+    for (int k = 0; k < kFlightKeys; ++k)
+        m_flightKeys[k] = TVec2(flight[size_t(k)].x, flight[size_t(k)].y);
 
-    std::vector<KeyPoint> points;
-    points.reserve(kOrbitPoints);
-    for (uint32_t k = 0; kOrbitMs * k < kOrbitRangeMs; ++k) {
-        const TVec2 at = OnCircle(m_centre, m_radius, m_index + k);
-        KeyPoint point;
-        point.time = kOrbitMs * k / kOrbitPoints;
-        point.x = at.x;
-        point.y = at.y;
-        points.push_back(point);
-        if (m_index % 2 == 0 && k > kSpiralFrom)
+    for (int k = 0; k < kOrbitKeys; ++k) {
+        m_orbitKeys[k] = OnCircle(m_centre, m_radius, m_index + uint32_t(k));
+        if (m_index % 2 == 0 && uint32_t(k) > kSpiralFrom)
             m_radius *= kSpiralGrowth;
     }
-    m_orbitAnimation = CreateKeyedAnimationFromPoints(points, m_orbit);
-    m_flight->Restart();
+
+    m_motion.phase = Phase::kFlying;
+    m_motion.phaseMs = 0;
+    m_motion.phaseLengthMs = m_flightMs;
 }
 
-void StarHint::OnFlightFinished(std::shared_ptr<Sequencer>)
+TVec2 StarHint::FlightPointAt(double progress) const
 {
-    m_orbit->Restart();
-    GetSet()->RemoveAnimations(kAnimationPosition);
-    AttachPositionAnimation(m_orbitAnimation);
+    const uint32_t time = static_cast<uint32_t>(progress * double(FlightKeyTime(kFlightKeys - 1)));
+    const int key = int(std::min<uint32_t>(time / kPathKeySpacingMs, kFlightKeys - 1));
+    return BetweenKeys(m_flightKeys, kFlightKeys, &FlightKeyTime, time, key);
 }
 
-void StarHint::OnOrbitFinished(std::shared_ptr<Sequencer>)
+TVec2 StarHint::OrbitPointAt(double progress) const
 {
-    m_flying = false;
+    const uint32_t time = static_cast<uint32_t>(progress * double(OrbitKeyTime(kOrbitKeys - 1)));
+    // The keys' times are rounded down: the estimate may lie one short.
+    int key = int(std::min<uint64_t>(uint64_t(time) * kOrbitKeys / kOrbitMs, kOrbitKeys - 1));
+    while (key + 1 < kOrbitKeys && OrbitKeyTime(key + 1) <= time)
+        ++key;
+    return BetweenKeys(m_orbitKeys, kOrbitKeys, &OrbitKeyTime, time, key);
 }
 
-void StarHint::PlaceItem(StarFrame& frame)
+void StarHint::Place(const TVec2& at)
 {
-    VisualItemSet& set = *GetSet();
-    const bool alone = set.GetAnimationsAdded() == m_animationsAdded && !set.IsFading() &&
-                       set.GetAnimationCount() == (m_positionAnimation != nullptr ? 1u : 0u);
-    if (!alone) {
-        set.ApplyAnimations();
-        return;
-    }
-    // What the set's own step does with its one position animation and its
-    // one item, always current: the animation steps, then its value places
-    // the item, unturned.
-    if (m_positionAnimation == nullptr)
-        return;
-    KeyedAnimation::Cursor& position = frame.position;
-    if (position.used) {
-        BasicSequencer::State& timeline = m_positionIsOrbit ? frame.orbit : frame.flight;
-        (m_positionIsOrbit ? m_orbitTimeline : m_flightTimeline)->Step(timeline);
-        m_positionAnimation->Advance(position, timeline.GetProgress(), false);
-    }
-    const TVec3& value = position.value;
-    m_item->SetOffset(position.used ? TVec2(0.0f + value.x, 0.0f + value.y) : TVec2(0.0f, 0.0f));
-    m_item->SetRotation(0.0f);
-    m_item->RotateText(0.0f);
+    m_motion.x = at.x;
+    m_motion.y = at.y;
 }
 
 bool StarHint::Update()
 {
-    StarFrame& frame = *m_frame;
-    // The wait is over once the flight is built; nothing else listens to it,
-    // so it is not stepped any more.
-    if (m_positionAnimation == nullptr)
-        m_delayTimeline->Step(frame.delay);
-    m_flightTimeline->Step(frame.flight);
-    m_mainTimeline->Step(frame.main);
-    if (m_flying) {
-        PlaceItem(frame);
-        const float p = float(frame.flight.GetProgress());
-        float opacity = 1.0f;
-        if (p < kFadeInShare) {
-            opacity = p * 10.0f;
-        } else {
-            const float q = float(frame.orbit.GetProgress());
-            if (q > kFadeOutFrom)
-                opacity = 1.0f - (q - kFadeOutFrom) * kFadeOutRate;
+    Motion& m = m_motion;
+    const uint32_t elapsed = Elapse();
+    // A phase begun in this frame runs from the next; a phase of no length
+    // never ends.
+    bool begun = false;
+    if (m.phase == Phase::kWaiting && m.phaseLengthMs != 0) {
+        m.phaseMs += elapsed;
+        if (m.phaseMs >= m.phaseLengthMs) {
+            TakeOff();
+            begun = true;
         }
-        m_item->SetTransparency(opacity);
-        return true;
     }
-    return !frame.main.IsAtEnd();
-}
+    if (m.phase == Phase::kFlying && !begun && m.phaseLengthMs != 0) {
+        m.phaseMs += elapsed;
+        if (m.phaseMs >= m.phaseLengthMs) {
+            m.phase = Phase::kOrbiting;
+            m.phaseMs = 0;
+            m.phaseLengthMs = kOrbitMs;
+            begun = true;
+        }
+    }
+    m.lifeMs = std::min(m.lifeMs + elapsed, kDurationMs);
+    if (m.phase == Phase::kResting)
+        return m.lifeMs < kDurationMs;
+    if (m.phase == Phase::kOrbiting && !begun) {
+        m.phaseMs = std::min(m.phaseMs + elapsed, kOrbitMs);
+        if (m.phaseMs == kOrbitMs)
+            m.phase = Phase::kResting;
+    }
 
-void StarHint::FetchAhead(bool forDraw) const
-{
-    if (!forDraw) {
-        FetchLines(m_frame, offsetof(StarFrame, delay));
-        FetchLines(GetSet(), sizeof(VisualItemSet));
+    double flight = 1.0;
+    double orbit = 0.0;
+    if (m.phase == Phase::kWaiting) {
+        flight = Share(0, m_flightMs);
+    } else if (m.phase == Phase::kFlying) {
+        flight = Share(m.phaseMs, m_flightMs);
+        Place(FlightPointAt(flight));
+    } else {
+        orbit = Share(m.phaseMs, kOrbitMs);
+        Place(OrbitPointAt(orbit));
     }
-    FetchLines(m_item, sizeof(VisualItem));
-    FetchLines(m_itemParts[0], sizeof(Image));
-    FetchLines(m_itemParts[1], sizeof(TSprite));
+    const float p = float(flight);
+    float opacity = 1.0f;
+    if (p < kFadeInShare) {
+        opacity = p * 10.0f;
+    } else {
+        const float q = float(orbit);
+        if (q > kFadeOutFrom)
+            opacity = 1.0f - (q - kFadeOutFrom) * kFadeOutRate;
+    }
+    m.opacity = opacity;
+    return true;
 }
 
 void StarHint::DrawContent()
 {
-    // The star's set holds this one item, always current.
-    m_item->Draw(m_item->GetVisibilityLayers(), true, 0);
+    if (m_texture == nullptr || m_motion.opacity <= 0.0f)
+        return;
+    // The shared picture's own parameters, moved and faded.
+    TDrawParams params = m_picture->GetSprite()->GetParams();
+    const TVec2& centre = m_picture->GetPosition();
+    params.transform.row[2] = TVec3(centre.x + m_motion.x, centre.y + m_motion.y, 1.0f);
+    params.alpha = m_motion.opacity;
+    DrawTexture(*m_texture, params);
 }
 
 void StarHint::OnEnd()
 {
-    GetSet()->RemoveAnimations(kAnimationPosition);
-    GetSet()->RemoveAnimations(kAnimationScale);
-    GetSet()->SetOffset(m_origin);
-    SetSlotZeroOpacity(1.0f);
+    Place(m_origin);
+    m_motion.opacity = 1.0f;
 }
 
 } // namespace zandor_interactive

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/effects/private_set_effect.h"
+#include "game/animation/zd_effect.h"
 
 #include "core/platform/str.h"
 #include "core/platform/vec.h"
@@ -10,15 +10,13 @@
 
 namespace QL50 {
 class MersenneTwister;
-}
+class TClock;
+class TTexture;
+} // namespace QL50
 
 namespace zandor_interactive {
 
-class BasicSequencer;
-class KeyedAnimation;
-class Sequencer;
-class VisualItem;
-struct StarFrame;
+class Image;
 
 // One of the twelve stars of a hint: it waits index x 50 ms, flies from the
 // hint button by a waypoint to its own place on a circle round the hinted
@@ -28,10 +26,18 @@ struct StarFrame;
 // together, about 2000 ms after they were made. Even-numbered stars spiral
 // outwards at the end of their orbit.
 //
-// Every star draws a copy of one picture, "particles/star2.png", loaded by
-// the first star of a session and released with the session's shared
-// pictures. Without that file the stars fly unseen.
-class StarHint : public PrivateSetEffect
+// A hint shows a dozen stars and a busy screen many more, so a star is no
+// item with timelines and animations of its own: its frame is one clock
+// reading, a few sums over its own small state and one step between two of
+// its keys, and it draws the one shared picture where that state puts it.
+// Its phases keep the game's timeline rules: each frame advances them by the
+// clock's elapsed time, capped per frame, and a phase begun in a frame runs
+// from the next.
+//
+// Every star draws one picture, "particles/star2.png", loaded by the first
+// star of a session and released with the session's shared pictures (a star
+// made before keeps its own). Without that file the stars fly unseen.
+class StarHint : public ZdEffect
 {
 public:
     static constexpr int kKind = 20;
@@ -47,27 +53,32 @@ public:
 
     bool Update() override;
     void DrawContent() override;
+    // The star rests at its origin, opaque.
     void OnEnd() override;
-    // For an update the star's frame state, set, item, picture and sprite;
-    // for a draw the last three alone.
-    void FetchAhead(bool forDraw) const override;
 
-    void OnDelayFinished(std::shared_ptr<Sequencer> sequencer);
-    void OnFlightFinished(std::shared_ptr<Sequencer> sequencer);
-    void OnOrbitFinished(std::shared_ptr<Sequencer> sequencer);
+    // Until the end of its orbit.
+    bool IsFlying() const { return m_motion.phase != Phase::kResting; }
+    // From the end of the flight to the end of the orbit.
+    bool IsOrbiting() const { return m_motion.phase == Phase::kOrbiting; }
+    // Once the wait is over: the waypoint, the wobbles and the paths are set.
+    bool HasTakenOff() const { return m_motion.phase != Phase::kWaiting; }
+    // Where the star is drawn (the top-left corner of its picture) and how
+    // opaque; at (0, 0) and unseen while it waits.
+    QL50::TVec2 GetPosition() const { return QL50::TVec2(m_motion.x, m_motion.y); }
+    float GetOpacity() const { return m_motion.opacity; }
+    // The point of the flight or of the orbit at a share of its time, from 0
+    // to 1, once the star has taken off.
+    QL50::TVec2 FlightPointAt(double progress) const;
+    QL50::TVec2 OrbitPointAt(double progress) const;
 
-    bool IsFlying() const { return m_flying; }
+    // Grown by the spiral once the star has taken off.
     float GetRadius() const { return m_radius; }
     const QL50::TVec2& GetCirclePoint() const { return m_circlePoint; }
-    // The point the flight passes on its way, once it is built.
+    // The point the flight passes on its way, once the star has taken off.
     const QL50::TVec2& GetWaypoint() const { return m_waypoint; }
-    // The two vertical wobbles of the flight, once it is built.
+    // The two vertical wobbles of the flight, once the star has taken off.
     int GetFirstJitter() const { return m_jitter[0]; }
     int GetSecondJitter() const { return m_jitter[1]; }
-    const std::shared_ptr<KeyedAnimation>& GetFlightAnimation() const { return m_flightAnimation; }
-    const std::shared_ptr<KeyedAnimation>& GetOrbitAnimation() const { return m_orbitAnimation; }
-    const std::shared_ptr<Sequencer>& GetFlightSequencer() const { return m_flight; }
-    const std::shared_ptr<Sequencer>& GetOrbitSequencer() const { return m_orbit; }
 
     // The hint button's point in the bottom-left corner: the first point of
     // a flight and where a star rests when it has ended, unless the star is
@@ -77,51 +88,60 @@ public:
     // Lets the shared picture go; the next star loads it again.
     static void ReleaseSharedImages();
 
-private:
-    // The set's frame when it holds the star's own position animation alone
-    // (or none yet) and does not fade: the animation steps on the star's
-    // frame state and its value places the item.
-    void PlaceItem(StarFrame& frame);
-    // The animation the star has put in its set, its cursor placed in the
-    // star's frame state.
-    void AttachPositionAnimation(const std::shared_ptr<KeyedAnimation>& animation);
+    // The flight's keys: a B-spline of six points sampled five times per
+    // segment; the orbit's: 24 points 30 degrees apart.
+    static constexpr int kFlightKeys = 36;
+    static constexpr int kOrbitKeys = 24;
 
-    // What every frame reads and writes: the four timelines and the position
-    // animation's cursor, in a table shared by all stars. The star's own
-    // per-frame fields come first.
-    StarFrame* m_frame;
-    // The one item of the private set, reached directly on the per-frame
-    // paths.
-    VisualItem* m_item = nullptr;
-    // Where placing and drawing the item reach, its picture and sprite, so
-    // that they can be fetched together with the item rather than one after
-    // the other. Only ever fetched ahead: the item stays the one to ask.
-    const void* m_itemParts[2] = {nullptr, nullptr};
-    bool m_flying = true;
-    BasicSequencer* m_mainTimeline = nullptr;
-    BasicSequencer* m_delayTimeline = nullptr;
-    BasicSequencer* m_flightTimeline = nullptr;
-    BasicSequencer* m_orbitTimeline = nullptr;
-    // Null before the flight is built.
-    KeyedAnimation* m_positionAnimation = nullptr;
-    bool m_positionIsOrbit = false;
-    // The set's count of added animations after the star's own last one.
-    uint32_t m_animationsAdded = 0;
-    std::shared_ptr<Sequencer> m_main;
-    std::shared_ptr<Sequencer> m_delay;
-    std::shared_ptr<Sequencer> m_flight;
-    std::shared_ptr<Sequencer> m_orbit;
+private:
+    enum class Phase : uint8_t
+    {
+        kWaiting,
+        kFlying,
+        kOrbiting,
+        kResting,
+    };
+
+    // What a frame reads and writes, together at the front of the star.
+    struct Motion
+    {
+        uint32_t lastReading = 0;
+        // Since the star was made, up to kDurationMs.
+        uint32_t lifeMs = 0;
+        // Into the current phase, and its length.
+        uint32_t phaseMs = 0;
+        uint32_t phaseLengthMs = 0;
+        Phase phase = Phase::kWaiting;
+        float x = 0.0f;
+        float y = 0.0f;
+        float opacity = 0.0f;
+    };
+
+    // The clock's step since the last reading, capped per frame.
+    uint32_t Elapse();
+    // Ends the wait: the waypoint, the wobbles and both paths' keys.
+    void TakeOff();
+    void Place(const QL50::TVec2& at);
+
+    Motion m_motion;
+    QL50::TClock* m_clockReading = nullptr;
+    const Image* m_picture = nullptr;
+    QL50::TTexture* m_texture = nullptr;
+    uint32_t m_flightMs;
+    QL50::TVec2 m_flightKeys[kFlightKeys];
+    QL50::TVec2 m_orbitKeys[kOrbitKeys];
+
+    std::shared_ptr<QL50::TClock> m_clock;
+    // Keeps the picture the star was made with.
+    std::shared_ptr<const Image> m_pictureShare;
     float m_radius;
     QL50::TVec2 m_centre;
     QL50::TVec2 m_origin;
     QL50::TVec2 m_circlePoint;
     QL50::TVec2 m_waypoint;
-    std::shared_ptr<KeyedAnimation> m_flightAnimation;
-    std::shared_ptr<KeyedAnimation> m_orbitAnimation;
     uint32_t m_index;
     // Seeded from the platform's generator when the star is made; its state
-    // is large, so it lives apart from the per-frame fields and goes once
-    // the flight's wobble is drawn.
+    // is large, so it lives apart and goes once the flight's wobble is drawn.
     std::unique_ptr<QL50::MersenneTwister> m_random;
     int m_jitter[2] = {0, 0};
 };
