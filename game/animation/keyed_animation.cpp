@@ -64,20 +64,19 @@ KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, std::shar
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, float extraFactor, const str& name,
                                const TVec2& pivot, std::shared_ptr<Sequencer> sequencer)
-    : m_cursor(&m_ownCursor), m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor), m_name(name),
-      m_pivot(pivot)
+    : m_sequencer(std::move(sequencer)), m_extraFactor(extraFactor), m_name(name), m_pivot(pivot)
 {
-    m_ownCursor.duration = LastKeyTime(records, count);
+    m_cursor.duration = LastKeyTime(records, count);
     SetKeys(records, count);
     Update(false);
 }
 
 KeyedAnimation::KeyedAnimation(const KeyRecord* records, size_t count, uint32_t duration, const str& name,
                                EffectList* effects, bool used, std::shared_ptr<Sequencer> sequencer)
-    : m_cursor(&m_ownCursor), m_sequencer(std::move(sequencer)), m_effects(effects), m_name(name)
+    : m_sequencer(std::move(sequencer)), m_effects(effects), m_name(name)
 {
-    m_ownCursor.used = used;
-    m_ownCursor.duration = duration;
+    m_cursor.used = used;
+    m_cursor.duration = duration;
     SetKeys(records, count);
     Update(false);
 }
@@ -89,7 +88,7 @@ void KeyedAnimation::SetKeys(const KeyRecord* records, size_t count)
     if (!m_sequencer)
         m_sequencer = CreateDefaultBasicSequencer();
     std::vector<Segment> segments = MakeSegments(records, count);
-    Cursor& cursor = *m_cursor;
+    Cursor& cursor = m_cursor;
     cursor.inOrder = std::is_sorted(segments.begin(), segments.end(),
                                     [](const Segment& a, const Segment& b) { return a.time < b.time; });
     cursor.keyCount = uint32_t(segments.size());
@@ -123,89 +122,65 @@ std::vector<KeyedAnimation::Segment> KeyedAnimation::MakeSegments(const KeyRecor
     return segments;
 }
 
-void KeyedAnimation::PlaceCursor(Cursor* slot)
+void KeyedAnimation::SetCurrentKey(size_t index)
 {
-    if (slot == nullptr || slot == m_cursor)
-        return;
-    *slot = *m_cursor;
-    m_cursor = slot;
-}
-
-void KeyedAnimation::ReturnCursor()
-{
-    if (m_cursor == &m_ownCursor)
-        return;
-    m_ownCursor = *m_cursor;
-    m_cursor = &m_ownCursor;
+    Cursor& c = m_cursor;
+    c.currentKey = int(index);
+    c.from = c.segments[index];
+    c.fromIsLast = index + 1 == c.keyCount;
+    if (!c.fromIsLast) {
+        c.toTime = c.segments[index + 1].time;
+        c.toValue = c.segments[index + 1].value;
+    }
 }
 
 void KeyedAnimation::Update(bool silent)
 {
-    if (!m_cursor->used)
+    Cursor& c = m_cursor;
+    if (!c.used)
         return;
     m_sequencer->Update();
-    // The sequencer's handlers may have moved the cursor.
-    Advance(*m_cursor, m_sequencer->GetProgress(), silent);
-}
-
-void KeyedAnimation::SetCurrentKey(Cursor& cursor, size_t index)
-{
-    cursor.currentKey = int(index);
-    cursor.from = cursor.segments[index];
-    cursor.fromIsLast = index + 1 == cursor.keyCount;
-    if (!cursor.fromIsLast) {
-        cursor.toTime = cursor.segments[index + 1].time;
-        cursor.toValue = cursor.segments[index + 1].value;
-    }
-}
-
-void KeyedAnimation::Advance(Cursor& cursor, double progress, bool silent)
-{
-    Cursor* c = &cursor;
-    if (c->keyCount == 0) {
-        c->value = TVec3();
+    if (c.keyCount == 0) {
+        c.value = TVec3();
         return;
     }
-    const uint32_t time = static_cast<uint32_t>(progress * double(c->duration));
+    const uint32_t time = static_cast<uint32_t>(m_sequencer->GetProgress() * double(c.duration));
     // Most frames stay within the key last entered: with keys in time order
     // that key is still the one when the next key lies ahead.
     const bool stays =
-        c->inOrder && c->currentKey >= 0 && c->from.time <= time && (c->fromIsLast || c->toTime > time);
+        c.inOrder && c.currentKey >= 0 && c.from.time <= time && (c.fromIsLast || c.toTime > time);
     if (!stays) {
-        const Segment* segments = c->segments;
+        const Segment* segments = c.segments;
         if (time < segments[0].time) {
-            c->value = segments[0].value;
+            c.value = segments[0].value;
             return;
         }
         // From the end: among keys of equal time the last one counts, and
         // keys given out of order still find one.
-        size_t index = c->keyCount - 1;
+        size_t index = c.keyCount - 1;
         while (segments[index].time > time)
             --index;
-        if (int(index) != c->currentKey) {
-            if (!silent && c->entersKeys) {
+        if (int(index) != c.currentKey) {
+            if (!silent && c.entersKeys)
                 EnterKey(m_keys[index]);
-                // What the key did may have moved the cursor.
-                c = m_cursor;
-            }
-            SetCurrentKey(*c, index);
+            SetCurrentKey(index);
         }
     }
-    const Segment& from = c->from;
-    if (c->fromIsLast) {
-        c->value = from.value;
+    const Segment& from = c.from;
+    if (c.fromIsLast) {
+        c.value = from.value;
         return;
     }
-    const uint32_t span = c->toTime - from.time;
+    const uint32_t span = c.toTime - from.time;
     const float f = span == 0 ? 0.0f : float(time - from.time) / float(span);
     if (from.acceleration == 0.0f) {
-        c->value = from.value + (c->toValue - from.value) * f;
+        c.value = from.value + (c.toValue - from.value) * f;
         return;
     }
     // Eased: the distance covered along the segment's direction.
     const float along = (from.acceleration * f * 0.5f + from.initialVelocity) * f;
-    c->value = TVec3(from.value.x + along * from.unit.x, from.value.y + along * from.unit.y,
-                     from.value.z + along * from.unit.z);
+    c.value = TVec3(from.value.x + along * from.unit.x, from.value.y + along * from.unit.y,
+                    from.value.z + along * from.unit.z);
 }
 
 void KeyedAnimation::EnterKey(const KeyRecord& key)
@@ -246,7 +221,7 @@ void KeyedAnimation::SeekToKey(const str& keyName)
         if (key.name != keyName)
             continue;
         // An animation of no length has only its start to seek to.
-        const uint32_t duration = m_cursor->duration;
+        const uint32_t duration = m_cursor.duration;
         m_sequencer->Seek(duration == 0 ? 0.0f : float(key.time) / float(duration));
         return;
     }
@@ -257,7 +232,7 @@ std::vector<KeyRecord> KeyedAnimation::GetKeys() const
 {
     if (!m_keys.empty())
         return m_keys;
-    const Cursor& cursor = *m_cursor;
+    const Cursor& cursor = m_cursor;
     std::vector<KeyRecord> keys(cursor.keyCount);
     for (size_t i = 0; i < cursor.keyCount; ++i) {
         keys[i].time = cursor.segments[i].time;

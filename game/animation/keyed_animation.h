@@ -61,11 +61,7 @@ class KeyedAnimation
         float acceleration;
     };
 
-public:
-    // What the per-frame step reads and writes. An animation keeps it in
-    // itself unless its owner places it in storage of its own, beside the
-    // per-frame state of the owner's other animations and timelines; the
-    // animation then works on it there until it is given it back.
+    // What the per-frame step reads and writes, side by side.
     struct Cursor
     {
         bool used = true;
@@ -86,10 +82,8 @@ public:
         QL50::TVec3 value;
     };
 
-private:
-    Cursor* m_cursor;
+    Cursor m_cursor;
     std::shared_ptr<Sequencer> m_sequencer;
-    Cursor m_ownCursor;
     // The keys' segments: up to kInlineKeys of them live in the object
     // itself; longer animations keep theirs apart.
     static constexpr size_t kInlineKeys = 5;
@@ -116,18 +110,6 @@ public:
     // silent update enters keys without their sounds, effects, actions and
     // events. An animation that is not used does nothing at all.
     void Update(bool silent);
-    // The same after the sequencer's update, on the cursor where it was
-    // placed, for an owner that steps its animations' timelines itself:
-    // the animation itself is only reached to enter a key that does
-    // something. `cursor` must be this animation's placed cursor and
-    // `progress` its sequencer's.
-    void Advance(Cursor& cursor, double progress, bool silent);
-
-    // Moves the cursor into the slot; the animation works on it there until
-    // ReturnCursor. The slot must stay put and outlive the placing.
-    void PlaceCursor(Cursor* slot);
-    // Takes the cursor back into the animation itself.
-    void ReturnCursor();
 
     // Moves the sequencer to the first key of the name; the value follows at
     // the next update. An unknown name is a warning and changes nothing.
@@ -143,15 +125,15 @@ public:
     std::shared_ptr<Sequencer> GetSequencer() const { return m_sequencer; }
     // The same without taking a share, for the per-frame paths.
     Sequencer* GetSequencerPointer() const { return m_sequencer.get(); }
-    const QL50::TVec3& GetValue() const { return m_cursor->value; }
-    uint32_t GetDuration() const { return m_cursor->duration; }
+    const QL50::TVec3& GetValue() const { return m_cursor.value; }
+    uint32_t GetDuration() const { return m_cursor.duration; }
     float GetExtraFactor() const { return m_extraFactor; }
     float GetFrameRate() const { return m_frameRate; }
     void SetFrameRate(float framesPerSecond) { m_frameRate = framesPerSecond; }
     const QL50::TVec2& GetPivot() const { return m_pivot; }
     void SetPivot(const QL50::TVec2& pivot) { m_pivot = pivot; }
-    bool IsUsed() const { return m_cursor->used; }
-    void SetUsed(bool used) { m_cursor->used = used; }
+    bool IsUsed() const { return m_cursor.used; }
+    void SetUsed(bool used) { m_cursor.used = used; }
     bool IsFinished() const { return m_finished; }
     void SetFinished(bool finished) { m_finished = finished; }
     bool GetKeepState() const { return m_keepState; }
@@ -159,8 +141,8 @@ public:
     EffectList* GetEffectList() const { return m_effects; }
     void SetEffectList(EffectList* effects) { m_effects = effects; }
     // The index of the key last entered; -1 before the first.
-    int GetCurrentKey() const { return m_cursor->currentKey; }
-    size_t GetKeyCount() const { return m_cursor->keyCount; }
+    int GetCurrentKey() const { return m_cursor.currentKey; }
+    size_t GetKeyCount() const { return m_cursor.keyCount; }
     // The keys as the animation keeps them. Only an animation with a key that
     // does something when entered (a sound, an effect, an action, a name, the
     // finish flag) keeps whole records; the keys of the others carry their
@@ -176,7 +158,7 @@ private:
     void SetKeys(const KeyRecord* records, size_t count);
     void EnterKey(const KeyRecord& key);
     // Makes the key the current one and copies its span into the cursor.
-    static void SetCurrentKey(Cursor& cursor, size_t index);
+    void SetCurrentKey(size_t index);
 
     // The whole records, kept only when some key does something when it is
     // entered: most animations just move, and thousands of them stay compact.

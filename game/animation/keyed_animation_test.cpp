@@ -178,9 +178,8 @@ TEST_F(KeyedAnimationTest, EasedSegmentsFollowTheirCurveAndASegmentOfNoLengthHol
 
 // Every step goes through the copy of the current key's span; a reference
 // that searches the keys afresh each time says what the value and the key
-// must be. One twin keeps its cursor, the other works in an owner's slot for
-// a while and takes it back: both must match the reference at every step.
-TEST_F(KeyedAnimationTest, EveryStepGivesTheValueAndKeyOfAFreshSearchWhereverTheCursorLies)
+// must be at every step.
+TEST_F(KeyedAnimationTest, EveryStepGivesTheValueAndKeyOfAFreshSearch)
 {
     KeyRecord easedFrom = Key(100, 10.0f);
     ShapeKeySegment(easedFrom, Key(400, 40.0f), kCurveAccelerationPercent, 1.0f);
@@ -220,30 +219,17 @@ TEST_F(KeyedAnimationTest, EveryStepGivesTheValueAndKeyOfAFreshSearchWhereverThe
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.name);
-        auto own = Build(table.keys, Held());
-        auto placed = Build(table.keys, Held());
-        KeyedAnimation::Cursor slot;
+        auto animation = Build(table.keys, Held());
         int key = -1;
         reference(table.keys, 0, key);
         for (size_t step = 0; step < std::size(progresses); ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step << " at " << progresses[step]);
-            if (step == 3)
-                placed->PlaceCursor(&slot);
-            if (step == 11)
-                placed->ReturnCursor();
-            At(*own, progresses[step]);
-            if (step >= 3 && step < 11 && step % 2 == 0) {
-                placed->GetSequencer()->Seek(progresses[step]);
-                placed->Advance(slot, placed->GetSequencer()->GetProgress(), false);
-            } else {
-                At(*placed, progresses[step]);
-            }
-            const uint32_t time = uint32_t(own->GetSequencer()->GetProgress() * double(own->GetDuration()));
+            At(*animation, progresses[step]);
+            const uint32_t time =
+                uint32_t(animation->GetSequencer()->GetProgress() * double(animation->GetDuration()));
             const TVec3 expected = reference(table.keys, time, key);
-            for (const KeyedAnimation* animation : {own.get(), placed.get()}) {
-                EXPECT_NEAR(animation->GetValue().x, expected.x, 1e-4f);
-                EXPECT_EQ(animation->GetCurrentKey(), key);
-            }
+            EXPECT_NEAR(animation->GetValue().x, expected.x, 1e-4f);
+            EXPECT_EQ(animation->GetCurrentKey(), key);
         }
     }
 }

@@ -21,14 +21,13 @@ constexpr double kLongestTime = 4294967295.0;
 
 BasicSequencer::BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped,
                                std::shared_ptr<TClock> clock)
-    : m_state(&m_ownState), m_clock(std::move(clock))
+    : m_clock(std::move(clock))
 {
-    m_ownState.stopped = startStopped;
-    m_ownState.oneShot = oneShot;
-    m_ownState.paused = startStopped;
-    m_ownState.duration = durationMs;
-    m_ownState.clock = m_clock.get();
-    m_ownState.lastReading = m_clock->GetTime();
+    m_state.stopped = startStopped;
+    m_state.oneShot = oneShot;
+    m_state.paused = startStopped;
+    m_state.duration = durationMs;
+    m_state.lastReading = m_clock->GetTime();
 }
 
 BasicSequencer::~BasicSequencer()
@@ -36,35 +35,19 @@ BasicSequencer::~BasicSequencer()
     m_clock.reset();
 }
 
-void BasicSequencer::PlaceState(State* slot)
-{
-    if (slot == nullptr || slot == m_state)
-        return;
-    *slot = *m_state;
-    m_state = slot;
-}
-
-void BasicSequencer::ReturnState()
-{
-    if (m_state == &m_ownState)
-        return;
-    m_ownState = *m_state;
-    m_state = &m_ownState;
-}
-
 void BasicSequencer::Resume()
 {
-    State& s = *m_state;
+    State& s = m_state;
     s.paused = false;
     if (!s.stopped)
         return;
-    s.lastReading = s.clock->GetTime();
+    s.lastReading = m_clock->GetTime();
     s.stopped = false;
 }
 
 void BasicSequencer::SkipToEnd()
 {
-    State& s = *m_state;
+    State& s = m_state;
     if (!s.oneShot)
         return;
     s.currentTime = s.duration;
@@ -73,7 +56,7 @@ void BasicSequencer::SkipToEnd()
 
 void BasicSequencer::Seek(float fraction)
 {
-    State& s = *m_state;
+    State& s = m_state;
     // Written so that NaN fails the first test: a float outside the range of
     // the time has no defined conversion.
     const double time = double(s.duration) * double(fraction);
@@ -87,9 +70,9 @@ void BasicSequencer::Seek(float fraction)
 
 void BasicSequencer::Restart()
 {
-    State& s = *m_state;
+    State& s = m_state;
     s.currentTime = 0;
-    s.lastReading = s.clock->GetTime();
+    s.lastReading = m_clock->GetTime();
     s.loopCount = 0;
     s.stopped = false;
     s.paused = false;
@@ -99,11 +82,7 @@ void BasicSequencer::Restart()
 
 void BasicSequencer::Update()
 {
-    Step(*m_state);
-}
-
-void BasicSequencer::Step(State& s)
-{
+    State& s = m_state;
     if (s.stopped) {
         if (s.endPending) {
             s.endPending = false;
@@ -115,9 +94,9 @@ void BasicSequencer::Step(State& s)
         return;
     // One reading serves both the step and the next update's start; a clock
     // that went back is reported by the clock manager and moves nothing.
-    const uint32_t now = s.clock->GetTime();
+    const uint32_t now = m_clock->GetTime();
     const uint32_t elapsed = now >= s.lastReading ? std::min(now - s.lastReading, kMaxFrameStep)
-                                                  : GetElapsedSince(*s.clock, s.lastReading);
+                                                  : GetElapsedSince(*m_clock, s.lastReading);
     s.lastReading = now;
     // A negative or NaN speed stands still rather than running backwards
     // through an undefined conversion; a huge one is held to the longest time.
@@ -142,10 +121,10 @@ void BasicSequencer::Step(State& s)
     s.currentTime = s.rewind ? 0 : s.duration;
     s.stopped = true;
     // The handlers may drop every other owner; this one keeps the sequencer
-    // alive until the firing is over. They may also have moved the state.
+    // alive until the firing is over.
     const std::shared_ptr<Sequencer> self = shared_from_this();
     FireParametric<std::shared_ptr<Sequencer>>(Finished, self);
-    m_state->endPending = true;
+    s.endPending = true;
 }
 
 void BasicSequencer::SetClock(int id)
@@ -154,29 +133,28 @@ void BasicSequencer::SetClock(int id)
     if (clocks == nullptr)
         FatalError("Can not locate clock by identificator");
     m_clock = clocks->FindClock(id);
-    m_state->clock = m_clock.get();
 }
 
 double BasicSequencer::GetProgress() const
 {
-    return m_state->GetProgress();
+    return m_state.GetProgress();
 }
 
 uint32_t BasicSequencer::GetCurrentTime() const
 {
-    return static_cast<uint32_t>(std::min<uint64_t>(m_state->currentTime, uint64_t(kLongestTime)));
+    return static_cast<uint32_t>(std::min<uint64_t>(m_state.currentTime, uint64_t(kLongestTime)));
 }
 
 bool BasicSequencer::IsAtEnd() const
 {
-    return m_state->IsAtEnd();
+    return m_state.IsAtEnd();
 }
 
 void BasicSequencer::SetLoopLimit(uint32_t limit)
 {
-    m_state->loopLimit = limit;
+    m_state.loopLimit = limit;
     if (limit > 0)
-        m_state->oneShot = false;
+        m_state.oneShot = false;
 }
 
 std::shared_ptr<Sequencer> CreateBasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped)
@@ -187,7 +165,7 @@ std::shared_ptr<Sequencer> CreateBasicSequencer(uint32_t durationMs, bool oneSho
 std::shared_ptr<Sequencer> CreateDefaultBasicSequencer()
 {
     auto sequencer = std::make_shared<BasicSequencer>(60, true, true, GetCurrentGameClock());
-    sequencer->m_state->lastReading = 0;
+    sequencer->m_state.lastReading = 0;
     return sequencer;
 }
 
@@ -202,7 +180,7 @@ std::shared_ptr<Sequencer> LoadBasicSequencer(TLuaTable& table)
         FatalError("Time between animation loops can not be negative number");
     auto sequencer = std::make_shared<BasicSequencer>(TableNumberToUnsigned(duration), false, false,
                                                       GetCurrentGameClock());
-    BasicSequencer::State& state = *sequencer->m_state;
+    BasicSequencer::State& state = sequencer->m_state;
     state.gap = TableNumberToUnsigned(gap);
     state.loopLimit = TableNumberToUnsigned(loopLimit);
     state.oneShot = table.GetBool("one_shot", false);

@@ -13,10 +13,40 @@ namespace zandor_interactive {
 class BasicSequencer : public Sequencer
 {
 public:
-    // What an update reads and writes. A sequencer keeps it in itself unless
-    // its owner places it in storage of its own, beside the state of the other
-    // timelines that owner steps every frame; the sequencer then works on it
-    // there until it is given it back.
+    BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped, std::shared_ptr<QL50::TClock> clock);
+    ~BasicSequencer() override;
+
+    void SetSpeed(float speed) override { m_state.speed = speed; }
+    void Pause() override
+    {
+        m_state.stopped = true;
+        m_state.paused = true;
+    }
+    void Resume() override;
+    bool IsStopped() const override { return m_state.stopped; }
+    bool IsPaused() const override { return m_state.paused; }
+    void SkipToEnd() override;
+    void Seek(float fraction) override;
+    void Restart() override;
+    void Update() override;
+    void SetClock(int id) override;
+    double GetProgress() const override;
+    uint32_t GetCurrentTime() const override;
+    uint32_t GetLoopCount() const override { return m_state.loopCount; }
+    void SetLoopCount(uint32_t count) override { m_state.loopCount = count; }
+    bool IsAtEnd() const override;
+    bool IsOneShot() const override { return m_state.oneShot; }
+    void SetLoopLimit(uint32_t limit) override;
+    uint32_t GetDuration() const override { return m_state.duration; }
+
+    virtual bool PlaysOnce() const { return m_state.oneShot; }
+    uint32_t GetLoopLimit() const { return m_state.loopLimit; }
+
+private:
+    friend std::shared_ptr<Sequencer> CreateDefaultBasicSequencer();
+    friend std::shared_ptr<Sequencer> LoadBasicSequencer(QL50::TLuaTable& table);
+
+    // What an update reads and writes, side by side.
     struct State
     {
         bool stopped = false;
@@ -28,8 +58,6 @@ public:
         uint32_t duration = 0;
         uint32_t lastReading = 0;
         float speed = 1.0f;
-        // Owned by the sequencer.
-        QL50::TClock* clock = nullptr;
         // Wider than a reading: a looping pass with its gap may last longer
         // than 32 bits of milliseconds, and a sum must never wrap back to the
         // start.
@@ -45,52 +73,8 @@ public:
         bool IsAtEnd() const { return oneShot && GetProgress() >= 1.0; }
     };
 
-    BasicSequencer(uint32_t durationMs, bool oneShot, bool startStopped, std::shared_ptr<QL50::TClock> clock);
-    ~BasicSequencer() override;
-
-    void SetSpeed(float speed) override { m_state->speed = speed; }
-    void Pause() override
-    {
-        m_state->stopped = true;
-        m_state->paused = true;
-    }
-    void Resume() override;
-    bool IsStopped() const override { return m_state->stopped; }
-    bool IsPaused() const override { return m_state->paused; }
-    void SkipToEnd() override;
-    void Seek(float fraction) override;
-    void Restart() override;
-    void Update() override;
-    void SetClock(int id) override;
-    double GetProgress() const override;
-    uint32_t GetCurrentTime() const override;
-    uint32_t GetLoopCount() const override { return m_state->loopCount; }
-    void SetLoopCount(uint32_t count) override { m_state->loopCount = count; }
-    bool IsAtEnd() const override;
-    bool IsOneShot() const override { return m_state->oneShot; }
-    void SetLoopLimit(uint32_t limit) override;
-    uint32_t GetDuration() const override { return m_state->duration; }
-
-    virtual bool PlaysOnce() const { return m_state->oneShot; }
-    uint32_t GetLoopLimit() const { return m_state->loopLimit; }
-
-    // Moves the state into the slot; the sequencer works on it there until
-    // ReturnState. The slot must stay put and outlive the placing.
-    void PlaceState(State* slot);
-    // Takes the state back into the sequencer itself.
-    void ReturnState();
-    // The update, on the state where it was placed, for an owner that steps
-    // many timelines a frame: the sequencer itself is only reached to fire
-    // its events. `state` must be this sequencer's placed state.
-    void Step(State& state);
-
-private:
-    friend std::shared_ptr<Sequencer> CreateDefaultBasicSequencer();
-    friend std::shared_ptr<Sequencer> LoadBasicSequencer(QL50::TLuaTable& table);
-
-    State* m_state;
+    State m_state;
     std::shared_ptr<QL50::TClock> m_clock;
-    State m_ownState;
 };
 
 } // namespace zandor_interactive
