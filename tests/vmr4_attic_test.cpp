@@ -2156,8 +2156,9 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
 }
 
 // The circuit asks the player to follow a winding path: its two walls of
-// fixed tiles make every deal's path bend at four corners or more, over
-// seven tiles or more, and the path is not laid as it starts.
+// fixed tiles make every deal's path climb between them, bending at two
+// corners or more (a deal that starts at the walls' open rows bends only
+// there), over seven tiles or more, and the path is not laid as it starts.
 TEST_F(SampleContent, TheCircuitsPathWindsRoundItsWallsAndStartsUnlaid)
 {
     using Model = game::ElectricalCircuitModel;
@@ -2187,7 +2188,7 @@ TEST_F(SampleContent, TheCircuitsPathWindsRoundItsWallsAndStartsUnlaid)
     });
     CheckTheRun(PlayedToTheEnd(play, 2000, "--start-surface=mg_circuit"), Log());
     EXPECT_GE(tiles, 7);
-    EXPECT_GE(corners, 4);
+    EXPECT_GE(corners, 2);
     EXPECT_GE(unjoined, 1) << "the path laid from the start";
 }
 

@@ -461,7 +461,9 @@ TEST_F(SampleContent,
     EXPECT_EQ(ReadFile(gsettings + ".args"), "set\norg.gnome.desktop.background\npicture-uri\n" + uri +
                                                  "\nset\norg.gnome.desktop.background\npicture-uri-dark\n" +
                                                  uri + "\nget\norg.gnome.desktop.background\npicture-uri\n");
-    EXPECT_EQ(seen.installNote, "The wallpaper is set on your desktop. The picture is in " + copy + ".");
+    EXPECT_EQ(seen.installNote,
+              "The wallpaper is set on your desktop. The picture is in ~/Bilder/curio_shop_1024x768.png.")
+        << "the home folder as ~";
     // The screensaver ran, showed its window and ended on a key.
     EXPECT_TRUE(keys.SawWindow());
     EXPECT_GE(keys.Keys(), 1);
