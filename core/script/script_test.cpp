@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -556,9 +557,13 @@ size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// Set once a script has read its hook mask.
+std::atomic<bool> g_hookMaskRead{false};
+
 // What the running script sees of the count hook on its own thread.
 int HookMask(lua_State* L)
 {
+    g_hookMaskRead.store(true);
     lua_pushnumber(L, lua_gethookmask(L));
     return 1;
 }
@@ -596,8 +601,12 @@ TEST_F(ScriptTest, AQuitSignalThatComesWhileALoopRunsEndsItWhereverItRuns)
         lua_sethook(L, nullptr, 0, 0);
         const size_t before = Occurrences(ReadLog(), "the program is quitting");
         // The signal goes to the process, as a terminal's or a session's
-        // does: the handler may run on either thread.
+        // does: the handler may run on either thread. It comes once the
+        // script has begun, however late a loaded machine starts it.
+        g_hookMaskRead.store(false);
         std::thread signaller([] {
+            for (int waited = 0; !g_hookMaskRead.load() && waited < 30000; ++waited)
+                usleep(1000);
             usleep(100000);
             kill(getpid(), SIGTERM);
         });

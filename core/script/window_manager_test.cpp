@@ -127,7 +127,8 @@ TEST_F(WindowManagerTest, PopModalUntilLooksOnlyAtTheTopModalWindowAndItsAncesto
 
 TEST_F(WindowManagerTest, AWindowScheduledTwiceIsDeletedOnceWithOneWarning)
 {
-    static int deleted = 0;
+    static int deleted;
+    deleted = 0; // again at each run of the case
     struct Counted : TWindow
     {
         ~Counted() override { ++deleted; }
@@ -149,7 +150,8 @@ TEST_F(WindowManagerTest, AWindowScheduledTwiceIsDeletedOnceWithOneWarning)
 
 TEST_F(WindowManagerTest, AWindowScheduledWithItsAncestorIsDeletedOnce)
 {
-    static int deleted = 0;
+    static int deleted;
+    deleted = 0; // again at each run of the case
     struct Counted : TWindow
     {
         ~Counted() override { ++deleted; }
@@ -385,7 +387,8 @@ TEST_F(WindowManagerTest, UpdateRunsTheTopModalWindowsTasksOnly)
 
 TEST_F(WindowManagerTest, ShutdownSchedulesAndDeletesEverything)
 {
-    static int deleted = 0;
+    static int deleted;
+    deleted = 0; // again at each run of the case
     struct Counted : TWindow
     {
         ~Counted() override { ++deleted; }
