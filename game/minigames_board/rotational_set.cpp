@@ -56,6 +56,20 @@ void RotationalSet::ClearItems()
 
 void RotationalSet::Build(const RandomRange& random)
 {
+    // A deal whose scrambled start already holds every marker would let the
+    // first click anywhere finish the puzzle: deal again. A catalogue or a
+    // ring count that leaves no other start keeps the last deal.
+    const int kMostDeals = 64;
+    for (int deal = 1;; ++deal) {
+        Deal(random);
+        if (!CheckAllMarkers() || deal == kMostDeals)
+            return;
+        ClearItems();
+    }
+}
+
+void RotationalSet::Deal(const RandomRange& random)
+{
     for (const Marker& marker : m_markers) {
         const int first = random(0, 3);
         int second = random(0, 3);

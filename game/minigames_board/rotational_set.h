@@ -89,7 +89,8 @@ public:
     // on two attributes drawn at random, every other slot a random item; then
     // the turnable rings get random offsets, the first never 0 and each
     // differing from the turnable ring before it. Turning every turnable
-    // ring back to offset 0 solves the puzzle.
+    // ring back to offset 0 solves the puzzle; the start dealt leaves some
+    // marker wrong wherever the rings allow one. Colours the markers.
     void Build(const RandomRange& random);
     // Empties every slot.
     void ClearItems();
@@ -118,6 +119,9 @@ public:
     float GetSlotAngle(int32_t slot) const { return float(slot) / float(m_itemsPerRing) * kTwoPi; }
 
 private:
+    // One deal of Build into empty slots.
+    void Deal(const RandomRange& random);
+
     int32_t m_itemsPerRing;
     uint32_t m_stepMs;
     std::vector<Item> m_catalogue;

@@ -115,7 +115,6 @@ void RotationalSetSurface::BuildVisuals()
     LoadConfigurationTable();
     ReadPuzzleConfig();
     BuildPuzzle();
-    m_set->CheckAllMarkers();
 }
 
 Image* RotationalSetSurface::TakePicture(const str& setName)

@@ -74,6 +74,41 @@ TEST(RotationalSetTest, EveryBuildIsSolvedWithTheTurnableRingsBackAtOffsetZero)
         }
 }
 
+// A scrambled start that already held every marker would end the puzzle
+// at the first click anywhere. The sample's dials (two rings of six, markers
+// at 0, 3, 1 and 4) once dealt such a start about one time in twenty. The
+// markers show the start's colours from the first frame, after a Reset too.
+TEST(RotationalSetTest, NoBuildStartsSolvedAndTheMarkersShowTheStart)
+{
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        RotationalSet rings = Rings(6, {1, 2});
+        for (int32_t p : {0, 3, 1, 4})
+            rings.AddMarker(p, {0, 1});
+        QL50::MersenneTwister random;
+        random.Seed(seed);
+        for (int build = 0; build < 2; ++build) {
+            if (build == 1)
+                rings.ClearItems();
+            rings.Build(Generator(random));
+            std::vector<int32_t> shown;
+            for (const RotationalSet::Marker& marker : rings.GetMarkers())
+                shown.push_back(marker.state);
+            EXPECT_FALSE(rings.CheckAllMarkers()) << "seed " << seed << ", build " << build;
+            std::vector<int32_t> checked;
+            for (const RotationalSet::Marker& marker : rings.GetMarkers())
+                checked.push_back(marker.state);
+            EXPECT_EQ(shown, checked) << "seed " << seed << ", build " << build;
+        }
+    }
+    // Two slots on three clockwise rings leave one start: it is kept.
+    RotationalSet forced = Rings(2, {1, 1, 1});
+    forced.AddMarker(0, {});
+    QL50::MersenneTwister random;
+    random.Seed(7);
+    forced.Build(Generator(random));
+    EXPECT_EQ(forced.GetRings()[0].offset, 1);
+}
+
 TEST(RotationalSetTest, AMarkerHoldsWhileAtMostTwoAttributesDifferAcrossItsRings)
 {
     RotationalSet rings(2, 100);
