@@ -183,8 +183,10 @@ bool TFlashHost::Start(bool loop, bool withFlashVars, bool inlineMode)
     m_playing = true;
     m_paused = false;
     m_hostGoneReported = false;
+    // A host that died before it read the movie has gone, whichever came
+    // first: its death or the write it could not take.
     if (loadedAhead ? !m_client->Play() : !LoadMovie(loop, withFlashVars))
-        return fail("the player does not take it");
+        return fail(m_client->IsRunning() ? "the player does not take it" : "the movie host has gone");
 
     m_inline = inlineMode;
     if (inlineMode)
