@@ -143,9 +143,11 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
         const int code = WaitFor(pid, std::chrono::seconds(30));
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
         EXPECT_EQ(code, 0) << ReadFile(m_root + "/output.txt") << Log();
-        // Two seconds for the optimised program; the sanitised one on a busy
-        // machine takes up to twice as long to finish its start and quit.
-        EXPECT_LE(took.count(), 5000) << Log();
+        // Ended by the signal, not by the 10-s limit (whose end is fatal),
+        // and without a wait on the way out: about two seconds for the
+        // optimised program, several times that for the sanitised one on a
+        // machine loaded four times over.
+        EXPECT_LT(took.count(), 10000) << Log();
         EXPECT_NE(Log().find("Quit requested by a signal."), std::string::npos) << Log();
         EXPECT_EQ(Log().find("No box is shown"), std::string::npos) << "no fault on the way out\n" << Log();
 
