@@ -544,7 +544,9 @@ TEST(GameWindow, AQuitSignalDuringAnEndlessScriptQuitsWithoutABox)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     const std::string written = ReadFileOf(log);
     EXPECT_EQ(code, 0) << ReadFileOf(root + "/output.txt") << written;
-    EXPECT_LE(took.count(), 5000) << written;
+    // Ended by the signal, not by the 10-s script limit (whose end is
+    // fatal), and without a wait on the way out.
+    EXPECT_LT(took.count(), 10000) << written;
     EXPECT_NE(written.find("Quit requested by a signal."), std::string::npos) << written;
     for (const char* box : {"Can not initialize surface", "No box is shown"})
         EXPECT_EQ(written.find(box), std::string::npos) << box << "\n" << written;

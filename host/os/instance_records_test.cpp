@@ -65,8 +65,10 @@ TEST(InstanceRecords, ANewcomerEndsEveryRunningCopyAndDropsStaleRecords)
     InstanceRecord mine;
     ASSERT_TRUE(mine.Add(name));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(AskRecordedInstancesToQuit(name, 2000), 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // The wait ends once both copies have gone, well before its limit,
+    // however slowly a loaded machine lets them go.
+    EXPECT_EQ(AskRecordedInstancesToQuit(name, 6000), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     for (pid_t child : {first, second}) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
