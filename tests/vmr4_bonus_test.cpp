@@ -256,8 +256,8 @@ TEST_F(SampleContent,
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string gridArea, boardArea, boardTitle, guideFirst, guideSecond, installNote, screensaverCaption,
-            screensaverText;
+        std::string gridArea, boardArea, boardTitle, guideFirst, guideSecond, installNote, installNotePlace,
+            screensaverCaption, screensaverText;
         bool menuAfterMessage = false;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
         bool developerMark = true, developerMode = true;
@@ -354,9 +354,13 @@ TEST_F(SampleContent,
         const auto menu = ShownBonusMenu();
         if (!menu)
             return false;
-        seen.installNote = game::GetFirstItemOfSet(menu->GetItemManager(), "premium_content_txt_installnote")
-                               ->GetText()
-                               .c_str();
+        const game::VisualItem* note =
+            game::GetFirstItemOfSet(menu->GetItemManager(), "premium_content_txt_installnote");
+        seen.installNote = note->GetText().c_str();
+        // The page's tooled border (tools/sample_art/premium_menu.svg).
+        const auto [left, top] = Menu(30, 120);
+        const auto [right, bottom] = Menu(590, 440);
+        seen.installNotePlace = ItemTextPlace(*note, TRect(left, top, right, bottom), 2);
         KeepScreen("bonus_menu_installed");
         return true;
     });
@@ -464,6 +468,7 @@ TEST_F(SampleContent,
     EXPECT_EQ(seen.installNote,
               "The wallpaper is set on your desktop. The picture is in ~/Bilder/curio_shop_1024x768.png.")
         << "the home folder as ~";
+    EXPECT_EQ(seen.installNotePlace, "inside") << "the note within the page's border";
     // The screensaver ran, showed its window and ended on a key.
     EXPECT_TRUE(keys.SawWindow());
     EXPECT_GE(keys.Keys(), 1);

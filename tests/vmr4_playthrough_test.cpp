@@ -136,7 +136,8 @@ struct RunOne
     std::vector<std::string> listed;
     // 1.4 to 1.11
     int cupStatus = -1, hintsAfterHint = -1;
-    std::string score, hintTarget;
+    std::string score, hintTarget, hintCount;
+    bool hintCountClearOfTheLens = false;
     size_t stars = 0;
     uint32_t lockBeforeKey = 0, jigsawGate = 0;
     uint32_t keyCollected = 0, keyRequired = 0;
@@ -212,6 +213,12 @@ void AddRunOne(PlayThrough& play, RunOne& seen, const std::string& userData, Res
                 return false;
             seen.stars = hud->GetHints().GetHintEffects().size();
             seen.hintsAfterHint = game::GetGameStateStore()->Hints->Peek();
+            seen.hintCount = hud->GetSetText("hud_txt_hint").c_str();
+            // The lens on the button's face (tools/sample_art/hud.svg), rim included.
+            const TRect lens(936 + 14, 684 + 14, 936 + 46, 684 + 46);
+            const game::VisualItem* count = game::GetFirstItemOfSet(*hud->GetItemManager(), "hud_txt_hint");
+            seen.hintCountClearOfTheLens =
+                count != nullptr && TRect::Intersect(count->GetTextBounds(), lens).IsEmpty();
             seen.hintTarget = hud->GetHints().GetHintTarget() != nullptr
                                   ? hud->GetHints().GetHintTarget()->GetName().c_str()
                                   : "";
@@ -412,6 +419,8 @@ TEST_F(SamplePlayThrough, RunOneMakesThePlayerPlaysTheFirstHalfMutesAndLeaves)
     EXPECT_EQ(seen.score, "Score: 500");
     EXPECT_EQ(seen.stars, 12u);
     EXPECT_EQ(seen.hintsAfterHint, 2);
+    EXPECT_EQ(seen.hintCount, "2");
+    EXPECT_TRUE(seen.hintCountClearOfTheLens) << "the hint count drawn over the lens";
     EXPECT_EQ(seen.hintTarget, "ho_study_pr_quill");
     EXPECT_EQ(seen.lockBeforeKey, 5u) << "the lock waits, so the study is not empty";
     EXPECT_EQ(seen.jigsawGate, 3000u);

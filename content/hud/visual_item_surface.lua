@@ -115,6 +115,8 @@ local texts = {
   K.Text("hud_txt_status_message", "", 212, 620, 600, 40),
   K.Text("hud_txt_hint", "", 936, 684, 72, 72),
 }
+-- The hints left, at the right of the hint's face, clear of its lens.
+texts[#texts].text.align = 6
 -- How many of each bonus the player holds, under its button, clear of the
 -- bonus's picture.
 for n = 1, 4 do

@@ -65,8 +65,9 @@ for i = 0, 7 do
   texts[#texts + 1] = K.Text(P .. "txt_line" .. i .. "_mo", "", 60, y, 500, 36, { 1, 1, 0, 1 })
   texts[#texts + 1] = K.Text(P .. "txt_line" .. i .. "_ds", "", 60, y, 500, 36, { 0.5, 0.5, 0.5, 1 })
 end
--- What Install did, under the preview (the menu writes it).
-texts[#texts + 1] = K.Text(P .. "txt_installnote", "", 40, 404, 540, 44)
+-- What Install did, under the preview and inside the page's tooled border
+-- (the menu writes it).
+texts[#texts + 1] = K.Text(P .. "txt_installnote", "", 40, 392, 540, 44)
 return { content_items = K.Items(items, { { image = M, width = 1300, height = 1032 } }), content_texts = { Items = texts },
          premium_entries = { puzzles = { "mg_differences_1_premium", "mg_tangram_01_premium" },
                              jewelboards = { "jb_1_premium" },
