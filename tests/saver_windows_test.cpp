@@ -529,9 +529,9 @@ TEST_F(SaverWindows, PreviewWaitsForItsWindowFillsItBlackAndEndsWhenItGoes)
     m_data.window = window;
     m_hooks.maxPasses = 0;
     long before = -2, after = -2;
-    std::chrono::steady_clock::time_point unmapped, stopped;
     int waited = 0;
     int shownPasses = 0;
+    int stoppedAfterPass = -1;
     m_hooks.onPass = [&](int pass) {
         if (pass < 0) {
             waited = -pass;
@@ -543,14 +543,13 @@ TEST_F(SaverWindows, PreviewWaitsForItsWindowFillsItBlackAndEndsWhenItGoes)
         if (pass == 1) {
             before = m_x->Pixel(window, 300, 200);
             // The player stops as soon as the preview's loop ends.
-            m_players[0]->onCall = [&stopped](const std::string& call) {
+            m_players[0]->onCall = [&](const std::string& call) {
                 if (call == "Stop")
-                    stopped = std::chrono::steady_clock::now();
+                    stoppedAfterPass = shownPasses;
             };
         }
         if (pass == 15) {
             after = m_x->Pixel(window, 300, 200);
-            unmapped = std::chrono::steady_clock::now();
             m_x->Unmap(window);
         }
         ASSERT_LT(pass, 500) << "the preview did not end";
@@ -559,9 +558,9 @@ TEST_F(SaverWindows, PreviewWaitsForItsWindowFillsItBlackAndEndsWhenItGoes)
     EXPECT_GE(waited, 20);
     EXPECT_EQ(before, 0xFFFFFF);
     EXPECT_EQ(after, 0);
-    // The player stops in the pass that finds the window gone, not at a
-    // later time: counted in passes, which a loaded machine only slows.
-    EXPECT_GE(stopped, unmapped) << "the player was not stopped after the window went";
+    // The window goes in pass 15; the pass after it finds it gone, and the
+    // player stops then: counted in passes, which a loaded machine only slows.
+    EXPECT_GE(stoppedAfterPass, 15) << "the player stopped before the window went";
     EXPECT_LE(shownPasses, 16);
     ASSERT_EQ(m_ended.size(), 1u);
     EXPECT_EQ(m_ended[0].rect, (MovieRect{0, 0, 320, 240}));
