@@ -399,13 +399,13 @@ struct SaverRun
         }
         if (pid <= 0)
             return false;
-        // Playing once the movie's red box shows; the null player's once the
+        // Playing once the movie's house shows; the null player's once the
         // saver's window covers the screen.
         ::Display* x = display.X();
         const bool shown = movie_test::WaitUntil(
             [&] {
                 if (!folder.empty())
-                    return !display.Find(DefaultRootWindow(x), PrivateDisplay::Red).Empty();
+                    return !display.Find(DefaultRootWindow(x), PrivateDisplay::LampLit).Empty();
                 Window root = 0, parent = 0, *children = nullptr;
                 unsigned count = 0;
                 bool covered = false;

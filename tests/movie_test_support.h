@@ -6,6 +6,7 @@
 
 #include "private_x_server.h"
 #include "process_test_support.h"
+#include "tools/make_sample_content/saver_movies.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -164,6 +166,14 @@ public:
     }
 
     static bool Red(int r, int g, int b) { return r > 160 && g < 90 && b < 90; }
+    // The lamp-lit windows of the sample screensaver's house at night.
+    static bool LampLit(int r, int g, int b)
+    {
+        const unsigned char* lit = sample_movies::kSaverLampLit;
+        return std::abs(r - lit[0]) <= 24 && std::abs(g - lit[1]) <= 24 && std::abs(b - lit[2]) <= 24;
+    }
+    // Anything of a movie on the black of a screen with none.
+    static bool Lit(int r, int g, int b) { return r + g + b > 48; }
 
 private:
     std::unique_ptr<test::PrivateXServer> m_server;

@@ -201,6 +201,11 @@ protected:
     {
         return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Red);
     }
+    // The sample saver's house at night: the box around its lit windows.
+    PrivateDisplay::Box HouseOnScreen()
+    {
+        return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::LampLit);
+    }
 
     void PressKey(KeySym keysym)
     {
@@ -218,28 +223,52 @@ protected:
     int m_runs = 0;
 };
 
-TEST_F(SaverMovieTest, TheSampleSaverPlaysItsRectangleAndAKeyEndsIt)
+// On an 800 x 600 screen the sample's 800 x 600 movie shows at its own size:
+// the box around the house's two lit windows (the study's, between its
+// curtains, and the attic's round one), and the table of the red jewel on
+// the study's board.
+constexpr int kLitWindowsWidth = 168;
+constexpr int kRedJewelWidth = 26;
+
+// The sample saver plays its drawn art: the house at night, drifting, then
+// the study by its lamp with the jewels on its board; a key ends it.
+TEST_F(SaverMovieTest, TheSampleSaverShowsTheHouseThenTheStudyAndAKeyEndsIt)
 {
     Start(std::string(kBin) + "/sample-saver.scr", {"--run"});
     PrivateDisplay::Box first, later;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            first = RedOnScreen();
+            first = HouseOnScreen();
             return !first.Empty();
         },
         kPictureSeconds))
         << Log();
-    // 800 × 600 shows the 400 × 300 movie twice as large: its box is 160 × 120.
-    EXPECT_NEAR(first.Width(), 160, 3);
-    EXPECT_NEAR(first.Height(), 120, 3);
+    EXPECT_NEAR(first.Width(), kLitWindowsWidth, 4);
+    // The night sky spans the screen over the house.
+    const PrivateDisplay::Box sky = display.Find(DefaultRootWindow(display.X()), [](int r, int g, int b) {
+        return b > r + 12 && b > g + 8 && r + g + b > 40;
+    });
+    EXPECT_GE(sky.Width(), 780);
+    EXPECT_LT(sky.top, first.top);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            later = RedOnScreen();
+            later = HouseOnScreen();
             return !later.Empty() && later.left != first.left;
         },
-        5))
-        << "the rectangle does not move";
-    EXPECT_EQ(later.top, first.top);
+        10))
+        << "the house does not drift";
+    EXPECT_NEAR(later.Width(), first.Width(), 2);
+    // The study comes over it about a quarter of a minute in.
+    PrivateDisplay::Box jewel;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            jewel = RedOnScreen();
+            return !jewel.Empty() && HouseOnScreen().Empty();
+        },
+        60))
+        << "the study never showed";
+    EXPECT_NEAR(jewel.Width(), kRedJewelWidth, 5);
+    EXPECT_NEAR(jewel.Height(), kRedJewelWidth, 5);
     PressKey(XK_a);
     int status = -1;
     ASSERT_TRUE(Finished(10, &status)) << Log();
@@ -263,7 +292,7 @@ TEST_F(SaverMovieTest, AHostSlowToComeUpIsWaitedForOnABlackScreen)
     EXPECT_TRUE(lit.Empty()) << "lit " << lit.left << "," << lit.top << " to " << lit.right << ","
                              << lit.bottom << "\n"
                              << Log();
-    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kSlowSeconds + kPictureSeconds)) << Log();
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kSlowSeconds + kPictureSeconds)) << Log();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("slow host: the saver's movie on screen after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSlowSeconds);
@@ -314,14 +343,17 @@ TEST_F(SaverMovieTest, WhatAMovieKeepsReachesItsNextRun)
 TEST_F(SaverMovieTest, AMovieHostThatDiesLeavesABlackScreenThatAKeyStillEnds)
 {
     Start(std::string(kBin) + "/sample-saver.scr", {"--run"});
-    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kPictureSeconds)) << Log();
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kPictureSeconds)) << Log();
     const pid_t host = HostPid();
     ASSERT_GT(host, 0);
     kill(host, SIGKILL);
-    EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 5));
+    const auto black = [&] {
+        return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Lit).Empty();
+    };
+    EXPECT_TRUE(WaitUntil(black, 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(Running()) << Log();
-    EXPECT_TRUE(RedOnScreen().Empty()) << Log();
+    EXPECT_TRUE(black()) << Log();
     PressKey(XK_a);
     int status = -1;
     ASSERT_TRUE(Finished(10, &status)) << Log();
@@ -336,7 +368,7 @@ TEST_F(SaverMovieTest, ThePreviewPlaysInsideItsWindowAndEndsWhenItIsUnmapped)
     PrivateDisplay::Box box;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            box = RedOnScreen();
+            box = HouseOnScreen();
             return !box.Empty();
         },
         kPictureSeconds))
@@ -384,14 +416,14 @@ TEST_F(SaverMovieTest, ThePreviewFillsAForeignWindowFollowsItsSizeAndEndsQuietly
     PrivateDisplay::Box first;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            first = display.Find(window, PrivateDisplay::Red);
+            first = display.Find(window, PrivateDisplay::LampLit);
             return !first.Empty();
         },
         kPictureSeconds))
         << Log();
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const PrivateDisplay::Box now = display.Find(window, PrivateDisplay::Red);
+            const PrivateDisplay::Box now = display.Find(window, PrivateDisplay::LampLit);
             return !now.Empty() && now.left != first.left;
         },
         10))
@@ -400,8 +432,8 @@ TEST_F(SaverMovieTest, ThePreviewFillsAForeignWindowFollowsItsSizeAndEndsQuietly
     EXPECT_NE(HostWindowIn(display.X(), window, width, height), 0u);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
-    // The sample movie is 400 by 300: shown whole, its box is a fifth of it.
-    EXPECT_NEAR(first.Width(), 80, 3);
+    // The sample movie is 800 by 600: shown whole, at half its size.
+    EXPECT_NEAR(first.Width(), kLitWindowsWidth / 2, 3);
 
     XResizeWindow(display.X(), window, 600, 450);
     XSync(display.X(), False);
@@ -413,7 +445,11 @@ TEST_F(SaverMovieTest, ThePreviewFillsAForeignWindowFollowsItsSizeAndEndsQuietly
         10))
         << width << " x " << height;
     EXPECT_TRUE(WaitUntil(
-        [&] { return std::abs(display.Find(window, PrivateDisplay::Red).Width() - 120) <= 3; }, 10));
+        [&] {
+            return std::abs(display.Find(window, PrivateDisplay::LampLit).Width() -
+                            kLitWindowsWidth * 3 / 4) <= 3;
+        },
+        10));
 
     const pid_t host = HostPid();
     ASSERT_GT(host, 0);

@@ -211,9 +211,10 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    PrivateDisplay::Box RedOnScreen()
+    // The sample saver's house at night: the box around its lit windows.
+    PrivateDisplay::Box HouseOnScreen()
     {
-        return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::Red);
+        return display.Find(DefaultRootWindow(display.X()), PrivateDisplay::LampLit);
     }
 
     // The processes of the saver below XScreenSaver: the saver, the movie
@@ -325,18 +326,18 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(log);
-        // The movie's red rectangle shows, then moves.
+        // The movie's house at night shows, then drifts.
         PrivateDisplay::Box first;
         ASSERT_TRUE(WaitUntil(
             [&] {
-                first = RedOnScreen();
+                first = HouseOnScreen();
                 return !first.Empty();
             },
             kReadySeconds))
             << ReadAll(log);
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const PrivateDisplay::Box now = RedOnScreen();
+                const PrivateDisplay::Box now = HouseOnScreen();
                 return !now.Empty() && now.left != first.left;
             },
             10))
@@ -350,7 +351,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
 
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(log);
         EXPECT_TRUE(SaverGone(saver, 3));
-        EXPECT_TRUE(WaitUntil([&] { return RedOnScreen().Empty(); }, 3)) << ReadAll(log);
+        EXPECT_TRUE(WaitUntil([&] { return HouseOnScreen().Empty(); }, 3)) << ReadAll(log);
 
         filesAfter.push_back(FilesUnder(m_home));
         const double memory = PssMegabytes(Descendants(m_daemon)) + PssMegabytes({m_daemon});
@@ -393,13 +394,13 @@ TEST_F(SaverUnderXScreenSaverTest, AHostSlowToComeUpIsWaitedForAndEndsWithTheSav
         },
         kSlowSeconds + kReadySeconds))
         << ReadAll(m_log);
-    EXPECT_TRUE(RedOnScreen().Empty()) << "the player came up before the test could end it while it starts";
+    EXPECT_TRUE(HouseOnScreen().Empty()) << "the player came up before the test could end it while it starts";
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
     EXPECT_TRUE(SaverGone(starting, 3));
 
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
     const auto activated = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kSlowSeconds + kReadySeconds))
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kSlowSeconds + kReadySeconds))
         << ReadAll(m_log);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - activated).count();
@@ -422,7 +423,7 @@ TEST_F(SaverUnderXScreenSaverTest, ASecondCopyInAnotherWindowLeavesThePlayingOne
 {
     ASSERT_NO_FATAL_FAILURE(StartDaemon());
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-    ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
     std::map<pid_t, std::string> playing;
     for (pid_t pid : SaverProcesses())
         playing[pid] = ProcessName(pid);
@@ -450,7 +451,9 @@ TEST_F(SaverUnderXScreenSaverTest, ASecondCopyInAnotherWindowLeavesThePlayingOne
         kill(second, SIGKILL);
         waitpid(second, nullptr, 0);
     }
-    EXPECT_FALSE(RedOnScreen().Empty()) << "XScreenSaver's copy plays on";
+    // The house shows once every loop of the movie.
+    EXPECT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, sample_movies::kSaverSeconds + 5))
+        << "XScreenSaver's copy plays on";
 
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
     std::set<pid_t> pids;

@@ -1,7 +1,5 @@
 #include "epilogue_movie.h"
 
-#include "sample_art.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,23 +19,7 @@ constexpr int kGemScale = 4, kGemSize = 256;
 bool Draw(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width, int height,
           Picture& out, std::string& error)
 {
-    std::vector<uint8_t> rgb;
-    if (!sample_art::RenderSvgToRgb(svg, scale, cutX, cutY, width, height, kEpilogueBackground, rgb, error))
-        return false;
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
-    return true;
-}
-
-// How far into a span of seconds the time is, 0 before it and 1 after it,
-// eased at both ends.
-double Ease(double t, double from, double to)
-{
-    const double x = std::clamp((t - from) / (to - from), 0.0, 1.0);
-    return x * x * (3.0 - 2.0 * x);
+    return DrawPicture(svg, scale, cutX, cutY, width, height, kEpilogueBackground, out, error);
 }
 
 // Shown from `in` (fading in over a second) to `out` (fading out over one).

@@ -1,20 +1,11 @@
 #pragma once
 
-#include "tools/swf_writer/swf_writer.h"
+#include "tools/make_sample_content/movie_art.h"
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace sample_movies {
-
-// A picture of the movie: opaque pixels, row by row from the top.
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<swf::Rgb> pixels;
-};
 
 // The epilogue's pictures, drawn from the sample's art: the study by night
 // (larger than the screen, for its pan), the house from the garden, the

@@ -486,6 +486,12 @@ bool RenderSvgToRgb(const std::filesystem::path& svg, double scale, int cutX, in
     return true;
 }
 
+bool RenderSvgToRgba(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width,
+                     int height, std::vector<uint8_t>& rgba, std::string& error)
+{
+    return RenderRgba(svg, width, height, cutX, cutY, rgba, error, scale);
+}
+
 bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error)
 {
     png.clear();

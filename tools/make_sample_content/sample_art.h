@@ -40,6 +40,12 @@ bool RenderSvgToPng(const std::filesystem::path& svg, int width, int height, std
 bool RenderSvgToRgb(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width, int height,
                     const uint8_t background[3], std::vector<uint8_t>& rgb, std::string& error);
 
+// Renders the SVG at `scale` times its own size and keeps the width x height
+// rectangle from (cutX, cutY) of it as straight RGBA rows: for the movies'
+// pictures that lie over others.
+bool RenderSvgToRgba(const std::filesystem::path& svg, double scale, int cutX, int cutY, int width,
+                     int height, std::vector<uint8_t>& rgba, std::string& error);
+
 // Renders the piece's source from the art folder: whole, or its cut.
 bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::string& png, std::string& error);
 

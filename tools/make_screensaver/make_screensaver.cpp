@@ -7,6 +7,7 @@
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_cache.h"
 #include "screensaver/data/saver_pieces.h"
+#include "tools/make_sample_content/saver_movies.h"
 #include "tools/swf_writer/swf_writer.h"
 
 #include <fcntl.h>
@@ -42,46 +43,52 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The run movie: a red rectangle crossing the screen. Its first frame asks
-// for how often it has played and stores one more.
-std::string RunMovie(int width, int height)
+// The first frame of the run movie asks for how often it has played and
+// stores one more.
+swf::Actions CountVisits()
 {
-    swf::MovieWriter movie(6, width, height, 24);
-    movie.SetBackground({0, 0, 0});
-    const int boxWidth = width / 5, boxHeight = height / 5;
-    const uint16_t box = movie.DefineRectangle(boxWidth, boxHeight, {220, 30, 30});
-    const int y = (height - boxHeight) / 2;
-    movie.Place(box, 1, 0, y);
-    movie.Do(swf::Actions()
-                 .Command("getvalue", "visits")
-                 .Push("FSCommand:setvalue")
-                 .Push("visits:")
-                 .Push("visits")
-                 .GetVariable()
-                 .Push("1")
-                 .Add()
-                 .StringAdd()
-                 .CommandFromStack());
-    movie.ShowFrame();
-    const int steps = 48;
-    for (int step = 1; step < steps; ++step) {
-        movie.Move(1, (width - boxWidth) * step / (steps - 1), y);
-        movie.ShowFrame();
-    }
-    return movie.Finish();
+    return swf::Actions()
+        .Command("getvalue", "visits")
+        .Push("FSCommand:setvalue")
+        .Push("visits:")
+        .Push("visits")
+        .GetVariable()
+        .Push("1")
+        .Add()
+        .StringAdd()
+        .CommandFromStack();
 }
 
-// The settings movie: asks for its scale mode and keeps a value; it needs
-// no reply.
-std::string SettingsMovie()
+// The settings movie asks for its scale mode and keeps a value; it needs no
+// reply.
+swf::Actions SettingsShown()
 {
-    swf::MovieWriter movie(6, 400, 300, 12);
-    movie.SetBackground({255, 255, 255});
-    const uint16_t box = movie.DefineRectangle(200, 150, {40, 80, 200});
-    movie.Place(box, 1, 100, 75);
-    movie.Do(swf::Actions().Command("scalemode", "exactfit").Command("setvalue", "settings:shown").Stop());
-    movie.ShowFrame();
-    return movie.Finish();
+    return swf::Actions().Command("scalemode", "exactfit").Command("setvalue", "settings:shown").Stop();
+}
+
+// The sample's run movies, drawn from the sample's art: for 4:3 screens and
+// for wide ones. False, with the reason, when the art does not render.
+bool SampleRunMovies(std::string& main, std::string& wide, std::string& error)
+{
+    sample_movies::SaverPictures pictures;
+    if (!sample_movies::DrawSaverPictures(VMR4_SAMPLE_ART_DIR, 800, 600, pictures, error))
+        return false;
+    main = sample_movies::SaverRunMovie(pictures, CountVisits());
+    if (!sample_movies::DrawSaverPictures(VMR4_SAMPLE_ART_DIR, 960, 540, pictures, error))
+        return false;
+    wide = sample_movies::SaverRunMovie(pictures, CountVisits());
+    return true;
+}
+
+// The settings movie when none is given: the sample's card, with the
+// sample's title on it only for the sample itself.
+bool SampleSettingsMovie(bool titled, std::string& movie, std::string& error)
+{
+    sample_movies::Picture card;
+    if (!sample_movies::DrawSaverCard(VMR4_SAMPLE_ART_DIR, titled, card, error))
+        return false;
+    movie = sample_movies::SaverSettingsMovie(card, SettingsShown());
+    return true;
 }
 
 // The detector movie: sends the player's version text ("WIN 32,0,0,0") as
@@ -151,7 +158,8 @@ std::vector<std::string> SampleItems(bool jpegPicture)
 
 const char kReadme[] = "Velmor6 Sample Saver\n"
                        "\n"
-                       "A red rectangle crosses the screen and counts how often it has played.\n";
+                       "Grandfather's house at night, its windows lit, and the study by its lamp, where\n"
+                       "the jewels of the board glint; it counts how often it has played.\n";
 
 int Fail(const std::string& message, int code = 1)
 {
@@ -210,7 +218,7 @@ int ReadInput(const std::string& path, std::string& bytes)
 const char kUsage[] =
     "usage: make_screensaver --program <Velmor6Screensaver> --out <file.scr> [options]\n"
     "\n"
-    "Without --main it makes the sample screensaver (a red rectangle crossing the screen).\n"
+    "Without --main it makes the sample screensaver (the house at night and the study by its lamp).\n"
     "\n"
     "  --main <file.swf>        the movie it plays\n"
     "  --alt1 <file.swf>        the movie for wide screens (16:9, 8:5, 683:384, 128:75)\n"
@@ -370,12 +378,19 @@ int main(int argc, char** argv)
             settingsMovie = settingsMovie || movie.first == "SetSWF";
         }
     } else {
-        content.files.push_back({"MainSWF", RunMovie(400, 300)});
-        content.files.push_back({"AltSWF1", RunMovie(480, 270)});
+        std::string main, wide, problem;
+        if (!SampleRunMovies(main, wide, problem))
+            return Fail("cannot draw the sample's movies: " + problem);
+        content.files.push_back({"MainSWF", main});
+        content.files.push_back({"AltSWF1", wide});
         content.additional.push_back({"readme.txt", kReadme});
     }
-    if (!settingsMovie)
-        content.files.push_back({"SetSWF", SettingsMovie()});
+    if (!settingsMovie) {
+        std::string settings, problem;
+        if (!SampleSettingsMovie(!own, settings, problem))
+            return Fail("cannot draw the settings movie: " + problem + " (--settings or --picture give one)");
+        content.files.push_back({"SetSWF", settings});
+    }
     if (!picture.empty())
         content.files.push_back({"SetBMP", pictureBytes});
     content.files.push_back({"DTC", DetectorMovie()});

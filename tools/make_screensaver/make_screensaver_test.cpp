@@ -28,6 +28,47 @@ namespace {
 
 using saver::SaverBlock;
 
+// What a plain (FWS) movie file is drawn with: its bitmaps, and its shapes
+// filled with a solid colour rather than a bitmap.
+struct Drawn
+{
+    int bitmaps = 0, solidShapes = 0;
+};
+
+Drawn DrawnWith(const std::string& file)
+{
+    Drawn drawn;
+    if (file.size() < 9 || file.compare(0, 3, "FWS") != 0)
+        return drawn;
+    // The frame rectangle: five bits of field size, then four fields.
+    const std::size_t rectangle = (5 + 4 * (uint8_t(file[8]) >> 3) + 7) / 8;
+    std::size_t at = 8 + rectangle + 4;
+    while (at + 2 <= file.size()) {
+        const unsigned header = uint8_t(file[at]) | uint8_t(file[at + 1]) << 8;
+        at += 2;
+        std::size_t length = header & 0x3f;
+        if (length == 0x3f && at + 4 <= file.size()) {
+            length = uint8_t(file[at]) | uint8_t(file[at + 1]) << 8 | uint8_t(file[at + 2]) << 16 |
+                     uint32_t(uint8_t(file[at + 3])) << 24;
+            at += 4;
+        }
+        const unsigned code = header >> 6;
+        if (code == 6 || code == 20 || code == 21 || code == 35 || code == 36)
+            ++drawn.bitmaps;
+        if (code == 2 && at + 3 <= file.size()) {
+            // The shape's id, its bounds, its fill styles' count, the first's type.
+            const std::size_t bounds = (5 + 4 * (uint8_t(file[at + 2]) >> 3) + 7) / 8;
+            const std::size_t type = at + 2 + bounds + 1;
+            if (type < file.size() && (uint8_t(file[type]) & 0x40) == 0)
+                ++drawn.solidShapes;
+        }
+        at += length;
+        if (code == 0)
+            break;
+    }
+    return drawn;
+}
+
 struct Outcome
 {
     int code = -1;
@@ -139,7 +180,7 @@ TEST_F(SampleSaverTest, ReadsBackWithItsSettingsMoviesAndFile)
     {
         const char* name;
         int width, height;
-    } movies[] = {{"MainSWF", 400, 300}, {"AltSWF1", 480, 270}, {"SetSWF", 400, 300}, {"DTC", 1, 1}};
+    } movies[] = {{"MainSWF", 800, 600}, {"AltSWF1", 960, 540}, {"SetSWF", 400, 300}, {"DTC", 1, 1}};
     for (const auto& movie : movies) {
         const saver::FileEntry* entry = block.Find(movie.name);
         ASSERT_NE(entry, nullptr) << movie.name;
@@ -158,6 +199,36 @@ TEST_F(SampleSaverTest, ReadsBackWithItsSettingsMoviesAndFile)
     ASSERT_NE(block.FindAdditional(1), nullptr);
     EXPECT_EQ(block.FindAdditional(1)->fileName, "readme.txt");
     EXPECT_EQ(block.FindAdditional(2), nullptr);
+}
+
+// The sample's movies are drawn art, not test patterns: bitmaps through and
+// through, the run movies slow loops of 20 to 40 seconds, and small enough
+// for a saver that is copied around.
+TEST_F(SampleSaverTest, TheSamplesMoviesAreDrawnPicturesInSlowLoops)
+{
+    SaverBlock block;
+    ASSERT_EQ(block.Read(m_saver, saver::ElfImageEnd(SAVER_PROGRAM)), SaverBlock::Status::kRead)
+        << block.Problem();
+    for (const char* name : {"MainSWF", "AltSWF1", "SetSWF"}) {
+        SCOPED_TRACE(name);
+        const saver::FileEntry* entry = block.Find(name);
+        ASSERT_NE(entry, nullptr);
+        std::string bytes, problem;
+        ASSERT_TRUE(block.ReadEntry(*entry, bytes, problem)) << problem;
+        const Drawn drawn = DrawnWith(bytes);
+        const bool run = std::string(name) != "SetSWF";
+        // The run movies: two scenes, the lamplight, the glint and four
+        // jewels; the settings movie: its card.
+        EXPECT_EQ(drawn.bitmaps, run ? 8 : 1);
+        EXPECT_EQ(drawn.solidShapes, 0);
+        EXPECT_LT(bytes.size(), std::size_t(run ? 600 : 64) << 10);
+        host::movie::Header header;
+        ASSERT_TRUE(host::movie::ReadHeader(bytes.data(), bytes.size(), header, &problem)) << problem;
+        if (run) {
+            EXPECT_GE(header.frameCount / header.frameRate, 20.0);
+            EXPECT_LE(header.frameCount / header.frameRate, 40.0);
+        }
+    }
 }
 
 TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
@@ -278,7 +349,12 @@ TEST_F(SampleSaverTest, AnAuthorsOwnMoviesSettingsAndFilesMakeTheSaver)
         ASSERT_TRUE(block.ReadEntry(*block.Find(movie.first), bytes, problem)) << problem;
         EXPECT_EQ(bytes, *movie.second) << movie.first;
     }
-    EXPECT_NE(block.Find("SetSWF"), nullptr);
+    // Without a settings movie of its own it gets the sample's card, drawn.
+    ASSERT_NE(block.Find("SetSWF"), nullptr);
+    std::string settings;
+    ASSERT_TRUE(block.ReadEntry(*block.Find("SetSWF"), settings, problem)) << problem;
+    EXPECT_EQ(DrawnWith(settings).bitmaps, 1);
+    EXPECT_EQ(DrawnWith(settings).solidShapes, 0);
     EXPECT_NE(block.Find("DTC"), nullptr);
     ASSERT_NE(block.FindAdditional(1), nullptr);
     EXPECT_EQ(block.FindAdditional(1)->fileName, "harbour.txt");

@@ -21,6 +21,7 @@ enum TagCode : uint16_t
     kDefineBitsLossless = 20,
     kDefineBitsJpeg2 = 21,
     kPlaceObject2 = 26,
+    kDefineBitsLossless2 = 36,
     kDefineVideoStream = 60,
     kVideoFrame = 61,
 };
@@ -307,6 +308,27 @@ uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vec
     return id;
 }
 
+uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vector<Rgba>& pixels)
+{
+    const uint16_t id = m_nextCharacter++;
+    std::vector<uint8_t> payload;
+    U16(payload, id);
+    payload.push_back(5); // 32-bit pixels
+    U16(payload, uint32_t(width));
+    U16(payload, uint32_t(height));
+    // The format keeps each colour multiplied by its alpha.
+    const auto times = [](unsigned channel, unsigned alpha) {
+        return uint8_t((channel * alpha + 127) / 255);
+    };
+    std::vector<uint8_t> rows;
+    rows.reserve(pixels.size() * 4);
+    for (const Rgba& pixel : pixels)
+        Append(rows, {pixel.a, times(pixel.r, pixel.a), times(pixel.g, pixel.a), times(pixel.b, pixel.a)});
+    Append(payload, Deflate(rows));
+    Tag(kDefineBitsLossless2, payload);
+    return id;
+}
+
 uint16_t MovieWriter::DefineBitmapRectangle(uint16_t bitmap, int width, int height)
 {
     // A clipped bitmap fill, the bitmap's pixels scaled to twips.
@@ -380,7 +402,8 @@ void MovieWriter::ShowVideoFrame(uint16_t depth, int ratio)
     Tag(kPlaceObject2, payload);
 }
 
-void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha)
+void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int32_t x, int32_t y,
+                              int alpha)
 {
     if (alpha >= 0)
         flags |= 0x08;
@@ -391,10 +414,10 @@ void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth,
     Bits matrix;
     matrix.Unsigned(0, 1); // no scale
     matrix.Unsigned(0, 1); // no rotation
-    const int bits = SignedBits({x * kTwips, y * kTwips});
+    const int bits = SignedBits({x, y});
     matrix.Unsigned(uint32_t(bits), 5);
-    matrix.Signed(x * kTwips, bits);
-    matrix.Signed(y * kTwips, bits);
+    matrix.Signed(x, bits);
+    matrix.Signed(y, bits);
     Append(payload, matrix.Done());
     if (alpha >= 0) {
         // Multiplication terms only, in 8.8 fixed point: the colours kept,
@@ -414,18 +437,19 @@ void MovieWriter::PlaceObject(uint8_t flags, uint16_t character, uint16_t depth,
 
 void MovieWriter::Place(uint16_t character, uint16_t depth, int x, int y)
 {
-    PlaceObject(0x02 | 0x04, character, depth, x, y);
+    PlaceObject(0x02 | 0x04, character, depth, x * kTwips, y * kTwips);
 }
 
-void MovieWriter::Move(uint16_t depth, int x, int y)
+void MovieWriter::Move(uint16_t depth, double x, double y)
 {
-    PlaceObject(0x01 | 0x04, 0, depth, x, y);
+    PlaceObject(0x01 | 0x04, 0, depth, int32_t(std::lround(x * kTwips)), int32_t(std::lround(y * kTwips)));
 }
 
-void MovieWriter::MoveFaded(uint16_t depth, int x, int y, double opacity)
+void MovieWriter::MoveFaded(uint16_t depth, double x, double y, double opacity)
 {
     const double clamped = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
-    PlaceObject(0x01 | 0x04, 0, depth, x, y, int(std::lround(clamped * 256)));
+    PlaceObject(0x01 | 0x04, 0, depth, int32_t(std::lround(x * kTwips)), int32_t(std::lround(y * kTwips)),
+                int(std::lround(clamped * 256)));
 }
 
 void MovieWriter::Do(const Actions& actions)

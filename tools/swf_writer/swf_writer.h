@@ -5,7 +5,8 @@
 #include <vector>
 
 // A writer of small movies in the SWF format (version 6 and later): solid
-// rectangles, bitmaps (JPEG and lossless) and a video stream placed and
+// rectangles, bitmaps (JPEG, lossless and lossless with alpha) and a video
+// stream placed and
 // moved frame by frame, and frame actions that send commands to the host
 // that plays the movie; the file plain or zlib-compressed.
 namespace swf {
@@ -13,6 +14,12 @@ namespace swf {
 struct Rgb
 {
     uint8_t r = 0, g = 0, b = 0;
+};
+
+// A colour with straight (not premultiplied) alpha, 0 see-through.
+struct Rgba
+{
+    uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
 // A frame's action list. Actions work on the player's stack.
@@ -54,6 +61,9 @@ public:
     uint16_t DefineJpegBitmap(const std::string& jpeg);
     // A lossless bitmap of opaque pixels, row by row from the top.
     uint16_t DefineLosslessBitmap(int width, int height, const std::vector<Rgb>& pixels);
+    // A lossless bitmap that may be see-through, row by row from the top;
+    // what lies below shows where it is.
+    uint16_t DefineLosslessBitmap(int width, int height, const std::vector<Rgba>& pixels);
     // A rectangle of the bitmap's size in pixels that the bitmap fills.
     uint16_t DefineBitmapRectangle(uint16_t bitmap, int width, int height);
     // A video stream of that many frames and that size in the screen video
@@ -65,10 +75,11 @@ public:
     void VideoFrame(uint16_t video, int frame, int width, int height, const std::vector<Rgb>& pixels);
     // Puts a character on a depth at a position in pixels.
     void Place(uint16_t character, uint16_t depth, int x, int y);
-    // Moves what is on a depth.
-    void Move(uint16_t depth, int x, int y);
+    // Moves what is on a depth, to a twentieth of a pixel: a slow pan
+    // glides instead of stepping a whole pixel now and then.
+    void Move(uint16_t depth, double x, double y);
     // Moves what is on a depth and shows it at an opacity from 0 to 1.
-    void MoveFaded(uint16_t depth, int x, int y, double opacity);
+    void MoveFaded(uint16_t depth, double x, double y, double opacity);
     void Do(const Actions& actions);
     void ShowFrame();
 
@@ -81,8 +92,9 @@ private:
     void Tag(uint16_t code, const std::vector<uint8_t>& payload);
     // A rectangle shape from the origin with one fill style's bytes.
     uint16_t DefineFilledRectangle(int width, int height, const std::vector<uint8_t>& fillStyle);
-    // alpha: the opacity in 256ths, or -1 for no colour transform.
-    void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int x, int y, int alpha = -1);
+    // x, y in twips; alpha: the opacity in 256ths, or -1 for no colour
+    // transform.
+    void PlaceObject(uint8_t flags, uint16_t character, uint16_t depth, int32_t x, int32_t y, int alpha = -1);
 
     int m_version;
     int m_width;
