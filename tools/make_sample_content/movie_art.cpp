@@ -34,6 +34,19 @@ bool DrawSprite(const std::filesystem::path& svg, double scale, int width, int h
     return true;
 }
 
+void Lay(const Sprite& sprite, int x, int y, Picture& picture)
+{
+    for (int row = std::max(0, -y); row < sprite.height && y + row < picture.height; ++row)
+        for (int column = std::max(0, -x); column < sprite.width && x + column < picture.width; ++column) {
+            const Rgba& over = sprite.pixels[size_t(row) * size_t(sprite.width) + size_t(column)];
+            swf::Rgb& under = picture.pixels[size_t(y + row) * size_t(picture.width) + size_t(x + column)];
+            const auto mix = [&](uint8_t top, uint8_t bottom) {
+                return uint8_t((top * over.a + bottom * (255 - over.a) + 127) / 255);
+            };
+            under = {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b)};
+        }
+}
+
 double Ease(double t, double from, double to)
 {
     const double x = std::clamp((t - from) / (to - from), 0.0, 1.0);

@@ -19,12 +19,19 @@ struct Picture
     std::vector<swf::Rgb> pixels;
 };
 
-// A picture laid over others: straight-alpha pixels, row by row from the top.
+// A colour with straight (not premultiplied) alpha, 0 see-through.
+struct Rgba
+{
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// A picture to lay over others: straight-alpha pixels, row by row from the
+// top.
 struct Sprite
 {
     int width = 0;
     int height = 0;
-    std::vector<swf::Rgba> pixels;
+    std::vector<Rgba> pixels;
 };
 
 // Draws the SVG at `scale` times its own size, the width x height rectangle
@@ -37,6 +44,10 @@ bool DrawPicture(const std::filesystem::path& svg, double scale, int cutX, int c
 // draws nothing.
 bool DrawSprite(const std::filesystem::path& svg, double scale, int width, int height, Sprite& out,
                 std::string& error);
+
+// Lays the sprite over the picture with its top-left corner at (x, y) of
+// the picture; what falls outside the picture is left out.
+void Lay(const Sprite& sprite, int x, int y, Picture& picture);
 
 // How far into a span of seconds the time is, 0 before it and 1 after it,
 // eased at both ends.

@@ -9,16 +9,16 @@ namespace sample_movies {
 
 // The pictures of one of the sample screensaver's run movies, drawn for its
 // stage: the house at night (epilogue/house.svg) and the study by its lamp
-// (title.svg), each a little larger than the stage for a slow pan; the
-// lamplight (saver/glow.svg), the glint (saver/glint.svg) and the board's
-// four jewels (jewel_*.svg) laid over them.
+// (title.svg) with the board's four jewels (jewel_*.svg) on its board, each
+// a little larger than the stage for a slow pan; and the lamplight
+// (saver/glow.svg) and the glint (saver/glint.svg) that the movie lays over
+// pieces of them.
 struct SaverPictures
 {
     int width = 0, height = 0; // the stage
     double scale = 0;          // the art's pixels to the stage's
     Picture house, study;
     Sprite glow, glint;
-    Sprite jewels[4];
 };
 
 // Draws the pictures for a stage of width x height pixels from the SVG
@@ -29,8 +29,9 @@ bool DrawSaverPictures(const std::filesystem::path& art, int width, int height, 
 
 // The run movie, a loop of kSaverSeconds: the house at night drifts slowly,
 // its lit windows breathing and stars glinting, then the study by its lamp
-// fades in over it and pans the other way while the jewels on its board
-// glint in turn, then the house again. `firstFrame` acts at its first frame.
+// fades in over it and pans the other way while its lamp and candle breathe
+// and the jewels on its board glint in turn, then the house again.
+// `firstFrame` acts at its first frame.
 std::string SaverRunMovie(const SaverPictures& pictures, const swf::Actions& firstFrame);
 
 // The settings movie's card, 400 x 300 (saver/card.svg): the night sky

@@ -217,11 +217,12 @@ TEST_F(SampleSaverTest, TheSamplesMoviesAreDrawnPicturesInSlowLoops)
         ASSERT_TRUE(block.ReadEntry(*entry, bytes, problem)) << problem;
         const Drawn drawn = DrawnWith(bytes);
         const bool run = std::string(name) != "SetSWF";
-        // The run movies: two scenes, the lamplight, the glint and four
-        // jewels; the settings movie: its card.
-        EXPECT_EQ(drawn.bitmaps, run ? 8 : 1);
+        // The run movies: two scenes and the pieces of them that light up
+        // (four lamps, three stars, four jewels); the settings movie: its
+        // card.
+        EXPECT_EQ(drawn.bitmaps, run ? 13 : 1);
         EXPECT_EQ(drawn.solidShapes, 0);
-        EXPECT_LT(bytes.size(), std::size_t(run ? 600 : 64) << 10);
+        EXPECT_LT(bytes.size(), std::size_t(run ? 640 : 64) << 10);
         host::movie::Header header;
         ASSERT_TRUE(host::movie::ReadHeader(bytes.data(), bytes.size(), header, &problem)) << problem;
         if (run) {

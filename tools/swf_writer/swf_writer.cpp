@@ -21,7 +21,6 @@ enum TagCode : uint16_t
     kDefineBitsLossless = 20,
     kDefineBitsJpeg2 = 21,
     kPlaceObject2 = 26,
-    kDefineBitsLossless2 = 36,
     kDefineVideoStream = 60,
     kVideoFrame = 61,
 };
@@ -305,27 +304,6 @@ uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vec
         Append(rows, {0xff, pixel.r, pixel.g, pixel.b});
     Append(payload, Deflate(rows));
     Tag(kDefineBitsLossless, payload);
-    return id;
-}
-
-uint16_t MovieWriter::DefineLosslessBitmap(int width, int height, const std::vector<Rgba>& pixels)
-{
-    const uint16_t id = m_nextCharacter++;
-    std::vector<uint8_t> payload;
-    U16(payload, id);
-    payload.push_back(5); // 32-bit pixels
-    U16(payload, uint32_t(width));
-    U16(payload, uint32_t(height));
-    // The format keeps each colour multiplied by its alpha.
-    const auto times = [](unsigned channel, unsigned alpha) {
-        return uint8_t((channel * alpha + 127) / 255);
-    };
-    std::vector<uint8_t> rows;
-    rows.reserve(pixels.size() * 4);
-    for (const Rgba& pixel : pixels)
-        Append(rows, {pixel.a, times(pixel.r, pixel.a), times(pixel.g, pixel.a), times(pixel.b, pixel.a)});
-    Append(payload, Deflate(rows));
-    Tag(kDefineBitsLossless2, payload);
     return id;
 }
 

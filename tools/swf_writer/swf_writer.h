@@ -5,8 +5,7 @@
 #include <vector>
 
 // A writer of small movies in the SWF format (version 6 and later): solid
-// rectangles, bitmaps (JPEG, lossless and lossless with alpha) and a video
-// stream placed and
+// rectangles, bitmaps (JPEG and lossless) and a video stream placed and
 // moved frame by frame, and frame actions that send commands to the host
 // that plays the movie; the file plain or zlib-compressed.
 namespace swf {
@@ -14,12 +13,6 @@ namespace swf {
 struct Rgb
 {
     uint8_t r = 0, g = 0, b = 0;
-};
-
-// A colour with straight (not premultiplied) alpha, 0 see-through.
-struct Rgba
-{
-    uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
 // A frame's action list. Actions work on the player's stack.
@@ -61,9 +54,6 @@ public:
     uint16_t DefineJpegBitmap(const std::string& jpeg);
     // A lossless bitmap of opaque pixels, row by row from the top.
     uint16_t DefineLosslessBitmap(int width, int height, const std::vector<Rgb>& pixels);
-    // A lossless bitmap that may be see-through, row by row from the top;
-    // what lies below shows where it is.
-    uint16_t DefineLosslessBitmap(int width, int height, const std::vector<Rgba>& pixels);
     // A rectangle of the bitmap's size in pixels that the bitmap fills.
     uint16_t DefineBitmapRectangle(uint16_t bitmap, int width, int height);
     // A video stream of that many frames and that size in the screen video

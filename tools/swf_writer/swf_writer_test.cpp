@@ -106,31 +106,5 @@ TEST(SwfWriter, BitmapsVideoAndCompressionKeepTheFileWhole)
     EXPECT_EQ(std::string(body.data(), size), plain.substr(8));
 }
 
-// A see-through bitmap keeps its pixels as the format wants them: alpha
-// first, each colour multiplied by it, so that a half-covered pixel blends
-// and a bare one adds nothing.
-TEST(SwfWriter, SeeThroughBitmapsKeepTheirColoursMultipliedByTheirAlpha)
-{
-    MovieWriter movie(8, 100, 80, 12);
-    movie.DefineLosslessBitmap(3, 1,
-                               std::vector<Rgba>{{200, 100, 50, 255}, {200, 100, 50, 128}, {9, 9, 9, 0}});
-    movie.ShowFrame();
-    const std::string file = movie.Finish();
-    ASSERT_EQ(TagCodes(file, 8 + 7 + 4), (std::vector<int>{36, 1, 0}));
-    // After the short tag header: id (2), format (1), width and height (4),
-    // then the deflated rows.
-    const std::size_t tag = 8 + 7 + 4;
-    const std::string payload = file.substr(tag + 2, uint8_t(file[tag]) & 0x3f);
-    ASSERT_GT(payload.size(), 7u);
-    EXPECT_EQ(uint8_t(payload[2]), 5u);
-    std::vector<uint8_t> pixels(12);
-    uLongf size = uLongf(pixels.size());
-    ASSERT_EQ(uncompress(pixels.data(), &size, reinterpret_cast<const Bytef*>(payload.data() + 7),
-                         uLong(payload.size() - 7)),
-              Z_OK);
-    ASSERT_EQ(size, 12u);
-    EXPECT_EQ(pixels, (std::vector<uint8_t>{255, 200, 100, 50, 128, 100, 50, 25, 0, 0, 0, 0}));
-}
-
 } // namespace
 } // namespace swf
