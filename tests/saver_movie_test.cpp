@@ -253,22 +253,21 @@ TEST_F(SaverMovieTest, TheSampleSaverShowsTheHouseThenTheStudyAndAKeyEndsIt)
     ASSERT_TRUE(WaitUntil(
         [&] {
             later = HouseOnScreen();
-            return !later.Empty() && later.left != first.left;
+            return !later.Empty() && later.left != first.left && std::abs(later.Width() - first.Width()) <= 2;
         },
         10))
         << "the house does not drift";
-    EXPECT_NEAR(later.Width(), first.Width(), 2);
-    // The study comes over it about a quarter of a minute in.
+    // The study comes over it about a quarter of a minute in: the red jewel
+    // shows whole once the house has faded.
     PrivateDisplay::Box jewel;
-    ASSERT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             jewel = RedOnScreen();
-            return !jewel.Empty() && HouseOnScreen().Empty();
+            return std::abs(jewel.Width() - kRedJewelWidth) <= 4 &&
+                   std::abs(jewel.Height() - kRedJewelWidth) <= 4 && HouseOnScreen().Empty();
         },
         60))
-        << "the study never showed";
-    EXPECT_NEAR(jewel.Width(), kRedJewelWidth, 5);
-    EXPECT_NEAR(jewel.Height(), kRedJewelWidth, 5);
+        << "the study never showed; red " << jewel.Width() << " x " << jewel.Height();
     PressKey(XK_a);
     int status = -1;
     ASSERT_TRUE(Finished(10, &status)) << Log();
