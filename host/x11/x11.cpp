@@ -254,12 +254,25 @@ bool Display::NextKey(Key& key)
 {
     XEvent event;
     if (XCheckMaskEvent(X(m_display), KeyPressMask | KeyReleaseMask, &event)) {
+        // A held key repeats as a release and a press at the same moment:
+        // the pair is one repeated press.
+        bool repeat = false;
+        if (event.type == KeyRelease && XEventsQueued(X(m_display), QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(X(m_display), &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
+                next.xkey.time == event.xkey.time) {
+                XNextEvent(X(m_display), &event);
+                repeat = true;
+            }
+        }
         char bytes[8];
         KeySym symbol = NoSymbol;
         XLookupString(&event.xkey, bytes, sizeof bytes, &symbol, nullptr);
         key = Key();
         key.down = event.type == KeyPress;
         key.keysym = symbol;
+        key.repeat = repeat;
         // Keysyms of the printable Latin-1 characters are their code
         // points; those of other characters carry theirs under 0x01000000.
         if (key.down && ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF)))

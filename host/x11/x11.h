@@ -76,6 +76,7 @@ public:
         bool down = false;
         unsigned long keysym = 0; // with the modifiers held applied
         std::string text;         // UTF-8: the character a press types, if any
+        bool repeat = false;      // a press the held key repeats
     };
     // The next key taken, without waiting; false when none is queued.
     bool NextKey(Key& key);

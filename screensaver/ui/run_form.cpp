@@ -401,7 +401,7 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
         host::x11::Display::Key key;
         while (keyboard.NextKey(key)) {
             const int virtualKey = host::movie::VirtualKeyFromKeysym(key.keysym);
-            if (virtualKey != 0 && input.Key(virtualKey, key.down) == RunInput::Result::kQuit)
+            if (virtualKey != 0 && !key.repeat && input.Key(virtualKey, key.down) == RunInput::Result::kQuit)
                 quit = true;
             if (!key.text.empty())
                 input.Text(key.text);
