@@ -26,6 +26,11 @@
 
 #include "private_x_server.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <sys/wait.h>
@@ -615,6 +620,228 @@ TEST(SaverProgram, ANewcomerEndsTwoRunningCopies)
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A window of another program that has the focus: a key that reaches it
+// went past the screensaver's prompt.
+class Bystander
+{
+public:
+    explicit Bystander(const std::string& display) : m_x(XOpenDisplay(display.c_str()))
+    {
+        if (!m_x)
+            return;
+        m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 10, 10, 200, 100, 0, 0, 0xFFFFFF);
+        XSelectInput(m_x, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapWindow(m_x, m_window);
+        XSync(m_x, False);
+    }
+    ~Bystander()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+    bool Ok() const { return m_x && m_window; }
+    bool Shown()
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_x, m_window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    void TakeFocus()
+    {
+        XSetInputFocus(m_x, m_window, RevertToParent, CurrentTime);
+        XSync(m_x, False);
+    }
+    // The keys it has been given since the last call.
+    int KeysSeen()
+    {
+        XSync(m_x, False);
+        int keys = 0;
+        for (XEvent event; XCheckWindowEvent(m_x, m_window, KeyPressMask | KeyReleaseMask, &event);)
+            ++keys;
+        return keys;
+    }
+    // Whether a program holds the keyboard: a grab of our own is refused.
+    bool KeyboardHeld()
+    {
+        const int status =
+            XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabKeyboard(m_x, CurrentTime);
+        XSync(m_x, False);
+        return status == AlreadyGrabbed;
+    }
+    // Types as a keyboard would, through the server's test extension.
+    void Type(const std::string& keys)
+    {
+        for (char c : keys) {
+            const KeySym symbol = c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(c));
+            const KeyCode code = XKeysymToKeycode(m_x, symbol);
+            XTestFakeKeyEvent(m_x, code, True, CurrentTime);
+            XTestFakeKeyEvent(m_x, code, False, CurrentTime);
+            XSync(m_x, False);
+        }
+    }
+    // How many windows the window manager manages, this one among them.
+    int ManagedWindows()
+    {
+        return int(Property(DefaultRootWindow(m_x), "_NET_CLIENT_LIST", XA_WINDOW).size());
+    }
+    // The process of the window the window manager stacks on top; 0 when
+    // it cannot tell.
+    pid_t TopWindowProcess()
+    {
+        const std::vector<unsigned long> stacking =
+            Property(DefaultRootWindow(m_x), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        if (stacking.empty())
+            return 0;
+        const std::vector<unsigned long> pid = Property(stacking.back(), "_NET_WM_PID", XA_CARDINAL);
+        return pid.empty() ? 0 : pid_t(pid[0]);
+    }
+    // The colour on the screen at a point, 0xRRGGBB.
+    long ScreenPixel(int x, int y)
+    {
+        XImage* image = XGetImage(m_x, DefaultRootWindow(m_x), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        const long pixel = long(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    }
+
+private:
+    // A property of 32-bit items.
+    std::vector<unsigned long> Property(Window window, const char* name, Atom type)
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> items;
+        if (XGetWindowProperty(m_x, window, XInternAtom(m_x, name, False), 0, 1024, False, type, &actual,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            items.assign(reinterpret_cast<unsigned long*>(data),
+                         reinterpret_cast<unsigned long*>(data) + count);
+        if (data)
+            XFree(data);
+        return items;
+    }
+
+    ::Display* m_x;
+    Window m_window = 0;
+};
+
+bool WaitFor(const std::function<bool()>& condition, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Two copies with a password under a window manager, the second started
+// while the first plays: the first is asked to make way and asks for the
+// password, the second plays on. Each prompt, when it asks, lies above the
+// other copy's window and takes the word typed for it, while another
+// program's window has the focus; no key reaches that window.
+TEST(SaverProgram, EachCopysPromptAsksOnTopAndHoldsTheKeyboard)
+{
+    ASSERT_NE(g_desktop, nullptr);
+    const std::string store = g_desktop->root + "/config/velmor6-screensaver/store.db";
+    ASSERT_TRUE(WriteStoreText(store, SaversKey(), "PlayerOverride", "present"));
+    ASSERT_EQ(SavePassword(store, "abc", "abc"), PasswordSave::kSaved);
+    const std::string log = g_desktop->root + "/copies.txt";
+    auto start = [&log](const std::vector<std::string>& command) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::vector<char*> argv;
+            for (const std::string& argument : command)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(121);
+        }
+        return pid;
+    };
+    // Whatever the test left running goes with it, the password too.
+    struct Started
+    {
+        std::vector<pid_t> pids;
+        std::string store;
+        ~Started()
+        {
+            for (pid_t pid : pids)
+                if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            SavePassword(store, "", "");
+        }
+    } started{{}, store};
+    // The window manager takes over the window that is there already.
+    Bystander bystander(g_desktop->display);
+    ASSERT_TRUE(bystander.Ok());
+    ASSERT_TRUE(WaitFor([&] { return bystander.Shown(); }, 30));
+    const pid_t manager = start({"openbox"});
+    started.pids.push_back(manager);
+    ASSERT_TRUE(WaitFor([&] { return bystander.ManagedWindows() == 1; }, 30))
+        << "the window manager (openbox) did not start\n"
+        << ReadFile(log);
+    ASSERT_FALSE(bystander.KeyboardHeld());
+
+    // The prompt is white, centred on the 1280 x 1024 screen; the null
+    // player's view around it is black.
+    const auto promptShows = [&] { return bystander.ScreenPixel(640 - 80, 512 + 50) == 0xFFFFFF; };
+    const pid_t first = start({SAMPLE_SAVER, "--run"});
+    started.pids.push_back(first);
+    EXPECT_TRUE(WaitFor([&] { return bystander.KeyboardHeld(); }, 60)) << "the first copy holds no keyboard";
+    EXPECT_FALSE(promptShows());
+    EXPECT_TRUE(WaitFor([&] { return bystander.ManagedWindows() == 2; }, 30));
+    const pid_t second = start({SAMPLE_SAVER, "--run"});
+    started.pids.push_back(second);
+    // The first copy asks at once; the second's window, which comes up
+    // after that, does not cover its prompt.
+    EXPECT_TRUE(WaitFor([&] { return bystander.ManagedWindows() == 3; }, 60))
+        << "the second copy shows nothing";
+    EXPECT_TRUE(WaitFor([&] { return bystander.TopWindowProcess() == first && promptShows(); }, 30))
+        << "the first copy's prompt does not show on top";
+    bystander.TakeFocus();
+    bystander.Type("abc\n");
+    int status = 0;
+    EXPECT_TRUE(WaitForChild(first, &status, 30)) << "the first copy did not take the password";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(kill(second, 0), 0) << "the second copy ended with the first";
+
+    // The second copy has the keyboard now; a key makes it ask.
+    EXPECT_TRUE(WaitFor([&] { return bystander.KeyboardHeld(); }, 30)) << "the second copy holds no keyboard";
+    EXPECT_TRUE(WaitFor([&] { return !promptShows(); }, 30)) << "the first copy's prompt stays";
+    bystander.TakeFocus();
+    bystander.Type("x");
+    EXPECT_TRUE(WaitFor([&] { return bystander.TopWindowProcess() == second && promptShows(); }, 30))
+        << "the second copy's prompt does not show on top";
+    bystander.TakeFocus();
+    bystander.Type("abc\n");
+    EXPECT_TRUE(WaitForChild(second, &status, 30)) << "the second copy did not take the password";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(bystander.KeysSeen(), 0) << "keys typed for a prompt reached another window";
 }
 
 } // namespace

@@ -231,23 +231,16 @@ protected:
     }
 
     // XScreenSaver with the line that "-setasdefault" prints as its one
-    // program, started and answering; its log in m_log.
-    void StartDaemon()
+    // program, started and answering; its log in m_log, the line in m_line.
+    void StartDaemon(const std::string& saver = kSaver)
     {
         std::string printed;
-        ASSERT_TRUE(RunsAsUser({kSaver, "-setasdefault"}, &printed)) << printed;
+        ASSERT_TRUE(RunsAsUser({saver, "-setasdefault"}, &printed)) << printed;
         const std::size_t end = printed.find_last_not_of('\n');
         const std::size_t start = printed.rfind('\n', end);
-        const std::string line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
-        ASSERT_NE(line.find("--root"), std::string::npos) << printed;
-        {
-            std::ofstream settings(m_home + "/.xscreensaver");
-            settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
-                        "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
-                        "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
-                     << line << " \\n\\\n\n";
-        }
-        chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
+        m_line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
+        ASSERT_NE(m_line.find("--root"), std::string::npos) << printed;
+        WriteSettings(m_line);
         m_log = m_home + "/xscreensaver.txt";
         m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, m_log);
         ASSERT_GT(m_daemon, 0);
@@ -257,6 +250,20 @@ protected:
             },
             30))
             << ReadAll(m_log);
+    }
+
+    // XScreenSaver's settings file with the one program line, written as
+    // the line stands in the file.
+    void WriteSettings(const std::string& line)
+    {
+        {
+            std::ofstream settings(m_home + "/.xscreensaver");
+            settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
+                        "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
+                        "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
+                     << line << " \\n\\\n\n";
+        }
+        chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
     }
 
     // Whether every process of the saver, those given among them, has gone
@@ -312,6 +319,7 @@ protected:
     int m_uid = -1, m_gid = -1;
     pid_t m_daemon = -1;
     std::string m_log;
+    std::string m_line;
     // Given to every program the test starts, XScreenSaver and its saver.
     std::vector<std::string> m_moreEnvironment;
 };
@@ -412,6 +420,67 @@ TEST_F(SaverUnderXScreenSaverTest, AHostSlowToComeUpIsWaitedForAndEndsWithTheSav
     const std::string log = ReadAll(m_log);
     for (const char* complaint : {"no movie player", "didn't exit as expected", "exited abnormally"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+}
+
+// A copy of the saver in a folder of its own, made the test user's.
+std::string CopySaver(const std::string& folder, const std::string& name, int uid, int gid)
+{
+    mkdir(folder.c_str(), 0755);
+    const std::string copy = folder + "/" + name;
+    std::ifstream in(VMR4_BIN "/sample-saver.scr", std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    chmod(copy.c_str(), 0755);
+    if (uid >= 0) {
+        chown(folder.c_str(), uid, gid);
+        chown(copy.c_str(), uid, gid);
+    }
+    return copy;
+}
+
+// A saver whose folder and name hold spaces, quotes, "$" and "$(...)": the
+// line it prints plays under XScreenSaver as written, and as
+// xscreensaver-settings writes it back when anything changes (the command
+// broken at its spaces, quoted or not, the breaks padded with tabs).
+TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrintedAndAsRewritten)
+{
+    const std::string saver =
+        CopySaver(m_home + "/my savers $HOME 'x'", "Harbour \"Lights\" $(id).scr", m_uid, m_gid);
+    // The movie host and its player stay beside the build's saver.
+    m_moreEnvironment.push_back("VMR4_MOVIE_HOST_DIR=" VMR4_BIN);
+    ASSERT_NO_FATAL_FAILURE(StartDaemon(saver));
+    std::string rewritten = m_line.substr(0, m_line.find('"', 1) + 1);
+    for (std::size_t i = rewritten.size(); i < m_line.size(); ++i)
+        rewritten += m_line[i] == ' ' ? std::string("\t\t      \\\n\t\t\t\t  ") : std::string(1, m_line[i]);
+    for (const std::string& written : {m_line, rewritten}) {
+        SCOPED_TRACE(written);
+        WriteSettings(written);
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+        ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+        const std::set<pid_t> playing = SaverProcesses();
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+        EXPECT_TRUE(SaverGone(playing, 3));
+    }
+    const std::string log = ReadAll(m_log);
+    EXPECT_NE(log.find("\t\t      \t\t\t\t  "), std::string::npos) << "the rewritten line was not read\n"
+                                                                   << log;
+    for (const char* complaint : {"not found", "exited abnormally"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+}
+
+// A path with a line break has no line XScreenSaver can read back: the
+// saver says so and prints none to paste.
+TEST_F(SaverUnderXScreenSaverTest, APathWithALineBreakGetsNoLine)
+{
+    const std::string saver = CopySaver(m_home + "/two\nlines", "saver.scr", m_uid, m_gid);
+    std::string printed;
+    EXPECT_FALSE(RunsAsUser({saver, "-setasdefault"}, &printed)) << printed;
+    EXPECT_EQ(printed.find("--root"), std::string::npos) << printed;
+    EXPECT_NE(
+        printed.find("XScreenSaver's settings cannot hold a path with a backslash or a control character"),
+        std::string::npos)
+        << printed;
 }
 
 // XScreenSaver runs a copy in each of its windows at once: one for each

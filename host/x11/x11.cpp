@@ -181,4 +181,129 @@ void Display::Sync()
     XSync(X(m_display), False);
 }
 
+bool Display::Claim(const std::string& name, unsigned long window)
+{
+    const Atom selection = XInternAtom(X(m_display), name.c_str(), False);
+    const ::Window owner = XGetSelectionOwner(X(m_display), selection);
+    if (owner == window)
+        return true;
+    if (owner != None)
+        return false;
+    XSetSelectionOwner(X(m_display), selection, window, CurrentTime);
+    // Two that claim at once both find it free; the later one holds it, and
+    // the other learns so here or at its next look.
+    return XGetSelectionOwner(X(m_display), selection) == window;
+}
+
+bool Display::HeldByOther(const std::string& name, unsigned long window)
+{
+    const Atom selection = XInternAtom(X(m_display), name.c_str(), False);
+    const ::Window owner = XGetSelectionOwner(X(m_display), selection);
+    return owner != None && owner != window;
+}
+
+void Display::Release(const std::string& name, unsigned long window)
+{
+    const Atom selection = XInternAtom(X(m_display), name.c_str(), False);
+    if (XGetSelectionOwner(X(m_display), selection) == window) {
+        XSetSelectionOwner(X(m_display), selection, None, CurrentTime);
+        XFlush(X(m_display));
+    }
+}
+
+bool Display::GrabKeyboard(unsigned long window)
+{
+    // Not the window's own program's grab: a toolkit drops that one
+    // whenever its window loses the focus. Owner events off: the keys come
+    // here as the grabbed window's, whatever window they were meant for.
+    const int status = XGrabKeyboard(X(m_display), window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XFlush(X(m_display));
+    return status == GrabSuccess;
+}
+
+void Display::ReleaseKeyboard()
+{
+    XUngrabKeyboard(X(m_display), CurrentTime);
+    XFlush(X(m_display));
+}
+
+namespace {
+
+void AppendUtf8(std::string& text, unsigned long c)
+{
+    if (c < 0x80) {
+        text += char(c);
+    } else if (c < 0x800) {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        text += char(0xF0 | (c >> 18));
+        text += char(0x80 | ((c >> 12) & 0x3F));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+bool Display::NextKey(Key& key)
+{
+    XEvent event;
+    if (XCheckMaskEvent(X(m_display), KeyPressMask | KeyReleaseMask, &event)) {
+        // A held key repeats as a release and a press at the same moment:
+        // the pair is one repeated press.
+        bool repeat = false;
+        if (event.type == KeyRelease && XEventsQueued(X(m_display), QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(X(m_display), &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
+                next.xkey.time == event.xkey.time) {
+                XNextEvent(X(m_display), &event);
+                repeat = true;
+            }
+        }
+        char bytes[8];
+        KeySym symbol = NoSymbol;
+        XLookupString(&event.xkey, bytes, sizeof bytes, &symbol, nullptr);
+        key = Key();
+        key.down = event.type == KeyPress;
+        key.keysym = symbol;
+        key.repeat = repeat;
+        // Keysyms of the printable Latin-1 characters are their code
+        // points; those of other characters carry theirs under 0x01000000.
+        if (key.down && ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF)))
+            AppendUtf8(key.text, symbol);
+        else if (key.down && (symbol & 0xFF000000) == 0x01000000 && (symbol & 0xFFFFFF) >= 0xA0)
+            AppendUtf8(key.text, symbol & 0xFFFFFF);
+        return true;
+    }
+    return false;
+}
+
+bool Display::Covered(unsigned long window)
+{
+    ::Window root = 0, parent = 0, top = window;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+        if (!XQueryTree(X(m_display), top, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        top = parent;
+    }
+    if (!XQueryTree(X(m_display), root, &root, &parent, &children, &count))
+        return false;
+    const bool covered = count > 0 && children[count - 1] != top;
+    if (children)
+        XFree(children);
+    return covered;
+}
+
 } // namespace host::x11

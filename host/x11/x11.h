@@ -53,6 +53,37 @@ public:
     // Sends everything queued to the server and waits for its answers.
     void Sync();
 
+    // A name that one window on the display holds at a time (a selection:
+    // the server drops it when the window or its program goes). Claim takes
+    // it for the window when no other window holds it; true when the window
+    // holds it then.
+    bool Claim(const std::string& name, unsigned long window);
+    // Whether a window other than this one holds the name.
+    bool HeldByOther(const std::string& name, unsigned long window);
+    // Gives the name up when the window holds it.
+    void Release(const std::string& name, unsigned long window);
+
+    // Takes the keyboard for a window (of this program or another): every
+    // key comes to this connection, to be read with NextKey, and none to any
+    // window, whoever has the focus, until ReleaseKeyboard or the connection
+    // closes. Nothing else on the display can take it meanwhile. False,
+    // and nothing taken, while another client holds the keyboard or the
+    // window is not shown.
+    bool GrabKeyboard(unsigned long window);
+    void ReleaseKeyboard();
+    struct Key
+    {
+        bool down = false;
+        unsigned long keysym = 0; // with the modifiers held applied
+        std::string text;         // UTF-8: the character a press types, if any
+        bool repeat = false;      // a press the held key repeats
+    };
+    // The next key taken, without waiting; false when none is queued.
+    bool NextKey(Key& key);
+    // Whether another top-level window lies above the window's own (its
+    // window manager's frame, or itself), shown or not.
+    bool Covered(unsigned long window);
+
 private:
     explicit Display(void* display) : m_display(display) {}
     void* m_display;

@@ -57,23 +57,39 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// A word as a POSIX shell reads it: bare when it has nothing the shell
-// would take apart, else inside single quotes.
-std::string ShellWord(const std::string& text)
+// The path as one word of a command in XScreenSaver's "programs" list, or
+// empty when no word there can hold it. Its settings file takes a backslash
+// as an escape, and xscreensaver-settings, when it writes the file again,
+// neither doubles backslashes nor keeps the spaces inside a quoted word
+// (it breaks long lines at any space, padding the break with tabs). So the
+// word holds no backslash and no white space: a space is the shell's
+// "${IFS%??}" and a single quote "'", both in double quotes, the rest in
+// single quotes. A path with a backslash or a control character (a line
+// break, a tab) has no such word.
+std::string XScreenSaverWord(const std::string& path)
 {
+    for (char c : path)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return {};
     const bool plain =
-        !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+        !path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                                 "0123456789/._+-,:@%") == std::string::npos;
     if (plain)
-        return text;
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
+        return path;
+    std::string word;
+    char open = 0; // the quote the word is inside of
+    for (char c : path) {
+        const bool inDouble = c == ' ' || c == '\'';
+        const char quote = inDouble ? '"' : '\'';
+        if (open != quote) {
+            if (open)
+                word += open;
+            word += quote;
+            open = quote;
+        }
+        word += c == ' ' ? std::string("${IFS%??}") : std::string(1, c);
     }
-    return quoted + "'";
+    return word + open;
 }
 
 void Usage(const SaverHost& host, std::ostream& stream)
@@ -300,12 +316,6 @@ struct Saver
 
 int SetAsDefault(const SaverHost& host, bool openProperties)
 {
-    const std::string store = StorePath(host.environment);
-    if (!WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
-        *host.err << "cannot store the screensaver's path in " << (store.empty() ? "a settings store" : store)
-                  << "\n";
-        return 1;
-    }
     // The block names the entry when it can be read; the line works
     // without a name too.
     std::string title;
@@ -314,10 +324,26 @@ int SetAsDefault(const SaverHost& host, bool openProperties)
         if (block.Read(host.programPath, blockOffset) == SaverBlock::Status::kRead)
             title = block.Item(kItemTitle);
     }
+    // A screensaver that XScreenSaver cannot be told to run is nobody's:
+    // nothing is recorded, and no line is offered that would run something
+    // else.
+    const std::string line = XScreenSaverProgramLine(title, host.programPath);
+    if (line.empty()) {
+        *host.err << "cannot make " << host.programPath
+                  << " the screensaver: XScreenSaver's settings cannot hold a path with a backslash or a "
+                     "control character (a line break, a tab); move or rename it and try again\n";
+        return 1;
+    }
+    const std::string store = StorePath(host.environment);
+    if (!WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
+        *host.err << "cannot store the screensaver's path in " << (store.empty() ? "a settings store" : store)
+                  << "\n";
+        return 1;
+    }
     std::ostream& out = *host.out;
     out << host.programPath << " is now this user's screensaver.\n"
         << "For XScreenSaver, add this line to the programs in its settings:\n"
-        << XScreenSaverProgramLine(title, host.programPath) << "\n";
+        << line << "\n";
     if (!openProperties)
         return 0;
     const std::string settings = FindOnPath("xscreensaver-settings", host.environment("PATH"));
@@ -500,7 +526,10 @@ std::string XScreenSaverProgramLine(const std::string& title, const std::string&
             name += c;
     const std::size_t first = name.find_first_not_of(' ');
     name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
-    return (name.empty() ? "" : "\"" + name + "\"  ") + ShellWord(programPath) + " --root";
+    const std::string word = XScreenSaverWord(programPath);
+    if (word.empty())
+        return {};
+    return (name.empty() ? "" : "\"" + name + "\"  ") + word + " --root";
 }
 
 std::string PlayerPageUrl()

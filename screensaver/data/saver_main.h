@@ -108,7 +108,10 @@ struct SaverHost
 
 // The entry for XScreenSaver's "programs" list: the screensaver's title as
 // the display name in double quotes (left out when empty), then the command
-// as a shell reads it, the path quoted where it has to be.
+// as a shell reads it, the path quoted where it has to be, in a form that
+// XScreenSaver's settings file and xscreensaver-settings keep as it is.
+// Empty when the path cannot be written so (a backslash, a control
+// character).
 std::string XScreenSaverProgramLine(const std::string& title, const std::string& programPath);
 
 // The page that offers a movie player for download.

@@ -104,9 +104,13 @@ TEST(SaverSwitches, ACopyInAHandedOverWindowAsksNoOtherToMakeWay)
     }
 }
 
-// A line of XScreenSaver's "programs" list read the way it reads one: an
-// optional "-" (left out of the random choice), an optional visual ("GL:"),
-// an optional display name in double quotes, then one shell command.
+// A line of XScreenSaver's "programs" list read the way it reads one from
+// its settings file: the file's escapes first (a backslash takes the next
+// character for itself, "\n" and "\t" stand for a line break and a tab, a
+// backslash at the end of a line joins the next), then an optional "-"
+// (left out of the random choice), an optional visual ("GL:"), an optional
+// display name in double quotes, then one command that /bin/sh splits into
+// words.
 struct ProgramEntry
 {
     bool ok = false;
@@ -114,9 +118,26 @@ struct ProgramEntry
     std::vector<std::string> argv;
 };
 
-ProgramEntry ReadProgramLine(std::string line)
+ProgramEntry ReadProgramLine(const std::string& written)
 {
     ProgramEntry entry;
+    std::string line;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\\' || i + 1 == written.size()) {
+            line += written[i];
+            continue;
+        }
+        const char next = written[++i];
+        if (next == 'n')
+            line += '\n';
+        else if (next == 't')
+            line += '\t';
+        else if (next != '\n')
+            line += next;
+    }
+    // The list holds one command a line.
+    if (line.find('\n') != std::string::npos)
+        return entry;
     auto trim = [&line] {
         const std::size_t first = line.find_first_not_of(" \t");
         line = first == std::string::npos ? "" : line.substr(first);
@@ -140,7 +161,8 @@ ProgramEntry ReadProgramLine(std::string line)
         line.erase(0, close + 1);
         trim();
     }
-    // The command as /bin/sh splits it into words.
+    // The command as /bin/sh splits it into words; of the expansions only
+    // the one the printed lines use, "${IFS%??}" (a space), is known.
     std::string current;
     bool inWord = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -157,12 +179,25 @@ ProgramEntry ReadProgramLine(std::string line)
             current += line.substr(i + 1, close - i - 1);
             i = close;
             inWord = true;
+        } else if (c == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line.compare(i, 9, "${IFS%??}") == 0) {
+                    current += ' ';
+                    i += 8;
+                } else if (line[i] == '$' || line[i] == '`' || line[i] == '\\') {
+                    return entry;
+                } else {
+                    current += line[i];
+                }
+            }
+            if (i == line.size())
+                return entry;
+            inWord = true;
         } else if (c == '\\' && i + 1 < line.size()) {
             current += line[++i];
             inWord = true;
-        } else if (c == '"' || c == '$' || c == '`' || c == ';' || c == '&' || c == '|' || c == '<' ||
-                   c == '>' || c == '(' || c == ')' || c == '*' || c == '?' || c == '[' || c == '#' ||
-                   c == '~' || c == '\\') {
+        } else if (c == '$' || c == '`' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' ||
+                   c == '(' || c == ')' || c == '*' || c == '?' || c == '[' || c == '#' || c == '~') {
             return entry; // nothing the printed line needs; its own meaning otherwise
         } else {
             current += c;
@@ -173,6 +208,21 @@ ProgramEntry ReadProgramLine(std::string line)
         entry.argv.push_back(current);
     entry.ok = !entry.argv.empty();
     return entry;
+}
+
+// The line as xscreensaver-settings writes it back into the settings file
+// when anything changes: the command broken at every space where it runs
+// long, quoted or not, the break padded with tabs; backslashes written as
+// they stand.
+std::string RewrittenBySettings(const std::string& line)
+{
+    std::size_t command = 0;
+    if (!line.empty() && line[0] == '"')
+        command = line.find('"', 1) + 1;
+    std::string rewritten = line.substr(0, command);
+    for (std::size_t i = command; i < line.size(); ++i)
+        rewritten += line[i] == ' ' ? std::string("\t\t      \\\n\t\t\t\t  ") : std::string(1, line[i]);
+    return rewritten;
 }
 
 TEST(XScreenSaverLine, ReadsBackAsTheProgramWithRootUnderItsTitle)
@@ -186,21 +236,39 @@ TEST(XScreenSaverLine, ReadsBackAsTheProgramWithRootUnderItsTitle)
         {"Sample Saver", "/opt/savers/sample-saver.scr", "Sample Saver"},
         {"Sample Saver", "/home/ann/My Savers/sample saver.scr", "Sample Saver"},
         {"It's \"quoted\"", "/home/o'brien/$HOME/a;b&c\"d\".scr", "It's quoted"},
+        {"Harbour", "/home/ann/my savers $HOME 'x'/Harbour \"Lights\" $(id).scr", "Harbour"},
+        {"", "/savers/''  ' /`id`/%s *?.scr", ""},
         {"", "/savers/GL:x.scr", ""},
         {"  ", "/savers/x.scr", ""},
+        {"Ünïcode", "/savers/Hafen – ß €.scr", "Ünïcode"},
     };
     for (const auto& c : cases) {
         const std::string line = XScreenSaverProgramLine(c.title, c.path);
         SCOPED_TRACE(line);
-        const ProgramEntry entry = ReadProgramLine(line);
-        ASSERT_TRUE(entry.ok);
-        EXPECT_EQ(entry.name, c.name);
-        EXPECT_EQ(entry.argv, (std::vector<std::string>{c.path, "--root"}));
+        for (const std::string& written : {line, RewrittenBySettings(line)}) {
+            const ProgramEntry entry = ReadProgramLine(written);
+            ASSERT_TRUE(entry.ok) << written;
+            EXPECT_EQ(entry.name, c.name);
+            EXPECT_EQ(entry.argv, (std::vector<std::string>{c.path, "--root"})) << written;
+        }
     }
     // The line the desktop was given before: its quoted path is read as the
     // name, and the command is "-root" alone.
     EXPECT_EQ(ReadProgramLine("\"/opt/savers/sample-saver.scr\" -root").argv,
               std::vector<std::string>{"-root"});
+    // A quote written for a shell alone loses its backslashes to the file's
+    // escapes.
+    EXPECT_EQ(ReadProgramLine("'/a/'\\''x'\\''.scr' --root").argv,
+              (std::vector<std::string>{"/a/x.scr", "--root"}));
+}
+
+TEST(XScreenSaverLine, NoLineForAPathTheSettingsCannotHold)
+{
+    for (const char* path :
+         {"/savers/two\nlines.scr", "/savers/a\\b.scr", "/savers/a\\n.scr", "/savers/tab\t.scr",
+          "/savers/cr\r.scr", "/savers/bell\a.scr", "/savers/del\x7f.scr"}) {
+        EXPECT_EQ(XScreenSaverProgramLine("Saver", path), "") << path;
+    }
 }
 
 TEST(SaverMovieChoice, ScreenShapePicksTheAlternativeMovies)
@@ -486,6 +554,23 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     EXPECT_EQ(entry.argv, (std::vector<std::string>{odd, "--root"})) << line;
     EXPECT_EQ(entry.name, "Saver") << line;
     EXPECT_TRUE(m_started.empty());
+
+    // A path XScreenSaver cannot be given is refused whole: no line to
+    // paste, nothing recorded.
+    const std::string split = m_folder.Path() + "/two\nlines.scr";
+    ASSERT_EQ(rename(odd.c_str(), split.c_str()), 0);
+    m_host.programPath = split;
+    m_out.str("");
+    m_err.str("");
+    EXPECT_EQ(Main({"-setasdefault"}), 1);
+    EXPECT_EQ(m_out.str(), "");
+    EXPECT_NE(m_err.str().find("XScreenSaver's settings cannot hold a path with a backslash or a control "
+                               "character (a line break, a tab)"),
+              std::string::npos)
+        << m_err.str();
+    EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "ScreensaverPath"), odd);
+    ASSERT_EQ(rename(split.c_str(), odd.c_str()), 0);
+    m_host.programPath = odd;
 
     // The settings program is started when it is on the PATH, else named.
     m_variables["PATH"] = "relative:" + m_folder.Path() + "/bin";

@@ -1,6 +1,8 @@
+#include "host/movie/movie_keys.h"
 #include "host/os/quit_signals.h"
 #include "host/window/keys.h"
 #include "host/window/video.h"
+#include "host/x11/x11.h"
 #include "screensaver/ui/movie_commands.h"
 #include "screensaver/ui/password_model.h"
 #include "screensaver/ui/run_model.h"
@@ -99,6 +101,80 @@ void DrawPanel(Canvas& canvas, const PanelLayout& layout, const RunSettings& set
     DrawButton(canvas, layout.enter, settings.enterCaption, true, 1.0);
     DrawButton(canvas, layout.escape, settings.escapeCaption, false, 1.0);
 }
+
+// The keyboard among the copies that run at once (a newcomer asks the
+// running ones to make way, and those with a password ask for it): the
+// copy whose prompt asks holds the keyboard and stays above the others
+// while it asks, one prompt at a time; the others leave the keyboard to it,
+// so that a password typed there reaches no other window. With no copy
+// asking, a copy holds the keyboard when it can. The keys held come through
+// a connection of its own, which no toolkit lets go of when the focus
+// moves. Without X11 the window keeps SDL's own grab.
+class KeyboardTurn
+{
+public:
+    explicit KeyboardTurn(Canvas& canvas) : m_canvas(canvas), m_window(canvas.NativeWindow())
+    {
+        std::string error;
+        if (m_window)
+            m_x = host::x11::Display::Open(&error);
+        if (m_x)
+            m_token = m_x->CreateWindow(1, 1);
+        if (!m_token) {
+            m_x.reset();
+            m_canvas.GrabKeyboard(true);
+        }
+    }
+    ~KeyboardTurn()
+    {
+        if (!m_x) {
+            m_canvas.GrabKeyboard(false);
+            return;
+        }
+        if (m_held)
+            m_x->ReleaseKeyboard();
+        m_x->Release(kPromptName, m_token);
+        m_x->Destroy(m_token);
+        m_x->Sync();
+    }
+    KeyboardTurn(const KeyboardTurn&) = delete;
+    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
+
+    // Once a pass: whether this copy's prompt asks now.
+    void Update(bool asking)
+    {
+        if (!m_x)
+            return;
+        bool turn = false;
+        if (asking) {
+            turn = m_x->Claim(kPromptName, m_token);
+        } else {
+            m_x->Release(kPromptName, m_token);
+            turn = !m_x->HeldByOther(kPromptName, m_token);
+        }
+        if (!turn) {
+            if (m_held)
+                m_x->ReleaseKeyboard();
+            m_held = false;
+            return;
+        }
+        if (asking && m_x->Covered(m_window))
+            m_canvas.Raise();
+        if (!m_held)
+            m_held = m_x->GrabKeyboard(m_window);
+    }
+
+    // The next key that came while this copy held the keyboard.
+    bool NextKey(host::x11::Display::Key& key) { return m_x && m_x->NextKey(key); }
+
+private:
+    static constexpr const char* kPromptName = "BRIMLET_SCREENSAVER_PROMPT";
+    Canvas& m_canvas;
+    unsigned long m_window;
+    std::unique_ptr<host::x11::Display> m_x;
+    unsigned long m_token = 0;
+    bool m_held = false;
+};
 
 bool FileExists(const std::string& path)
 {
@@ -246,7 +322,7 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
     if (settings.mouseQuit)
         host::window::ShowCursor(false);
     primary.canvas->Raise();
-    primary.canvas->GrabKeyboard(true);
+    KeyboardTurn keyboard(*primary.canvas);
     host::window::StartTextInput();
 
     bool panelShown = false;
@@ -322,6 +398,15 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
             if (result == RunInput::Result::kQuit)
                 quit = true;
         }
+        host::x11::Display::Key key;
+        while (keyboard.NextKey(key)) {
+            const int virtualKey = host::movie::VirtualKeyFromKeysym(key.keysym);
+            if (virtualKey != 0 && !key.repeat && input.Key(virtualKey, key.down) == RunInput::Result::kQuit)
+                quit = true;
+            if (!key.text.empty())
+                input.Text(key.text);
+            dirty = true;
+        }
         for (Screen& screen : screens)
             if (screen.player) {
                 screen.player->Pump();
@@ -338,6 +423,7 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
                 primary.player->SetVisible(!panelShown);
             dirty = true;
         }
+        keyboard.Update(panelShown);
         for (Screen& screen : screens)
             if (screen.canvas->TakeExposed())
                 dirty = true;
@@ -359,7 +445,6 @@ int RunRunForm(const ModeData& data, const UiHooks& hooks)
     for (Screen& screen : screens)
         if (screen.player)
             screen.player->Stop();
-    primary.canvas->GrabKeyboard(false);
     if (modeChanged)
         primary.canvas->LeaveFullScreenMode();
     host::window::ShowCursor(true);
