@@ -44,6 +44,10 @@ public:
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
+    // The folder: the program as "VMR4", its content as "assets", and the
+    // user folder "home".
+    std::string Root() const { return m_root.string(); }
+
     // The child's CPU seconds for one run of the frames with the further
     // arguments, or a negative number when it did not end with code 0. A
     // run still going after timeoutSeconds (0: no limit) is ended by the
