@@ -5,9 +5,10 @@
 // Measured in the same run, as the child's CPU time:
 //   - start-up to the title screen: the program started without a start
 //     surface and ended after its first frame;
-//   - the study's frame: the program started in the study, CPU per frame
-//     over frames 60..600 (the difference of a 600-frame and a 60-frame run,
-//     so that start-up cancels out).
+//   - the study's frame: the program started in the study, every frame
+//     drawn whole (still frames are not left out), CPU per frame over
+//     frames 60..300 (the difference of a 300-frame and a 60-frame run, so
+//     that start-up cancels out).
 // The drawn and the flat program take turns run by run, the one that goes
 // first alternating; the ratios drawn / flat (medians of the rounds, with
 // their quartiles) are what the pictures cost.
@@ -27,6 +28,9 @@ constexpr int kFrameRounds = 5;
 constexpr std::chrono::seconds kTimeLimit{600};
 // A run that a loaded machine has not ended by then has hung.
 constexpr unsigned kLongestRun = 600;
+// The study at rest would leave its still frames out, and its frames would
+// cost next to nothing on either side: each frame is drawn whole.
+const std::string kEveryFrameDrawn = "&skipstillframes=0";
 
 // The program's folder on the drawn content or with the flat study laid
 // over it; the runs share one user folder.
@@ -76,9 +80,11 @@ void BM_TheStudysFramePerFrame_DrawnAgainstFlat(benchmark::State& state)
     DrawnAgainstFlat(
         state, kFrameRounds,
         [](const bench::ProgramFolder& folder) {
-            const double longer = folder.Run(600, {"--start-surface=ho_study"}, kLongestRun);
-            const double shorter = folder.Run(60, {"--start-surface=ho_study"}, kLongestRun);
-            return longer < 0 || shorter < 0 ? -1.0 : (longer - shorter) / 540.0;
+            const double longer =
+                folder.Run(300, {"--start-surface=ho_study"}, kLongestRun, kEveryFrameDrawn);
+            const double shorter =
+                folder.Run(60, {"--start-surface=ho_study"}, kLongestRun, kEveryFrameDrawn);
+            return longer < 0 || shorter < 0 ? -1.0 : (longer - shorter) / 240.0;
         },
         "the program did not run the study cleanly");
 }
