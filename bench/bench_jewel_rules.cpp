@@ -36,6 +36,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replaced delete frees what the replaced new took from malloc; inlined
+// into the library's own code, the compiler sees only a free of a pointer
+// from operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -45,6 +50,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
