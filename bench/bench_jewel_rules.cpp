@@ -4,7 +4,9 @@
 // baseline runs the same rules written plainly on a flat array of kinds in
 // the same run. Both report to counting sinks that take the steps'
 // arguments and allocate nothing; building the steps' Lua text is timed
-// apart. Every loop resets the starting grid the same way.
+// apart. Every loop resets the starting grid the same way. The two sides
+// take turns in batches timed in the thread's CPU time, so that the time
+// other programs take the core from the benchmark counts on neither side.
 #include "bench/interleaved.h"
 #include "game/jewel_board/board_rules.h"
 
@@ -34,6 +36,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replaced delete frees what the replaced new took from malloc; inlined
+// into the library's own code, the compiler sees only a free of a pointer
+// from operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -43,6 +50,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -413,12 +421,12 @@ public:
         m_sink = CountingSink();
     }
 
-    // Seconds that `runs` runs of the part take; negative when the rules
+    // CPU seconds that `runs` runs of the part take; negative when the rules
     // answered what they must not.
     double Batch(int runs)
     {
         double seconds = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::ThreadCpuNow();
         for (int i = 0; i < runs; ++i) {
             switch (m_part) {
             case Part::kTurn:
@@ -442,9 +450,9 @@ public:
             case Part::kFallAndRefill: {
                 m_board.Reset();
                 m_board.ResolveMatches(m_sink);
-                const auto plan = std::chrono::steady_clock::now();
+                const double plan = bench::ThreadCpuNow();
                 m_board.PlanFallsAndRefill(m_sink);
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - plan).count();
+                seconds += bench::ThreadCpuNow() - plan;
                 break;
             }
             case Part::kMoveSearch:
@@ -454,7 +462,7 @@ public:
         }
         benchmark::DoNotOptimize(m_sink.sum);
         if (m_part != Part::kFallAndRefill)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = bench::ThreadCpuNow() - start;
         return seconds;
     }
 

@@ -84,19 +84,22 @@ template <class Work> double WallSeconds(Work&& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The calling thread's CPU time so far, in seconds.
+inline double ThreadCpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Seconds of the calling thread's CPU time a batch takes: a batch that
 // works on this thread alone, measured so that the time others take the
 // core from it does not count.
 template <class Work> double ThreadCpuSeconds(Work&& work)
 {
-    const auto now = [] {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    };
-    const double start = now();
+    const double start = ThreadCpuNow();
     work();
-    return now() - start;
+    return ThreadCpuNow() - start;
 }
 
 } // namespace bench

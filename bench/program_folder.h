@@ -44,11 +44,16 @@ public:
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
+    // The folder: the program as "VMR4", its content as "assets", and the
+    // user folder "home".
+    std::string Root() const { return m_root.string(); }
+
     // The child's CPU seconds for one run of the frames with the further
-    // arguments, or a negative number when it did not end with code 0. A
-    // run still going after timeoutSeconds (0: no limit) is ended by the
-    // alarm it inherits, and counts as failed.
-    double Run(int frames, const std::vector<std::string>& arguments, unsigned timeoutSeconds = 0) const
+    // arguments and options (each "&key=value"), or a negative number when
+    // it did not end with code 0. A run still going after timeoutSeconds
+    // (0: no limit) is ended by the alarm it inherits, and counts as failed.
+    double Run(int frames, const std::vector<std::string>& arguments, unsigned timeoutSeconds = 0,
+               const std::string& options = "") const
     {
         if (m_freshHome) {
             std::error_code ignored;
@@ -57,7 +62,7 @@ public:
         }
         const std::string program = (m_root / "VMR4").string();
         std::vector<std::string> words = {program, "options=quitafterframes=" + std::to_string(frames) +
-                                                       "&framepacing=0"};
+                                                       "&framepacing=0" + options};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words)

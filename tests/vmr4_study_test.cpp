@@ -784,3 +784,49 @@ TEST_F(SampleContent, TheStudysGuidesPointAtTheLockAndSpeakForTheLampOnTheWayToT
         << log;
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
 }
+
+// The flat study (tests/fixtures/flat_study: the study, the title screen and
+// the HUD as palette boxes) is what the drawn sample is measured against
+// (bench/bench_study_art), laid over a copy of the content. It must keep
+// every picture the content's scripts name, or the measurement fails; these
+// runs lay it over the content and play the title screen and the study with
+// the real HUD to rest, and expect a clean exit with no fault logged.
+class FlatStudyFixture : public SampleContent
+{
+protected:
+    void LayTheFlatStudyOver()
+    {
+        for (const char* folder : {"scenes", "hud", "ui"})
+            std::filesystem::copy(std::string(VMR4_FIXTURES_DIR) + "/flat_study/" + folder, Assets() + folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(FlatStudyFixture, TheStudyWithTheRealHudComesToRestOnIt)
+{
+    LayTheFlatStudyOver();
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("the study at rest", nullptr, FramesPass(120));
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_study"));
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}
+
+TEST_F(FlatStudyFixture, TheTitleScreenComesToRestOnIt)
+{
+    LayTheFlatStudyOver();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add("the title screen at rest", nullptr, FramesPass(120));
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000));
+    const std::string log = Log();
+    EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
+}

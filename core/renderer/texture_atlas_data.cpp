@@ -391,12 +391,12 @@ void TTextureAtlasData::ComputePageSize(uint64_t area, uint32_t longest, int* wi
 }
 
 int TTextureAtlasData::PackPage(std::vector<TImageInfo*>& images, int* width, int* height,
-                                const std::function<bool()>& aborted)
+                                const std::function<bool()>& aborted, TPagePacker packer)
 {
     const int limit = TTexture::GetMaxTextureSize();
     int count = 0;
     for (;;) {
-        count = PackAtlasImages(TRect(0, 0, *width, *height), images);
+        count = packer(TRect(0, 0, *width, *height), images);
         if (count == static_cast<int>(images.size()) || *height >= limit)
             break;
         if (*width <= *height)
@@ -413,7 +413,7 @@ int TTextureAtlasData::PackPage(std::vector<TImageInfo*>& images, int* width, in
     if (count == 0 && (*width < limit || *height < limit)) {
         TurnBack(images);
         *width = *height = limit;
-        count = PackAtlasImages(TRect(0, 0, limit, limit), images);
+        count = packer(TRect(0, 0, limit, limit), images);
     }
     return count;
 }

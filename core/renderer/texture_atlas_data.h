@@ -81,12 +81,17 @@ public:
     // The page size for images of that total area and longest side, before
     // packing grows it.
     static void ComputePageSize(uint64_t area, uint32_t longest, int* width, int* height);
+    // What places as many images as fit into a page of a given size, in the
+    // manner of PackAtlasImages: the placed ones lead the list, and the
+    // result is how many they are.
+    using TPagePacker = int (*)(const TRect& page, std::vector<TImageInfo*>& images);
     // Packs as many of the images as fit into a page of the given size,
     // growing it a step at a time up to the largest page while some do not
     // fit; returns how many were placed (they lead the list) with the final
-    // size, or -1 when aborted says so between steps.
+    // size, or -1 when aborted says so between steps. Another packer may
+    // stand in for the atlas's tree (to weigh one against the other).
     static int PackPage(std::vector<TImageInfo*>& images, int* width, int* height,
-                        const std::function<bool()>& aborted);
+                        const std::function<bool()>& aborted, TPagePacker packer = &PackAtlasImages);
 
     // What the build made, for its users and tests.
     std::vector<std::shared_ptr<TTexture>> GetPages() const;

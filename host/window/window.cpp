@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <string>
+
 namespace host::window {
 namespace {
 
@@ -39,22 +41,56 @@ int KeepLibrary(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
+// Whether a window manager runs on the window's X screen: one owns the
+// screen's manager selection or names its check window on the root. Other
+// systems are taken to have one.
+bool WindowManagerRuns(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool named =
+        XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return named;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 // The frame the window manager draws around the window. It says so a moment
 // after the window shows or leaves full screen: until then the frame reads
 // as none, and a window fitted without it would stand out of the work area
 // by its title bar. So a frame of none is asked again for a short while.
-// Without a window manager (or under a video driver without frames) there
-// is none to wait for; the wait only costs a window of no frame its time.
+// Without a window manager (or under a video driver without frames) no frame
+// comes, and none is waited for: the start would only show its first frame
+// that much later.
 void FrameOf(SDL_Window* window, int* top, int* left, int* bottom, int* right)
 {
     constexpr Uint32 kFrameWaitMs = 300;
     const Uint32 until = SDL_GetTicks() + kFrameWaitMs;
+    const bool frameMayCome = WindowManagerRuns(window);
     for (;;) {
         if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) {
             *top = *left = *bottom = *right = 0;
             return;
         }
-        if (*top != 0 || *left != 0 || *bottom != 0 || *right != 0 ||
+        if (!frameMayCome || *top != 0 || *left != 0 || *bottom != 0 || *right != 0 ||
             (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0 ||
             SDL_TICKS_PASSED(SDL_GetTicks(), until))
             return;

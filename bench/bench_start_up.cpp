@@ -1,0 +1,343 @@
+// The game's start against LOVE 11.4's, each in a real window on a private
+// Xvfb server whose root is white (no window manager), as wall time from
+// starting the program to three marks on the screen:
+//   - the first frame: the first of a few probes that is no longer white;
+//   - the first screen: the first change, after the first frame, towards
+//     the screen at rest (the game's title screen starts its fade-in, every
+//     picture of it loaded);
+//   - rest: every probe of a grid that rests shows what it shows at rest
+//     (the title screen's 800-ms fade-in is over).
+// The baseline is the least LOVE window (bench/love_window): a window of the
+// game's size that LOVE's own loop clears to black, every module loaded as a
+// LOVE game gets it; its first frame is its first screen and its rest. The
+// game starts as a player starts it, with no arguments, on its title
+// screen, as a returning player (a run of each program warms the user
+// folders and the file cache first).
+//
+// Which probes rest, and what they show then, is learnt from that run of
+// each program: the probes that show the same colour at three looks a
+// second apart, long after the first frame (the title's drifting clouds,
+// say, are left out). Rounds start one program after the other, the one that
+// goes first alternating; each ratio is the median of the rounds' ratios
+// with its quartiles.
+#include "bench/interleaved.h"
+#include "bench/program_folder.h"
+#include "host/x11/x11.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr long kWhite = 0xFFFFFF;
+constexpr int kRounds = 15;
+constexpr std::chrono::seconds kTimeLimit{400};
+// The longest a program may take to its first frame, or to rest, under any
+// load; a program that takes longer fails the comparison.
+constexpr std::chrono::seconds kLongest{60};
+
+// A private X server and the folders the programs run in.
+struct Desktop
+{
+    pid_t server = -1;
+    std::string home;
+    std::unique_ptr<host::x11::Display> x;
+
+    Desktop()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string size =
+                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", size.c_str(), "-nolisten",
+                   "tcp", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        x = host::x11::Display::Open(nullptr);
+    }
+
+    ~Desktop()
+    {
+        x.reset();
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    long Pixel(int px, int py) { return x ? x->Pixel(x->Root(), px, py) : -1; }
+};
+
+// Points over the screen, a grid of cells' centres.
+std::vector<std::pair<int, int>> Grid()
+{
+    std::vector<std::pair<int, int>> points;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 8; ++column)
+            points.emplace_back(kScreenWidth * (2 * column + 1) / 16, kScreenHeight * (2 * row + 1) / 12);
+    return points;
+}
+
+// One of the two programs: how it is started, and its screen at rest.
+struct Program
+{
+    std::string name;
+    std::vector<std::string> argv;
+    std::string home;
+    std::vector<std::pair<int, int>> restingPoints;
+    std::vector<long> restingColours;
+
+    pid_t Start() const
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+                setenv(variable, home.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+            // Sound goes nowhere on either side: SDL's dummy driver, OpenAL's
+            // null one.
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            std::vector<char*> words;
+            for (const std::string& word : argv)
+                words.push_back(const_cast<char*>(word.c_str()));
+            words.push_back(nullptr);
+            execvp(words[0], words.data());
+            _exit(127);
+        }
+        return pid;
+    }
+};
+
+// Ends the program and waits for the white desktop.
+void End(pid_t pid, Desktop& desktop)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 10000; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    for (int i = 0; i < 5000 && desktop.Pixel(kScreenWidth / 2, kScreenHeight / 2) != kWhite; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Seconds since the start until the condition holds; negative past the
+// longest wait.
+double SecondsUntil(Clock::time_point start, const std::function<bool()>& holds)
+{
+    while (Clock::now() - start < kLongest) {
+        if (holds())
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+bool AnyNotWhite(Desktop& desktop, const std::vector<std::pair<int, int>>& points)
+{
+    for (const auto& [px, py] : points)
+        if (desktop.Pixel(px, py) != kWhite)
+            return true;
+    return false;
+}
+
+// Where a first frame is looked for: few points, so that looking costs the
+// programs little of the machine, spread so that a window anywhere on the
+// screen covers one.
+std::vector<std::pair<int, int>> FirstFramePoints()
+{
+    return {{kScreenWidth / 2, kScreenHeight / 2},
+            {kScreenWidth / 4, kScreenHeight / 4},
+            {3 * kScreenWidth / 4, kScreenHeight / 4},
+            {kScreenWidth / 4, 3 * kScreenHeight / 4},
+            {3 * kScreenWidth / 4, 3 * kScreenHeight / 4}};
+}
+
+// Learns the program's screen at rest; false when it showed none.
+bool LearnRest(Program& program, Desktop& desktop)
+{
+    const std::vector<std::pair<int, int>> grid = Grid();
+    const auto start = Clock::now();
+    const pid_t pid = program.Start();
+    const bool shown = SecondsUntil(start, [&] { return AnyNotWhite(desktop, grid); }) >= 0;
+    std::vector<std::vector<long>> looks;
+    for (int look = 0; shown && look < 3; ++look) {
+        std::this_thread::sleep_for(std::chrono::seconds(look == 0 ? 8 : 1));
+        looks.emplace_back();
+        for (const auto& [px, py] : grid)
+            looks.back().push_back(desktop.Pixel(px, py));
+    }
+    End(pid, desktop);
+    program.restingPoints.clear();
+    program.restingColours.clear();
+    for (size_t i = 0; shown && i < grid.size(); ++i)
+        if (looks[0][i] >= 0 && looks[0][i] != kWhite && looks[0][i] == looks[1][i] &&
+            looks[1][i] == looks[2][i]) {
+            program.restingPoints.push_back(grid[i]);
+            program.restingColours.push_back(looks[0][i]);
+        }
+    return !program.restingPoints.empty();
+}
+
+// The seconds one start of a program took to each mark; negative when it did
+// not come.
+struct Marks
+{
+    double firstFrame = -1;
+    // The first frame on its way from the first to the resting screen: the
+    // first change at a probe whose first and resting colours differ (the
+    // title screen's fade-in begins, its pictures all loaded); the first
+    // frame itself when the first screen is the resting one.
+    double firstScreen = -1;
+    double rest = -1;
+};
+
+Marks StartOnce(const Program& program, Desktop& desktop)
+{
+    const std::vector<std::pair<int, int>> points = FirstFramePoints();
+    const std::vector<std::pair<int, int>>& resting = program.restingPoints;
+    Marks marks;
+    const auto start = Clock::now();
+    const pid_t pid = program.Start();
+    marks.firstFrame = SecondsUntil(start, [&] { return AnyNotWhite(desktop, points); });
+    std::vector<long> first;
+    for (const auto& [px, py] : resting)
+        first.push_back(desktop.Pixel(px, py));
+    const auto onItsWay = [&] {
+        bool moving = false, still = true;
+        for (size_t i = 0; i < resting.size(); ++i)
+            if (first[i] != program.restingColours[i]) {
+                still = false;
+                moving = moving || desktop.Pixel(resting[i].first, resting[i].second) != first[i];
+            }
+        return moving || still;
+    };
+    if (marks.firstFrame >= 0)
+        marks.firstScreen = SecondsUntil(start, onItsWay);
+    const auto atRest = [&] {
+        for (size_t i = 0; i < resting.size(); ++i)
+            if (desktop.Pixel(resting[i].first, resting[i].second) != program.restingColours[i])
+                return false;
+        return true;
+    };
+    if (marks.firstScreen >= 0)
+        marks.rest = SecondsUntil(start, atRest);
+    End(pid, desktop);
+    return marks;
+}
+
+void ReportRatios(benchmark::State& state, const std::string& name, const std::vector<double>& side,
+                  const std::vector<double>& baseline)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < side.size() && i < baseline.size(); ++i)
+        ratios.push_back(side[i] / baseline[i]);
+    state.counters[name] = bench::Interleaved::Quantile(ratios, 0.5);
+    state.counters[name + "_p25"] = bench::Interleaved::Quantile(ratios, 0.25);
+    state.counters[name + "_p75"] = bench::Interleaved::Quantile(ratios, 0.75);
+}
+
+void BM_StartUpAgainstLoveWindow(benchmark::State& state)
+{
+    if (std::system("command -v love >/dev/null 2>&1") != 0) {
+        state.SkipWithError("the love program is not installed");
+        return;
+    }
+    Desktop desktop;
+    if (!desktop.x) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    const bench::ProgramFolder folder("bench_start_up", "", false);
+    Program game{"game", {folder.Root() + "/VMR4"}, folder.Root() + "/home", {}, {}};
+    std::filesystem::create_directories(folder.Root() + "/love_home");
+    Program love{"love",
+                 {"love", std::string(QL_BENCH_SOURCE_DIR) + "/love_window"},
+                 folder.Root() + "/love_home",
+                 {},
+                 {}};
+    if (!LearnRest(game, desktop) || !LearnRest(love, desktop)) {
+        state.SkipWithError("a program showed no screen at rest");
+        return;
+    }
+    std::vector<Marks> gameMarks, loveMarks;
+    bool failed = false;
+    bench::Interleaved first;
+    for (auto _ : state) {
+        const auto side = [&](const Program& program, std::vector<Marks>& kept) {
+            const Marks marks = StartOnce(program, desktop);
+            failed = failed || marks.rest < 0;
+            kept.push_back(marks);
+            return marks.rest < 0 ? -1.0 : marks.firstFrame;
+        };
+        first = bench::RunInterleaved([&] { return side(game, gameMarks); },
+                                      [&] { return side(love, loveMarks); }, kRounds, kTimeLimit);
+    }
+    if (failed || first.ratios.size() < 3) {
+        state.SkipWithError("a program showed no first frame, or did not come to rest");
+        return;
+    }
+    first.Report(state, "first_frame_ratio");
+    const auto seconds = [](const std::vector<Marks>& marks, double Marks::*mark) {
+        std::vector<double> values;
+        for (const Marks& m : marks)
+            values.push_back(m.*mark);
+        return values;
+    };
+    ReportRatios(state, "first_screen_ratio", seconds(gameMarks, &Marks::firstScreen),
+                 seconds(loveMarks, &Marks::firstScreen));
+    ReportRatios(state, "rest_ratio", seconds(gameMarks, &Marks::rest), seconds(loveMarks, &Marks::rest));
+    state.counters["game_first_frame_s"] = bench::Interleaved::Quantile(first.side, 0.5);
+    state.counters["love_first_frame_s"] = bench::Interleaved::Quantile(first.baseline, 0.5);
+    state.counters["game_first_screen_s"] =
+        bench::Interleaved::Quantile(seconds(gameMarks, &Marks::firstScreen), 0.5);
+    state.counters["game_rest_s"] = bench::Interleaved::Quantile(seconds(gameMarks, &Marks::rest), 0.5);
+    state.counters["love_rest_s"] = bench::Interleaved::Quantile(seconds(loveMarks, &Marks::rest), 0.5);
+    state.counters["game_resting_probes"] = double(game.restingPoints.size());
+}
+BENCHMARK(BM_StartUpAgainstLoveWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

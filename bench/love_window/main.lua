@@ -1,0 +1,4 @@
+-- Nothing of its own: LOVE's own loop clears the window to its background
+-- and shows it, frame after frame. The baseline of the game's start-up
+-- (bench/bench_start_up.cpp): the time from starting love on this folder to
+-- its first frame on the screen.
