@@ -1,4 +1,5 @@
 #include "host/window/keys.h"
+#include "screensaver/data/saver_store.h"
 #include "screensaver/ui/movie_commands.h"
 #include "screensaver/ui/settings_model.h"
 #include "screensaver/ui/ui_shell.h"
@@ -102,6 +103,12 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
     }
 
     model.Activate();
+    // A damaged store was started anew before the dialog read it: the
+    // defaults it shows are no settings of the user's that were kept.
+    const std::string movedAside = TakeStoreMovedAside();
+    if (!movedAside.empty() && hooks.message)
+        hooks.message(options.title, "The settings store was damaged. It was kept as " + movedAside +
+                                         " and a new one was started: the settings shown are the defaults.");
 
     host::canvas::Picture picture;
     std::unique_ptr<MoviePlayer> player;
@@ -129,7 +136,7 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
             Log(hooks, "cannot play " + data.moviePath);
     }
 
-    const std::string credit = caption(item::kCreditBefore) + " Brimlet " + caption(item::kCreditAfter);
+    const std::string credit = CreditLine(caption(item::kCreditBefore), caption(item::kCreditAfter));
     const std::string closeCaption = caption(item::kCloseCaption);
     bool listOpen = false;
     int code = -1;
