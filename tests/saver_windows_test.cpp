@@ -454,7 +454,7 @@ TEST_F(SaverWindows, ADamagedStoreIsToldInTheSettingsDialogOnce)
     };
     EXPECT_EQ(RunSettingsDialog(m_data, m_hooks), 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].rfind("The settings store was damaged. It was kept as " + m_data.store, 0), 0u)
+    EXPECT_EQ(m_messages[0].rfind("The settings store was damaged. It was kept as\n" + m_data.store, 0), 0u)
         << m_messages[0];
     EXPECT_NE(m_messages[0].find("the settings shown are the defaults"), std::string::npos) << m_messages[0];
     EXPECT_EQ(ReadStoreText(m_data.store, SaverKey("Test Saver"), "MouseQuit"), "1");

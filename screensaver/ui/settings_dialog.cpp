@@ -91,6 +91,17 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
     const SettingsLayout layout = LayoutSettings(movieWidth, movieHeight, model.Shown(), p);
     const Places places = Place(layout, p);
 
+    model.Activate();
+    // A damaged store was started anew before the dialog read it: the
+    // defaults it shows are no settings of the user's that were kept. The
+    // box comes before the dialog's window: shown over it, it left the
+    // dialog deaf to the keys and clicks that came after.
+    const std::string movedAside = TakeStoreMovedAside();
+    if (!movedAside.empty() && hooks.message)
+        hooks.message(caption(item::kSettingsCaption),
+                      "The settings store was damaged. It was kept as\n" + movedAside +
+                          "\nand a new one was started: the settings shown are the defaults.");
+
     Canvas::Options options;
     options.title = caption(item::kSettingsCaption);
     options.width = layout.width;
@@ -101,14 +112,6 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
         Log(hooks, "cannot open a window: " + error);
         return 1;
     }
-
-    model.Activate();
-    // A damaged store was started anew before the dialog read it: the
-    // defaults it shows are no settings of the user's that were kept.
-    const std::string movedAside = TakeStoreMovedAside();
-    if (!movedAside.empty() && hooks.message)
-        hooks.message(options.title, "The settings store was damaged. It was kept as " + movedAside +
-                                         " and a new one was started: the settings shown are the defaults.");
 
     host::canvas::Picture picture;
     std::unique_ptr<MoviePlayer> player;
