@@ -614,7 +614,8 @@ TEST_F(MovieHostTest, WhatEachKindOfMovieShows)
              }
              return movie.Finish();
          },
-         // The player decodes no video of this kind: the stage shows.
+         // Nothing of this writer's stream shows, the stage only (video
+         // from other tools, screen video and H.263, has played).
          false},
     };
     int number = 0;

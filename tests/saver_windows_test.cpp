@@ -447,6 +447,28 @@ TEST_F(SaverWindows, SettingsMovieCommandsMoveTheControls)
     EXPECT_EQ(ReadStoreText(m_data.store, SaverKey("Test Saver"), "MouseQuit"), "1");
 }
 
+// A damaged store is started anew before the dialog reads it; the dialog
+// says once where the old one went, over the defaults it shows.
+TEST_F(SaverWindows, ADamagedStoreIsToldInTheSettingsDialogOnce)
+{
+    std::filesystem::create_directories(std::filesystem::path(m_data.store).parent_path());
+    std::ofstream(m_data.store) << "no database, only words that fill the first page of one";
+    m_hooks.onPass = [&](int pass) {
+        if (pass == 4)
+            Push(host::window::EventKind::CloseRequest);
+    };
+    EXPECT_EQ(RunSettingsDialog(m_data, m_hooks), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("The settings store was damaged. It was kept as\n" + m_data.store, 0), 0u)
+        << m_messages[0];
+    EXPECT_NE(m_messages[0].find("the settings shown are the defaults"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(ReadStoreText(m_data.store, SaverKey("Test Saver"), "MouseQuit"), "1");
+
+    m_messages.clear();
+    EXPECT_EQ(RunSettingsDialog(m_data, m_hooks), 0);
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(SaverWindows, PasswordDialogSavesRefusesAndStays)
 {
     struct Case

@@ -23,6 +23,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class FaultRun : public SampleContent
 {
 protected:
@@ -116,6 +124,7 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
         const char* script;
         const char* overrun;
     } cases[] = {
+        {"scripts/mainloop.lua", "The script scripts/mainloop.lua: main chunk did not return within 1 s"},
         {"scripts/functions.lua", "The script scripts/functions.lua: main chunk did not return within 1 s"},
         {"scripts/surfaces/basic_surface.lua",
          "did not return within 1 s (running in main chunk at scripts/surfaces/basic_surface.lua:1)"},
@@ -150,6 +159,13 @@ TEST_F(FaultRun, AnEndlessContentLoopEndsAtAQuitSignalOrAtTheLimit)
         EXPECT_LT(took.count(), 10000) << Log();
         EXPECT_NE(Log().find("Quit requested by a signal."), std::string::npos) << Log();
         EXPECT_EQ(Log().find("No box is shown"), std::string::npos) << "no fault on the way out\n" << Log();
+        // One line says that the quit cut a script short, however many the
+        // start-up still runs on its way out; none is reported as failing.
+        const std::string quitLog = Log();
+        EXPECT_EQ(Occurrences(quitLog, "The quit cut the script "), 1u) << quitLog;
+        for (const char* fault :
+             {"Failed to run script", "attempt to call", "program is quitting", "cannot start", "ERROR"})
+            EXPECT_EQ(quitLog.find(fault), std::string::npos) << fault << "\n" << quitLog;
 
         // Without a signal the limit ends the run, naming the script.
         std::filesystem::remove_all(m_root + "/data");

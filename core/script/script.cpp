@@ -14,6 +14,7 @@
 #include "core/script/script_export.h"
 #include "core/script/script_watchdog.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace QL50 {
@@ -85,6 +86,11 @@ bool IsMainThread(lua_State* L)
 
 int Alert(lua_State* L)
 {
+    // The error a quit raises to end a script is no fault of the script's:
+    // where it ends a start-up script, RunScript says so once.
+    if (lua_type(L, 1) == LUA_TSTRING && std::strcmp(lua_tostring(L, 1), kQuitInterruption) == 0) {
+        return 0;
+    }
     LogLine(Format("Lua error: %s", GetLuaString(L, 1)));
     return 0;
 }
@@ -448,6 +454,14 @@ bool TScript::RunScript(const str& name)
         lua_settop(L, top);
     }
     if (status != 0) {
+        if (WatchdogQuitCutAScript()) {
+            // The quit's doing, not the script's: said once, however many
+            // scripts the start-up still runs on its way out.
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                LogLine(Format("The quit cut the script %s short.", name));
+            return false;
+        }
         LogLine(Format("Failed to run script %s: %d", name, status));
         return false;
     }

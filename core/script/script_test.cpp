@@ -543,7 +543,10 @@ TEST_F(ScriptTest, AQuitSignalEndsARunawayCallThroughAnError)
     ASSERT_TRUE(host::os::QuitRequested());
     const int status = m_script->DoLuaString("while true do end");
     EXPECT_NE(status, 0);
-    EXPECT_TRUE(Logged("the program is quitting")) << ReadLog();
+    EXPECT_TRUE(WatchdogQuitCutAScript());
+    // The quit's own error is no fault of the script's: the error handler
+    // does not log it as one.
+    EXPECT_FALSE(Logged("the program is quitting")) << ReadLog();
     host::os::ClearQuitRequest();
     EXPECT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0) << "once the quit is taken, scripts run";
     host::os::RestoreQuitSignals();
@@ -613,8 +616,11 @@ TEST_F(ScriptTest, AQuitSignalThatComesWhileALoopRunsEndsItWhereverItRuns)
         m_script->DoLuaString(c.text);
         signaller.join();
         EXPECT_EQ(Global("unhooked"), "true") << c.where << ": the loop began without a count hook";
-        EXPECT_GT(Occurrences(ReadLog(), "the program is quitting"), before) << c.where << "\n" << ReadLog();
-        EXPECT_TRUE(host::os::QuitRequested());
+        // The loop ended, and by the quit: what logs of it is the engine's
+        // own line for a coroutine it resumed, never the error handler's.
+        EXPECT_TRUE(WatchdogQuitCutAScript()) << c.where;
+        EXPECT_LE(Occurrences(ReadLog(), "the program is quitting"), before + 1) << c.where << "\n"
+                                                                                 << ReadLog();
     }
     host::os::ClearQuitRequest();
     EXPECT_EQ(m_script->DoLuaString("for i = 1, 300000 do end"), 0);

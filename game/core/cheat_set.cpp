@@ -15,7 +15,10 @@ std::unique_ptr<CheatSet> CheatSet::Load(const str& path)
 {
     auto set = std::make_unique<CheatSet>();
     TScript script;
-    script.RunScript("scripts/functions.lua");
+    // Without its functions there is nothing to read the file with; the
+    // failure is logged already.
+    if (!script.RunScript("scripts/functions.lua"))
+        return set;
     lua_State* L = script.GetState();
     // The path is handed over as a value, never pasted into Lua text.
     lua_getglobal(L, "LoadOptionalScriptTable");

@@ -260,8 +260,13 @@ bool GameInit(const char* commandLine)
             return;
         FatalError(Format("The main script %s failed: %s", str(kMainLoopScript), error));
     });
-    if (!script->RunScript(kMainLoopScript))
+    if (!script->RunScript(kMainLoopScript)) {
+        // Cut short by a quit signal: the main loop takes the quit at its
+        // first turn, as it takes any other.
+        if (WatchdogQuitCutAScript())
+            return true;
         return FailInit(Format("The main script %s failed.", str(kMainLoopScript)));
+    }
     return true;
 }
 

@@ -103,13 +103,11 @@ std::unique_ptr<TLuaTable> RunRootScript(const char* rootFunction, const str& ro
     RootScriptRun run(rootFunction, root, resultGlobal);
     if (!run.Run(path, table)) {
         // A quit signal that cut the script short is the program's quit, not
-        // a fault of its content: the caller goes on with nothing, as after a
-        // script that leaves no table, and the main loop quits at its next
-        // turn, saving as every quit does.
-        if (WatchdogQuitPending()) {
-            LogLine(Format("%s was cut short by the quit.", path));
+        // a fault of its content (the script layer says so once): the caller
+        // goes on with nothing, as after a script that leaves no table, and
+        // the main loop quits at its next turn, saving as every quit does.
+        if (WatchdogQuitPending())
             return nullptr;
-        }
         FatalError(failureMessage);
     }
     return table;

@@ -46,7 +46,10 @@ void ReadGuideScript(const str& path, GuideEntryList& list, GuideManager& manage
     if (factory == nullptr)
         factory = &fallback;
     QL50::TScript script;
-    script.RunScript("scripts/functions.lua");
+    // Without its functions there is nothing to read the file with; the
+    // failure is logged already.
+    if (!script.RunScript("scripts/functions.lua"))
+        return;
     lua_State* L = script.GetState();
     // The path goes over as a value: a quote or backslash in a folder name
     // must not change the code that runs.

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace host::movie {
 
 std::string MissingPlayerParts()
@@ -12,15 +14,40 @@ std::string MissingPlayerParts()
     return MissingPlayerPartsIn(PlayerDirectory());
 }
 
-std::string MissingPlayerPartsIn(const std::string& given)
+namespace {
+
+std::vector<std::string> MissingIn(const std::string& given)
 {
     const std::string folder = given.empty() || given.back() == '/' ? given : given + "/";
-    std::string missing;
+    std::vector<std::string> missing;
     if (access((folder + "movie-host").c_str(), X_OK) != 0)
-        missing = folder + "movie-host";
+        missing.push_back(folder + "movie-host");
     if (access((folder + "ruffle/ruffle.js").c_str(), R_OK) != 0)
-        missing += (missing.empty() ? "" : " and ") + folder + "ruffle/";
+        missing.push_back(folder + "ruffle/");
     return missing;
+}
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : " and ") + part;
+    return text;
+}
+
+} // namespace
+
+std::string MissingPlayerPartsIn(const std::string& given)
+{
+    return Joined(MissingIn(given));
+}
+
+std::string MissingPlayerClauseIn(const std::string& folder)
+{
+    const std::vector<std::string> missing = MissingIn(folder);
+    if (missing.empty())
+        return {};
+    return Joined(missing) + (missing.size() > 1 ? " are missing" : " is missing");
 }
 
 bool IsPlayerAvailable()

@@ -60,6 +60,9 @@ bool IsPlayerAvailable();
 std::string MissingPlayerParts();
 // The same for the player a program in that folder would find.
 std::string MissingPlayerPartsIn(const std::string& folder);
+// The same as a clause: "<part> is missing", "<part> and <part> are
+// missing"; empty when nothing is.
+std::string MissingPlayerClauseIn(const std::string& folder);
 
 // The major version of the player; 0 without one.
 int PlayerMajorVersion();

@@ -227,6 +227,13 @@ TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)
     rmdir(ruffle.c_str());
     EXPECT_NE(host::movie::MissingPlayerParts().find(folder + "/movie-host"), std::string::npos);
     EXPECT_NE(host::movie::MissingPlayerParts().find(folder + "/ruffle/"), std::string::npos);
+    EXPECT_EQ(host::movie::MissingPlayerClauseIn(folder),
+              folder + "/movie-host and " + folder + "/ruffle/ are missing");
+    mkdir(ruffle.c_str(), 0755);
+    std::ofstream(ruffle + "/ruffle.js") << "";
+    EXPECT_EQ(host::movie::MissingPlayerClauseIn(folder + "/"), folder + "/movie-host is missing");
+    unlink((ruffle + "/ruffle.js").c_str());
+    rmdir(ruffle.c_str());
     rmdir(folder.c_str());
     if (saved)
         setenv("VMR4_MOVIE_HOST_DIR", savedValue.c_str(), 1);

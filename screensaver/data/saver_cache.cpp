@@ -19,6 +19,8 @@ namespace saver {
 namespace {
 
 constexpr std::size_t kCopyBlock = 1u << 20;
+// The program's folder in the cache, and the screensaver's below it.
+constexpr std::size_t kOwnParts = 2;
 
 std::string HomeBased(const Environment& environment, const char* variable, const char* fallback)
 {
@@ -203,6 +205,59 @@ bool CreatePrivateFolders(const std::string& path, std::string& problem)
     return true;
 }
 
+int OpenOwnFolder(const std::string& path, std::size_t ownParts, bool create, std::string& problem)
+{
+    problem.clear();
+    std::vector<std::string> parts;
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] == '/')
+        --end;
+    std::string base = path.substr(0, end);
+    while (parts.size() < ownParts) {
+        const std::size_t slash = base.find_last_of('/');
+        if (slash == std::string::npos || slash + 1 == base.size()) {
+            problem = "the folder \"" + path + "\" is not an absolute path";
+            return -1;
+        }
+        parts.insert(parts.begin(), base.substr(slash + 1));
+        base.erase(slash);
+    }
+    if (base.empty())
+        base = "/";
+    if (create && !CreatePrivateFolders(base, problem))
+        return -1;
+    Descriptor folder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        if (errno != ENOENT || create)
+            problem = "cannot open the folder " + base + ": " + Reason();
+        return -1;
+    }
+    std::string reached = base == "/" ? "" : base;
+    for (const std::string& part : parts) {
+        reached += "/" + part;
+        int inner = openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0 && errno == ENOENT && create) {
+            if (mkdirat(folder.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
+                problem = "cannot create the folder " + reached + ": " + Reason();
+                return -1;
+            }
+            inner = openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (inner < 0) {
+            const int error = errno;
+            struct stat info;
+            if (fstatat(folder.Get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+                problem =
+                    reached + " is a symbolic link: the screensaver writes and removes nothing through it";
+            else if (error != ENOENT || create)
+                problem = "cannot open the folder " + reached + ": " + std::strerror(error);
+            return -1;
+        }
+        folder.Reset(inner);
+    }
+    return folder.Release();
+}
+
 SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry& entry,
                                        const std::string& fileName, std::string& path,
                                        std::string& problem) const
@@ -212,17 +267,9 @@ SaverCache::Result SaverCache::Extract(const SaverBlock& block, const FileEntry&
         problem = "\"" + fileName + "\" is not a plain file name";
         return Result::kFailed;
     }
-    // The cache folder itself must be a folder, not a link to one elsewhere.
-    Descriptor folder(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.Get() < 0) {
-        if (!CreatePrivateFolders(m_folder, problem))
-            return Result::kFailed;
-        folder.Reset(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.Get() < 0) {
-            problem = "cannot open the folder " + m_folder + ": " + Reason();
-            return Result::kFailed;
-        }
-    }
+    Descriptor folder(OpenOwnFolder(m_folder, kOwnParts, true, problem));
+    if (folder.Get() < 0)
+        return Result::kFailed;
     if (Matches(folder.Get(), fileName, entry))
         return Result::kReused;
 
@@ -292,7 +339,18 @@ bool RemoveTree(const std::string& path, std::string& problem)
 
 bool SaverCache::Remove(std::string& problem) const
 {
-    return RemoveTree(m_folder, problem);
+    const std::size_t slash = m_folder.find_last_of('/');
+    if (slash == std::string::npos) {
+        problem = "the folder \"" + m_folder + "\" is not an absolute path";
+        return false;
+    }
+    // The folder itself may be a link: that is removed as any entry of the
+    // program's folder is, never followed.
+    Descriptor parent(OpenOwnFolder(m_folder.substr(0, slash), kOwnParts - 1, false, problem));
+    if (parent.Get() < 0)
+        return problem.empty();
+    const std::string name = m_folder.substr(slash + 1);
+    return RemoveEntry(parent.Get(), name, m_folder, problem);
 }
 
 } // namespace saver

@@ -24,7 +24,20 @@ std::string EncodeFolderName(const std::string& folderName);
 // Creates a folder and its missing parents, each new one private (0700).
 bool CreatePrivateFolders(const std::string& path, std::string& problem);
 
-// One screensaver's cache folder.
+// Opens a folder whose last ownParts components are this program's own
+// (its folder in the user's cache or settings, and below it). What lies
+// before them is the user's base, their own choice ($XDG_CACHE_HOME, a
+// ~/.cache on another disk): it is followed as given, links and all, and
+// made when missing. Each own component is opened without following a
+// link, and with create made private when missing: a link there is not the
+// program's, so nothing is written or removed through it. Returns the open
+// folder, or -1 with the problem said; -1 with the problem empty when a
+// component is missing and create is not set.
+int OpenOwnFolder(const std::string& path, std::size_t ownParts, bool create, std::string& problem);
+
+// One screensaver's cache folder: the folder's last two components (the
+// program's folder in the cache and the screensaver's own) are opened as
+// OpenOwnFolder opens them.
 class SaverCache
 {
 public:
@@ -51,7 +64,7 @@ public:
     // Removes the folder and everything in it without following links (a
     // link is removed, not what it points to), stopping at the first entry
     // that cannot be removed. True when nothing is left, also when there was
-    // no folder.
+    // no folder; false when the program's folder above it is a link.
     bool Remove(std::string& problem) const;
 
 private:

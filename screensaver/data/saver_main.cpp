@@ -115,7 +115,8 @@ void Help(const SaverHost& host)
            "                            play its preview in that window\n"
            "  -setasdefault             make it this user's screensaver\n"
            "  -openproperties           the same, then open the screensaver settings\n"
-           "  -deletetempfiles          remove the files it extracted and its settings\n"
+           "  -deletetempfiles          remove the files it extracted and its settings (the password,\n"
+           "                            which every screensaver of this user shares, stays)\n"
            "  --help                    this text\n";
 }
 
@@ -136,6 +137,8 @@ void OpenPlayerPage(const SaverHost& host)
 // Decided once the block is read: where its files and settings live.
 struct Saver
 {
+    explicit Saver(const SaverHost& system) : host(system) {}
+
     const SaverHost& host;
     SaverBlock block;
     std::string store;
@@ -335,8 +338,12 @@ int SetAsDefault(const SaverHost& host, bool openProperties)
         return 1;
     }
     const std::string store = StorePath(host.environment);
-    if (!WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
-        *host.err << "cannot store the screensaver's path in " << (store.empty() ? "a settings store" : store)
+    std::string problem;
+    if (!CheckStorePath(store, problem) ||
+        !WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
+        *host.err << (problem.empty() ? "cannot store the screensaver's path in " +
+                                            (store.empty() ? std::string("a settings store") : store)
+                                      : problem)
                   << "\n";
         return 1;
     }
@@ -640,7 +647,7 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
         *host.err << "cannot tell where the program's own image ends in " << host.programPath << "\n";
         return 1;
     }
-    Saver saver{host, {}, {}, {}};
+    Saver saver(host);
     switch (saver.block.Read(host.programPath, blockOffset)) {
     case SaverBlock::Status::kRead:
         break;
@@ -664,6 +671,12 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
     }
     saver.folderName = saver.block.FolderName();
     saver.store = StorePath(host.environment);
+    // Every mode from here on reads or writes the store.
+    std::string storeProblem;
+    if (!CheckStorePath(saver.store, storeProblem)) {
+        *host.err << storeProblem << "\n";
+        return 1;
+    }
     const std::string root = CacheRoot(host.environment);
     if (root.empty()) {
         *host.err << "no cache folder: neither XDG_CACHE_HOME nor HOME is set\n";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -528,11 +529,98 @@ TEST_F(SaverMainTest, DeleteTempFilesRemovesTheCacheAndTheSettings)
     m_folder.Write("outside/keep", "keep me");
     ASSERT_EQ(symlink(outside.c_str(), (m_cache + "/link").c_str()), 0);
 
+    // What is the desktop's, not this saver's, stays: the password locks
+    // whichever screensaver the desktop runs.
+    ASSERT_TRUE(WriteStoreText(m_store, DesktopKey(), "UsePassword", "1"));
+    ASSERT_TRUE(WriteStoreText(m_store, DesktopKey(), "PasswordHash", "$y$hash"));
+    ASSERT_TRUE(WriteStoreText(m_store, SaverKey("Other Saver"), "ResChange", "800"));
+
     EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
     EXPECT_NE(access(m_cache.c_str(), F_OK), 0);
     EXPECT_EQ(testing::ReadBytes(outside + "/keep"), "keep me");
     EXPECT_EQ(Stored("ResChange"), "");
     EXPECT_EQ(ReadStoreText(m_store, FlashVarsKey("Test Saver"), "visits"), "");
+    EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "UsePassword"), "1");
+    EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "PasswordHash"), "$y$hash");
+    EXPECT_EQ(ReadStoreText(m_store, SaverKey("Other Saver"), "ResChange"), "800");
+}
+
+// Every file below a folder with its bytes, links as their targets' names.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string relative = it->path().string().substr(folder.size());
+        if (it->is_symlink())
+            contents[relative] = "-> " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            contents[relative] = testing::ReadBytes(it->path().string());
+        else
+            contents[relative] = "/";
+    }
+    return contents;
+}
+
+// A link at each level of the paths of the cache and of the store. The
+// user's own base (~/.cache, ~/.config, or what XDG_CACHE_HOME and
+// XDG_CONFIG_HOME name) is theirs to put anywhere and is followed; the
+// program's folders below it and the store's file are its own, and a link
+// there is refused with a line that names it, nothing written or removed
+// through it. The screensaver's folder as a link is removed itself by
+// -deletetempfiles, never what it points to.
+TEST_F(SaverMainTest, LinksInTheProgramsOwnFoldersAreRefusedAndTheUsersBaseIsFollowed)
+{
+    const std::string home = m_folder.Path() + "/home", elsewhere = m_folder.Path() + "/elsewhere";
+    const struct
+    {
+        const char* link; // below home
+        bool followed;
+        int deleteCode;
+    } cases[] = {
+        {"/.cache", true, 0},
+        {"/.cache/velmor6-screensaver", false, 1},
+        {"/.cache/velmor6-screensaver/Test Saver", false, 0},
+        {"/.config", true, 0},
+        {"/.config/velmor6-screensaver", false, 1},
+        {"/.config/velmor6-screensaver/store.db", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(elsewhere);
+        const std::string link = home + c.link;
+        const bool file = std::string(c.link).find("store.db") != std::string::npos;
+        std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+        // What the link points to holds what the screensaver would write,
+        // and a file of someone else's.
+        m_folder.Write(file ? "elsewhere/target" : "elsewhere/target/theirs.txt", "theirs");
+        if (!file)
+            m_folder.Write("elsewhere/target/Test Saver/readme.txt", "theirs too");
+        ASSERT_EQ(symlink((elsewhere + "/target").c_str(), link.c_str()), 0);
+        const std::string refused =
+            link + " is a symbolic link: the screensaver writes and removes nothing through it\n";
+
+        if (c.followed) {
+            EXPECT_EQ(Main({"--run"}), 0) << m_err.str();
+            EXPECT_EQ(m_err.str(), "");
+            EXPECT_EQ(testing::ReadBytes(m_cache + "/scrnsave.swf"), "main movie");
+            EXPECT_EQ(Stored("ResChange"), "65536");
+            EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+            EXPECT_NE(access(m_cache.c_str(), F_OK), 0);
+            EXPECT_EQ(testing::ReadBytes(elsewhere + "/target/theirs.txt"), "theirs");
+            continue;
+        }
+        const std::map<std::string, std::string> before = Contents(elsewhere);
+        EXPECT_EQ(Main({"--run"}), 1);
+        EXPECT_EQ(m_err.str(), refused);
+        EXPECT_EQ(Contents(elsewhere), before);
+        EXPECT_EQ(Main({"-deletetempfiles"}), c.deleteCode);
+        EXPECT_EQ(m_err.str(), c.deleteCode ? refused : "");
+        EXPECT_EQ(Contents(elsewhere), before);
+        EXPECT_NE(access((elsewhere + "/target").c_str(), F_OK), -1);
+    }
 }
 
 TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)

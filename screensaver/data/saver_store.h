@@ -16,6 +16,13 @@ namespace saver {
 // either.
 std::string StorePath(const Environment& environment);
 
+// The store's folder (the path's last folder) and its file are the
+// program's own, reached without following a link; the routines below
+// neither read, write nor remove through one. False, with the problem said,
+// when a link or something else in the way stands there; a store not made
+// yet is no problem.
+bool CheckStorePath(const std::string& store, std::string& problem);
+
 // A path of views below the store's root.
 using ViewPath = std::vector<std::string>;
 
@@ -26,6 +33,11 @@ ViewPath FlashVarsKey(const std::string& folderName);
 // Where the store keeps what does not belong to one screensaver.
 ViewPath SaversKey();  // "savers": "PlayerOverride"
 ViewPath DesktopKey(); // "desktop": "ScreensaverPath"
+
+// Where a damaged store was moved aside since the last call (by whichever
+// routine of this process opened it first, which then started a new one);
+// "" when none was.
+std::string TakeStoreMovedAside();
 
 std::string ReadStoreText(const std::string& store, const ViewPath& view, const std::string& name);
 // The names of the values in a view, in byte order; none when it is missing.

@@ -276,5 +276,24 @@ TEST(SettingsLayout, PlacesAtTwoDensities)
     EXPECT_EQ(LayoutSettings(400, 300, SettingsShown{}, 0).height, 396);
 }
 
+TEST(SettingsCredit, WordsAreSpacedAndPunctuationFollowsTheName)
+{
+    const struct
+    {
+        const char* before;
+        const char* after;
+        const char* line;
+    } cases[] = {
+        {"Made with", ".", "Made with Brimlet."},
+        {"Made with", "", "Made with Brimlet"},
+        {"Made with", "for you", "Made with Brimlet for you"},
+        {"Made with", ", gladly", "Made with Brimlet, gladly"},
+        {"", "!", "Brimlet!"},
+        {"", "", "Brimlet"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreditLine(c.before, c.after), c.line) << c.before << "|" << c.after;
+}
+
 } // namespace
 } // namespace saver

@@ -95,9 +95,9 @@ bool RealPlayerAvailable()
     // why nothing shows.
     if (!host::x11::HaveDisplay())
         return false;
-    const std::string missing = host::movie::MissingPlayerParts();
+    const std::string missing = host::movie::MissingPlayerClauseIn(host::movie::PlayerDirectory());
     if (!missing.empty()) {
-        std::cerr << "no movie player: " << missing << " is missing\n";
+        std::cerr << "no movie player: " << missing << "\n";
         return false;
     }
     std::string error;

@@ -1,4 +1,5 @@
 #include "host/window/keys.h"
+#include "screensaver/data/saver_store.h"
 #include "screensaver/ui/movie_commands.h"
 #include "screensaver/ui/settings_model.h"
 #include "screensaver/ui/ui_shell.h"
@@ -90,6 +91,17 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
     const SettingsLayout layout = LayoutSettings(movieWidth, movieHeight, model.Shown(), p);
     const Places places = Place(layout, p);
 
+    model.Activate();
+    // A damaged store was started anew before the dialog read it: the
+    // defaults it shows are no settings of the user's that were kept. The
+    // box comes before the dialog's window: shown over it, it left the
+    // dialog deaf to the keys and clicks that came after.
+    const std::string movedAside = TakeStoreMovedAside();
+    if (!movedAside.empty() && hooks.message)
+        hooks.message(caption(item::kSettingsCaption),
+                      "The settings store was damaged. It was kept as\n" + movedAside +
+                          "\nand a new one was started: the settings shown are the defaults.");
+
     Canvas::Options options;
     options.title = caption(item::kSettingsCaption);
     options.width = layout.width;
@@ -100,8 +112,6 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
         Log(hooks, "cannot open a window: " + error);
         return 1;
     }
-
-    model.Activate();
 
     host::canvas::Picture picture;
     std::unique_ptr<MoviePlayer> player;
@@ -129,7 +139,7 @@ int RunSettingsDialog(const ModeData& data, const UiHooks& hooks)
             Log(hooks, "cannot play " + data.moviePath);
     }
 
-    const std::string credit = caption(item::kCreditBefore) + " Brimlet " + caption(item::kCreditAfter);
+    const std::string credit = CreditLine(caption(item::kCreditBefore), caption(item::kCreditAfter));
     const std::string closeCaption = caption(item::kCloseCaption);
     bool listOpen = false;
     int code = -1;

@@ -218,4 +218,12 @@ bool SettingsModel::HandleCommand(MoviePlayer& player, const std::string& comman
     return HandleValueCommand(player, m_values, command, args);
 }
 
+std::string CreditLine(const std::string& before, const std::string& after)
+{
+    std::string line = before.empty() ? "Brimlet" : before + " Brimlet";
+    if (!after.empty())
+        line += (std::string(".,;:!?)").find(after[0]) != std::string::npos ? "" : " ") + after;
+    return line;
+}
+
 } // namespace saver

@@ -50,6 +50,10 @@ SettingsLayout LayoutSettings(int movieWidth, int movieHeight, const SettingsSho
 // number count as 0.
 void SettingsMovieSize(const Items& items, int& width, int& height);
 
+// The dialog's credit line: item 16, the tool's name, item 17, a space
+// between them but before punctuation ("Made with Brimlet.").
+std::string CreditLine(const std::string& before, const std::string& after);
+
 class SettingsModel
 {
 public:

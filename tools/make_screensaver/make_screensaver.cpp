@@ -114,7 +114,7 @@ std::vector<std::string> SampleItems(bool jpegPicture)
         "Sample Saver settings",                                          // 1
         "Close",                                                          // 2
         "Screensaver password",                                           // 3
-        "Save",                                                           // 4
+        "OK",                                                             // 4
         "Cancel",                                                         // 5
         "Protect with a password",                                        // 6
         "Enter the password to go back to the desktop",                   // 7
@@ -161,10 +161,19 @@ const char kReadme[] = "Velmor6 Sample Saver\n"
                        "Grandfather's house at night, its windows lit, and the study by its lamp, where\n"
                        "the jewels of the board glint; it counts how often it has played.\n";
 
+// A wrong command line and every input the tool refuses end with one
+// code, so that a script can tell them from a failure while making.
+constexpr int kRefused = 2;
+
 int Fail(const std::string& message, int code = 1)
 {
     std::cerr << "make_screensaver: " << message << "\n";
     return code;
+}
+
+int Refuse(const std::string& message)
+{
+    return Fail(message, kRefused);
 }
 
 // Everything the tool takes in is held whole in memory, several times over
@@ -178,19 +187,19 @@ std::string MaxInputText()
 
 // Reads a file named on the command line: a regular file of at most
 // kMaxInputBytes, and nothing else (a folder, a FIFO or a device is refused
-// before it is opened for good, so nothing hangs). 0 once read, else the
-// exit code, after saying why.
+// before it is opened for good, so nothing hangs). 0 once read, else
+// kRefused, after saying why.
 int ReadInput(const std::string& path, std::string& bytes)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Fail("cannot read " + path + ": " + std::strerror(errno));
+        return Refuse("cannot read " + path + ": " + std::strerror(errno));
     struct stat info;
     int code = 0;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        code = Fail(path + " is not a regular file", 2);
+        code = Refuse(path + " is not a regular file");
     else if (info.st_size > kMaxInputBytes)
-        code = Fail(path + " is larger than " + MaxInputText() + ", the most a file may have here", 2);
+        code = Refuse(path + " is larger than " + MaxInputText() + ", the most a file may have here");
     if (code != 0) {
         close(fd);
         return code;
@@ -204,7 +213,7 @@ int ReadInput(const std::string& path, std::string& bytes)
         if (n < 0) {
             const std::string reason = std::strerror(errno);
             close(fd);
-            return Fail("cannot read " + path + ": " + reason);
+            return Refuse("cannot read " + path + ": " + reason);
         }
         if (n == 0)
             break; // it shrank while being read: what is there is the file
@@ -238,14 +247,19 @@ const char kUsage[] =
 
 std::string Usage()
 {
-    return kUsage + ("Every file it reads must be a regular file of at most " + MaxInputText() +
-                     " (exit code 2 otherwise).\n");
+    return kUsage + ("\nEvery file it reads must be a regular file of at most " + MaxInputText() +
+                     " that it can read\n"
+                     "and that its option takes (an .swf for a movie). Anything else is refused, as\n"
+                     "a wrong command line is, with exit code " +
+                     std::to_string(kRefused) +
+                     ", and nothing is left behind. A failure\n"
+                     "while making the screensaver ends it with exit code 1.\n");
 }
 
 int UsageError(const std::string& message)
 {
     std::cerr << "make_screensaver: " << message << "\n" << Usage();
-    return 2;
+    return kRefused;
 }
 
 // The three signatures of a movie file: plain, zlib and LZMA.
@@ -353,7 +367,7 @@ int main(int argc, char** argv)
     if (!picture.empty()) {
         const std::string extension = Lower(picture.substr(picture.find_last_of('.') + 1));
         if (extension != "bmp" && extension != "jpg" && extension != "jpeg")
-            return Fail("the picture " + picture + " is neither .bmp nor .jpg");
+            return Refuse("the picture " + picture + " is neither .bmp nor .jpg");
         jpeg = extension != "bmp";
         if (const int code = ReadInput(picture, pictureBytes))
             return code;
@@ -373,7 +387,7 @@ int main(int argc, char** argv)
             if (const int code = ReadInput(movie.second, bytes))
                 return code;
             if (!IsMovie(bytes))
-                return Fail(movie.second + " is no movie (.swf)");
+                return Refuse(movie.second + " is no movie (.swf)");
             content.files.push_back({movie.first, bytes});
             settingsMovie = settingsMovie || movie.first == "SetSWF";
         }
@@ -398,12 +412,12 @@ int main(int argc, char** argv)
         saver::SaverContent::AdditionalFile file;
         file.fileName = BaseNameOf(path);
         if (!saver::IsSafeFileName(file.fileName))
-            return Fail("\"" + path + "\" names no file");
+            return Refuse("\"" + path + "\" names no file");
         if (Lower(file.fileName).compare(0, 9, "scrnsave.") == 0)
-            return Fail(file.fileName + " is a name the screensaver gives its own movies");
+            return Refuse(file.fileName + " is a name the screensaver gives its own movies");
         for (const auto& taken : content.additional)
             if (taken.fileName == file.fileName)
-                return Fail("two further files are named " + file.fileName);
+                return Refuse("two further files are named " + file.fileName);
         if (const int code = ReadInput(path, file.bytes))
             return code;
         content.additional.push_back(file);
@@ -435,7 +449,7 @@ int main(int argc, char** argv)
     const uint64_t blockOffset = saver::ElfImageEnd(base);
     if (blockOffset == 0) {
         cleanUp();
-        return Fail(program + " is not a program this tool knows");
+        return Refuse(program + " is not a program this tool knows");
     }
     saver::SaverPieces pieces;
     std::string problem;
@@ -466,9 +480,9 @@ int main(int argc, char** argv)
     cleanUp();
     // The screensaver plays through the movie host beside it; without one
     // it shows its "no player" form, which its author had better know now.
-    const std::string missing = host::movie::MissingPlayerPartsIn(outFolder);
+    const std::string missing = host::movie::MissingPlayerClauseIn(outFolder);
     if (!missing.empty())
-        std::cerr << "make_screensaver: warning: " << missing << " is missing beside " << out
+        std::cerr << "make_screensaver: warning: " << missing << " beside " << out
                   << ": the screensaver shows its \"no player\" form until movie-host and ruffle/ from the "
                      "build's bin/ are put there\n";
     return 0;

@@ -292,7 +292,7 @@ TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesThe
               saver::testing::ReadBytes(SAVER_PROGRAM).substr(0, imageEnd));
 
     const Outcome refused = Make(SAVER_PROGRAM, next, m_folder.Path() + "/settings.gif");
-    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("neither .bmp nor .jpg"), std::string::npos);
 }
 
@@ -387,13 +387,20 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         int code;
         const char* says;
     } cases[] = {
-        {{"--main", m_folder.Path() + "/text.swf"}, 1, "is no movie"},
-        {{"--main", m_folder.Path() + "/none.swf"}, 1, "cannot read"},
+        {{"--main", m_folder.Path() + "/text.swf"}, 2, "is no movie"},
+        {{"--main", m_folder.Path() + "/none.swf"}, 2, "cannot read"},
         {{"--alt1", movie}, 2, "need --main"},
         {{"--main", movie, "--main", movie}, 2, "given twice"},
         {{"--main", movie, "--item", "43=x"}, 2, "n from 1 to 42"},
         {{"--main", movie, "--item", "8"}, 2, "n from 1 to 42"},
-        {{"--main", movie, "--file", m_folder.Path() + "/scrnsave.swf"}, 1, "gives its own movies"},
+        {{"--main", movie, "--file", m_folder.Path() + "/scrnsave.swf"}, 2, "gives its own movies"},
+        {{"--main", movie, "--file", movie, "--file", movie}, 2, "two further files are named movie.swf"},
+        {{"--main", movie, "--file", m_folder.Path() + "/"}, 2, "names no file"},
+        {{"--main", movie, "--file", m_folder.Path() + "/notes/"}, 2, "names no file"},
+        {{"--main", movie, "--file", m_folder.Path() + "/none.txt"}, 2, "cannot read"},
+        {{"--main", movie, "--program", movie}, 2, "is not a program this tool knows"},
+        {{"--main", movie, "--program", m_folder.Path() + "/none"}, 2, "cannot read"},
+        {{"--main", movie, "--picture", m_folder.Path() + "/none.jpg"}, 2, "cannot read"},
         {{"--main", movie, "--loud", "1"}, 2, "unknown argument --loud"},
         {{"--main"}, 2, "--main needs a value"},
         // Only regular files are read: a folder or a FIFO is refused before
@@ -405,6 +412,7 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         {{"--main", movie, "--file", m_folder.Path() + "/huge.bin"}, 2, "is larger than 256 MB"},
     };
     ASSERT_EQ(mkfifo((m_folder.Path() + "/pipe.swf").c_str(), 0600), 0);
+    m_folder.Write("notes/a.txt", "a");
     // Sparse: it takes no room on the disk.
     m_folder.Write("huge.bin", "");
     ASSERT_EQ(truncate((m_folder.Path() + "/huge.bin").c_str(), (off_t(256) << 20) + 1), 0);
@@ -423,12 +431,17 @@ TEST_F(SampleSaverTest, WarnsWhenThePlayerIsNotBesideTheScreensaver)
 {
     // The sample was made in a folder without movie-host and ruffle/.
     EXPECT_NE(s_made.err.find("warning: " + s_folder->Path() + "/movie-host and " + s_folder->Path() +
-                              "/ruffle/ is missing beside " + s_saver),
+                              "/ruffle/ are missing beside " + s_saver),
               std::string::npos)
         << s_made.err;
     EXPECT_NE(s_made.err.find("\"no player\" form"), std::string::npos) << s_made.err;
 
     m_folder.Write("ruffle/ruffle.js", "// the player");
+    const Outcome half = Make(SAVER_PROGRAM, m_folder.Path() + "/half.scr");
+    ASSERT_EQ(half.code, 0) << half.err;
+    EXPECT_NE(half.err.find("warning: " + m_folder.Path() + "/movie-host is missing beside "),
+              std::string::npos)
+        << half.err;
     m_folder.Write("movie-host", "#!/bin/sh\n");
     ASSERT_EQ(chmod((m_folder.Path() + "/movie-host").c_str(), 0700), 0);
     const Outcome made = Make(SAVER_PROGRAM, m_folder.Path() + "/beside.scr");
