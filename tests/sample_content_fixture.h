@@ -371,6 +371,15 @@ inline void PressEscape()
     Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
 }
 
+// Escape as the platform gives it: the key, the character it types, the
+// key's release.
+inline void PressEscapeAndItsCharacter()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventCharacter, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
 inline void Click(int x, int y)
 {
     Send(kEventMouseMove, 0, x, y);

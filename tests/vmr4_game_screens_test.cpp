@@ -448,6 +448,114 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
+// Escape answers the players' dialogs as their Cancel, No and Close: the
+// new-player dialog (whose name field is drawn before the first letter)
+// makes no one, the delete question, which names the player, deletes no
+// one, and the players window closes. The small boxes of the window scripts
+// (the notices, the skip question, the locked Extras' notice) close on it
+// too.
+TEST_F(SampleContent, EscapeAnswersThePlayersDialogsAndTheSmallBoxesAsTheirCancelNoOrClose)
+{
+    constexpr const char* kNewPlayer = "scripts/new_profile_dialog.lua";
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool fieldPaper = false, fieldRim = false, boardBeside = false;
+        std::string question, namesAfterNew, namesAfterQuestion;
+        bool windowAfterNew = false, windowAfterQuestion = false, windowClosed = false;
+    } seen;
+    // The boxes as the game opens them: name, window script.
+    const std::vector<std::pair<const char*, const char*>> boxes = {
+        {"notice", "scripts/window/notice_dialog.lua"},
+        {"save_failed", "scripts/window/save_failed_window.lua"},
+        {"really_skip", "scripts/really_skip_minigame.lua"},
+        {"premium_blocked", "scripts/premium_blocked.lua"},
+    };
+    std::map<std::string, int> leftOpen;
+    PlayThrough play;
+    play.LimitEach(600);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Player: tester", [](auto&) { ClickAndMoveAway(512, 200); },
+        [](auto&) { return ProfilesWindowInPlace(); });
+    play.Add(
+        "New", [](auto&) { ClickChild("button_new"); },
+        [kNewPlayer](auto&) { return ModalsNamed(kNewPlayer) == 1; });
+    play.Add("the dialog faded in", nullptr, FramesPass(30));
+    // The field, 308 x 40 at (358,346): cream paper inside a brass rim, on
+    // the dark board.
+    play.Add("the empty name field", nullptr, [&seen](auto&) {
+        seen.fieldPaper = IsNear(PixelNow(620, 366), 246, 236, 212);
+        seen.fieldRim = IsNear(PixelNow(361, 366), 201, 160, 64);
+        const Pixel beside = PixelNow(350, 366);
+        seen.boardBeside = beside.r < 120 && beside.g < 90;
+        return true;
+    });
+    play.Add(
+        "Escape", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen, kNewPlayer](auto&) {
+            if (ModalsNamed(kNewPlayer) != 0)
+                return false;
+            seen.windowAfterNew = ProfilesWindowInPlace();
+            seen.namesAfterNew = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "Delete", [](auto&) { ClickChild("button_delete"); },
+        [&seen](auto&) {
+            auto* question = dynamic_cast<TText*>(TopChild("question"));
+            if (TopChild("profile_question_panel") == nullptr || question == nullptr)
+                return false;
+            seen.question = question->GetLabel().c_str();
+            return true;
+        });
+    play.Add("the question faded in", nullptr, FramesPass(30));
+    play.Add(
+        "Escape answers No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen](auto&) {
+            if (ModalsNamed("profile_question") != 0)
+                return false;
+            seen.windowAfterQuestion = ProfilesWindowInPlace();
+            seen.namesAfterQuestion = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "Escape closes the window", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen](game::PuzzleLogicalSequence& s) {
+            return (seen.windowClosed = TitleScreenShown(s) && ModalsNamed("profile_dialog") == 0 &&
+                                        TopChild("profiles") == nullptr);
+        });
+    for (const auto& [name, file] : boxes) {
+        play.Add(
+            std::string("the box ") + name,
+            [name = name, file = file](auto&) {
+                GetWindowManager()->DisplayDialog(file, "#A notice.", "", name);
+            },
+            [file = file](auto&) { return ModalsNamed(file) == 1; });
+        play.Add(std::string("the box ") + name + " faded in", nullptr, FramesPass(30));
+        play.Add(
+            std::string("Escape closes ") + name, [](auto&) { PressEscapeAndItsCharacter(); },
+            [&leftOpen, file = file](auto&) {
+                leftOpen[file] = ModalsNamed(file);
+                return leftOpen[file] == 0;
+            });
+    }
+    ASSERT_TRUE(Played(play, 4000)) << StuckAt(play);
+    EXPECT_TRUE(seen.fieldPaper) << "the field's paper";
+    EXPECT_TRUE(seen.fieldRim) << "the field's brass rim";
+    EXPECT_TRUE(seen.boardBeside) << "the board beside the field stays dark";
+    EXPECT_TRUE(seen.windowAfterNew);
+    EXPECT_EQ(seen.namesAfterNew, "tester*") << "Cancel makes no one";
+    EXPECT_EQ(seen.question, "Delete the player tester and their saved game?");
+    EXPECT_TRUE(seen.windowAfterQuestion);
+    EXPECT_EQ(seen.namesAfterQuestion, "tester*") << "No deletes no one";
+    EXPECT_TRUE(seen.windowClosed);
+    for (const auto& [name, file] : boxes)
+        EXPECT_EQ(leftOpen[file], 0) << name;
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // A dialogue closed just before another window opens over the title screen
 // finishes leaving: it is not left half faded behind that window, whose
 // modal stops the title screen's timers.
