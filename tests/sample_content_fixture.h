@@ -336,6 +336,16 @@ inline std::vector<uint8_t> PixelsNow(int x, int y, int width, int height)
     return TPlatform::Instance()->GetData()->framework.GetDevice()->ReadPixels(x, y, width, height);
 }
 
+// The screen as it stands, for looking at it, when the run is asked to keep
+// its frames (VMR4_TEST_FRAMES names the folder).
+inline void KeepScreen(const char* name)
+{
+    const char* folder = std::getenv("VMR4_TEST_FRAMES");
+    if (folder == nullptr)
+        return;
+    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
+}
+
 inline Pixel PixelNow(int x, int y)
 {
     const std::vector<uint8_t> p = PixelsNow(x, y, 1, 1);

@@ -109,16 +109,6 @@ std::string GuideCounter()
     return text != nullptr ? text->GetText().c_str() : "";
 }
 
-// The screen as it stands, for looking at it, when the run is asked to keep
-// its frames (VMR4_TEST_FRAMES names the folder).
-void KeepScreen(const char* name)
-{
-    const char* folder = std::getenv("VMR4_TEST_FRAMES");
-    if (folder == nullptr)
-        return;
-    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
-}
-
 // Sets environment variables for the rest of the case and puts them back.
 class EnvironmentScope
 {
@@ -346,7 +336,7 @@ TEST_F(SampleContent,
                 return false;
             seen.boardArea = ShownArea(s);
             // The board's title plate (tools/sample_art/jewelboard.svg).
-            const TRect plate(392, 124, 392 + 240, 124 + 28);
+            const TRect plate(392, 520, 392 + 240, 520 + 28);
             seen.boardTitle = ItemTextPlace(
                 *game::GetFirstItemOfSet(*StudyBoard()->GetItemManager(), "jb_1_premium_txt_title"), plate,
                 0);

@@ -556,6 +556,73 @@ TEST_F(SampleContent, EscapeAnswersThePlayersDialogsAndTheSmallBoxesAsTheirCance
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+// Nothing of the study's board stands out above its shop (the tray's top
+// lies under the shop's frame), and the board's title, on its plate below
+// the board, stays whole in sight while the first jewels fall in from above.
+TEST_F(SampleContent, TheShopCoversTheBoardAndTheBoardsTitleStaysInSightAsItsJewelsFallIn)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int boardAboveTheShop = -1, framesWatched = 0;
+        std::vector<int> titleCovered;
+    } seen;
+    // The plate, 240 x 28 at (392,520): its cream left and right of the
+    // words.
+    const auto plateWhole = [] {
+        for (const auto& [x, y] : {std::pair{397, 534}, std::pair{627, 534}, std::pair{512, 523}})
+            if (!IsNear(PixelNow(x, y), 239, 227, 196))
+                return false;
+        return true;
+    };
+    PlayThrough play;
+    play.LimitEach(900);
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
+    });
+    play.Add(
+        "the second visit",
+        [](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+        },
+        [](auto&) { return true; });
+    play.Add(
+        "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+        [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
+    play.Add("the shop faded in", nullptr, FramesPass(30));
+    // Above the shop's frame (from y 176) the desk only: no brass of the
+    // tray's rim or its bosses, no cream of a plate.
+    play.Add("above the shop", nullptr, [&seen](auto&) {
+        KeepScreen("board_shop");
+        seen.boardAboveTheShop = 0;
+        const std::vector<uint8_t> strip = PixelsNow(212, 100, 600, 74);
+        for (size_t i = 0; i + 2 < strip.size(); i += 4) {
+            const Pixel p{strip[i], strip[i + 1], strip[i + 2]};
+            seen.boardAboveTheShop += IsNear(p, 201, 160, 64) || IsNear(p, 239, 227, 196) ? 1 : 0;
+        }
+        return true;
+    });
+    play.Add(
+        "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&seen, plateWhole](auto&) {
+            game::JBSurface* board = StudyBoard();
+            if (GameDialogueHidden()) {
+                if (++seen.framesWatched == 6)
+                    KeepScreen("board_falling");
+                if (!plateWhole())
+                    seen.titleCovered.push_back(g_frame);
+            }
+            return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
+        });
+    ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_study")) << StuckAt(play);
+    EXPECT_EQ(seen.boardAboveTheShop, 0);
+    EXPECT_GT(seen.framesWatched, 10) << "the jewels' fall was watched";
+    EXPECT_EQ(seen.titleCovered, std::vector<int>()) << "frames where the title's plate was covered";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // A dialogue closed just before another window opens over the title screen
 // finishes leaving: it is not left half faded behind that window, whose
 // modal stops the title screen's timers.
@@ -641,6 +708,8 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         if (seen.howTo.empty() && line != nullptr &&
             CurrentHud()->GetItemManager()->GetSet("hud_txt_status_message", false)->IsEnabled())
             seen.howTo = line->GetText().c_str();
+        if (frames == 100)
+            KeepScreen("codelock_howto");
         return ++frames >= 400;
     });
     play.Add(
