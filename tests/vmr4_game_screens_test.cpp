@@ -684,7 +684,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         std::vector<uint8_t> lineBefore, lineAfterWrong;
         bool lineShown = false;
         std::vector<std::string> starsAfterWrong, starsAfterSixth;
-        bool openAfterWrong = true, open = false, onBar = false;
+        bool openAfterWrong = true, open = false, onBar = false, titleOnItsPlate = false;
     } seen;
     const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
     const auto band = [] { return PaletteName(PixelNow(512, 228)); };
@@ -698,6 +698,11 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
                 !Exactly(PixelNow(320, 142), 240, 210, 40))
                 return false;
             seen.bandBefore = band();
+            // Either side of the title's words, the door's dark nameplate
+            // (122 to 278 across its top, from 312,134), not its rim or
+            // steel.
+            seen.titleOnItsPlate = IsNear(PixelNow(312 + 128, 134 + 15), 30, 36, 48) &&
+                                   IsNear(PixelNow(312 + 272, 134 + 15), 30, 36, 48);
             return true;
         });
     // The puzzle's first-open line has come and gone: the status line as it
@@ -773,6 +778,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         });
     ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_study"));
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
+    EXPECT_TRUE(seen.titleOnItsPlate) << "the title on the door's nameplate, not across its top edge";
     EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
     EXPECT_NE(seen.statusAfterWrong.find("journal"), std::string::npos)
         << "the status line says where the code is: " << seen.statusAfterWrong;
