@@ -336,6 +336,16 @@ inline std::vector<uint8_t> PixelsNow(int x, int y, int width, int height)
     return TPlatform::Instance()->GetData()->framework.GetDevice()->ReadPixels(x, y, width, height);
 }
 
+// The screen as it stands, for looking at it, when the run is asked to keep
+// its frames (VMR4_TEST_FRAMES names the folder).
+inline void KeepScreen(const char* name)
+{
+    const char* folder = std::getenv("VMR4_TEST_FRAMES");
+    if (folder == nullptr)
+        return;
+    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
+}
+
 inline Pixel PixelNow(int x, int y)
 {
     const std::vector<uint8_t> p = PixelsNow(x, y, 1, 1);
@@ -368,6 +378,15 @@ inline void Send(int type, int data, int x, int y, int modifiers = 0)
 inline void PressEscape()
 {
     Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
+}
+
+// Escape as the platform gives it: the key, the character it types, the
+// key's release.
+inline void PressEscapeAndItsCharacter()
+{
+    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
+    Send(kEventCharacter, game::GameWindow::kEscapeKey, 0, 0);
     Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/sample_content_fixture.h"
 #include "tests/tangram_player.h"
 
+#include "game/core/desktop_interface.h"
 #include "game/dialogs/info_content.h"
 #include "game/dialogs/premium_content.h"
 #include "game/minigames_common/placement_kit.h"
@@ -41,6 +42,35 @@ void ClickMenu(int x, int y)
 {
     const auto [sx, sy] = Menu(x, y);
     ClickAndMoveAway(sx, sy);
+}
+
+// A click on the Close button of the game's dialogue's border.
+void ClickBorderClose()
+{
+    const auto border = std::dynamic_pointer_cast<game::BorderSurface>(GameDialogue()->GetOverSurface());
+    const TRect close = border->GetItemManager()->GetSet("border_pr_buttonclose", false)->GetBounds();
+    ClickAndMoveAway((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+}
+
+// The rows the message box's text takes for the line beyond the rows the
+// same text takes with a single letter in its place: 1 while the line is
+// laid out whole on one row.
+int RowsOfTheLine(const std::string& line)
+{
+    const auto box = std::dynamic_pointer_cast<game::InfoContent>(GameDialogue()->GetCurrentContent());
+    QL50::TTextGraphic* text =
+        box ? game::GetFirstItemOfSet(box->GetItemManager(), "txtContent")->GetTextGraphic() : nullptr;
+    if (text == nullptr || line.empty())
+        return -1;
+    const std::string shown = text->GetText().c_str();
+    const size_t at = shown.find(line);
+    if (at == std::string::npos)
+        return -1;
+    const int rows = text->GetLineCount();
+    TTextGraphic letter(str((shown.substr(0, at) + "x" + shown.substr(at + line.size())).c_str()),
+                        text->GetWidth(), text->GetHeight(), text->GetFlags(), text->GetFont(),
+                        text->GetFontSize(), nullptr);
+    return rows - letter.GetLineCount() + 1;
 }
 
 std::shared_ptr<game::PremiumContent> ShownBonusMenu()
@@ -77,16 +107,6 @@ std::string GuideCounter()
     game::VisualItem* text =
         guide ? game::GetFirstItemOfSet(*guide->GetItemManager(), "txtCounter") : nullptr;
     return text != nullptr ? text->GetText().c_str() : "";
-}
-
-// The screen as it stands, for looking at it, when the run is asked to keep
-// its frames (VMR4_TEST_FRAMES names the folder).
-void KeepScreen(const char* name)
-{
-    const char* folder = std::getenv("VMR4_TEST_FRAMES");
-    if (folder == nullptr)
-        return;
-    Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)).SavePpm(std::string(folder) + "/" + name + ".ppm");
 }
 
 // Sets environment variables for the rest of the case and puts them back.
@@ -258,7 +278,9 @@ TEST_F(SampleContent,
     {
         std::string gridArea, boardArea, boardTitle, guideFirst, guideSecond, installNote, installNotePlace,
             screensaverCaption, screensaverText;
-        bool menuAfterMessage = false;
+        bool menuAfterClose = false, menuAfterEscape = false;
+        std::string screensaverLine;
+        int lineRows = -1;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
         bool developerMark = true, developerMode = true;
         int screensaverFrame = -1;
@@ -314,7 +336,7 @@ TEST_F(SampleContent,
                 return false;
             seen.boardArea = ShownArea(s);
             // The board's title plate (tools/sample_art/jewelboard.svg).
-            const TRect plate(392, 124, 392 + 240, 124 + 28);
+            const TRect plate(392, 520, 392 + 240, 520 + 28);
             seen.boardTitle = ItemTextPlace(
                 *game::GetFirstItemOfSet(*StudyBoard()->GetItemManager(), "jb_1_premium_txt_title"), plate,
                 0);
@@ -399,22 +421,36 @@ TEST_F(SampleContent,
                 game::GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str();
             seen.screensaverText =
                 game::GetFirstItemOfSet(box->GetItemManager(), "txtContent")->GetText().c_str();
+            seen.screensaverLine = game::GetDesktopInterface().GetScreensaverLine().c_str();
             return true;
         });
     play.Add("the message faded in", nullptr, FramesPass(30));
-    play.Add("the message", nullptr, [](auto&) {
+    play.Add("the message", nullptr, [&seen](auto&) {
         KeepScreen("bonus_menu_screensaver_set");
+        seen.lineRows = RowsOfTheLine(seen.screensaverLine);
         return true;
     });
+    // Closed, by its Close and by Escape, the message leaves the menu it was
+    // opened over in place.
     play.Add(
-        "Escape closes the message", [](auto&) { PressEscape(); },
+        "Close", [](auto&) { ClickBorderClose(); },
         [&seen](auto&) {
-            seen.menuAfterMessage = ShownBonusMenu() != nullptr;
-            return seen.menuAfterMessage || GameDialogueHidden();
+            seen.menuAfterClose = GameDialogueShown() && ShownBonusMenu() != nullptr;
+            return seen.menuAfterClose || GameDialogueHidden();
         });
     play.Add(
-        "Extras again", [](auto&) { ClickAndMoveAway(100, 714); },
-        [](auto&) { return ShownBonusMenu() != nullptr; });
+        "Use as screensaver again", [](auto&) { ClickMenu(475, 540); },
+        [](auto&) {
+            return GameDialogueShown() && std::dynamic_pointer_cast<game::InfoContent>(
+                                              GameDialogue()->GetCurrentContent()) != nullptr;
+        });
+    play.Add("the message faded in again", nullptr, FramesPass(30));
+    play.Add(
+        "Escape", [](auto&) { PressEscape(); },
+        [&seen](auto&) {
+            seen.menuAfterEscape = GameDialogueShown() && ShownBonusMenu() != nullptr;
+            return seen.menuAfterEscape || GameDialogueHidden();
+        });
     play.Add("the menu faded in for the guide", nullptr, FramesPass(30));
     play.Add(
         "the strategy guide", [](auto&) { ClickMenu(120, 540); },
@@ -474,13 +510,22 @@ TEST_F(SampleContent,
     EXPECT_GE(keys.Keys(), 1);
     EXPECT_EQ(WarningsWith("StartScreensaver"), 0) << Log();
     EXPECT_NE(Log().find("StartScreensaver: running " + saver + " --run"), std::string::npos) << Log();
-    // Use as screensaver: what it did and XScreenSaver's line, on the menu.
+    // Use as screensaver: what it did and XScreenSaver's line, whole on a
+    // row of its own, on the menu, which its Close and Escape leave in place.
     EXPECT_EQ(seen.screensaverCaption, "Screensaver");
-    EXPECT_EQ(
-        seen.screensaverText,
-        "The screensaver is recorded as yours. To have XScreenSaver run it, add this line to the programs "
-        "in its settings (~/.xscreensaver):\n\"Sample Saver\"  " +
-            saver + " --root");
+    EXPECT_EQ(seen.screensaverLine, "\"Sample Saver\"  " + saver + " --root");
+    EXPECT_EQ(seen.screensaverText.rfind(
+                  "The screensaver is recorded as yours. To have XScreenSaver run it, add this line to the "
+                  "programs in its settings (~/.xscreensaver):\n<font size=\"",
+                  0),
+              0u)
+        << seen.screensaverText;
+    EXPECT_NE(seen.screensaverText.find("\">\"Sample Saver\"  " + saver + " --root</font>"),
+              std::string::npos)
+        << seen.screensaverText;
+    EXPECT_EQ(seen.lineRows, 1) << "the line is not broken at its spaces";
+    EXPECT_TRUE(seen.menuAfterClose) << "Close leads back to the menu";
+    EXPECT_TRUE(seen.menuAfterEscape) << "Escape leads back to the menu";
     EXPECT_EQ(WarningsWith("SetDesktopScreensaver"), 0) << Log();
     EXPECT_EQ(seen.guideFirst, "Page 1 of 2");
     EXPECT_EQ(seen.guideSecond, "Page 2 of 2");

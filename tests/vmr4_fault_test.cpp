@@ -452,9 +452,12 @@ TEST_F(NewPlayerRun, ANewPlayerOnAReadOnlyDataFolderKeepsTheDialogOpenWithWhyAnd
         ~Restore() { Now(); }
     } restore{Database(), folder};
 
+    // The data folder under the home folder, as a player's is: the message
+    // names it as the failed save's message does.
+    setenv("HOME", m_root.c_str(), 1);
     const NewPlayerSeen seen = AskForANewPlayer();
-    EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
-    EXPECT_NE(seen.message.find("readonly"), std::string::npos) << seen.message;
+    EXPECT_EQ(seen.message,
+              "The new player cannot be saved in ~/data/Nuvik/Velmorin4_Orrivane, so they cannot be kept.");
     EXPECT_EQ(seen.messagePlace, "inside") << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
@@ -492,8 +495,8 @@ TEST_F(NewPlayerRun, ANewPlayerOnAFullDiskKeepsTheDialogOpenWithWhyAndTheOldPlay
     const std::string databaseBefore = ReadFile(Database());
 
     const NewPlayerSeen seen = AskForANewPlayer();
-    EXPECT_EQ(seen.message.rfind("The player could not be saved: ", 0), 0u) << seen.message;
-    EXPECT_NE(seen.message.find("full"), std::string::npos) << seen.message;
+    const std::string shown = PathForMessages(folder.substr(0, folder.size() - 1).c_str()).c_str();
+    EXPECT_EQ(seen.message, "The new player cannot be saved in " + shown + ", so they cannot be kept.");
     EXPECT_EQ(seen.messagePlace, "inside") << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);

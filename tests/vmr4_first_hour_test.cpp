@@ -207,7 +207,8 @@ const game::SimplePick* FlyingPick()
 // The key taken from the inventory bar hangs at the pointer and follows it;
 // let go by the pause button, it flies back to its place on the bar, which
 // shows it again once it has landed. Used on the lock, it opens the box,
-// whose close-up has its own title.
+// whose close-up has its own title. With one half found, the count of its
+// halves in the slot's lower right corner stands clear of the key.
 TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
 {
     constexpr int kFrames = 3000;
@@ -216,6 +217,7 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
     struct Seen
     {
         int brassBefore = -1, brassAtPointer = -1, brassAtSecondPoint = -1, brassLeftBehind = -1;
+        int brassInHalfSlot = -1, brassByCount = -1;
         bool flying = false, hiddenWhileFlying = false, shownAfter = false;
         std::string boxTitle;
         int targetX = 0, targetY = 0;
@@ -224,6 +226,17 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
     play.LimitEach(kFirstHourStepFrames);
     play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
     play.Click("key_a", 144, 584, "key_a", 3);
+    play.Add(
+        "the bar with one half", [](auto&) { Send(kEventMouseMove, 0, 740, 720); },
+        [](game::PuzzleLogicalSequence&) { return CurrentHud()->IsAdvHudVisible(); });
+    play.Add("the bar in place", nullptr, AfterFrames(40));
+    // Slot 1 is 72 x 72 at (532,684); the count's plate, 40 x 24, sits in
+    // its lower right corner: no pixel of the key's brass within 2 of it.
+    play.Add("the count beside the key", nullptr, [&](auto&) {
+        seen.brassInHalfSlot = CountNear(532, 684, 72, 72, 214, 170, 60, 4);
+        seen.brassByCount = CountNear(562, 730, 44, 28, 214, 170, 60, 4);
+        return true;
+    });
     play.Click("key_b", 904, 584, "inv_key", 1004);
     play.Add(
         "the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); },
@@ -288,6 +301,8 @@ TEST_F(SampleContent, TheHeldItemFollowsThePointerAndFliesBackWhenLetGo)
             return true;
         });
     EXPECT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
+    EXPECT_GT(seen.brassInHalfSlot, 150) << "the key's icon in its slot";
+    EXPECT_EQ(seen.brassByCount, 0) << "the count of halves stands clear of the key";
     EXPECT_EQ(seen.brassBefore, 0);
     EXPECT_GT(seen.brassAtPointer, 150) << "the key drawn at the pointer";
     EXPECT_GT(seen.brassAtSecondPoint, 150) << "and where it went";

@@ -448,6 +448,181 @@ TEST_F(SampleContent, ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleS
     EXPECT_EQ(CountOf(Log(), "The window script scripts/window/profiles_window.lua is missing"), 1u) << Log();
 }
 
+// Escape answers the players' dialogs as their Cancel, No and Close: the
+// new-player dialog (whose name field is drawn before the first letter)
+// makes no one, the delete question, which names the player, deletes no
+// one, and the players window closes. The small boxes of the window scripts
+// (the notices, the skip question, the locked Extras' notice) close on it
+// too.
+TEST_F(SampleContent, EscapeAnswersThePlayersDialogsAndTheSmallBoxesAsTheirCancelNoOrClose)
+{
+    constexpr const char* kNewPlayer = "scripts/new_profile_dialog.lua";
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        bool fieldPaper = false, fieldRim = false, boardBeside = false;
+        std::string question, namesAfterNew, namesAfterQuestion;
+        bool windowAfterNew = false, windowAfterQuestion = false, windowClosed = false;
+    } seen;
+    // The boxes as the game opens them: name, window script.
+    const std::vector<std::pair<const char*, const char*>> boxes = {
+        {"notice", "scripts/window/notice_dialog.lua"},
+        {"save_failed", "scripts/window/save_failed_window.lua"},
+        {"really_skip", "scripts/really_skip_minigame.lua"},
+        {"premium_blocked", "scripts/premium_blocked.lua"},
+    };
+    std::map<std::string, int> leftOpen;
+    PlayThrough play;
+    play.LimitEach(600);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Player: tester", [](auto&) { ClickAndMoveAway(512, 200); },
+        [](auto&) { return ProfilesWindowInPlace(); });
+    play.Add(
+        "New", [](auto&) { ClickChild("button_new"); },
+        [kNewPlayer](auto&) { return ModalsNamed(kNewPlayer) == 1; });
+    play.Add("the dialog faded in", nullptr, FramesPass(30));
+    // The field, 308 x 40 at (358,346): cream paper inside a brass rim, on
+    // the dark board.
+    play.Add("the empty name field", nullptr, [&seen](auto&) {
+        seen.fieldPaper = IsNear(PixelNow(620, 366), 246, 236, 212);
+        seen.fieldRim = IsNear(PixelNow(361, 366), 201, 160, 64);
+        const Pixel beside = PixelNow(350, 366);
+        seen.boardBeside = beside.r < 120 && beside.g < 90;
+        return true;
+    });
+    play.Add(
+        "Escape", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen, kNewPlayer](auto&) {
+            if (ModalsNamed(kNewPlayer) != 0)
+                return false;
+            seen.windowAfterNew = ProfilesWindowInPlace();
+            seen.namesAfterNew = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "Delete", [](auto&) { ClickChild("button_delete"); },
+        [&seen](auto&) {
+            auto* question = dynamic_cast<TText*>(TopChild("question"));
+            if (TopChild("profile_question_panel") == nullptr || question == nullptr)
+                return false;
+            seen.question = question->GetLabel().c_str();
+            return true;
+        });
+    play.Add("the question faded in", nullptr, FramesPass(30));
+    play.Add(
+        "Escape answers No", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen](auto&) {
+            if (ModalsNamed("profile_question") != 0)
+                return false;
+            seen.windowAfterQuestion = ProfilesWindowInPlace();
+            seen.namesAfterQuestion = PlayerNames();
+            return true;
+        });
+    play.Add(
+        "Escape closes the window", [](auto&) { PressEscapeAndItsCharacter(); },
+        [&seen](game::PuzzleLogicalSequence& s) {
+            return (seen.windowClosed = TitleScreenShown(s) && ModalsNamed("profile_dialog") == 0 &&
+                                        TopChild("profiles") == nullptr);
+        });
+    for (const auto& [name, file] : boxes) {
+        play.Add(
+            std::string("the box ") + name,
+            [name = name, file = file](auto&) {
+                GetWindowManager()->DisplayDialog(file, "#A notice.", "", name);
+            },
+            [file = file](auto&) { return ModalsNamed(file) == 1; });
+        play.Add(std::string("the box ") + name + " faded in", nullptr, FramesPass(30));
+        play.Add(
+            std::string("Escape closes ") + name, [](auto&) { PressEscapeAndItsCharacter(); },
+            [&leftOpen, file = file](auto&) {
+                leftOpen[file] = ModalsNamed(file);
+                return leftOpen[file] == 0;
+            });
+    }
+    ASSERT_TRUE(Played(play, 4000)) << StuckAt(play);
+    EXPECT_TRUE(seen.fieldPaper) << "the field's paper";
+    EXPECT_TRUE(seen.fieldRim) << "the field's brass rim";
+    EXPECT_TRUE(seen.boardBeside) << "the board beside the field stays dark";
+    EXPECT_TRUE(seen.windowAfterNew);
+    EXPECT_EQ(seen.namesAfterNew, "tester*") << "Cancel makes no one";
+    EXPECT_EQ(seen.question, "Delete the player tester and their saved game?");
+    EXPECT_TRUE(seen.windowAfterQuestion);
+    EXPECT_EQ(seen.namesAfterQuestion, "tester*") << "No deletes no one";
+    EXPECT_TRUE(seen.windowClosed);
+    for (const auto& [name, file] : boxes)
+        EXPECT_EQ(leftOpen[file], 0) << name;
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Nothing of the study's board stands out above its shop (the tray's top
+// lies under the shop's frame), and the board's title, on its plate below
+// the board, stays whole in sight while the first jewels fall in from above.
+TEST_F(SampleContent, TheShopCoversTheBoardAndTheBoardsTitleStaysInSightAsItsJewelsFallIn)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        int boardAboveTheShop = -1, framesWatched = 0;
+        std::vector<int> titleCovered;
+    } seen;
+    // The plate, 240 x 28 at (392,520): its cream left and right of the
+    // words.
+    const auto plateWhole = [] {
+        for (const auto& [x, y] : {std::pair{397, 534}, std::pair{627, 534}, std::pair{512, 523}})
+            if (!IsNear(PixelNow(x, y), 239, 227, 196))
+                return false;
+        return true;
+    };
+    PlayThrough play;
+    play.LimitEach(900);
+    play.Add("the study shown with the real HUD", nullptr, [](game::PuzzleLogicalSequence& s) {
+        return StudyShownWithAnyHud(s) && CurrentHud() != nullptr;
+    });
+    play.Add(
+        "the second visit",
+        [](auto&) {
+            game::GetGameStateStore()->CurrentEpisode->Get() = 1;
+            game::GetGameScript()->DoLuaString("SetLOState('ho_study_v2', 5000)");
+        },
+        [](auto&) { return true; });
+    play.Add(
+        "the board's gate", [](auto&) { ClickAndMoveAway(660, 165); },
+        [](auto&) { return StudyBoard() != nullptr && ShownDialog<game::UpgradesContent>() != nullptr; });
+    play.Add("the shop faded in", nullptr, FramesPass(30));
+    // Above the shop's frame (from y 176) the desk only: no brass of the
+    // tray's rim or its bosses, no cream of a plate.
+    play.Add("above the shop", nullptr, [&seen](auto&) {
+        KeepScreen("board_shop");
+        seen.boardAboveTheShop = 0;
+        const std::vector<uint8_t> strip = PixelsNow(212, 100, 600, 74);
+        for (size_t i = 0; i + 2 < strip.size(); i += 4) {
+            const Pixel p{strip[i], strip[i + 1], strip[i + 2]};
+            seen.boardAboveTheShop += IsNear(p, 201, 160, 64) || IsNear(p, 239, 227, 196) ? 1 : 0;
+        }
+        return true;
+    });
+    play.Add(
+        "the shop's Close", [](auto&) { ClickAndMoveAway(512, 587); },
+        [&seen, plateWhole](auto&) {
+            game::JBSurface* board = StudyBoard();
+            if (GameDialogueHidden()) {
+                if (++seen.framesWatched == 6)
+                    KeepScreen("board_falling");
+                if (!plateWhole())
+                    seen.titleCovered.push_back(g_frame);
+            }
+            return board != nullptr && board->GetBoardState() == game::BoardState::kAwaitingInput;
+        });
+    ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_study")) << StuckAt(play);
+    EXPECT_EQ(seen.boardAboveTheShop, 0);
+    EXPECT_GT(seen.framesWatched, 10) << "the jewels' fall was watched";
+    EXPECT_EQ(seen.titleCovered, std::vector<int>()) << "frames where the title's plate was covered";
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // A dialogue closed just before another window opens over the title screen
 // finishes leaving: it is not left half faded behind that window, whose
 // modal stops the title screen's timers.
@@ -509,7 +684,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         std::vector<uint8_t> lineBefore, lineAfterWrong;
         bool lineShown = false;
         std::vector<std::string> starsAfterWrong, starsAfterSixth;
-        bool openAfterWrong = true, open = false, onBar = false;
+        bool openAfterWrong = true, open = false, onBar = false, titleOnItsPlate = false;
     } seen;
     const auto star = [](int i) { return PaletteName(PixelNow(372 + 70 * (i - 1), 184)); };
     const auto band = [] { return PaletteName(PixelNow(512, 228)); };
@@ -523,6 +698,11 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
                 !Exactly(PixelNow(320, 142), 240, 210, 40))
                 return false;
             seen.bandBefore = band();
+            // Either side of the title's words, the door's dark nameplate
+            // (122 to 278 across its top, from 312,134), not its rim or
+            // steel.
+            seen.titleOnItsPlate = IsNear(PixelNow(312 + 128, 134 + 15), 30, 36, 48) &&
+                                   IsNear(PixelNow(312 + 272, 134 + 15), 30, 36, 48);
             return true;
         });
     // The puzzle's first-open line has come and gone: the status line as it
@@ -533,6 +713,8 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         if (seen.howTo.empty() && line != nullptr &&
             CurrentHud()->GetItemManager()->GetSet("hud_txt_status_message", false)->IsEnabled())
             seen.howTo = line->GetText().c_str();
+        if (frames == 100)
+            KeepScreen("codelock_howto");
         return ++frames >= 400;
     });
     play.Add(
@@ -596,6 +778,7 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
         });
     ASSERT_TRUE(Played(play, 3000, "--start-surface=ho_study"));
     EXPECT_EQ(seen.bandBefore, "other") << "the band hidden: the navy plate";
+    EXPECT_TRUE(seen.titleOnItsPlate) << "the title on the door's nameplate, not across its top edge";
     EXPECT_EQ(seen.starsAfterWrong, std::vector<std::string>(5, seen.bandBefore)) << "a wrong code is wiped";
     EXPECT_NE(seen.statusAfterWrong.find("journal"), std::string::npos)
         << "the status line says where the code is: " << seen.statusAfterWrong;

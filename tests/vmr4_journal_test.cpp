@@ -14,6 +14,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
         std::string swatch, opened, back;
         bool text = false;
         int lonelyCaptions = 0;
+        std::vector<int> ruledRows;
         Pixel picture{};
         size_t links = 0;
         std::string id;
@@ -37,6 +38,16 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
         if (seen.openFrame < 0) {
             seen.openFrame = frame;
             seen.swatch = PaletteName(PixelNow(8, 8));
+            // Just right of each page's text, down the page: plain paper, no
+            // rule that would run through the lines of text beside it.
+            for (const int x : {494, 914}) {
+                const Pixel top = PixelNow(x, 130);
+                for (int y = 131; y < 586; ++y) {
+                    const Pixel p = PixelNow(x, y);
+                    if (std::abs(p.r - top.r) > 3 || std::abs(p.g - top.g) > 3 || std::abs(p.b - top.b) > 3)
+                        seen.ruledRows.push_back(y);
+                }
+            }
             seen.opened = shown;
             for (const auto& drawer : left) {
                 const TRect r = drawer->GetRect();
@@ -86,6 +97,7 @@ TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndK
     EXPECT_EQ(seen.opened, "study_intro") << "edith's default page";
     EXPECT_EQ(seen.lonelyCaptions, 0) << "Back and Next go with their tabs";
     EXPECT_TRUE(seen.text) << "the first text stands on the left page";
+    EXPECT_EQ(seen.ruledRows, std::vector<int>()) << "the pages are plain beside the text";
     EXPECT_TRUE(IsNear(seen.picture, 30, 160, 90)) << "the study's picture on the left page";
     ASSERT_GT(seen.indexFrame, 0) << "the index after the exchange key";
     EXPECT_EQ(seen.links, 1u);

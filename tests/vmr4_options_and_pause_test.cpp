@@ -3,6 +3,8 @@
 // focus loss and the developers' scene list.
 #include "tests/sample_content_fixture.h"
 
+#include "game/core/game_version.h"
+
 TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDialogue)
 {
     constexpr int kFrames = 1400;
@@ -13,7 +15,8 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     const auto is = [](const Pixel& p, int r, int g, int b) { return IsNear(p, r, g, b); };
     struct Seen
     {
-        Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{};
+        Pixel fullScreenBox{}, muteBox{}, credits{}, rulesSwatch{}, rulesPicture{}, cornerRivet{};
+        std::string version;
         bool fullScreenChecked = true, muted = false, creditsOnTop = false, optionsBeneath = false;
         std::vector<std::string> creditHeadings;
         int brassInFirstHeading = -1;
@@ -42,6 +45,12 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         options = std::dynamic_pointer_cast<game::OptionsContent>(GameDialogue()->GetCurrentContent());
         seen.fullScreenBox = PixelNow(314, 256);
         seen.muteBox = PixelNow(314, 306);
+        // The rim's rivet in the panel's lower right corner, (478,378) on
+        // the panel, and the version line.
+        seen.cornerRivet = PixelNow(262 + 478, 184 + 378);
+        if (options)
+            seen.version =
+                game::GetFirstItemOfSet(options->GetItemManager(), "txtVersionInfo")->GetText().c_str();
         seen.fullScreenChecked = options && options->GetFullScreenBox()->checked;
         Click(314, 306);
         seen.muted = game::GetGamePreferencesStore()->SoundsMuted().Peek();
@@ -176,6 +185,11 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_EQ(seen.master, 0.0f);
     EXPECT_EQ(seen.music, 0.0f) << "dragged to the travel's start";
     EXPECT_GE(seen.dialogOut, 1) << "\"dialog_out\"";
+    EXPECT_TRUE(is(seen.cornerRivet, 201, 160, 64))
+        << "the Credits button leaves the corner's rivet in sight";
+    // One version: the options show what the engine was given and logged.
+    EXPECT_EQ(seen.version, std::string("VER: ") + game::kGameVersion);
+    EXPECT_NE(Log().find(std::string(", version ") + game::kGameVersion + "."), std::string::npos) << Log();
     // The credits above the options, and one Close for both.
     EXPECT_GE(seen.clicks, 1) << "\"button_click2\"";
     EXPECT_TRUE(seen.creditsOnTop);
@@ -475,15 +489,6 @@ TEST_F(SampleContent, EscapePausesTheStudyBehindThePauseMenuWhoseOptionsOpenInTh
     EXPECT_TRUE(seen.runningAfter);
     EXPECT_EQ(resumed.count, 1);
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
-}
-
-// Escape as the platform gives it: the key, the character it types, the
-// key's release.
-void PressEscapeAndItsCharacter()
-{
-    Send(kEventKeyDown, game::GameWindow::kEscapeKey, 0, 0);
-    Send(kEventCharacter, game::GameWindow::kEscapeKey, 0, 0);
-    Send(kEventKeyUp, game::GameWindow::kEscapeKey, 0, 0);
 }
 
 // Escape answers what lies on top as its Close or No: the rules opened from

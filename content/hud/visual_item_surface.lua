@@ -59,6 +59,8 @@ items[#items + 1] = K.Region("hud_rg_txtjewelvalue", 640, 8, 96, 28)
 items[#items + 1] = Cut("hud_ef_jewelicon", 80, 356, 646, 7, 22, 22)
 items[#items + 1] = K.Region("hud_rg_txtshardvalue", 300, 8, 96, 28)
 items[#items + 1] = K.Region("hud_rg_txtstatusmessage", 212, 620, 600, 40)
+-- The status line's backing, shown and hidden with the line.
+items[#items + 1] = Cut("hud_ef_statusplate", 112, 360, 212, 620, 600, 40)
 items[#items + 1] = K.Region("hud_rg_txtinventoryvalue", 528, 652, 240, 16)
 
 for i = 1, 3 do
@@ -147,7 +149,7 @@ return {
   surface_texts = { Items = texts },
   surface_items_animations = {
     Timeline("hud_ef_badclick", "BadClickEffect", 600, { { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 600, x = 0 } }),
-    K.HalfPattern("StatusMessageAnimation", { "hud_txt_status_message" }),
+    K.HalfPattern("StatusMessageAnimation", { "hud_ef_statusplate", "hud_txt_status_message" }),
     -- The journal's progress: a new page plays on from "journal_closed" to
     -- "journal_opened", which shows the glowing button; opening the journal
     -- plays from the start to "journal_closed", which shows the plain button

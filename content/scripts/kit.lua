@@ -119,7 +119,7 @@ function SampleKit.JewelBoard(prefix, swatch, title)
   return {
     surface_items = K.Items(items, { sheet }),
     surface_texts = { Items = { K.Text("BlockScoreGained", "", 0, 0, 52, 52),
-                                K.Text(p .. "_txt_title", title, 392, 124, 240, 28, { 0.24, 0.14, 0.08, 1 }, 15) } },
+                                K.Text(p .. "_txt_title", title, 392, 520, 240, 28, { 0.24, 0.14, 0.08, 1 }, 15) } },
   }
 end
 

@@ -12,8 +12,12 @@ MakeDialog {
     Bitmap { name = "bg", x = 0, y = 0, image = "gui/profile/images/message_panel.png" },
     Text { name = "caption", x = 70, y = 16, w = 360, h = 30, label = "sample@txt@enter_name",
            font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } },
-    TextEdit { name = "profile_name", x = 100, y = 66, w = 300, h = 32, length = 16,
-               notice = "notice", noticetext = "sample@txt@letter_refused" },
+    -- The field the name is written in: paper sunk into the board, so the
+    -- player sees where to type before the first letter.
+    Bitmap { name = "field", x = 96, y = 62, image = "gui/profile/images/name_field.png" },
+    TextEdit { name = "profile_name", x = 108, y = 69, w = 284, h = 26, length = 16,
+               notice = "notice", noticetext = "sample@txt@letter_refused",
+               font = { "fonts/default.mvec", 20, { 0.17, 0.1, 0.06, 1 } } },
     Text { name = "notice", x = 70, y = 100, w = 360, h = 26, label = "# ",
            font = { "fonts/default.mvec", 16, { 1, 0.85, 0.4, 1 } } },
     Button { name = "ok", x = 140, y = 130, w = 100, h = 40, default = true,
@@ -27,7 +31,7 @@ MakeDialog {
       end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-    Button { name = "cancel", x = 260, y = 130, w = 100, h = 40, close = true,
+    Button { name = "cancel", x = 260, y = 130, w = 100, h = 40, close = true, cancel = true,
       graphics = { "gui/profile/images/ok_na.png", "gui/profile/images/ok_cl.png", "gui/profile/images/ok_mo.png" },
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "sample@txt@cancel",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },

@@ -12,7 +12,7 @@ MakeDialog {
                command = function() SkipCurrentTopMinigame(); StartFadeout() end,
                Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#Yes",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } },
-      Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"),
+      Button { name = "no", x = 170, y = 120, w = 100, h = 50, graphics = Face("no"), cancel = true,
                command = function() StartFadeout() end,
                Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "#No",
                flags = kHAlignCenter + kVAlignCenter + kNoWrap, font = { "fonts/bold.mvec", 20, { 1, 1, 1, 1 } } } } } },

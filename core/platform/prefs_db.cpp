@@ -260,6 +260,11 @@ bool TPrefsDB::Commit()
     return false;
 }
 
+const char* TPrefsDB::FileName()
+{
+    return kFileName;
+}
+
 str TPrefsDB::GetLastError() const
 {
     if (!m_store.IsOpen())

@@ -21,6 +21,8 @@ public:
     static constexpr int kCurrentUser = -2; // the globals when there is none
 
     explicit TPrefsDB(bool writable);
+    // The file, as the file layer names it.
+    static const char* FileName();
     ~TPrefsDB(); // commits when writable
 
     TPrefsDB(const TPrefsDB&) = delete;

@@ -3,6 +3,7 @@
 
 #include "game/core/clock_manager.h"
 #include "game/core/fatal_error.h"
+#include "game/core/game_version.h"
 #include "game/core/game_window_interface.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
@@ -212,6 +213,7 @@ void ConfigureEngine()
     LogLine(Format("Starting game with developer config '%s'", str("Unknown")));
     LogLine(Format(rule));
     SetSetting("gamename", "Velmorin4_Orrivane");
+    SetSetting("version", kGameVersion);
     SetSetting("publisher", "Nuvik");
     SetSetting("softwaretextureculling", "1");
     SetSetting(SettingKey::kEncryptionKey, "plindrosWEXT");

@@ -2,6 +2,7 @@
 
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
+#include "game/core/save_failure_notice.h"
 #include "game/core/score_table_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
@@ -175,7 +176,9 @@ str ProfileManager::LastSaveErrorForScripts()
 {
     if (m_lastSaveError.IsEmpty())
         return str();
-    return GetLocalizedText(kNotSavedMessage, m_lastSaveError, str(), str());
+    // The system's reason is in the log; the player is told where, as the
+    // message of a failed save does.
+    return GetLocalizedText(kNotSavedMessage, SaveFolderForMessages(TPrefsDB::FileName()), str(), str());
 }
 
 bool IsAcceptableProfileName(const str& name)

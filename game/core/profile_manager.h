@@ -84,8 +84,8 @@ private:
     bool IsScreenModeApplied() const;
     // Gives a windowed window the kept size, when there is one.
     void ApplyWindowSize();
-    // "GetProfileSaveError" for the new-player dialog: the localized "could
-    // not be saved" message with the reason, or "".
+    // "GetProfileSaveError" for the new-player dialog: the localized message
+    // that names the folder the player could not be saved in, or "".
     QL50::str LastSaveErrorForScripts();
     void SetScreenModeApplied();
 

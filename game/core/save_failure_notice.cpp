@@ -45,14 +45,21 @@ void NoticeSaveFailure(const str& fileName, const str& why)
     if (g_noticed || ExitRequested())
         return;
     g_noticed = true;
-    // The folder on disk the file was to go to, as the player can find it;
-    // the message shows it short enough to fit its box, the log whole.
-    std::string folder = ResolvePath(fileName, false).path;
-    const size_t slash = folder.find_last_of('/');
-    folder = slash == std::string::npos ? std::string("user:") : folder.substr(0, slash);
-    g_pendingText = SaveFailureText(PathForMessages(folder.c_str()));
-    LogLine(Format("Telling the player that progress is not saved in %s", str(folder.c_str())));
+    g_pendingText = SaveFailureText(SaveFolderForMessages(fileName));
+    LogLine(Format("Telling the player that progress is not saved in %s", SaveFolder(fileName)));
     ShowPendingSaveFailureNotice();
+}
+
+str SaveFolder(const str& fileName)
+{
+    const std::string path = ResolvePath(fileName, false).path;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? str("user:") : str(path.substr(0, slash).c_str());
+}
+
+str SaveFolderForMessages(const str& fileName)
+{
+    return PathForMessages(SaveFolder(fileName));
 }
 
 void ShowPendingSaveFailureNotice()

@@ -25,4 +25,10 @@ void ResetSaveFailureNotice();
 // The text the player is shown for the folder.
 QL50::str SaveFailureText(const QL50::str& folder);
 
+// The folder on disk a file of the player's goes to, whole (for the log),
+// and as the player is told it: short enough to fit a message's box, the
+// home folder as "~".
+QL50::str SaveFolder(const QL50::str& fileName);
+QL50::str SaveFolderForMessages(const QL50::str& fileName);
+
 } // namespace zandor_interactive

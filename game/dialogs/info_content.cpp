@@ -30,6 +30,8 @@ constexpr int kTextualTextBoxHeight = 800;
 // A page keeps this margin below its text and is never lower.
 constexpr int kTextualBottomMargin = 50;
 constexpr uint32_t kVoiceoverFadeMs = 200;
+// A line kept on one row is never set smaller than this.
+constexpr int kSmallestRowSize = 11;
 
 TRect RegionRect(const VisualItemManager& items, const str& setName)
 {
@@ -212,6 +214,30 @@ void InfoContent::AdjustLayout()
     StackPanel(items, "info", m_bounds);
     if (m_icon)
         m_iconPosition = TVec2(float(area.left) + 0.5f * iconSize.x, float(area.top) + 0.5f * iconSize.y);
+}
+
+str InfoContent::OnOneRow(const str& line) const
+{
+    // The line is text, not markup.
+    std::string escaped;
+    for (const char* c = line.c_str(); *c != '\0'; ++c) {
+        if (*c == '<' || *c == '>' || *c == '\\')
+            escaped += '\\';
+        escaped += *c;
+    }
+    VisualItem* item = m_textSet != nullptr ? m_textSet->GetItem(0) : nullptr;
+    ZdTextGraphic* text = item != nullptr ? item->GetTextGraphic() : nullptr;
+    if (text == nullptr)
+        return str(escaped.c_str());
+    int size = text->GetFontSize();
+    for (; size > kSmallestRowSize; --size) {
+        TTextGraphic row(str(escaped.c_str()), text->GetWidth(), kInfoTextBoxHeight, TTextGraphic::kNoWrap,
+                         text->GetFont(), size, nullptr);
+        const int32_t* extent = row.GetExtent();
+        if (extent[2] - extent[0] <= text->GetWidth())
+            break;
+    }
+    return Format("<font size=\"%d\">%s</font>", size, str(escaped.c_str()));
 }
 
 TextualContent::TextualContent() : VisualItemContent("dialog/kinds/textual/")

@@ -49,6 +49,11 @@ public:
     // Lays text and icon out and computes the bounds; the owners call it
     // once filled, before showing.
     void AdjustLayout();
+    // The line as markup for the text that keeps it on one row of the laid
+    // out text box: in smaller type when it is too wide at the text's own
+    // size, down to a size still easy to read. For a line the player copies
+    // whole, such as a command, which a wrap would break at its spaces.
+    QL50::str OnOneRow(const QL50::str& line) const;
 
     const Image* GetIcon() const { return m_icon.get(); }
     const QL50::TVec2& GetIconPosition() const { return m_iconPosition; }

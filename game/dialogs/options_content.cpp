@@ -5,6 +5,7 @@
 #include "game/core/extended_sound_manager.h"
 #include "game/core/fatal_error.h"
 #include "game/core/game_preferences_store.h"
+#include "game/core/game_version.h"
 #include "game/core/profile_manager.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
@@ -28,7 +29,6 @@ using BoxHandler = ParametricHandler<OptionsContent, CheckBox*>;
 using SliderHandler = ParametricHandler<OptionsContent, Slider*>;
 using ButtonHandler = ParametricHandler<OptionsContent, const std::shared_ptr<ItemButton>&>;
 
-const char* const kVersion = "3.30";
 constexpr int kClickFadeMs = 100;
 
 const FittedText kOptionsTexts[] = {
@@ -130,7 +130,7 @@ void OptionsContent::Build()
                                str(), new ButtonHandler(this, &OptionsContent::OnCreditsClicked), str());
     items.AdjustTextPosition("txtVersionInfo", "options_rg_versionregion");
     if (VisualItem* version = GetFirstItemOfSet(items, "txtVersionInfo"))
-        version->SetText(Format("VER: %s", kVersion));
+        version->SetText(Format("VER: %s", kGameVersion));
 }
 
 void OptionsContent::SetPosition(const TPoint& topLeft)

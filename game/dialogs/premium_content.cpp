@@ -562,11 +562,15 @@ void PremiumContent::OnSetScreensaver(const std::shared_ptr<ItemButton>&)
         // needs the line to add there, not only the terminal that started
         // the game.
         const str line = desktop.GetScreensaverLine();
-        OpenSubContent(CreateMessageBox(
-            GetLocalizedText("premium_content@dlc@screensaver"),
-            line.IsEmpty() ? GetLocalizedText("premium_content@dlc@screensaver_set")
-                           : GetLocalizedText("premium_content@dlc@screensaver_set_line", line),
-            str(), str()));
+        const std::shared_ptr<InfoContent> box =
+            CreateMessageBox(GetLocalizedText("premium_content@dlc@screensaver"),
+                             GetLocalizedText("premium_content@dlc@screensaver_set"), str(), str());
+        // The line is copied whole: a wrap would split it at a space.
+        if (line.IsNotEmpty()) {
+            box->SetText(GetLocalizedText("premium_content@dlc@screensaver_set_line", box->OnOneRow(line)));
+            box->AdjustLayout();
+        }
+        OpenSubContent(box, true);
         return;
     }
     LogWarning("DIALOGS", Format("The screensaver %s was not made the desktop's", str(kScreensaver)));
@@ -580,9 +584,11 @@ void PremiumContent::TellMissingScreensaver()
     std::error_code error;
     if (program.empty() || std::filesystem::is_regular_file(program, error))
         return;
-    OpenSubContent(CreateMessageBox(
-        GetLocalizedText("premium_content@dlc@screensaver"),
-        GetLocalizedText("premium_content@dlc@screensaver_missing", program.c_str()), str(), str()));
+    OpenSubContent(
+        CreateMessageBox(GetLocalizedText("premium_content@dlc@screensaver"),
+                         GetLocalizedText("premium_content@dlc@screensaver_missing", program.c_str()), str(),
+                         str()),
+        true);
 }
 
 void PremiumContent::OnLowResolutionChanged(CheckBox*)

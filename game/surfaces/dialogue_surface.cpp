@@ -205,6 +205,38 @@ void DialogueSurface::Close()
     BasicSurface::Close(nullptr);
 }
 
+void DialogueSurface::Close(std::shared_ptr<BasicSurface> source)
+{
+    if (source && source == GetOverSurface() && CloseBack())
+        return;
+    BasicSurface::Close(std::move(source));
+}
+
+void DialogueSurface::OnContentFinished()
+{
+    if (!CloseBack())
+        Close();
+}
+
+bool DialogueSurface::CloseBack()
+{
+    if (m_contents.size() < 2 || !m_contents.front()->ClosesBack())
+        return false;
+    // Held until the content beneath is in place: the request may come
+    // from inside the closing content's own handler.
+    const ContentPtr closing = m_contents.front();
+    m_contents.pop_front();
+    closing->OnDeactivate();
+    Drop(*closing);
+    // The content beneath was never left: it is shown again as it was.
+    DialogueSurfaceContent& beneath = *m_contents.front();
+    if (BorderSurface* border = GetBorder())
+        border->SetTitle(beneath.GetTitle());
+    Place(beneath);
+    SetCloseButtonVisible(beneath.ShowsCloseButton());
+    return true;
+}
+
 ContentPtr DialogueSurface::GetCurrentContent() const
 {
     return m_contents.empty() ? nullptr : m_contents.front();
@@ -224,7 +256,8 @@ void DialogueSurface::Listen(DialogueSurfaceContent& content)
     StopListening(content);
     Subscribe(new ParametricHandler<DialogueSurface, ContentPtr>(this, &DialogueSurface::PushContent),
               content.SubContentEvent);
-    Subscribe(new SimpleHandler<DialogueSurface>(this, &DialogueSurface::Close), content.FinishedEvent);
+    Subscribe(new SimpleHandler<DialogueSurface>(this, &DialogueSurface::OnContentFinished),
+              content.FinishedEvent);
 }
 
 void DialogueSurface::Drop(DialogueSurfaceContent& content)
@@ -239,7 +272,8 @@ void DialogueSurface::StopListening(DialogueSurfaceContent& content)
 {
     Unsubscribe(new ParametricHandler<DialogueSurface, ContentPtr>(this, &DialogueSurface::PushContent),
                 content.SubContentEvent);
-    Unsubscribe(new SimpleHandler<DialogueSurface>(this, &DialogueSurface::Close), content.FinishedEvent);
+    Unsubscribe(new SimpleHandler<DialogueSurface>(this, &DialogueSurface::OnContentFinished),
+                content.FinishedEvent);
 }
 
 std::shared_ptr<DialogueSurface> GetDialogueSurface(const SurfaceContainer& container)

@@ -68,7 +68,10 @@ public:
     void PushContent(std::shared_ptr<DialogueSurfaceContent> content);
     // Close of the border, when the over-surface is one.
     void SetCloseButtonVisible(bool visible);
-    using BasicSurface::Close;
+    // The border's Close (the source is the border) closes a content that
+    // closes back to the one beneath (DialogueSurfaceContent::OpenSubContent)
+    // and shows that one again; any other close is the surface's.
+    void Close(std::shared_ptr<BasicSurface> source) override;
     // Hides the surface and fires its closed event; the stack stays until
     // the next SetContent.
     void Close();
@@ -82,6 +85,11 @@ private:
     // The over-surface as a border, or null.
     BorderSurface* GetBorder() const;
     void Place(DialogueSurfaceContent& content);
+    // A content's request to close, as the border's Close.
+    void OnContentFinished();
+    // Drops the top content and shows the one beneath again, when the top
+    // one closes back to it; false otherwise.
+    bool CloseBack();
     void Listen(DialogueSurfaceContent& content);
     void StopListening(DialogueSurfaceContent& content);
     // Stops listening to the content and clears its link to this surface.

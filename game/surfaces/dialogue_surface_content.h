@@ -51,11 +51,16 @@ public:
     // The clock the surface runs under, for the content's animations.
     virtual void SetClock(int clockId) { (void)clockId; }
 
-    // Asks the surface to show the content above this one.
-    void OpenSubContent(std::shared_ptr<DialogueSurfaceContent> content)
+    // Asks the surface to show the content above this one. Closed by the
+    // player, a content opened to close back shows this one again, as a
+    // message about what this one did should; any other closes the dialog.
+    void OpenSubContent(std::shared_ptr<DialogueSurfaceContent> content, bool closesBack = false)
     {
+        if (content)
+            content->m_closesBack = closesBack;
         FireParametric<std::shared_ptr<DialogueSurfaceContent>>(SubContentEvent, std::move(content));
     }
+    bool ClosesBack() const { return m_closesBack; }
     // Asks the surface to close.
     void RequestClose() { FireSimple(FinishedEvent); }
 
@@ -69,6 +74,7 @@ public:
 private:
     friend class DialogueSurface;
     std::weak_ptr<DialogueSurface> m_surface;
+    bool m_closesBack = false;
 };
 
 } // namespace zandor_interactive

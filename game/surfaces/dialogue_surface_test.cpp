@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,6 +253,42 @@ TEST_F(DialogueSurfaceTest, ClosingFromTheBordersCloseButtonClosesTheDialogue)
     EXPECT_EQ(closed.closed, 1);
     EXPECT_EQ(Played("sounds/out.ogg"), 1);
     EXPECT_EQ(dialogue->GetVisibleStatus(), ElementVisibility::kDisappearing);
+}
+
+// A message about what a dialog did, opened over it to close back: its
+// Close and its own request to close show the dialog beneath again, where
+// it stood with its title, and only that dialog's Close closes the surface.
+TEST_F(DialogueSurfaceTest, AContentOpenedToCloseBackShowsTheOneBeneathAgainOnItsCloseOrRequest)
+{
+    auto menu = Content("menu", 600, 500);
+    menu->title = "Menu";
+    dialogue->SetContent(menu);
+    for (const bool byButton : {true, false}) {
+        auto message = Content("message", 200, 100);
+        menu->OpenSubContent(message, true);
+        ASSERT_EQ(dialogue->GetCurrentContent(), message);
+        EXPECT_FALSE(HeaderShown());
+        Take();
+        if (byButton)
+            Click(TPoint(512, 437));
+        else
+            message->RequestClose();
+        EXPECT_EQ(closed.closed, 0) << (byButton ? "Close" : "the request");
+        EXPECT_EQ(dialogue->GetCurrentContent(), menu);
+        EXPECT_EQ(dialogue->GetContents().size(), 1u);
+        EXPECT_TRUE(HeaderShown()) << "the menu's title again";
+        EXPECT_TRUE(CloseShown());
+        EXPECT_EQ(dialogue->GetRect(), TRect(212, 134, 812, 634));
+        EXPECT_EQ(message->GetSurface(), nullptr);
+        const std::vector<std::string> lines = Take();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "message deactivate"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "menu at 212,134"), lines.end());
+    }
+    // A sub-content opened plainly closes the whole dialogue, as does the
+    // menu's own Close.
+    menu->OpenSubContent(Content("plain", 200, 100));
+    Click(TPoint(512, 437));
+    EXPECT_EQ(closed.closed, 1);
 }
 
 TEST_F(DialogueSurfaceTest, AContentThatReplacesOrClosesItselfFromItsClickRunsClean)

@@ -95,6 +95,7 @@ void AddWindowPieces(std::vector<Piece>& pieces)
     AddCuts(pieces, "players.svg", {"gui/profile/images/"},
             {{"panel.png", 0, 0, 400, 200},
              {"message_panel.png", 0, 792, 500, 250},
+             {"name_field.png", 0, 1046, 308, 40},
              {"list_top.png", 0, 204, 400, 60},
              {"list_middle.png", 0, 264, 400, 40},
              {"list_bottom.png", 0, 664, 400, 120},

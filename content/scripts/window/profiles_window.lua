@@ -21,13 +21,13 @@ local function Ask(label)
   MakeDialog {
     Window { name = "profile_question_panel", x = 362, y = 284, w = 300, h = 200,
       Bitmap { name = "bg", x = 0, y = 0, image = "gui/really_exit/images/panel.png" },
-      Text { name = "question", x = 20, y = 20, w = 260, h = 70, label = label, font = HEADING },
+      Text { name = "question", x = 20, y = 16, w = 260, h = 96, label = label, font = HEADING },
       Button { name = "yes", x = 30, y = 120, w = 100, h = 50,
         graphics = { "gui/really_exit/images/yes_na.png", "gui/really_exit/images/yes_cl.png",
                      "gui/really_exit/images/yes_mo.png" },
         command = function() answer = true; StartFadeout() end,
         Text { name = "label", x = 0, y = 0, w = 100, h = 50, label = "sample@txt@yes", flags = CENTRED, font = LABEL } },
-      Button { name = "no", x = 170, y = 120, w = 100, h = 50,
+      Button { name = "no", x = 170, y = 120, w = 100, h = 50, cancel = true,
         graphics = { "gui/really_exit/images/no_na.png", "gui/really_exit/images/no_cl.png",
                      "gui/really_exit/images/no_mo.png" },
         command = function() StartFadeout() end,
@@ -46,8 +46,16 @@ local function NewPlayer()
   ProfilesDialogUpdateView()
 end
 
+-- The name of the ticked row: the player Delete removes.
+local function TickedName()
+  for n = 0, 9 do
+    if GetButtonToggleState("check_" .. n) then return GetLabel("label_" .. n) end
+  end
+  return ""
+end
+
 local function DeletePlayer()
-  if not Ask("sample@txt@profiles_delete") then return end
+  if not Ask("#" .. GetString("sample@txt@profiles_delete", TickedName())) then return end
   ProfilesDialogDeleteRememberYesNo(1)
   ProfilesDialogDelete()
   ProfilesDialogDeleteRememberYesNo(0)
@@ -81,7 +89,7 @@ MakeDialog {
       command = DeletePlayer,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "sample@txt@profiles_delete_button",
                    flags = CENTRED, font = LABEL } },
-    Button { name = "button_ok", x = 280, y = 490, w = 100, h = 40, graphics = Face("ok"), default = true,
+    Button { name = "button_ok", x = 280, y = 490, w = 100, h = 40, graphics = Face("ok"), default = true, cancel = true,
       command = function() StartFadeout() end,
       Text { name = "label", x = 0, y = 0, w = 100, h = 40, label = "#OK",
                    flags = CENTRED, font = LABEL } } },

@@ -5,7 +5,8 @@
 -- places the boxes and sliders over the regions and fits every text into
 -- its region. Centred, the panel stands at (262,184): full screen at
 -- (314,256), mute (314,306), system pointer (314,356), music slider x
--- 462-702, Credits (692,544).
+-- 462-702, Credits (674,548). Credits stands clear of the rim's rivet in
+-- the corner (478,378) and below the voice slider's knob.
 local K = SampleKit
 local items = { K.Sprite("options_ef_panel", "panel.png", 0, 0, 0, 0, 500, 400), K.Box("options_ef_swatch", "yellow", 0, 0, 16, 16) }
 local texts = {}
@@ -25,9 +26,9 @@ for _, c in ipairs(controls) do
   texts[#texts + 1] = K.Text(c[3], c[4], c[8], c[6], c[9], 24)
 end
 for _, look in ipairs({ { "na", 0 }, { "down", 44 }, { "mo", 88 } }) do
-  items[#items + 1] = K.Sprite("options_pr_buttoncredits" .. look[1], "panel.png", 504, look[2], 380, 340, 100, 40)
+  items[#items + 1] = K.Sprite("options_pr_buttoncredits" .. look[1], "panel.png", 504, look[2], 362, 344, 100, 40)
 end
 items[#items + 1] = K.Region("options_rg_versionregion", 20, 360, 200, 24)
-texts[#texts + 1] = K.Text("txtcredits", "sample@txt@credits", 380, 340, 100, 40)
+texts[#texts + 1] = K.Text("txtcredits", "sample@txt@credits", 362, 344, 100, 40)
 texts[#texts + 1] = K.Text("txtVersionInfo", "", 20, 360, 200, 24)
 return { content_items = K.Items(items, { { image = "panel.png", width = 608, height = 400 } }), content_texts = { Items = texts } }
