@@ -638,3 +638,46 @@ TEST_F(StillFramesOfAScene, OnlyThePartsWhereSomethingChangedAreDrawnAgainNotAll
     for (const auto& at : spoilt)
         EXPECT_NE(At(at[0], at[1]), 0xFF000000u) << "a setting changed: drawn whole";
 }
+
+TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGivenWhole)
+{
+    // The back buffer is scaled into a larger window, so that a part of it
+    // lands on the window elsewhere and larger; a multisampled one is
+    // resolved first.
+    auto windowPixels = [this] {
+        const window::Size size = m_window->GetClientSize();
+        std::vector<uint8_t> pixels(size_t(size.width) * size.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+        device->ForgetGlState();
+        return pixels;
+    };
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        std::string error;
+        context.reset();
+        context = Context::Create(*m_window, {kStillSize, kStillSize}, samples, &error);
+        ASSERT_TRUE(context) << error;
+        device = &context->GetDrawingDevice();
+        device->SetRenderState(kRsZEnable, 0);
+        device->SetRenderState(kRsLighting, 0);
+        device->SetRenderState(kRsCullMode, 1);
+        std::vector<std::vector<uint8_t>> shown[2];
+        unsigned long long inPart = 0;
+        for (bool recorded : {false, true}) {
+            context->SkipUnchangedFrames(recorded);
+            const unsigned long long before = context->FramesShownInPart();
+            for (int frame = 0; frame < 10; ++frame) {
+                MovingFrame(*device, frame);
+                EXPECT_TRUE(context->Present());
+                shown[recorded].push_back(windowPixels());
+            }
+            inPart = context->FramesShownInPart() - before;
+        }
+        EXPECT_GT(inPart, 0u);
+        for (int frame = 0; frame < 10; ++frame)
+            EXPECT_TRUE(shown[1][frame] == shown[0][frame]) << "frame " << frame;
+    }
+}
