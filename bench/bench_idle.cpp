@@ -1,17 +1,22 @@
 // The game at rest: the whole program on the sample content, in-process on
-// SDL's offscreen video, showing its title screen, the main loop waiting
-// for each frame at the display's rate. The CPU time it spends per second
-// of the title screen, whose still frames are left out and whose frames
-// that change a little are drawn and shown only where they change, against
-// the same screen drawn and shown whole every frame (the setting
-// "skipstillframes" at "0"), at the same pace. The time to the title
-// screen's first frame is compared with the time to the first frame of the
-// engine's empty demo window. Both comparisons run their sides round by
-// round, the side that goes first alternating, and report the median ratio
+// SDL's offscreen video, showing a screen, the main loop waiting for each
+// frame at the display's rate. The CPU time it spends per second of the
+// screen, whose still frames are left out and whose frames that change a
+// little are drawn and shown only where they change, against the same
+// screen drawn and shown whole every frame (the setting "skipstillframes"
+// at "0"), at the same pace. The screens: the title, and the study and the
+// attic (a player made first, the program started in the scene), where
+// sparkles, glints and drifting lanterns change a small part of the
+// picture; the scenes are also held to the title at rest. The time to the
+// title screen's first frame is compared with the time to the first frame
+// of the engine's empty demo window. The comparisons run their sides round
+// by round, the side that goes first changing, and report the median ratio
 // with its quartiles.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
+#include "game/dialogs/game_window.h"
+#include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "core/engine/engine_services_installer.h"
 #include "core/platform/application.h"
@@ -29,6 +34,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,10 +50,11 @@ double Now(clockid_t clock)
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// A program folder with a copy of the content, and private data folders.
+// A program folder with a copy of the content, and private data folders;
+// with a player, the main script makes one first.
 struct ProgramFolder
 {
-    ProgramFolder()
+    explicit ProgramFolder(bool player)
     {
         char pattern[] = "/tmp/bench_idle_XXXXXX";
         if (mkdtemp(pattern) == nullptr)
@@ -56,6 +63,14 @@ struct ProgramFolder
         std::filesystem::create_directories(root + "/program");
         std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
                               std::filesystem::copy_options::recursive);
+        if (player) {
+            std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
+            std::stringstream main;
+            main << in.rdbuf();
+            std::ofstream(root + "/program/assets/scripts/mainloop.lua", std::ios::binary)
+                << "CreateAndSwitchToNewUser(\"bench\")\n"
+                << main.str();
+        }
         for (const char* folder : {"/data", "/home", "/run"})
             std::filesystem::create_directories(root + folder);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -86,8 +101,12 @@ struct Run
 Run* g_run = nullptr;
 double g_start = 0;
 int g_frames = 0;
-// The title screen is measured from this frame on (the screen has faded in)
-// for this long.
+// The scene measured (none for the title screen), and the frame it first
+// showed at.
+std::string g_scene;
+int g_shownAt = 0;
+// The screen is measured from this many frames after it showed on (it has
+// faded in) for this long.
 constexpr int kSettleFrames = 90;
 constexpr double kMeasureSeconds = 3.0;
 constexpr double kLongestRun = 60.0;
@@ -106,13 +125,26 @@ void Draw()
     const double wall = Now(CLOCK_MONOTONIC);
     if (g_frames == 1)
         g_run->firstFrame = wall - g_start;
-    if (g_frames == kSettleFrames) {
+    if (g_shownAt == 0 && !g_scene.empty()) {
+        zandor_interactive::GameWindow* window = zandor_interactive::GameWindow::GetInstance();
+        zandor_interactive::PuzzleLogicalSequence* sequence =
+            window != nullptr ? window->GetSequence() : nullptr;
+        if (sequence != nullptr && sequence->IsSceneReady() &&
+            g_scene == sequence->GetShownAreaName().c_str())
+            g_shownAt = g_frames;
+    } else if (g_shownAt == 0) {
+        g_shownAt = 1;
+    }
+    if (g_shownAt == 0) {
+        if (wall - g_start > kLongestRun)
+            TPlatform::Instance()->Quit(0);
+    } else if (g_frames == g_shownAt + kSettleFrames) {
         g_wallFrom = wall;
         g_cpuFrom = Now(CLOCK_PROCESS_CPUTIME_ID);
         g_framesFrom = g_frames;
     } else if (wall - g_start > kLongestRun) {
         TPlatform::Instance()->Quit(0);
-    } else if (g_frames > kSettleFrames && wall - g_wallFrom >= kMeasureSeconds) {
+    } else if (g_frames > g_shownAt + kSettleFrames && wall - g_wallFrom >= kMeasureSeconds) {
         g_run->cpuPerSecond = (Now(CLOCK_PROCESS_CPUTIME_ID) - g_cpuFrom) / (wall - g_wallFrom);
         g_run->frames = g_frames - g_framesFrom;
         TPlatform::Instance()->Quit(0);
@@ -120,10 +152,12 @@ void Draw()
 }
 
 // The program's start as its main makes it, on the sample ("title" or
-// "engine"), paced or not, still frames left out or not.
-Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bool skipStillFrames = true)
+// "engine"), paced or not, still frames left out or not; with a scene, a
+// player is made and the program starts in the scene.
+Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bool skipStillFrames = true,
+               const std::string& scene = "")
 {
-    ProgramFolder folder;
+    ProgramFolder folder(!scene.empty());
     Run run;
     if (folder.root.empty())
         return run;
@@ -137,9 +171,12 @@ Run RunProgram(const char* sample, bool paced, bool measureOnlyTheFirstFrame, bo
     SetSetting("quitafterframes", measureOnlyTheFirstFrame ? "1" : "1000000");
     g_run = &run;
     g_frames = 0;
+    g_scene = scene;
+    g_shownAt = 0;
     g_start = Now(CLOCK_MONOTONIC);
-    RunApplication("", &zandor_interactive::GameInit, &zandor_interactive::GameSystemEvent, &Draw, &Update,
-                   &zandor_interactive::GameShutdown, true);
+    const std::string commandLine = scene.empty() ? "" : "--start-surface=" + scene;
+    RunApplication(commandLine.c_str(), &zandor_interactive::GameInit, &zandor_interactive::GameSystemEvent,
+                   &Draw, &Update, &zandor_interactive::GameShutdown, true);
     g_run = nullptr;
     EngineServices() = TEngineServices();
     ClearSettings();
@@ -150,11 +187,12 @@ constexpr int kRounds = 7;
 constexpr int kFirstFrameRounds = 9;
 constexpr std::chrono::seconds kTimeLimit{150};
 
-// One side of a comparison: a run of the title screen, its CPU per second
-// (negative when the run failed), its frames a second kept.
-double TitleScreenCpuPerSecond(bool paced, bool skipStillFrames, std::vector<double>* fps)
+// One side of a comparison: a run of the title screen (or of the scene), its
+// CPU per second (negative when the run failed), its frames a second kept.
+double TitleScreenCpuPerSecond(bool paced, bool skipStillFrames, std::vector<double>* fps,
+                               const std::string& scene = "")
 {
-    const Run run = RunProgram("title", paced, false, skipStillFrames);
+    const Run run = RunProgram("title", paced, false, skipStillFrames, scene);
     if (run.cpuPerSecond <= 0)
         return -1;
     fps->push_back(run.frames / kMeasureSeconds);
@@ -192,6 +230,74 @@ void BM_TitleScreenAtRest(benchmark::State& state)
     state.counters["every_frame_drawn_fps"] = bench::Interleaved::Quantile(drawingFps, 0.5);
 }
 BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A scene at rest, its still frames left out and its frames that change a
+// little drawn only where they change, against the same scene drawn and
+// shown whole every frame, and against the title screen at rest, all
+// paced. Each round runs the three, the order turned round every round.
+void SceneAtRest(benchmark::State& state, const std::string& scene)
+{
+    std::vector<double> resting, drawing, title, ratios, titleRatios, perFrame, restingFps, drawingFps,
+        titleFps;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            if (round >= 3 && elapsed + elapsed / double(round) > kTimeLimit * 2)
+                break;
+            double cpu[3] = {-1, -1, -1};
+            const std::function<void()> sides[3] = {
+                [&] { cpu[0] = TitleScreenCpuPerSecond(true, true, &restingFps, scene); },
+                [&] { cpu[1] = TitleScreenCpuPerSecond(true, false, &drawingFps, scene); },
+                [&] { cpu[2] = TitleScreenCpuPerSecond(true, true, &titleFps); },
+            };
+            for (int side = 0; side < 3; ++side)
+                sides[(side + round) % 3]();
+            if (cpu[0] < 0 || cpu[1] < 0 || cpu[2] < 0)
+                break;
+            resting.push_back(cpu[0]);
+            drawing.push_back(cpu[1]);
+            title.push_back(cpu[2]);
+            ratios.push_back(cpu[0] / cpu[1]);
+            titleRatios.push_back(cpu[0] / cpu[2]);
+            perFrame.push_back(cpu[0] / restingFps.back() / (cpu[1] / drawingFps.back()));
+        }
+    }
+    if (ratios.empty()) {
+        state.SkipWithError(("the scene " + scene + " did not run its frames").c_str());
+        return;
+    }
+    using bench::Interleaved;
+    state.counters["ratio"] = Interleaved::Quantile(ratios, 0.5);
+    state.counters["ratio_p25"] = Interleaved::Quantile(ratios, 0.25);
+    state.counters["ratio_p75"] = Interleaved::Quantile(ratios, 0.75);
+    // Under load the side that draws every frame may not keep the pace: per
+    // frame shown, too.
+    state.counters["per_frame_ratio"] = Interleaved::Quantile(perFrame, 0.5);
+    state.counters["per_frame_ratio_p25"] = Interleaved::Quantile(perFrame, 0.25);
+    state.counters["per_frame_ratio_p75"] = Interleaved::Quantile(perFrame, 0.75);
+    state.counters["title_ratio"] = Interleaved::Quantile(titleRatios, 0.5);
+    state.counters["title_ratio_p25"] = Interleaved::Quantile(titleRatios, 0.25);
+    state.counters["title_ratio_p75"] = Interleaved::Quantile(titleRatios, 0.75);
+    state.counters["at_rest_cpu_per_s"] = Interleaved::Quantile(resting, 0.5);
+    state.counters["every_frame_drawn_cpu_per_s"] = Interleaved::Quantile(drawing, 0.5);
+    state.counters["title_at_rest_cpu_per_s"] = Interleaved::Quantile(title, 0.5);
+    state.counters["at_rest_fps"] = Interleaved::Quantile(restingFps, 0.5);
+    state.counters["every_frame_drawn_fps"] = Interleaved::Quantile(drawingFps, 0.5);
+    state.counters["rounds"] = double(ratios.size());
+}
+
+void BM_StudyAtRest(benchmark::State& state)
+{
+    SceneAtRest(state, "ho_study");
+}
+BENCHMARK(BM_StudyAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AtticAtRest(benchmark::State& state)
+{
+    SceneAtRest(state, "ho_attic");
+}
+BENCHMARK(BM_AtticAtRest)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One side of the first-frame comparison: the wall seconds from the start
 // of a run of the sample to its first frame; negative when none came.

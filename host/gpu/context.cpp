@@ -10,9 +10,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -285,8 +287,8 @@ void Context::Clear(float red, float green, float blue, float alpha, float depth
 
 bool Context::Present()
 {
-    FrameRecord::Box part;
-    const bool changed = !m_device || m_device->EndFrame(&part);
+    std::vector<FrameRecord::Box> parts;
+    const bool changed = !m_device || m_device->EndFrame(&parts);
     host::window::Size window = m_window->GetClientSize();
     const bool sameWindow = window.width == m_shownWindow.width && window.height == m_shownWindow.height;
     if (!sameWindow)
@@ -302,19 +304,46 @@ bool Context::Present()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The window shows the last frame given: only where this one differs
     // is it given again, the same pixels the whole copy would give there.
-    int inPart[4] = {};
-    const bool givenInPart =
-        m_inPart != InPart::kNo && !part.Empty() && !whole && WindowPart(part, shown, window, inPart);
-    if (givenInPart) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(inPart[0], inPart[1], inPart[2], inPart[3]);
+    std::vector<std::array<int, 4>> inPart;
+    if (m_inPart != InPart::kNo && !whole) {
+        for (const FrameRecord::Box& part : parts) {
+            std::array<int, 4> area;
+            if (WindowPart(part, shown, window, area.data()))
+                inPart.push_back(area);
+        }
     }
+    const bool givenInPart = !inPart.empty();
+    const bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
+    const int top = window.height - shown.y;
+    // The copies of the whole back buffer, cut to each part when given in
+    // part.
+    auto copy = [&](const std::function<void()>& copyWhole) {
+        if (!givenInPart) {
+            copyWhole();
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const std::array<int, 4>& area : inPart) {
+            glScissor(area[0], area[1], area[2], area[3]);
+            copyWhole();
+        }
+        glDisable(GL_SCISSOR_TEST);
+    };
     GLuint source = m_frameBuffer;
     if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
-        glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // The resolve lies in back-buffer pixels, the parts in the window's:
+        // the same where the picture is not scaled, else it is resolved
+        // whole.
+        const auto resolve = [this] {
+            glBlitFramebuffer(0, 0, m_size.width, m_size.height, 0, 0, m_size.width, m_size.height,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        };
+        if (sameSize && shown.x == 0 && top == m_size.height)
+            copy(resolve);
+        else
+            resolve();
         source = m_resolveBuffer;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -327,16 +356,17 @@ bool Context::Present()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    bool sameSize = shown.width == m_size.width && shown.height == m_size.height;
-    int top = window.height - shown.y;
-    glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height, shown.x + shown.width,
-                      top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    copy([&] {
+        glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height,
+                          shown.x + shown.width, top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    });
     if (givenInPart) {
-        glDisable(GL_SCISSOR_TEST);
-        if (m_inPart == InPart::kCopySubBuffer)
-            CopySubBuffer(m_copySubBuffer, m_display, m_drawable, inPart);
-        else
+        if (m_inPart == InPart::kCopySubBuffer) {
+            for (const std::array<int, 4>& area : inPart)
+                CopySubBuffer(m_copySubBuffer, m_display, m_drawable, area.data());
+        } else {
             SDL_GL_SwapWindow(Sdl(*m_window));
+        }
         ++m_framesShownInPart;
     } else {
         SDL_GL_SwapWindow(Sdl(*m_window));

@@ -31,6 +31,7 @@ public:
 
         bool Empty() const { return right <= left || bottom <= top; }
         void Add(const Box& other);
+        long long Area() const { return Empty() ? 0 : (long long)(right - left) * (bottom - top); }
         // Whether some pixel lies in both.
         bool Meets(const Box& other) const
         {
@@ -43,8 +44,49 @@ public:
     enum class Difference
     {
         kNone,   // the same calls, byte for byte
-        kWithin, // only draws differ, all inside the box
+        kWithin, // only draws differ, all inside the boxes
         kAll,    // anything else
+    };
+
+    // At most this many boxes tell where a frame differs: beyond them the
+    // boxes that join at the least cost in pixels are joined.
+    static constexpr size_t kMostBoxes = 8;
+    // Adds a box to boxes that share no pixel, keeping them so: a box that
+    // meets one of them, or lies so near that one box round both would add
+    // fewer pixels than a rasteriser's tile, is joined with it.
+    static void Join(std::vector<Box>* boxes, Box box);
+
+    // How a draw's vertices land on the target, so that the pixels of each
+    // of its triangles can be bounded apart: a batch of quads of which a
+    // few change changes the pixels of those few.
+    struct Shape
+    {
+        // Vertices placed by the transform below, or given in pixels; false
+        // when they may land anywhere in the clip box (toon shading places
+        // its vertices by constants of its own).
+        bool placed = false;
+        bool screen = false;
+        Matrix transform;
+        Viewport viewport;
+        Box clip;
+        uint32_t stride = 0;
+        // A list of triangles, indexed or in order: where its vertices, its
+        // indices and the contents it draws with lie in the record, and the
+        // number of triangles. A draw of anything else is bounded whole.
+        bool triangles = false;
+        bool indexed = false;
+        size_t vertices = 0;
+        size_t vertexBytes = 0;
+        size_t indices = 0;
+        size_t contents = 0;
+        uint32_t triangleCount = 0;
+
+        // Widens the bounds (left, top, right, bottom) by a vertex; false
+        // when it may land anywhere in the clip box.
+        bool Reach(const uint8_t* vertex, float bounds[4]) const;
+        // The box of pixels within the bounds, within the clip box.
+        Box Bounded(const float bounds[4]) const;
+        static void Open(float bounds[4]);
     };
 
     // Starts an empty record; the textures it held are let go.
@@ -53,8 +95,14 @@ public:
     size_t Size() const { return m_bytes.size(); }
     // A call starts here. A draw's pixels lie inside its box, wherever its
     // state puts them (the whole target when that cannot be told).
-    void StartCall() { m_calls.push_back({m_bytes.size(), false, Box()}); }
-    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box}); }
+    void StartCall() { m_calls.push_back({m_bytes.size(), false, Box(), kNoShape}); }
+    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box, kNoShape}); }
+    // The draw started last lays its triangles out so.
+    void ShapeDraw(const Shape& shape)
+    {
+        m_calls.back().shape = uint32_t(m_shapes.size());
+        m_shapes.push_back(shape);
+    }
     // The call that starts at the offset: whether it is a draw, the box of
     // its pixels if so, and where the next call starts.
     struct CallSpan
@@ -67,14 +115,17 @@ public:
     // Compares the record, call by call, with the one on show: when both
     // make the same calls with the same settings and only some draws differ
     // (their vertices, or the contents they draw with), the pixels that
-    // differ lie in those draws' boxes here and there.
-    Difference Compare(const FrameRecord& shown, Box* damage) const;
+    // differ lie in the boxes, those of the draws' triangles that differ
+    // here and there where both lay out their triangles alike, else those
+    // of the whole draws.
+    Difference Compare(const FrameRecord& shown, std::vector<Box>* damage) const;
     // Takes the other record's bytes and calls, as the frame now on show;
     // its textures are not needed to compare and are not taken.
     void KeepBytesOf(FrameRecord& other)
     {
         m_bytes.swap(other.m_bytes);
         m_calls.swap(other.m_calls);
+        m_shapes.swap(other.m_shapes);
     }
 
     // Values of plain types without padding: every byte is part of the
@@ -86,8 +137,9 @@ public:
     }
     void PutBytes(const void* data, size_t bytes);
     // A block of bytes that is read where it lies (vertices, indices): its
-    // size, then the bytes at a place aligned for any plain value.
-    void PutBlock(const void* data, size_t bytes);
+    // size, then the bytes at a place aligned for any plain value, which is
+    // returned.
+    size_t PutBlock(const void* data, size_t bytes);
     // A texture the record holds until it is reset; its place among them.
     uint32_t Keep(const std::shared_ptr<Texture>& texture);
     uint32_t Keep(const std::shared_ptr<CubeTexture>& texture);
@@ -130,13 +182,20 @@ private:
     // Kept on aligned memory, so that aligned places in the record are
     // aligned in memory too.
     std::vector<uint8_t> m_bytes;
+    static constexpr uint32_t kNoShape = 0xFFFFFFFFu;
     struct CallStart
     {
         size_t at;
         bool draw;
         Box box;
+        uint32_t shape;
     };
     std::vector<CallStart> m_calls;
+    std::vector<Shape> m_shapes;
+    // Adds the boxes of the draw's triangles that differ from the draw on
+    // show; false when the two cannot be told apart triangle by triangle.
+    bool JoinChangedTriangles(const CallStart& call, size_t end, const FrameRecord& shown,
+                              const CallStart& before, size_t shownEnd, std::vector<Box>* damage) const;
     std::vector<std::shared_ptr<Texture>> m_textures;
     std::vector<std::shared_ptr<CubeTexture>> m_cubes;
 };

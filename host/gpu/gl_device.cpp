@@ -518,21 +518,33 @@ struct GlDevice::State : DeviceSettings
         (record.Put(values), ...);
     }
     // A draw of count vertices from first: its call, with the box its
-    // pixels lie in.
+    // pixels lie in; how it lays its vertices out, to be completed with
+    // where they lie in the record.
     template <typename... Values>
-    void NoteDraw(const uint8_t* first, uint32_t stride, uint32_t count, Call call, const Values&... values)
+    FrameRecord::Shape NoteDraw(const uint8_t* first, uint32_t stride, uint32_t count, Call call,
+                                const Values&... values)
     {
-        record.StartDraw(DrawBox(first, stride, count));
+        FrameRecord::Shape shape = DrawShape(stride);
+        float bounds[4];
+        FrameRecord::Shape::Open(bounds);
+        bool placed = shape.placed && count > 0;
+        for (uint32_t i = 0; i < count && placed; ++i)
+            placed = shape.Reach(first + size_t(i) * stride, bounds);
+        record.StartDraw(placed ? shape.Bounded(bounds) : shape.clip);
         record.Put(call);
         (record.Put(values), ...);
+        return shape;
     }
-    FrameRecord::Box DrawBox(const uint8_t* first, uint32_t stride, uint32_t count);
+    // How a draw with the settings in force lays its vertices out.
+    FrameRecord::Shape DrawShape(uint32_t stride);
     // Where pixels go now: the viewport, within the scissor rectangle when
     // the test is on.
     FrameRecord::Box ClipBox();
-    // Drawing from a record only the part of the back buffer that differs
-    // from the frame on show: every draw and clear keeps inside it.
+    // Drawing from a record only the parts of the back buffer that differ
+    // from the frame on show: each draw and clear is done in each part it
+    // meets, kept inside it.
     bool damageOn = false;
+    std::vector<FrameRecord::Box> damageParts;
     FrameRecord::Box damage;
     // A rectangle of the target cut down to the damage while it is on.
     Rectangle Damaged(const Rectangle& rect) const;
@@ -818,53 +830,18 @@ FrameRecord::Box GlDevice::State::ClipBox()
     return box;
 }
 
-FrameRecord::Box GlDevice::State::DrawBox(const uint8_t* first, uint32_t stride, uint32_t count)
+FrameRecord::Shape GlDevice::State::DrawShape(uint32_t stride)
 {
-    const FrameRecord::Box clip = ClipBox();
-    const uint32_t drawFormat = DrawFormat();
+    FrameRecord::Shape shape;
+    shape.clip = ClipBox();
+    shape.stride = stride;
     // Toon shading places its vertices by constants of its own.
-    if (toonActive || count == 0)
-        return clip;
-    const bool screen = drawFormat == kFormatScreen;
-    const Matrix all = screen ? Matrix() : Multiply(Multiply(world, view), projection);
-    float left = std::numeric_limits<float>::max();
-    float top = left;
-    float right = std::numeric_limits<float>::lowest();
-    float bottom = right;
-    for (uint32_t i = 0; i < count; ++i) {
-        float p[3];
-        std::memcpy(p, first + size_t(i) * stride, sizeof p);
-        float x = p[0];
-        float y = p[1];
-        if (!screen) {
-            float c[4];
-            for (int j = 0; j < 4; ++j)
-                c[j] = p[0] * all.m[0][j] + p[1] * all.m[1][j] + p[2] * all.m[2][j] + all.m[3][j];
-            // At or behind the eye the vertex may reach anywhere.
-            if (!(c[3] > 1e-6f))
-                return clip;
-            x = float(viewport.x) + (c[0] / c[3] + 1.0f) * 0.5f * float(viewport.width);
-            y = float(viewport.y) + (1.0f - c[1] / c[3]) * 0.5f * float(viewport.height);
-        }
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return clip;
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    }
-    // A margin for the half-pixel shifts, the rules at pixel centres and
-    // filtering at the edges.
-    constexpr float kMargin = 2.0f;
-    auto inside = [](float value, int low, int high) {
-        return int(std::clamp(value, float(low), float(high)));
-    };
-    FrameRecord::Box box;
-    box.left = inside(std::floor(left - kMargin), clip.left, clip.right);
-    box.top = inside(std::floor(top - kMargin), clip.top, clip.bottom);
-    box.right = inside(std::ceil(right + kMargin), clip.left, clip.right);
-    box.bottom = inside(std::ceil(bottom + kMargin), clip.top, clip.bottom);
-    return box;
+    shape.placed = !toonActive;
+    shape.screen = DrawFormat() == kFormatScreen;
+    if (shape.placed && !shape.screen)
+        shape.transform = Multiply(Multiply(world, view), projection);
+    shape.viewport = viewport;
+    return shape;
 }
 
 Rectangle GlDevice::State::Damaged(const Rectangle& rect) const
@@ -1573,29 +1550,40 @@ bool GlDevice::RecordsFrames() const
     return m_state->recording;
 }
 
-bool GlDevice::EndFrame(FrameRecord::Box* part)
+bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
 {
     State& s = *m_state;
-    if (part != nullptr)
-        *part = FrameRecord::Box();
+    if (parts != nullptr)
+        parts->clear();
     if (!s.recording)
         return true;
-    FrameRecord::Box damage;
+    s.damageParts.clear();
     const FrameRecord::Difference difference =
-        s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &damage);
+        s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &s.damageParts);
     const bool show = difference != FrameRecord::Difference::kNone;
     // Outside the damage the back buffer holds this frame's pixels already.
     // A frame drawn in part before its end is drawn whole, so that the back
     // buffer holds its picture and nothing between two.
     s.damageOn = difference == FrameRecord::Difference::kWithin && !s.drewEarly;
-    s.damage = damage;
+    if (s.damageOn && s.damageParts.size() > 1) {
+        // Each part costs the draws that meet it: parts that lie close are
+        // drawn as one where that adds few pixels.
+        FrameRecord::Box all;
+        long long pixels = 0;
+        for (const FrameRecord::Box& part : s.damageParts) {
+            all.Add(part);
+            pixels += part.Area();
+        }
+        if (all.Area() <= pixels * 2)
+            s.damageParts.assign(1, all);
+    }
     if (show || s.drewEarly)
         DrawRecord();
     s.Dirty(kDirtyScissor);
     if (show)
         s.shown.KeepBytesOf(s.record);
-    if (part != nullptr && s.damageOn)
-        *part = damage;
+    if (parts != nullptr && s.damageOn)
+        *parts = s.damageParts;
     s.damageOn = false;
     StartRecord();
     return show;
@@ -1644,146 +1632,163 @@ void GlDevice::DrawRecord()
     ++s.transformSerial;
     ForgetGlState();
     const FrameRecord& record = s.record;
-    auto texture = [&record](uint32_t index) { return index == kNoTexture ? nullptr : record.Kept(index); };
     FrameRecord::Reader in = record.ReadFrom(s.undrawn);
     while (!in.AtEnd()) {
-        // A draw of the back buffer that leaves the damage alone would be
-        // cut away whole by it: not even its vertices need work.
+        // Drawing in part, a clear or a draw of the back buffer is done in
+        // each part it meets, cut to it; one that meets none is not done at
+        // all, not even its vertices need work.
         if (s.damageOn && !s.target) {
-            const FrameRecord::CallSpan call = record.CallAt(in.Offset());
-            if (call.draw && !call.box.Meets(s.damage)) {
+            const size_t at = in.Offset();
+            const FrameRecord::CallSpan call = record.CallAt(at);
+            const Call kind = record.ReadFrom(at).Get<Call>();
+            if (call.draw || kind == Call::kClear || kind == Call::kContextClear) {
+                for (const FrameRecord::Box& part : s.damageParts) {
+                    if (call.draw && !call.box.Meets(part))
+                        continue;
+                    s.damage = part;
+                    s.Dirty(kDirtyScissor);
+                    in.SkipTo(at);
+                    DrawCall(in);
+                }
                 in.SkipTo(call.end);
                 continue;
             }
         }
-        switch (in.Get<Call>()) {
-        case Call::kRenderState: {
-            const auto state = in.Get<uint32_t>();
-            SetRenderState(state, in.Get<uint32_t>());
-            break;
-        }
-        case Call::kStageState: {
-            const auto stage = in.Get<uint32_t>();
-            const auto type = in.Get<uint32_t>();
-            SetTextureStageState(stage, type, in.Get<uint32_t>());
-            break;
-        }
-        case Call::kSamplerState: {
-            const auto sampler = in.Get<uint32_t>();
-            const auto type = in.Get<uint32_t>();
-            SetSamplerState(sampler, type, in.Get<uint32_t>());
-            break;
-        }
-        case Call::kTexture: {
-            const auto stage = in.Get<uint32_t>();
-            SetTexture(stage, texture(in.Get<uint32_t>()));
-            in.Get<uint64_t>();
-            break;
-        }
-        case Call::kTransform: {
-            const auto kind = in.Get<uint32_t>();
-            SetTransform(kind, in.Get<Matrix>());
-            break;
-        }
-        case Call::kViewport:
-            SetViewport(in.Get<Viewport>());
-            break;
-        case Call::kScissor:
-            SetScissorRect(in.Get<Rectangle>());
-            break;
-        case Call::kClear: {
-            const auto flags = in.Get<uint32_t>();
-            const auto argb = in.Get<uint32_t>();
-            const auto depth = in.Get<float>();
-            Clear(flags, argb, depth, in.Get<uint32_t>());
-            break;
-        }
-        case Call::kLightEnable: {
-            const auto index = in.Get<uint32_t>();
-            LightEnable(index, in.Get<bool>());
-            break;
-        }
-        case Call::kLight: {
-            const auto index = in.Get<uint32_t>();
-            SetLight(index, in.Get<Light>());
-            break;
-        }
-        case Call::kMaterial:
-            SetMaterial(in.Get<Material>());
-            break;
-        case Call::kVertexFormat:
-            SetVertexFormat(in.Get<uint32_t>());
-            break;
-        case Call::kToon: {
-            if (!in.Get<bool>()) {
-                SetToonShading(nullptr);
-                break;
-            }
-            ToonShading toon;
-            in.Read(&toon.vertex);
-            in.Read(&toon.pixel);
-            const auto cube = in.Get<uint32_t>();
-            in.Get<uint64_t>();
-            if (cube != kNoTexture)
-                toon.normalizationCube = record.KeptCube(cube);
-            SetToonShading(&toon);
-            break;
-        }
-        case Call::kDraw: {
-            const auto primitive = in.Get<uint32_t>();
-            const auto primitiveCount = in.Get<uint32_t>();
-            const auto stride = in.Get<uint32_t>();
-            size_t bytes = 0;
-            const uint8_t* vertices = in.Block(&bytes);
-            in.Skip(kContentsDrawnBytes);
-            DrawPrimitiveUP(primitive, primitiveCount, vertices, stride);
-            break;
-        }
-        case Call::kDrawIndexed: {
-            const auto primitive = in.Get<uint32_t>();
-            const auto minIndex = in.Get<uint32_t>();
-            const auto vertexCount = in.Get<uint32_t>();
-            const auto primitiveCount = in.Get<uint32_t>();
-            const auto stride = in.Get<uint32_t>();
-            size_t bytes = 0;
-            const uint8_t* vertices = in.Block(&bytes);
-            const auto* indices = reinterpret_cast<const uint16_t*>(in.Block(&bytes));
-            in.Skip(kContentsDrawnBytes);
-            DrawIndexedPrimitiveUP(primitive, minIndex, vertexCount, primitiveCount, indices, vertices,
-                                   stride);
-            break;
-        }
-        case Call::kTarget: {
-            const auto target = in.Get<uint32_t>();
-            in.Get<uint64_t>();
-            SetRenderTarget(texture(target));
-            break;
-        }
-        case Call::kContextViewport: {
-            int viewport[4];
-            in.Read(&viewport);
-            s.context.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-            break;
-        }
-        case Call::kContextClear: {
-            float colour[4];
-            in.Read(&colour);
-            const auto depth = in.Get<float>();
-            const auto stencil = in.Get<int>();
-            int v[4];
-            s.context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
-            const Rectangle area = s.Damaged(Rectangle{v[0], v[1], v[0] + v[2], v[1] + v[3]});
-            if (area.right <= area.left || area.bottom <= area.top)
-                break;
-            s.context.SetViewport(area.left, area.top, area.right - area.left, area.bottom - area.top);
-            s.context.Clear(colour[0], colour[1], colour[2], colour[3], depth, stencil);
-            s.context.SetViewport(v[0], v[1], v[2], v[3]);
-            break;
-        }
-        }
+        DrawCall(in);
     }
     s.replaying = false;
     s.MarkUndrawnStart();
+}
+
+void GlDevice::DrawCall(FrameRecord::Reader& in)
+{
+    State& s = *m_state;
+    const FrameRecord& record = s.record;
+    auto texture = [&record](uint32_t index) { return index == kNoTexture ? nullptr : record.Kept(index); };
+    switch (in.Get<Call>()) {
+    case Call::kRenderState: {
+        const auto state = in.Get<uint32_t>();
+        SetRenderState(state, in.Get<uint32_t>());
+        break;
+    }
+    case Call::kStageState: {
+        const auto stage = in.Get<uint32_t>();
+        const auto type = in.Get<uint32_t>();
+        SetTextureStageState(stage, type, in.Get<uint32_t>());
+        break;
+    }
+    case Call::kSamplerState: {
+        const auto sampler = in.Get<uint32_t>();
+        const auto type = in.Get<uint32_t>();
+        SetSamplerState(sampler, type, in.Get<uint32_t>());
+        break;
+    }
+    case Call::kTexture: {
+        const auto stage = in.Get<uint32_t>();
+        SetTexture(stage, texture(in.Get<uint32_t>()));
+        in.Get<uint64_t>();
+        break;
+    }
+    case Call::kTransform: {
+        const auto kind = in.Get<uint32_t>();
+        SetTransform(kind, in.Get<Matrix>());
+        break;
+    }
+    case Call::kViewport:
+        SetViewport(in.Get<Viewport>());
+        break;
+    case Call::kScissor:
+        SetScissorRect(in.Get<Rectangle>());
+        break;
+    case Call::kClear: {
+        const auto flags = in.Get<uint32_t>();
+        const auto argb = in.Get<uint32_t>();
+        const auto depth = in.Get<float>();
+        Clear(flags, argb, depth, in.Get<uint32_t>());
+        break;
+    }
+    case Call::kLightEnable: {
+        const auto index = in.Get<uint32_t>();
+        LightEnable(index, in.Get<bool>());
+        break;
+    }
+    case Call::kLight: {
+        const auto index = in.Get<uint32_t>();
+        SetLight(index, in.Get<Light>());
+        break;
+    }
+    case Call::kMaterial:
+        SetMaterial(in.Get<Material>());
+        break;
+    case Call::kVertexFormat:
+        SetVertexFormat(in.Get<uint32_t>());
+        break;
+    case Call::kToon: {
+        if (!in.Get<bool>()) {
+            SetToonShading(nullptr);
+            break;
+        }
+        ToonShading toon;
+        in.Read(&toon.vertex);
+        in.Read(&toon.pixel);
+        const auto cube = in.Get<uint32_t>();
+        in.Get<uint64_t>();
+        if (cube != kNoTexture)
+            toon.normalizationCube = record.KeptCube(cube);
+        SetToonShading(&toon);
+        break;
+    }
+    case Call::kDraw: {
+        const auto primitive = in.Get<uint32_t>();
+        const auto primitiveCount = in.Get<uint32_t>();
+        const auto stride = in.Get<uint32_t>();
+        size_t bytes = 0;
+        const uint8_t* vertices = in.Block(&bytes);
+        in.Skip(kContentsDrawnBytes);
+        DrawPrimitiveUP(primitive, primitiveCount, vertices, stride);
+        break;
+    }
+    case Call::kDrawIndexed: {
+        const auto primitive = in.Get<uint32_t>();
+        const auto minIndex = in.Get<uint32_t>();
+        const auto vertexCount = in.Get<uint32_t>();
+        const auto primitiveCount = in.Get<uint32_t>();
+        const auto stride = in.Get<uint32_t>();
+        size_t bytes = 0;
+        const uint8_t* vertices = in.Block(&bytes);
+        const auto* indices = reinterpret_cast<const uint16_t*>(in.Block(&bytes));
+        in.Skip(kContentsDrawnBytes);
+        DrawIndexedPrimitiveUP(primitive, minIndex, vertexCount, primitiveCount, indices, vertices, stride);
+        break;
+    }
+    case Call::kTarget: {
+        const auto target = in.Get<uint32_t>();
+        in.Get<uint64_t>();
+        SetRenderTarget(texture(target));
+        break;
+    }
+    case Call::kContextViewport: {
+        int viewport[4];
+        in.Read(&viewport);
+        s.context.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        break;
+    }
+    case Call::kContextClear: {
+        float colour[4];
+        in.Read(&colour);
+        const auto depth = in.Get<float>();
+        const auto stencil = in.Get<int>();
+        int v[4];
+        s.context.GetViewport(&v[0], &v[1], &v[2], &v[3]);
+        const Rectangle area = s.Damaged(Rectangle{v[0], v[1], v[0] + v[2], v[1] + v[3]});
+        if (area.right <= area.left || area.bottom <= area.top)
+            break;
+        s.context.SetViewport(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        s.context.Clear(colour[0], colour[1], colour[2], colour[3], depth, stencil);
+        s.context.SetViewport(v[0], v[1], v[2], v[3]);
+        break;
+    }
+    }
 }
 
 const Caps& GlDevice::GetCaps() const
@@ -2097,10 +2102,15 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
     if (!vertices)
         return kInvalidCall;
     if (s.Records()) {
-        s.NoteDraw(static_cast<const uint8_t*>(vertices), stride, count, Call::kDraw, primitive,
-                   primitiveCount, stride);
-        s.record.PutBlock(vertices, size_t(count) * stride);
+        FrameRecord::Shape shape = s.NoteDraw(static_cast<const uint8_t*>(vertices), stride, count,
+                                              Call::kDraw, primitive, primitiveCount, stride);
+        shape.vertexBytes = size_t(count) * stride;
+        shape.vertices = s.record.PutBlock(vertices, shape.vertexBytes);
+        shape.contents = s.record.Size();
         s.NoteContentsDrawn();
+        shape.triangles = primitive == kTriangleList;
+        shape.triangleCount = primitiveCount;
+        s.record.ShapeDraw(shape);
         s.NotePixels();
         return kOk;
     }
@@ -2134,11 +2144,18 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
     if (s.Records()) {
         // The vertices before the first one drawn are kept too, so that the
         // indices stay as they are.
-        s.NoteDraw(static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, stride, vertexCount,
-                   Call::kDrawIndexed, primitive, minIndex, vertexCount, primitiveCount, stride);
-        s.record.PutBlock(vertices, (size_t(minIndex) + vertexCount) * stride);
-        s.record.PutBlock(indices, size_t(count) * 2);
+        FrameRecord::Shape shape =
+            s.NoteDraw(static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, stride, vertexCount,
+                       Call::kDrawIndexed, primitive, minIndex, vertexCount, primitiveCount, stride);
+        shape.vertexBytes = (size_t(minIndex) + vertexCount) * stride;
+        shape.vertices = s.record.PutBlock(vertices, shape.vertexBytes);
+        shape.indices = s.record.PutBlock(indices, size_t(count) * 2);
+        shape.contents = s.record.Size();
         s.NoteContentsDrawn();
+        shape.triangles = primitive == kTriangleList;
+        shape.indexed = true;
+        shape.triangleCount = primitiveCount;
+        s.record.ShapeDraw(shape);
         s.NotePixels();
         return kOk;
     }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host::gpu {
 
@@ -49,10 +50,10 @@ public:
     // last frame that ended with true (a call, a value, the contents of a
     // texture it draws with), or it drew into a texture. False, with its
     // calls dropped, when it would draw exactly the picture the back buffer
-    // holds. With true, part is the rectangle of the back buffer outside
-    // which the frame left the pixels of the last one shown, or empty when
-    // it may have changed any pixel.
-    bool EndFrame(FrameRecord::Box* part = nullptr);
+    // holds. With true, parts are the rectangles of the back buffer (none
+    // of them sharing a pixel) outside which the frame left the pixels of
+    // the last one shown, or none when it may have changed any pixel.
+    bool EndFrame(std::vector<FrameRecord::Box>* parts = nullptr);
     // Draws what waits: pixels are wanted now.
     void DrawRecorded();
     // The context's own viewport and clears come in turn with the device's
@@ -122,6 +123,8 @@ private:
     // Does the recorded calls that wait, from the settings they started
     // from, in their order.
     void DrawRecord();
+    // Does the recorded call that starts where the reader is.
+    void DrawCall(FrameRecord::Reader& in);
     // A new record, starting with the settings in force.
     void StartRecord();
 

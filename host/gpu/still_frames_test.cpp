@@ -18,6 +18,7 @@ using namespace host;
 using namespace host::gpu;
 using host::gpu::testing::DrawScreenRectangle;
 using host::gpu::testing::OffscreenWindowTest;
+using host::gpu::testing::ScreenVertex;
 
 namespace {
 
@@ -30,14 +31,17 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 class StillFrames : public OffscreenWindowTest
 {
 protected:
-    StillFrames() : OffscreenWindowTest("still frames", kStillSize, kStillSize) {}
+    StillFrames(int width = kStillSize, int height = kStillSize)
+        : OffscreenWindowTest("still frames", width, height), m_width(width), m_height(height)
+    {
+    }
     void SetUp() override
     {
         OffscreenWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         std::string error;
-        context = Context::Create(*m_window, {kStillSize, kStillSize}, 0, &error);
+        context = Context::Create(*m_window, {m_width, m_height}, 0, &error);
         ASSERT_TRUE(context) << error;
         device = &context->GetDrawingDevice();
         device->SetRenderState(kRsZEnable, 0);
@@ -104,6 +108,8 @@ protected:
 
     std::unique_ptr<Context> context;
     GlDevice* device = nullptr;
+    int m_width;
+    int m_height;
 };
 
 } // namespace
@@ -434,4 +440,244 @@ TEST_F(StillFrames, AFrameThatChangedInPartIsGivenToTheWindowInPartAndAnyOtherWh
     context->SkipUnchangedFrames(false);
     frame(28, kRed);
     EXPECT_STREQ(given(), "whole") << "frames not recorded";
+}
+
+namespace {
+
+constexpr int kSceneWidth = 320;
+constexpr int kSceneHeight = 240;
+
+// A screen of a scene, large enough for changes far apart: a picture over
+// the whole back buffer (its clear colour hidden under it), one batch of items over it of which one glints
+// (its colour changes), sparkles that come, move and go in the same batch
+// after the items and in a batch of their own before them, and the pointer
+// drawn last.
+class StillFramesOfAScene : public StillFrames
+{
+public:
+    struct Sparkle
+    {
+        float x, y;
+        uint32_t colour;
+    };
+    struct Look
+    {
+        uint32_t background = kBlue;
+        uint32_t glint = 0x80FFFFFFu;
+        std::vector<Sparkle> sparkles;      // in the items' batch
+        std::vector<Sparkle> ownSparkles;   // in a batch of their own
+        float pointerX = -1, pointerY = -1; // none when negative
+    };
+
+protected:
+    StillFramesOfAScene() : StillFrames(kSceneWidth, kSceneHeight) {}
+    void SetUp() override
+    {
+        StillFrames::SetUp();
+        if (HasFatalFailure())
+            return;
+        TextureDesc desc;
+        desc.width = kSceneWidth;
+        desc.height = kSceneHeight;
+        ASSERT_EQ(device->CreateTexture(desc, &picture), kOk);
+        std::vector<uint32_t> texels(size_t(kSceneWidth) * kSceneHeight);
+        for (int y = 0; y < kSceneHeight; ++y) {
+            for (int x = 0; x < kSceneWidth; ++x)
+                texels[size_t(y) * kSceneWidth + x] = 0xFF000000u | uint32_t(x * 3 % 256) << 16 |
+                                                      uint32_t(y * 5 % 256) << 8 | uint32_t((x ^ y) % 256);
+        }
+        ASSERT_EQ(picture->Write(0, 0, kSceneWidth, kSceneHeight, texels.data(), kSceneWidth), kOk);
+    }
+
+    // Quads as an indexed list of triangles.
+    static void Quad(std::vector<ScreenVertex>* vertices, std::vector<uint16_t>* indices, float left,
+                     float top, float size, uint32_t colour)
+    {
+        const auto first = uint16_t(vertices->size());
+        vertices->push_back({left, top, 0, 1, colour, 0, 0});
+        vertices->push_back({left + size, top, 0, 1, colour, 1, 0});
+        vertices->push_back({left + size, top + size, 0, 1, colour, 1, 1});
+        vertices->push_back({left, top + size, 0, 1, colour, 0, 1});
+        for (int corner : {0, 1, 2, 0, 2, 3})
+            indices->push_back(uint16_t(first + corner));
+    }
+    void DrawQuads(const std::vector<ScreenVertex>& vertices, const std::vector<uint16_t>& indices)
+    {
+        if (indices.empty())
+            return;
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(kTriangleList, 0, uint32_t(vertices.size()),
+                                                 uint32_t(indices.size() / 3), indices.data(),
+                                                 vertices.data(), sizeof(ScreenVertex)),
+                  kOk);
+    }
+
+    void Frame(const Look& look)
+    {
+        device->SetRenderState(kRsAlphaBlendEnable, 0);
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, look.background, 1.0f, 0);
+        device->SetTexture(0, picture);
+        Rectangle(0, 0, kSceneWidth, kSceneHeight, kWhite);
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(kRsAlphaBlendEnable, 1);
+        device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device->SetVertexFormat(kFormatScreen);
+        std::vector<ScreenVertex> vertices;
+        std::vector<uint16_t> indices;
+        for (const Sparkle& sparkle : look.ownSparkles)
+            Quad(&vertices, &indices, sparkle.x, sparkle.y, 10, sparkle.colour);
+        DrawQuads(vertices, indices);
+        vertices.clear();
+        indices.clear();
+        // The items; the last is the padlock, which glints.
+        for (int item = 0; item < 4; ++item)
+            Quad(&vertices, &indices, 20.0f + 60.0f * float(item), 180, 30,
+                 item == 3 ? look.glint : 0xC0FF8000u);
+        for (const Sparkle& sparkle : look.sparkles)
+            Quad(&vertices, &indices, sparkle.x, sparkle.y, 12, sparkle.colour);
+        DrawQuads(vertices, indices);
+        if (look.pointerX >= 0) {
+            const ScreenVertex pointer[3] = {{look.pointerX, look.pointerY, 0, 1, kWhite, 0, 0},
+                                             {look.pointerX + 12, look.pointerY + 8, 0, 1, kGreen, 0, 0},
+                                             {look.pointerX + 4, look.pointerY + 14, 0, 1, kRed, 0, 0}};
+            EXPECT_EQ(device->DrawPrimitiveUP(kTriangleList, 1, pointer, sizeof pointer[0]), kOk);
+        }
+    }
+
+    std::vector<uint8_t> Picture() { return context->ReadPixels(0, 0, kSceneWidth, kSceneHeight); }
+
+    std::shared_ptr<Texture> picture;
+};
+
+// The scene at a frame: sparkles come, drift and go, the padlock glints
+// every third frame, the pointer moves in spurts and rests between them,
+// and some frames are the same as the one before.
+StillFramesOfAScene::Look SceneAt(int frame)
+{
+    StillFramesOfAScene::Look look;
+    const int step = frame / 2;
+    look.glint = step % 3 == 0 ? 0xF0FFFFC0u : 0x80FFFFFFu;
+    for (int sparkle = 0; sparkle < step % 4; ++sparkle)
+        look.sparkles.push_back({30.0f + float(sparkle * 9) + float(step % 5) * 1.5f,
+                                 20.0f + float(sparkle * 4),
+                                 uint32_t(0x40 + 0x30 * sparkle) << 24 | 0xFFFFA0u});
+    for (int sparkle = 0; sparkle <= (step + 2) % 3; ++sparkle)
+        look.ownSparkles.push_back(
+            {260.0f - float(step % 7) * 2.5f, 30.0f + float(sparkle * 14), 0xA0A0E0FFu});
+    if (step % 6 < 4) {
+        look.pointerX = 100.0f + float(step * 7 % 150) + 0.5f;
+        look.pointerY = 60.0f + float(step * 3 % 90);
+    } else {
+        look.pointerX = 150;
+        look.pointerY = 120;
+    }
+    if (frame == 20)
+        look.background = kRed;
+    return look;
+}
+
+} // namespace
+
+TEST_F(StillFramesOfAScene, FramesDrawnInPartsAreEveryPixelTheFramesDrawnWhole)
+{
+    constexpr int kFrames = 40;
+    std::vector<std::vector<uint8_t>> pictures[2];
+    unsigned long long inPart = 0;
+    for (bool recorded : {false, true}) {
+        context->SkipUnchangedFrames(recorded);
+        const unsigned long long before = context->FramesShownInPart();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            Frame(SceneAt(frame));
+            EXPECT_TRUE(context->Present());
+            pictures[recorded].push_back(Picture());
+        }
+        inPart = context->FramesShownInPart() - before;
+    }
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_TRUE(pictures[1][frame] == pictures[0][frame]) << "frame " << frame;
+    EXPECT_GT(inPart, kFrames / 3u) << "frames were drawn in part";
+}
+
+TEST_F(StillFramesOfAScene, OnlyThePartsWhereSomethingChangedAreDrawnAgainNotAllBetweenThem)
+{
+    // Pixels spoilt behind the device's back, between a sparkle at the top
+    // left and the padlock at the bottom right, and on an item in the same
+    // batch as both: drawing every draw that changed whole, or one box round
+    // all that changed, would draw them again.
+    const int spoilt[][2] = {{160, 100}, {90, 195}, {300, 20}};
+    auto spoil = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        for (const auto& at : spoilt) {
+            glScissor(at[0], kSceneHeight - 1 - at[1], 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        device->ForgetGlState();
+    };
+    Look look;
+    look.sparkles = {{20, 16, 0xFFFFFFA0u}};
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(look);
+        Shown();
+    }
+    spoil();
+    look.sparkles = {{24, 18, 0xFFFFFFA0u}};
+    look.glint = 0xFF00FF00u;
+    Frame(look);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(At(26, 20), 0xFFFFFFA0u) << "the sparkle moved";
+    EXPECT_EQ(At(200 + 15, 180 + 15), kGreen) << "the padlock glints";
+    for (const auto& at : spoilt)
+        EXPECT_EQ(At(at[0], at[1]), 0xFF000000u) << "left as it was at " << at[0] << ", " << at[1];
+    look.background = kRed;
+    Frame(look);
+    EXPECT_TRUE(Shown());
+    for (const auto& at : spoilt)
+        EXPECT_NE(At(at[0], at[1]), 0xFF000000u) << "a setting changed: drawn whole";
+}
+
+TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGivenWhole)
+{
+    // The back buffer is scaled into a larger window, so that a part of it
+    // lands on the window elsewhere and larger; a multisampled one is
+    // resolved first.
+    auto windowPixels = [this] {
+        const window::Size size = m_window->GetClientSize();
+        std::vector<uint8_t> pixels(size_t(size.width) * size.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+        device->ForgetGlState();
+        return pixels;
+    };
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        std::string error;
+        context.reset();
+        context = Context::Create(*m_window, {kStillSize, kStillSize}, samples, &error);
+        ASSERT_TRUE(context) << error;
+        device = &context->GetDrawingDevice();
+        device->SetRenderState(kRsZEnable, 0);
+        device->SetRenderState(kRsLighting, 0);
+        device->SetRenderState(kRsCullMode, 1);
+        std::vector<std::vector<uint8_t>> shown[2];
+        unsigned long long inPart = 0;
+        for (bool recorded : {false, true}) {
+            context->SkipUnchangedFrames(recorded);
+            const unsigned long long before = context->FramesShownInPart();
+            for (int frame = 0; frame < 10; ++frame) {
+                MovingFrame(*device, frame);
+                EXPECT_TRUE(context->Present());
+                shown[recorded].push_back(windowPixels());
+            }
+            inPart = context->FramesShownInPart() - before;
+        }
+        EXPECT_GT(inPart, 0u);
+        for (int frame = 0; frame < 10; ++frame)
+            EXPECT_TRUE(shown[1][frame] == shown[0][frame]) << "frame " << frame;
+    }
 }
