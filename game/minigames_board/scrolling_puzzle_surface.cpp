@@ -207,6 +207,10 @@ void ScrollingPuzzleSurface::OnDoorFadeFinished(std::shared_ptr<Sequencer>)
 {
     StopListeningToDoor();
     m_running = true;
+    // The end of the run before (its clock run out) blocked the scene's
+    // objects while the curtain was down; this run's finds count again.
+    if (GameStateStore* store = GetGameStateStore())
+        store->MisplacedBlocking->Get() = false;
     // A run's clock counts from the full time: the counter that the end of
     // the run before held (or that ran out) goes again.
     if (const std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))

@@ -186,7 +186,12 @@ TEST_F(ScrollingPuzzleTest, AResetEndsTheRunAndLeavesTheSceneReadyForANewOneWith
 
     puzzle->Update();
     EXPECT_TRUE(Store().MisplacedBlocking->Peek());
-    Store().MisplacedBlocking->Get() = false;
+    Store().MisplacedBlocking->Get() = true;
+    puzzle->Update();
+    // The next run, once its curtain is gone, takes finds again.
+    Run(*puzzle);
+    EXPECT_TRUE(puzzle->IsRunning());
+    EXPECT_FALSE(Store().MisplacedBlocking->Peek()) << "the new run's finds blocked";
     puzzle->Update();
     EXPECT_FALSE(Store().MisplacedBlocking->Peek()) << "the end request is answered once";
 
