@@ -232,9 +232,6 @@ void ScrollingPuzzleSurface::StopListeningToDoor()
 
 void ScrollingPuzzleSurface::Leave()
 {
-    SceneLogicInterface& logic = GetSceneLogicInterface();
-    if (HasAreaItem())
-        logic.ResetAreaToKindState(GetName());
     StopListeningToDoor();
     StartPlacement();
     ReturnPlacingItem();
@@ -244,6 +241,12 @@ void ScrollingPuzzleSurface::Leave()
     if (GetLayers() != nullptr)
         GetLayers()->Update(true, GetPendingClick());
     EndRun();
+    // The area is reset last: it chooses the objects its window shows where
+    // the layers stand, and the next run starts from their first places.
+    // Chosen where they had drifted to, an object off the window at the
+    // reset would stay hidden for most of the next run.
+    if (HasAreaItem())
+        GetSceneLogicInterface().ResetAreaToKindState(GetName());
 }
 
 void ScrollingPuzzleSurface::ReturnPlacingItem()
