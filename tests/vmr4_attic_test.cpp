@@ -1203,6 +1203,47 @@ TEST_F(SampleContent, AClickOnALanternDriftingUnderAStillPointerCountsInTheNextR
     EXPECT_EQ(seen.count, "Lanterns found: 1 / 5");
 }
 
+// The run after a time-up starts with all five lanterns on the river, where
+// the first run started them: those that had drifted off by the left when
+// the clock ran out too (the yellow and the green, the fastest).
+TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto velvet = [] {
+        const Pixel p = PixelNow(512, 170);
+        return p.r > p.g + 40 && p.r > p.b + 40;
+    };
+    const auto running = [] {
+        auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
+        return puzzle != nullptr && puzzle->IsRunning();
+    };
+    std::vector<std::string> shown;
+    PlayThrough play;
+    play.LimitEach(3000);
+    play.Add("the run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add("the yellow and the green lantern gone by the left", nullptr, [](auto&) {
+        auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
+        const auto centre = [puzzle](const char* set) {
+            return puzzle->GetItemManager()->GetSet(set, false)->GetCenter().x;
+        };
+        return puzzle != nullptr && centre("mg_scrolling_pr_lantern1") < -40.0f &&
+               centre("mg_scrolling_pr_lantern5") < -40.0f;
+    });
+    play.Add(
+        "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
+        [running](auto&) { return !running(); });
+    play.Add("the next run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add("its lanterns", nullptr, [&shown](auto&) {
+        for (const Lantern& lantern : kLanterns)
+            if (LanternSeenAt(lantern) >= 0)
+                shown.push_back(lantern.colour);
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 9000, "--start-surface=mg_scrolling"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"yellow", "orange", "pink", "cyan", "green"}));
+}
+
 // A lantern counts only when the player clicks it: with the pointer resting
 // on a lantern's row and no click, every lantern drifts out by the left and
 // back in from the right, over a minute and more, and none is found.
