@@ -14,6 +14,7 @@
 #include "game/minigames_board/minigame_cube_surface.h"
 #include "game/minigames_board/pipe_surface.h"
 #include "game/minigames_board/rotational_set_surface.h"
+#include "game/minigames_board/scrolling_puzzle_surface.h"
 #include "game/minigames_board/token_surface.h"
 #include "game/minigames_board/unblock_me_surface.h"
 #include "game/minigames_difference/differences_surface.h"
@@ -1133,6 +1134,116 @@ TEST_F(SampleContent, TheLanternsFoundAreCountedAndTheClockRunningOutStartsAFres
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 
+// Every click on a drawn lantern counts, on a loaded machine too, and in a
+// run after the clock has run out once: entered from the third cube, the
+// first run's clock runs out unused; in the next run the pointer rests on
+// the green lantern's row ahead of it and clicks every 250 ms, each press
+// and its release in one frame and no move between, frames slowed as a
+// loaded machine slows them, while the lantern drifts under it.
+TEST_F(SampleContent, AClickOnALanternDriftingUnderAStillPointerCountsInTheNextRunToo)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const Lantern& green = kLanterns[4];
+    constexpr int kRestX = 700;
+    const auto velvet = [] {
+        const Pixel p = PixelNow(512, 170);
+        return p.r > p.g + 40 && p.r > p.b + 40;
+    };
+    struct Seen
+    {
+        int clicks = 0, clicksOnIt = 0;
+        bool passed = false;
+        std::string count;
+    } seen;
+    PlayThrough play;
+    play.LimitEach(1500);
+    AddCubeFace(play, 3, "up", [](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_scrolling" && SwatchName(PixelNow(8, 8)) == "dark";
+    });
+    const auto running = [] {
+        auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
+        return puzzle != nullptr && puzzle->IsRunning();
+    };
+    play.Add("the run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add(
+        "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
+        [running](auto&) { return !running(); });
+    play.Add("the next run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add(
+        "the pointer at rest ahead of the green lantern",
+        [](auto&) { Send(kEventMouseMove, 0, kRestX, kLanterns[4].row); }, FramesPass(2));
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+    play.Add("clicks every 250 ms as it drifts under", nullptr,
+             [&seen, &green, last](game::PuzzleLogicalSequence& s) {
+                 if (StateOf(s, green.item) == 3) {
+                     seen.count = LanternCount();
+                     return true;
+                 }
+                 const int x = LanternSeenAt(green);
+                 if (x >= 0 && x < kRestX - 40) {
+                     seen.passed = true;
+                     return true;
+                 }
+                 // A loaded machine's long frame.
+                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                 const auto now = std::chrono::steady_clock::now();
+                 if (now - *last < std::chrono::milliseconds(250))
+                     return false;
+                 *last = now;
+                 Send(kEventLeftDown, 0, kRestX, green.row);
+                 Send(kEventLeftUp, 0, kRestX, green.row);
+                 ++seen.clicks;
+                 seen.clicksOnIt += x >= 0 && std::abs(x - kRestX) < 20 ? 1 : 0;
+                 return false;
+             });
+    ASSERT_TRUE(PlayedToTheEnd(play, 6000, "--start-surface=ho_attic"));
+    EXPECT_FALSE(seen.passed) << "the lantern drifted past the pointer unfound, after " << seen.clicks
+                              << " clicks, " << seen.clicksOnIt << " on its middle";
+    EXPECT_EQ(seen.count, "Lanterns found: 1 / 5");
+}
+
+// The run after a time-up starts with all five lanterns on the river, where
+// the first run started them: those that had drifted off by the left when
+// the clock ran out too (the yellow and the green, the fastest).
+TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto velvet = [] {
+        const Pixel p = PixelNow(512, 170);
+        return p.r > p.g + 40 && p.r > p.b + 40;
+    };
+    const auto running = [] {
+        auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
+        return puzzle != nullptr && puzzle->IsRunning();
+    };
+    std::vector<std::string> shown;
+    PlayThrough play;
+    play.LimitEach(3000);
+    play.Add("the run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add("the yellow and the green lantern gone by the left", nullptr, [](auto&) {
+        auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
+        const auto centre = [puzzle](const char* set) {
+            return puzzle->GetItemManager()->GetSet(set, false)->GetCenter().x;
+        };
+        return puzzle != nullptr && centre("mg_scrolling_pr_lantern1") < -40.0f &&
+               centre("mg_scrolling_pr_lantern5") < -40.0f;
+    });
+    play.Add(
+        "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
+        [running](auto&) { return !running(); });
+    play.Add("the next run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
+    play.Add("its lanterns", nullptr, [&shown](auto&) {
+        for (const Lantern& lantern : kLanterns)
+            if (LanternSeenAt(lantern) >= 0)
+                shown.push_back(lantern.colour);
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 9000, "--start-surface=mg_scrolling"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"yellow", "orange", "pink", "cyan", "green"}));
+}
+
 // A lantern counts only when the player clicks it: with the pointer resting
 // on a lantern's row and no click, every lantern drifts out by the left and
 // back in from the right, over a minute and more, and none is found.
@@ -1502,6 +1613,54 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePu
     EXPECT_LE(stacks[3], kClothBottomRight.y) << "the stacks on the cloth";
     EXPECT_EQ(*afterEach, (std::vector<int>{4001, 5000})) << "one kind laid leaves the other to lay";
     EXPECT_EQ(ended, "jewels +" + std::to_string(game::MiniGameSurface::kPuzzleReward));
+}
+
+// A stack drawn over the table and let go where its pattern does not fit,
+// on the cloth beside the cells, goes back to the tray: the glaze of the
+// tokens shows where it showed before, nothing where it was let go.
+TEST_F(SampleContent, TokensLetGoWhereTheyDoNotFitGoBackToTheTray)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<int> before, held, after;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_counters", "green");
+    play.Add("the tokens' table drawn", nullptr, FramesPass(40));
+    play.Add("the stacks", nullptr, [&](auto&) {
+        before = TokenGlazeBox();
+        return true;
+    });
+    const TokenCell tray = kTokenStacks[0];
+    play.Add(
+        "the red tokens taken beside the cells",
+        [tray](auto&) {
+            Send(kEventMouseMove, 0, tray.x, tray.y);
+            Send(kEventLeftDown, 0, tray.x, tray.y);
+            for (int step = 1; step <= 8; ++step)
+                Send(kEventMouseMove, 0, tray.x + (840 - tray.x) * step / 8,
+                     tray.y + (500 - tray.y) * step / 8);
+        },
+        FramesPass(10));
+    play.Add("held there", nullptr, [&](auto&) {
+        held = TokenGlazeBox();
+        return true;
+    });
+    play.Add(
+        "let go",
+        [](auto&) {
+            Send(kEventLeftUp, 0, 840, 500);
+            Send(kEventMouseMove, 0, 900, 640);
+        },
+        FramesPass(10));
+    play.Add("the stacks again", nullptr, [&](auto&) {
+        after = TokenGlazeBox();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_counters"), Log());
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_GT(held[2], 760) << "the stack was not drawn beside the cells";
+    EXPECT_EQ(after, before) << "the tokens let go lie where they were let go";
 }
 
 namespace {
@@ -1885,12 +2044,12 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         std::function<void(PlayThrough&)> open = nullptr;
     };
     const Case cases[] = {
-        // Atom 0 (top row, second cell) selected and slid right to the wall.
+        // Atom 0 (bottom row, last cell) selected and slid left to atom 1.
         {"mg_molecule", "red",
          [] {
-             ClickAndMoveAway(302, 330);
-             Send(kEventMouseMove, 0, 362, 330);
-             Click(362, 330);
+             ClickAndMoveAway(482, 390);
+             Send(kEventMouseMove, 0, 422, 390);
+             Click(422, 390);
          },
          [] {
              auto* atoms = ShownMain<game::AtomixSurface>();
@@ -1913,8 +2072,23 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
              return Where(centres);
          },
          false, true},
-        // The red stack drawn off the tray onto the table.
-        {"mg_counters", "green", [] { Drag(180, 160, 482, 355); },
+        // The red stack drawn off the tray onto its cells (a kind let go
+        // where it does not fit goes back to the tray).
+        {"mg_counters", "green",
+         [] {
+             Send(kEventMouseMove, 0, 180, 160);
+             Send(kEventLeftDown, 0, 180, 160);
+             auto* tokens = ShownMain<game::TokenSurface>();
+             if (tokens == nullptr || tokens->GetSelectedKind() < 0)
+                 return;
+             const QL50::TVec2 cell = tokens->GetBoard().GetTargets(
+                 uint32_t(tokens->GetSelectedKind()))[size_t(tokens->GetSelectedToken())];
+             for (int step = 1; step <= 6; ++step)
+                 Send(kEventMouseMove, 0, 180 + (int(cell.x) - 180) * step / 6,
+                      160 + (int(cell.y) - 160) * step / 6);
+             Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
+             Send(kEventMouseMove, 0, 900, 640);
+         },
          [] {
              auto* tokens = ShownMain<game::TokenSurface>();
              std::vector<QL50::TVec2> centres;
@@ -2478,47 +2652,55 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
 }
 
 // The grid puzzle's copy: a differing tile clicked sinks into its gold
-// hollow showing the original's picture there, not the copy's wrong one.
-TEST_F(SampleContent, TheGridsFoundTileShowsTheRightPicture)
+// hollow showing the original's picture there, not the copy's wrong one,
+// and where it lies in the painting: through the hollow's opening it shows
+// the painting pixel for pixel, joined to its neighbours (shrunk round its
+// middle, the house's window showed twice, once each side of the seam).
+TEST_F(SampleContent, TheGridsFoundTilesShowThePaintingsPictureInItsPlace)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
-    int differing = -1;
-    long copyFromBase = -1;
+    std::vector<int> found;
+    std::vector<long> apart;
     PlayThrough play;
     play.EndWhenDone();
     play.LimitEach(1500);
     OpenOnItsOwn(play, "mg_grid", "grey");
     play.Add(
         "the moon tile", [](auto&) { ClickAndMoveAway(736, 336); }, FramesPass(40));
-    play.Add("its picture", nullptr, [&](auto&) {
+    play.Add(
+        "the door tile", [](auto&) { ClickAndMoveAway(800, 400); }, FramesPass(40));
+    play.Add("their pictures", nullptr, [&](auto&) {
         auto* grid = ShownMain<game::GridDifferenceSurface>();
         if (grid == nullptr)
             return false;
         game::TileGrid& copy = *grid->GetDiffGrid();
-        for (unsigned i = 0; i < copy.GetCount(); ++i)
-            if (copy.GetState(i).pushed)
-                differing = int(i);
-        if (differing < 0)
-            return true;
-        // The pushed tile is drawn at 0.8 of its size round its centre.
-        const QL50::TVec2 c = copy.GetOrigin() + copy.GetTilePosition(unsigned(differing));
-        const QL50::TVec2 b =
-            grid->GetBaseGrid()->GetOrigin() + grid->GetBaseGrid()->GetTilePosition(unsigned(differing));
-        copyFromBase = 0;
-        for (int k = -3; k <= 3; ++k)
-            for (int l = -3; l <= 3; ++l) {
-                const Pixel p = PixelNow(int(c.x) + 4 * k, int(c.y) + 4 * l);
-                const Pixel q = PixelNow(int(b.x) + 5 * k, int(b.y) + 5 * l);
-                copyFromBase += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-            }
+        game::TileGrid& painting = *grid->GetBaseGrid();
+        for (unsigned i = 0; i < copy.GetCount(); ++i) {
+            if (!copy.GetState(i).pushed)
+                continue;
+            found.push_back(int(i));
+            // The opening of a pushed tile is 0.8 of its 64 pixels: 24 each
+            // side of its middle lie inside it.
+            const QL50::TVec2 c = copy.GetOrigin() + copy.GetTilePosition(i);
+            const QL50::TVec2 b = painting.GetOrigin() + painting.GetTilePosition(i);
+            long sum = 0;
+            for (int dy = -24; dy <= 24; dy += 2)
+                for (int dx = -24; dx <= 24; dx += 2) {
+                    const Pixel p = PixelNow(int(c.x) + dx, int(c.y) + dy);
+                    const Pixel q = PixelNow(int(b.x) + dx, int(b.y) + dy);
+                    sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+                }
+            apart.push_back(sum);
+        }
         return true;
     });
     CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_grid"), Log());
-    ASSERT_GE(differing, 0) << "no tile pushed";
-    // Bilinear sampling at 0.8 leaves a little; a wrong picture differs by
-    // far more.
-    EXPECT_LT(copyFromBase, 49 * 3 * 24) << "the found tile shows the copy's picture";
+    EXPECT_EQ(found, (std::vector<int>{5, 10})) << "the moon's and the door's tiles pushed";
+    // 625 probes each; a picture shrunk or out of place differs by far more
+    // along the moon's, the roof's, the window's and the door's edges.
+    for (long sum : apart)
+        EXPECT_LT(sum, 625 * 3 * 2) << "the found tile does not show the painting in its place";
 }
 
 // The grid puzzle's copy shows no seams where its tiles meet, though its
@@ -2763,4 +2945,216 @@ TEST_F(CloseUpTitles, TheCodeLocksTitleLiesClearOfItsScrews)
         }
     EXPECT_GT(screwPixels, 0) << "no screw along the door's top";
     EXPECT_EQ(covered, std::vector<std::string>()) << "screws under the title";
+}
+
+// A cube's lid stays shut until all three of its faces are done, whichever
+// of them are: the third cube opened with none done, then with its right
+// face done (and its up face not), then its left too, and last with all
+// three, which opens the lid. Its plank is wood, the open lid's light
+// yellow; the empty slot under both would show dark.
+TEST_F(SampleContent, ACubesLidStaysShutUntilAllThreeOfItsFacesAreDone)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const struct
+    {
+        const char* done;
+        const char* lid;
+    } cases[] = {{"", "shut"},
+                 {"mg_blocks_done", "shut"},
+                 {"mg_molecule_done", "shut"},
+                 {"mg_scrolling_done", "open"}};
+    std::vector<std::string> lids;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    for (const auto& c : cases) {
+        const std::string done = c.done;
+        play.Add("the attic", nullptr, AtticShown);
+        play.Add(
+            "cube 3, " + (done.empty() ? std::string("none done") : done + " too"),
+            [done](auto&) {
+                if (!done.empty())
+                    RunLua(("SetLOState('" + done + "', 5000)").c_str());
+                ClickAndMoveAway(CubeCentre(3).first, CubeCentre(3).second);
+            },
+            [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 3) != nullptr; });
+        play.Add("its lid", nullptr, [&lids](game::PuzzleLogicalSequence& s) {
+            const QL50::TRect lid =
+                game::GetFirstPictureOfSet(*ShownCube(s, 3)->GetItemManager(), "ag_cube3_zoomin_pr_lid")
+                    .GetScreenRect();
+            // The plank between its left hinge and its keyhole.
+            const Pixel p = PixelNow(lid.left + 70, lid.top + 15);
+            const auto near = [&p](int r, int g, int b) {
+                return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+            };
+            lids.push_back(near(0x8a, 0x55, 0x30)   ? "shut"
+                           : near(0xf0, 0xd2, 0x28) ? "open"
+                                                    : "(" + std::to_string(p.r) + ", " + std::to_string(p.g) +
+                                                          ", " + std::to_string(p.b) + ")");
+            return true;
+        });
+        play.Add(
+            "its Close", [](auto&) { ClickAndMoveAway(512, 537); }, AtticShown);
+    }
+    CheckTheRun(PlayedToTheEnd(play, 4000, "--start-surface=ho_attic"), Log());
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.lid);
+    EXPECT_EQ(lids, expected);
+}
+
+// The strategy guide's first page shows the grid puzzle as the puzzle draws
+// it: the painting with its moon and its door shut, the copy without the
+// moon and with its door open, a red ring round each of the copy's two
+// differences, and none over the frames.
+TEST_F(SampleContent, TheGuidesFirstPageShowsTheGridPuzzleWithItsDifferencesRinged)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::map<std::string, Pixel> seen;
+    int redOnTheFrames = -1;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    // The guide's yellow swatch at its top-right corner.
+    play.Add("the guide", nullptr, [](auto&) { return SwatchName(PixelNow(1015, 5)) == "yellow"; });
+    play.Add("faded in", nullptr, FramesPass(60));
+    play.Add("its first page", nullptr, [&](auto&) {
+        // The painting at (128, 216), its copy at (640, 216), 256 x 192 each
+        // (tools/sample_art/grid_tiles.svg's coordinates moved there).
+        const struct
+        {
+            const char* name;
+            int x, y;
+        } probes[] = {{"the painting's moon", 128 + 80, 216 + 106},
+                      {"the copy's sky there", 640 + 80, 216 + 106},
+                      {"the painting's door", 128 + 170, 216 + 157},
+                      {"the copy's open door", 640 + 174, 216 + 157},
+                      {"the ring round the moon's place", 738 - 30, 322},
+                      {"the ring round the door", 810 + 28, 373}};
+        for (const auto& probe : probes)
+            seen[probe.name] = PixelNow(probe.x, probe.y);
+        const Frame frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+        redOnTheFrames = 0;
+        for (int left : {112, 624})
+            for (int y = 200; y < 424; ++y)
+                for (int x = left; x < left + 288; ++x) {
+                    const bool opening = x >= left + 16 && x < left + 272 && y >= 216 && y < 408;
+                    const Pixel p = frame.At(x, y);
+                    redOnTheFrames += !opening && p.r > 150 && p.g < 90 && p.b < 90 ? 1 : 0;
+                }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ui_strategy_guide"), Log());
+    const auto near = [&seen](const char* name, int r, int g, int b) -> ::testing::AssertionResult {
+        const Pixel& p = seen[name];
+        if (std::abs(p.r - r) <= 10 && std::abs(p.g - g) <= 10 && std::abs(p.b - b) <= 10)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << " is (" << p.r << ", " << p.g << ", " << p.b
+                                             << "), not (" << r << ", " << g << ", " << b << ")";
+    };
+    EXPECT_TRUE(near("the painting's moon", 0xf4, 0xee, 0xc8));
+    EXPECT_TRUE(near("the copy's sky there", 0x1d, 0x2a, 0x55));
+    EXPECT_TRUE(near("the painting's door", 0x5a, 0x3a, 0x1c));
+    EXPECT_TRUE(near("the copy's open door", 0x1a, 0x10, 0x08));
+    EXPECT_TRUE(near("the ring round the moon's place", 0xc0, 0x2a, 0x2a));
+    EXPECT_TRUE(near("the ring round the door", 0xc0, 0x2a, 0x2a));
+    EXPECT_EQ(redOnTheFrames, 0) << "pixels of a ring over the frames";
+}
+
+namespace {
+
+// The fewest pushes, as a player makes them (an atom selected, pushed one
+// way until it stops), from the molecule's start to the molecule; -1 when
+// none is found within `most`.
+int FewestPushes(const game::AtomixBoard& start, int most)
+{
+    std::vector<game::AtomixBoard> level = {start};
+    std::set<game::AtomixBoard::Grid> seen = {start.GetBoard()};
+    for (int pushes = 0; pushes <= most; ++pushes) {
+        std::vector<game::AtomixBoard> next;
+        for (const game::AtomixBoard& board : level) {
+            if (board.MatchesGoal())
+                return pushes;
+            for (int32_t r = 0; r < int32_t(board.GetRowCount()); ++r)
+                for (int32_t c = 0; c < int32_t(board.GetColumnCount()); ++c) {
+                    if (board.GetCode(r, c) < 2)
+                        continue;
+                    for (int direction = 0; direction < game::AtomixBoard::kArrowCount; ++direction) {
+                        game::AtomixBoard moved = board;
+                        moved.Select({r, c});
+                        // An arrow shows only where the atom can go.
+                        if (!moved.GetArrow(direction).IsSet())
+                            continue;
+                        moved.StartMove(direction);
+                        moved.FinishMove();
+                        if (seen.insert(moved.GetBoard()).second)
+                            next.push_back(moved);
+                    }
+                }
+        }
+        level = std::move(next);
+    }
+    return -1;
+}
+
+// Whether clicking the rings holds every marker within that many clicks.
+bool RingsSolvedWithin(const game::RotationalSet& rings, int clicks)
+{
+    game::RotationalSet now = rings;
+    if (now.CheckAllMarkers())
+        return true;
+    for (size_t r = 0; clicks > 0 && r < rings.GetRings().size(); ++r) {
+        game::RotationalSet next = rings;
+        if (next.Rotate(r, 0) != game::RotationalSet::Turn::Started)
+            continue;
+        next.Update(10 * next.GetStepMs());
+        if (RingsSolvedWithin(next, clicks - 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The molecule and the rings start a few moves from their end, not one or
+// two: the molecule's level takes five pushes at the least; the rings, as
+// dealt, hold their markers after no fewer than three clicks.
+TEST_F(SampleContent, TheMoleculeAndTheRingsStartMoreThanTwoMovesFromTheirEnd)
+{
+    const struct
+    {
+        const char* area;
+        const char* swatch;
+    } cases[] = {{"mg_molecule", "red"}, {"mg_dials", "cyan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        if (&c != &cases[0]) {
+            EngineServices() = TEngineServices();
+            ClearSettings();
+            g_run = TestRun();
+            FreshProgramFolder();
+        }
+        RegisterRealHud();
+        SetSetting("sample", "scene");
+        int pushes = -2;
+        bool ringsNear = true;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        OpenOnItsOwn(play, c.area, c.swatch);
+        play.Add("its start", nullptr, [&](auto&) {
+            if (auto* atoms = ShownMain<game::AtomixSurface>())
+                pushes = FewestPushes(atoms->GetBoard(), 8);
+            if (auto* dials = ShownMain<game::RotationalSetSurface>())
+                ringsNear = RingsSolvedWithin(dials->GetSet(), 2);
+            return true;
+        });
+        CheckTheRun(PlayedToTheEnd(play, 3000, (std::string("--start-surface=") + c.area).c_str()), Log());
+        if (std::string(c.area) == "mg_molecule")
+            EXPECT_EQ(pushes, 5);
+        else
+            EXPECT_FALSE(ringsNear) << "the rings' start is within two clicks of holding every marker";
+    }
 }

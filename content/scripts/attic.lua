@@ -93,7 +93,9 @@ end
 function SampleAttic.CubeConfiguration(n)
   local p = "ag_cube" .. n .. "_zoomin"
   -- The open lid is hidden at every opening until the three are done: it
-  -- opens with the box the first time and stays open after.
+  -- opens with the box the first time and stays open after, drawn over the
+  -- shut lid, which no face's list holds: each face's lists follow that
+  -- face alone, and the last face would decide for all three.
   local t = { opened_box_sets = { p .. "_pr_lidopen" }, hide_sets = { p .. "_pr_lidopen" },
               -- A chime and the cube's line in the journal, once.
               lua_on_end = "Sample_CubeOpened(" .. n .. ")" }
@@ -102,7 +104,7 @@ function SampleAttic.CubeConfiguration(n)
     t[face .. "_button_set"] = p .. "_pr_" .. face
     t[face .. "_button_item"] = SampleAttic.DoneItem(puzzle)
     t[face .. "_button_minigame"] = puzzle
-    t[face .. "_button_incomplete_sets"] = { p .. "_ef_" .. face .. "open", p .. "_pr_lid" }
+    t[face .. "_button_incomplete_sets"] = { p .. "_ef_" .. face .. "open" }
     t[face .. "_button_complete_sets"] = { p .. "_ef_" .. face .. "done" }
   end
   return { configuration_table = t }

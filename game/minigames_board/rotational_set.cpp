@@ -56,16 +56,39 @@ void RotationalSet::ClearItems()
 
 void RotationalSet::Build(const RandomRange& random)
 {
-    // A deal whose scrambled start already holds every marker would let the
-    // first click anywhere finish the puzzle: deal again. A catalogue or a
-    // ring count that leaves no other start keeps the last deal.
+    // A deal whose scrambled start holds every marker, or comes to it within
+    // a click or two, is no puzzle: deal again. A catalogue or a ring count
+    // that leaves no other start keeps the last deal.
     const int kMostDeals = 64;
+    const int kTurnsAtLeast = 3;
     for (int deal = 1;; ++deal) {
         Deal(random);
-        if (!CheckAllMarkers() || deal == kMostDeals)
+        if (!SolvableWithin(kTurnsAtLeast - 1) || deal == kMostDeals) {
+            CheckAllMarkers();
             return;
+        }
         ClearItems();
     }
+}
+
+bool RotationalSet::SolvableWithin(int turns)
+{
+    if (CheckAllMarkers())
+        return true;
+    if (turns <= 0)
+        return false;
+    for (Ring& ring : m_rings) {
+        if (ring.direction == kBlocked)
+            continue;
+        const int32_t was = ring.offset;
+        const int32_t step = ring.direction == kCounterClockwise ? m_itemsPerRing - 1 : 1;
+        ring.offset = (was + step) % m_itemsPerRing;
+        const bool solvable = SolvableWithin(turns - 1);
+        ring.offset = was;
+        if (solvable)
+            return true;
+    }
+    return false;
 }
 
 void RotationalSet::Deal(const RandomRange& random)

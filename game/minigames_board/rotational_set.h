@@ -89,9 +89,13 @@ public:
     // on two attributes drawn at random, every other slot a random item; then
     // the turnable rings get random offsets, the first never 0 and each
     // differing from the turnable ring before it. Turning every turnable
-    // ring back to offset 0 solves the puzzle; the start dealt leaves some
-    // marker wrong wherever the rings allow one. Colours the markers.
+    // ring back to offset 0 solves the puzzle; the start dealt needs at least
+    // three turns to any position that holds every marker wherever the rings
+    // allow one. Colours the markers.
     void Build(const RandomRange& random);
+    // Whether at most that many turns, from the offsets now, reach a position
+    // that holds every marker. The offsets stay; the markers' colours do not.
+    bool SolvableWithin(int turns);
     // Empties every slot.
     void ClearItems();
     // The first catalogue entry with those attributes, each 0 drawn anew;

@@ -74,32 +74,58 @@ TEST(RotationalSetTest, EveryBuildIsSolvedWithTheTurnableRingsBackAtOffsetZero)
         }
 }
 
-// A scrambled start that already held every marker would end the puzzle
-// at the first click anywhere. The sample's dials (two rings of six, markers
-// at 0, 3, 1 and 4) once dealt such a start about one time in twenty. The
-// markers show the start's colours from the first frame, after a Reset too.
-TEST(RotationalSetTest, NoBuildStartsSolvedAndTheMarkersShowTheStart)
+// Whether clicking the rings, as a player does, holds every marker within
+// that many clicks of the position given.
+bool SolvedWithinClicks(const RotationalSet& rings, int clicks)
 {
-    for (uint32_t seed = 1; seed <= 400; ++seed) {
-        RotationalSet rings = Rings(6, {1, 2});
-        for (int32_t p : {0, 3, 1, 4})
-            rings.AddMarker(p, {0, 1});
-        QL50::MersenneTwister random;
-        random.Seed(seed);
-        for (int build = 0; build < 2; ++build) {
-            if (build == 1)
-                rings.ClearItems();
-            rings.Build(Generator(random));
-            std::vector<int32_t> shown;
-            for (const RotationalSet::Marker& marker : rings.GetMarkers())
-                shown.push_back(marker.state);
-            EXPECT_FALSE(rings.CheckAllMarkers()) << "seed " << seed << ", build " << build;
-            std::vector<int32_t> checked;
-            for (const RotationalSet::Marker& marker : rings.GetMarkers())
-                checked.push_back(marker.state);
-            EXPECT_EQ(shown, checked) << "seed " << seed << ", build " << build;
-        }
+    RotationalSet now = rings;
+    if (now.CheckAllMarkers())
+        return true;
+    if (clicks == 0)
+        return false;
+    for (size_t r = 0; r < rings.GetRings().size(); ++r) {
+        RotationalSet next = rings;
+        if (next.Rotate(r, 0) != RotationalSet::Turn::Started)
+            continue;
+        next.Update(10 * next.GetStepMs());
+        if (SolvedWithinClicks(next, clicks - 1))
+            return true;
     }
+    return false;
+}
+
+// A scrambled start that already held every marker would end the puzzle
+// at the first click anywhere; one a click or two from it is no puzzle
+// either. The sample's dials (two rings of six, markers at 0, 3, 1 and 4)
+// once dealt a solved start about one time in twenty, and one a click from
+// a solution far more often. The markers show the start's colours from the
+// first frame, after a Reset too.
+TEST(RotationalSetTest, NoBuildStartsWithinTwoClicksOfASolutionAndTheMarkersShowTheStart)
+{
+    const std::vector<int32_t> layouts[] = {{0, 3, 1, 4}, {0, 2, 4, 1, 3, 5}};
+    for (const std::vector<int32_t>& positions : layouts)
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            RotationalSet rings = Rings(6, {1, 2});
+            for (int32_t p : positions)
+                rings.AddMarker(p, {0, 1});
+            QL50::MersenneTwister random;
+            random.Seed(seed);
+            for (int build = 0; build < 2; ++build) {
+                if (build == 1)
+                    rings.ClearItems();
+                rings.Build(Generator(random));
+                std::vector<int32_t> shown;
+                for (const RotationalSet::Marker& marker : rings.GetMarkers())
+                    shown.push_back(marker.state);
+                EXPECT_FALSE(SolvedWithinClicks(rings, 2))
+                    << positions.size() << " markers, seed " << seed << ", build " << build;
+                rings.CheckAllMarkers();
+                std::vector<int32_t> start;
+                for (const RotationalSet::Marker& marker : rings.GetMarkers())
+                    start.push_back(marker.state);
+                EXPECT_EQ(shown, start) << "seed " << seed << ", build " << build;
+            }
+        }
     // Two slots on three clockwise rings leave one start: it is kept.
     RotationalSet forced = Rings(2, {1, 1, 1});
     forced.AddMarker(0, {});

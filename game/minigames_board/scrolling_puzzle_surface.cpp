@@ -207,6 +207,10 @@ void ScrollingPuzzleSurface::OnDoorFadeFinished(std::shared_ptr<Sequencer>)
 {
     StopListeningToDoor();
     m_running = true;
+    // The end of the run before (its clock run out) blocked the scene's
+    // objects while the curtain was down; this run's finds count again.
+    if (GameStateStore* store = GetGameStateStore())
+        store->MisplacedBlocking->Get() = false;
     // A run's clock counts from the full time: the counter that the end of
     // the run before held (or that ran out) goes again.
     if (const std::shared_ptr<HudInterface> hud = GetGameWindowInterface().GetHud(true))
@@ -228,9 +232,6 @@ void ScrollingPuzzleSurface::StopListeningToDoor()
 
 void ScrollingPuzzleSurface::Leave()
 {
-    SceneLogicInterface& logic = GetSceneLogicInterface();
-    if (HasAreaItem())
-        logic.ResetAreaToKindState(GetName());
     StopListeningToDoor();
     StartPlacement();
     ReturnPlacingItem();
@@ -240,6 +241,12 @@ void ScrollingPuzzleSurface::Leave()
     if (GetLayers() != nullptr)
         GetLayers()->Update(true, GetPendingClick());
     EndRun();
+    // The area is reset last: it chooses the objects its window shows where
+    // the layers stand, and the next run starts from their first places.
+    // Chosen where they had drifted to, an object off the window at the
+    // reset would stay hidden for most of the next run.
+    if (HasAreaItem())
+        GetSceneLogicInterface().ResetAreaToKindState(GetName());
 }
 
 void ScrollingPuzzleSurface::ReturnPlacingItem()

@@ -125,12 +125,13 @@ TEST_F(ScrollingPuzzleTest, ThePlacementRunsOnTheFirstUpdateAndAtEveryResetUnles
     EXPECT_TRUE(Take().empty());
 
     puzzle->Leave();
+    // The area last: it picks what its window shows where the layers start.
     EXPECT_EQ(Take(),
-              (Strings{"sp_cave back to its kind's state", "sp_cave_startplacement = 5", "inv_rope = 1004"}));
+              (Strings{"sp_cave_startplacement = 5", "inv_rope = 1004", "sp_cave back to its kind's state"}));
     board->states["sp_cave_startplacement"] = 2;
     board->states["inv_rope"] = 1004;
     puzzle->Leave();
-    EXPECT_EQ(Take(), (Strings{"sp_cave back to its kind's state", "sp_cave_startplacement = 5"}));
+    EXPECT_EQ(Take(), (Strings{"sp_cave_startplacement = 5", "sp_cave back to its kind's state"}));
 }
 
 TEST_F(ScrollingPuzzleTest, AStartRequestFadesTheDoorAndTheRunBeginsWhenItHasFaded)
@@ -175,7 +176,7 @@ TEST_F(ScrollingPuzzleTest, AResetEndsTheRunAndLeavesTheSceneReadyForANewOneWith
     Take();
 
     puzzle->Leave();
-    EXPECT_EQ(Take(), (Strings{"sp_cave back to its kind's state", "inv_rope = 1004"}));
+    EXPECT_EQ(Take(), (Strings{"inv_rope = 1004", "sp_cave back to its kind's state"}));
     EXPECT_FALSE(puzzle->IsRunning());
     EXPECT_FALSE(puzzle->IsFirstRun());
     EXPECT_FALSE(ScrollingPuzzleSurface::IsStartRequested());
@@ -186,7 +187,12 @@ TEST_F(ScrollingPuzzleTest, AResetEndsTheRunAndLeavesTheSceneReadyForANewOneWith
 
     puzzle->Update();
     EXPECT_TRUE(Store().MisplacedBlocking->Peek());
-    Store().MisplacedBlocking->Get() = false;
+    Store().MisplacedBlocking->Get() = true;
+    puzzle->Update();
+    // The next run, once its curtain is gone, takes finds again.
+    Run(*puzzle);
+    EXPECT_TRUE(puzzle->IsRunning());
+    EXPECT_FALSE(Store().MisplacedBlocking->Peek()) << "the new run's finds blocked";
     puzzle->Update();
     EXPECT_FALSE(Store().MisplacedBlocking->Peek()) << "the end request is answered once";
 

@@ -245,6 +245,9 @@ void TokenSurface::OnMouseDown(const TPoint& point, bool& handled)
     if (m_selectedKind < 0)
         return;
     PlayActionSound(kTakeSound, 1.0f);
+    m_takenFrom.clear();
+    for (VisualItemSet* token : m_tokens[size_t(m_selectedKind)])
+        m_takenFrom.push_back(token->GetCenter());
     const TVec2 centre = m_tokens[size_t(m_selectedKind)][size_t(m_selectedToken)]->GetCenter();
     m_grabOffset = TVec2(centre.x - float(point.x), centre.y - float(point.y));
     LiftKind(uint32_t(m_selectedKind));
@@ -286,7 +289,20 @@ void TokenSurface::OnMouseUp(const TPoint&, bool&)
 
 void TokenSurface::OnMouseLeave()
 {
+    ReturnHeldKind();
     m_selectedKind = m_selectedToken = -1;
+}
+
+void TokenSurface::ReturnHeldKind()
+{
+    if (m_selectedKind < 0)
+        return;
+    std::vector<VisualItemSet*>& tokens = m_tokens[size_t(m_selectedKind)];
+    for (size_t i = 0; i < tokens.size() && i < m_takenFrom.size(); ++i) {
+        tokens[i]->SetOffset(TVec2(0.0f, 0.0f));
+        tokens[i]->SetPosition(m_takenFrom[i]);
+    }
+    m_board.Judge(uint32_t(m_selectedKind), m_takenFrom);
 }
 
 void TokenSurface::DropTokens()
@@ -297,7 +313,10 @@ void TokenSurface::DropTokens()
     std::vector<TVec2> centres;
     for (VisualItemSet* token : m_tokens[size_t(m_selectedKind)])
         centres.push_back(token->GetCenter());
-    m_board.Judge(uint32_t(m_selectedKind), centres);
+    // A kind that does not fit where it is let go would lie there, half off
+    // the table, for no purpose: it goes back.
+    if (!m_board.Judge(uint32_t(m_selectedKind), centres))
+        ReturnHeldKind();
     OnSolved(false);
 }
 

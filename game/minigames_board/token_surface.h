@@ -28,9 +28,11 @@ namespace zandor_interactive {
 // marker "<name>_pr_blr<row>s<column>" (from 1) per position, the token
 // templates ("_pr_token"), the draw-order marker ("_pr_toplevel") and shadows
 // ("_ef_sh", kept hidden). Every cell is dealt at random to a kind; a kind is
-// dragged at once and fans out into its cells' layout; once every kind lies
-// on its cells the puzzle completes as every puzzle does (paid unless
-// skipped) and leaves after five seconds.
+// dragged at once and fans out into its cells' layout; a kind let go where
+// it does not fit its cells (or lost when the pointer leaves) goes back
+// where it was taken from, the tray or its cells. Once every kind lies on
+// its cells the puzzle completes as every puzzle does (paid unless skipped)
+// and leaves after five seconds.
 class TokenSurface : public SurfaceOfKind<SurfaceKind::kToken>
 {
 public:
@@ -87,6 +89,8 @@ private:
     void RestoreDrawOrder();
     void MoveTokensToTray();
     void LiftKind(uint32_t kind);
+    // The held kind back where it was taken from, judged there again.
+    void ReturnHeldKind();
 
     TokenBoard m_board;
     VisualItemSet* m_topLevelMarker = nullptr;
@@ -97,6 +101,8 @@ private:
     int32_t m_selectedKind = -1;
     int32_t m_selectedToken = -1;
     QL50::TVec2 m_grabOffset;
+    // The held kind's token centres when it was taken.
+    std::vector<QL50::TVec2> m_takenFrom;
     TokenBoard::Margins m_margins;
     TokenBoard::Area m_dropArea;
 };

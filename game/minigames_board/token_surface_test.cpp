@@ -200,7 +200,7 @@ TEST_F(TokenSurfaceTest, ADraggedKindFollowsThePointerFansOutAndIgnoresTheHudBan
     }
 }
 
-TEST_F(TokenSurfaceTest, LeavingWhileHoldingJudgesNothingAndPlaysNothing)
+TEST_F(TokenSurfaceTest, LeavingWhileHoldingPutsTheKindBackAndPlaysNothing)
 {
     auto tokens = Tokens();
     const uint32_t kind = KindWithTokens(*tokens);
@@ -212,6 +212,11 @@ TEST_F(TokenSurfaceTest, LeavingWhileHoldingJudgesNothingAndPlaysNothing)
     Release(*tokens, At(cell));
     EXPECT_TRUE(TakeSounds().empty());
     EXPECT_FALSE(tokens->GetBoard().IsPlaced(kind));
+    const TPoint tray = Tray(*tokens, kind);
+    for (VisualItemSet* token : tokens->GetTokens(kind)) {
+        EXPECT_FLOAT_EQ(token->GetCenter().x, float(tray.x));
+        EXPECT_FLOAT_EQ(token->GetCenter().y, float(tray.y));
+    }
 }
 
 TEST_F(TokenSurfaceTest, PlacingEveryKindCompletesOnceAndASkipAfterwardsOnlyResetsTheHud)
@@ -272,20 +277,51 @@ TEST_F(TokenSurfaceTest, ASkipSnapsEveryTokenAndCompletesOnceWithoutAReward)
     EXPECT_EQ(Store().Jewels->Get(), jewels);
 }
 
-TEST_F(TokenSurfaceTest, AKindDroppedPastTheDropAreaLiesWithinIt)
+// A kind is held within the drop area; let go where it does not fit its
+// cells it goes back where it was taken: to the tray, or, taken off its
+// cells, onto them again, still placed.
+TEST_F(TokenSurfaceTest, AKindLetGoWhereItDoesNotFitGoesBackWhereItWasTaken)
 {
     Table("board_definition = { { 1, 1, 1 }, { 1, 0, 1 } }, token_start_y = 80, tokens_preselected = 2, "
           "drop_left = 100, drop_top = 60, drop_right = 700, drop_bottom = 400");
-    auto tokens = Tokens();
-    const uint32_t kind = KindWithTokens(*tokens);
-    Press(*tokens, Tray(*tokens, kind));
-    ASSERT_EQ(tokens->GetSelectedKind(), int32_t(kind));
-    Move(*tokens, TPoint(900, 500));
-    Release(*tokens, TPoint(900, 500));
-    for (VisualItemSet* token : tokens->GetTokens(kind)) {
-        const TVec2 centre = token->GetCenter();
-        EXPECT_TRUE(centre.x >= 100.0f && centre.x <= 700.0f && centre.y >= 60.0f && centre.y <= 400.0f)
-            << centre.x << ", " << centre.y;
+    const struct
+    {
+        const char* name;
+        bool fromCells;
+        TPoint to;
+    } cases[] = {
+        {"from the tray past the drop area", false, TPoint(900, 500)},
+        {"from the tray onto the board, off its cells", false, TPoint(-1, -1)},
+        {"from its cells past the drop area", true, TPoint(900, 500)},
+        {"from its cells a little aside", true, TPoint(-1, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tokens = Tokens();
+        const uint32_t kind = KindWithTokens(*tokens);
+        if (c.fromCells) {
+            Carry(*tokens, kind);
+            ASSERT_TRUE(tokens->GetBoard().IsPlaced(kind));
+        }
+        std::vector<TVec2> before;
+        for (VisualItemSet* token : tokens->GetTokens(kind))
+            before.push_back(token->GetCenter());
+        Press(*tokens, At(before.front()));
+        ASSERT_EQ(tokens->GetSelectedKind(), int32_t(kind));
+        const TVec2 cell = tokens->GetBoard().GetTargets(kind)[size_t(tokens->GetSelectedToken())];
+        const TPoint to = c.to.x >= 0 ? c.to : At(TVec2(cell.x + 45.0f, cell.y));
+        Move(*tokens, to);
+        for (VisualItemSet* token : tokens->GetTokens(kind)) {
+            const TVec2 centre = token->GetCenter();
+            EXPECT_TRUE(centre.x >= 100.0f && centre.x <= 700.0f && centre.y >= 60.0f && centre.y <= 400.0f)
+                << "held at " << centre.x << ", " << centre.y;
+        }
+        Release(*tokens, to);
+        EXPECT_EQ(tokens->GetBoard().IsPlaced(kind), c.fromCells);
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_FLOAT_EQ(tokens->GetTokens(kind)[i]->GetCenter().x, before[i].x) << i;
+            EXPECT_FLOAT_EQ(tokens->GetTokens(kind)[i]->GetCenter().y, before[i].y) << i;
+        }
     }
 }
 

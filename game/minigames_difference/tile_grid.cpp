@@ -1,5 +1,6 @@
 #include "game/minigames_difference/tile_grid.h"
 
+#include "game/surfaces/clip_rect_scope.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -19,6 +20,8 @@
 #include "core/script/sprite.h"
 
 #include <lua.hpp>
+
+#include <cmath>
 
 namespace zandor_interactive {
 
@@ -92,7 +95,7 @@ std::shared_ptr<TSprite> TileGrid::GetTile(unsigned index) const
 void TileGrid::SetFoundTile(unsigned index, std::shared_ptr<TSprite> sprite)
 {
     if (sprite)
-        PlaceSprite(*sprite, m_positions[index], m_states[index].CurrentScale());
+        PlaceSprite(*sprite, m_positions[index], 1.0f);
     m_foundTiles[index] = std::move(sprite);
 }
 
@@ -140,7 +143,20 @@ void TileGrid::Draw()
             continue;
         if (m_pushedBackground != nullptr)
             m_pushedBackground->DrawAt(TVec2(1.0f, 1.0f), m_positions[i] + origin, 1.0f, 0.0f, 0);
-        GetShownTile(unsigned(i))->DrawTree(parent, 0);
+        if (m_states[i].pushed && m_foundTiles[i]) {
+            // A found tile shows the painting's picture where it lies in the
+            // painting, seen through the shrunk opening of its hollow: shrunk
+            // itself, its picture would stand apart from its neighbours'
+            // (the house's window twice, once on each side of the seam).
+            const TVec2 centre = m_positions[i] + origin;
+            const float half = float(m_tileSize) * m_states[i].CurrentScale() * 0.5f;
+            const ClipRectScope clip(
+                TRect(int(std::lround(centre.x - half)), int(std::lround(centre.y - half)),
+                      int(std::lround(centre.x + half)), int(std::lround(centre.y + half))));
+            m_foundTiles[i]->DrawTree(parent, 0);
+            continue;
+        }
+        m_tiles[i]->DrawTree(parent, 0);
     }
 }
 
@@ -149,9 +165,8 @@ void TileGrid::ApplyScales()
     for (size_t i = 0; i < m_tiles.size(); ++i) {
         TileState& state = m_states[i];
         state.sequencer->Update();
-        for (const std::shared_ptr<TSprite>& sprite : {m_tiles[i], m_foundTiles[i]})
-            if (sprite)
-                PlaceSprite(*sprite, m_positions[i], state.CurrentScale());
+        if (m_tiles[i])
+            PlaceSprite(*m_tiles[i], m_positions[i], state.CurrentScale());
     }
 }
 

@@ -63,7 +63,8 @@ public:
     void SetTile(unsigned index, std::shared_ptr<QL50::TSprite> sprite);
     std::shared_ptr<QL50::TSprite> GetTile(unsigned index) const;
     // The picture a differing tile shows once pushed in: found, it shows
-    // what the base picture has there.
+    // what the base picture has there, at its own size and place, through
+    // the pushed tile's shrunk square.
     void SetFoundTile(unsigned index, std::shared_ptr<QL50::TSprite> sprite);
     // The sprite drawn for the tile now.
     std::shared_ptr<QL50::TSprite> GetShownTile(unsigned index) const;

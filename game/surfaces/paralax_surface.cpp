@@ -73,6 +73,9 @@ void ParalaxSurface::Update()
     GameplaySurface::Update();
     if (m_layers)
         m_layers->Update(false, m_pendingClick);
+    // A press is for the frame it came in: one that no picture took is not
+    // kept for a layer that drifts there later.
+    m_pendingClick.x = -1;
 }
 
 void ParalaxSurface::SetLayerTarget()
@@ -90,8 +93,12 @@ void ParalaxSurface::OnLayerWrapped(str layer)
 void ParalaxSurface::OnLayerUnderPointer(VisualItemSet* set)
 {
     // Only the topmost picture at the point takes the press: a moving one
-    // covered there by another set is not clicked.
-    if (HasAreaItem() && GetItemManager()->GetSetAt(m_pendingClick, 0) == set)
+    // covered there by another set is not clicked. A layer whose box holds
+    // the point but whose picture is not the one there (a clear corner over
+    // another layer's picture) leaves the press to the layers after it.
+    if (GetItemManager()->GetSetAt(m_pendingClick, 0) != set)
+        return;
+    if (HasAreaItem())
         GetSceneLogicInterface().ClickParalaxArea(GetName(), set);
     m_pendingClick.x = -1;
 }

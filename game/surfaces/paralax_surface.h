@@ -49,7 +49,8 @@ public:
     ParalaxLayerVector* GetLayers() const { return m_layers.get(); }
     bool HasAreaItem() const { return m_areaSetEvent != nullptr; }
     // A press a derived surface hands over while its layers move; x = -1:
-    // none. A matching layer clears it.
+    // none. The layer whose picture is on top at the point takes it; the
+    // frame's update forgets it either way.
     const QL50::TPoint& GetPendingClick() const { return m_pendingClick; }
     void SetPendingClick(const QL50::TPoint& point) { m_pendingClick = point; }
 

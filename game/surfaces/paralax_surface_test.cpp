@@ -109,10 +109,37 @@ TEST_F(ParalaxSurfaceTest, AMovingPictureAtThePendingPointClicksTheAreaOnlyWhere
         scene->SetPendingClick(c.pending);
         scene->Update();
         EXPECT_EQ(Take(), c.calls);
-        const bool underALayer = c.pending.x == 300 || c.pending.x == 340;
-        EXPECT_EQ(scene->GetPendingClick().x, underALayer ? -1 : c.pending.x)
-            << "cleared once a layer reached it";
+        EXPECT_EQ(scene->GetPendingClick().x, -1) << "a press outlives its frame";
         EXPECT_EQ(scene->GetPendingClick().y, 300);
+    }
+}
+
+// Layers drift over each other: a press on a later layer's picture where
+// it lies over an earlier layer's box is that later layer's, though the
+// earlier layer's box holds the point and is asked first.
+TEST_F(ParalaxSurfaceTest, APressOnALayerLyingOverAnEarlierLayerClicksTheOneOnTop)
+{
+    m_logic->paralaxAreas["boat_scene"];
+    auto scene = Make<ParalaxSurface>("boat_scene");
+    Picture(*scene, "boat", 300, 300);
+    Picture(*scene, "buoy", 370, 300);
+    scene->LoadLayers(Table("{background_layers = {{set = 'boat', tiled = false, random_offset = false},"
+                            " {set = 'buoy', tiled = false, random_offset = false}}}"));
+    const struct
+    {
+        int x;
+        Strings calls;
+    } cases[] = {
+        {270, {"boat_scene clicked on boat"}},
+        {340, {"boat_scene clicked on buoy"}}, // both boxes; the buoy on top
+        {400, {"boat_scene clicked on buoy"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        Take();
+        scene->SetPendingClick(TPoint(c.x, 300));
+        scene->Update();
+        EXPECT_EQ(Take(), c.calls);
     }
 }
 
