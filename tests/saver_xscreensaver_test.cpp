@@ -457,7 +457,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrin
         SCOPED_TRACE(written);
         WriteSettings(written);
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-        ASSERT_TRUE(WaitUntil([&] { return !RedOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
         const std::set<pid_t> playing = SaverProcesses();
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
         EXPECT_TRUE(SaverGone(playing, 3));
