@@ -1,7 +1,8 @@
 // The background loader under a stream of small assets: how many jobs per
 // second its thread gets through, against the same loads called in a loop on
 // one thread; and what the main thread pays per frame to drop the finished
-// loads, against releasing as many shared pointers from a plain vector.
+// loads, against releasing as many shared pointers from a plain vector; and
+// what a load costs a caller that waits for it.
 
 #include "core/assets/asset.h"
 #include "core/assets/asset_manager.h"
@@ -91,6 +92,27 @@ void BM_LoaderThreadJobs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 BENCHMARK(BM_LoaderThreadJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loads that the caller waits for, one after the other, as a start waits
+// for the few pictures of its first screen: the time a waited load takes on
+// top of the load itself (BM_LoadsInALoop does 10,000 of them).
+void BM_WaitedLoads(benchmark::State& state)
+{
+    TAssetManager manager;
+    manager.ReleaseFinishedLoads();
+    constexpr int kWaited = 50;
+    std::vector<std::shared_ptr<TSmallAsset>> assets;
+    for (int i = 0; i < kWaited; ++i) {
+        assets.push_back(std::make_shared<TSmallAsset>());
+    }
+    for (auto _ : state) {
+        for (const auto& asset : assets) {
+            asset->LoadNow();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWaited);
+}
+BENCHMARK(BM_WaitedLoads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frames of 16 ms while the 10,000 assets stream in (queued again whenever
 // all are done); only the main thread's call that drops the finished loads

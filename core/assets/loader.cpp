@@ -4,12 +4,14 @@
 #include "host/os/time.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace QL50 {
 namespace {
 
 constexpr int kBelowNormalPriority = -1;
-// How often a waiting caller looks at the asset's state.
+// How often a waiting caller looks at the asset's state, at the longest: the
+// end of every job wakes it sooner.
 constexpr unsigned kWaitPollMs = 5;
 // How often the loop, kept from loading by a pause, looks at its stop flag.
 constexpr unsigned kStopPollMs = 10;
@@ -86,6 +88,7 @@ void TLoader::Run(const std::atomic<bool>& stopFlag)
     }
     m_threadIndex.store(-1, std::memory_order_release);
     m_ended.store(true, std::memory_order_release);
+    TellJobEnded();
 }
 
 // While loading is paused another thread holds the load mutex; a stop asked
@@ -131,15 +134,24 @@ void TLoader::ProcessOneJob()
     RunLoad(*asset);
     // The reference moves on under the lock, so this thread never holds the
     // last one: finished assets die on the thread that clears the list.
-    TMutexLock lock(&m_queueMutex);
-    if (m_requeue.load(std::memory_order_relaxed) || !m_enabled.load(std::memory_order_relaxed)) {
-        asset->SetLoadState(TAsset::kNotLoaded);
-        m_queue.push_back(std::move(asset));
-        ++m_sleepingJobs;
-    } else {
-        m_finished.push_back(std::move(asset));
+    {
+        TMutexLock lock(&m_queueMutex);
+        if (m_requeue.load(std::memory_order_relaxed) || !m_enabled.load(std::memory_order_relaxed)) {
+            asset->SetLoadState(TAsset::kNotLoaded);
+            m_queue.push_back(std::move(asset));
+            ++m_sleepingJobs;
+        } else {
+            m_finished.push_back(std::move(asset));
+        }
+        m_current.reset();
     }
-    m_current.reset();
+    TellJobEnded();
+}
+
+void TLoader::TellJobEnded()
+{
+    std::lock_guard<std::mutex> lock(m_jobEndedMutex);
+    m_jobEnded.notify_all();
 }
 
 // Under the queue mutex, whenever requeueing ends.
@@ -207,10 +219,11 @@ void TLoader::WaitFor(const std::shared_ptr<TAsset>& asset)
             break;
         }
         ClearFinished();
-        if (asset->GetLoadState() != TAsset::kNotLoaded) {
+        std::unique_lock<std::mutex> lock(m_jobEndedMutex);
+        if (m_jobEnded.wait_for(lock, std::chrono::milliseconds(kWaitPollMs),
+                                [&asset] { return asset->GetLoadState() != TAsset::kNotLoaded; })) {
             break;
         }
-        host::os::SleepMs(kWaitPollMs);
     }
     if (rendererMutex) {
         rendererMutex->Relock(held);

@@ -6,8 +6,10 @@
 #include "core/platform/thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace QL50 {
@@ -92,6 +94,7 @@ private:
     void LoadOnCallingThread(const std::shared_ptr<TAsset>& asset);
     void RemoveFromQueue(const std::shared_ptr<TAsset>& asset);
     void ReleaseRequeued();
+    void TellJobEnded();
 
     TMutex m_loadMutex;
     TMutex m_queueMutex;
@@ -112,6 +115,11 @@ private:
     // once would only load and requeue them again in a busy loop, so their
     // wake-ups are given when requeueing ends.
     int m_sleepingJobs = 0;
+    // Told whenever a job ends, so that a waiting caller goes on as soon as
+    // its asset is loaded instead of at its next look: a start waits for
+    // many small loads, each far shorter than the look's interval.
+    std::mutex m_jobEndedMutex;
+    std::condition_variable m_jobEnded;
 };
 
 // The loader of the run, or null.

@@ -100,6 +100,7 @@ std::unique_ptr<Context> Context::Create(host::window::Window& window, host::win
             *error = "OpenGL 3.3 is not available";
         return nullptr;
     }
+    context->ShowBlack();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     context->m_samples = samples > 0 && samples <= maxSamples ? samples : 0;
@@ -111,6 +112,21 @@ std::unique_ptr<Context> Context::Create(host::window::Window& window, host::win
     if (!context->m_device)
         return nullptr;
     return context;
+}
+
+// A window shows nothing of its own until its first swap: what lay under it
+// stays on the screen. The first picture of the program waits for its
+// images and for the driver to compile the shaders that draw it; the window
+// shows black meanwhile, as that picture starts. Only the window's buffer
+// is cleared, which needs no shader.
+void Context::ShowBlack()
+{
+    host::window::Size window = m_window->GetClientSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.width, window.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(Sdl(*m_window));
 }
 
 Context::~Context()

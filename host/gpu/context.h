@@ -86,6 +86,7 @@ public:
 
 private:
     Context() = default;
+    void ShowBlack();
     bool MakeBackBuffer(std::string* error);
     void FreeBackBuffer();
     // Learns whether and how the window can take a frame given in part.

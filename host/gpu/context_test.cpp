@@ -85,3 +85,28 @@ TEST_F(ContextTest, PresentShowsTheWholeBackBufferWhateverTheLastDrawLeftCutAway
     EXPECT_EQ(shown[2], 255) << "the window shows the back buffer's blue";
     EXPECT_EQ(context->TakeError(), "");
 }
+
+// What lay under the window would stay on the screen until the first
+// picture, which waits for its images and shaders; the window shows black
+// from the context's making, before anything is presented.
+TEST_F(ContextTest, ANewContextShowsBlackBeforeAnythingIsPresented)
+{
+    std::string error;
+    auto first = gpu::Context::Create(*m_window, {64, 48}, 0, &error);
+    ASSERT_TRUE(first) << error;
+    first->Clear(1, 1, 1, 1, 1, 0);
+    ASSERT_TRUE(first->Present());
+    first.reset();
+
+    auto context = gpu::Context::Create(*m_window, {64, 48}, 0, &error);
+    ASSERT_TRUE(context) << error;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    uint8_t shown[4] = {};
+    glReadPixels(40, 30, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+    EXPECT_EQ(shown[0], 0) << "the window still shows the white of the picture before";
+    EXPECT_EQ(shown[1], 0);
+    EXPECT_EQ(shown[2], 0);
+    EXPECT_EQ(shown[3], 255);
+    EXPECT_EQ(context->ShownFrames(), 0u) << "no frame of the program was shown";
+    EXPECT_EQ(context->TakeError(), "");
+}
