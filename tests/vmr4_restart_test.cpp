@@ -310,3 +310,32 @@ TEST_F(SampleContent, AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsThe
     for (const char* text : {"Lua error", "#####", "FATAL"})
         EXPECT_EQ(CountOf(log, text), 0u) << text;
 }
+
+// The study left for the title screen and entered again is built anew: its
+// jigsaw picture takes the pointer and opens the jigsaw at once, before the
+// box is opened, as on the first entry.
+TEST_F(SampleContent, TheStudyEnteredAgainFromTheTitleScreenOpensItsJigsawBeforeTheBox)
+{
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    std::string first, again;
+    PlayThrough play;
+    play.LimitEach(kRestartStepFrames);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+    AddHover(play, "the jigsaw's picture under the pointer", 120, 165, first);
+    AddMainMenuThroughPause(play, "the main menu");
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add(
+        "Play again", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithTheRealHud);
+    AddHover(play, "the jigsaw's picture under the pointer again", 120, 165, again);
+    play.Add(
+        "the jigsaw's picture", [](auto&) { ClickAndMoveAway(120, 165); },
+        [](game::PuzzleLogicalSequence& s) { return ShownJigsaw(s) != nullptr; });
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000));
+    EXPECT_EQ(first, "zoomin");
+    EXPECT_EQ(again, "zoomin");
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
