@@ -21,6 +21,10 @@ struct StoryPlay
     // Where the jigsaw's finished picture shows its sky, on the first frame
     // of the study after the jigsaw.
     Pixel jigsawPictureBack{};
+    // The HUD's status line while the jigsaw is played and once it is whole:
+    // the jigsaw's board says how a piece is laid, the status line does not
+    // say it again.
+    std::string statusWhilePlaying, statusAtTheEnd;
     bool jigsawShown = false, jigsawSolvedByHand = false, codelockOpened = false, spotdiffDone = false,
          boardWon = false, atticReached = false, completed = false, backAtTheTitle = false;
     uint32_t jigsawGate = 0, codelockGate = 0, spotdiffGate = 0, boardGate = 0;
@@ -54,12 +58,13 @@ void AddTheFirstVisit(PlayThrough& play, StoryPlay& seen, const std::string& pas
     play.Add(pass + "the part faded in", nullptr, FramesPass(60));
     auto part = std::make_shared<PartFound>();
     auto turns = std::make_shared<int>(0);
-    play.Add(pass + "the part found", nullptr, [part, turns](game::PuzzleLogicalSequence& s) {
+    play.Add(pass + "the part found", nullptr, [&seen, part, turns](game::PuzzleLogicalSequence& s) {
         game::PuzzleSurface* jigsaw = ShownJigsaw(s);
         if (jigsaw == nullptr)
             return false;
         *part = FindThePart(Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)));
         *turns = int(jigsaw->GetModel().GetParts()[0].quarterTurns % 4);
+        seen.statusWhilePlaying = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         return part->redCount >= 12 * 12;
     });
     for (int turn = 1; turn <= 3; ++turn)
@@ -95,8 +100,10 @@ void AddTheFirstVisit(PlayThrough& play, StoryPlay& seen, const std::string& pas
         [&](game::PuzzleLogicalSequence& s) {
             game::PuzzleSurface* jigsaw = ShownJigsaw(s);
             seen.jigsawSolvedByHand = jigsaw != nullptr && jigsaw->GetPhase() == game::PuzzleSurface::kSolved;
-            if (seen.jigsawSolvedByHand)
+            if (seen.jigsawSolvedByHand) {
                 seen.pointerAtTheEnd[0] = game::Cursor::GetSecondaryName().c_str();
+                seen.statusAtTheEnd = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+            }
             return seen.jigsawSolvedByHand;
         });
     play.Add(pass + "back in the study", nullptr, [&](game::PuzzleLogicalSequence& s) {
@@ -284,6 +291,8 @@ TEST_F(SampleContent, AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsThe
                     seen->jigsawPictureBack.b > seen->jigsawPictureBack.g + 15)
             << seen->jigsawPictureBack.r << "," << seen->jigsawPictureBack.g << ","
             << seen->jigsawPictureBack.b;
+        for (const std::string* status : {&seen->statusWhilePlaying, &seen->statusAtTheEnd})
+            EXPECT_EQ(status->find("Drag the piece"), std::string::npos) << *status;
         for (int puzzle = 0; puzzle < 4; ++puzzle) {
             EXPECT_EQ(seen->pointerAtTheEnd[puzzle], "")
                 << "a mark on the pointer as puzzle " << puzzle << " ends";
