@@ -19,6 +19,7 @@ set_tests_properties(
     PROPERTIES COST 3000)
 set_tests_properties(
     SamplePlayThrough.RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves
+    SampleContent.AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsTheFirstTime
     SampleContent.ThePlayersWindowMakesSwitchesAndDeletesAPlayerAndTheTitleScreenStaysAlive
     SampleContent.FocusLostThroughThePlatformPausesTheStudy
     SampleContent.TheCodeLockShowsAWrongAndTheRightCodeApart

@@ -1762,6 +1762,34 @@ inline std::shared_ptr<game::BasicSurface> GameZoomin()
                : nullptr;
 }
 
+// Where the free jigsaw part lies in the frame: the box of its tinted red,
+// the cottage's roof across the middle of the picture.
+struct PartFound
+{
+    int left = 1024, top = 768, right = -1, bottom = -1;
+    long redCount = 0;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+
+// The free parts' tint (0.6, 0.6, 1.0) scales each channel of the roof's
+// red (220,40,40).
+inline PartFound FindThePart(const Frame& frame)
+{
+    PartFound found;
+    for (int y = 0; y < 668; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (!IsNear(frame.At(x, y), 132, 24, 40))
+                continue;
+            found.left = std::min(found.left, x);
+            found.top = std::min(found.top, y);
+            found.right = std::max(found.right, x);
+            found.bottom = std::max(found.bottom, y);
+            ++found.redCount;
+        }
+    return found;
+}
+
 // The study's first visit up to its jigsaw, with the real HUD: the listed
 // objects, the key's halves on the lock, the gem in the box, and back.
 inline void PlayTheFirstVisitUpToTheJigsaw(PlayThrough& play)

@@ -289,7 +289,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by " << seen.turnsNeeded << " double clicks";
     EXPECT_TRUE(IsGreen(seen.finished)) << "the finished picture on the slot: " << seen.finished.r << ","
                                         << seen.finished.g << "," << seen.finished.b;
-    EXPECT_EQ(seen.cursor, "pick");
+    EXPECT_EQ(seen.cursor, "") << "the finished picture asks for nothing: the pointer keeps no mark";
     EXPECT_FALSE(seen.buttonsAfterSolve) << "the HUD's mini-game buttons go";
     EXPECT_EQ(seen.gateJigsaw, 3001u);
     EXPECT_EQ(seen.jewelsBack, 100u) << "the gem's hundred; the jigsaw pays none";

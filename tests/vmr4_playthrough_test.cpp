@@ -91,34 +91,6 @@ unsigned BonusesLeft()
     return counts.empty() ? 0u : unsigned(counts[0]);
 }
 
-// Where the free jigsaw part lies in the frame: the box of its tinted red,
-// the cottage's roof across the middle of the picture.
-struct PartFound
-{
-    int left = 1024, top = 768, right = -1, bottom = -1;
-    long redCount = 0;
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-};
-
-// The free parts' tint (0.6, 0.6, 1.0) scales each channel of the roof's
-// red (220,40,40).
-PartFound FindThePart(const Frame& frame)
-{
-    PartFound found;
-    for (int y = 0; y < 668; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (!IsNear(frame.At(x, y), 132, 24, 40))
-                continue;
-            found.left = std::min(found.left, x);
-            found.top = std::min(found.top, y);
-            found.right = std::max(found.right, x);
-            found.bottom = std::max(found.bottom, y);
-            ++found.redCount;
-        }
-    return found;
-}
-
 // What run 1 showed and left.
 struct RunOne
 {
@@ -1036,7 +1008,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
         << "the part is drawn where it lies: " << seen.modelX << "," << seen.modelY;
     EXPECT_EQ(seen.turnsAfter, 0) << "turned upright by double clicks";
     EXPECT_TRUE(IsGreen(seen.finished));
-    EXPECT_EQ(seen.cursor, "pick");
+    EXPECT_EQ(seen.cursor, "") << "the finished picture asks for nothing: the pointer keeps no mark";
     EXPECT_EQ(seen.jigsawGate, 3001u);
     EXPECT_EQ(seen.jewelsAfterJigsaw, 100u) << "the jigsaw pays nothing";
     // 2.9, 2.10

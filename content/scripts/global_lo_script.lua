@@ -343,15 +343,16 @@ for _, way in ipairs(atticConnections) do table.insert(blocks[1].SceneConnection
 -- guide (the puzzle's tooltips.lua) on the status line, once; the mark
 -- "<puzzle>_howto" keeps that it was said. A guide waits for the scene to
 -- be ready, which it is not yet at its first frame: half a second later.
+-- The jigsaw says it on its own board, under the picture's caption, and
+-- takes the line away once the picture is whole: no status line repeats it.
 function Sample_HowTo(puzzle)
   if GetLOState(puzzle .. "_howto") == 5000 then return end
   SetLOState(puzzle .. "_howto", 5000); DelayShowGuide("HowTo_" .. puzzle, 500, puzzle)
 end
-local howTo = { "mg_jigsaw", "mg_spotdiff", "ag_codelock_zoomin", "mg_differences_1_premium",
-                "mg_tangram_01_premium" }
+local howTo = { "mg_spotdiff", "ag_codelock_zoomin", "mg_differences_1_premium", "mg_tangram_01_premium" }
 for _, puzzles in ipairs(SampleAttic.Cubes) do
   for _, puzzle in ipairs(puzzles) do
-    if puzzle ~= "mg_spotdiff" then howTo[#howTo + 1] = puzzle end
+    if puzzle ~= "mg_spotdiff" and puzzle ~= "mg_jigsaw" then howTo[#howTo + 1] = puzzle end
   end
 end
 local saysHowTo = {}

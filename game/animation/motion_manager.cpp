@@ -7,6 +7,7 @@
 #include "game/core/lua_call.h"
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
+#include "game/core/storage_manager.h"
 
 #include "core/platform/format.h"
 #include "core/script/script.h"
@@ -24,6 +25,12 @@ MotionManager::MotionManager()
     if (m_profiles != nullptr)
         Subscribe(new SimpleHandler<MotionManager>(this, &MotionManager::OnProfileSwitching),
                   m_profiles->BeforeUserSwitch);
+    // A story started again names its delayed calls from the first again:
+    // the old story's motions must not hold those names.
+    m_storage = GetStorageManager();
+    if (m_storage != nullptr)
+        Subscribe(new SimpleHandler<MotionManager>(this, &MotionManager::OnProfileSwitching),
+                  m_storage->StoryRestarting);
 }
 
 MotionManager::~MotionManager()
@@ -33,6 +40,9 @@ MotionManager::~MotionManager()
     if (m_profiles != nullptr && GetProfileManager() == m_profiles)
         Unsubscribe(new SimpleHandler<MotionManager>(this, &MotionManager::OnProfileSwitching),
                     m_profiles->BeforeUserSwitch);
+    if (m_storage != nullptr && GetStorageManager() == m_storage)
+        Unsubscribe(new SimpleHandler<MotionManager>(this, &MotionManager::OnProfileSwitching),
+                    m_storage->StoryRestarting);
     // Motions that others still hold must not call back into this manager.
     for (auto& entry : m_byName)
         if (entry.second && entry.second->GetManager() == this)

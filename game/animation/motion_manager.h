@@ -12,6 +12,7 @@ namespace zandor_interactive {
 
 class Motion;
 class ProfileManager;
+class StorageManager;
 
 // Runs the motions of one screen. Callers hand it chains; it names and links
 // them, starts the first, ticks the running ones every frame, retires those
@@ -22,8 +23,9 @@ class ProfileManager;
 class MotionManager
 {
 public:
-    // Subscribes to the profile manager's before-switch event, when there is
-    // one: a player switch drops every motion.
+    // Subscribes to the profile manager's before-switch event and the
+    // storage manager's story restart, when there are: a player switch and a
+    // story started again drop every motion.
     MotionManager();
     // Unsubscribes only from the profile manager it subscribed to, and only
     // while that one still exists.
@@ -92,6 +94,7 @@ private:
     bool m_persistent = false;
     std::list<PendingLua> m_pendingLua;
     ProfileManager* m_profiles = nullptr;
+    StorageManager* m_storage = nullptr;
 };
 
 } // namespace zandor_interactive

@@ -137,6 +137,7 @@ void StorageManager::DeleteStoreFiles(int number)
 
 void StorageManager::DeleteUserStoreFiles()
 {
+    FireSimple(StoryRestarting);
     SaveAll();
     for (int number = kFirstUserStore; number <= kLastUserStore; ++number)
         DeleteFilesAndReset(number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/autosave_schedule.h"
+#include "game/core/events.h"
 
 #include "core/platform/str.h"
 
@@ -53,8 +54,13 @@ public:
     // Dirty stores are saved first, so the reload loses nothing.
     void DeleteStoreFiles(int number);
     // The same for stores 0 to 8, with one reload at the end; the
-    // preferences (store 9) keep their file.
+    // preferences (store 9) keep their file. StoryRestarting fires first.
     void DeleteUserStoreFiles();
+
+    // The player's story starts afresh from its first episode: what the old
+    // one holds in memory beside its stores goes with them, as at a switch
+    // of the player.
+    Event StoryRestarting;
 
     const std::vector<Storage*>& GetStores() const { return m_stores; }
 

@@ -7,7 +7,6 @@
 #include "game/core/fatal_error.h"
 #include "game/core/sequencer.h"
 #include "game/dialogs/game_window.h"
-#include "game/scene_logic/scene_cursor.h"
 #include "game/surfaces/hud_interface.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
@@ -37,7 +36,6 @@ const char* const kTurnHintText = "txtTurnHint";
 const char* const kDoneGuide = "mg_baghdad_museum_click_done";
 const char* const kLetterAnimation = "LetterFadeIn";
 const char* const kEffectSuffix = "_ef_mustr";
-const char* const kSolvedCursor = "pick";
 constexpr uint32_t kFadeInMs = 1000;
 constexpr float kQuarterDegrees = 90.0f;
 constexpr float kQuarterRadians = 1.5707963f;
@@ -360,7 +358,6 @@ bool PuzzleSurface::OnSolved(bool force)
     hud->SetResetButtonVisible(false);
     hud->SetSkipButtonVisible(false);
     hud->SetBackButtonVisible(false);
-    SwitchCursor(kSolvedCursor, str());
     // How to lay and turn a piece says nothing over a finished picture.
     if (VisualItemSet* hint = GetItemManager()->GetSet(kTurnHintText, true))
         hint->SetEnabled(false);

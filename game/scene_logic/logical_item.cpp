@@ -125,6 +125,15 @@ bool LogicalItem::SetState(int state, bool)
                     m_releasedSurfaces.emplace_back(reference.screenName, surface);
             }
         BindSurface(str(), false, nullptr);
+        // An item without a state takes no input: whatever the states it held
+        // registered goes, so that the next binding pushes the clicks and
+        // hovers of the state it gets next alone. A registration kept here
+        // outlives a restarted story and pushes the sets of a state the item
+        // no longer has over the ones it shows.
+        for (const auto& [number, record] : m_states) {
+            record->SetClickRegistered(false);
+            record->SetMouseOverRegistered(false);
+        }
         DropLoopedSound();
         m_state = 0;
         m_previousState = 0;

@@ -110,6 +110,8 @@ void LogicalItemComponent::BindSurface(const str& screen, bool attach,
                 PushOrPop(reference, kClick, false);
                 PushOrPop(reference, kMouseOver, false);
             }
+            // Nothing of a set bound anew is on the new surface's stack yet.
+            reference.pushed = 0;
             reference.set = visual->GetItemManager()->GetSet(reference.assetName, false);
             reference.surface = surface;
         }
@@ -152,11 +154,14 @@ void LogicalItemComponent::PushOrPop(SetReference& reference, Activity which, bo
     if (reference.set == nullptr || ((reference.pushed & which) != 0) == on)
         return;
     auto surface = std::dynamic_pointer_cast<VisualItemSurface>(reference.surface.lock());
-    if (!surface)
+    ActivityStack* stack = surface ? surface->GetActivityStack() : nullptr;
+    if (stack == nullptr) {
+        // The surface went, and its stack with what was pushed there: a mark
+        // kept would stop the push on the surface built in its place.
+        if (!on)
+            reference.pushed &= ~uint32_t(which);
         return;
-    ActivityStack* stack = surface->GetActivityStack();
-    if (stack == nullptr)
-        return;
+    }
     if (on) {
         ActivityRecord record;
         record.activityType = which == kClick ? ActivityStack::kClick : ActivityStack::kHover;
@@ -183,6 +188,19 @@ void LogicalItemComponent::ShowSet(VisualItemSet& set, bool immediate, bool show
     }
 }
 
+namespace {
+
+// A screen that is out of sight does not run its pictures' fades: one begun
+// there would only play out once the player is back, who would first see
+// the picture as it was (a finished puzzle's gate without its picture).
+bool OnScreenOutOfSight(const SetReference& reference)
+{
+    const std::shared_ptr<BasicSurface> surface = reference.surface.lock();
+    return surface && surface->GetVisibleStatus() == ElementVisibility::kHidden;
+}
+
+} // namespace
+
 void LogicalItemComponent::Show(bool immediate, bool show)
 {
     for (const SetReference& reference : m_setRefs) {
@@ -193,7 +211,7 @@ void LogicalItemComponent::Show(bool immediate, bool show)
             continue;
         }
         if (reference.set->IsEnabled() != show)
-            ShowSet(*reference.set, immediate, show);
+            ShowSet(*reference.set, immediate || OnScreenOutOfSight(reference), show);
     }
     for (const SetReference& reference : m_dummySetRefs) {
         if (reference.set == nullptr || reference.region || !reference.enable)
