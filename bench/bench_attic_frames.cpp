@@ -115,12 +115,7 @@ public:
         std::filesystem::create_directories(m_root / "program");
         std::filesystem::copy(VMR4_CONTENT_DIR, m_root / "program" / "assets",
                               std::filesystem::copy_options::recursive);
-        std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
-        std::stringstream main;
-        main << in.rdbuf();
-        std::ofstream(m_root / "program" / "assets" / "scripts" / "mainloop.lua", std::ios::binary)
-            << "CreateAndSwitchToNewUser(\"bench\")\n"
-            << main.str();
+        bench::StartWithAPlayer(m_root / "program" / "assets");
         std::ofstream(m_root / "program" / "VMR4") << "";
     }
     ~ProgramFolder()

@@ -63,14 +63,8 @@ struct ProgramFolder
         std::filesystem::create_directories(root + "/program");
         std::filesystem::copy(VMR4_CONTENT_DIR, root + "/program/assets",
                               std::filesystem::copy_options::recursive);
-        if (player) {
-            std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
-            std::stringstream main;
-            main << in.rdbuf();
-            std::ofstream(root + "/program/assets/scripts/mainloop.lua", std::ios::binary)
-                << "CreateAndSwitchToNewUser(\"bench\")\n"
-                << main.str();
-        }
+        if (player)
+            bench::StartWithAPlayer(root + "/program/assets");
         for (const char* folder : {"/data", "/home", "/run"})
             std::filesystem::create_directories(root + folder);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);

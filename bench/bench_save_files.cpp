@@ -320,14 +320,7 @@ PlayRun PlayInTheStudy(bool autosave)
                           std::filesystem::copy_options::recursive);
     for (const char* folder : {"/data", "/home", "/run"})
         std::filesystem::create_directories(root + folder);
-    {
-        std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
-        std::stringstream main;
-        main << in.rdbuf();
-        std::ofstream(root + "/program/assets/scripts/mainloop.lua", std::ios::binary)
-            << "CreateAndSwitchToNewUser(\"bench\")\n"
-            << main.str();
-    }
+    bench::StartWithAPlayer(root + "/program/assets");
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);

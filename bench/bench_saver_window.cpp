@@ -8,6 +8,7 @@
 #include "bench/interleaved.h"
 #include "host/x11/x11.h"
 #include "screensaver/data/saver_store.h"
+#include "tests/private_x_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Desktop
 {
-    pid_t server = -1;
+    test::PrivateXServer server{"1280x1024x24", true};
     std::string root;
     std::unique_ptr<host::x11::Display> x;
 
@@ -43,27 +44,7 @@ struct Desktop
         for (const char* folder : {"/home", "/config", "/cache", "/run"})
             std::filesystem::create_directories(root + folder);
         std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", server.Display().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
@@ -77,10 +58,6 @@ struct Desktop
     ~Desktop()
     {
         x.reset();
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
         std::filesystem::remove_all(root);
     }
 

@@ -23,6 +23,7 @@
 #include "bench/interleaved.h"
 #include "bench/program_folder.h"
 #include "host/x11/x11.h"
+#include "tests/private_x_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,46 +57,18 @@ constexpr std::chrono::seconds kLongest{60};
 // A private X server and the folders the programs run in.
 struct Desktop
 {
-    pid_t server = -1;
+    test::PrivateXServer server{
+        (std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24").c_str(), true};
     std::string home;
     std::unique_ptr<host::x11::Display> x;
 
     Desktop()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string size =
-                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", size.c_str(), "-nolisten",
-                   "tcp", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", server.Display().c_str(), 1);
         x = host::x11::Display::Open(nullptr);
     }
 
-    ~Desktop()
-    {
-        x.reset();
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
+    ~Desktop() { x.reset(); }
 
     long Pixel(int px, int py) { return x ? x->Pixel(x->Root(), px, py) : -1; }
 };

@@ -12,6 +12,8 @@
 #include "core/platform/settings.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace bench {
@@ -28,6 +30,19 @@ inline void SetUpGameRun(const std::filesystem::path& program)
     QL50::EngineServices() = QL50::TEngineServices();
     QL50::InstallEngineServices();
     zandor_interactive::InstallGame();
+}
+
+// Has the content's main script make a player named "bench" before anything
+// else, so that a run starts in the game rather than at the new player's
+// dialog. `assets` is a copy of the content.
+inline void StartWithAPlayer(const std::filesystem::path& assets)
+{
+    std::ifstream in(std::string(VMR4_CONTENT_DIR) + "/scripts/mainloop.lua", std::ios::binary);
+    std::stringstream main;
+    main << in.rdbuf();
+    std::ofstream(assets / "scripts" / "mainloop.lua", std::ios::binary)
+        << "CreateAndSwitchToNewUser(\"bench\")\n"
+        << main.str();
 }
 
 } // namespace bench

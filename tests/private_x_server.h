@@ -30,7 +30,9 @@ inline bool WaitForChild(pid_t pid, int* status, double seconds)
 class PrivateXServer
 {
 public:
-    explicit PrivateXServer(const char* screen = "1280x1024x24")
+    // A white root (`whiteRoot`) tells a program's first frame from the
+    // bare screen, for those that measure when it comes.
+    explicit PrivateXServer(const char* screen = "1280x1024x24", bool whiteRoot = false)
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
@@ -42,8 +44,12 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   nullptr);
+            if (whiteRoot)
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-wr", "-screen", "0", screen, "-nolisten",
+                       "tcp", nullptr);
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                       nullptr);
             _exit(127);
         }
         close(pipeFds[1]);

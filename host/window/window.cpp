@@ -1,6 +1,7 @@
 #include "host/window/window.h"
 
 #include "host/window/scaling.h"
+#include "host/x11/x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -51,22 +52,7 @@ bool WindowManagerRuns(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return true;
-    Display* display = info.info.x11.display;
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
-        return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    const bool named =
-        XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &left, &data) == Success &&
-        type == XA_WINDOW && count == 1;
-    if (data)
-        XFree(data);
-    return named;
+    return host::x11::WindowManagerRunsOn(info.info.x11.display);
 #else
     (void)window;
     return true;

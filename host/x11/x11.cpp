@@ -82,9 +82,9 @@ unsigned long Display::Root() const
     return DefaultRootWindow(X(m_display));
 }
 
-bool Display::WindowManagerRunning()
+bool WindowManagerRunsOn(void* xDisplay)
 {
-    ::Display* display = X(m_display);
+    ::Display* display = static_cast<::Display*>(xDisplay);
     const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
     if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
         return true;
@@ -93,12 +93,18 @@ bool Display::WindowManagerRunning()
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     const bool named =
-        XGetWindowProperty(display, Root(), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                           False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &left, &data) == Success &&
         type == XA_WINDOW && count == 1;
     if (data)
         XFree(data);
     return named;
+}
+
+bool Display::WindowManagerRunning()
+{
+    return WindowManagerRunsOn(m_display);
 }
 
 unsigned long Display::CreateWindow(int width, int height)

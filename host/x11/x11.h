@@ -15,6 +15,11 @@ bool HaveDisplay();
 // for its display modes from inside the handler, which hangs the program.
 void CountErrors();
 
+// Whether a window manager runs on the default screen of an open Xlib
+// connection (a `Display*`): one owns the screen's manager selection or
+// names its check window on the root.
+bool WindowManagerRunsOn(void* xDisplay);
+
 class Display
 {
 public:
@@ -35,8 +40,7 @@ public:
     // The window's size; false when it is gone.
     bool Size(unsigned long window, int& width, int& height);
     unsigned long Root() const;
-    // Whether a window manager runs on the default screen: one owns the
-    // screen's manager selection or names its check window on the root.
+    // Whether a window manager runs on the default screen.
     bool WindowManagerRunning();
 
     // A plain top-level window of that size, not yet mapped.
