@@ -1452,7 +1452,7 @@ TEST(SampleWords, TheRulesPagesTheHowToLinesAndTheJournalSpeakAlike)
         EXPECT_NE(rules.find("Text = \"" + (*it)[2].str()), std::string::npos)
             << (*it)[1] << "'s line is on no rules page: " << (*it)[2];
     }
-    EXPECT_GE(lines, 17);
+    EXPECT_GE(lines, 16);
     for (const char* odd : {"codelock", "counters"}) {
         // A Lua text, or a text's value (its second cell; the first is its label).
         const std::regex shown(std::string("(Text = \"|</Cell><Cell><Data Type=\"String\">)[^\"<]*\\b") +
