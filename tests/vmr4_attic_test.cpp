@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -1234,13 +1235,20 @@ TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
         "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
         [running](auto&) { return !running(); });
     play.Add("the next run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
-    play.Add("its lanterns", nullptr, [&shown](auto&) {
+    // Read over the run's first frames, not one: on a slow machine a
+    // lantern can be caught mid-draw on any one frame, while one left
+    // hidden stays hidden for half the run.
+    std::set<std::string> seen;
+    play.Add("its lanterns", nullptr, [&seen, frames = 0](auto&) mutable {
         for (const Lantern& lantern : kLanterns)
             if (LanternSeenAt(lantern) >= 0)
-                shown.push_back(lantern.colour);
-        return true;
+                seen.insert(lantern.colour);
+        return seen.size() == std::size(kLanterns) || ++frames > 60;
     });
     ASSERT_TRUE(PlayedToTheEnd(play, 9000, "--start-surface=mg_scrolling"));
+    for (const Lantern& lantern : kLanterns)
+        if (seen.count(lantern.colour))
+            shown.push_back(lantern.colour);
     EXPECT_EQ(shown, (std::vector<std::string>{"yellow", "orange", "pink", "cyan", "green"}));
 }
 
