@@ -883,18 +883,30 @@ Look LookAt(Display* x, Window window, int width, int height)
 // start one, shows black and then the movie's own colour on every frame the
 // server holds of its window, never the white of an empty page, a light
 // theme's window or the player's stage cleared before the movie has named
-// its colour (one frame of which showed before each movie). A host whose
-// page is still loading, and one whose page is ready.
+// its colour (one frame of which showed before each movie), nor the last
+// picture of a movie it played in another window. A host whose page is
+// still loading, and one that has played a white movie in a window since
+// gone.
 TEST_F(MovieHostTest, TheViewIsBlackFromItsFirstFrameToTheMovie)
 {
     constexpr int kWidth = 320, kHeight = 240;
     for (const bool fresh : {true, false}) {
-        SCOPED_TRACE(fresh ? "a host just started" : "a host whose page is ready");
+        SCOPED_TRACE(fresh ? "a host just started" : "a host that played a movie in another window");
         MovieHostClient own;
         MovieHostClient& host = fresh ? own : client;
         std::string error;
         if (fresh) {
             ASSERT_TRUE(own.Start(&error)) << error;
+        } else {
+            const Window before = display.CreateWindow(0, 0, kWidth, kHeight);
+            ASSERT_TRUE(host.Embed(before, 0, 0, kWidth, kHeight));
+            ASSERT_TRUE(host.Load(folder.Write("white.swf", StageOf({250, 250, 250}, kWidth, kHeight)), ""));
+            ASSERT_TRUE(movie_test::WaitUntil(
+                [&] { return LookAt(display.X(), before, kWidth, kHeight).bright >= kWidth * kHeight / 2; },
+                kAnswerSeconds))
+                << "the white movie showed";
+            XDestroyWindow(display.X(), before);
+            XSync(display.X(), False);
         }
         seen.clear();
         const Window window = display.CreateWindow(0, 0, kWidth, kHeight);

@@ -20,6 +20,7 @@
 #include <webkit2/webkit2.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <dirent.h>
 #include <signal.h>
@@ -67,6 +68,14 @@ struct Host
     int embedW = 1;
     int embedH = 1;
     bool shown = true;
+    // The view keeps the last picture it drew, which it would show at once
+    // in the next window it goes into: a black window over its place hides
+    // it until the page has painted there afresh.
+    bool movieLoaded = false;
+    unsigned long cover = 0;
+    int coverToken = 0;
+    bool coverArmed = false; // the page has painted: the view's next draw lifts it
+    bool coverDrawn = false;
     std::string ruffleFolder;
     std::string renderer = "canvas";
 
@@ -501,7 +510,80 @@ void OnPlugDestroyed(GtkWidget* plug, gpointer)
     if (g_host.plug == plug) {
         g_host.plug = nullptr;
         g_host.embeddedIn = 0;
+        g_host.cover = 0; // it went with the window
     }
+}
+
+void RemoveCover()
+{
+    if (g_host.cover == 0)
+        return;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    XDestroyWindow(GDK_DISPLAY_XDISPLAY(display), Window(g_host.cover));
+    XFlush(GDK_DISPLAY_XDISPLAY(display));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    g_host.cover = 0;
+    g_host.coverArmed = g_host.coverDrawn = false;
+}
+
+// The page has drawn what the cover may show: the view shows it once it has
+// drawn it into the window, which it does at its next paint.
+void ArmCover()
+{
+    if (g_host.cover == 0)
+        return;
+    g_host.coverArmed = true;
+    g_host.coverDrawn = false;
+    gtk_widget_queue_draw(GTK_WIDGET(g_host.view));
+}
+
+gboolean OnViewDrawn(GtkWidget*, cairo_t*, gpointer)
+{
+    if (g_host.coverArmed)
+        g_host.coverDrawn = true;
+    return FALSE;
+}
+
+// After the paint the view took part in, its pixels are in the window ahead
+// of the cover's going.
+void OnPlugPainted(GdkFrameClock*, gpointer)
+{
+    if (g_host.coverArmed && g_host.coverDrawn)
+        RemoveCover();
+}
+
+// The page's two paints after what it has been told so far: only the
+// answer to the last question counts.
+void AskWhenPainted()
+{
+    g_host.coverArmed = false;
+    const int token = ++g_host.coverToken;
+    CallPage("vmr4.whenPainted(token);", Dictionary({{"token", g_variant_new_int32(token)}}));
+}
+
+// Covers the view's place in the window it has just gone into, until the
+// page tells that it has painted twice there: what it then shows is the
+// page as it stands (black, or the movie the program goes on with), never
+// the picture it last drew in the window before.
+void CoverUntilPainted(unsigned long xid)
+{
+    RemoveCover();
+    GdkDisplay* display = gdk_display_get_default();
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const unsigned long black = BlackPixel(xdisplay, DefaultScreen(xdisplay));
+    gdk_x11_display_error_trap_push(display);
+    const Window cover =
+        XCreateSimpleWindow(xdisplay, Window(xid), g_host.embedX, g_host.embedY, unsigned(g_host.embedW),
+                            unsigned(g_host.embedH), 0, black, black);
+    // It hides and takes nothing: input goes through it to the view.
+    XShapeCombineRectangles(xdisplay, cover, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XMapRaised(xdisplay, cover);
+    XFlush(xdisplay);
+    if (gdk_x11_display_error_trap_pop(display) != 0)
+        return;
+    g_host.cover = cover;
+    AskWhenPainted();
 }
 
 // Nothing on the other side speaks the embedding protocol, so the plug maps
@@ -522,6 +604,11 @@ void ApplyPlace()
         XMapWindow(xdisplay, xid);
     else
         XUnmapWindow(xdisplay, xid);
+    if (g_host.cover != 0) {
+        XMoveResizeWindow(xdisplay, Window(g_host.cover), g_host.embedX, g_host.embedY,
+                          unsigned(g_host.embedW), unsigned(g_host.embedH));
+        XRaiseWindow(xdisplay, Window(g_host.cover));
+    }
     XFlush(xdisplay);
     gdk_x11_display_error_trap_pop_ignored(display);
 }
@@ -572,6 +659,7 @@ void Embed(const Fields& f)
             Send({"error", "no window " + f[1]});
             return;
         }
+        RemoveCover();
         if (g_host.plug)
             gtk_widget_destroy(g_host.plug);
         // Should this program end, the server paints the view's place in
@@ -594,6 +682,14 @@ void Embed(const Fields& f)
         gtk_window_set_default_size(GTK_WINDOW(g_host.plug), int(w), int(h));
         gtk_widget_show_all(g_host.plug);
         gtk_widget_grab_focus(GTK_WIDGET(g_host.view));
+        g_host.embedX = int(x);
+        g_host.embedY = int(y);
+        g_host.embedW = int(w);
+        g_host.embedH = int(h);
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(g_host.plug))
+            g_signal_connect(clock, "after-paint", G_CALLBACK(OnPlugPainted), nullptr);
+        if (g_host.movieLoaded && g_host.pageLoaded)
+            CoverUntilPainted(xid);
     }
     Place(int(x), int(y), int(w), int(h));
 }
@@ -754,6 +850,10 @@ void Dispatch(const Fields& f)
     Remember(f);
     if (name == "load" || name == "preload") {
         Load(f, name == "preload");
+        g_host.movieLoaded = true;
+        // The last movie may still show until the page has taken it out.
+        if (g_host.cover != 0)
+            AskWhenPainted();
     } else if (name == "play" || name == "resume") {
         CallPage("vmr4.play();", nullptr);
     } else if (name == "stop" || name == "pause") {
@@ -856,6 +956,8 @@ void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
         if (g_host.pageLoaded)
             return;
         g_host.pageLoaded = true;
+        // A fresh page has nothing of the last one.
+        ArmCover();
         if (!g_host.readyTold) {
             g_host.readyTold = true;
             Send({"ready", std::to_string(kPlayerVersion)});
@@ -872,6 +974,9 @@ void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
             Dispatch(f);
     } else if (fields[0] == "console") {
         Log("page: " + (fields.size() > 1 ? fields[1] : ""));
+    } else if (fields[0] == "painted") {
+        if (fields.size() > 1 && fields[1] == std::to_string(g_host.coverToken))
+            ArmCover();
     } else if (fields[0] == "error" && fields.size() > 1 && fields[1].rfind(kPlayerFailed, 0) == 0 &&
                StartPageAgain(fields[1])) {
         // Told only if the fresh page fails the movie too.
@@ -1062,6 +1167,7 @@ int main(int argc, char** argv)
     webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
     const GdkRGBA black = {0, 0, 0, 1};
     webkit_web_view_set_background_color(g_host.view, &black);
+    g_signal_connect_after(g_host.view, "draw", G_CALLBACK(OnViewDrawn), nullptr);
 
     g_signal_connect(g_host.view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(g_host.view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);

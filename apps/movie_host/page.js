@@ -219,6 +219,11 @@
             scaleMode = mode;
             layout();
         },
+        // Tells the host once the page has painted twice: in a window the
+        // view has just gone into, what it drew before is gone by then.
+        whenPainted(token) {
+            requestAnimationFrame(() => requestAnimationFrame(() => post("painted", token)));
+        },
         call(method, args) {
             if (!player)
                 return "";
