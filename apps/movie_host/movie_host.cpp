@@ -571,6 +571,11 @@ void CoverUntilPainted(unsigned long xid)
     RemoveCover();
     GdkDisplay* display = gdk_display_get_default();
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    // A cover must let input through to the view; without the server's
+    // shapes the view goes uncovered.
+    int shapeEvent = 0, shapeError = 0;
+    if (!XShapeQueryExtension(xdisplay, &shapeEvent, &shapeError))
+        return;
     const unsigned long black = BlackPixel(xdisplay, DefaultScreen(xdisplay));
     gdk_x11_display_error_trap_push(display);
     const Window cover =
@@ -579,9 +584,12 @@ void CoverUntilPainted(unsigned long xid)
     // It hides and takes nothing: input goes through it to the view.
     XShapeCombineRectangles(xdisplay, cover, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XMapRaised(xdisplay, cover);
-    XFlush(xdisplay);
-    if (gdk_x11_display_error_trap_pop(display) != 0)
+    if (gdk_x11_display_error_trap_pop(display) != 0) {
+        gdk_x11_display_error_trap_push(display);
+        XDestroyWindow(xdisplay, cover);
+        gdk_x11_display_error_trap_pop_ignored(display);
         return;
+    }
     g_host.cover = cover;
     AskWhenPainted();
 }
