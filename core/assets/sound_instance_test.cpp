@@ -143,6 +143,8 @@ TEST_F(SoundInstanceTest, WithoutADeviceInstancesEndByTheirClockAndTheirCallback
 {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     m_manager = std::make_unique<TSoundManager>(std::make_unique<TSoundManagerData>(), false);
+    // The output opens beside the program; the first to ask for it waits.
+    EXPECT_EQ(TSoundManagerData::GetOutput(), nullptr);
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(m_log.Count("File soundmanagerdata, Line 40"), 1) << m_log.Text();
     EXPECT_EQ(m_log.Count("DX Error: "), 1);

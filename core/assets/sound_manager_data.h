@@ -11,7 +11,8 @@ namespace QL50 {
 class TSoundManagerData
 {
 public:
-    // Opens the default output.
+    // Opens the default output, on a thread of its own: the first caller
+    // of GetOutput waits for it.
     TSoundManagerData();
     // Uses the given device; null means no device.
     explicit TSoundManagerData(std::unique_ptr<host::audio::Device> device);
@@ -31,6 +32,8 @@ public:
     static bool FirstSilentInstance();
 
 private:
+    static void FinishOpening();
+
     std::unique_ptr<host::audio::Device> m_device;
 };
 

@@ -1,10 +1,13 @@
 #include "core/assets/sound_manager.h"
 
 #include "core/assets/sound_instance.h"
+#include "core/assets/sound_manager_data.h"
 #include "core/assets/sound_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace QL50 {
@@ -289,6 +292,45 @@ TEST_F(SoundManagerTest, TheManagerIsFoundWhileItLives)
     m_manager.reset();
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_TRUE(instance->IsDonePlaying());
+}
+
+// The default output opens on a thread of its own while the program goes
+// on: the first to ask for it gets it once it is open, a manager gone
+// before it opened takes it along, and a manager given its own device
+// meanwhile keeps that one.
+TEST(SoundManagerData, TheDefaultOutputOpeningBesideTheProgramGoesToItsManager)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = before != nullptr ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    {
+        TSoundManagerData opening;
+        host::audio::Device* output = TSoundManagerData::GetOutput();
+        ASSERT_NE(output, nullptr) << "the dummy driver's output opened";
+        EXPECT_EQ(TSoundManagerData::GetOutput(), output);
+    }
+    EXPECT_EQ(TSoundManagerData::GetOutput(), nullptr) << "it closed with its manager";
+
+    // Gone before anyone asked.
+    for (int i = 0; i < 5; ++i) {
+        TSoundManagerData gone;
+    }
+    EXPECT_EQ(TSoundManagerData::GetOutput(), nullptr);
+
+    {
+        TSoundManagerData opening;
+        auto made = std::make_shared<std::vector<std::shared_ptr<test::TFakeBufferState>>>();
+        auto fake = std::make_unique<test::TFakeDevice>(made);
+        host::audio::Device* own = fake.get();
+        TSoundManagerData given(std::move(fake));
+        EXPECT_EQ(TSoundManagerData::GetOutput(), own);
+    }
+
+    if (before != nullptr)
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

@@ -45,6 +45,17 @@ std::unique_ptr<Output> Output::Open(Error* error)
     return output;
 }
 
+std::future<Output::Opened> Output::OpenBeside()
+{
+    return std::async(std::launch::async, [] {
+        Opened opened;
+        opened.output = Open(&opened.error);
+        // What SDL keeps for this thread (its error text) ends with it.
+        SDL_TLSCleanup();
+        return opened;
+    });
+}
+
 Output::~Output()
 {
     if (m_device != 0) {

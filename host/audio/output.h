@@ -4,6 +4,7 @@
 #include "host/audio/mixer.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace host::audio {
@@ -17,6 +18,17 @@ class Output final : public Device
 public:
     // Null, with the driver's words in the error, when no output can be had.
     static std::unique_ptr<Output> Open(Error* error);
+
+    // What an opening beside the caller gave: the output, or null and why.
+    struct Opened
+    {
+        std::unique_ptr<Output> output;
+        Error error;
+    };
+    // Opens the default output on a thread of its own, which asking a sound
+    // server or trying the drivers in turn can keep for a tenth of a second
+    // and more; the future holds it once it is open.
+    static std::future<Opened> OpenBeside();
     ~Output() override;
 
     Output(const Output&) = delete;
