@@ -12,7 +12,10 @@
 // LOVE game gets it; its first frame is its first screen and its rest. The
 // game starts as a player starts it, with no arguments, on its title
 // screen, as a returning player (a run of each program warms the user
-// folders and the file cache first).
+// folders and the file cache first). With system_sound 0 both sides' sound
+// goes to a driver that plays nothing; with 1 each opens what the system
+// offers, as a player's start does (on a machine without a sound card, both
+// try their drivers in turn and go without).
 //
 // Which probes rest, and what they show then, is learnt from that run of
 // each program: the probes that show the same colour at three looks a
@@ -91,6 +94,9 @@ struct Program
     std::string home;
     std::vector<std::pair<int, int>> restingPoints;
     std::vector<long> restingColours;
+    // Sound goes nowhere (SDL's dummy driver, OpenAL's null one), or to
+    // what the system offers, as a player's start finds it.
+    bool systemSound = false;
 
     pid_t Start() const
     {
@@ -102,10 +108,10 @@ struct Program
             for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
                 setenv(variable, home.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-            // Sound goes nowhere on either side: SDL's dummy driver, OpenAL's
-            // null one.
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
+            if (!systemSound) {
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                setenv("ALSOFT_DRIVERS", "null", 1);
+            }
             unsetenv("SDL_VIDEODRIVER");
             std::vector<char*> words;
             for (const std::string& word : argv)
@@ -272,6 +278,7 @@ void BM_StartUpAgainstLoveWindow(benchmark::State& state)
                  folder.Root() + "/love_home",
                  {},
                  {}};
+    game.systemSound = love.systemSound = state.range(0) != 0;
     if (!LearnRest(game, desktop) || !LearnRest(love, desktop)) {
         state.SkipWithError("a program showed no screen at rest");
         return;
@@ -311,6 +318,11 @@ void BM_StartUpAgainstLoveWindow(benchmark::State& state)
     state.counters["love_rest_s"] = bench::Interleaved::Quantile(seconds(loveMarks, &Marks::rest), 0.5);
     state.counters["game_resting_probes"] = double(game.restingPoints.size());
 }
-BENCHMARK(BM_StartUpAgainstLoveWindow)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StartUpAgainstLoveWindow)
+    ->ArgName("system_sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
