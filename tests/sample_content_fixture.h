@@ -397,6 +397,16 @@ inline void Click(int x, int y)
     Send(kEventLeftUp, 0, x, y);
 }
 
+// Two clicks in a row where the pointer has come to.
+inline void DoubleClick(int x, int y)
+{
+    Send(kEventMouseMove, 0, x, y);
+    Send(kEventLeftDown, 0, x, y);
+    Send(kEventLeftUp, 0, x, y);
+    Send(kEventLeftDown, 0, x, y);
+    Send(kEventLeftUp, 0, x, y);
+}
+
 class PlayThrough;
 
 class SampleContent : public ::testing::Test
@@ -432,6 +442,16 @@ protected:
     }
 
     std::string Assets() const { return m_root + "/program/assets/"; }
+
+    // The next case of a table as a run of its own: the engine, the settings
+    // and the program folder as a case starts with them.
+    void StartAnotherRun()
+    {
+        EngineServices() = TEngineServices();
+        ClearSettings();
+        g_run = TestRun();
+        FreshProgramFolder();
+    }
 
     // A program folder with a new copy of the content, and no user data yet.
     void FreshProgramFolder()

@@ -2270,10 +2270,7 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            FreshProgramFolder();
+            StartAnotherRun();
         }
         RegisterRealHud();
         SetSetting("sample", "scene");
@@ -2441,10 +2438,7 @@ TEST_F(SampleContent, ThePuzzlesStartedStraightInThemHandTheirPiecesToTheBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            FreshProgramFolder();
+            StartAnotherRun();
         }
         RegisterRealHud();
         SetSetting("sample", "scene");
@@ -2578,10 +2572,7 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            FreshProgramFolder();
+            StartAnotherRun();
         }
         RegisterRealHud();
         SetSetting("sample", "scene");
@@ -3139,10 +3130,7 @@ TEST_F(SampleContent, TheMoleculeAndTheRingsStartMoreThanTwoMovesFromTheirEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
-            EngineServices() = TEngineServices();
-            ClearSettings();
-            g_run = TestRun();
-            FreshProgramFolder();
+            StartAnotherRun();
         }
         RegisterRealHud();
         SetSetting("sample", "scene");

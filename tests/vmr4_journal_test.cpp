@@ -170,11 +170,7 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
                 if (turn > seen.turnsNeeded)
                     return;
                 const int x = int(seen.partX), y = int(seen.partY);
-                Send(kEventMouseMove, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
+                DoubleClick(x, y);
             },
             [](game::PuzzleLogicalSequence& s) {
                 game::PuzzleSurface* jigsaw = ShownJigsaw(s);

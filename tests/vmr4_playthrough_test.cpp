@@ -657,11 +657,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
                 if (turn > (4 - seen.modelTurns) % 4)
                     return;
                 const int x = seen.part.CentreX(), y = seen.part.CentreY();
-                Send(kEventMouseMove, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
+                DoubleClick(x, y);
             },
             AfterFrames(44));
     }

@@ -74,11 +74,7 @@ void AddTheFirstVisit(PlayThrough& play, StoryPlay& seen, const std::string& pas
                 if (turn > (4 - *turns) % 4)
                     return;
                 const int x = part->CentreX(), y = part->CentreY();
-                Send(kEventMouseMove, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
-                Send(kEventLeftDown, 0, x, y);
-                Send(kEventLeftUp, 0, x, y);
+                DoubleClick(x, y);
             },
             AfterFrames(44));
     play.Add(
