@@ -44,7 +44,10 @@ std::string EncodePng(int face)
     }
     uLongf packedSize = compressBound(uLong(rows.size()));
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, rows.data(), uLong(rows.size()), 9);
+    // The image lives in memory only, read at every device reset: stored,
+    // it is made and read at the speed of a copy.
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, rows.data(), uLong(rows.size()),
+              Z_NO_COMPRESSION);
     packed.resize(packedSize);
 
     std::string header;

@@ -1,6 +1,7 @@
 #include "host/gpu/context.h"
 
 #include "host/gpu/gl_device.h"
+#include "host/gpu/window_copy.h"
 
 #include "host/window/scaling.h"
 #include "host/window/window.h"
@@ -106,6 +107,9 @@ std::unique_ptr<Context> Context::Create(host::window::Window& window, host::win
     context->m_samples = samples > 0 && samples <= maxSamples ? samples : 0;
     if (!context->MakeBackBuffer(error))
         return nullptr;
+    context->m_copy = std::make_unique<WindowCopy>();
+    if (!context->m_copy->Make(error))
+        return nullptr;
     context->FindHowToShowInPart();
     context->SetViewport(0, 0, backBuffer.width, backBuffer.height);
     context->m_device = GlDevice::Create(*context, error);
@@ -135,6 +139,7 @@ Context::~Context()
         return;
     SDL_GL_MakeCurrent(Sdl(*m_window), m_context);
     m_device.reset();
+    m_copy.reset();
     FreeBackBuffer();
     SDL_GL_DeleteContext(m_context);
 }
@@ -143,10 +148,17 @@ bool Context::MakeBackBuffer(std::string* error)
 {
     glGenFramebuffers(1, &m_frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    glGenRenderbuffers(1, &m_colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_size.width, m_size.height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    // The picture the window is given is drawn from a texture: the back
+    // buffer's own, or the resolve buffer's when it is multisampled.
+    if (m_samples > 0) {
+        glGenRenderbuffers(1, &m_colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_size.width, m_size.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    } else {
+        m_colourTexture = MakeColourTexture();
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colourTexture, 0);
+    }
     glGenRenderbuffers(1, &m_depthStencil);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_size.width,
@@ -166,10 +178,8 @@ bool Context::MakeBackBuffer(std::string* error)
         m_samples = made;
         glGenFramebuffers(1, &m_resolveBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_resolveBuffer);
-        glGenRenderbuffers(1, &m_resolveColour);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_size.width, m_size.height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
+        m_colourTexture = MakeColourTexture();
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colourTexture, 0);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             if (error)
@@ -181,13 +191,30 @@ bool Context::MakeBackBuffer(std::string* error)
     return true;
 }
 
+unsigned Context::MakeColourTexture()
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_size.width, m_size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 void Context::FreeBackBuffer()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLuint buffers[] = {m_frameBuffer, m_resolveBuffer};
-    GLuint images[] = {m_colour, m_depthStencil, m_resolveColour};
+    GLuint images[] = {m_colour, m_depthStencil};
     glDeleteFramebuffers(2, buffers);
-    glDeleteRenderbuffers(3, images);
+    glDeleteRenderbuffers(2, images);
+    glDeleteTextures(1, &m_colourTexture);
 }
 
 void Context::FindHowToShowInPart()
@@ -345,7 +372,6 @@ bool Context::Present()
         }
         glDisable(GL_SCISSOR_TEST);
     };
-    GLuint source = m_frameBuffer;
     if (m_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveBuffer);
@@ -360,7 +386,6 @@ bool Context::Present()
             copy(resolve);
         else
             resolve();
-        source = m_resolveBuffer;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, window.width, window.height);
@@ -371,11 +396,8 @@ bool Context::Present()
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    copy([&] {
-        glBlitFramebuffer(0, 0, m_size.width, m_size.height, shown.x, top - shown.height,
-                          shown.x + shown.width, top, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    });
+    const int place[4] = {shown.x, top - shown.height, shown.width, shown.height};
+    copy([&] { m_copy->Draw(m_colourTexture, m_size, place, window); });
     if (givenInPart) {
         if (m_inPart == InPart::kCopySubBuffer) {
             for (const std::array<int, 4>& area : inPart)

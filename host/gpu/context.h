@@ -21,6 +21,7 @@ class Window;
 namespace host::gpu {
 
 class GlDevice;
+class WindowCopy;
 
 class Context
 {
@@ -88,6 +89,8 @@ private:
     Context() = default;
     void ShowBlack();
     bool MakeBackBuffer(std::string* error);
+    // A single-sampled colour texture of the back buffer's size.
+    unsigned MakeColourTexture();
     void FreeBackBuffer();
     // Learns whether and how the window can take a frame given in part.
     void FindHowToShowInPart();
@@ -105,7 +108,9 @@ private:
     unsigned m_depthStencil = 0;
     // The single-sampled copy that a multisampled back buffer resolves into.
     unsigned m_resolveBuffer = 0;
-    unsigned m_resolveColour = 0;
+    // What the window is given: the back buffer's colour, or its resolve's.
+    unsigned m_colourTexture = 0;
+    std::unique_ptr<WindowCopy> m_copy;
     int m_viewport[4] = {};
     std::unique_ptr<GlDevice> m_device;
     unsigned long long m_shownFrames = 0;

@@ -110,3 +110,80 @@ TEST_F(ContextTest, ANewContextShowsBlackBeforeAnythingIsPresented)
     EXPECT_EQ(context->ShownFrames(), 0u) << "no frame of the program was shown";
     EXPECT_EQ(context->TakeError(), "");
 }
+
+// The window is given the back buffer pixel for pixel where the sizes
+// agree, scaled into its middle with black about it where they do not, and
+// resolved first where it is multisampled.
+TEST_F(ContextTest, TheWindowShowsTheBackBufferPixelForPixelOrScaledIntoItsMiddle)
+{
+    // An offscreen window keeps the buffer it was made with: one no smaller
+    // than a window may be.
+    std::string made;
+    m_window.reset();
+    m_window = gpu::testing::OpenOffscreenWindow("gpu test", 320, 240, &made);
+    ASSERT_TRUE(m_window) << made;
+    const window::Size size = m_window->GetClientSize();
+    ASSERT_EQ(size.width, 320);
+    struct Case
+    {
+        const char* what;
+        window::Size backBuffer;
+        int samples;
+    };
+    const Case cases[] = {
+        {"the window's size", size, 0},
+        {"multisampled", size, 4},
+        {"twice as wide", {size.width * 2, size.height}, 0},
+        {"half as high", {size.width, size.height / 2}, 0},
+        {"a quarter of it", {size.width / 2, size.height / 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto context = gpu::Context::Create(*m_window, c.backBuffer, c.samples, &error);
+        ASSERT_TRUE(context) << error;
+        const int w = c.backBuffer.width, h = c.backBuffer.height;
+        // Four quarters of their own colours, and single pixels at two corners.
+        const float quarters[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+        for (int q = 0; q < 4; ++q) {
+            context->SetViewport(q % 2 * (w / 2), q / 2 * (h / 2), w / 2, h / 2);
+            context->Clear(quarters[q][0], quarters[q][1], quarters[q][2], 1, 1, 0);
+        }
+        context->SetViewport(0, 0, 1, 1);
+        context->Clear(1, 1, 1, 1, 1, 0);
+        context->SetViewport(w - 1, h - 1, 1, 1);
+        context->Clear(0, 1, 1, 1, 1, 0);
+        context->SetViewport(0, 0, w, h);
+        const std::vector<uint8_t> picture = context->ReadPixels(0, 0, w, h);
+        ASSERT_TRUE(context->Present());
+
+        std::vector<uint8_t> shown(size_t(size.width) * size.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        // From the top, as the picture's rows run.
+        const auto at = [&](int x, int y) {
+            return PixelAt(shown, size.width, x, size.height - 1 - y) | 0xffu;
+        };
+        const window::Rect place = window::FitToWindow(size, c.backBuffer);
+        if (place.width == w && place.height == h) {
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += at(place.x + x, place.y + y) != PixelAt(picture, w, x, y);
+            EXPECT_EQ(differing, 0);
+        } else {
+            if (place.y > 0)
+                EXPECT_EQ(at(size.width / 2, place.y - 1), 0x000000ffu) << "the bar over the picture";
+            if (place.y + place.height < size.height)
+                EXPECT_EQ(at(size.width / 2, place.y + place.height), 0x000000ffu) << "the bar under it";
+            const uint32_t colours[4] = {0xff0000ffu, 0x00ff00ffu, 0x0000ffffu, 0xffff00ffu};
+            for (int q = 0; q < 4; ++q)
+                EXPECT_EQ(at(place.x + place.width * (1 + q % 2 * 2) / 4,
+                             place.y + place.height * (1 + q / 2 * 2) / 4),
+                          colours[q])
+                    << "quarter " << q;
+        }
+        EXPECT_EQ(context->TakeError(), "");
+    }
+}

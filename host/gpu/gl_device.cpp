@@ -3,6 +3,7 @@
 #include "host/gpu/context.h"
 #include "host/gpu/cursor.h"
 #include "host/gpu/frame_record.h"
+#include "host/gpu/gl_link.h"
 #include "host/gpu/gl_programs.h"
 #include "host/window/window.h"
 
@@ -189,55 +190,6 @@ void Transform(const float v[3], float w, const Matrix& m, float out[3])
 {
     for (int j = 0; j < 3; ++j)
         out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + w * m.m[3][j];
-}
-
-GLuint CompileShader(GLenum kind, const char* source, std::string* error);
-
-// A linked program of the two sources, or 0 with the reason.
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error)
-{
-    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
-    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
-    if (!vertexShader || !fragmentShader) {
-        glDeleteShader(vertexShader);
-        glDeleteShader(fragmentShader);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("program: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-GLuint CompileShader(GLenum kind, const char* source, std::string* error)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 } // namespace
