@@ -52,6 +52,11 @@ void AfterPlatform(TPlatform& platform)
     const str& commandLine = data.commandLine;
     TEngineServices& services = EngineServices();
 
+    // The files are in place from here: the start's images decode beside
+    // the making of the window.
+    if (!(data.embedded && !IsHostedMode(commandLine)) && data.userData.IsNotEmpty())
+        CallService(services.renderer.startImagePrefetch,
+                    StrPrintf("%s/startimages.txt", data.userData.c_str()));
     if (data.activeXTest)
         SetSetting("activex", "1");
     CallService(services.renderer.create);

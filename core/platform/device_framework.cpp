@@ -1,5 +1,6 @@
 #include "core/platform/device_framework.h"
 
+#include "core/platform/engine_services.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
@@ -243,6 +244,10 @@ void TDeviceFramework::RenderFrame()
         // A frame given in part is shown without a swap, which would have
         // waited for the display.
         m_frameShown = m_device->ShownFrames() != shownBefore && m_device->LastShownWhole();
+        if (m_frameShown && !m_firstFrameShown) {
+            m_firstFrameShown = true;
+            CallService(EngineServices().renderer.firstFrameShown);
+        }
     }
     // Frames left out count too: they are held to the rate by the loop, so
     // a run that still ends early shows presents that do not wait.

@@ -136,6 +136,7 @@ private:
     // "quitafterframes", read as the loop starts; 0 runs until told to quit.
     long m_quitAfterFrames = 0;
     long m_framesRendered = 0;
+    bool m_firstFrameShown = false;
 };
 
 } // namespace QL50

@@ -67,6 +67,11 @@ struct TEngineServices
         std::function<void()> toggleStatistics;
         std::function<bool()> isDeviceUsable;
         std::function<void()> setNoFlipCenter;
+        // The images the last start decoded before its first frame are
+        // decoded again beside this one, from the list in the file named;
+        // the first frame on show ends that and keeps the list for the next.
+        std::function<void(const str& listFile)> startImagePrefetch;
+        std::function<void()> firstFrameShown;
     } renderer;
 
     struct Sound

@@ -8,6 +8,7 @@
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
+#include "core/renderer/image_prefetch.h"
 #include "core/renderer/renderer.h"
 #include "core/renderer/renderer_front_end.h"
 #include "core/renderer/texture.h"
@@ -457,6 +458,10 @@ void InstallDeviceServices()
         if (TRendererImpl* impl = TRendererImpl::GetInstance())
             impl->SetDeviceState(code);
     };
+    renderer.startImagePrefetch = [](const str& listFile) {
+        TImagePrefetch::Instance().Start(listFile.c_str());
+    };
+    renderer.firstFrameShown = [] { TImagePrefetch::Instance().Finish(); };
     renderer.setTargetSize = [](int width, int height) {
         if (TRendererImpl* impl = TRendererImpl::GetInstance())
             impl->SetTargetSize(width, height);

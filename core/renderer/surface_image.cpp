@@ -5,6 +5,7 @@
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/renderer/image_decoder.h"
+#include "core/renderer/image_prefetch.h"
 #include "core/renderer/png_file.h"
 #include "core/renderer/texture.h"
 
@@ -35,14 +36,6 @@ bool Adopt(void* pixels, int width, int height, void (*release)(void*), TDecoded
     out->width = static_cast<uint32_t>(width);
     out->height = static_cast<uint32_t>(height);
     return true;
-}
-
-bool DecodePng(const char* path, TDecodedImage* out, int* hasAlpha)
-{
-    void* pixels = nullptr;
-    int width = 0, height = 0;
-    return LoadPngImage(path, &pixels, &width, &height, hasAlpha) &&
-           Adopt(pixels, width, height, FreePngPixels, out);
 }
 
 bool DecodeJpeg(const char* path, TDecodedImage* out)
@@ -158,7 +151,7 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
                        name, str(maskFile.c_str())));
         return false;
     } else if (Has(file, ".png")) {
-        if (!DecodePng(file.c_str(), &decoded, &hasAlpha))
+        if (!DecodePngFile(file.c_str(), &decoded, &hasAlpha))
             return false;
         if (*flags & kImageAlphaFromImage)
             SetFlag(flags, kImageAlpha, hasAlpha != 0);
@@ -185,7 +178,7 @@ bool DecodeSurfaceImage(const str& name, const str& maskName, uint8_t* flags, TD
         TDecodedImage maskImage;
         bool ok = true;
         if (Has(maskFile, ".png"))
-            ok = DecodePng(maskFile.c_str(), &maskImage, nullptr);
+            ok = DecodePngFile(maskFile.c_str(), &maskImage, nullptr);
         else if (Has(maskFile, ".jpg"))
             ok = DecodeJpeg(maskFile.c_str(), &maskImage);
         if (!ok)
