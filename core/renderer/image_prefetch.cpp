@@ -1,7 +1,5 @@
 #include "core/renderer/image_prefetch.h"
 
-#include "core/platform/format.h"
-#include "core/platform/log.h"
 #include "core/renderer/png_file.h"
 
 #include <algorithm>
@@ -17,18 +15,8 @@ bool DecodeNow(const char* file, TDecodedImage* image, int* hasAlpha)
 {
     void* pixels = nullptr;
     int width = 0, height = 0;
-    if (!LoadPngImage(file, &pixels, &width, &height, hasAlpha))
-        return false;
-    size_t bytes = 0;
-    if (!pixels || width <= 0 || height <= 0 ||
-        !ImageByteCount(static_cast<uint32_t>(width), static_cast<uint32_t>(height), &bytes)) {
-        FreePngPixels(pixels);
-        return false;
-    }
-    image->pixels = TPixelBuffer(static_cast<uint32_t*>(pixels), TPixelRelease{FreePngPixels});
-    image->width = static_cast<uint32_t>(width);
-    image->height = static_cast<uint32_t>(height);
-    return true;
+    return LoadPngImage(file, &pixels, &width, &height, hasAlpha) &&
+           AdoptDecodedPixels(pixels, width, height, FreePngPixels, image);
 }
 
 std::vector<std::string> ReadList(const std::string& listFile)

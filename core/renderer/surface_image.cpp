@@ -23,8 +23,30 @@ bool Has(const std::string& text, const char* what)
     return text.find(what) != std::string::npos;
 }
 
-// A decoder's buffer taken over, to be released its own way.
-bool Adopt(void* pixels, int width, int height, void (*release)(void*), TDecodedImage* out)
+bool DecodeJpeg(const char* path, TDecodedImage* out)
+{
+    void* pixels = nullptr;
+    int width = 0, height = 0;
+    return LoadJpegImage(path, &pixels, &width, &height) &&
+           AdoptDecodedPixels(pixels, width, height, FreeJpegPixels, out);
+}
+
+bool DecodeJpeg2000(const char* path, TDecodedImage* out, int* hasAlpha)
+{
+    void* pixels = nullptr;
+    int width = 0, height = 0;
+    return LoadJpeg2000Image(path, &pixels, &width, &height, hasAlpha) &&
+           AdoptDecodedPixels(pixels, width, height, FreeJpeg2000Pixels, out);
+}
+
+void SetFlag(uint8_t* flags, uint8_t flag, bool on)
+{
+    *flags = static_cast<uint8_t>(on ? (*flags | flag) : (*flags & ~flag));
+}
+
+} // namespace
+
+bool AdoptDecodedPixels(void* pixels, int width, int height, void (*release)(void*), TDecodedImage* out)
 {
     size_t bytes = 0;
     if (!pixels || width <= 0 || height <= 0 ||
@@ -37,28 +59,6 @@ bool Adopt(void* pixels, int width, int height, void (*release)(void*), TDecoded
     out->height = static_cast<uint32_t>(height);
     return true;
 }
-
-bool DecodeJpeg(const char* path, TDecodedImage* out)
-{
-    void* pixels = nullptr;
-    int width = 0, height = 0;
-    return LoadJpegImage(path, &pixels, &width, &height) && Adopt(pixels, width, height, FreeJpegPixels, out);
-}
-
-bool DecodeJpeg2000(const char* path, TDecodedImage* out, int* hasAlpha)
-{
-    void* pixels = nullptr;
-    int width = 0, height = 0;
-    return LoadJpeg2000Image(path, &pixels, &width, &height, hasAlpha) &&
-           Adopt(pixels, width, height, FreeJpeg2000Pixels, out);
-}
-
-void SetFlag(uint8_t* flags, uint8_t flag, bool on)
-{
-    *flags = static_cast<uint8_t>(on ? (*flags | flag) : (*flags & ~flag));
-}
-
-} // namespace
 
 TImageOptions ReadImageOptions(const str& name, uint8_t* flags)
 {

@@ -50,6 +50,10 @@ struct TDecodedImage
     str maskFile;
 };
 
+// Takes over a decoder's buffer, to be released its own way; false, with
+// the buffer released, when it holds no image the engine can use.
+bool AdoptDecodedPixels(void* pixels, int width, int height, void (*release)(void*), TDecodedImage* out);
+
 // Copies the red byte of each mask pixel into the alpha byte of the image
 // pixel at the same place, over the rows and columns both have.
 void MergeMaskAlpha(uint32_t* image, uint32_t imageWidth, uint32_t imageHeight, const uint32_t* mask,
