@@ -15,6 +15,13 @@
 namespace QL50 {
 namespace {
 
+// Embedded in a page that does not host it, the game keeps no files of the
+// user's: no log, no list of start images.
+bool EmbeddedNotHosted(const TPlatformData& data)
+{
+    return data.embedded && !IsHostedMode(data.commandLine);
+}
+
 void Startup(TPlatformData& data)
 {
     const str& commandLine = data.commandLine;
@@ -28,7 +35,7 @@ void Startup(TPlatformData& data)
         data.activeXTest = true;
         data.embedded = true;
     }
-    bool embeddedNotHosted = data.embedded && !IsHostedMode(commandLine);
+    const bool embeddedNotHosted = EmbeddedNotHosted(data);
     TDataDirectories directories = SetWorkingDirs(data.gameFolder, commandLine, embeddedNotHosted);
     data.userData = directories.userData;
     data.commonData = directories.commonData;
@@ -54,7 +61,7 @@ void AfterPlatform(TPlatform& platform)
 
     // The files are in place from here: the start's images decode beside
     // the making of the window.
-    if (!(data.embedded && !IsHostedMode(commandLine)) && data.userData.IsNotEmpty())
+    if (!EmbeddedNotHosted(data) && data.userData.IsNotEmpty())
         CallService(services.renderer.startImagePrefetch,
                     StrPrintf("%s/startimages.txt", data.userData.c_str()));
     if (data.activeXTest)
