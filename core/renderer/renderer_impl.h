@@ -248,6 +248,9 @@ private:
     bool m_renderTargetSaved = false;
     std::shared_ptr<host::gpu::Texture> m_savedRenderTarget;
     std::shared_ptr<host::gpu::CubeTexture> m_normalizationCube;
+    // Only toon shading samples the cube: the first toon draw after a reset
+    // that found none makes it.
+    bool m_cubeWanted = false;
     // A fill into a texture target draws unscaled.
     bool m_fillUnscaled = false;
     // The draw under way fills its mesh as wireframe.

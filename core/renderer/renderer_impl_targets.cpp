@@ -36,8 +36,7 @@ void TRendererImpl::SetDeviceState(int code)
         ResumeLoader();
     }
     if (previous == kResetBegins && code == kResetDone) {
-        if (!m_normalizationCube)
-            BuildNormalizationCube();
+        m_cubeWanted = !m_normalizationCube;
     } else if (code == kLost && previous != kLost && !m_loaderPaused) {
         // From a loss to the next reset no texture may be made: the loader
         // waits on the lock held here.
@@ -59,8 +58,10 @@ void TRendererImpl::SetDeviceState(int code)
         ResetStateCaches();
     } else {
         ReleaseSavedTarget();
-        if (code == kDestroyed || code == kLost)
+        if (code == kDestroyed || code == kLost) {
             m_normalizationCube.reset();
+            m_cubeWanted = false;
+        }
     }
 
     if (code == kCreated) {

@@ -26,16 +26,21 @@ protected:
     }
 };
 
-TEST_F(DeviceLifeTest, AResetBuildsTheCubeMapOnlyWhenItWasReleased)
+TEST_F(DeviceLifeTest, TheFirstToonDrawAfterAResetBuildsTheCubeMapOnlyWhenItWasReleased)
 {
     impl->SetDeviceState(TRendererImpl::kCreated);
     Reset();
+    EXPECT_FALSE(impl->HasNormalizationCube()) << "nothing has drawn toon shading yet";
+    ASSERT_TRUE(impl->SetupToonShading());
     EXPECT_TRUE(impl->HasNormalizationCube());
     Reset();
+    ASSERT_TRUE(impl->SetupToonShading());
     EXPECT_EQ(gpu.Calls("CreateCubeTexture(128)").size(), 1u);
     impl->SetDeviceState(TRendererImpl::kLost);
     EXPECT_FALSE(impl->HasNormalizationCube());
     Reset();
+    EXPECT_EQ(gpu.Calls("CreateCubeTexture(128)").size(), 1u);
+    ASSERT_TRUE(impl->SetupToonShading());
     EXPECT_EQ(gpu.Calls("CreateCubeTexture(128)").size(), 2u);
     impl->SetDeviceState(TRendererImpl::kDestroyed);
     EXPECT_FALSE(impl->HasNormalizationCube());
@@ -319,6 +324,7 @@ TEST_F(DeviceNormalizationCubeTest, EveryFaceIsWrittenFromItsImage)
 {
     InstallTestTextureHooks(&FaceImage);
     Reset();
+    ASSERT_TRUE(impl->SetupToonShading());
     ASSERT_TRUE(gpu.lastCube);
     for (int face = 0; face < 6; ++face) {
         auto expected = std::static_pointer_cast<DataTexture>(FaceImage(NormalizationImageName(face)));
@@ -330,10 +336,14 @@ TEST_F(DeviceNormalizationCubeTest, ACubeTheDeviceCannotMakeIsTriedAtTheNextRese
 {
     gpu.failures["CreateCubeTexture"] = kOutOfVideoMemory;
     Reset();
+    ASSERT_TRUE(impl->SetupToonShading());
     EXPECT_FALSE(impl->HasNormalizationCube());
     EXPECT_EQ(log.Count("DX Error: out of video memory (0x8876017c)"), 1);
     gpu.failures.clear();
+    ASSERT_TRUE(impl->SetupToonShading());
+    EXPECT_FALSE(impl->HasNormalizationCube()) << "tried once per reset, not at every draw";
     Reset();
+    ASSERT_TRUE(impl->SetupToonShading());
     EXPECT_TRUE(impl->HasNormalizationCube());
 }
 

@@ -68,6 +68,12 @@ bool TRendererImpl::SetupToonShading()
         SetRegister(toon.pixel[3], Clamped(light.diffuse.r), Clamped(light.diffuse.g),
                     Clamped(light.diffuse.b), Clamped(light.diffuse.a));
     }
+    if (m_cubeWanted) {
+        // Tried once per reset, as a cube the device cannot make would fail
+        // again at every draw.
+        m_cubeWanted = false;
+        BuildNormalizationCube();
+    }
     toon.normalizationCube = m_normalizationCube;
 
     host::gpu::Result result = device->SetToonShading(&toon);

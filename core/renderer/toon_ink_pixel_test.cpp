@@ -168,10 +168,10 @@ protected:
 TEST_P(ToonInkPixelTest, AToonShadedSphereShowsItsRampBandsInsideAnInkOutline)
 {
     if (GetParam()) {
-        // A device reset makes the normalisation cube.
+        // After a device reset the first toon draw makes the normalisation
+        // cube.
         impl->SetDeviceState(TRendererImpl::kResetBegins);
         impl->SetDeviceState(TRendererImpl::kResetDone);
-        ASSERT_TRUE(impl->HasNormalizationCube());
     }
 
     // Two ramp texels: below u = 0.5 a quarter of the light, above it all.
@@ -216,6 +216,7 @@ TEST_P(ToonInkPixelTest, AToonShadedSphereShowsItsRampBandsInsideAnInkOutline)
     renderer->DrawIndexedVertices(kTriangleList, array, indices.data(), unsigned(indices.size()));
     renderer->End3d();
     renderer->EndDraw();
+    ASSERT_EQ(impl->HasNormalizationCube(), GetParam());
 
     // Down the middle column: the outline's top runs from y 2.7 to 5.7, the
     // sphere to y 43.1, the outline's bottom to 46.1; the point nearest the
