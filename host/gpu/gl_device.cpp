@@ -546,6 +546,21 @@ struct GlDevice::State : DeviceSettings
 
 namespace {
 
+// Gives the bound 2D texture its levels, the first from pixels when given
+// (laid out as the unpack state says), and what sampling it needs.
+void SpecifyStorage(const TextureDesc& desc, const void* pixels)
+{
+    for (int level = 0; level < desc.levels; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(desc.width >> level, 1),
+                     std::max(desc.height >> level, 1), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     level == 0 ? pixels : nullptr);
+    }
+    // A mip filter must never find missing levels, which would sample black.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc.levels - 1);
+    if (!desc.alpha)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+}
+
 class GlTexture final : public Texture
 {
 public:
@@ -572,10 +587,15 @@ public:
         m_state->DrawUndrawn();
         stamp = ++m_state->lastStamp;
         glActiveTexture(kUploadUnit);
-        glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        const bool whole = x == 0 && y == 0 && width == Width() && height == Height();
+        if (whole && drawnFrom && !frameBuffer && Desc().levels == 1) {
+            Renew(pixels);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (Desc().levels > 1)
             glGenerateMipmap(GL_TEXTURE_2D);
@@ -647,8 +667,31 @@ public:
     GLuint frameBuffer = 0;
     GLuint depth = 0;
     uint64_t stamp = 0;
+    // Bound for drawing since the texture was last given new storage.
+    bool drawnFrom = false;
 
 private:
+    // A whole new picture for a texture that draws may still read goes to
+    // new storage: written in place, the driver would first wait for those
+    // draws to be done. They are sent on before, so that the driver works
+    // on them meanwhile, and keep the old storage until they are done.
+    void Renew(const uint32_t* pixels)
+    {
+        glFlush();
+        GLuint renewed = 0;
+        glGenTextures(1, &renewed);
+        glBindTexture(GL_TEXTURE_2D, renewed);
+        SpecifyStorage(Desc(), pixels);
+        glDeleteTextures(1, &name);
+        name = renewed;
+        drawnFrom = false;
+        // Stages that held the old storage take the new one at the next draw.
+        for (uint32_t i = 0; i < kStageCount; ++i) {
+            if (m_state->textures[i].get() == this)
+                m_state->dirtyTextures |= 1u << i;
+        }
+    }
+
     GlDevice::State* m_state;
     std::weak_ptr<GlDevice::State*> m_alive;
 };
@@ -1279,6 +1322,8 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride, const void* dr
             GlTexture* texture = static_cast<GlTexture*>(textures[i].get());
             const bool alive = texture && texture->IsAlive();
             glBindTexture(GL_TEXTURE_2D, alive ? texture->name : white);
+            if (alive)
+                texture->drawnFrom = true;
             // The white texture has one level too.
             const GLuint sampler = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
             if (boundSamplers[i] != sampler) {
@@ -2146,14 +2191,7 @@ Result GlDevice::CreateTexture(const TextureDesc& desc, std::shared_ptr<Texture>
     glGenTextures(1, &result->name);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, result->name);
-    for (int level = 0; level < made.levels; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(made.width >> level, 1),
-                     std::max(made.height >> level, 1), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    }
-    // A mip filter must never find missing levels, which would sample black.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, made.levels - 1);
-    if (!made.alpha)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    SpecifyStorage(made, nullptr);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         return error == GL_OUT_OF_MEMORY ? kOutOfVideoMemory : kInvalidCall;

@@ -275,6 +275,44 @@ TEST_F(GlDeviceTest, AMipmappedTextureSamplesItsSmallerLevels)
     device->SetTexture(0, nullptr);
 }
 
+TEST_F(GlDeviceTest, DrawsBeforeAWriteShowThePictureTheyWereGivenAndLaterOnesTheNewOne)
+{
+    // Written whole, a texture that was drawn from gets new storage; the
+    // stage that holds it must follow, and a write in part goes in place.
+    // Without alpha, its texels read opaque through every storage.
+    TextureDesc desc;
+    desc.width = 2;
+    desc.height = 2;
+    desc.alpha = false;
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    const std::vector<uint32_t> red(4, 0x00FF0000u), green(4, 0x0000FF00u), blue(1, 0x000000FFu);
+    device->SetRenderState(kRsAlphaBlendEnable, 1);
+    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+    device->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+    device->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+    device->SetSamplerState(0, kSampMipFilter, kFilterNone);
+    device->SetTexture(0, texture);
+    ASSERT_EQ(texture->Write(0, 0, 2, 2, red.data(), 2), kOk);
+    ASSERT_EQ(Rectangle(0, 0, 8, 8, 0xFFFFFFFFu), kOk);
+    ASSERT_EQ(texture->Write(0, 0, 2, 2, green.data(), 2), kOk);
+    ASSERT_EQ(Rectangle(8, 0, 16, 8, 0xFFFFFFFFu), kOk);
+    ASSERT_EQ(texture->Write(0, 0, 2, 2, red.data(), 2), kOk);
+    ASSERT_EQ(texture->Write(1, 1, 1, 1, blue.data(), 1), kOk);
+    ASSERT_EQ(Rectangle(16, 0, 24, 8, 0xFFFFFFFFu), kOk);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    EXPECT_EQ(At(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(12, 4), 0xFF00FF00u);
+    EXPECT_EQ(At(17, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(23, 7), 0xFF0000FFu);
+    std::vector<uint32_t> back(4);
+    ASSERT_EQ(texture->Read(0, 0, 2, 2, back.data(), 2), kOk);
+    EXPECT_EQ(back, (std::vector<uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu}));
+}
+
 TEST_F(GlDeviceTest, PlainTwoDimensionalDrawsTakeTheLeanProgramAndTheRestTheFullOne)
 {
     struct Case
