@@ -398,6 +398,8 @@ struct GlDevice::State : DeviceSettings
     // made and whenever they change, so that a frame names exactly what it
     // draws with.
     uint64_t lastStamp = 0;
+    // Frames ended: their draws are done once the frame is shown.
+    uint64_t framesEnded = 0;
 
     uint32_t dirty = kDirtyAll;
     uint32_t dirtyTextures = 0xFF;
@@ -590,7 +592,7 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         const bool whole = x == 0 && y == 0 && width == Width() && height == Height();
-        if (whole && drawnFrom && !frameBuffer && Desc().levels == 1) {
+        if (whole && drawnInFrame == m_state->framesEnded && !frameBuffer && Desc().levels == 1) {
             Renew(pixels);
         } else {
             glBindTexture(GL_TEXTURE_2D, name);
@@ -667,12 +669,13 @@ public:
     GLuint frameBuffer = 0;
     GLuint depth = 0;
     uint64_t stamp = 0;
-    // Bound for drawing since the texture was last given new storage.
-    bool drawnFrom = false;
+    // The frame whose draws last bound the texture: only draws of the frame
+    // under way may still be reading it.
+    uint64_t drawnInFrame = ~uint64_t(0);
 
 private:
-    // A whole new picture for a texture that draws may still read goes to
-    // new storage: written in place, the driver would first wait for those
+    // A whole new picture for a texture that draws of this frame may still
+    // read goes to new storage: written in place, the driver would first wait for those
     // draws to be done. They are sent on before, so that the driver works
     // on them meanwhile, and keep the old storage until they are done.
     void Renew(const uint32_t* pixels)
@@ -684,7 +687,7 @@ private:
         SpecifyStorage(Desc(), pixels);
         glDeleteTextures(1, &name);
         name = renewed;
-        drawnFrom = false;
+        drawnInFrame = ~uint64_t(0);
         // Stages that held the old storage take the new one at the next draw.
         for (uint32_t i = 0; i < kStageCount; ++i) {
             if (m_state->textures[i].get() == this)
@@ -1323,7 +1326,7 @@ void GlDevice::State::Flush(uint32_t drawFormat, uint32_t stride, const void* dr
             const bool alive = texture && texture->IsAlive();
             glBindTexture(GL_TEXTURE_2D, alive ? texture->name : white);
             if (alive)
-                texture->drawnFrom = true;
+                texture->drawnInFrame = framesEnded;
             // The white texture has one level too.
             const GLuint sampler = alive && texture->Desc().levels > 1 ? samplers[i] : flatSamplers[i];
             if (boundSamplers[i] != sampler) {
@@ -1552,8 +1555,10 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     State& s = *m_state;
     if (parts != nullptr)
         parts->clear();
-    if (!s.recording)
+    if (!s.recording) {
+        ++s.framesEnded;
         return true;
+    }
     s.damageParts.clear();
     const FrameRecord::Difference difference =
         s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &s.damageParts);
@@ -1583,6 +1588,7 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
         *parts = s.damageParts;
     s.damageOn = false;
     StartRecord();
+    ++s.framesEnded;
     return show;
 }
 
