@@ -8,6 +8,7 @@
 #include "core/platform/timer.h"
 
 #include "host/os/program_location.h"
+#include "host/window/gl_driver_preload.h"
 #include "host/window/video.h"
 
 #include <cstdio>
@@ -52,9 +53,13 @@ std::unique_ptr<TPlatformData> CreatePlatform(const str& commandLine, bool allow
     data->commandLine = commandLine;
 
     std::string error;
+    // The window comes later in the start; its driver loads meanwhile.
+    host::window::StartGlDriverPreload();
     data->videoReady = host::window::InitVideo(&error);
-    if (!data->videoReady)
+    if (!data->videoReady) {
+        host::window::FinishGlDriverPreload();
         LogLine(StrPrintf("Video is not available: %s", error.c_str()));
+    }
 
     TEngineServices& services = EngineServices();
     CallService(services.windowManager.create);

@@ -1,6 +1,7 @@
 #include "host/window/video.h"
 
 #include "host/window/event.h"
+#include "host/window/gl_driver_preload.h"
 
 #include <SDL.h>
 
@@ -72,6 +73,7 @@ void QuitVideo()
     if (g_videoUsers == 0)
         return;
     if (--g_videoUsers == 0) {
+        FinishGlDriverPreload();
         // Events pushed by the engine own a copy that only a poll frees.
         Event ignored;
         while (PollEvent(&ignored)) {

@@ -1,5 +1,6 @@
 #include "host/window/window.h"
 
+#include "host/window/gl_driver_preload.h"
 #include "host/window/scaling.h"
 #include "host/x11/x11.h"
 
@@ -151,6 +152,7 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string* erro
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, options.width, options.height, flags);
+    FinishGlDriverPreload();
     if (!window) {
         if (error)
             *error = SDL_GetError();
