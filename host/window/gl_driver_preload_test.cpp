@@ -52,8 +52,12 @@ TEST(GlDriverPreloadTest, ADriverAnswersOnlyOnAServedX11Display)
         const char* videoDriver;
         bool answered;
     } cases[] = {
-        {server.Display(), nullptr, true},  {server.Display(), "x11", true}, {server.Display(), "offscreen", false},
-        {server.Display(), "dummy", false}, {":987654", nullptr, false},     {"", nullptr, false},
+        {server.Display(), nullptr, true},
+        {server.Display(), "x11", true},
+        {server.Display(), "offscreen", false},
+        {server.Display(), "dummy", false},
+        {":987654", nullptr, false},
+        {"", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display + " " + (c.videoDriver ? c.videoDriver : "(no driver named)"));
