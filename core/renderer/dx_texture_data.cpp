@@ -359,6 +359,35 @@ void TDxTextureData::Unlock()
     m_lockBuffer = {};
 }
 
+bool TDxTextureData::AddRows(uint32_t top, uint32_t bottom, const uint32_t* pixels, int pitch)
+{
+    TMutexLock lock(&m_mutex);
+    if (m_locked || !pixels || top >= bottom || bottom > height || pitch < int(width) || IsRenderTarget() ||
+        (flags & kSlow))
+        return false;
+    if (!PrepareForDevice() || m_deviceWanted || m_uploadPending || !DeviceHere())
+        return false;
+    // Storage wider or taller than the image repeats its edge, which only a
+    // whole write lays out.
+    const std::shared_ptr<host::gpu::Texture>& texture = deviceTexture;
+    if (uint32_t(texture->Width()) != width || uint32_t(texture->Height()) != height)
+        return false;
+    if (KeepsCopy() && !m_pixels)
+        return false;
+    const uint32_t* first = pixels + size_t(top) * size_t(pitch);
+    const host::gpu::Result result =
+        texture->WriteAhead(0, int(top), int(width), int(bottom - top), first, pitch);
+    Report(result, __LINE__);
+    if (result != host::gpu::kOk)
+        return false;
+    if (KeepsCopy()) {
+        for (uint32_t row = top; row < bottom; ++row)
+            std::memcpy(m_pixels.get() + size_t(row) * width, pixels + size_t(row) * size_t(pitch),
+                        size_t(width) * 4);
+    }
+    return true;
+}
+
 bool TDxTextureData::IsLocked() const
 {
     TMutexLock lock(&m_mutex);

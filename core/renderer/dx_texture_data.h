@@ -50,6 +50,10 @@ public:
     bool Lock(void** bits, int* pitch, int mode);
     void Unlock();
     bool IsLocked() const;
+    // Rows of the image that only gain texels no draw has used, written to
+    // the device texture ahead of the draws given so far (and to the kept
+    // copy); main thread, storage of the image's size, no render target.
+    bool AddRows(uint32_t top, uint32_t bottom, const uint32_t* pixels, int pitch);
 
     // Transparent black over the image; nothing for a render target.
     void Clear();

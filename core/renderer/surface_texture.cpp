@@ -258,6 +258,15 @@ bool TSurfaceTexture::Lock(void** bits, int* pitch, int mode)
     return true;
 }
 
+bool TSurfaceTexture::AddRows(int top, int bottom, const uint32_t* pixels, int pitch)
+{
+    if (IsLocked() || !OnMainThread() || top < 0 || top >= bottom)
+        return false;
+    EnsureLoaded();
+    TMutexLock lock(RendererMutex());
+    return m_data->AddRows(uint32_t(top), uint32_t(bottom), pixels, pitch);
+}
+
 void TSurfaceTexture::Unlock()
 {
     {

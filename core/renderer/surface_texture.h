@@ -50,6 +50,8 @@ public:
     bool Lock(void** bits, int* pitch, int mode) override;
     void Unlock() override;
     bool IsLocked() const override;
+    // Main thread only, with the device texture made.
+    bool AddRows(int top, int bottom, const uint32_t* pixels, int pitch) override;
 
     int GetWidth() const override;
     int GetHeight() const override;

@@ -135,6 +135,11 @@ void TTexture::Unlock()
 {
 }
 
+bool TTexture::AddRows(int, int, const uint32_t*, int)
+{
+    return false;
+}
+
 bool TTexture::IsLocked() const
 {
     return false;

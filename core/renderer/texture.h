@@ -79,6 +79,12 @@ public:
     virtual bool Lock(void** bits, int* pitch, int mode);
     virtual void Unlock();
     virtual bool IsLocked() const;
+    // Writes level-0 rows top to bottom (exclusive) from pixels, pitch in
+    // pixels, where they only gain texels that no draw has used yet: the
+    // draws made so far need not go out first, so the write does not wait
+    // for them. False, with nothing written, where the kind cannot; the
+    // caller then writes through a lock.
+    virtual bool AddRows(int top, int bottom, const uint32_t* pixels, int pitch);
     virtual bool HasAlpha();
     // Transparent black.
     virtual void Clear();

@@ -202,6 +202,7 @@ void TGlyphPages::EmptyPage(int index)
     page.shelfTop = page.shelfHeight = page.shelfX = 0;
     page.dirtyTop = 0;
     page.dirtyBottom = m_pageSize;
+    page.emptied = true;
     ++m_evictions;
 }
 
@@ -218,8 +219,16 @@ std::shared_ptr<TTexture> TGlyphPages::GetTexture(int index, TPageFactory factor
             return nullptr;
         page.dirtyTop = 0;
         page.dirtyBottom = m_pageSize;
+        page.emptied = false;
     }
-    if (upload && page.dirtyBottom > page.dirtyTop) {
+    if (upload && page.dirtyBottom > page.dirtyTop && !page.emptied &&
+        page.texture->AddRows(page.dirtyTop, page.dirtyBottom, page.pixels.data(), m_pageSize)) {
+        // Shapes only ever go to rectangles no draw has used, and the texels
+        // around them keep their values, so the draws made so far need not
+        // go out first.
+        page.dirtyTop = m_pageSize;
+        page.dirtyBottom = 0;
+    } else if (upload && page.dirtyBottom > page.dirtyTop) {
         void* bits = nullptr;
         int pitch = 0;
         // Write-only: the lock hands out blank pixels, so every row goes.
@@ -231,6 +240,7 @@ std::shared_ptr<TTexture> TGlyphPages::GetTexture(int index, TPageFactory factor
                                 page.pixels.data() + size_t(row) * m_pageSize, size_t(m_pageSize) * 4);
                 page.dirtyTop = m_pageSize;
                 page.dirtyBottom = 0;
+                page.emptied = false;
             }
             page.texture->Unlock();
         }

@@ -101,6 +101,8 @@ private:
         // Rows of pixels changed since the texture was last written.
         int dirtyTop = 0;
         int dirtyBottom = 0;
+        // The page was emptied since: texels that draws used have changed.
+        bool emptied = false;
         // Shelves: the current one starts at shelfTop and is shelfHeight tall;
         // shelfX is where the next rectangle of it goes.
         int shelfTop = 0;

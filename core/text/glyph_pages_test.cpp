@@ -1,7 +1,11 @@
 #include "core/text/glyph_pages.h"
 
+#include "core/renderer/texture.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace QL50 {
@@ -167,6 +171,99 @@ TEST(GlyphPagesTest, SmallShapesShareShelves)
     pages.Clear();
     EXPECT_EQ(pages.GetPageCount(), 0);
     EXPECT_EQ(pages.Find(Key(3)), nullptr);
+}
+
+// A page texture that tells how it was written: rows added ahead of the
+// draws, or the whole page through a lock. It takes rows while `addsRows`.
+class PageTexture final : public TTexture
+{
+public:
+    explicit PageTexture(int size) : m_size(size), m_lockBuffer(size_t(size) * size_t(size)) {}
+
+    bool Load() override { return true; }
+    int GetWidth() const override { return m_size; }
+    int GetHeight() const override { return m_size; }
+    str GetName() const override { return "page"; }
+    bool IsSlow() const override { return false; }
+    bool IsRenderTarget() const override { return false; }
+    bool GetUVTransform(float*, bool*) const override { return false; }
+    bool AddRows(int top, int bottom, const uint32_t*, int) override
+    {
+        if (!addsRows)
+            return false;
+        writes.emplace_back(top, bottom);
+        return true;
+    }
+    bool Lock(void** bits, int* pitch, int) override
+    {
+        *bits = m_lockBuffer.data();
+        *pitch = m_size;
+        return true;
+    }
+    void Unlock() override { writes.emplace_back(-1, -1); }
+
+    bool addsRows = true;
+    // (top, bottom) of each write; (-1, -1) for a whole write through a lock.
+    std::vector<std::pair<int, int>> writes;
+
+private:
+    int m_size;
+    std::vector<uint32_t> m_lockBuffer;
+};
+
+std::shared_ptr<PageTexture> g_page;
+
+std::shared_ptr<TTexture> MakePage(int width, int)
+{
+    g_page = std::make_shared<PageTexture>(width);
+    return g_page;
+}
+
+// The rows written are the shape's, with at most its gap below.
+void ExpectRowsOf(const TGlyphPages::TGlyph& glyph, std::pair<int, int> rows)
+{
+    const TGlyphPages::TPiece& piece = glyph.pieces[0];
+    EXPECT_EQ(rows.first, piece.v);
+    EXPECT_GE(rows.second, piece.v + piece.height);
+    EXPECT_LE(rows.second, piece.v + piece.height + 1);
+}
+
+TEST(GlyphPagesTest, ShapesGoToTheTextureAsRowsAheadOfTheDrawsUntilThePageIsEmptied)
+{
+    using Writes = std::vector<std::pair<int, int>>;
+    // One 12 x 12 square fills a 16 x 16 page; 5 x 5 ones share shelves.
+    TGlyphPages pages(1, 16);
+    ASSERT_EQ(pages.Add(Key(1), Square(5), nullptr, nullptr)->page, 0);
+    ASSERT_TRUE(pages.GetTexture(0, &MakePage, true));
+    // A new texture has been drawn by nothing: the whole page goes ahead.
+    EXPECT_EQ(g_page->writes, (Writes{{0, 16}}));
+    ASSERT_EQ(pages.GetTexture(0, &MakePage, true), g_page);
+    EXPECT_EQ(g_page->writes.size(), 1u) << "nothing new, nothing written";
+    // A new shape: only its rows.
+    const TGlyphPages::TGlyph* second = pages.Add(Key(2), Square(5), nullptr, nullptr);
+    ASSERT_EQ(second->page, 0);
+    pages.GetTexture(0, &MakePage, true);
+    ExpectRowsOf(*second, g_page->writes.back());
+    // A texture that takes no rows is written whole.
+    g_page->addsRows = false;
+    pages.Add(Key(3), Square(3), nullptr, nullptr);
+    pages.GetTexture(0, &MakePage, true);
+    EXPECT_EQ(g_page->writes.back(), std::make_pair(-1, -1));
+    // Emptied, the page's texels that draws used change: whole, through the
+    // lock, even where rows could go ahead; after that rows again.
+    g_page->addsRows = true;
+    ASSERT_EQ(pages.Add(Key(4), Square(12), nullptr, nullptr)->page, 0);
+    EXPECT_EQ(pages.GetEvictionCount(), 1u);
+    const size_t before = g_page->writes.size();
+    pages.GetTexture(0, &MakePage, true);
+    ASSERT_EQ(g_page->writes.size(), before + 1);
+    EXPECT_EQ(g_page->writes.back(), std::make_pair(-1, -1));
+    const TGlyphPages::TGlyph* after = pages.Add(Key(5), Square(2), nullptr, nullptr);
+    ASSERT_EQ(after->page, 0);
+    pages.GetTexture(0, &MakePage, true);
+    ExpectRowsOf(*after, g_page->writes.back());
+    EXPECT_EQ(pages.GetEvictionCount(), 1u);
+    g_page.reset();
 }
 
 } // namespace

@@ -263,6 +263,14 @@ public:
     // Level 0 pixels of the rectangle at (x, y); rowLength pixels per row of
     // the caller's memory. Refused when the rectangle leaves the texture.
     virtual Result Write(int x, int y, int width, int height, const uint32_t* pixels, int rowLength) = 0;
+    // As Write, for pixels that the draws given so far may sample as they
+    // stand after it: texels no draw has used yet, or old texels written with
+    // the values they hold. Those draws need not be drawn first, so the write
+    // does not wait for them.
+    virtual Result WriteAhead(int x, int y, int width, int height, const uint32_t* pixels, int rowLength)
+    {
+        return Write(x, y, width, height, pixels, rowLength);
+    }
     // A render target reads what was drawn into it.
     virtual Result Read(int x, int y, int width, int height, uint32_t* pixels, int rowLength) = 0;
 

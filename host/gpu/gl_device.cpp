@@ -581,18 +581,29 @@ public:
 
     Result Write(int x, int y, int width, int height, const uint32_t* pixels, int rowLength) override
     {
+        return WritePixels(x, y, width, height, pixels, rowLength, false);
+    }
+
+    Result WriteAhead(int x, int y, int width, int height, const uint32_t* pixels, int rowLength) override
+    {
+        return WritePixels(x, y, width, height, pixels, rowLength, true);
+    }
+
+    Result WritePixels(int x, int y, int width, int height, const uint32_t* pixels, int rowLength, bool ahead)
+    {
         if (m_alive.expired())
             return kInvalidCall;
         if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
             y > Height() - height || rowLength < width)
             return kInvalidCall;
-        m_state->DrawUndrawn();
+        if (!ahead)
+            m_state->DrawUndrawn();
         stamp = ++m_state->lastStamp;
         glActiveTexture(kUploadUnit);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         const bool whole = x == 0 && y == 0 && width == Width() && height == Height();
-        if (whole && drawnInFrame == m_state->framesEnded && !frameBuffer && Desc().levels == 1) {
+        if (!ahead && whole && drawnInFrame == m_state->framesEnded && !frameBuffer && Desc().levels == 1) {
             Renew(pixels);
         } else {
             glBindTexture(GL_TEXTURE_2D, name);

@@ -49,6 +49,7 @@ protected:
     {
         ASSERT_TRUE(s_context);
         device = &s_context->GetDrawingDevice();
+        device->RecordFrames(false);
         device->SetRenderTarget(nullptr);
         device->SetRenderState(kRsZEnable, 0);
         device->SetRenderState(kRsLighting, 0);
@@ -311,6 +312,45 @@ TEST_F(GlDeviceTest, DrawsBeforeAWriteShowThePictureTheyWereGivenAndLaterOnesThe
     std::vector<uint32_t> back(4);
     ASSERT_EQ(texture->Read(0, 0, 2, 2, back.data(), 2), kOk);
     EXPECT_EQ(back, (std::vector<uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu}));
+}
+
+TEST_F(GlDeviceTest, AWriteAheadReachesTheDrawsWaitingBeforeItAndAPlainWriteDoesNot)
+{
+    // Row 1 of a 1 x 2 texture is written ahead of a draw that waits in the
+    // record: the draw shows it, as drawn after the write. Row 0, written
+    // plainly after a second draw, reaches neither draw.
+    device->RecordFrames(true);
+    TextureDesc desc;
+    desc.width = 1;
+    desc.height = 2;
+    desc.alpha = false;
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    const std::vector<uint32_t> red(2, 0x00FF0000u), green(1, 0x0000FF00u), blue(1, 0x000000FFu);
+    device->SetRenderState(kRsAlphaBlendEnable, 1);
+    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+    device->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+    device->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+    device->SetSamplerState(0, kSampMipFilter, kFilterNone);
+    device->SetTexture(0, texture);
+    ASSERT_EQ(texture->Write(0, 0, 1, 2, red.data(), 1), kOk);
+    ASSERT_EQ(Rectangle(0, 0, 8, 8, 0xFFFFFFFFu), kOk);
+    ASSERT_EQ(texture->WriteAhead(0, 1, 1, 1, green.data(), 1), kOk);
+    ASSERT_EQ(Rectangle(8, 0, 16, 8, 0xFFFFFFFFu), kOk);
+    ASSERT_EQ(texture->Write(0, 0, 1, 1, blue.data(), 1), kOk);
+    ASSERT_EQ(Rectangle(16, 0, 24, 8, 0xFFFFFFFFu), kOk);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(kRsAlphaBlendEnable, 0);
+    device->RecordFrames(false);
+    EXPECT_EQ(At(4, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(4, 7), 0xFF00FF00u);
+    EXPECT_EQ(At(12, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(12, 7), 0xFF00FF00u);
+    EXPECT_EQ(At(20, 1), 0xFF0000FFu);
+    EXPECT_EQ(At(20, 7), 0xFF00FF00u);
+    EXPECT_EQ(texture->WriteAhead(0, 1, 1, 2, green.data(), 1), kInvalidCall);
 }
 
 TEST_F(GlDeviceTest, PlainTwoDimensionalDrawsTakeTheLeanProgramAndTheRestTheFullOne)
