@@ -66,6 +66,28 @@ protected:
         return DrawScreenRectangle(*device, left, top, right, bottom, colour);
     }
 
+    // A texture without alpha of that size, bound to stage 0 for blended
+    // draws that sample it texel by texel.
+    std::shared_ptr<Texture> BindOpaqueTexture(int width, int height)
+    {
+        TextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.alpha = false;
+        std::shared_ptr<Texture> texture;
+        if (device->CreateTexture(desc, &texture) != kOk)
+            return nullptr;
+        device->SetRenderState(kRsAlphaBlendEnable, 1);
+        device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+        device->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+        device->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+        device->SetSamplerState(0, kSampMipFilter, kFilterNone);
+        device->SetTexture(0, texture);
+        return texture;
+    }
+
     static uint32_t At(int x, int y)
     {
         std::vector<uint8_t> p = s_context->ReadPixels(x, y, 1, 1);
@@ -281,21 +303,9 @@ TEST_F(GlDeviceTest, DrawsBeforeAWriteShowThePictureTheyWereGivenAndLaterOnesThe
     // Written whole, a texture that was drawn from gets new storage; the
     // stage that holds it must follow, and a write in part goes in place.
     // Without alpha, its texels read opaque through every storage.
-    TextureDesc desc;
-    desc.width = 2;
-    desc.height = 2;
-    desc.alpha = false;
-    std::shared_ptr<Texture> texture;
-    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    const std::shared_ptr<Texture> texture = BindOpaqueTexture(2, 2);
+    ASSERT_TRUE(texture);
     const std::vector<uint32_t> red(4, 0x00FF0000u), green(4, 0x0000FF00u), blue(1, 0x000000FFu);
-    device->SetRenderState(kRsAlphaBlendEnable, 1);
-    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
-    device->SetSamplerState(0, kSampMinFilter, kFilterPoint);
-    device->SetSamplerState(0, kSampMagFilter, kFilterPoint);
-    device->SetSamplerState(0, kSampMipFilter, kFilterNone);
-    device->SetTexture(0, texture);
     ASSERT_EQ(texture->Write(0, 0, 2, 2, red.data(), 2), kOk);
     ASSERT_EQ(Rectangle(0, 0, 8, 8, 0xFFFFFFFFu), kOk);
     ASSERT_EQ(texture->Write(0, 0, 2, 2, green.data(), 2), kOk);
@@ -320,21 +330,9 @@ TEST_F(GlDeviceTest, AWriteAheadReachesTheDrawsWaitingBeforeItAndAPlainWriteDoes
     // record: the draw shows it, as drawn after the write. Row 0, written
     // plainly after a second draw, reaches neither draw.
     device->RecordFrames(true);
-    TextureDesc desc;
-    desc.width = 1;
-    desc.height = 2;
-    desc.alpha = false;
-    std::shared_ptr<Texture> texture;
-    ASSERT_EQ(device->CreateTexture(desc, &texture), kOk);
+    const std::shared_ptr<Texture> texture = BindOpaqueTexture(1, 2);
+    ASSERT_TRUE(texture);
     const std::vector<uint32_t> red(2, 0x00FF0000u), green(1, 0x0000FF00u), blue(1, 0x000000FFu);
-    device->SetRenderState(kRsAlphaBlendEnable, 1);
-    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
-    device->SetSamplerState(0, kSampMinFilter, kFilterPoint);
-    device->SetSamplerState(0, kSampMagFilter, kFilterPoint);
-    device->SetSamplerState(0, kSampMipFilter, kFilterNone);
-    device->SetTexture(0, texture);
     ASSERT_EQ(texture->Write(0, 0, 1, 2, red.data(), 1), kOk);
     ASSERT_EQ(Rectangle(0, 0, 8, 8, 0xFFFFFFFFu), kOk);
     ASSERT_EQ(texture->WriteAhead(0, 1, 1, 1, green.data(), 1), kOk);
