@@ -221,29 +221,31 @@ std::shared_ptr<TTexture> TGlyphPages::GetTexture(int index, TPageFactory factor
         page.dirtyBottom = m_pageSize;
         page.emptied = false;
     }
-    if (upload && page.dirtyBottom > page.dirtyTop && !page.emptied &&
+    if (!upload || page.dirtyBottom <= page.dirtyTop)
+        return page.texture;
+    // Shapes only ever go to rectangles no draw has used, and the texels
+    // around them keep their values, so the draws made so far need not go
+    // out first; an emptied page changed texels that draws used.
+    if (!page.emptied &&
         page.texture->AddRows(page.dirtyTop, page.dirtyBottom, page.pixels.data(), m_pageSize)) {
-        // Shapes only ever go to rectangles no draw has used, and the texels
-        // around them keep their values, so the draws made so far need not
-        // go out first.
         page.dirtyTop = m_pageSize;
         page.dirtyBottom = 0;
-    } else if (upload && page.dirtyBottom > page.dirtyTop) {
-        void* bits = nullptr;
-        int pitch = 0;
-        // Write-only: the lock hands out blank pixels, so every row goes.
-        if (page.texture->Lock(&bits, &pitch, 2)) {
-            if (bits && pitch >= m_pageSize) {
-                auto* out = static_cast<uint32_t*>(bits);
-                for (int row = 0; row < m_pageSize; ++row)
-                    std::memcpy(out + size_t(row) * size_t(pitch),
-                                page.pixels.data() + size_t(row) * m_pageSize, size_t(m_pageSize) * 4);
-                page.dirtyTop = m_pageSize;
-                page.dirtyBottom = 0;
-                page.emptied = false;
-            }
-            page.texture->Unlock();
+        return page.texture;
+    }
+    void* bits = nullptr;
+    int pitch = 0;
+    // Write-only: the lock hands out blank pixels, so every row goes.
+    if (page.texture->Lock(&bits, &pitch, 2)) {
+        if (bits && pitch >= m_pageSize) {
+            auto* out = static_cast<uint32_t*>(bits);
+            for (int row = 0; row < m_pageSize; ++row)
+                std::memcpy(out + size_t(row) * size_t(pitch), page.pixels.data() + size_t(row) * m_pageSize,
+                            size_t(m_pageSize) * 4);
+            page.dirtyTop = m_pageSize;
+            page.dirtyBottom = 0;
+            page.emptied = false;
         }
+        page.texture->Unlock();
     }
     return page.texture;
 }

@@ -589,32 +589,6 @@ public:
         return WritePixels(x, y, width, height, pixels, rowLength, true);
     }
 
-    Result WritePixels(int x, int y, int width, int height, const uint32_t* pixels, int rowLength, bool ahead)
-    {
-        if (m_alive.expired())
-            return kInvalidCall;
-        if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
-            y > Height() - height || rowLength < width)
-            return kInvalidCall;
-        if (!ahead)
-            m_state->DrawUndrawn();
-        stamp = ++m_state->lastStamp;
-        glActiveTexture(kUploadUnit);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        const bool whole = x == 0 && y == 0 && width == Width() && height == Height();
-        if (!ahead && whole && drawnInFrame == m_state->framesEnded && !frameBuffer && Desc().levels == 1) {
-            Renew(pixels);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-        }
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (Desc().levels > 1)
-            glGenerateMipmap(GL_TEXTURE_2D);
-        return kOk;
-    }
-
     Result Read(int x, int y, int width, int height, uint32_t* pixels, int rowLength) override
     {
         if (m_alive.expired())
@@ -685,6 +659,32 @@ public:
     uint64_t drawnInFrame = ~uint64_t(0);
 
 private:
+    Result WritePixels(int x, int y, int width, int height, const uint32_t* pixels, int rowLength, bool ahead)
+    {
+        if (m_alive.expired())
+            return kInvalidCall;
+        if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
+            y > Height() - height || rowLength < width)
+            return kInvalidCall;
+        if (!ahead)
+            m_state->DrawUndrawn();
+        stamp = ++m_state->lastStamp;
+        glActiveTexture(kUploadUnit);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        const bool whole = x == 0 && y == 0 && width == Width() && height == Height();
+        if (!ahead && whole && drawnInFrame == m_state->framesEnded && !frameBuffer && Desc().levels == 1) {
+            Renew(pixels);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (Desc().levels > 1)
+            glGenerateMipmap(GL_TEXTURE_2D);
+        return kOk;
+    }
+
     // A whole new picture for a texture that draws of this frame may still
     // read goes to new storage: written in place, the driver would first wait for those
     // draws to be done. They are sent on before, so that the driver works
