@@ -303,10 +303,17 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         },
         [&](auto&) {
             seen.pausedFlag = StudyBoard()->Frame().IsPaused();
-            seen.jewelsPaused = centres();
             return true;
         });
-    play.Add("a paused second", nullptr, FramesPass(62));
+    // The cover is looked at once the sparks of "go", thrown at random, have
+    // died out over it.
+    const auto pausedSecond = FramesPass(62);
+    play.Add("a paused second", nullptr, [&, pausedSecond](game::PuzzleLogicalSequence& s) {
+        if (!pausedSecond(s))
+            return false;
+        seen.jewelsPaused = centres();
+        return true;
+    });
     const auto playOn = FramesPass(20);
     play.Add(
         "the session's resume", [&](auto&) { FireSimple(game::GetSession()->ResumeEvent); },
@@ -347,7 +354,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     EXPECT_TRUE(seen.pausedFlag);
     ASSERT_EQ(seen.jewelsPaused.size(), kStudyBoardCells.size());
     for (size_t i = 0; i < kStudyBoardCells.size(); ++i) {
-        // The cover is grey; allow a little light still fading over it.
+        // The cover is grey.
         const Pixel& paused = seen.jewelsPaused[i];
         const bool covered =
             std::abs(paused.r - 128) <= 8 && std::abs(paused.g - 128) <= 8 && std::abs(paused.b - 128) <= 8;
