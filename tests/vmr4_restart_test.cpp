@@ -271,11 +271,19 @@ TEST_F(SampleContent, AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsThe
     AddTheSecondVisit(play, first, "first play: ", userData, 1);
     play.Add(
         "Play on the finished story", [](auto&) { ClickAndMoveAway(512, 268); }, ResetQuestionShown);
+    bool extrasOpenAfterTheRestart = false;
     play.Add(
-        "Yes, start again", [](auto&) { ClickAndMoveAway(432, 429); }, StudyShownWithTheRealHud);
+        "Yes, start again", [](auto&) { ClickAndMoveAway(432, 429); },
+        [&](game::PuzzleLogicalSequence& s) {
+            if (!StudyShownWithTheRealHud(s))
+                return false;
+            extrasOpenAfterTheRestart = game::GetGamePreferencesStore()->PremiumMenuUnlocked().Peek();
+            return true;
+        });
     AddTheFirstVisit(play, second, "second play: ");
     AddTheSecondVisit(play, second, "second play: ", userData, 2);
     ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
+    EXPECT_TRUE(extrasOpenAfterTheRestart) << "a story started again keeps the extras its end opened";
 
     for (const StoryPlay* seen : {&first, &second}) {
         SCOPED_TRACE(seen == &first ? "the first play" : "the second play");
