@@ -261,6 +261,23 @@ void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
     EXPECT_TRUE(seen.countClearOfItsButton) << "the count leaves the hammer's picture whole";
 }
 
+// Whether the sparks of "go" still fly over the study's board, on the
+// surface that the board's messages are shown on.
+bool GoSparksOnTheBoard()
+{
+    game::GameWindow* window = game::GameWindow::GetInstance();
+    const auto surface = std::dynamic_pointer_cast<game::VisualItemSurface>(
+        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(1, true) : nullptr);
+    const game::EffectList* effects = surface ? surface->GetEffectList() : nullptr;
+    if (effects == nullptr)
+        return false;
+    for (const auto& effect : effects->GetEffects())
+        if (const auto* sparks = dynamic_cast<const game::ParticlesEffect*>(effect.get()))
+            if (std::string(sparks->GetScriptName().c_str()).find("message_go") != std::string::npos)
+                return true;
+    return false;
+}
+
 } // namespace
 
 // A game on the study's board as the player starts it: the shop at the
@@ -277,7 +294,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
         StudyBoardStart start;
         unsigned remainingBeforePlay = 0, remainingAtPause = 0, remainingAfterResume = 0, remainingAtSkip = 0;
         std::vector<Pixel> jewelsPaused, jewelsResumed;
-        bool pausedFlag = false;
+        bool pausedFlag = false, goWhilePaused = false;
         int scoreBefore = 0, scoreAfter = 0, stateAfter = -1, minigame = -1, gate = -1;
         unsigned jewelsAfterSkip = 99;
     } seen;
@@ -291,7 +308,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     PlayThrough play;
     play.EndWhenDone();
     StartTheStudysBoardWithFiveBonuses(play, seen.start);
-    // "go" fades away over a second, then the session stands.
+    // "ready" stands over the board when the session pauses.
     play.Add(
         "a moment of play", [&](auto&) { seen.remainingBeforePlay = hud()->GetRemainingMs(); },
         FramesPass(90));
@@ -305,11 +322,13 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
             seen.pausedFlag = StudyBoard()->Frame().IsPaused();
             return true;
         });
-    // The cover is looked at once the sparks of "go", thrown at random, have
-    // died out over it.
+    // "go" comes while the board is paused; its sparks fly at random over the
+    // cover, which is looked at once they have died out.
     const auto pausedSecond = FramesPass(62);
     play.Add("a paused second", nullptr, [&, pausedSecond](game::PuzzleLogicalSequence& s) {
-        if (!pausedSecond(s))
+        const bool sparks = GoSparksOnTheBoard();
+        seen.goWhilePaused = seen.goWhilePaused || sparks;
+        if (!pausedSecond(s) || sparks)
             return false;
         seen.jewelsPaused = centres();
         return true;
@@ -352,6 +371,7 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
     ASSERT_TRUE(Played(play, kFrames, "--start-surface=ho_study"));
     ExpectTheStudysBoardStartedWithFiveBonuses(seen.start);
     EXPECT_TRUE(seen.pausedFlag);
+    EXPECT_TRUE(seen.goWhilePaused) << "\"go\" comes while the board is paused";
     ASSERT_EQ(seen.jewelsPaused.size(), kStudyBoardCells.size());
     for (size_t i = 0; i < kStudyBoardCells.size(); ++i) {
         // The cover is grey.
@@ -362,8 +382,8 @@ TEST_F(SampleContent, TheStudysBoardStartsAfterTheShopPausesAndIsSkippedBackToTh
                              << seen.jewelsPaused[i].g << "," << seen.jewelsPaused[i].b;
         EXPECT_FALSE(IsGrey(seen.jewelsResumed[i])) << "cell " << i << " shows its jewel again";
     }
-    // "go" still stands when the session pauses, and the board's time starts
-    // only once it has gone.
+    // The board's time has not started while "ready" stands, and starts only
+    // once "go" has gone.
     EXPECT_EQ(seen.remainingBeforePlay, seen.remainingAtPause);
     // 20 frames of play after the resume count; the paused second does not,
     // though "go" ends in it.
