@@ -1545,6 +1545,19 @@ inline std::string SampleContent::StuckAt(const PlayThrough& play, const std::st
     return "stuck at " + play.Stuck() + (whereabouts.empty() ? "" : " (" + whereabouts + ")") + "\n" + Log();
 }
 
+// The particle effects of the script that play on the surface.
+inline std::vector<const game::ParticlesEffect*> ParticlesOf(const game::VisualItemSurface& surface,
+                                                             const char* script)
+{
+    std::vector<const game::ParticlesEffect*> found;
+    if (const game::EffectList* effects = surface.GetEffectList())
+        for (const auto& effect : effects->GetEffects())
+            if (const auto* particles = dynamic_cast<const game::ParticlesEffect*>(effect.get()))
+                if (std::string(particles->GetScriptName().c_str()) == script)
+                    found.push_back(particles);
+    return found;
+}
+
 // The study's board while it is the main surface, or null.
 inline game::JBSurface* StudyBoard()
 {

@@ -261,21 +261,11 @@ void ExpectTheStudysBoardStartedWithFiveBonuses(const StudyBoardStart& seen)
     EXPECT_TRUE(seen.countClearOfItsButton) << "the count leaves the hammer's picture whole";
 }
 
-// Whether the sparks of "go" still fly over the study's board, on the
-// surface that the board's messages are shown on.
+// Whether the sparks of "go" still fly over the study's board.
 bool GoSparksOnTheBoard()
 {
-    game::GameWindow* window = game::GameWindow::GetInstance();
-    const auto surface = std::dynamic_pointer_cast<game::VisualItemSurface>(
-        window != nullptr ? window->GetSurfaceContainer().GetSurfaceByType(1, true) : nullptr);
-    const game::EffectList* effects = surface ? surface->GetEffectList() : nullptr;
-    if (effects == nullptr)
-        return false;
-    for (const auto& effect : effects->GetEffects())
-        if (const auto* sparks = dynamic_cast<const game::ParticlesEffect*>(effect.get()))
-            if (std::string(sparks->GetScriptName().c_str()).find("message_go") != std::string::npos)
-                return true;
-    return false;
+    const game::JBSurface* board = StudyBoard();
+    return board != nullptr && !ParticlesOf(*board, "particles/message_go.lua").empty();
 }
 
 } // namespace

@@ -385,11 +385,8 @@ TEST_F(SampleContent, TheStudysEntryPlaysItsMusicKeepsTheBarOutAndTheOpenBoxShin
             sequence->GetContainer()->GetSurfaceByType(game::ContainerSlot::kMain, false).get());
         if (scene == nullptr)
             return;
-        for (const auto& effect : scene->GetEffectList()->GetEffects()) {
-            auto* particles = dynamic_cast<game::ParticlesEffect*>(effect.get());
-            if (particles == nullptr ||
-                std::string(particles->GetScriptName().c_str()) != "particles/interesting_zoomin.lua")
-                continue;
+        for (const game::ParticlesEffect* particles :
+             ParticlesOf(*scene, "particles/interesting_zoomin.lua")) {
             seen.shineFrame = frame;
             seen.shineCountdown = sequence->GetInterestCounters()[2];
             seen.shineAt.push_back(particles->GetSourcePosition());
