@@ -468,6 +468,41 @@ TEST_F(DaeFileTest, ADocumentWithoutLibrariesIsAnEmptyContainer)
     EXPECT_TRUE(file->GetAnimations().IsEmpty());
 }
 
+// A document that makes no model still loads, but one line says why
+// nothing of it is drawn; a scene that places something says nothing.
+TEST_F(DaeFileTest, AFileThatMakesNoModelSaysWhy)
+{
+    const std::string geometry = Geometries(Geometry("g", kTriangle, kTriangleElement));
+    const std::string placed = FileScene("<node id=\"n\"><instance_geometry url=\"#g\"/></node>");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* line; // "" for none
+    };
+    const Case cases[] = {
+        {"models/void.dae", Collada(""),
+         "nothing was loaded: it has no <scene>, and no geometry or animation "
+         "was read"},
+        {"models/shapes.dae", Collada(geometry), "no model was loaded: it has no <scene> (kept: 1 mesh)"},
+        {"models/unnamed.dae", Collada(geometry + "<scene/>"),
+         "no model was loaded: its <scene> names no visual scene (kept: 1 mesh)"},
+        {"models/whole.dae", Collada(geometry + placed), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = Load(c.name, c.text);
+        EXPECT_EQ(file->GetLoadState(), TAsset::kLoaded) << m_log.Text();
+        const std::string prefix = std::string("Collada File ") + c.name + ": ";
+        if (*c.line) {
+            EXPECT_TRUE(m_log.Contains("WARNING: " + prefix + c.line)) << m_log.Text();
+        } else {
+            EXPECT_EQ(m_log.Text().find(prefix), std::string::npos) << m_log.Text();
+            EXPECT_EQ(file->GetModels().Size(), 1u);
+        }
+    }
+}
+
 TEST_F(DaeFileTest, TheUnitScalesAndTheUpAxisChangesNothing)
 {
     struct Case

@@ -531,6 +531,48 @@ TDaeReader::TDaeReader(const str& baseName, const str& fileName, const TiXmlElem
             Fail("its accessors ask for more than " + std::to_string(DaeSourceStore::kMaxBuiltBytes >> 20) +
                  " MB of matrices and names; what is past that is left out");
     }
+    if (m_models.IsEmpty()) {
+        WarnNoModel();
+    }
+}
+
+namespace {
+
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+void TDaeReader::WarnNoModel()
+{
+    // A scene that names a visual scene has said why it made no model.
+    for (const TiXmlElement* scene = Child(m_root, "scene"); scene;
+         scene = scene->NextSiblingElement("scene")) {
+        if (Child(scene, "instance_visual_scene")) {
+            return;
+        }
+    }
+    // Such a file still loads (its meshes and animations may serve another
+    // model), but whoever expected something drawn learns why nothing is.
+    const char* why = Child(m_root, "scene") ? "its <scene> names no visual scene" : "it has no <scene>";
+    const size_t meshes = m_meshes.Size(), animations = m_animations.Size();
+    if (meshes == 0 && animations == 0) {
+        LogLine(StrPrintf(
+            "WARNING: Collada File %s: nothing was loaded: %s, and no geometry or animation was read",
+            m_fileName.c_str(), why));
+        return;
+    }
+    std::string kept;
+    if (meshes > 0) {
+        kept = Counted(meshes, "mesh", "meshes");
+    }
+    if (animations > 0) {
+        kept += (kept.empty() ? "" : " and ") + Counted(animations, "animation", "animations");
+    }
+    LogLine(StrPrintf("WARNING: Collada File %s: no model was loaded: %s (kept: %s)", m_fileName.c_str(), why,
+                      kept.c_str()));
 }
 
 TDaeReader::~TDaeReader() = default;

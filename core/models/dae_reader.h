@@ -211,6 +211,8 @@ private:
     // One warning per document for each kind of element the reader leaves
     // out, naming it ("<polylist>").
     void WarnUnread(const std::string& what);
+    // One line when the document made no model and nothing else said why.
+    void WarnNoModel();
 
     // Geometries.
     bool ReadGeometryLibrary();
