@@ -253,15 +253,18 @@ protected:
     }
 
     // XScreenSaver's settings file with the one program line, written as
-    // the line stands in the file.
+    // the line stands in the file. In random mode a program that is not
+    // there follows it, disabled, as the user's other programs would be.
     void WriteSettings(const std::string& line)
     {
         {
             std::ofstream settings(m_home + "/.xscreensaver");
             settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
                         "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
-                        "nice: 0\nmode: one\nselected: 0\nprograms: \\\n  "
-                     << line << " \\n\\\n\n";
+                        "nice: 0\nmode: "
+                     << (m_random ? "random" : "one") << "\nselected: 0\nprograms: \\\n  " << line
+                     << " \\n\\\n"
+                     << (m_random ? "- \"Other\"  /usr/bin/no-such-saver --root \\n\\\n" : "") << "\n";
         }
         chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
     }
@@ -322,6 +325,9 @@ protected:
     std::string m_line;
     // Given to every program the test starts, XScreenSaver and its saver.
     std::vector<std::string> m_moreEnvironment;
+    // XScreenSaver's default mode, a program picked at random, rather than
+    // "one screen saver".
+    bool m_random = false;
 };
 
 TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAndEndsWithIt)
@@ -467,6 +473,41 @@ TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrin
                                                                    << log;
     for (const char* complaint : {"not found", "exited abnormally"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+}
+
+// XScreenSaver's default mode picks at random among the programs it finds:
+// it looks for a command's first word as a file, and a path quoted for the
+// shell is none. A saver in a folder whose name holds a space and a quote
+// plays there too, every other program disabled, through the link that
+// "-setasdefault" made and "-deletetempfiles" removes.
+TEST_F(SaverUnderXScreenSaverTest, ASaverInAFolderWithASpaceAndAQuotePlaysInRandomMode)
+{
+    const std::string saver = CopySaver(m_home + "/my savers 'x'", "sample saver.scr", m_uid, m_gid);
+    m_moreEnvironment.push_back("VMR4_MOVIE_HOST_DIR=" VMR4_BIN);
+    m_random = true;
+    ASSERT_NO_FATAL_FAILURE(StartDaemon(saver));
+    const std::string link = m_home + "/data/velmor6-screensaver/xscreensaver/Velmor6_Sample_Saver";
+    EXPECT_EQ(m_line, "\"Sample Saver\"  " + link + " --root");
+    char target[4096] = {};
+    EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), ssize_t(saver.size()));
+    EXPECT_EQ(target, saver);
+
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+    const std::set<pid_t> playing = SaverProcesses();
+    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+    EXPECT_TRUE(SaverGone(playing, 3));
+    const std::string log = ReadAll(m_log);
+    // Without a program of its own to pick, XScreenSaver would run one of
+    // its own demos instead.
+    EXPECT_NE(log.find("forked \"" + link + " --root\""), std::string::npos) << log;
+    for (const char* complaint : {"no programs enabled", "not found", "exited abnormally"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+
+    std::string said;
+    EXPECT_TRUE(RunsAsUser({saver, "-deletetempfiles"}, &said)) << said;
+    struct stat info;
+    EXPECT_NE(lstat(link.c_str(), &info), 0) << "the link is left";
 }
 
 // A path with a line break has no line XScreenSaver can read back: the

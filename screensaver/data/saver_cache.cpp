@@ -160,6 +160,12 @@ std::string CacheRoot(const Environment& environment)
     return base.empty() ? base : base + "/velmor6-screensaver";
 }
 
+std::string DataRoot(const Environment& environment)
+{
+    const std::string base = HomeBased(environment, "XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + "/velmor6-screensaver";
+}
+
 std::string EncodeFolderName(const std::string& folderName)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -16,6 +16,9 @@ Environment ProcessEnvironment();
 // $XDG_CACHE_HOME/velmor6-screensaver when that variable is an absolute
 // path, else ~/.cache/velmor6-screensaver; "" without either.
 std::string CacheRoot(const Environment& environment);
+// $XDG_DATA_HOME/velmor6-screensaver when that variable is an absolute
+// path, else ~/.local/share/velmor6-screensaver; "" without either.
+std::string DataRoot(const Environment& environment);
 
 // The folder name as one path component: bytes other than letters, digits,
 // space, ".", "_" and "-", and a leading ".", become %XX.

@@ -6,6 +6,7 @@
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_block.h"
 #include "screensaver/data/saver_build.h"
+#include "screensaver/data/saver_link.h"
 #include "screensaver/data/saver_store.h"
 
 #include <spawn.h>
@@ -117,7 +118,12 @@ void Help(const SaverHost& host)
            "  -openproperties           the same, then open the screensaver settings\n"
            "  -deletetempfiles          remove the files it extracted and its settings (the password,\n"
            "                            which every screensaver of this user shares, stays)\n"
-           "  --help                    this text\n";
+           "  --help                    this text\n"
+           "\n"
+           "Only the first argument picks the mode, in any case. Besides the forms above, a word\n"
+           "that begins with s, c, a or p (alone or after / or -) runs it, opens its settings,\n"
+           "its password or its preview (\"stop\" runs it, \"-password\" is the preview), and\n"
+           "-setasdefault and the other switches take what begins with them.\n";
 }
 
 bool Ask(const SaverHost& host, const std::string& question)
@@ -202,12 +208,19 @@ struct Saver
         std::string problem;
         const bool removed = cache.Remove(problem);
         const bool forgotten = RemoveStoreView(store, SaverKey(folderName));
+        std::string linkProblem;
+        const std::string link = ProgramLinkPath(host.environment, folderName);
+        const bool unlinked = link.empty() || RemoveProgramLink(link, host.programPath, linkProblem);
         if (!removed) {
             Err() << problem << "\n";
             return 1;
         }
         if (!forgotten) {
             Err() << "cannot remove the settings of \"" << folderName << "\" from " << store << "\n";
+            return 1;
+        }
+        if (!unlinked) {
+            Err() << linkProblem << "\n";
             return 1;
         }
         return 0;
@@ -311,53 +324,68 @@ struct Saver
         return Show(request);
     }
 
+    // Records the program as the user's screensaver and prints the line for
+    // XScreenSaver's programs. A path XScreenSaver would not find as a
+    // program (quoted for the shell) is given through a link of plain
+    // characters instead.
+    int SetAsDefault(bool openProperties) const
+    {
+        const std::string& path = host.programPath;
+        // A screensaver that XScreenSaver cannot be told to run is nobody's:
+        // nothing is recorded, and no line is offered that would run
+        // something else.
+        const std::string word = XScreenSaverWord(path);
+        if (word.empty()) {
+            Err() << "cannot make " << path
+                  << " the screensaver: XScreenSaver's settings cannot hold a path with a backslash or a "
+                     "control character (a line break, a tab); move or rename it and try again\n";
+            return 1;
+        }
+        std::string command = path;
+        std::string note;
+        if (word != path) {
+            const std::string link = ProgramLinkPath(host.environment, folderName);
+            std::string problem;
+            if (XScreenSaverWord(link) != link) {
+                note = "XScreenSaver takes this line only in its \"one screen saver\" mode: it looks for "
+                       "the program as a file named by the line's first word, and no link of plain "
+                       "characters can be made for it" +
+                       (link.empty() ? std::string(" (no data folder)") : " in " + FolderOf(link)) + ".\n";
+            } else if (!MakeProgramLink(link, path, problem)) {
+                Err() << problem << "\n";
+                return 1;
+            } else {
+                command = link;
+                note = "XScreenSaver runs it through the link " + link +
+                       " (its own path is no program name there; -deletetempfiles removes the link).\n";
+            }
+        }
+        if (!WriteStoreText(store, DesktopKey(), "ScreensaverPath", path)) {
+            Err() << "cannot store the screensaver's path in " << (store.empty() ? "a settings store" : store)
+                  << "\n";
+            // Nothing of a refused screensaver stays behind.
+            std::string problem;
+            if (command != path)
+                RemoveProgramLink(command, path, problem);
+            return 1;
+        }
+        std::ostream& out = *host.out;
+        out << path << " is now this user's screensaver.\n"
+            << note << "For XScreenSaver, add this line to the programs in its settings:\n"
+            << XScreenSaverProgramLine(block.Item(kItemTitle), command) << "\n";
+        if (!openProperties)
+            return 0;
+        const std::string settings = FindOnPath("xscreensaver-settings", host.environment("PATH"));
+        if (settings.empty() || !host.startProgram || !host.startProgram(settings))
+            out << "xscreensaver-settings is not there to start; open your screensaver settings by hand.\n";
+        return 0;
+    }
+
     bool playerPresent = false;
     std::string playerOverride;
     bool root = false;
     unsigned long rootWindow = 0;
 };
-
-int SetAsDefault(const SaverHost& host, bool openProperties)
-{
-    // The block names the entry when it can be read; the line works
-    // without a name too.
-    std::string title;
-    if (const uint64_t blockOffset = ElfImageEnd(host.programPath)) {
-        SaverBlock block;
-        if (block.Read(host.programPath, blockOffset) == SaverBlock::Status::kRead)
-            title = block.Item(kItemTitle);
-    }
-    // A screensaver that XScreenSaver cannot be told to run is nobody's:
-    // nothing is recorded, and no line is offered that would run something
-    // else.
-    const std::string line = XScreenSaverProgramLine(title, host.programPath);
-    if (line.empty()) {
-        *host.err << "cannot make " << host.programPath
-                  << " the screensaver: XScreenSaver's settings cannot hold a path with a backslash or a "
-                     "control character (a line break, a tab); move or rename it and try again\n";
-        return 1;
-    }
-    const std::string store = StorePath(host.environment);
-    std::string problem;
-    if (!CheckStorePath(store, problem) ||
-        !WriteStoreText(store, DesktopKey(), "ScreensaverPath", host.programPath)) {
-        *host.err << (problem.empty() ? "cannot store the screensaver's path in " +
-                                            (store.empty() ? std::string("a settings store") : store)
-                                      : problem)
-                  << "\n";
-        return 1;
-    }
-    std::ostream& out = *host.out;
-    out << host.programPath << " is now this user's screensaver.\n"
-        << "For XScreenSaver, add this line to the programs in its settings:\n"
-        << line << "\n";
-    if (!openProperties)
-        return 0;
-    const std::string settings = FindOnPath("xscreensaver-settings", host.environment("PATH"));
-    if (settings.empty() || !host.startProgram || !host.startProgram(settings))
-        out << "xscreensaver-settings is not there to start; open your screensaver settings by hand.\n";
-    return 0;
-}
 
 int Detector2(const SaverHost& host)
 {
@@ -629,9 +657,6 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
             return 1;
         }
         return 0;
-    case Switch::kSetAsDefault:
-    case Switch::kOpenProperties:
-        return SetAsDefault(host, parsed.which == Switch::kOpenProperties);
     case Switch::kDetector2:
         return Detector2(host);
     case Switch::kCompile:
@@ -677,6 +702,8 @@ int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& 
         *host.err << storeProblem << "\n";
         return 1;
     }
+    if (parsed.which == Switch::kSetAsDefault || parsed.which == Switch::kOpenProperties)
+        return saver.SetAsDefault(parsed.which == Switch::kOpenProperties);
     const std::string root = CacheRoot(host.environment);
     if (root.empty()) {
         *host.err << "no cache folder: neither XDG_CACHE_HOME nor HOME is set\n";

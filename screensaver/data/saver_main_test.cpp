@@ -3,6 +3,7 @@
 #include "host/digest/digest.h"
 #include "host/os/directory.h"
 #include "host/os/folder_test_support.h"
+#include "screensaver/data/saver_link.h"
 #include "screensaver/data/saver_store.h"
 #include "screensaver/data/saver_test_support.h"
 
@@ -60,6 +61,17 @@ TEST(SaverSwitches, FirstArgumentPicksTheMode)
         {{"/x"}, Switch::kUnknown, ""},
         {{"--runs"}, Switch::kUnknown, ""},
         {{"-help"}, Switch::kUnknown, ""},
+        // The short forms go by their first letter, alone or after "/" or
+        // "-"; the switches take what begins with them.
+        {{"stop"}, Switch::kRun, ""},
+        {{"-settings"}, Switch::kRun, ""},
+        {{"about"}, Switch::kPassword, ""},
+        {{"-password"}, Switch::kPreview, ""},
+        {{"Change"}, Switch::kSettings, ""},
+        {{"-setasdefaults"}, Switch::kSetAsDefault, ""},
+        {{"-is_detector2x"}, Switch::kDetector2, ""},
+        {{"help"}, Switch::kUnknown, ""},
+        {{"--stop"}, Switch::kUnknown, ""},
     };
     for (const auto& c : cases) {
         const Arguments parsed = ClassifyArguments(c.arguments);
@@ -263,6 +275,30 @@ TEST(XScreenSaverLine, ReadsBackAsTheProgramWithRootUnderItsTitle)
               (std::vector<std::string>{"/a/x.scr", "--root"}));
 }
 
+// The link's name stands as one word in the line, and no two folder names
+// share one.
+TEST(XScreenSaverLine, LinkNamesArePlainAndOneForEachFolderName)
+{
+    const struct
+    {
+        const char* folderName;
+        const char* name;
+    } cases[] = {
+        {"Velmor6 Harbour Lights", "Velmor6_Harbour_Lights"},
+        {"Velmor6 Harbour_Lights", "Velmor6_Harbour%5FLights"},
+        {".hidden", "%2Ehidden"},
+        {"a.b-c", "a.b-c"},
+        {"it's \"x\" $(id)/..", "it%27s_%22x%22_%24%28id%29%2F.."},
+        {"Hafen \xc3\x9f", "Hafen_%C3%9F"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = PlainLinkName(c.folderName);
+        EXPECT_EQ(name, c.name);
+        const std::string path = "/home/ann/.local/share/velmor6-screensaver/xscreensaver/" + name;
+        EXPECT_EQ(XScreenSaverProgramLine("", path), path + " --root");
+    }
+}
+
 TEST(XScreenSaverLine, NoLineForAPathTheSettingsCannotHold)
 {
     for (const char* path :
@@ -355,6 +391,7 @@ protected:
     std::string m_program = m_folder.Path() + "/test.scr";
     std::string m_cache = m_folder.Path() + "/home/.cache/velmor6-screensaver/Test Saver";
     std::string m_store = m_folder.Path() + "/home/.config/velmor6-screensaver/store.db";
+    std::string m_links = m_folder.Path() + "/home/.local/share/velmor6-screensaver/xscreensaver";
     std::map<std::string, std::string> m_variables;
     SaverHost m_host;
     std::ostringstream m_out, m_err;
@@ -368,7 +405,8 @@ TEST_F(SaverMainTest, NoArgumentsOrAnUnknownSwitchGiveUsageAndHelpGoesToOutput)
     EXPECT_EQ(m_err.str().rfind("usage: test.scr [--run", 0), 0u) << m_err.str();
     // An unknown argument is a failure, so that whoever starts us does not
     // take it for a saver that ran and start it again.
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-x"}, {"/q"}, {"--roots"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-x"}, {"/q"}, {"--roots"}, {"help"}, {"--stop"}}) {
         EXPECT_EQ(Main(arguments), 2) << arguments[0];
         EXPECT_EQ(m_err.str().rfind("unknown argument \"" + arguments[0] + "\"\nusage: test.scr [--run", 0),
                   0u)
@@ -629,6 +667,12 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     EXPECT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
     EXPECT_NE(m_out.str().find("\n" + XScreenSaverProgramLine("Saver", m_program) + "\n"), std::string::npos)
         << m_out.str();
+    EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+    EXPECT_FALSE(std::filesystem::exists(m_links)) << "a plain path needs no link";
+
+    // XScreenSaver takes the first word of a command for a file: a path
+    // quoted for the shell is none, so the line runs a link of plain
+    // characters to it, in the user's own data folder.
     const std::string odd = m_folder.Path() + "/odd \"name\" $HOME.scr";
     ASSERT_EQ(rename(m_program.c_str(), odd.c_str()), 0);
     m_host.programPath = odd;
@@ -639,8 +683,11 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     const std::string line = out.substr(out.rfind('\n', out.size() - 2) + 1, std::string::npos);
     ASSERT_EQ(line.back(), '\n');
     const ProgramEntry entry = ReadProgramLine(line.substr(0, line.size() - 1));
-    EXPECT_EQ(entry.argv, (std::vector<std::string>{odd, "--root"})) << line;
+    const std::string link = m_links + "/Test_Saver";
+    EXPECT_EQ(entry.argv, (std::vector<std::string>{link, "--root"})) << line;
     EXPECT_EQ(entry.name, "Saver") << line;
+    EXPECT_EQ(std::filesystem::read_symlink(link), odd);
+    EXPECT_NE(out.find("through the link " + link), std::string::npos) << out;
     EXPECT_TRUE(m_started.empty());
 
     // A path XScreenSaver cannot be given is refused whole: no line to
@@ -673,6 +720,56 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     EXPECT_EQ(Main({"-legacywinocx"}), 0);
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_EQ(m_opened[0].rfind("http", 0), 0u);
+
+    // The link goes with the saver's other files; one that another copy of
+    // the same name made its own since stays that copy's.
+    EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    ASSERT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
+    m_host.programPath = m_folder.Path() + "/another copy.scr";
+    std::filesystem::copy_file(odd, m_host.programPath);
+    ASSERT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
+    m_host.programPath = odd;
+    EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+    EXPECT_EQ(std::filesystem::read_symlink(link), m_folder.Path() + "/another copy.scr");
+    // A link to a copy that is gone is nobody's.
+    std::filesystem::remove(m_folder.Path() + "/another copy.scr");
+    EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+// A damaged copy, or the bare program, is refused as every mode refuses
+// it: nothing is stored, no line printed, no link made.
+TEST_F(SaverMainTest, SetAsDefaultRefusesADamagedCopy)
+{
+    // In a folder XScreenSaver would need a link for: none is made either.
+    m_program = m_folder.Path() + "/a saver.scr";
+    m_host.programPath = m_program;
+    const std::string whole = testing::TestBlock(testing::TestContent());
+    std::string flipped = whole;
+    flipped[flipped.find("main movie")] ^= 1;
+    const struct
+    {
+        const char* what;
+        std::string block;
+        std::string says;
+    } cases[] = {
+        {"cut by a byte", whole.substr(0, whole.size() - 1),
+         "damaged screensaver data in " + m_program + ": "},
+        {"a flipped byte", flipped,
+         "damaged screensaver data in " + m_program + ": MainSWF does not match its digest\n"},
+        {"the bare program", "", m_program + " carries no screensaver data\n"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"-setasdefault", "-openproperties"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + mode);
+            WriteSaverBlock(c.block);
+            EXPECT_EQ(Main({mode}), 1);
+            EXPECT_EQ(m_err.str().rfind(c.says, 0), 0u) << m_err.str();
+            EXPECT_EQ(m_out.str(), "");
+            EXPECT_TRUE(m_started.empty());
+            EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/home")) << "nothing is written";
+        }
 }
 
 TEST_F(SaverMainTest, BuildModeNeedsItsPieces)
@@ -741,6 +838,13 @@ TEST_F(SaverMainTest, WindowModesHandTheirWindowWhatItShows)
     EXPECT_EQ(Main({"/s"}), 5);
     EXPECT_FALSE(shown.back().playerPresent);
     EXPECT_EQ(shown.size(), 8u);
+
+    // Words taken by their first letter show what that letter's mode shows.
+    EXPECT_EQ(Main({"stop"}), 5);
+    EXPECT_EQ(shown.back().which, Switch::kRun);
+    EXPECT_FALSE(shown.back().root);
+    EXPECT_EQ(Main({"about"}), 5);
+    EXPECT_EQ(shown.back().which, Switch::kPassword);
 }
 
 TEST_F(SaverMainTest, APreviewWindowThatIsNoNumberIsAUsageError)
