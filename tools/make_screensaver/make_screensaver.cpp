@@ -3,6 +3,7 @@
 // build mode and moves the finished screensaver into place. Without movies
 // of the author's own it makes the sample screensaver. See Usage().
 
+#include "host/canvas/canvas.h"
 #include "host/movie/movie.h"
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_cache.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,9 +167,55 @@ const char kReadme[] = "Velmor6 Sample Saver\n"
 // code, so that a script can tell them from a failure while making.
 constexpr int kRefused = 2;
 
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// A path or name as a message shows it: as it stands, or, when it holds a
+// control character (which would move the terminal's cursor, or worse), in
+// double quotes with every such byte, every backslash and every quote
+// escaped.
+std::string Shown(const std::string& text)
+{
+    bool plain = true;
+    for (char c : text)
+        plain = plain && !IsControl(c);
+    if (plain)
+        return text;
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"')
+            shown += std::string("\\") + c;
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (IsControl(c))
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
+// What goes to the terminal holds no control character, whatever a message
+// was made of.
+std::string Printable(const std::string& message)
+{
+    std::string printable;
+    for (char c : message)
+        printable += IsControl(c) ? '?' : c;
+    return printable;
+}
+
 int Fail(const std::string& message, int code = 1)
 {
-    std::cerr << "make_screensaver: " << message << "\n";
+    std::cerr << "make_screensaver: " << Printable(message) << "\n";
     return code;
 }
 
@@ -193,13 +241,13 @@ int ReadInput(const std::string& path, std::string& bytes)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Refuse("cannot read " + path + ": " + std::strerror(errno));
+        return Refuse("cannot read " + Shown(path) + ": " + std::strerror(errno));
     struct stat info;
     int code = 0;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        code = Refuse(path + " is not a regular file");
+        code = Refuse(Shown(path) + " is not a regular file");
     else if (info.st_size > kMaxInputBytes)
-        code = Refuse(path + " is larger than " + MaxInputText() + ", the most a file may have here");
+        code = Refuse(Shown(path) + " is larger than " + MaxInputText() + ", the most a file may have here");
     if (code != 0) {
         close(fd);
         return code;
@@ -213,7 +261,7 @@ int ReadInput(const std::string& path, std::string& bytes)
         if (n < 0) {
             const std::string reason = std::strerror(errno);
             close(fd);
-            return Refuse("cannot read " + path + ": " + reason);
+            return Refuse("cannot read " + Shown(path) + ": " + reason);
         }
         if (n == 0)
             break; // it shrank while being read: what is there is the file
@@ -258,7 +306,7 @@ std::string Usage()
 
 int UsageError(const std::string& message)
 {
-    std::cerr << "make_screensaver: " << message << "\n" << Usage();
+    std::cerr << "make_screensaver: " << Printable(message) << "\n" << Usage();
     return kRefused;
 }
 
@@ -275,17 +323,61 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int RunBuild(const std::string& program)
+// Runs the build mode; what it says goes into said, one line, so that a
+// path in it reaches the terminal as Shown() shows it.
+int RunBuild(const std::string& program, std::string& said)
 {
     std::string path = program, flag = "-is_createtemplate";
     char* argv[] = {&path[0], &flag[0], nullptr};
+    const std::string log = program + ".log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    std::ifstream in(log, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    said = Shown(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Why a further file's name cannot be carried, or "" when it can.
+std::string FurtherNameProblem(const std::string& path, const std::string& fileName)
+{
+    // The screensaver keeps its names in an index whose entries end at "|",
+    // and takes no name with a backslash (a folder's separator elsewhere).
+    if (fileName.find('|') != std::string::npos)
+        return "the further file " + Shown(path) +
+               ": its name holds \"|\", which the screensaver's index cannot carry; rename it";
+    if (fileName.find('\\') != std::string::npos)
+        return "the further file " + Shown(path) +
+               ": its name holds a backslash, which the screensaver takes in no file name; rename it";
+    if (!saver::IsSafeFileName(fileName))
+        return Shown(path) + " names no file";
+    if (Lower(fileName).compare(0, 9, "scrnsave.") == 0)
+        return Shown(fileName) + " is a name the screensaver gives its own movies";
+    return {};
+}
+
+// Decodes the picture as what its name says it is; "" when it does.
+std::string PictureProblem(const std::string& path, const std::string& bytes, bool jpeg)
+{
+    host::canvas::Picture decoded;
+    std::string problem;
+    const bool ok = jpeg ? host::canvas::DecodeJpeg(bytes, decoded, &problem)
+                         : host::canvas::DecodeBmp(bytes, decoded, &problem);
+    if (ok && !decoded.Empty())
+        return {};
+    return "the picture " + Shown(path) + " is no " + (jpeg ? "JPEG" : "BMP") +
+           " that can be shown: " + (problem.empty() ? std::string("it holds no pixels") : problem);
 }
 
 } // namespace
@@ -293,6 +385,7 @@ int RunBuild(const std::string& program)
 int main(int argc, char** argv)
 {
     std::string program, out, picture, name;
+    bool named = false;
     // Movies by entry name, in the order they were given.
     std::vector<std::pair<std::string, std::string>> movies;
     std::vector<std::pair<int, std::string>> items;
@@ -306,20 +399,26 @@ int main(int argc, char** argv)
                    {"--alt2", "AltSWF2"},
                    {"--preview", "AltPRV"},
                    {"--settings", "SetSWF"}};
+    static const char* const kOthers[] = {"--program", "--out", "--picture", "--name", "--item", "--file"};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
             std::cout << Usage();
             return 0;
         }
-        if (i + 1 >= argc)
-            return UsageError(argument.compare(0, 2, "--") == 0 ? argument + " needs a value"
-                                                                : "unknown argument " + argument);
-        const std::string value = argv[++i];
         const char* entry = nullptr;
         for (const auto& movie : kMovies)
             if (argument == movie.option)
                 entry = movie.entry;
+        bool known = entry != nullptr;
+        for (const char* option : kOthers)
+            known = known || argument == option;
+        if (!known)
+            return UsageError((argument.compare(0, 2, "--") == 0 ? "unknown option " : "unknown argument ") +
+                              Shown(argument));
+        if (i + 1 >= argc)
+            return UsageError(argument + " needs a value");
+        const std::string value = argv[++i];
         if (entry) {
             for (const auto& given : movies)
                 if (given.first == entry)
@@ -333,6 +432,7 @@ int main(int argc, char** argv)
             picture = value;
         } else if (argument == "--name") {
             name = value;
+            named = true;
         } else if (argument == "--item") {
             const std::size_t equals = value.find('=');
             const std::string number = value.substr(0, equals);
@@ -340,16 +440,20 @@ int main(int argc, char** argv)
                                 number.find_first_not_of("0123456789") == std::string::npos;
             const int n = digits ? std::stoi(number) : 0;
             if (equals == std::string::npos || n < 1 || n > 42)
-                return UsageError("--item needs <n>=<text> with n from 1 to 42, not \"" + value + "\"");
+                return UsageError("--item needs <n>=<text> with n from 1 to 42, not " +
+                                  Shown("\"" + value + "\""));
             items.push_back({n, value.substr(equals + 1)});
-        } else if (argument == "--file") {
-            further.push_back(value);
         } else {
-            return UsageError("unknown argument " + argument);
+            further.push_back(value);
         }
     }
     if (program.empty() || out.empty())
         return UsageError("--program and --out are needed");
+    // The title names the screensaver's folders: without one it would be
+    // the sample's, sharing its extracted files and its settings.
+    if (named && name.empty())
+        return UsageError("--name needs a title; without one the screensaver would be the sample's and share "
+                          "its folders and settings");
     const bool own = !movies.empty();
     bool hasMain = false;
     for (const auto& movie : movies)
@@ -361,19 +465,38 @@ int main(int argc, char** argv)
             if (movie.first == "SetSWF")
                 return UsageError("--picture and --settings take the same place; give one");
 
+    // The further files' names are known before anything is read or drawn.
+    std::vector<saver::SaverContent::AdditionalFile> furtherFiles;
+    for (const std::string& path : further) {
+        saver::SaverContent::AdditionalFile file;
+        file.fileName = BaseNameOf(path);
+        const std::string problem = FurtherNameProblem(path, file.fileName);
+        if (!problem.empty())
+            return Refuse(problem);
+        for (const auto& taken : furtherFiles)
+            if (taken.fileName == file.fileName)
+                return Refuse("two further files are named " + Shown(file.fileName));
+        furtherFiles.push_back(file);
+    }
+
     saver::SaverContent content;
     bool jpeg = false;
     std::string pictureBytes;
     if (!picture.empty()) {
         const std::string extension = Lower(picture.substr(picture.find_last_of('.') + 1));
         if (extension != "bmp" && extension != "jpg" && extension != "jpeg")
-            return Refuse("the picture " + picture + " is neither .bmp nor .jpg");
+            return Refuse("the picture " + Shown(picture) + " is neither .bmp nor .jpg");
         jpeg = extension != "bmp";
         if (const int code = ReadInput(picture, pictureBytes))
             return code;
+        // The settings dialog shows it as what its item says it is; one that
+        // does not decode so would show an empty frame.
+        const std::string problem = PictureProblem(picture, pictureBytes, jpeg);
+        if (!problem.empty())
+            return Refuse(problem);
     }
     content.items = SampleItems(jpeg);
-    if (!name.empty()) {
+    if (named) {
         content.items[0] = name + " settings";
         content.items[14] = name;
     }
@@ -387,7 +510,7 @@ int main(int argc, char** argv)
             if (const int code = ReadInput(movie.second, bytes))
                 return code;
             if (!IsMovie(bytes))
-                return Refuse(movie.second + " is no movie (.swf)");
+                return Refuse(Shown(movie.second) + " is no movie (.swf)");
             content.files.push_back({movie.first, bytes});
             settingsMovie = settingsMovie || movie.first == "SetSWF";
         }
@@ -408,19 +531,13 @@ int main(int argc, char** argv)
     if (!picture.empty())
         content.files.push_back({"SetBMP", pictureBytes});
     content.files.push_back({"DTC", DetectorMovie()});
-    for (const std::string& path : further) {
-        saver::SaverContent::AdditionalFile file;
-        file.fileName = BaseNameOf(path);
-        if (!saver::IsSafeFileName(file.fileName))
-            return Refuse("\"" + path + "\" names no file");
-        if (Lower(file.fileName).compare(0, 9, "scrnsave.") == 0)
-            return Refuse(file.fileName + " is a name the screensaver gives its own movies");
+    for (std::size_t i = 0; i < further.size(); ++i) {
         for (const auto& taken : content.additional)
-            if (taken.fileName == file.fileName)
-                return Refuse("two further files are named " + file.fileName);
-        if (const int code = ReadInput(path, file.bytes))
+            if (taken.fileName == furtherFiles[i].fileName)
+                return Refuse("two further files are named " + Shown(taken.fileName));
+        if (const int code = ReadInput(further[i], furtherFiles[i].bytes))
             return code;
-        content.additional.push_back(file);
+        content.additional.push_back(furtherFiles[i]);
     }
 
     // Everything is read before anything is made: a refused input leaves
@@ -435,7 +552,7 @@ int main(int argc, char** argv)
     const std::string outFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
     std::string work = outFolder + "/.make_screensaver-XXXXXX";
     if (!mkdtemp(&work[0]))
-        return Fail("cannot make a work folder in " + outFolder + ": " + std::strerror(errno));
+        return Fail("cannot make a work folder in " + Shown(outFolder) + ": " + std::strerror(errno));
     auto cleanUp = [&] {
         std::string problem;
         saver::RemoveTree(work, problem);
@@ -444,12 +561,12 @@ int main(int argc, char** argv)
 
     if (!WriteFile(base, programBytes) || chmod(base.c_str(), 0755) != 0) {
         cleanUp();
-        return Fail("cannot copy " + program + " to " + base);
+        return Fail("cannot copy " + Shown(program) + " to " + Shown(base));
     }
     const uint64_t blockOffset = saver::ElfImageEnd(base);
     if (blockOffset == 0) {
         cleanUp();
-        return Refuse(program + " is not a program this tool knows");
+        return Refuse(Shown(program) + " is not a program this tool knows");
     }
     saver::SaverPieces pieces;
     std::string problem;
@@ -463,27 +580,31 @@ int main(int argc, char** argv)
         written = written && WriteFile(base + piece.extension, piece.bytes);
     if (!written) {
         cleanUp();
-        return Fail("cannot write the pieces in " + work);
+        return Fail("cannot write the pieces in " + Shown(work));
     }
 
-    const int code = RunBuild(base);
+    std::string said;
+    const int code = RunBuild(base, said);
     if (code != 0) {
         cleanUp();
-        return Fail("the build of " + base + ".scr failed" +
-                    (code > 0 ? " (exit " + std::to_string(code) + ")" : ""));
+        return Fail("the build of " + Shown(base + ".scr") + " failed" +
+                    (code > 0 ? " (exit " + std::to_string(code) + ")" : "") +
+                    (said.empty() ? std::string() : ": " + said));
     }
     if (std::rename((base + ".scr").c_str(), out.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         cleanUp();
-        return Fail("cannot move the screensaver to " + out + ": " + reason);
+        return Fail("cannot move the screensaver to " + Shown(out) + ": " + reason);
     }
     cleanUp();
     // The screensaver plays through the movie host beside it; without one
     // it shows its "no player" form, which its author had better know now.
     const std::string missing = host::movie::MissingPlayerClauseIn(outFolder);
     if (!missing.empty())
-        std::cerr << "make_screensaver: warning: " << missing << " beside " << out
-                  << ": the screensaver shows its \"no player\" form until movie-host and ruffle/ from the "
-                     "build's bin/ are put there\n";
+        std::cerr << "make_screensaver: warning: "
+                  << Printable(missing + " beside " + Shown(out) +
+                               ": the screensaver shows its \"no player\" form until movie-host and ruffle/ "
+                               "from the build's bin/ are put there")
+                  << "\n";
     return 0;
 }

@@ -265,7 +265,9 @@ TEST_F(SampleSaverTest, RunsExtractsAndCleansUpInAPrivateHome)
 TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesTheNext)
 {
     const std::string picture = m_folder.Path() + "/settings.jpg";
-    ASSERT_TRUE(saver::testing::WriteBytes(picture, "\xff\xd8\xff\xe0 a picture"));
+    const std::string jpeg = saver::testing::ReadBytes(PICTURES "/gradient.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_TRUE(saver::testing::WriteBytes(picture, jpeg));
     const std::string next = m_folder.Path() + "/next.scr";
     // Made from the finished sample saver: only its program image is
     // carried over, never its block.
@@ -280,7 +282,7 @@ TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesThe
     EXPECT_EQ(block.Item(42), "1");
     std::string bytes, problem;
     ASSERT_TRUE(block.ReadEntry(*block.Find("SetBMP"), bytes, problem)) << problem;
-    EXPECT_EQ(bytes, "\xff\xd8\xff\xe0 a picture");
+    EXPECT_EQ(bytes, jpeg);
     SaverBlock first;
     ASSERT_EQ(first.Read(m_saver, imageEnd), SaverBlock::Status::kRead);
     struct stat nextInfo, firstInfo;
@@ -294,6 +296,12 @@ TEST_F(SampleSaverTest, PictureReplacesTheSettingsMovieAndAFinishedSaverMakesThe
     const Outcome refused = Make(SAVER_PROGRAM, next, m_folder.Path() + "/settings.gif");
     EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("neither .bmp nor .jpg"), std::string::npos);
+
+    const Outcome bmp = Make(SAVER_PROGRAM, next, PICTURES "/gradient.bmp");
+    ASSERT_EQ(bmp.code, 0) << bmp.err;
+    SaverBlock withBmp;
+    ASSERT_EQ(withBmp.Read(next, imageEnd), SaverBlock::Status::kRead) << withBmp.Problem();
+    EXPECT_EQ(withBmp.Item(42), "0");
 }
 
 // The tool's work folders left in a folder.
@@ -385,7 +393,7 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
     {
         std::vector<std::string> arguments;
         int code;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{"--main", m_folder.Path() + "/text.swf"}, 2, "is no movie"},
         {{"--main", m_folder.Path() + "/none.swf"}, 2, "cannot read"},
@@ -401,8 +409,27 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         {{"--main", movie, "--program", movie}, 2, "is not a program this tool knows"},
         {{"--main", movie, "--program", m_folder.Path() + "/none"}, 2, "cannot read"},
         {{"--main", movie, "--picture", m_folder.Path() + "/none.jpg"}, 2, "cannot read"},
-        {{"--main", movie, "--loud", "1"}, 2, "unknown argument --loud"},
+        {{"--main", movie, "--loud", "1"}, 2, "unknown option --loud"},
+        {{"--main", movie, "--bogus"}, 2, "unknown option --bogus\n"},
+        {{"--main", movie, "loud"}, 2, "unknown argument loud\n"},
         {{"--main"}, 2, "--main needs a value"},
+        // An empty title would be the sample's, and its folders with it.
+        {{"--main", movie, "--name", ""}, 2, "--name needs a title"},
+        // A picture must show as what its name says it is.
+        {{"--main", movie, "--picture", m_folder.Path() + "/text.bmp"}, 2, "is no BMP that can be shown: "},
+        {{"--main", movie, "--picture", m_folder.Path() + "/short.bmp"}, 2, "is no BMP that can be shown: "},
+        {{"--main", movie, "--picture", m_folder.Path() + "/png.jpg"}, 2, "is no JPEG that can be shown: "},
+        {{"--main", movie, "--picture", m_folder.Path() + "/bmp.jpg"}, 2, "is no JPEG that can be shown: "},
+        {{"--main", movie, "--picture", m_folder.Path() + "/jpeg.bmp"}, 2, "is no BMP that can be shown: "},
+        // Names the screensaver cannot carry, though the files are there.
+        {{"--main", movie, "--file", m_folder.Path() + "/a|b.xml"}, 2, "its name holds \"|\""},
+        {{"--main", movie, "--file", m_folder.Path() + "/a\\b.xml"}, 2, "its name holds a backslash"},
+        // A path with a control character is shown escaped.
+        {{"--main", m_folder.Path() + "/two\nlines\x1b[2J.swf"},
+         2,
+         "cannot read \"" + m_folder.Path() + "/two\\nlines\\x1b[2J.swf\": "},
+        {{"--main", movie, "--file", m_folder.Path() + "/bell\a|.txt"}, 2, "/bell\\x07|.txt\": its name"},
+        {{"--main", movie, "--picture", m_folder.Path() + "/tab\t.bmp"}, 2, "/tab\\t.bmp\" is no BMP"},
         // Only regular files are read: a folder or a FIFO is refused before
         // anything is made, and so is a file too large to hold.
         {{"--main", m_folder.Path()}, 2, "is not a regular file"},
@@ -413,6 +440,15 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
     };
     ASSERT_EQ(mkfifo((m_folder.Path() + "/pipe.swf").c_str(), 0600), 0);
     m_folder.Write("notes/a.txt", "a");
+    m_folder.Write("text.bmp", "not a picture at all");
+    m_folder.Write("short.bmp", "BM");
+    m_folder.Write("png.jpg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    m_folder.Write("bmp.jpg", saver::testing::ReadBytes(PICTURES "/gradient.bmp"));
+    m_folder.Write("jpeg.bmp", saver::testing::ReadBytes(PICTURES "/gradient.jpg"));
+    m_folder.Write("tab\t.bmp", "BM");
+    m_folder.Write("a|b.xml", "<a/>");
+    m_folder.Write("a\\b.xml", "<a/>");
+    m_folder.Write("bell\a|.txt", "ding");
     // Sparse: it takes no room on the disk.
     m_folder.Write("huge.bin", "");
     ASSERT_EQ(truncate((m_folder.Path() + "/huge.bin").c_str(), (off_t(256) << 20) + 1), 0);
@@ -422,6 +458,10 @@ TEST_F(SampleSaverTest, TheToolExplainsItselfAndRefusesWhatItCannotUse)
         run = Start(arguments);
         EXPECT_EQ(run.code, c.code) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        // Nothing but line ends reaches the terminal raw.
+        for (char ch : run.err)
+            EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f))
+                << int(ch) << " in " << run.err;
         EXPECT_NE(access(out.c_str(), F_OK), 0) << c.says;
         EXPECT_EQ(WorkFolders(m_folder.Path()), 0) << c.says;
     }
