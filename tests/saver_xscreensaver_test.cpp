@@ -118,6 +118,7 @@ protected:
                 GTEST_SKIP() << program << " is not installed (tools/setup-debian.sh installs it)";
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
         m_home = display.Home();
+        m_dataHome = m_home + "/data";
         if (geteuid() == 0) {
             // XScreenSaver starts no screensaver for root: everything runs
             // as "nobody", in a home the test gives it.
@@ -156,7 +157,7 @@ protected:
             "XDG_RUNTIME_DIR=" + m_home + "/run",
             "XDG_CONFIG_HOME=" + m_home + "/config",
             "XDG_CACHE_HOME=" + m_home + "/cache",
-            "XDG_DATA_HOME=" + m_home + "/data",
+            "XDG_DATA_HOME=" + m_dataHome,
             "ASAN_OPTIONS=detect_leaks=0",
         };
         environment.insert(environment.end(), m_moreEnvironment.begin(), m_moreEnvironment.end());
@@ -230,16 +231,22 @@ protected:
         return saver;
     }
 
-    // XScreenSaver with the line that "-setasdefault" prints as its one
-    // program, started and answering; its log in m_log, the line in m_line.
-    void StartDaemon(const std::string& saver = kSaver)
+    // The line that "-setasdefault" prints last.
+    void SetAsDefault(const std::string& saver, std::string& line)
     {
         std::string printed;
         ASSERT_TRUE(RunsAsUser({saver, "-setasdefault"}, &printed)) << printed;
         const std::size_t end = printed.find_last_not_of('\n');
         const std::size_t start = printed.rfind('\n', end);
-        m_line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
-        ASSERT_NE(m_line.find("--root"), std::string::npos) << printed;
+        line = printed.substr(start == std::string::npos ? 0 : start + 1, end - start);
+        ASSERT_NE(line.find("--root"), std::string::npos) << printed;
+    }
+
+    // XScreenSaver with the line that "-setasdefault" prints as its one
+    // program, started and answering; its log in m_log, the line in m_line.
+    void StartDaemon(const std::string& saver = kSaver)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetAsDefault(saver, m_line));
         WriteSettings(m_line);
         m_log = m_home + "/xscreensaver.txt";
         m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, m_log);
@@ -253,8 +260,10 @@ protected:
     }
 
     // XScreenSaver's settings file with the one program line, written as
-    // the line stands in the file. In random mode a program that is not
-    // there follows it, disabled, as the user's other programs would be.
+    // the line stands in the file. XScreenSaver adds every program of its
+    // own that the file does not name, enabled: in random mode they follow,
+    // disabled, as xscreensaver-settings writes them once the user has
+    // turned every other program off.
     void WriteSettings(const std::string& line)
     {
         {
@@ -263,10 +272,32 @@ protected:
                         "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
                         "nice: 0\nmode: "
                      << (m_random ? "random" : "one") << "\nselected: 0\nprograms: \\\n  " << line
-                     << " \\n\\\n"
-                     << (m_random ? "- \"Other\"  /usr/bin/no-such-saver --root \\n\\\n" : "") << "\n";
+                     << (m_random ? " \\n\\\n" + DisabledDefaults() : std::string(" \\n\\\n")) << "\n";
         }
         chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
+    }
+
+    // XScreenSaver's own programs as its defaults list them, each line
+    // marked disabled ("-" first), as they stand in a settings file.
+    static std::string DisabledDefaults()
+    {
+        std::istringstream defaults(ReadAll("/etc/X11/app-defaults/XScreenSaver"));
+        std::string line, programs;
+        bool inside = false;
+        while (std::getline(defaults, line)) {
+            if (!inside) {
+                inside = line.compare(0, 10, "*programs:") == 0;
+                continue;
+            }
+            std::size_t start = line.find_first_not_of(" \t");
+            if (start != std::string::npos && line[start] == '-')
+                start = line.find_first_not_of(" \t", start + 1);
+            if (start != std::string::npos)
+                programs += "- " + line.substr(start) + "\n";
+            if (line.empty() || line.back() != '\\')
+                break;
+        }
+        return programs;
     }
 
     // Whether every process of the saver, those given among them, has gone
@@ -325,6 +356,8 @@ protected:
     std::string m_line;
     // Given to every program the test starts, XScreenSaver and its saver.
     std::vector<std::string> m_moreEnvironment;
+    // Where "-setasdefault" makes its link.
+    std::string m_dataHome;
     // XScreenSaver's default mode, a program picked at random, rather than
     // "one screen saver".
     bool m_random = false;
@@ -448,7 +481,10 @@ std::string CopySaver(const std::string& folder, const std::string& name, int ui
 // A saver whose folder and name hold spaces, quotes, "$" and "$(...)": the
 // line it prints plays under XScreenSaver as written, and as
 // xscreensaver-settings writes it back when anything changes (the command
-// broken at its spaces, quoted or not, the breaks padded with tabs).
+// broken at its spaces, quoted or not, the breaks padded with tabs). It runs
+// a link of plain characters; where the user's data folder is no plain path
+// either, it quotes the saver's own path, which plays in this, XScreenSaver's
+// "one screen saver" mode.
 TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrintedAndAsRewritten)
 {
     const std::string saver =
@@ -456,19 +492,32 @@ TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrin
     // The movie host and its player stay beside the build's saver.
     m_moreEnvironment.push_back("VMR4_MOVIE_HOST_DIR=" VMR4_BIN);
     ASSERT_NO_FATAL_FAILURE(StartDaemon(saver));
-    std::string rewritten = m_line.substr(0, m_line.find('"', 1) + 1);
-    for (std::size_t i = rewritten.size(); i < m_line.size(); ++i)
-        rewritten += m_line[i] == ' ' ? std::string("\t\t      \\\n\t\t\t\t  ") : std::string(1, m_line[i]);
-    for (const std::string& written : {m_line, rewritten}) {
-        SCOPED_TRACE(written);
-        WriteSettings(written);
-        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
-        const std::set<pid_t> playing = SaverProcesses();
-        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
-        EXPECT_TRUE(SaverGone(playing, 3));
+    EXPECT_EQ(m_line.find(m_home + "/data/velmor6-screensaver/xscreensaver/"), m_line.find('/')) << m_line;
+    m_dataHome = m_home + "/data 'x'";
+    mkdir(m_dataHome.c_str(), 0700);
+    if (m_uid >= 0) {
+        ASSERT_EQ(chown(m_dataHome.c_str(), m_uid, m_gid), 0);
+    }
+    std::string quoted;
+    ASSERT_NO_FATAL_FAILURE(SetAsDefault(saver, quoted));
+    EXPECT_NE(quoted.find("${IFS%??}"), std::string::npos) << quoted;
+    for (const std::string& line : {m_line, quoted}) {
+        std::string rewritten = line.substr(0, line.find('"', 1) + 1);
+        for (std::size_t i = rewritten.size(); i < line.size(); ++i)
+            rewritten += line[i] == ' ' ? std::string("\t\t      \\\n\t\t\t\t  ") : std::string(1, line[i]);
+        for (const std::string& written : {line, rewritten}) {
+            SCOPED_TRACE(written);
+            WriteSettings(written);
+            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+            ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+            const std::set<pid_t> playing = SaverProcesses();
+            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+            EXPECT_TRUE(SaverGone(playing, 3));
+        }
     }
     const std::string log = ReadAll(m_log);
+    // Only a quoted command keeps the rewriting's tabs where XScreenSaver
+    // logs it.
     EXPECT_NE(log.find("\t\t      \t\t\t\t  "), std::string::npos) << "the rewritten line was not read\n"
                                                                    << log;
     for (const char* complaint : {"not found", "exited abnormally"})
