@@ -334,6 +334,17 @@ protected:
                                              << ReadAll(m_log);
     }
 
+    // XScreenSaver blanks the screen and the movie's house shows; it
+    // unblanks, and every process of the saver goes.
+    void PlaysOnce()
+    {
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+        const std::set<pid_t> playing = SaverProcesses();
+        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+        EXPECT_TRUE(SaverGone(playing, 3));
+    }
+
     static bool GraphicsHelperRunning()
     {
         DIR* proc = opendir("/proc");
@@ -508,11 +519,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrin
         for (const std::string& written : {line, rewritten}) {
             SCOPED_TRACE(written);
             WriteSettings(written);
-            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-            ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
-            const std::set<pid_t> playing = SaverProcesses();
-            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
-            EXPECT_TRUE(SaverGone(playing, 3));
+            ASSERT_NO_FATAL_FAILURE(PlaysOnce());
         }
     }
     const std::string log = ReadAll(m_log);
@@ -541,11 +548,7 @@ TEST_F(SaverUnderXScreenSaverTest, ASaverInAFolderWithASpaceAndAQuotePlaysInRand
     EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), ssize_t(saver.size()));
     EXPECT_EQ(target, saver);
 
-    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
-    const std::set<pid_t> playing = SaverProcesses();
-    ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
-    EXPECT_TRUE(SaverGone(playing, 3));
+    ASSERT_NO_FATAL_FAILURE(PlaysOnce());
     const std::string log = ReadAll(m_log);
     // Without a program of its own to pick, XScreenSaver would run one of
     // its own demos instead.

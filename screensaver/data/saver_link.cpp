@@ -56,22 +56,11 @@ std::string LinkTarget(int folder, const std::string& name)
 
 std::string PlainLinkName(const std::string& folderName)
 {
-    static const char kHex[] = "0123456789ABCDEF";
+    // The cache folder's name but for its spaces, which no word of a
+    // command holds.
     std::string name;
-    for (std::size_t i = 0; i < folderName.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(folderName[i]);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || (c == '.' && i > 0);
-        if (plain) {
-            name += char(c);
-        } else if (c == ' ') {
-            name += '_';
-        } else {
-            name += '%';
-            name += kHex[c >> 4];
-            name += kHex[c & 15];
-        }
-    }
+    for (char c : EncodeFolderName(folderName))
+        name += c == '_' ? std::string("%5F") : std::string(1, c == ' ' ? '_' : c);
     return name;
 }
 
