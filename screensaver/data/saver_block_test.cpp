@@ -72,6 +72,18 @@ TEST_F(SaverBlockTest, ComposedBlockReadsBackWithItsItemsAndEntries)
     EXPECT_EQ(m_block.Find("AltSWF2"), nullptr);
 }
 
+// The index ends each entry at "|": a further file's name with one is no
+// block to make, rather than one that reads back as damaged.
+TEST_F(SaverBlockTest, AFurtherFileNameWithABarIsNotComposed)
+{
+    SaverContent content = testing::TestContent();
+    content.additional[1].fileName = "a|b.xml";
+    SaverPieces pieces;
+    std::string problem;
+    EXPECT_FALSE(ComposePieces(content, testing::kTinyElfSize, pieces, problem));
+    EXPECT_EQ(problem, "the further file name \"a|b.xml\" holds \"|\"");
+}
+
 TEST_F(SaverBlockTest, FileEndingAtItsImageCarriesNoBlock)
 {
     EXPECT_EQ(ReadFile(""), Status::kNoBlock);

@@ -84,6 +84,12 @@ bool ComposePieces(const SaverContent& content, uint64_t blockOffset, SaverPiece
         return false;
     }
     for (std::size_t i = 0; i < content.additional.size(); ++i) {
+        // The index ends each entry at "|": a name holding one would end it
+        // early, and the block read back as damaged.
+        if (content.additional[i].fileName.find('|') != std::string::npos) {
+            problem = "the further file name \"" + content.additional[i].fileName + "\" holds \"|\"";
+            return false;
+        }
         const std::string number = std::to_string(i + 1);
         placed.push_back({kAdditionalOrder, AdditionalEntryName(unsigned(i + 1)), ".add" + number,
                           "<?ADD" + number + ":" + content.additional[i].fileName,
