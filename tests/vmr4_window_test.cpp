@@ -245,6 +245,13 @@ TEST(GameWindow, ASignalEndsTheProgramAndItsBoxWhileABoxIsOpen)
         Child& game = *started;
         ASSERT_TRUE(game.Running()) << "the program ended without its box, status " << game.Status() << "\n"
                                     << ReadFileOf(root + "/output.txt");
+        if (c.box == kScriptError) {
+            // Its long message is wrapped: the box fits the smallest screen
+            // the game runs on.
+            const std::string size = WindowSize(server.Display(), box);
+            EXPECT_GT(std::atoi(size.c_str()), 0) << size;
+            EXPECT_LE(std::atoi(size.c_str()), 1024) << size;
+        }
         const std::set<pid_t> boxProcesses = test::Descendants(game.Pid());
         EXPECT_FALSE(boxProcesses.empty()) << "SDL shows the box from the program's own process here";
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ constexpr char kMemoryReport[] = "__MEMORYMAX__";
 std::mutex g_mutex;
 str g_path;
 uint32_t g_position = 0;
+// The log's file, held open with a lock on it for as long as this process
+// writes it: a second copy of the program on the same folder (one installed
+// elsewhere runs beside this one) finds the lock and writes a log of its own,
+// so neither writes over the other's lines. -1 until the first line.
+int g_fd = -1;
+std::string g_directory;
+int g_number = 1;
+// The log of the first copy is "logfile.txt"; the others number theirs.
+constexpr int kMostLogs = 9;
 // Lines logged before the first log was started (the program's banner comes
 // before the platform knows its data folder); the first log begins with them.
 bool g_started = false;
@@ -80,6 +90,65 @@ void FallBackToStderr(const char* why)
     WriteAll(2, note.data(), note.size());
 }
 
+std::string LogName(const std::string& directory, int number)
+{
+    return directory +
+           (number == 1 ? std::string("/logfile.txt") : "/logfile" + std::to_string(number) + ".txt");
+}
+
+void ReleaseLog()
+{
+    if (g_fd >= 0)
+        close(g_fd);
+    g_fd = -1;
+}
+
+// Whether another process holds the log of that name.
+bool HeldElsewhere(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+// Opens the log's file and takes its lock, moving on to the next name while
+// another process holds one; the mutex is held. False, with errno, when no
+// file could be opened.
+bool AcquireLog()
+{
+    if (g_fd >= 0)
+        return true;
+    for (int number = g_number; number <= kMostLogs; ++number) {
+        const std::string path = LogName(g_directory, number);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        struct stat held;
+        struct stat named;
+        // The lock must be on the file the name still gives: one moved aside
+        // by a process starting meanwhile is nobody's log any more.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            close(fd);
+            continue;
+        }
+        // A run's log starts empty.
+        if (g_position == 0 && ftruncate(fd, 0) != 0) {
+            close(fd);
+            return false;
+        }
+        g_fd = fd;
+        g_number = number;
+        g_path = path.c_str();
+        return true;
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 } // namespace
 
 void SetLogPath(const char* directory)
@@ -88,6 +157,7 @@ void SetLogPath(const char* directory)
         return;
     }
     std::lock_guard<std::mutex> lock(g_mutex);
+    ReleaseLog();
     if (directory == nullptr) {
         // A null path ends logging: what was held for a first log is dropped,
         // and nothing is held from now on.
@@ -103,25 +173,30 @@ void SetLogPath(const char* directory)
         // its lines go to standard error.
         mkdir(directory, 0755);
     }
-    g_path = StrPrintf("%s/logfile.txt", directory);
+    g_directory = directory;
+    int number = 1;
+    while (number < kMostLogs && HeldElsewhere(LogName(g_directory, number)))
+        ++number;
+    g_number = number;
+    g_path = LogName(g_directory, number).c_str();
     // The last run's log stays one start longer: after a crash it is the
-    // only account of what happened.
-    const str previous = StrPrintf("%s/logfile.previous.txt", directory);
-    if (rename(g_path.c_str(), previous.c_str()) != 0)
-        unlink(g_path.c_str());
+    // only account of what happened. A log another copy is writing is its
+    // own, and stays where it is.
+    if (number == 1) {
+        const std::string previous = g_directory + "/logfile.previous.txt";
+        if (rename(g_path.c_str(), previous.c_str()) != 0)
+            unlink(g_path.c_str());
+    }
     g_position = 0;
     g_started = true;
     g_toStderr = false;
     if (!g_early.empty()) {
-        int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0 && WriteAll(fd, g_early.data(), g_early.size())) {
+        if (AcquireLog() && WriteAll(g_fd, g_early.data(), g_early.size())) {
             g_position = uint32_t(g_early.size());
         } else {
             FallBackToStderr(std::strerror(errno));
             WriteAll(2, g_early.data(), g_early.size());
         }
-        if (fd >= 0)
-            close(fd);
         g_early.clear();
     }
 }
@@ -129,6 +204,7 @@ void SetLogPath(const char* directory)
 void RestartLog()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    ReleaseLog();
     g_path = str();
     g_position = 0;
     g_started = false;
@@ -155,17 +231,17 @@ void LogLine(const str& text)
             g_early += line;
         return;
     }
-    // Opened and closed for every line, so the log is complete on disk even
-    // when the process dies. Never truncated: after a wrap, older lines stay
-    // beyond the write position until they are overwritten.
-    // Every line tries the file again: a folder made or a disk emptied
-    // later takes the log back.
-    int fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // Written straight to the file, unbuffered, so the log is complete on
+    // disk even when the process dies. Never truncated: after a wrap, older
+    // lines stay beyond the write position until they are overwritten.
+    // Every line tries the file again while there is none: a folder made or
+    // a disk emptied later takes the log back.
+    if (!AcquireLog()) {
         FallBackToStderr(std::strerror(errno));
         WriteAll(2, line.data(), line.size());
         return;
     }
+    const int fd = g_fd;
     bool ok;
     if (g_position <= kWrapThreshold) {
         ok = lseek(fd, off_t(g_position), SEEK_SET) >= 0;
@@ -186,7 +262,6 @@ void LogLine(const str& text)
     if (reached >= 0) {
         g_position = uint32_t(reached);
     }
-    close(fd);
 }
 
 void LogDeviceError(const str& text, unsigned code, const char* file, int line)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -306,6 +309,65 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
         // Each thread's own lines keep their order.
         ASSERT_EQ(n % 1000, next[n / 1000]++);
     }
+}
+
+// Two copies of the program on one data folder (one installed elsewhere runs
+// beside the first) each write a log of their own, at the same time: no
+// line of either is written over, and the first copy's log is not moved
+// aside by the second's start.
+TEST_F(LogTest, TwoProcessesOnOneFolderNeverWriteOverEachOthersLines)
+{
+    constexpr int kLinesEach = 300;
+    SetLogPath(Dir().c_str());
+    LogLine(NumberedText(0).c_str());
+    int started[2];
+    int go[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child starts its own log, as a second program would.
+        RestartLog();
+        SetLogPath(Dir().c_str());
+        LogLine(NumberedText(1000).c_str());
+        (void)!write(started[1], "s", 1);
+        char ignored;
+        (void)!read(go[0], &ignored, 1);
+        for (int i = 1; i < kLinesEach; ++i)
+            LogLine(NumberedText(1000 + i).c_str());
+        _exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(started[0], &signal, 1), 1);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    for (int i = 1; i < kLinesEach; ++i)
+        LogLine(NumberedText(i).c_str());
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {started[0], started[1], go[0], go[1]})
+        close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_FALSE(fs::exists(fs::path(Dir()) / "logfile.previous.txt"));
+    const auto readLines = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string log = bytes.str();
+        std::vector<int> numbers;
+        for (size_t at = 0; at < log.size(); at += 100)
+            numbers.push_back(LineNumberAt(log, at));
+        return numbers;
+    };
+    std::vector<int> first;
+    std::vector<int> second;
+    for (int i = 0; i < kLinesEach; ++i) {
+        first.push_back(i);
+        second.push_back(1000 + i);
+    }
+    EXPECT_EQ(readLines(LogFile()), first);
+    EXPECT_EQ(readLines(fs::path(Dir()) / "logfile2.txt"), second);
 }
 
 TEST_F(LogTest, DeviceErrorsCarryTheirTextCodeFileAndLine)

@@ -49,8 +49,11 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         LogLine("ERROR: No encryption key set before TPrefsDB construction!");
     const std::string path = StorePath();
     if (path.empty() || !m_store.Open(path, path + kGoodCopySuffix)) {
-        LogLine(
-            StrPrintf("Preferences database %s cannot be opened; preferences will not be kept.", kFileName));
+        if (m_store.HowFound() == host::store::Store::Found::kInUse)
+            NoteInUse();
+        else
+            LogLine(StrPrintf("Preferences database %s cannot be opened (%s); preferences will not be kept.",
+                              kFileName, path.empty() ? "not a file on disk" : m_store.LastError().c_str()));
         return;
     }
     const std::string aside = m_store.MovedAsidePath();
@@ -58,6 +61,7 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         aside.empty() ? std::string("was empty, and") : "was not readable: it was kept as " + aside + " and";
     switch (m_store.HowFound()) {
     case host::store::Store::Found::kUsable:
+    case host::store::Store::Found::kInUse:
         break;
     case host::store::Store::Found::kRestored:
         LogLine(StrPrintf("Preferences database %s %s the last good copy %s%s was put in its place.",
@@ -71,6 +75,21 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         break;
     }
     OpenInstallation();
+    // A list read only in part would show players missing, and writing to
+    // it would make the next start believe it: it is not used at all.
+    if (m_store.HadReadFailure())
+        NoteInUse();
+}
+
+void TPrefsDB::NoteInUse()
+{
+    LogLine(StrPrintf("Preferences database %s is held by another process (%s): its players cannot be read "
+                      "now, and preferences will not be kept.",
+                      kFileName, m_store.LastError().c_str()));
+    m_inUse = true;
+    m_store.Close();
+    m_globals = m_users = 0;
+    m_userViews.clear();
 }
 
 TPrefsDB::~TPrefsDB()
@@ -92,7 +111,7 @@ void TPrefsDB::OpenInstallation()
     m_globals = m_store.MakeView(install, "globals");
     m_users = m_store.MakeView(install, "users");
     m_userViews = m_store.Items(m_users);
-    if (!known)
+    if (!known && !m_store.HadReadFailure())
         Commit();
 }
 
@@ -267,9 +286,15 @@ const char* TPrefsDB::FileName()
 
 str TPrefsDB::GetLastError() const
 {
+    if (m_inUse)
+        return "the preferences database is held by another process";
     if (!m_store.IsOpen())
         return "the preferences database could not be opened";
     const std::string& error = m_store.LastError();
+    // Every failure has its reason; one the store did not give is the
+    // list's own.
+    if (error.empty())
+        return "the preferences database has no list of players";
     return str(error.c_str(), unsigned(error.size()));
 }
 

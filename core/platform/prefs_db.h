@@ -56,11 +56,15 @@ public:
     // beside it) replaces a damaged or empty database; without one the
     // store starts empty.
     host::store::Store::Found HowFound() const { return m_store.HowFound(); }
+    // Another process held the file past the wait, at the open or while its
+    // list was read: nothing of it is shown and nothing is written.
+    bool IsInUse() const { return m_inUse; }
 
 private:
     static constexpr int kUnread = -2;
 
     void OpenInstallation();
+    void NoteInUse();
     str ChooseInstallationKey();
     // The view holding the selector's values, or 0 when there is none; with
     // `create`, missing users up to the one asked for are added.
@@ -75,6 +79,7 @@ private:
     host::store::ViewId m_users = 0;
     std::vector<host::store::ViewId> m_userViews; // the users' views, in their order
     int m_currentUser = kUnread;
+    bool m_inUse = false;
     std::map<str, str> m_cache; // the current user's values already read
 };
 

@@ -271,6 +271,30 @@ TEST_F(PrefsDBTest, AnEmptyFileIsReplacedByItsGoodCopyWithALineThatSaysSo)
         << text;
 }
 
+// Two copies of the game on one data folder: each sees the players the
+// other made, and neither keeps the other from writing.
+TEST_F(PrefsDBTest, TwoCopiesOnOneFileSeeEachOthersPlayersAndBothWrite)
+{
+    TPrefsDB first(true);
+    ASSERT_TRUE(first.SetValue("name", "ann", 0, true));
+    EXPECT_EQ(Value(first, "name", 0), "ann");
+    first.SetCurrentUser(0);
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(first.GetCurrentUser(), 0);
+
+    TPrefsDB second(true);
+    EXPECT_FALSE(second.IsInUse());
+    ASSERT_EQ(second.GetUserCount(), 1);
+    EXPECT_EQ(Value(second, "name", 0), "ann");
+    EXPECT_TRUE(second.SetValue("name", "bob", 1, true)) << second.GetLastError().c_str();
+    EXPECT_TRUE(first.SetValue("volume", "7", TPrefsDB::kGlobals, true)) << first.GetLastError().c_str();
+
+    TPrefsDB third(true);
+    EXPECT_EQ(third.GetUserCount(), 2);
+    EXPECT_EQ(Value(third, "name", 1), "bob");
+    EXPECT_EQ(Value(third, "volume", TPrefsDB::kGlobals), "7");
+}
+
 TEST_F(PrefsDBTest, AStoreThatCannotBeOpenedGivesDefaults)
 {
     SetFileRoots("", "", "");

@@ -105,9 +105,13 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
+    // A file put there by hand: no good copy of an earlier save stands
+    // beside it to be taken for the truth.
     void WriteUserFile(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(m_root + "/user/" + name, std::ios::binary) << bytes;
+        std::error_code ignored;
+        std::filesystem::remove(m_root + "/user/" + name + ".good", ignored);
     }
     std::string FileOf(int user)
     {

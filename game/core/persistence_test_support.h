@@ -73,9 +73,13 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
+    // A file put there by hand: no good copy of an earlier save stands
+    // beside it to be taken for the truth.
     void WriteUserFile(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(UserPath(name), std::ios::binary) << bytes;
+        std::error_code ignored;
+        std::filesystem::remove(UserPath(name + ".good"), ignored);
     }
     // Written through the file layer, as the game writes its files.
     void WriteGameFile(const std::string& name, const std::string& bytes) const

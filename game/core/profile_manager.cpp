@@ -3,6 +3,7 @@
 #include "game/core/fatal_error.h"
 #include "game/core/lua_functions.h"
 #include "game/core/save_failure_notice.h"
+#include "game/core/save_file.h"
 #include "game/core/score_table_interface.h"
 #include "game/core/script_utilities.h"
 #include "game/core/session.h"
@@ -16,6 +17,7 @@
 #include "core/platform/settings.h"
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 namespace zandor_interactive {
@@ -31,6 +33,13 @@ const char* const kLastSaveError = "GetProfileSaveError";
 const char* const kRestoredNotice = "sample@txt@players_restored";
 const char* const kLostNotice = "sample@txt@players_lost";
 const char* const kNotSavedMessage = "sample@txt@player_not_saved";
+const char* const kInUseNotice = "sample@txt@players_in_use";
+const char* const kInUseMessage = "sample@txt@player_not_saved_in_use";
+const char* const kUntakenNotice = "sample@txt@players_lost_for_good";
+// Beside a profile's save files, its name: a list of players lost with no
+// good copy forgets whose the files are, and a player made again under the
+// same name takes them up through it.
+const char* const kNameRecordSuffix = "_player.txt";
 const char* const kNameKey = "name";
 const char* const kIdentificatorKey = "useridentificator";
 const char* const kDeletedNameKey = "user_name";
@@ -63,9 +72,13 @@ ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
         m_startNotice = kRestoredNotice;
         break;
     case host::store::Store::Found::kStartedEmpty:
-        m_startNotice = kLostNotice;
+        m_startNotice = NamesOfUntakenSaves().IsEmpty() ? kUntakenNotice : kLostNotice;
+        break;
+    case host::store::Store::Found::kInUse:
         break;
     }
+    if (m_prefs->IsInUse())
+        m_startNotice = kInUseNotice;
     int user = m_prefs->GetCurrentUser();
     const int count = m_prefs->GetUserCount();
     if (user >= count || user < -1) {
@@ -83,6 +96,7 @@ ProfileManager::~ProfileManager()
 {
     UnregisterLuaFunction(kCreateAndSwitch);
     UnregisterLuaFunction(kLastSaveError);
+    StoreWindowSize();
     m_prefs->Commit();
 }
 
@@ -95,6 +109,7 @@ void ProfileManager::SwitchToUser(int user)
     FireSimple(BeforeUserSwitch);
     m_prefs->SetCurrentUser(user);
     FireSimple(AfterUserSwitch);
+    StoreWindowSize();
     m_prefs->Commit();
 
     TPlatform* platform = TPlatform::Instance();
@@ -116,16 +131,30 @@ void ProfileManager::SetWindowSize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
-    m_prefs->SetInt(kWindowWidthKey, width, TPrefsDB::kGlobals, false);
-    m_prefs->SetInt(kWindowHeightKey, height, TPrefsDB::kGlobals, false);
+    // Kept here until the next commit: a change left in the database
+    // uncommitted would hold its write lock against another copy of the
+    // game for the rest of the run.
+    m_windowWidth = width;
+    m_windowHeight = height;
+}
+
+void ProfileManager::StoreWindowSize()
+{
+    if (m_windowWidth <= 0)
+        return;
+    m_prefs->SetInt(kWindowWidthKey, m_windowWidth, TPrefsDB::kGlobals, false);
+    m_prefs->SetInt(kWindowHeightKey, m_windowHeight, TPrefsDB::kGlobals, false);
+    m_windowWidth = m_windowHeight = 0;
 }
 
 void ProfileManager::ApplyWindowSize()
 {
     // A size from another desktop, or edited, is fitted by the window;
     // nonsense is left alone.
-    const int width = m_prefs->GetInt(kWindowWidthKey, 0, TPrefsDB::kGlobals);
-    const int height = m_prefs->GetInt(kWindowHeightKey, 0, TPrefsDB::kGlobals);
+    const int width =
+        m_windowWidth > 0 ? m_windowWidth : m_prefs->GetInt(kWindowWidthKey, 0, TPrefsDB::kGlobals);
+    const int height =
+        m_windowWidth > 0 ? m_windowHeight : m_prefs->GetInt(kWindowHeightKey, 0, TPrefsDB::kGlobals);
     if (width > 0 && height > 0 && width <= 16384 && height <= 16384)
         SetWindowedSize(width, height);
 }
@@ -148,7 +177,10 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
     if (ProfileNameExists(lower))
         return 2;
     const int index = m_prefs->GetUserCount();
-    const bool stored = m_prefs->SetValue(kIdentificatorKey, MakeIdentificator(), index, false) &&
+    str identificator = UntakenSavesOf(lower);
+    if (identificator.IsEmpty())
+        identificator = MakeIdentificator();
+    const bool stored = m_prefs->SetValue(kIdentificatorKey, identificator, index, false) &&
                         m_prefs->SetValue(kNameKey, lower, index, false) && m_prefs->Commit();
     if (!stored) {
         m_lastSaveError = m_prefs->GetLastError();
@@ -160,6 +192,12 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
         return 4;
     }
     m_lastSaveError = str();
+    const std::string record(lower.c_str(), size_t(lower.ByteLength()));
+    str why;
+    if (!WriteWholeFile(GetUserRoot() + identificator + kNameRecordSuffix,
+                        std::vector<uint8_t>(record.begin(), record.end()), &why))
+        LogWarning("PROFILE",
+                   Format("The name of the profile %s cannot be kept beside its saves: %s", lower, why));
     SwitchToUser(index);
     FireSimple(UserCreated);
     return 0;
@@ -176,6 +214,8 @@ str ProfileManager::LastSaveErrorForScripts()
 {
     if (m_lastSaveError.IsEmpty())
         return str();
+    if (m_prefs->IsInUse())
+        return GetLocalizedText(kInUseMessage);
     // The system's reason is in the log; the player is told where, as the
     // message of a failed save does.
     return GetLocalizedText(kNotSavedMessage, SaveFolderForMessages(TPrefsDB::FileName()), str(), str());
@@ -337,6 +377,47 @@ str ProfileManager::MakeIdentificator()
         if (!used && !NextFileInFolder(GetUserRoot() + text + "_", file, false))
             return text;
     }
+}
+
+std::vector<std::pair<str, str>> ProfileManager::UntakenNameRecords()
+{
+    // Records whose identificator a profile of the list uses are taken.
+    std::vector<std::pair<str, str>> untaken;
+    const str root = GetUserRoot();
+    const int suffixLength = int(std::strlen(kNameRecordSuffix));
+    for (str file; NextFileInFolder(root, file, false);) {
+        const int stemLength = file.ByteLength() - root.ByteLength() - suffixLength;
+        if (stemLength <= 0 ||
+            std::strcmp(file.c_str() + root.ByteLength() + stemLength, kNameRecordSuffix) != 0)
+            continue;
+        const str identificator(file.c_str() + root.ByteLength(), unsigned(stemLength));
+        bool taken = false;
+        for (int user = 0; user < m_prefs->GetUserCount() && !taken; ++user)
+            taken = GetUserIdentificator(user) == identificator;
+        std::vector<uint8_t> bytes;
+        if (taken || !ReadWholeFile(file, bytes) || bytes.empty())
+            continue;
+        str name(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()));
+        if (IsAcceptableProfileName(name))
+            untaken.emplace_back(name, identificator);
+    }
+    return untaken;
+}
+
+str ProfileManager::UntakenSavesOf(const str& lowerName)
+{
+    for (const auto& [name, identificator] : UntakenNameRecords())
+        if (name == lowerName)
+            return identificator;
+    return str();
+}
+
+str ProfileManager::NamesOfUntakenSaves()
+{
+    str names;
+    for (const auto& record : UntakenNameRecords())
+        names += (names.IsEmpty() ? str() : str(", ")) + record.first;
+    return names;
 }
 
 bool ProfileManager::IsScreenModeApplied() const

@@ -5,6 +5,8 @@
 #include "core/platform/str.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace QL50 {
 class TPrefsDB;
@@ -81,6 +83,15 @@ private:
     // The next identificator no profile and no save file uses yet, from the
     // clock's seconds on.
     QL50::str MakeIdentificator();
+    // The name records of save files that no profile of the list takes up
+    // (the list was lost): (name, identificator).
+    std::vector<std::pair<QL50::str, QL50::str>> UntakenNameRecords();
+    // The identificator of untaken saves made under the name, or "".
+    QL50::str UntakenSavesOf(const QL50::str& lowerName);
+    // Their names, joined for the player; "" when there are none.
+    QL50::str NamesOfUntakenSaves();
+    // Writes a window size kept since the last commit.
+    void StoreWindowSize();
     bool IsScreenModeApplied() const;
     // Gives a windowed window the kept size, when there is one.
     void ApplyWindowSize();
@@ -94,6 +105,9 @@ private:
     bool m_screenModeApplied = false;
     QL50::str m_lastSaveError;
     QL50::str m_startNotice;
+    // A window size not yet written (see SetWindowSize).
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
 };
 
 // The most characters a profile name has: as many as the new-player

@@ -9,10 +9,12 @@
 #include "core/platform/prefs_db.h"
 #include "core/platform/timer.h"
 #include "host/os/read_only_test_support.h"
+#include "host/store/store_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -215,6 +217,79 @@ TEST_F(ProfileManagerTest, AProfileThatCannotBeStoredIsNotMadeAndTheOthersStay)
     StartManagers();
     EXPECT_EQ(Names(), "ann bob ");
     EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 0) << "the name was never taken";
+}
+
+// Another program holds the list past the wait: the title is told so, a new
+// player is refused with a reason the dialog shows, nothing is moved aside,
+// and once let go every player is there again.
+TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldAndNeverShownAsEmpty)
+{
+    StartManagers();
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ann"), 0);
+    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("bob"), 0);
+    DestroyStorageManager();
+    DestroyProfileManager();
+
+    host::store::testing::LockHolder holder(UserPath("prefsdb.dat"));
+    ASSERT_TRUE(holder.Holding());
+    StartManagers();
+    EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "sample@txt@players_in_use");
+    EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 4);
+    EXPECT_NE(std::string(Profiles().GetLastSaveError().c_str()).find("another process"), std::string::npos)
+        << Profiles().GetLastSaveError().c_str();
+    ASSERT_EQ(Script().DoLuaString("said = GetProfileSaveError()"), 0);
+    EXPECT_STREQ(Script().GetGlobalString("said").c_str(), "sample@txt@player_not_saved_in_use");
+    EXPECT_EQ(LogLinesWith("Preferences database user:prefsdb.dat is held by another process").size(), 1u);
+    DestroyStorageManager();
+    DestroyProfileManager();
+    holder.Release();
+
+    for (const std::string& file : UserFiles())
+        EXPECT_EQ(file.find("damaged"), std::string::npos) << file;
+    StartManagers();
+    EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "");
+    EXPECT_EQ(Names(), "ann bob ");
+}
+
+// A list lost with no good copy: a player made again under a name takes up
+// the saves made under it, while the name was kept beside them; without
+// that, the title says the saves are not taken up again.
+TEST_F(ProfileManagerTest, APlayerMadeAgainAfterTheListWasLostTakesUpTheSavesOfTheName)
+{
+    for (const bool nameKept : {true, false}) {
+        SCOPED_TRACE(nameKept ? "the name kept" : "no name kept");
+        StartManagers();
+        std::string identificator;
+        {
+            NumberStore<2> game;
+            ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("Ann"), 0);
+            identificator = Profiles().GetUserIdentificator(0).c_str();
+            game.value->Get() = 7;
+            GetStorageManager()->SaveAll();
+        }
+        DestroyStorageManager();
+        DestroyProfileManager();
+        ASSERT_TRUE(UserFileExists(identificator + "_player.txt"));
+        if (!nameKept)
+            std::filesystem::remove(UserPath(identificator + "_player.txt"));
+        std::filesystem::remove(UserPath("prefsdb.dat.good"));
+        WriteUserFile("prefsdb.dat", "this is no list of players, and it is long enough to tell");
+        QL50::BuildFileIndex();
+
+        StartManagers();
+        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(),
+                     nameKept ? "sample@txt@players_lost" : "sample@txt@players_lost_for_good");
+        NumberStore<2> game;
+        ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ANN"), 0);
+        EXPECT_EQ(Profiles().GetUserIdentificator(0).c_str() == identificator, nameKept);
+        EXPECT_EQ(game.value->Peek(), nameKept ? 7u : 0u);
+        DestroyStorageManager();
+        DestroyProfileManager();
+        for (const std::string& file : UserFiles())
+            if (file.rfind("logfile", 0) != 0)
+                std::filesystem::remove(UserPath(file));
+        QL50::BuildFileIndex();
+    }
 }
 
 TEST_F(ProfileManagerTest, ANewIdentificatorAvoidsNumbersThatSaveFilesStillUse)
@@ -554,8 +629,8 @@ TEST_F(ProfileManagerTest, RestartingTheStoryDeletesStoresZeroToEightAndKeepsThe
     preferences.value->Get() = 41;
 
     GetStorageManager()->DeleteUserStoreFiles();
-    EXPECT_EQ(UserFiles(),
-              (std::vector<std::string>{id + "_9.dat", "other_2.dat", "prefsdb.dat", "prefsdb.dat.good"}));
+    EXPECT_EQ(UserFiles(), (std::vector<std::string>{id + "_9.dat", id + "_9.dat.good", id + "_player.txt",
+                                                     "other_2.dat", "prefsdb.dat", "prefsdb.dat.good"}));
     EXPECT_EQ(game.value->Peek(), 0u);
     EXPECT_EQ(preferences.value->Peek(), 41u);
     EXPECT_EQ(ReadUserFile(id + "_9.dat"), std::string("\x29\0\0\0", 4));

@@ -10,6 +10,7 @@
 #include "core/platform/log.h"
 
 #include <string>
+#include <utility>
 
 namespace zandor_interactive {
 
@@ -18,12 +19,25 @@ using namespace QL50;
 namespace {
 
 bool g_noticed = false;
-// Told to the player as soon as there is a window to tell it in.
+bool g_damageNoticed = false;
+// Told to the player as soon as there is a window to tell it in, each in a
+// dialog of its own name.
 str g_pendingText;
+str g_pendingDamage;
 
 constexpr const char* kTextLabel = "global@msg@save_failed";
+constexpr const char* kRestoredLabel = "global@msg@save_restored";
+constexpr const char* kPartlyReadLabel = "global@msg@save_partly_read";
 constexpr const char* kDialogName = "save_failed";
+constexpr const char* kDamageDialogName = "save_damaged";
 constexpr const char* kDialogScript = "scripts/window/save_failed_window.lua";
+
+// The string table's text, or the words given for content without it.
+str TextOr(const char* label, const char* otherwise)
+{
+    const str text = GetLocalizedText(label);
+    return text == str(label) ? str(otherwise) : text;
+}
 
 } // namespace
 
@@ -50,6 +64,26 @@ void NoticeSaveFailure(const str& fileName, const str& why)
     ShowPendingSaveFailureNotice();
 }
 
+void NoticeDamagedSave(const str& fileName, bool fromGoodCopy)
+{
+    LogWarning("STORAGE", Format(fromGoodCopy ? "Save file %s is damaged: its good copy was read instead"
+                                              : "Save file %s is damaged or short, and has no good copy: the "
+                                                "values it holds in full are kept, the others take their "
+                                                "defaults",
+                                 fileName));
+    if (g_damageNoticed || ExitRequested())
+        return;
+    g_damageNoticed = true;
+    g_pendingDamage =
+        fromGoodCopy
+            ? TextOr(kRestoredLabel, "A saved game was damaged on the disk. Its last good copy was used "
+                                     "instead, so nothing was lost.")
+            : TextOr(kPartlyReadLabel, "A saved game was damaged on the disk, and there was no good copy "
+                                       "of it. What could be read was kept; the rest starts again from "
+                                       "the beginning.");
+    ShowPendingSaveFailureNotice();
+}
+
 str SaveFolder(const str& fileName)
 {
     const std::string path = ResolvePath(fileName, false).path;
@@ -64,21 +98,26 @@ str SaveFolderForMessages(const str& fileName)
 
 void ShowPendingSaveFailureNotice()
 {
-    if (g_pendingText.IsEmpty())
+    if (g_pendingText.IsEmpty() && g_pendingDamage.IsEmpty())
         return;
     // The message is the window script's, which runs once the game's window
     // is up; gone again, there is nobody left to tell.
     if (ExitRequested()) {
-        g_pendingText = str();
+        g_pendingText = g_pendingDamage = str();
         return;
     }
     if (!GetGameWindowInterface().HasGameWindow())
         return;
     // Never a box of the host, which would stop the game: a message the
     // player closes while the game goes on beneath.
-    const str text = g_pendingText;
-    g_pendingText = str();
-    CallScriptFunction(kDialogName, kDialogScript, text, "");
+    for (auto [pending, name] :
+         {std::make_pair(&g_pendingText, kDialogName), std::make_pair(&g_pendingDamage, kDamageDialogName)}) {
+        if (pending->IsEmpty())
+            continue;
+        const str text = *pending;
+        *pending = str();
+        CallScriptFunction(name, kDialogScript, text, "");
+    }
 }
 
 bool IsSaveFailureNoticed()
@@ -88,8 +127,13 @@ bool IsSaveFailureNoticed()
 
 void ResetSaveFailureNotice()
 {
-    g_noticed = false;
-    g_pendingText = str();
+    g_noticed = g_damageNoticed = false;
+    g_pendingText = g_pendingDamage = str();
+}
+
+bool IsDamagedSaveNoticed()
+{
+    return g_damageNoticed;
 }
 
 } // namespace zandor_interactive

@@ -13,6 +13,12 @@ namespace zandor_interactive {
 // files (stores, profiles, preferences) reports its failures here.
 void NoticeSaveFailure(const QL50::str& fileName, const QL50::str& why);
 
+// A save file that could not be read whole. The log gets the file every
+// time; the player is told once a run, in the same way, what was kept: the
+// file's good copy in its place (`fromGoodCopy`), or what could be read of
+// it, the rest starting afresh.
+void NoticeDamagedSave(const QL50::str& fileName, bool fromGoodCopy);
+
 // Called every frame: tells a failure that came before there was a window
 // to tell it in.
 void ShowPendingSaveFailureNotice();
@@ -21,6 +27,7 @@ void ShowPendingSaveFailureNotice();
 // window is up), and forgetting it (a new run).
 bool IsSaveFailureNoticed();
 void ResetSaveFailureNotice();
+bool IsDamagedSaveNoticed();
 
 // The text the player is shown for the folder.
 QL50::str SaveFailureText(const QL50::str& folder);

@@ -17,4 +17,21 @@ bool ReadWholeFile(const QL50::str& path, std::vector<uint8_t>& bytes);
 // When it fails and why is given, why receives the system's reason.
 bool WriteWholeFile(const QL50::str& path, const std::vector<uint8_t>& bytes, QL50::str* why = nullptr);
 
+// A save file keeps its layout, which carries nothing to tell a damaged file
+// from a sound one; beside it, "<path>.good" holds the same bytes followed by
+// their length and checksum. A file that differs from a good copy that checks
+// is the damaged one of the two.
+//
+// Writes the good copy, then the file (as WriteWholeFile): should the run end
+// between the two, the good copy holds the newer bytes, and is read.
+bool WriteSaveFile(const QL50::str& path, const std::vector<uint8_t>& bytes, QL50::str* why = nullptr);
+
+enum class SaveFileRead
+{
+    kMissing,      // no file: the good copy of a file that is gone is not read either
+    kRead,         // the file, which its good copy confirms, or which has none that checks
+    kFromGoodCopy, // the file differed from its good copy: the copy's bytes
+};
+SaveFileRead ReadSaveFile(const QL50::str& path, std::vector<uint8_t>& bytes);
+
 } // namespace zandor_interactive

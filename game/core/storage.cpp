@@ -79,7 +79,8 @@ bool Storage::Load(const str& name)
     FireSimple(BeforeLoad);
     const str fileName = MakeFileName();
     std::vector<uint8_t> bytes;
-    const bool read = ReadWholeFile(fileName, bytes);
+    const SaveFileRead how = ReadSaveFile(fileName, bytes);
+    const bool read = how != SaveFileRead::kMissing;
     // Values come from the defaults first, so nothing of the previous
     // profile or visit survives a file that ends early.
     AssignAll();
@@ -92,10 +93,10 @@ bool Storage::Load(const str& name)
                 break;
             }
         }
-        if (reader.HasFailed())
-            LogWarning("STORAGE", Format("Save file %s is damaged or short: the values it holds in full are "
-                                         "kept, the others take their defaults",
-                                         fileName));
+        // A good copy is whole by its checksum; one that still does not
+        // read is of another version of the program, as is told all the same.
+        if (reader.HasFailed() || how == SaveFileRead::kFromGoodCopy)
+            NoticeDamagedSave(fileName, how == SaveFileRead::kFromGoodCopy && !reader.HasFailed());
     }
     m_loaded = true;
     if (!read)
@@ -159,7 +160,7 @@ bool Storage::SaveNow()
     Transfer(writer);
     const str fileName = MakeFileName();
     str why;
-    const bool saved = WriteWholeFile(fileName, bytes, &why);
+    const bool saved = WriteSaveFile(fileName, bytes, &why);
     if (saved)
         ClearAll();
     else

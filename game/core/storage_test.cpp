@@ -3,6 +3,7 @@
 #include "game/core/binary_stream.h"
 #include "game/core/persistence_test_support.h"
 #include "game/core/profile_manager.h"
+#include "game/core/save_failure_notice.h"
 #include "game/core/storage_manager.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,85 @@ TEST_F(StorageTest, ADamagedFileKeepsWhatItHoldsInFullAndDefaultsTheRestWithOneW
     EXPECT_TRUE(LogLinesWith("WARNING").empty());
 }
 
+// Every save leaves a good copy beside the file, which a damaged file gives
+// way to, also where the damage reads as sound values (a flipped byte). The
+// player is told once a run what was kept.
+TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKept)
+{
+    const auto flip = [](std::string bytes) {
+        bytes[0] = char(bytes[0] ^ 0x04);
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const std::string&)> file;
+        std::function<std::string(const std::string&)> goodCopy; // null: none
+        const char* values;
+        bool told;
+        const char* warning;
+    } cases[] = {
+        {"a flipped byte", flip, [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true,
+         "its good copy was read"},
+        {"cut short", [](const std::string& bytes) { return bytes.substr(0, 10); },
+         [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true, "its good copy was read"},
+        {"cut short, no good copy", [](const std::string& bytes) { return bytes.substr(0, 10); }, nullptr,
+         "1 d [x;] 9", true, "has no good copy"},
+        {"sound, its good copy damaged", [](const std::string& bytes) { return bytes; }, flip,
+         "1 hello [p;q;] 5", false, nullptr},
+        {"sound, its good copy cut", [](const std::string& bytes) { return bytes; },
+         [](const std::string& good) { return good.substr(0, good.size() - 1); }, "1 hello [p;q;] 5", false,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSaveFailureNotice();
+        {
+            TestStore store;
+            Damaged values(store);
+            store.Load("");
+            values.first->Get() = 1;
+            values.text->Get() = "hello";
+            values.list->Get() = {"p", "q"};
+            values.last->Get() = 5;
+            ASSERT_TRUE(store.SaveIfDirty());
+        }
+        ASSERT_TRUE(UserFileExists("default_2.dat.good"));
+        const std::string whole = ReadUserFile("default_2.dat");
+        const std::string good = ReadUserFile("default_2.dat.good");
+        WriteUserFile("default_2.dat", c.file(whole));
+        if (c.goodCopy)
+            WriteUserFile("default_2.dat.good", c.goodCopy(good));
+        else
+            QL50::FileDelete("user:default_2.dat.good");
+        LogLinesWith("");
+        for (int load = 0; load < 2; ++load) {
+            TestStore store;
+            Damaged values(store);
+            store.Load("");
+            EXPECT_EQ(values.Describe(), c.values);
+        }
+        EXPECT_EQ(IsDamagedSaveNoticed(), c.told);
+        const std::vector<std::string> warnings = LogLinesWith("WARNING");
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 2u) << "a line each load";
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        }
+        QL50::FileDelete("user:default_2.dat");
+        QL50::FileDelete("user:default_2.dat.good");
+    }
+    ResetSaveFailureNotice();
+    // The good copy of a file that is gone brings nothing back.
+    WriteUserFile("default_2.dat.good", "left behind");
+    TestStore store;
+    Damaged values(store);
+    EXPECT_TRUE(store.Load(""));
+    EXPECT_EQ(values.Describe(), "7 d [x;] 9");
+    EXPECT_FALSE(IsDamagedSaveNoticed());
+}
+
 TEST_F(StorageTest, OnlyAVariableReachedThroughGetMakesTheStoreWrite)
 {
     TestStore store;
@@ -306,7 +386,8 @@ TEST_F(StorageTest, OnlyAVariableReachedThroughGetMakesTheStoreWrite)
     EXPECT_TRUE(store.SaveIfDirty());
     EXPECT_EQ(ReadUserFile("default_2.dat"), Bytes({4, 0, 0, 0, 2, 0, 0, 0, 'n', 0}));
     EXPECT_FALSE(store.IsDirty());
-    EXPECT_EQ(UserFiles(), std::vector<std::string>{"default_2.dat"}) << "no temporary file is left";
+    EXPECT_EQ(UserFiles(), (std::vector<std::string>{"default_2.dat", "default_2.dat.good"}))
+        << "no temporary file is left";
 }
 
 TEST_F(StorageTest, EventsFireInTheirOrderAroundLoadSaveAndReset)

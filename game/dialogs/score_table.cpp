@@ -3,6 +3,7 @@
 #include "game/core/binary_stream.h"
 #include "game/core/fatal_error.h"
 #include "game/core/profile_manager.h"
+#include "game/core/save_failure_notice.h"
 #include "game/core/save_file.h"
 #include "game/core/session_hooks.h"
 #include "game/core/value_transfer.h"
@@ -65,7 +66,8 @@ void ScoreTable::Load()
     m_entries.clear();
     m_fileMatches = true;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(m_fileName, bytes))
+    const SaveFileRead how = ReadSaveFile(m_fileName, bytes);
+    if (how == SaveFileRead::kMissing)
         return;
     BinaryReader reader(bytes.data(), bytes.size());
     uint32_t count = 0;
@@ -84,6 +86,8 @@ void ScoreTable::Load()
     if (damaged || tooLong)
         LogWarning("SCORE", Format("%s is damaged: %d whole entries of %u kept", m_fileName,
                                    int(std::min(m_entries.size(), kMaxEntries)), count));
+    if (damaged || how == SaveFileRead::kFromGoodCopy)
+        NoticeDamagedSave(m_fileName, !damaged);
     m_fileMatches = !damaged && !tooLong && IsSorted(m_entries);
     Sort();
     while (m_entries.size() > kMaxEntries)
@@ -150,7 +154,7 @@ bool ScoreTable::Save(const str& fileName)
         TransferValue(writer, entry.level);
         TransferValue(writer, entry.score);
     }
-    return WriteWholeFile(fileName, bytes);
+    return WriteSaveFile(fileName, bytes);
 }
 
 void ScoreTable::Sort()

@@ -91,7 +91,9 @@ bool CopyWhole(const std::string& from, const std::string& to)
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (in == nullptr)
         return false;
-    const std::string temporary = to + ".tmp";
+    // Named by the process: two copies of a program on one folder may write
+    // the same good copy at once.
+    const std::string temporary = to + "." + std::to_string(getpid()) + ".tmp";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     bool copied = out != nullptr;
     char buffer[1 << 14];
@@ -114,13 +116,31 @@ bool CopyWhole(const std::string& from, const std::string& to)
     return false;
 }
 
-// Errors that mean the file itself is not a usable store, as opposed to one
-// that is only busy or cannot be reached.
-bool IsUnreadable(int code)
+// Errors that leave the file as it was because it could not be had at all:
+// another process holds it, or the folder, the disk or the permissions keep
+// it out of reach. Any other failure to read a store is the file's own
+// damage; a damaged schema makes the database answer even "out of memory".
+bool IsOutOfReach(int code)
 {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
-           primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
 // Whether a table of the store is there in another shape: the statements
@@ -194,19 +214,18 @@ struct Store::Database
         return result == SQLITE_DONE;
     }
 
-    // Runs a statement whose first column of its first row is an integer.
-    int64_t Integer(Statement which, int64_t fallback)
+    // Runs a statement whose first column of its first row is an integer;
+    // `result` is the step's.
+    int64_t Integer(Statement which, int64_t fallback, int& result)
     {
         sqlite3_stmt* statement = statements[which];
-        const int64_t value =
-            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : fallback;
+        result = sqlite3_step(statement);
+        const int64_t value = result == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : fallback;
         sqlite3_reset(statement);
         return value;
     }
 
-    // A transaction is always open between commits; a failed commit may have
-    // ended it, so one is opened again.
-    bool EnsureTransaction() { return !sqlite3_get_autocommit(handle) || Run(kBegin); }
+    bool InTransaction() const { return !sqlite3_get_autocommit(handle); }
 };
 
 Store::Store() = default;
@@ -222,6 +241,7 @@ bool Store::Open(const std::string& path, const std::string& goodCopyPath)
     m_lastError.clear();
     m_found = Found::kUsable;
     m_changesCopied = -1;
+    m_dropped = m_droppedAccepted = m_changed = m_readFailed = false;
     bool unreadable = false;
     // A store of no bytes opens as a new one, but a store is never written
     // empty: it is one whose content was lost.
@@ -283,10 +303,45 @@ bool Store::Failed()
     if (code != 0)
         m_lastError += std::string(" (") + std::strerror(code) + ")";
     // The database ended the transaction over this failure: what it held is
-    // gone, and the next commit must say so rather than succeed.
-    if (sqlite3_get_autocommit(m_db->handle))
+    // gone, and the next commit must say so rather than succeed. When the
+    // failed change was the first, its caller has heard of it, and once
+    // another change starts a new transaction nothing is missing from it.
+    if (!m_db->InTransaction()) {
         m_dropped = true;
+        m_droppedAccepted = m_droppedAccepted || m_changed;
+        m_changed = false;
+    }
     return false;
+}
+
+void Store::Read(int result)
+{
+    if (result == SQLITE_ROW || result == SQLITE_DONE)
+        return;
+    m_readFailed = true;
+    m_lastError = sqlite3_errmsg(m_db->handle);
+}
+
+bool Store::BeginChange()
+{
+    if (m_db->InTransaction())
+        return true;
+    // Reads need no transaction: holding one from the first read on would
+    // keep every other process's commit out of the file until this one
+    // commits. A change starts one, which its commit ends.
+    if (!m_db->Run(kBegin))
+        return Failed();
+    if (m_dropped && !m_droppedAccepted)
+        m_dropped = false;
+    return true;
+}
+
+bool Store::Changed(bool done)
+{
+    if (!done)
+        return Failed();
+    m_changed = true;
+    return true;
 }
 
 bool Store::OpenDatabase(const std::string& path, bool& unreadable)
@@ -324,10 +379,11 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
     for (int i = 0; i < kStatementCount && result == SQLITE_OK; ++i)
         result = sqlite3_prepare_v3(db->handle, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
                                     &db->statements[i], nullptr);
-    if (result == SQLITE_OK && !db->Run(kBegin))
-        result = SQLITE_ERROR;
     if (result != SQLITE_OK) {
-        unreadable = IsUnreadable(result);
+        unreadable = !IsOutOfReach(result);
+        m_lastError = sqlite3_errstr(result);
+        if (IsBusy(result))
+            m_found = Found::kInUse;
         return false;
     }
     m_db = std::move(db);
@@ -361,21 +417,27 @@ bool Store::Commit()
     // A write that failed badly enough (a full disk) makes the database end
     // the transaction and drop what it held. The failure that did so, already
     // noted, is the reason to give, not the transaction that is now missing.
-    if (m_dropped || sqlite3_get_autocommit(m_db->handle)) {
+    if (m_dropped) {
         m_dropped = false;
+        m_droppedAccepted = false;
         if (m_lastError.empty())
             m_lastError = "a failed write dropped the changes";
-        m_db->EnsureTransaction();
+        // What was written since the drop is not half of anything: it stays
+        // for the next commit.
         return false;
     }
+    if (!m_db->InTransaction())
+        return true;
     const bool committed = m_db->Run(kCommit) || Failed();
     // Whatever this commit dropped, its failure says so itself.
     m_dropped = false;
+    m_droppedAccepted = false;
     if (committed) {
+        m_changed = false;
         m_lastError.clear();
         WriteGoodCopy();
     }
-    return (m_db->EnsureTransaction() || Failed()) && committed;
+    return committed;
 }
 
 ViewId Store::FindView(ViewId parent, const std::string& name)
@@ -385,7 +447,10 @@ ViewId Store::FindView(ViewId parent, const std::string& name)
     sqlite3_stmt* statement = m_db->Use(kFindView);
     sqlite3_bind_int64(statement, 1, parent);
     sqlite3_bind_text(statement, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
-    return m_db->Integer(kFindView, 0);
+    int result = SQLITE_OK;
+    const ViewId found = m_db->Integer(kFindView, 0, result);
+    Read(result);
+    return found;
 }
 
 ViewId Store::MakeView(ViewId parent, const std::string& name)
@@ -393,12 +458,12 @@ ViewId Store::MakeView(ViewId parent, const std::string& name)
     const ViewId found = FindView(parent, name);
     if (found || !m_db)
         return found;
-    if (!m_db->EnsureTransaction())
-        return Failed();
+    if (!BeginChange())
+        return 0;
     sqlite3_stmt* statement = m_db->Use(kAddView);
     sqlite3_bind_int64(statement, 1, parent);
     sqlite3_bind_text(statement, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
-    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : Failed();
+    return Changed(m_db->Run(kAddView)) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
 }
 
 std::vector<ViewId> Store::Items(ViewId parent)
@@ -408,9 +473,11 @@ std::vector<ViewId> Store::Items(ViewId parent)
         return items;
     sqlite3_stmt* statement = m_db->Use(kItems);
     sqlite3_bind_int64(statement, 1, parent);
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
         items.push_back(sqlite3_column_int64(statement, 0));
     sqlite3_reset(statement);
+    Read(result);
     return items;
 }
 
@@ -418,23 +485,23 @@ ViewId Store::AddItem(ViewId parent)
 {
     if (!m_db)
         return 0;
-    if (!m_db->EnsureTransaction())
-        return Failed();
+    if (!BeginChange())
+        return 0;
     sqlite3_stmt* statement = m_db->Use(kAddView);
     sqlite3_bind_int64(statement, 1, parent);
     sqlite3_bind_null(statement, 2);
-    return m_db->Run(kAddView) ? sqlite3_last_insert_rowid(m_db->handle) : Failed();
+    return Changed(m_db->Run(kAddView)) ? sqlite3_last_insert_rowid(m_db->handle) : 0;
 }
 
 bool Store::RemoveView(ViewId view)
 {
-    if (!m_db || !m_db->EnsureTransaction())
+    if (!m_db || !BeginChange())
         return false;
     sqlite3_bind_int64(m_db->Use(kRemoveRows), 1, view);
-    if (!m_db->Run(kRemoveRows))
-        return Failed();
+    if (!Changed(m_db->Run(kRemoveRows)))
+        return false;
     sqlite3_bind_int64(m_db->Use(kRemoveViews), 1, view);
-    return m_db->Run(kRemoveViews) || Failed();
+    return Changed(m_db->Run(kRemoveViews));
 }
 
 bool Store::Get(ViewId view, const std::string& key, Bytes& value)
@@ -444,12 +511,14 @@ bool Store::Get(ViewId view, const std::string& key, Bytes& value)
     sqlite3_stmt* statement = m_db->Use(kGet);
     sqlite3_bind_int64(statement, 1, view);
     sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    const int result = sqlite3_step(statement);
+    const bool found = result == SQLITE_ROW;
     if (found) {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, 0));
         value.assign(bytes, bytes + sqlite3_column_bytes(statement, 0));
     }
     sqlite3_reset(statement);
+    Read(result);
     return found;
 }
 
@@ -457,15 +526,20 @@ bool Store::Put(ViewId view, const std::string& key, const Bytes& value)
 {
     if (!m_db)
         return false;
-    if (!m_db->EnsureTransaction())
-        return Failed();
+    // A value that is there already is no change: writing it would take the
+    // file's write lock from other processes until the next commit.
+    Bytes stored;
+    if (Get(view, key, stored) && stored == value)
+        return true;
+    if (!BeginChange())
+        return false;
     sqlite3_stmt* statement = m_db->Use(kPut);
     sqlite3_bind_int64(statement, 1, view);
     sqlite3_bind_text(statement, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
     // A zero-length blob must still be a blob, not NULL.
     sqlite3_bind_blob(statement, 3, value.empty() ? "" : static_cast<const void*>(value.data()),
                       int(value.size()), SQLITE_TRANSIENT);
-    return m_db->Run(kPut) || Failed();
+    return Changed(m_db->Run(kPut));
 }
 
 } // namespace host::store

@@ -33,6 +33,7 @@ public:
         kUsable,       // a store, or no file yet
         kRestored,     // damaged or empty: the good copy took its place
         kStartedEmpty, // damaged or empty, and no good copy to take its place
+        kInUse,        // another process held the file past the wait: not opened
     };
 
     // Opens the file, creating it when absent. A file that is not a readable
@@ -55,6 +56,9 @@ public:
     // system's words ("database or disk is full", "Read-only file system");
     // empty while nothing failed.
     const std::string& LastError() const { return m_lastError; }
+    // Whether a read since the open failed (another process held the file
+    // past the wait): what it answered may lack rows the file holds.
+    bool HadReadFailure() const { return m_readFailed; }
 
     // The named subview, or 0 when there is none.
     ViewId FindView(ViewId parent, const std::string& name);
@@ -79,7 +83,10 @@ private:
     void MoveAside(const std::string& path);
     bool RestoreGoodCopy(const std::string& path);
     void WriteGoodCopy();
-    bool Failed(); // notes the database's error; false
+    bool Failed();         // notes the database's error; false
+    void Read(int result); // notes a read that failed
+    bool BeginChange();    // the transaction a change goes into
+    bool Changed(bool done);
 
     std::unique_ptr<Database> m_db; // one thread at a time
     std::string m_path;
@@ -87,8 +94,11 @@ private:
     std::string m_movedAside;
     std::string m_lastError;
     Found m_found = Found::kUsable;
-    int64_t m_changesCopied = -1; // the change count the good copy holds
-    bool m_dropped = false;       // a failure ended the transaction since the last commit
+    int64_t m_changesCopied = -1;   // the change count the good copy holds
+    bool m_dropped = false;         // a failure ended the transaction since the last commit
+    bool m_droppedAccepted = false; // ... with changes its callers were told were made
+    bool m_changed = false;         // the open transaction holds changes
+    bool m_readFailed = false;
 };
 
 } // namespace host::store

@@ -1,4 +1,5 @@
 #include "host/store/store.h"
+#include "host/store/store_test_support.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -207,6 +208,15 @@ TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
          },
          true},
         {"no bytes", [](const std::string&) { return std::string(); }, false},
+        // A damaged schema that the database answers with "out of memory"
+        // while it reads it: any failure but "busy" or "out of reach".
+        {"a schema read as out of memory",
+         [](const std::string&) {
+             const char* fixtures = std::getenv("QL_TEST_FIXTURES");
+             return ReadAll(std::string(fixtures ? fixtures : ".") +
+                            "/../fuzz/corpus/store/schema_out_of_memory.db");
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +238,7 @@ TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
         }
         const std::string committed = ReadAll(m_path);
         ASSERT_GT(committed.size(), 4096u + 16u);
+        ASSERT_EQ(c.spoil(committed).empty(), !c.aside) << "the case's file is missing";
         std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
         {
             Store store;
@@ -443,6 +454,136 @@ TEST_F(StoreTest, ACommitAfterAFailedWriteDroppedTheChangesSaysWhy)
     EXPECT_EQ(lines[3], lines[2]) << "the commit gives the write's reason";
     Store store;
     ASSERT_TRUE(store.Open(m_path));
+    EXPECT_EQ(ValueOf(store, store.FindView(kRootView, "v"), "k"), "1");
+}
+
+// A full disk, then space again: a change the disk refused was answered
+// with its failure, and once there is room the next changes commit at the
+// first try. Only changes that were taken and then lost with the refused one
+// make the next commit fail, once, with the reason.
+TEST_F(StoreTest, AfterAFullDiskTheFirstCommitOnceThereIsRoomKeepsItsChanges)
+{
+    const struct
+    {
+        const char* name;
+        bool changedBeforeTheRefusal;
+        const char* firstCommit; // "1" kept, "0" refused
+    } cases[] = {
+        {"nothing taken before", false, "1"},
+        {"a change taken before and lost", true, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            Store store;
+            ASSERT_TRUE(store.Open(m_path));
+            ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("1")));
+            ASSERT_TRUE(store.Commit());
+        }
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            Store store;
+            if (!store.Open(m_path))
+                _exit(1);
+            const ViewId view = store.FindView(kRootView, "v");
+            if (c.changedBeforeTheRefusal)
+                store.Put(view, "early", B("e"));
+            struct stat info;
+            stat(m_path.c_str(), &info);
+            // The file may not grow: the disk is full.
+            const rlimit full = {rlim_t(info.st_size), RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &full);
+            const bool refused = !store.Put(view, "big", Bytes(8 << 20, 'x'));
+            // Room again.
+            const rlimit room = {RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &room);
+            const bool put = store.Put(store.AddItem(view), "name", B("ann"));
+            const bool first = store.Commit();
+            const std::string why = store.LastError();
+            const bool second = store.Commit();
+            const std::string said = std::to_string(refused) + std::to_string(put) + std::to_string(first) +
+                                     std::to_string(second) + "\n" + why;
+            (void)!write(answer[1], said.data(), said.size());
+            _exit(0);
+        }
+        close(answer[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(got));
+        close(answer[0]);
+        waitpid(child, nullptr, 0);
+        ASSERT_GE(said.size(), 5u) << said;
+        EXPECT_EQ(said.substr(0, 2), "11") << "refused while full, taken with room";
+        EXPECT_EQ(said.substr(2, 1), c.firstCommit) << said;
+        EXPECT_EQ(said.substr(3, 1), "1") << "the second commit keeps the changes made with room";
+        if (std::string(c.firstCommit) == "0") {
+            EXPECT_GT(said.size(), 5u) << "the refused commit says why";
+        }
+        Store store;
+        ASSERT_TRUE(store.Open(m_path));
+        const ViewId view = store.FindView(kRootView, "v");
+        const std::vector<ViewId> items = store.Items(view);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(ValueOf(store, items[0], "name"), "ann");
+        EXPECT_EQ(ValueOf(store, view, "big"), "<none>");
+        EXPECT_EQ(ValueOf(store, view, "early"), "<none>");
+    }
+}
+
+// A store that only reads holds no lock between its reads: another process
+// (here another connection) commits meanwhile, and the reader sees it.
+TEST_F(StoreTest, AStoreThatOnlyReadsNeverKeepsAnotherFromCommitting)
+{
+    Store reader;
+    ASSERT_TRUE(reader.Open(m_path));
+    const ViewId view = reader.MakeView(kRootView, "users");
+    ASSERT_TRUE(reader.Put(view, "k", B("same")));
+    ASSERT_TRUE(reader.Commit());
+    EXPECT_TRUE(reader.Items(view).empty());
+    EXPECT_EQ(ValueOf(reader, view, "k"), "same");
+    // Writing the value the file holds already is no change either.
+    ASSERT_TRUE(reader.Put(view, "k", B("same")));
+
+    Store writer;
+    ASSERT_TRUE(writer.Open(m_path));
+    ASSERT_NE(writer.AddItem(writer.FindView(kRootView, "users")), 0);
+    EXPECT_TRUE(writer.Commit()) << writer.LastError();
+    EXPECT_EQ(reader.Items(view).size(), 1u);
+    EXPECT_FALSE(reader.HadReadFailure());
+}
+
+// Another program holding the file past the wait: the store does not open,
+// says why, and the file is neither moved aside nor replaced. Once let go,
+// it opens with everything in it.
+TEST_F(StoreTest, AFileAnotherProcessHoldsIsInUseAndNeverTakenForDamage)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(m_path, m_path + ".good"));
+        ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("1")));
+        ASSERT_TRUE(store.Commit());
+    }
+    testing::LockHolder holder(m_path);
+    ASSERT_TRUE(holder.Holding());
+    {
+        Store store;
+        EXPECT_FALSE(store.Open(m_path, m_path + ".good"));
+        EXPECT_EQ(store.HowFound(), Store::Found::kInUse);
+        EXPECT_NE(store.LastError().find("locked"), std::string::npos) << store.LastError();
+        EXPECT_EQ(store.MovedAsidePath(), "");
+        EXPECT_FALSE(Exists(m_path + ".damaged"));
+    }
+    holder.Release();
+    Store store;
+    ASSERT_TRUE(store.Open(m_path, m_path + ".good"));
+    EXPECT_EQ(store.HowFound(), Store::Found::kUsable);
     EXPECT_EQ(ValueOf(store, store.FindView(kRootView, "v"), "k"), "1");
 }
 

@@ -125,6 +125,65 @@ void UseArrowCursor()
         SDL_SetCursor(g_arrow);
 }
 
+std::string WrapForBox(const std::string& text, size_t columns)
+{
+    std::string wrapped;
+    std::string line; // the line being filled, without the word
+    std::string word; // the word being read
+    size_t lineLength = 0;
+    size_t wordLength = 0;
+    const auto endLine = [&] {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        wrapped += line;
+        wrapped += '\n';
+        line.clear();
+        lineLength = 0;
+    };
+    const auto placeWord = [&] {
+        if (wordLength == 0)
+            return;
+        if (lineLength > 0 && lineLength + wordLength > columns)
+            endLine();
+        line += word;
+        lineLength += wordLength;
+        word.clear();
+        wordLength = 0;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        // A character's bytes go together: a lead byte and its continuation bytes.
+        size_t length = 1;
+        while (lead >= 0xC0 && i + length < text.size() &&
+               (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+            ++length;
+        const std::string character = text.substr(i, length);
+        i += length;
+        if (character == "\n") {
+            placeWord();
+            endLine();
+        } else if (character == " ") {
+            placeWord();
+            if (lineLength > 0 && lineLength < columns) {
+                line += ' ';
+                ++lineLength;
+            }
+        } else {
+            if (wordLength == columns) {
+                // A word longer than a line fills lines of its own.
+                placeWord();
+                endLine();
+            }
+            word += character;
+            ++wordLength;
+        }
+    }
+    placeWord();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return wrapped + line;
+}
+
 void ShowMessageBox(const std::string& caption, const std::string& text)
 {
     // The box runs its own loop, where the program's quit request is never
@@ -146,11 +205,14 @@ void ShowMessageBox(const std::string& caption, const std::string& text)
     // Without a display (headless runs) SDL fails; the caller has logged the
     // text. With one, a box that did not open (its process failed, as it has
     // now and then on a busy machine) is said, and tried once more.
+    // The box's font gives a character some 7 to 9 pixels: 80 of them and
+    // the box's margins fit the smallest screen the game runs on.
+    const std::string wrapped = WrapForBox(text, 80);
     const char* display = std::getenv("DISPLAY");
     const bool shown = display != nullptr && *display != '\0';
     for (int attempt = 0; attempt < (shown ? 2 : 1); ++attempt) {
         const ChildrenEndWithThisThread box;
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0)
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), wrapped.c_str(), nullptr) == 0)
             break;
         if (shown)
             std::fprintf(stderr, "the message box did not open: %s\n", SDL_GetError());

@@ -31,7 +31,14 @@ void UseArrowCursor();
 
 // A modal message box; works with or without a window or video. While it is
 // open, SIGINT and SIGTERM end the program at once, and the box with it.
+// The text is wrapped (see WrapForBox): the box takes the width of its
+// longest line, and would otherwise run off the screen.
 void ShowMessageBox(const std::string& caption, const std::string& text);
+
+// The UTF-8 text with its lines broken at blanks to at most `columns`
+// characters; a word longer than that (a path) is broken where it reaches
+// the limit. Line breaks of the text stay.
+std::string WrapForBox(const std::string& text, size_t columns);
 
 // While one lives on a thread, a process that the thread forks ends with it:
 // the child gets SIGKILL when the thread ends, as it does when the program

@@ -31,3 +31,28 @@ TEST(MessageBoxTest, ABoxThatDoesNotOpenOnADisplayIsSaidAndTriedOnceMore)
     else
         unsetenv("DISPLAY");
 }
+
+// A box takes the width of its longest line: the text is broken at blanks,
+// a path longer than a line is broken where it reaches the limit, a
+// character's bytes stay together, and the text's own line breaks stay.
+TEST(MessageBoxTest, TheTextIsWrappedToLinesThatFitTheScreen)
+{
+    const struct
+    {
+        const char* text;
+        const char* wrapped;
+    } cases[] = {
+        {"short", "short"},
+        {"one two three four", "one two\nthree four"},
+        {"one two\nthree", "one two\nthree"},
+        {"a /very/long/path/name here", "a\n/very/long\n/path/name\nhere"},
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9",
+         "\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n\xc3\xa9t\xc3\xa9"},
+        {"", ""},
+        {"ten chars!", "ten chars!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WrapForBox(c.text, 10), c.wrapped);
+    }
+}
