@@ -39,7 +39,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -196,15 +195,6 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
         });
 }
 
-// The process's CPU time so far, in seconds: the software driver's threads
-// draw what a frame hands them, and count with it.
-double ProcessCpuNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 constexpr int kFramesPerBatch = 50;
 constexpr int kRounds = 31;
 constexpr std::chrono::seconds kTimeLimit{30};
@@ -225,10 +215,10 @@ void BM_ListOnlyAgainstTextsLaidOutOnce(benchmark::State& state)
                                                               shown->GetFontSize(), shown->GetColor()));
     }
     const auto batch = [&](auto draw) {
-        const double start = ProcessCpuNow();
+        const double start = ::bench::ProcessCpuNow();
         for (int frame = 0; frame < kFramesPerBatch; ++frame)
             hud.Frame(draw);
-        return ProcessCpuNow() - start;
+        return ::bench::ProcessCpuNow() - start;
     };
     ::bench::Interleaved result;
     for (auto _ : state)

@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,35 +329,16 @@ void DeviceFrame(Scene& scene, bool atlas)
     scene.Present();
 }
 
-void DrawThroughRenderer(benchmark::State& state, bool atlas, bool gl)
+// Frames of one of the two ways on the counting device.
+void DrawFrames(benchmark::State& state, bool atlas, void (*frame)(Scene&, bool))
 {
-    if (!Prepare(state, gl))
+    if (!Prepare(state, false))
         return;
     Scene& scene = GetScene();
     long first = scene.gpu.draws;
     for (auto _ : state)
-        RendererFrame(scene, atlas);
+        frame(scene, atlas);
     Report(state, scene.gpu.draws - first);
-}
-
-void DrawThroughDevice(benchmark::State& state, bool atlas, bool gl)
-{
-    if (!Prepare(state, gl))
-        return;
-    Scene& scene = GetScene();
-    long first = scene.gpu.draws;
-    for (auto _ : state)
-        DeviceFrame(scene, atlas);
-    Report(state, scene.gpu.draws - first);
-}
-
-// The process's CPU time so far, in seconds: on OpenGL the software
-// driver's threads draw what a frame hands them, and count with it.
-double ProcessCpuNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // On OpenGL, the front end against the device layer in turn, batch by batch
@@ -378,12 +358,12 @@ void GlRendererAgainstDevice(benchmark::State& state, bool atlas)
     // each side once.
     std::vector<double> walls[2];
     const auto batch = [&](void (*frame)(Scene&, bool), int side) {
-        const double cpu = ProcessCpuNow();
+        const double cpu = bench::ProcessCpuNow();
         walls[side].push_back(bench::WallSeconds([&] {
             for (int i = 0; i < kGlFramesPerBatch; ++i)
                 frame(scene, atlas);
         }));
-        return ProcessCpuNow() - cpu;
+        return bench::ProcessCpuNow() - cpu;
     };
     // A frame of each first: the textures and the driver's state are made.
     RendererFrame(scene, atlas);
@@ -404,19 +384,19 @@ void GlRendererAgainstDevice(benchmark::State& state, bool atlas)
 
 void BM_OneAtlas_Renderer(benchmark::State& state)
 {
-    DrawThroughRenderer(state, true, false);
+    DrawFrames(state, true, &RendererFrame);
 }
 void BM_OneAtlas_DeviceBaseline(benchmark::State& state)
 {
-    DrawThroughDevice(state, true, false);
+    DrawFrames(state, true, &DeviceFrame);
 }
 void BM_TwoTextures_Renderer(benchmark::State& state)
 {
-    DrawThroughRenderer(state, false, false);
+    DrawFrames(state, false, &RendererFrame);
 }
 void BM_TwoTextures_DeviceBaseline(benchmark::State& state)
 {
-    DrawThroughDevice(state, false, false);
+    DrawFrames(state, false, &DeviceFrame);
 }
 void BM_Gl_OneAtlas_RendererAgainstDevice(benchmark::State& state)
 {
