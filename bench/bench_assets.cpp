@@ -1,12 +1,14 @@
 // The background loader under a stream of small assets: how many jobs per
 // second its thread gets through, against the same loads called in a loop on
 // one thread; and what the main thread pays per frame to drop the finished
-// loads, against releasing as many shared pointers from a plain vector; and
-// what a load costs a caller that waits for it.
+// loads, against releasing as many shared pointers from a plain vector, the
+// two in turn; and what a load costs a caller that waits for it.
 
 #include "core/assets/asset.h"
 #include "core/assets/asset_manager.h"
-#include "host/os/time.h"
+#include "core/assets/loader.h"
+
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,47 +116,62 @@ void BM_WaitedLoads(benchmark::State& state)
 }
 BENCHMARK(BM_WaitedLoads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Frames of 16 ms while the 10,000 assets stream in (queued again whenever
-// all are done); only the main thread's call that drops the finished loads
-// is timed. The counter gives how many loads each frame dropped on average.
-void BM_FinishedListPerFrame(benchmark::State& state)
+// What the main thread pays in a frame to drop the finished loads, against
+// the least that dropping as many references can cost: 10,000 shared
+// references that another thread put in a plain vector, swapped out of it
+// and released. Every frame drops
+// the same 10,000 on both sides (the engine's after the loader has finished
+// all of them and gone idle, so that no load runs beside the drop); only
+// the drop is timed, in the main thread's CPU time, and the two sides take
+// turns frame batch by frame batch.
+constexpr int kDropFrames = 20;
+constexpr int kDropRounds = 41;
+constexpr std::chrono::seconds kDropTimeLimit{20};
+
+void BM_FinishedListPerFrameAgainstVector(benchmark::State& state)
 {
     TAssetManager manager;
     manager.ReleaseFinishedLoads();
     const auto assets = MakeAssets();
-    QueueAll(assets);
-    const long loadsBefore = g_loads.load();
-    for (auto _ : state) {
-        host::os::SleepMs(16);
-        const auto start = std::chrono::steady_clock::now();
-        manager.ReleaseFinishedLoads();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (assets.back()->GetLoadState() != TAsset::kNotLoaded) {
-            QueueAll(assets);
-        }
-    }
-    state.counters["loads_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_loads.load() - loadsBefore) / state.iterations());
-}
-BENCHMARK(BM_FinishedListPerFrame)->UseManualTime()->Iterations(120)->Unit(benchmark::kMicrosecond);
-
-// Baseline per frame: 10,000 shared references swapped out of a vector and
-// released, the least that dropping a frame's finished loads can cost.
-void BM_VectorOfReferencesPerFrame(benchmark::State& state)
-{
-    const auto assets = MakeAssets();
     std::vector<std::shared_ptr<TAsset>> finished;
     finished.reserve(kAssets);
-    for (auto _ : state) {
-        state.PauseTiming();
-        finished.assign(assets.begin(), assets.end());
-        state.ResumeTiming();
-        std::vector<std::shared_ptr<TAsset>> dropped;
-        dropped.swap(finished);
+    bool idle = true;
+    const auto engine = [&] {
+        double seconds = 0;
+        for (int frame = 0; frame < kDropFrames && idle; ++frame) {
+            QueueAll(assets);
+            idle = manager.GetLoader().WaitUntilIdle(60000);
+            seconds += bench::ThreadCpuSeconds([&] { manager.ReleaseFinishedLoads(); });
+        }
+        return idle ? seconds : -1.0;
+    };
+    const auto vector = [&] {
+        double seconds = 0;
+        for (int frame = 0; frame < kDropFrames; ++frame) {
+            // Filled on another thread, as the loader fills its list: the
+            // references come to this thread's cache as the loader's do.
+            std::thread([&] { finished.assign(assets.begin(), assets.end()); }).join();
+            seconds += bench::ThreadCpuSeconds([&] {
+                std::vector<std::shared_ptr<TAsset>> dropped;
+                dropped.swap(finished);
+            });
+        }
+        return seconds;
+    };
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleaved(engine, vector, kDropRounds, kDropTimeLimit);
+    if (!idle) {
+        state.SkipWithError("the loader did not finish its loads");
+        return;
     }
+    result.Report(state);
+    state.counters["engine_us_per_frame"] =
+        bench::Interleaved::Quantile(result.side, 0.5) / kDropFrames * 1e6;
+    state.counters["vector_us_per_frame"] =
+        bench::Interleaved::Quantile(result.baseline, 0.5) / kDropFrames * 1e6;
     state.counters["loads_per_frame"] = kAssets;
 }
-BENCHMARK(BM_VectorOfReferencesPerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinishedListPerFrameAgainstVector)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

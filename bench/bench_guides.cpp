@@ -1,23 +1,30 @@
 // The guides' per-frame step over 200 entries waiting on time, duration and
-// relative-time triggers, against the sample HUD's own update in the same
-// run (both without drawing).
+// relative-time triggers, against the same tests done the simple way: the
+// clocks read once a frame and the 200 triggers compared with them in a
+// plain loop over an array. The two take turns batch by batch, each timed in
+// the thread's CPU time; "ratio" is the guides' over the loop's.
 #include "game/hud/guide_manager.h"
 #include "game/hud/hud_surface.h"
 
+#include "game/core/clock_manager.h"
 #include "game/inventory/inventory_installer.h"
 #include "game/surfaces/surface_container.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item_surface.h"
 
 #include "bench/game_bench_world.h"
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace QL50;
 namespace game = zandor_interactive;
@@ -48,7 +55,7 @@ std::string GuideScript()
     return script + "}\n";
 }
 
-struct GuideScreen : bench::OffscreenBench
+struct GuideScreen : QL50::bench::OffscreenBench
 {
     GuideScreen() : OffscreenBench("guides", true)
     {
@@ -103,7 +110,7 @@ struct GuideScreen : bench::OffscreenBench
         game::DestroySurfaceFactory();
     }
 
-    bench::GameBenchWorld world;
+    QL50::bench::GameBenchWorld world;
     game::SurfaceContainer container;
     std::shared_ptr<game::HudSurface> hud;
     std::unique_ptr<game::GuideManager> guides;
@@ -116,19 +123,55 @@ GuideScreen& Screen()
     return screen;
 }
 
-void BM_HudUpdateBaseline(benchmark::State& state)
+// The same 200 triggers as plain records: a time on the main surface's
+// clock, a duration from the load, or a duration after a name (armed or
+// not), all due far in the future.
+struct PlainTrigger
 {
-    if (!Screen().hud) {
-        state.SkipWithError("no offscreen context");
-        return;
-    }
-    for (auto _ : state)
-        Screen().hud->Update();
+    int type;
+    uint32_t due;
+    bool armed;
+};
+
+std::vector<PlainTrigger> PlainTriggers(bool armed, uint32_t now)
+{
+    std::vector<PlainTrigger> triggers;
+    for (int i = 0; i < 200; ++i)
+        triggers.push_back({i % 3 == 0   ? 1
+                            : i % 3 == 1 ? 6
+                                         : 7,
+                            i % 3 == 0 ? 100000000u : now + 100000000u, i % 3 == 2 && armed});
+    return triggers;
 }
 
-// The per-frame step with the benchmark's list current; with "armed", every
-// relative-time trigger's name has been triggered first, so that those wait
-// on their deadlines too instead of for their names.
+// A frame of the plain loop: the clocks read, every trigger tested; how
+// many are due.
+int PlainFrame(const std::vector<PlainTrigger>& triggers, const game::SurfaceContainer& container)
+{
+    game::ClockManager* clocks = game::GetClockManager();
+    const std::shared_ptr<TClock>& clock = clocks ? clocks->GetCurrentClock() : nullptr;
+    const uint32_t now = clock ? clock->GetTime() : 0;
+    const std::shared_ptr<game::BasicSurface> main = container.GetSurfaceByType(1, true);
+    const bool haveMain = main && main->GetClock();
+    const uint32_t mainTime = haveMain ? main->GetClock()->GetTime() : 0;
+    int due = 0;
+    for (const PlainTrigger& trigger : triggers) {
+        if (trigger.type == 1)
+            due += haveMain && mainTime > trigger.due ? 1 : 0;
+        else if (trigger.type == 6 || trigger.armed)
+            due += now > trigger.due ? 1 : 0;
+    }
+    return due;
+}
+
+constexpr int kFramesPerBatch = 2000;
+constexpr int kRounds = 41;
+constexpr std::chrono::seconds kTimeLimit{20};
+
+// The per-frame step with the benchmark's list current, against the plain
+// loop; with "armed", every relative-time trigger's name has been
+// triggered first, so that those wait on their deadlines too instead of
+// for their names.
 void MeasureGuides(benchmark::State& state, bool armed)
 {
     if (!Screen().guides || Screen().current == nullptr || Screen().current->size() != 200) {
@@ -143,23 +186,43 @@ void MeasureGuides(benchmark::State& state, bool armed)
     if (armed)
         for (int i = 2; i < 200; i += 3)
             guides.TriggerName(("Bench" + std::to_string(i)).c_str());
+    game::ClockManager* clocks = game::GetClockManager();
+    const std::shared_ptr<TClock>& clock = clocks ? clocks->GetCurrentClock() : nullptr;
+    const std::vector<PlainTrigger> triggers = PlainTriggers(armed, clock ? clock->GetTime() : 0);
+    int due = 0;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        guides.CheckTimeTriggers();
+        result = ::bench::RunInterleaved(
+            [&] {
+                return ::bench::ThreadCpuSeconds([&] {
+                    for (int frame = 0; frame < kFramesPerBatch; ++frame)
+                        guides.CheckTimeTriggers();
+                });
+            },
+            [&] {
+                return ::bench::ThreadCpuSeconds([&] {
+                    for (int frame = 0; frame < kFramesPerBatch; ++frame)
+                        due += PlainFrame(triggers, Screen().container);
+                });
+            },
+            kRounds, kTimeLimit);
+    benchmark::DoNotOptimize(due);
+    result.Report(state);
+    state.counters["guides_us_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e6;
+    state.counters["plain_us_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e6;
 }
 
-void BM_GuideTimeTriggersOver200Entries(benchmark::State& state)
+void BM_GuideTimeTriggersOver200EntriesAgainstPlainLoop(benchmark::State& state)
 {
     MeasureGuides(state, false);
 }
 
-void BM_GuideTimeTriggersOver200EntriesArmed(benchmark::State& state)
+void BM_GuideTimeTriggersOver200EntriesArmedAgainstPlainLoop(benchmark::State& state)
 {
     MeasureGuides(state, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_HudUpdateBaseline)->Unit(benchmark::kMicrosecond)->Iterations(5000);
-BENCHMARK(BM_GuideTimeTriggersOver200Entries)->Unit(benchmark::kMicrosecond)->Iterations(5000);
-BENCHMARK(BM_GuideTimeTriggersOver200EntriesArmed)->Unit(benchmark::kMicrosecond)->Iterations(5000);
-BENCHMARK(BM_HudUpdateBaseline)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(BM_GuideTimeTriggersOver200EntriesAgainstPlainLoop)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GuideTimeTriggersOver200EntriesArmedAgainstPlainLoop)->Unit(benchmark::kSecond)->Iterations(1);

@@ -6,7 +6,13 @@
 // pictures, against the same baseline. The "GlyphPages" pair draws glyphs
 // from glyph pages, as the program does, rather than span by span. The two
 // "Floor" figures are frames of one and of fifteen plain pictures: what the
-// device takes for drawing anything at all.
+// device takes for drawing anything at all. Laying the texts out anew each
+// frame is another job than the list's, which lays them out once: it shows
+// what the list saves. The like-for-like ratio is the list alone against
+// the same twelve texts laid out once, before the frames, and drawn each
+// frame the simple way (BM_ListOnlyAgainstTextsLaidOutOnce), the two taking
+// turns batch by batch, timed in the process's CPU time with the drawing
+// driver's threads.
 #include "game/hud/ho_container.h"
 #include "game/hud/inventory_container_hud_drawer.h"
 
@@ -25,12 +31,14 @@
 #include "game/core/font_manager.h"
 #include "game/core/sequencer.h"
 
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 #include "core/platform/settings.h"
 #include "core/text/vn_mini_vec_draw.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,7 +53,7 @@ const char* const kNames[12] = {"list_cup",     "list_quill", "list_book", "list
                                 "Lantern",      "Old map",    "Compass",   "Silver spoon",
                                 "Pocket watch", "Feather",    "Inkwell",   "Brass key"};
 
-struct Hud : bench::OffscreenBench
+struct Hud : QL50::bench::OffscreenBench
 {
     Hud() : OffscreenBench("hud", true)
     {
@@ -187,6 +195,47 @@ void BM_ListTextsLaidOutEveryFrameBaseline(benchmark::State& state)
         });
 }
 
+constexpr int kFramesPerBatch = 50;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{30};
+
+void BM_ListOnlyAgainstTextsLaidOutOnce(benchmark::State& state)
+{
+    Hud& hud = Screen();
+    if (hud.renderer == nullptr) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    const TPoint cell = hud.list->GetCellSize();
+    std::vector<std::unique_ptr<game::ZdTextGraphic>> texts;
+    for (unsigned i = 0; i < 12; ++i) {
+        const game::HoContainer::Entry* shown = hud.list->GetEntry(i);
+        texts.push_back(std::make_unique<game::ZdTextGraphic>(shown->GetText(), cell.x, cell.y,
+                                                              shown->GetFlags(), shown->GetFont(),
+                                                              shown->GetFontSize(), shown->GetColor()));
+    }
+    const auto batch = [&](auto draw) {
+        const double start = ::bench::ProcessCpuNow();
+        for (int frame = 0; frame < kFramesPerBatch; ++frame)
+            hud.Frame(draw);
+        return ::bench::ProcessCpuNow() - start;
+    };
+    ::bench::Interleaved result;
+    for (auto _ : state)
+        result = ::bench::RunInterleaved([&] { return batch([&] { hud.list->Draw(); }); },
+                                         [&] {
+                                             return batch([&] {
+                                                 for (unsigned i = 0; i < 12; ++i)
+                                                     texts[i]->Draw(hud.list->GetEntryPoint(i), cell.y, 1.0f,
+                                                                    1.0f, nullptr);
+                                             });
+                                         },
+                                         kRounds, kTimeLimit);
+    result.Report(state);
+    state.counters["list_us_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e6;
+    state.counters["texts_us_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e6;
+}
+
 // The floor under the list and bar on this device: frames of one picture,
 // and of fifteen pictures of text size, each its own texture as the texts'
 // pictures are.
@@ -239,6 +288,7 @@ void BM_ListAndBarGlyphPages(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_ListOnlyAgainstTextsLaidOutOnce)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ListTextsLaidOutEveryFrameBaseline)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListAndBar)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_ListOnly)->Unit(benchmark::kMicrosecond)->Iterations(1000);

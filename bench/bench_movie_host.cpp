@@ -16,6 +16,8 @@
 // bin/movie-host and bin/ruffle/.
 
 #include "host/movie/movie_host_client.h"
+#include "screensaver/data/elf_image.h"
+#include "screensaver/data/saver_block.h"
 #include "screensaver/data/saver_store.h"
 #include "tests/movie_test_support.h"
 #include "tools/swf_writer/swf_writer.h"
@@ -32,7 +34,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -349,23 +353,57 @@ void BM_PlayWebGL(benchmark::State& state)
     Play(state, "webgl");
 }
 
-// The sample screensaver playing full screen ("--run", 1280 x 1024, Ruffle's
+// The sample screensaver playing full screen ("--run", 1024 x 768, Ruffle's
 // canvas renderer): the CPU time of every process of the saver (the saver,
 // the movie host, WebKit's web and network processes) per second of play,
-// and their memory (PSS, from smaps_rollup), against two baselines in the
-// same run: the same saver on the stand-in page (a copy of the movie host
-// whose player is bench/stand_in_player/, two rectangle fills a frame), and
-// the same saver on the null player (black, no movie host at all). One saver
-// runs at a time, each on an X server of its own, the three in turns whose
-// order rotates; the ratios are per round, reported as the rounds' median and
-// spread. PSS counts a shared library's pages in part to every process that
-// maps them, so other programs of the machine (another movie host, say) make
-// it smaller: read it against the baselines of the same run. "own" is the
-// saver's own figure, which they do not change: every page its processes
-// hold, counted once (OwnMegabytes).
+// and their memory (PSS, from smaps_rollup), against the bare page in the
+// same run: the movie host alone playing the saver's own movie in a plain
+// window of the screen's size, as the page shows it with no saver around
+// it. Beside them, the same saver on the stand-in page (a copy of the movie
+// host whose player is bench/stand_in_player/, two rectangle fills a frame)
+// and on the null player (black, no movie host at all). One runs at a time,
+// each on an X server of its own, in turns whose order rotates; the ratios
+// are per round, reported as the rounds' median and spread. PSS counts a
+// shared library's pages in part to every process that maps them, so other
+// programs of the machine (another movie host, say) make it smaller: read it
+// against the baselines of the same run. "own" is a side's own figure, which
+// they do not change: every page its processes hold, counted once
+// (OwnMegabytes).
+constexpr int kSaverScreenWidth = 1024, kSaverScreenHeight = 768;
+const std::string kSaverScreen =
+    std::to_string(kSaverScreenWidth) + "x" + std::to_string(kSaverScreenHeight) + "x24";
+
+// Every living process below the root, the root included, found by their
+// parents (WebKit starts its processes from threads of its own).
+std::vector<pid_t> ProcessTree(pid_t root)
+{
+    std::map<pid_t, pid_t> parents;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        const pid_t child = pid_t(std::atoi(entry->d_name));
+        const std::string stat = Read("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (child <= 0 || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[child] = parent;
+    }
+    if (proc)
+        closedir(proc);
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (const auto& [child, parent] : parents)
+            if (parent == tree[i])
+                tree.push_back(child);
+    return tree;
+}
+
 struct SaverRun
 {
-    PrivateDisplay display{"1280x1024x24"};
+    PrivateDisplay display{kSaverScreen.c_str()};
     pid_t pid = -1;
     // From the saver's start to its movie on screen (or, for the null
     // player, its window over the screen).
@@ -373,8 +411,12 @@ struct SaverRun
 
     // folder: where the saver finds movie-host and ruffle/; empty: the null
     // player. slowMs: the host's slow-machine hook, which holds back
-    // everything it says by that long.
-    bool Start(const std::string& folder, long slowMs = 0)
+    // everything it says by that long. shows: what on the screen tells that
+    // the movie plays (the sample movie's house by default). program: the
+    // saver to run.
+    bool Start(const std::string& folder, long slowMs = 0,
+               const std::function<bool(int, int, int)>& shows = PrivateDisplay::LampLit,
+               const std::string& program = VMR4_BIN "/sample-saver.scr")
     {
         if (!display.Ok())
             return false;
@@ -394,7 +436,7 @@ struct SaverRun
                 setenv("VMR4_MOVIE_HOST_TEST_SLOW_MS", std::to_string(slowMs).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(VMR4_BIN "/sample-saver.scr", "sample-saver.scr", "--run", nullptr);
+            execl(program.c_str(), "sample-saver.scr", "--run", nullptr);
             _exit(121);
         }
         if (pid <= 0)
@@ -405,7 +447,7 @@ struct SaverRun
         const bool shown = movie_test::WaitUntil(
             [&] {
                 if (!folder.empty())
-                    return !display.Find(DefaultRootWindow(x), PrivateDisplay::LampLit).Empty();
+                    return !display.Find(DefaultRootWindow(x), shows).Empty();
                 Window root = 0, parent = 0, *children = nullptr;
                 unsigned count = 0;
                 bool covered = false;
@@ -413,7 +455,7 @@ struct SaverRun
                     for (unsigned i = 0; i < count && !covered; ++i) {
                         XWindowAttributes a;
                         covered = XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
-                                  a.width == 1280 && a.height == 1024;
+                                  a.width == kSaverScreenWidth && a.height == kSaverScreenHeight;
                     }
                     XFree(children);
                 }
@@ -424,33 +466,7 @@ struct SaverRun
         return shown;
     }
 
-    // Every living process below the saver, the saver included, found by
-    // their parents (WebKit starts its processes from threads of its own).
-    std::vector<pid_t> Processes() const
-    {
-        std::map<pid_t, pid_t> parents;
-        DIR* proc = opendir("/proc");
-        while (dirent* entry = proc ? readdir(proc) : nullptr) {
-            const pid_t child = pid_t(std::atoi(entry->d_name));
-            const std::string stat = Read("/proc/" + std::string(entry->d_name) + "/stat");
-            const std::size_t close = stat.rfind(')');
-            if (child <= 0 || close == std::string::npos)
-                continue;
-            std::istringstream rest(stat.substr(close + 2));
-            char state = 0;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            parents[child] = parent;
-        }
-        if (proc)
-            closedir(proc);
-        std::vector<pid_t> tree{pid};
-        for (std::size_t i = 0; i < tree.size(); ++i)
-            for (const auto& [child, parent] : parents)
-                if (parent == tree[i])
-                    tree.push_back(child);
-        return tree;
-    }
+    std::vector<pid_t> Processes() const { return ProcessTree(pid); }
 
     ~SaverRun()
     {
@@ -474,7 +490,63 @@ void Spread(benchmark::State& state, const std::string& name, std::vector<double
     state.counters[name + "_max"] = values.empty() ? 0 : values.back();
 }
 
-void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
+// The bare page: the movie host alone (Ruffle's canvas renderer, the page's
+// own "showall") playing a movie in a plain window of the saver's screen's
+// size.
+struct PageRun
+{
+    PrivateDisplay display{kSaverScreen.c_str()};
+    MovieHostClient client;
+
+    // Playing once the movie's house shows.
+    bool Start(const std::string& movie)
+    {
+        if (!display.Ok())
+            return false;
+        setenv("VMR4_MOVIE_HOST_DIR", VMR4_BIN, 1);
+        const Window window = display.CreateWindow(0, 0, kSaverScreenWidth, kSaverScreenHeight);
+        std::string error;
+        if (!client.Start(&error) || !client.WaitReady(90000, nullptr, &error))
+            return false;
+        client.Embed(window, 0, 0, kSaverScreenWidth, kSaverScreenHeight);
+        client.Load(movie, "");
+        return movie_test::WaitUntil(
+            [&] {
+                Drain(0);
+                return !display.Find(window, PrivateDisplay::LampLit).Empty();
+            },
+            90);
+    }
+
+    // Reads what the host says for that long, as a player does.
+    void Drain(double seconds)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        HostMessage message;
+        while (client.Next(message, 0)) {
+        }
+        while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds))
+            client.Next(message, 50);
+    }
+
+    std::vector<pid_t> Processes() const { return ProcessTree(client.Pid()); }
+};
+
+// The movie the sample saver plays on a 4:3 screen, from its own block.
+std::string SaverMainMovie()
+{
+    const std::string program = VMR4_BIN "/sample-saver.scr";
+    saver::SaverBlock block;
+    // (X's headers take the name of the block's status type.)
+    const auto status = block.Read(program, saver::ElfImageEnd(program));
+    if (status != decltype(status)::kRead)
+        return "";
+    const saver::FileEntry* entry = block.Find("MainSWF");
+    std::string bytes, problem;
+    return entry && block.ReadEntry(*entry, bytes, problem) ? bytes : "";
+}
+
+void BM_SaverFullScreenAgainstBarePage(benchmark::State& state)
 {
     // The stand-in page: a copy of the movie host whose player is the
     // stand-in.
@@ -482,57 +554,104 @@ void BM_SaverFullScreenAgainstStandInAndNull(benchmark::State& state)
     mkdir((standIn.Path() + "/ruffle").c_str(), 0700);
     standIn.Write("ruffle/ruffle.js", Read(VMR4_STAND_IN_PLAYER));
     chmod(standIn.Write("movie-host", Read(std::string(VMR4_BIN) + "/movie-host")).c_str(), 0700);
-    const char* kinds[] = {"saver", "stand_in", "null"};
-    const std::string folders[] = {VMR4_BIN "/", standIn.Path() + "/", ""};
+    movie_test::TempFolder movies;
+    const std::string movieBytes = SaverMainMovie();
+    if (movieBytes.empty()) {
+        state.SkipWithError("the sample saver's movie cannot be read from its block");
+        return;
+    }
+    const std::string movie = movies.Write("main.swf", movieBytes);
+    // Another build's sample saver, when the environment names one
+    // (VMR4_BENCH_SAVER_BEFORE: the program), runs as one more side in the
+    // same turns, played by this build's movie host: how a change to the
+    // saver or its movies shows against the machine of the same run.
+    const char* before = std::getenv("VMR4_BENCH_SAVER_BEFORE");
+    const int kKinds = before && *before ? 5 : 4;
+    const char* kinds[5] = {"saver", "page", "stand_in", "null", "before"};
+    enum
+    {
+        kSaver,
+        kPage,
+        kStandIn,
+        kNull,
+        kBefore
+    };
 
-    std::vector<double> cpuSums(3, 0), pssSums(3, 0);
-    std::vector<std::vector<double>> pss(3), own(3), cpuRatios(1), pssRatios(2), ownRatios(1);
+    std::vector<double> cpu[5], pss[5], own[5];
+    std::vector<double> cpuOverPage, pssOverPage, ownOverPage, cpuOverStandIn, cpuOverBefore, pssOverBefore;
     int rounds = 0;
     for (auto _ : state) {
-        double cpu[3] = {0, 0, 0}, mb[3] = {0, 0, 0}, ownMb[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            const int k = (rounds + i) % 3;
-            SaverRun run;
-            if (!run.Start(folders[k])) {
-                state.SkipWithError((std::string("the ") + kinds[k] + " saver did not show").c_str());
+        double roundCpu[5] = {}, roundPss[5] = {}, roundOwn[5] = {};
+        for (int i = 0; i < kKinds; ++i) {
+            const int k = (rounds + i) % kKinds;
+            SaverRun saverRun;
+            std::unique_ptr<PageRun> pageRun;
+            bool shown = false;
+            if (k == kPage) {
+                pageRun = std::make_unique<PageRun>();
+                shown = pageRun->Start(movie);
+            } else if (k == kBefore) {
+                shown = saverRun.Start(VMR4_BIN "/", 0, PrivateDisplay::LampLit, before);
+            } else if (k == kStandIn) {
+                // The stand-in draws its red box, never the sample's house.
+                shown = saverRun.Start(standIn.Path() + "/", 0, PrivateDisplay::Red);
+            } else {
+                shown = saverRun.Start(k == kSaver ? VMR4_BIN "/" : "");
+            }
+            if (!shown) {
+                state.SkipWithError((std::string("the ") + kinds[k] + " side did not show").c_str());
                 return;
             }
-            // Settled after its start, then measured.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            const std::vector<pid_t> pids = run.Processes();
+            // Settled after its start, then measured; the page's host is read
+            // meanwhile, as the saver reads its own.
+            const auto wait = [&](double seconds) {
+                if (pageRun)
+                    pageRun->Drain(seconds);
+                else
+                    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            };
+            wait(3);
+            const std::vector<pid_t> pids = pageRun ? pageRun->Processes() : saverRun.Processes();
             const double before = CpuSeconds(pids);
             const auto start = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            wait(5);
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            cpu[k] = (CpuSeconds(pids) - before) / wall;
-            mb[k] = PssMegabytes(pids);
-            ownMb[k] = OwnMegabytes(pids);
-            own[std::size_t(k)].push_back(ownMb[k]);
-            cpuSums[std::size_t(k)] += cpu[k];
-            pssSums[std::size_t(k)] += mb[k];
-            pss[std::size_t(k)].push_back(mb[k]);
+            roundCpu[k] = (CpuSeconds(pids) - before) / wall;
+            roundPss[k] = PssMegabytes(pids);
+            roundOwn[k] = OwnMegabytes(pids);
+            cpu[k].push_back(roundCpu[k]);
+            pss[k].push_back(roundPss[k]);
+            own[k].push_back(roundOwn[k]);
         }
         // The null player's CPU time is next to none (a few ticks in five
         // seconds): a ratio over it says nothing, its own figure does.
-        cpuRatios[0].push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
-        for (int k = 1; k < 3; ++k)
-            pssRatios[std::size_t(k - 1)].push_back(mb[k] > 0 ? mb[0] / mb[k] : 0);
-        ownRatios[0].push_back(ownMb[1] > 0 ? ownMb[0] / ownMb[1] : 0);
+        const auto over = [](double a, double b) { return b > 0 ? a / b : 0; };
+        cpuOverPage.push_back(over(roundCpu[kSaver], roundCpu[kPage]));
+        pssOverPage.push_back(over(roundPss[kSaver], roundPss[kPage]));
+        ownOverPage.push_back(over(roundOwn[kSaver], roundOwn[kPage]));
+        cpuOverStandIn.push_back(over(roundCpu[kSaver], roundCpu[kStandIn]));
+        if (kKinds > kBefore) {
+            cpuOverBefore.push_back(over(roundCpu[kSaver], roundCpu[kBefore]));
+            pssOverBefore.push_back(over(roundPss[kSaver], roundPss[kBefore]));
+        }
         ++rounds;
     }
-    for (int k = 0; k < 3; ++k) {
-        state.counters[std::string(kinds[k]) + "_cpu_s_per_s"] = cpuSums[std::size_t(k)] / rounds;
-        state.counters[std::string(kinds[k]) + "_pss_mb"] = pssSums[std::size_t(k)] / rounds;
-        Spread(state, std::string(kinds[k]) + "_pss_mb", pss[std::size_t(k)]);
-        Spread(state, std::string(kinds[k]) + "_own_mb", own[std::size_t(k)]);
+    for (int k = 0; k < kKinds; ++k) {
+        Spread(state, std::string(kinds[k]) + "_cpu_s_per_s", cpu[k]);
+        Spread(state, std::string(kinds[k]) + "_pss_mb", pss[k]);
+        Spread(state, std::string(kinds[k]) + "_own_mb", own[k]);
     }
-    Spread(state, "cpu_saver_over_stand_in", cpuRatios[0]);
-    Spread(state, "pss_saver_over_stand_in", pssRatios[0]);
-    Spread(state, "pss_saver_over_null", pssRatios[1]);
-    Spread(state, "own_saver_over_stand_in", ownRatios[0]);
+    Spread(state, "cpu_saver_over_page", cpuOverPage);
+    Spread(state, "pss_saver_over_page", pssOverPage);
+    Spread(state, "own_saver_over_page", ownOverPage);
+    Spread(state, "cpu_saver_over_stand_in", cpuOverStandIn);
+    if (kKinds > kBefore) {
+        Spread(state, "cpu_saver_over_before", cpuOverBefore);
+        Spread(state, "pss_saver_over_before", pssOverBefore);
+    }
 }
-BENCHMARK(BM_SaverFullScreenAgainstStandInAndNull)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SaverFullScreenAgainstBarePage)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The sample screensaver's first movie picture full screen when its movie
 // host is slowed by 30 s (the slow-machine hook: the host's page, and with it

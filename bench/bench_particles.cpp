@@ -2,11 +2,14 @@
 //
 // Two comparisons, each measured in the same run:
 // - against another engine's particle system: the same effect in LOVE 11.4
-//   (bench/love_particles, run by this program when the love program is
-//   installed). Both draw through OpenGL on Mesa's llvmpipe with SDL's
-//   offscreen driver, every pixel but one cut away, and end each frame by
-//   reading that pixel back, so the frame's time includes the drawing. The
-//   ratios are reported as the counters vs_love_* (below 1 is faster);
+//   (bench/love_particles, run by this program beside it when the love
+//   program is installed, which runs a batch of frames whenever asked). Both
+//   draw through OpenGL on Mesa's llvmpipe with SDL's offscreen driver,
+//   every pixel but one cut away, and end each frame by reading that pixel
+//   back, so the frame's time includes the drawing. The two run a batch in
+//   turn, round by round, the side that goes first alternating; the ratios
+//   are the rounds' medians, reported as the counters vs_love_* (below 1 is
+//   faster);
 // - against the same effect written directly in C++, drawn to a device that
 //   discards what it is given: what compiling expressions into node streams
 //   costs over code made for the one effect.
@@ -32,11 +35,18 @@
 #include "host/gpu/gl_device.h"
 #include "host/window/window.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,22 +80,18 @@ function Update(seconds)
 end
 )lua";
 
-// What the other engine's particle system took for the same effect, in
-// microseconds per frame (medians over the frames; the process's CPU time
-// as a mean); measured once, on first need. Medians, because other work on
-// the machine lands on a few frames of either side.
-struct LoveFigures
+// A batch of frames of the other engine's particle system on the same
+// effect, in microseconds per frame: medians over the frames (other work on
+// the machine lands on a few frames of either side), and the process's CPU
+// time as a mean.
+struct LoveBatch
 {
-    bool valid = false;
-    std::string error;
     double updateUs = 0;
     double drawUs = 0;
     double frameUs = 0;
     double processCpuUs = 0;
     int live = 0;
 };
-
-constexpr int kLoveFrames = 1000;
 
 std::string LoveScriptFolder()
 {
@@ -97,50 +103,88 @@ std::string LoveScriptFolder()
     return std::string(QL_BENCH_SOURCE_DIR) + "/love_particles";
 }
 
-const LoveFigures& MeasureLove()
+// The love program running the effect beside this one, one batch of frames
+// whenever asked.
+class LoveParticles
 {
-    static LoveFigures figures = [] {
-        LoveFigures result;
+public:
+    LoveParticles()
+    {
         if (std::system("command -v love >/dev/null 2>&1") != 0) {
-            result.error = "the love program is not installed";
-            return result;
+            error = "the love program is not installed";
+            return;
         }
-        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy love '" +
-                                    LoveScriptFolder() + "' " + std::to_string(kLoveFrames) +
-                                    " scissor 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            result.error = "love could not be started";
-            return result;
+        int toLove[2], fromLove[2];
+        if (pipe(toLove) != 0) {
+            error = "no pipe to love";
+            return;
         }
+        if (pipe(fromLove) != 0) {
+            close(toLove[0]);
+            close(toLove[1]);
+            error = "no pipe from love";
+            return;
+        }
+        const std::string folder = LoveScriptFolder();
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(toLove[0], 0);
+            dup2(fromLove[1], 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            for (int fd : {toLove[0], toLove[1], fromLove[0], fromLove[1], null})
+                close(fd);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execlp("love", "love", folder.c_str(), "0", "scissor", "batches", nullptr);
+            _exit(127);
+        }
+        close(toLove[0]);
+        close(fromLove[1]);
+        m_to = fdopen(toLove[1], "w");
+        m_from = fdopen(fromLove[0], "r");
+        if (m_pid < 0 || m_to == nullptr || m_from == nullptr)
+            error = "love could not be started";
+    }
+    ~LoveParticles()
+    {
+        // Its input ends: it ends.
+        if (m_to != nullptr)
+            fclose(m_to);
+        if (m_from != nullptr)
+            fclose(m_from);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+
+    bool Ok() const { return error.empty(); }
+
+    // Runs the frames; false when it gave no figures.
+    bool Batch(int frames, LoveBatch& batch)
+    {
+        if (!Ok())
+            return false;
+        std::fprintf(m_to, "%d\n", frames);
+        std::fflush(m_to);
         char line[512];
-        bool means = false;
-        bool medians = false;
-        while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-            int live = 0;
-            int frames = 0;
-            double ignored[3];
-            if (std::sscanf(line, "love %*s live=%d frames=%d", &live, &frames) == 2) {
-                result.live = live;
-            }
-            if (std::sscanf(line, "mean update_us=%lf draw_us=%lf frame_us=%lf process_cpu_us=%lf",
-                            &ignored[0], &ignored[1], &ignored[2], &result.processCpuUs) == 4) {
-                means = true;
-            }
-            if (std::sscanf(line, "median update_us=%lf draw_us=%lf frame_us=%lf", &result.updateUs,
-                            &result.drawUs, &result.frameUs) == 3) {
-                medians = true;
-            }
+        if (std::fgets(line, sizeof(line), m_from) == nullptr ||
+            std::sscanf(line, "batch update_us=%lf draw_us=%lf frame_us=%lf process_cpu_us=%lf live=%d",
+                        &batch.updateUs, &batch.drawUs, &batch.frameUs, &batch.processCpuUs,
+                        &batch.live) != 5 ||
+            batch.frameUs <= 0) {
+            error = "love gave no figures";
+            return false;
         }
-        const int status = pclose(pipe);
-        result.valid = means && medians && status == 0 && result.frameUs > 0;
-        if (!result.valid) {
-            result.error = "love gave no figures";
-        }
-        return result;
-    }();
-    return figures;
-}
+        return true;
+    }
+
+    std::string error;
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_to = nullptr;
+    FILE* m_from = nullptr;
+};
 
 double Median(std::vector<double> values)
 {
@@ -235,10 +279,6 @@ void BM_ScriptedParticlesUpdate(benchmark::State& state)
     }
     state.counters["live"] = effect.system.GetParticleCount();
     state.counters["median_us"] = Median(updates);
-    const LoveFigures& love = MeasureLove();
-    if (love.valid && !updates.empty()) {
-        state.counters["vs_love_update"] = Median(updates) / love.updateUs;
-    }
 }
 
 void BM_ScriptedParticlesDraw(benchmark::State& state)
@@ -359,26 +399,6 @@ void BM_NativeParticlesFrame(benchmark::State& state)
     TRenderer::DestroyInstance();
 }
 
-// The other engine's figures as a benchmark of their own: its time is the
-// median frame, update and draw together.
-void BM_LoveParticlesFrame(benchmark::State& state)
-{
-    const LoveFigures& love = MeasureLove();
-    if (!love.valid) {
-        state.SkipWithError(love.error.c_str());
-        for (auto _ : state) {
-        }
-        return;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(love.frameUs * 1e-6);
-    }
-    state.counters["live"] = love.live;
-    state.counters["update_us"] = love.updateUs;
-    state.counters["draw_us"] = love.drawUs;
-    state.counters["process_cpu_us"] = love.processCpuUs;
-}
-
 class GpuHost final : public TDeviceHost
 {
 public:
@@ -481,61 +501,95 @@ struct GpuScene
     std::shared_ptr<GpuTexture> texture;
 };
 
-// The scripted effect drawn as the other engine draws its own.
-void BM_ScriptedParticlesFrameOnGl(benchmark::State& state)
+// The scripted effect drawn as the other engine draws its own, a batch of
+// frames in turn with the other engine's batch.
+constexpr int kBatchFrames = 200;
+constexpr int kLoveRounds = 21;
+constexpr std::chrono::seconds kLoveTimeLimit{60};
+
+void BM_ScriptedParticlesFrameOnGlAgainstLove(benchmark::State& state)
 {
     GpuScene scene;
     if (scene.renderer == nullptr) {
         state.SkipWithError("no offscreen OpenGL context");
-        for (auto _ : state) {
-        }
         return;
     }
-    std::vector<double> updates;
-    std::vector<double> draws;
-    std::vector<double> totals;
-    double cpu = 0;
+    LoveParticles love;
+    if (!love.Ok()) {
+        state.SkipWithError(love.error.c_str());
+        return;
+    }
+    std::vector<LoveBatch> ours, theirs;
+    int live = 0;
     {
         ScriptedEffect effect;
         effect.system.GetRenderer().SetTexture(scene.texture);
-        for (auto _ : state) {
-            const double wall0 = WallSeconds();
+        const auto batch = [&] {
+            std::vector<double> updates, draws, totals;
             const double cpu0 = ProcessCpuSeconds();
-            effect.system.Update(kFrameMs);
-            const double wall1 = WallSeconds();
-            DrawFrame(*scene.renderer, [&] { effect.system.Draw(kOrigin); });
-            scene.Finish();
-            const double wall2 = WallSeconds();
-            cpu += ProcessCpuSeconds() - cpu0;
-            updates.push_back((wall1 - wall0) * 1e6);
-            draws.push_back((wall2 - wall1) * 1e6);
-            totals.push_back((wall2 - wall0) * 1e6);
+            for (int frame = 0; frame < kBatchFrames; ++frame) {
+                const double wall0 = WallSeconds();
+                effect.system.Update(kFrameMs);
+                const double wall1 = WallSeconds();
+                DrawFrame(*scene.renderer, [&] { effect.system.Draw(kOrigin); });
+                scene.Finish();
+                const double wall2 = WallSeconds();
+                updates.push_back((wall1 - wall0) * 1e6);
+                draws.push_back((wall2 - wall1) * 1e6);
+                totals.push_back((wall2 - wall0) * 1e6);
+            }
+            LoveBatch figures;
+            figures.processCpuUs = (ProcessCpuSeconds() - cpu0) / kBatchFrames * 1e6;
+            figures.updateUs = Median(updates);
+            figures.drawUs = Median(draws);
+            figures.frameUs = Median(totals);
+            ours.push_back(figures);
+            return figures.frameUs * 1e-6;
+        };
+        const auto other = [&] {
+            LoveBatch figures;
+            if (!love.Batch(kBatchFrames, figures))
+                return -1.0;
+            theirs.push_back(figures);
+            return figures.frameUs * 1e-6;
+        };
+        bench::Interleaved result;
+        for (auto _ : state)
+            result = bench::RunInterleaved(batch, other, kLoveRounds, kLoveTimeLimit);
+        live = effect.system.GetParticleCount();
+        if (result.ratios.empty()) {
+            state.SkipWithError(love.error.empty() ? "no round ran" : love.error.c_str());
+            return;
         }
-        state.counters["live"] = effect.system.GetParticleCount();
+        result.Report(state, "vs_love_frame");
     }
-    if (totals.empty()) {
-        return;
-    }
-    const double frameUs = Median(totals);
-    state.counters["update_us"] = Median(updates);
-    state.counters["draw_us"] = Median(draws);
-    state.counters["frame_us"] = frameUs;
-    const LoveFigures& love = MeasureLove();
-    if (love.valid) {
-        state.counters["vs_love_frame"] = frameUs / love.frameUs;
-        state.counters["vs_love_update"] = Median(updates) / love.updateUs;
-        state.counters["vs_love_draw"] = Median(draws) / love.drawUs;
-        state.counters["vs_love_process_cpu"] = cpu / double(totals.size()) * 1e6 / love.processCpuUs;
-    }
+    const auto ratio = [&](const char* name, double LoveBatch::*figure) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+            ratios.push_back(ours[i].*figure / theirs[i].*figure);
+        state.counters[name] = bench::Interleaved::Quantile(ratios, 0.5);
+    };
+    ratio("vs_love_update", &LoveBatch::updateUs);
+    ratio("vs_love_draw", &LoveBatch::drawUs);
+    ratio("vs_love_process_cpu", &LoveBatch::processCpuUs);
+    const auto median = [](const std::vector<LoveBatch>& batches, double LoveBatch::*figure) {
+        std::vector<double> values;
+        for (const LoveBatch& each : batches)
+            values.push_back(each.*figure);
+        return Median(values);
+    };
+    state.counters["frame_us"] = median(ours, &LoveBatch::frameUs);
+    state.counters["update_us"] = median(ours, &LoveBatch::updateUs);
+    state.counters["draw_us"] = median(ours, &LoveBatch::drawUs);
+    state.counters["love_frame_us"] = median(theirs, &LoveBatch::frameUs);
+    state.counters["love_process_cpu_us"] = median(theirs, &LoveBatch::processCpuUs);
+    state.counters["live"] = live;
+    state.counters["love_live"] = theirs.empty() ? 0 : theirs.back().live;
 }
 
 } // namespace
 
-BENCHMARK(BM_LoveParticlesFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScriptedParticlesFrameOnGl)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptedParticlesFrameOnGlAgainstLove)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScriptedParticlesFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptedParticlesUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptedParticlesDraw)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,15 @@
 // the same run. The ratios are reported as counters: the generation's median
 // and slowest level over the median frame; each level counts with the
 // fastest of three builds.
+//
+// What the ratio means: how many frames of the puzzle on screen one level's
+// generation takes, that is whether making a level as the puzzle opens (or
+// deals again) can hold a frame back. A frame is not the same work, and no
+// baseline does the generation's work the simple way: what a level must be
+// (one path of the water from the inlet to the outlet through pieces that
+// the player can turn, every other cell a decoy that leads nowhere, as many
+// dead ends as the rules allow) is the rules themselves, and any other way
+// of meeting them is the same search written again.
 #include "game/minigames_board/pipe_board.h"
 #include "game/minigames_board/pipe_surface.h"
 

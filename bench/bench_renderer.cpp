@@ -6,7 +6,9 @@
 // The device layer runs over a device that only counts ("submissions" is
 // draws reaching it per frame), which gives the engine's own CPU time, and
 // over the OpenGL device on an offscreen window (Mesa's software driver),
-// which adds what each submission costs a real driver. Sprites are 4 pixels
+// which adds what each submission costs a real driver; there the two take
+// turns batch by batch and are timed in the process's CPU time, the
+// driver's threads included. Sprites are 4 pixels
 // square so that rasterising stays small beside the submissions.
 
 #include "core/assets/asset_manager.h"
@@ -19,8 +21,12 @@
 #include "host/gpu/gl_device.h"
 #include "host/window/window.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -284,99 +290,128 @@ bool Prepare(benchmark::State& state, bool gl)
     return false;
 }
 
-// Through the front end: the default 2D effect takes each sprite's texture,
-// as a texture's own draw does.
-void DrawThroughRenderer(benchmark::State& state, bool atlas, bool gl)
+// One frame through the front end: the default 2D effect takes each
+// sprite's texture, as a texture's own draw does.
+void RendererFrame(Scene& scene, bool atlas)
 {
-    if (!Prepare(state, gl))
-        return;
-    Scene& scene = GetScene();
     TRenderer& renderer = *scene.renderer;
     std::shared_ptr<T2dEffect> effect = renderer.GetDefault2dEffect();
-    long first = scene.gpu.draws;
     T2dVertex quad[4];
-    for (auto _ : state) {
-        renderer.BeginDraw();
-        renderer.Begin2d();
-        for (int i = 0; i < kSprites; ++i) {
-            Scene::Quad(i, quad);
-            effect->SetTexture(scene.SpriteTexture(atlas, i));
-            TVertexArray array = TVertexArray::From2dVertices(quad, 4);
-            renderer.DrawVertices(kTriangleFan, array);
-        }
-        renderer.End2d();
-        renderer.EndDraw();
-        scene.Present();
+    renderer.BeginDraw();
+    renderer.Begin2d();
+    for (int i = 0; i < kSprites; ++i) {
+        Scene::Quad(i, quad);
+        effect->SetTexture(scene.SpriteTexture(atlas, i));
+        TVertexArray array = TVertexArray::From2dVertices(quad, 4);
+        renderer.DrawVertices(kTriangleFan, array);
     }
-    Report(state, scene.gpu.draws - first);
+    renderer.End2d();
+    renderer.EndDraw();
+    scene.Present();
 }
 
 // The same quads straight to the device layer, one draw each, with the
 // effect's state applied once.
-void DrawThroughDevice(benchmark::State& state, bool atlas, bool gl)
+void DeviceFrame(Scene& scene, bool atlas)
 {
-    if (!Prepare(state, gl))
-        return;
-    Scene& scene = GetScene();
     TRendererImpl& device = *scene.device;
-    long first = scene.gpu.draws;
     T2dVertex quad[4];
     T2dEffect effect;
-    for (auto _ : state) {
-        device.BeginDraw();
-        effect.Apply(device, *scene.renderer);
-        for (int i = 0; i < kSprites; ++i) {
-            Scene::Quad(i, quad);
-            device.SetCurrentTexture(scene.SpriteTexture(atlas, i));
-            TVertexArray array = TVertexArray::From2dVertices(quad, 4);
-            device.DrawPrimitive(kTriangleFan, array);
-        }
-        device.EndDraw(true);
-        scene.Present();
+    device.BeginDraw();
+    effect.Apply(device, *scene.renderer);
+    for (int i = 0; i < kSprites; ++i) {
+        Scene::Quad(i, quad);
+        device.SetCurrentTexture(scene.SpriteTexture(atlas, i));
+        TVertexArray array = TVertexArray::From2dVertices(quad, 4);
+        device.DrawPrimitive(kTriangleFan, array);
     }
+    device.EndDraw(true);
+    scene.Present();
+}
+
+// Frames of one of the two ways on the counting device.
+void DrawFrames(benchmark::State& state, bool atlas, void (*frame)(Scene&, bool))
+{
+    if (!Prepare(state, false))
+        return;
+    Scene& scene = GetScene();
+    long first = scene.gpu.draws;
+    for (auto _ : state)
+        frame(scene, atlas);
     Report(state, scene.gpu.draws - first);
+}
+
+// On OpenGL, the front end against the device layer in turn, batch by batch
+// of frames, each timed in the process's CPU time (the driver's threads
+// included); "ratio" is the front end's over the device layer's, the
+// rounds' median, with the wall time's beside it.
+constexpr int kGlFramesPerBatch = 10;
+constexpr int kGlRounds = 31;
+constexpr std::chrono::seconds kGlTimeLimit{30};
+
+void GlRendererAgainstDevice(benchmark::State& state, bool atlas)
+{
+    if (!Prepare(state, true))
+        return;
+    Scene& scene = GetScene();
+    // Each side's wall seconds per batch, in the order run: a round runs
+    // each side once.
+    std::vector<double> walls[2];
+    const auto batch = [&](void (*frame)(Scene&, bool), int side) {
+        const double cpu = bench::ProcessCpuNow();
+        walls[side].push_back(bench::WallSeconds([&] {
+            for (int i = 0; i < kGlFramesPerBatch; ++i)
+                frame(scene, atlas);
+        }));
+        return bench::ProcessCpuNow() - cpu;
+    };
+    // A frame of each first: the textures and the driver's state are made.
+    RendererFrame(scene, atlas);
+    DeviceFrame(scene, atlas);
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleaved([&] { return batch(&RendererFrame, 0); },
+                                       [&] { return batch(&DeviceFrame, 1); }, kGlRounds, kGlTimeLimit);
+    result.Report(state);
+    std::vector<double> wallRatios;
+    for (std::size_t i = 0; i < walls[0].size() && i < walls[1].size(); ++i)
+        wallRatios.push_back(walls[0][i] / walls[1][i]);
+    state.counters["wall_ratio"] = bench::Interleaved::Quantile(wallRatios, 0.5);
+    state.counters["renderer_cpu_us_per_frame"] = result.Quantile(result.side, 0.5) / kGlFramesPerBatch * 1e6;
+    state.counters["device_cpu_us_per_frame"] =
+        result.Quantile(result.baseline, 0.5) / kGlFramesPerBatch * 1e6;
 }
 
 void BM_OneAtlas_Renderer(benchmark::State& state)
 {
-    DrawThroughRenderer(state, true, false);
+    DrawFrames(state, true, &RendererFrame);
 }
 void BM_OneAtlas_DeviceBaseline(benchmark::State& state)
 {
-    DrawThroughDevice(state, true, false);
+    DrawFrames(state, true, &DeviceFrame);
 }
 void BM_TwoTextures_Renderer(benchmark::State& state)
 {
-    DrawThroughRenderer(state, false, false);
+    DrawFrames(state, false, &RendererFrame);
 }
 void BM_TwoTextures_DeviceBaseline(benchmark::State& state)
 {
-    DrawThroughDevice(state, false, false);
+    DrawFrames(state, false, &DeviceFrame);
 }
-void BM_Gl_OneAtlas_Renderer(benchmark::State& state)
+void BM_Gl_OneAtlas_RendererAgainstDevice(benchmark::State& state)
 {
-    DrawThroughRenderer(state, true, true);
+    GlRendererAgainstDevice(state, true);
 }
-void BM_Gl_OneAtlas_DeviceBaseline(benchmark::State& state)
+void BM_Gl_TwoTextures_RendererAgainstDevice(benchmark::State& state)
 {
-    DrawThroughDevice(state, true, true);
-}
-void BM_Gl_TwoTextures_Renderer(benchmark::State& state)
-{
-    DrawThroughRenderer(state, false, true);
-}
-void BM_Gl_TwoTextures_DeviceBaseline(benchmark::State& state)
-{
-    DrawThroughDevice(state, false, true);
+    GlRendererAgainstDevice(state, false);
 }
 
 BENCHMARK(BM_OneAtlas_Renderer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneAtlas_DeviceBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTextures_Renderer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTextures_DeviceBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Gl_OneAtlas_Renderer)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Gl_OneAtlas_DeviceBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Gl_TwoTextures_Renderer)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Gl_TwoTextures_DeviceBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Gl_OneAtlas_RendererAgainstDevice)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Gl_TwoTextures_RendererAgainstDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -7,9 +7,12 @@
 //
 // And the autosave's cost during play: the whole game in-process on the
 // sample content (SDL's offscreen video), in the study with a player who
-// changes something every two seconds, its CPU time per frame with the
-// progress written a second after each change, against the same play with
-// the autosave off, the two runs taking turns round by round.
+// changes something every two seconds, its main thread's CPU time per frame
+// with the progress written a second after each change, against the same
+// play with the autosave off. One play, in batches of two seconds that each
+// begin with a change: the autosave is switched on and off batch by batch,
+// which of the two goes first in a round alternating, so that both sides
+// see the same game, the same warmed caches and the same machine.
 #include "apps/vmr4_game.h"
 #include "game/core/game_start.h"
 #include "game/core/game_state_store.h"
@@ -233,12 +236,12 @@ void BM_StoreSaveAndLoadAgainstFstream(benchmark::State& state)
 }
 BENCHMARK(BM_StoreSaveAndLoadAgainstFstream)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The study is measured from this frame on, for this many frames; the
-// player changes something every kChangeEvery frames of 16 ms.
+// The study is measured from this frame on, in batches of kChangeEvery
+// frames of 16 ms, two batches a round (one with the autosave, one
+// without); the player changes something at each batch's first frame.
 constexpr int kSettleFrames = 120;
-constexpr int kMeasuredFrames = 600;
 constexpr int kChangeEvery = 125;
-constexpr int kRounds = 5;
+constexpr int kRounds = 25;
 
 unsigned g_clock = 0;
 unsigned PlayClock()
@@ -248,69 +251,84 @@ unsigned PlayClock()
 
 struct PlayRun
 {
-    bool autosave = true;
     int frames = 0;
+    bool batchAutosave = false;
     double cpuFrom = 0;
-    double cpuPerFrame = -1;
-    int changes = 0;
-    int written = 0;
     std::vector<uint8_t> before;
+    // Main-thread CPU seconds per batch, by side, in the order run.
+    std::vector<double> with, without;
+    // Batches whose write was not as the side says (written with the
+    // autosave, unwritten without).
+    int wrong = 0;
+    bool done = false;
 };
 PlayRun* g_play = nullptr;
 
-double CpuNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 bool PlayInit(const char* commandLine)
 {
-    const bool started = zandor_interactive::GameInit(commandLine);
-    if (zandor_interactive::StorageManager* storage = zandor_interactive::GetStorageManager())
-        storage->SetAutosaveEnabled(g_play->autosave);
-    return started;
+    return zandor_interactive::GameInit(commandLine);
 }
+
+// The batch of a measured frame and the frame's place in it; false before
+// the measuring starts.
+bool BatchOf(int frame, int& batch, int& inBatch)
+{
+    if (frame < kSettleFrames)
+        return false;
+    batch = (frame - kSettleFrames) / kChangeEvery;
+    inBatch = (frame - kSettleFrames) % kChangeEvery;
+    return batch < 2 * kRounds;
+}
+
 void PlayUpdate(float seconds)
 {
+    const int frame = g_play->frames++;
+    int batch = 0, inBatch = 0;
+    const bool measured = BatchOf(frame, batch, inBatch);
+    const str file = zandor_interactive::MakeStoreFileName(2, "");
+    zandor_interactive::StorageManager* storage = zandor_interactive::GetStorageManager();
+    if (measured && inBatch == 0 && storage != nullptr) {
+        // Which side a batch is: the round's first alternates.
+        const bool firstWith = (batch / 2) % 2 == 0;
+        g_play->batchAutosave = batch % 2 == 0 ? firstWith : !firstWith;
+        storage->SetAutosaveEnabled(g_play->batchAutosave);
+        g_play->cpuFrom = bench::ThreadCpuNow();
+    }
     zandor_interactive::GameUpdate(seconds);
     g_clock += 16;
-    const int frame = ++g_play->frames;
-    if (frame < kSettleFrames || frame >= kSettleFrames + kMeasuredFrames)
-        return;
-    // Something the player would miss: the jewels of a purchase. Shortly
-    // before the next, whether it reached the disk (both runs look alike).
-    const str file = zandor_interactive::MakeStoreFileName(2, "");
-    if (frame % kChangeEvery == 0) {
+    // Something the player would miss: the jewels of a purchase.
+    if (measured && inBatch == 0) {
         if (zandor_interactive::GameStateStore* store = zandor_interactive::GetGameStateStore()) {
             zandor_interactive::ReadWholeFile(file, g_play->before);
             store->Jewels->Get() += 1;
-            ++g_play->changes;
         }
-    } else if (frame % kChangeEvery == kChangeEvery - 5) {
-        std::vector<uint8_t> now;
-        zandor_interactive::ReadWholeFile(file, now);
-        g_play->written += now != g_play->before ? 1 : 0;
     }
 }
+
 void PlayDraw()
 {
     zandor_interactive::GameDraw();
-    if (g_play->frames == kSettleFrames) {
-        g_play->cpuFrom = CpuNow();
-    } else if (g_play->frames == kSettleFrames + kMeasuredFrames) {
-        g_play->cpuPerFrame = (CpuNow() - g_play->cpuFrom) / kMeasuredFrames;
+    int batch = 0, inBatch = 0;
+    const int frame = g_play->frames - 1;
+    if (BatchOf(frame, batch, inBatch) && inBatch == kChangeEvery - 1) {
+        const double seconds = bench::ThreadCpuNow() - g_play->cpuFrom;
+        (g_play->batchAutosave ? g_play->with : g_play->without).push_back(seconds);
+        // Whether the change reached the disk within its batch.
+        std::vector<uint8_t> now;
+        zandor_interactive::ReadWholeFile(zandor_interactive::MakeStoreFileName(2, ""), now);
+        g_play->wrong += (now != g_play->before) == g_play->batchAutosave ? 0 : 1;
+    }
+    if (frame + 1 >= kSettleFrames + 2 * kRounds * kChangeEvery && !g_play->done) {
+        g_play->done = true;
         TPlatform::Instance()->Quit(0);
     }
 }
 
 // One play in the study, on a program folder of its own with a player made
-// by the main script; the CPU per frame, and how often a store was written.
-PlayRun PlayInTheStudy(bool autosave)
+// by the main script.
+PlayRun PlayInTheStudy()
 {
     PlayRun run;
-    run.autosave = autosave;
     char pattern[] = "/tmp/zi_bench_autosave_XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return run;
@@ -330,11 +348,10 @@ PlayRun PlayInTheStudy(bool autosave)
     bench::SetUpGameRun(root + "/program");
     SetSetting("sample", "title");
     SetSetting("framepacing", "0");
-    SetSetting("quitafterframes", "5000");
+    SetSetting("quitafterframes", std::to_string(2 * (kSettleFrames + 2 * kRounds * kChangeEvery)).c_str());
     g_clock = 1000;
     SetPlatformTimerSource(&PlayClock);
     g_play = &run;
-    // Each play writes the log of its own folder; the last one's is gone.
     RestartLog();
     RunApplication("--start-surface=ho_study", &PlayInit, &zandor_interactive::GameSystemEvent, &PlayDraw,
                    &PlayUpdate, &zandor_interactive::GameShutdown, true);
@@ -349,42 +366,27 @@ PlayRun PlayInTheStudy(bool autosave)
 
 void BM_AutosaveDuringPlay(benchmark::State& state)
 {
-    std::vector<double> ratios;
-    double with = 0, without = 0;
-    int changes = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            // Which goes first alternates, so that a warming machine favours
-            // neither.
-            PlayRun on, off;
-            if (round % 2 == 0) {
-                on = PlayInTheStudy(true);
-                off = PlayInTheStudy(false);
-            } else {
-                off = PlayInTheStudy(false);
-                on = PlayInTheStudy(true);
-            }
-            if (on.cpuPerFrame <= 0 || off.cpuPerFrame <= 0) {
-                state.SkipWithError("the study did not run its frames");
-                return;
-            }
-            if (on.written != on.changes || off.written != 0) {
-                state.SkipWithError("the autosave did not write as it should");
-                return;
-            }
-            changes = on.changes;
-            ratios.push_back(on.cpuPerFrame / off.cpuPerFrame);
-            with += on.cpuPerFrame / kRounds;
-            without += off.cpuPerFrame / kRounds;
-        }
+    PlayRun run;
+    for (auto _ : state)
+        run = PlayInTheStudy();
+    if (!run.done || run.with.size() != std::size_t(kRounds) || run.without.size() != std::size_t(kRounds)) {
+        state.SkipWithError("the study did not run its frames");
+        return;
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["autosave_ms_per_frame"] = with * 1000;
-    state.counters["no_autosave_ms_per_frame"] = without * 1000;
-    state.counters["changes_written_per_run"] = changes;
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
+    if (run.wrong != 0) {
+        state.SkipWithError("the autosave did not write as it should");
+        return;
+    }
+    bench::Interleaved result;
+    result.side = run.with;
+    result.baseline = run.without;
+    for (int i = 0; i < kRounds; ++i)
+        result.ratios.push_back(run.with[std::size_t(i)] / run.without[std::size_t(i)]);
+    result.Report(state);
+    state.counters["autosave_ms_per_frame"] =
+        bench::Interleaved::Quantile(run.with, 0.5) / kChangeEvery * 1000;
+    state.counters["no_autosave_ms_per_frame"] =
+        bench::Interleaved::Quantile(run.without, 0.5) / kChangeEvery * 1000;
 }
 BENCHMARK(BM_AutosaveDuringPlay)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,8 +1,15 @@
 // A frame of the scene logic on a screen of 500 clickable items: the
 // sequence's step, one press routed through every item of the open scene
-// and a hover's enter and leave, against the same run's update of the
-// surface container that shows them. The ratio is what the scene logic adds
-// to a frame of its screen.
+// and a hover's enter and leave, against the update of the surface
+// container that shows them, the two taking turns batch by batch, each
+// timed in the thread's CPU time. The ratio is what the scene logic adds to
+// a frame of its screen, in frames of the container's own update: not the
+// same work, and no baseline does the same work the simple way, because the
+// logic's work (each item's states and their rules, the scripts' hooks, the
+// press offered to every item in turn) has no plainer form short of writing
+// the scene logic again; the container's update is the frame's other fixed
+// cost over the same items, so the ratio says how much of a frame the logic
+// takes beside it.
 #include "game/scene_logic/puzzle_logical_block.h"
 #include "game/scene_logic/puzzle_logical_sequence.h"
 #include "game/scene_logic/scene_window.h"
@@ -16,10 +23,12 @@
 
 #include "core/platform/str.h"
 
+#include "bench/interleaved.h"
 #include "bench/scene_bench_world.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -107,26 +116,41 @@ struct BenchWorld : bench::SceneBenchWorld
     }
 };
 
-void BM_SceneLogicFrame(benchmark::State& state)
+constexpr int kFramesPerBatch = 200;
+constexpr int kRounds = 41;
+constexpr std::chrono::seconds kTimeLimit{20};
+
+void BM_SceneLogicFrameAgainstContainerUpdate(benchmark::State& state)
 {
     BenchWorld world;
     SurfaceContainer& container = world.window.container;
-    for (auto _ : state) {
-        world.sequence->Update();
-        FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook0Event, world.room, world.pressed);
-        FireSimple(container.MouseUpEvent);
-        FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook2Event, world.room, world.hovered);
-        FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook4Event, world.room, world.hovered);
-    }
-}
-BENCHMARK(BM_SceneLogicFrame);
-
-void BM_ContainerUpdate(benchmark::State& state)
-{
-    BenchWorld world;
+    const auto logic = [&] {
+        return bench::ThreadCpuSeconds([&] {
+            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
+                world.sequence->Update();
+                FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook0Event, world.room,
+                                                            world.pressed);
+                FireSimple(container.MouseUpEvent);
+                FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook2Event, world.room,
+                                                            world.hovered);
+                FireParametric2<SurfacePtr, VisualItemSet*>(container.ItemHook4Event, world.room,
+                                                            world.hovered);
+            }
+        });
+    };
+    const auto update = [&] {
+        return bench::ThreadCpuSeconds([&] {
+            for (int frame = 0; frame < kFramesPerBatch; ++frame)
+                container.Update();
+        });
+    };
+    bench::Interleaved result;
     for (auto _ : state)
-        world.window.container.Update();
+        result = bench::RunInterleaved(logic, update, kRounds, kTimeLimit);
+    result.Report(state);
+    state.counters["logic_us_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e6;
+    state.counters["container_us_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e6;
 }
-BENCHMARK(BM_ContainerUpdate);
+BENCHMARK(BM_SceneLogicFrameAgainstContainerUpdate)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

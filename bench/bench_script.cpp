@@ -7,13 +7,13 @@
 #include "core/script/script_export.h"
 #include "core/script/script_watchdog.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
-#include <algorithm>
-#include <ctime>
-#include <vector>
+#include <chrono>
 
 using namespace QL50;
 
@@ -142,49 +142,40 @@ void BM_LuaLoopBaselineStockLua(benchmark::State& state)
 }
 BENCHMARK(BM_LuaLoopBaselineStockLua)->Unit(benchmark::kMillisecond);
 
-double ThreadCpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+// The loop of the pairs below: a tenth of kLuaLoop's, so that a pair takes
+// a few tens of milliseconds and a run of them stays within its time limit
+// on a busy machine; well under the watchdog's first second, as kLuaLoop.
+constexpr const char* kPairLoop = "local t, s = {}, 0 for i = 1, 64 do t[i] = i end for i = 1, 100000 do t[i "
+                                  "% 64 + 1] = i s = s + t[(i * 7) % 64 + 1] end"
+                                  " return s";
+constexpr int kPairRounds = 301;
+constexpr std::chrono::seconds kPairTimeLimit{25};
 
 // The same loop on one state, run watched and as stock Lua in turn (which
-// goes first alternates), each pair timed in the thread's CPU time: the
-// median of the pairs' ratios is the watchdog's cost. Pairs taken a few
+// goes first alternates), each side timed in the thread's CPU time: the
+// median of the rounds' ratios is the watchdog's cost. Sides taken a few
 // milliseconds apart see the same machine, which two benchmarks run one
 // after the other on a busy machine do not.
 void RunPairs(benchmark::State& state, Watch watch)
 {
     TScript script;
     lua_State* L = script.GetState();
-    luaL_loadstring(L, kLuaLoop);
+    luaL_loadstring(L, kPairLoop);
     const int chunk = lua_gettop(L);
-    auto timeOneRun = [&](Watch how) {
-        const double start = ThreadCpuSeconds();
-        RunLoopOnce(L, chunk, how);
-        return ThreadCpuSeconds() - start;
-    };
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const bool watchedFirst = ratios.size() % 2 == 0;
-        const double first = timeOneRun(watchedFirst ? watch : Watch::kNone);
-        const double second = timeOneRun(watchedFirst ? Watch::kNone : watch);
-        ratios.push_back(watchedFirst ? first / second : second / first);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    // The spread: the middle half of the pairs lies between the quartiles.
-    state.counters["median_ratio"] = ratios[ratios.size() / 2];
-    state.counters["ratio_q1"] = ratios[ratios.size() / 4];
-    state.counters["ratio_q3"] = ratios[ratios.size() * 3 / 4];
-    state.counters["pairs"] = double(ratios.size());
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleaved(
+            [&] { return bench::ThreadCpuSeconds([&] { RunLoopOnce(L, chunk, watch); }); },
+            [&] { return bench::ThreadCpuSeconds([&] { RunLoopOnce(L, chunk, Watch::kNone); }); },
+            kPairRounds, kPairTimeLimit);
+    result.Report(state, "median_ratio");
 }
 
 void BM_LuaLoopWatchdogCostInPairs(benchmark::State& state)
 {
     RunPairs(state, Watch::kAsRun);
 }
-BENCHMARK(BM_LuaLoopWatchdogCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoopWatchdogCostInPairs)->Iterations(1)->Unit(benchmark::kSecond);
 
 // What a call pays while a count hook is set: after its first second, and
 // every call when the hook was set for good.
@@ -192,7 +183,7 @@ void BM_LuaLoopArmedHookCostInPairs(benchmark::State& state)
 {
     RunPairs(state, Watch::kArmed);
 }
-BENCHMARK(BM_LuaLoopArmedHookCostInPairs)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoopArmedHookCostInPairs)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One resume and one wait per iteration.
 void RunRoundTrips(benchmark::State& state, int cstackSize)

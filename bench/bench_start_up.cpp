@@ -1,28 +1,32 @@
 // The game's start against LOVE 11.4's, each in a real window on a private
 // Xvfb server whose root is white (no window manager), as wall time from
-// starting the program to three marks on the screen:
+// starting the program to marks on the screen, like against like:
 //   - the first frame: the first of a few probes that is no longer white;
-//   - the first screen: the first change, after the first frame, towards
-//     the screen at rest (the game's title screen starts its fade-in, every
-//     picture of it loaded);
-//   - rest: every probe of a grid that rests shows what it shows at rest
-//     (the title screen's 800-ms fade-in is over).
-// The baseline is the least LOVE window (bench/love_window): a window of the
-// game's size that LOVE's own loop clears to black, every module loaded as a
-// LOVE game gets it; its first frame is its first screen and its rest. The
-// game starts as a player starts it, with no arguments, on its title
+//     the game's against the least LOVE window's (bench/love_window: a
+//     window of the game's size that LOVE's own loop clears to black, every
+//     module loaded as a LOVE game gets it);
+//   - rest: every probe of a grid that rests shows what it shows at rest;
+//     the game's title screen settled (its pictures loaded and its 800-ms
+//     fade-in over) against the least LOVE program that shows a picture of
+//     the same size (bench/love_picture, showing the title screen's own
+//     picture, docs/title.png, loaded from its PNG file);
+//   - the first screen, the game's alone: the first change, after the first
+//     frame, towards the screen at rest (the title screen's fade-in begins,
+//     every picture of it loaded).
+// The game starts as a player starts it, with no arguments, on its title
 // screen, as a returning player (a run of each program warms the user
-// folders and the file cache first). With system_sound 0 both sides' sound
+// folders and the file cache first). With system_sound 0 every side's sound
 // goes to a driver that plays nothing; with 1 each opens what the system
-// offers, as a player's start does (on a machine without a sound card, both
+// offers, as a player's start does (on a machine without a sound card, they
 // try their drivers in turn and go without).
 //
 // Which probes rest, and what they show then, is learnt from that run of
 // each program: the probes that show the same colour at three looks a
 // second apart, long after the first frame (the title's drifting clouds,
-// say, are left out). Rounds start one program after the other, the one that
-// goes first alternating; each ratio is the median of the rounds' ratios
-// with its quartiles.
+// say, are left out). Rounds start the game and the two LOVE programs one
+// after the other, the game going first or last by turns; each ratio is
+// given as the median of the rounds' ratios (with its quartiles) and as the
+// ratio of the two sides' medians.
 #include "bench/interleaved.h"
 #include "bench/program_folder.h"
 #include "host/x11/x11.h"
@@ -30,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -257,9 +262,12 @@ void ReportRatios(benchmark::State& state, const std::string& name, const std::v
     state.counters[name] = bench::Interleaved::Quantile(ratios, 0.5);
     state.counters[name + "_p25"] = bench::Interleaved::Quantile(ratios, 0.25);
     state.counters[name + "_p75"] = bench::Interleaved::Quantile(ratios, 0.75);
+    const double baselineMedian = bench::Interleaved::Quantile(baseline, 0.5);
+    state.counters[name + "_of_medians"] =
+        baselineMedian > 0 ? bench::Interleaved::Quantile(side, 0.5) / baselineMedian : 0;
 }
 
-void BM_StartUpAgainstLoveWindow(benchmark::State& state)
+void BM_StartUpAgainstLove(benchmark::State& state)
 {
     if (std::system("command -v love >/dev/null 2>&1") != 0) {
         state.SkipWithError("the love program is not installed");
@@ -273,52 +281,68 @@ void BM_StartUpAgainstLoveWindow(benchmark::State& state)
     const bench::ProgramFolder folder("bench_start_up", "", false);
     Program game{"game", {folder.Root() + "/VMR4"}, folder.Root() + "/home", {}, {}};
     std::filesystem::create_directories(folder.Root() + "/love_home");
-    Program love{"love",
-                 {"love", std::string(QL_BENCH_SOURCE_DIR) + "/love_window"},
-                 folder.Root() + "/love_home",
-                 {},
-                 {}};
-    game.systemSound = love.systemSound = state.range(0) != 0;
-    if (!LearnRest(game, desktop) || !LearnRest(love, desktop)) {
+    Program window{"love window",
+                   {"love", std::string(QL_BENCH_SOURCE_DIR) + "/love_window"},
+                   folder.Root() + "/love_home",
+                   {},
+                   {}};
+    Program picture{"love picture",
+                    {"love", std::string(QL_BENCH_SOURCE_DIR) + "/love_picture",
+                     std::string(QL_BENCH_SOURCE_DIR) + "/../docs/title.png"},
+                    folder.Root() + "/love_home",
+                    {},
+                    {}};
+    game.systemSound = window.systemSound = picture.systemSound = state.range(0) != 0;
+    if (!LearnRest(game, desktop) || !LearnRest(window, desktop) || !LearnRest(picture, desktop)) {
         state.SkipWithError("a program showed no screen at rest");
         return;
     }
-    std::vector<Marks> gameMarks, loveMarks;
+    std::vector<Marks> gameMarks, windowMarks, pictureMarks;
     bool failed = false;
-    bench::Interleaved first;
+    int loveTurns = 0;
     for (auto _ : state) {
-        const auto side = [&](const Program& program, std::vector<Marks>& kept) {
+        const auto start = [&](const Program& program, std::vector<Marks>& kept) {
             const Marks marks = StartOnce(program, desktop);
             failed = failed || marks.rest < 0;
             kept.push_back(marks);
             return marks.rest < 0 ? -1.0 : marks.firstFrame;
         };
-        first = bench::RunInterleaved([&] { return side(game, gameMarks); },
-                                      [&] { return side(love, loveMarks); }, kRounds, kTimeLimit);
+        // The two LOVE programs as one side, which of them goes first
+        // alternating too.
+        const auto love = [&] {
+            const bool windowFirst = loveTurns++ % 2 == 0;
+            double first = start(windowFirst ? window : picture, windowFirst ? windowMarks : pictureMarks);
+            double second = start(windowFirst ? picture : window, windowFirst ? pictureMarks : windowMarks);
+            return first < 0 || second < 0 ? -1.0 : windowFirst ? first : second;
+        };
+        bench::RunInterleaved([&] { return start(game, gameMarks); }, love, kRounds, kTimeLimit);
     }
-    if (failed || first.ratios.size() < 3) {
+    const std::size_t rounds = std::min({gameMarks.size(), windowMarks.size(), pictureMarks.size()});
+    if (failed || rounds < 3) {
         state.SkipWithError("a program showed no first frame, or did not come to rest");
         return;
     }
-    first.Report(state, "first_frame_ratio");
-    const auto seconds = [](const std::vector<Marks>& marks, double Marks::*mark) {
+    const auto seconds = [rounds](const std::vector<Marks>& marks, double Marks::*mark) {
         std::vector<double> values;
-        for (const Marks& m : marks)
-            values.push_back(m.*mark);
+        for (std::size_t i = 0; i < rounds; ++i)
+            values.push_back(marks[i].*mark);
         return values;
     };
-    ReportRatios(state, "first_screen_ratio", seconds(gameMarks, &Marks::firstScreen),
-                 seconds(loveMarks, &Marks::firstScreen));
-    ReportRatios(state, "rest_ratio", seconds(gameMarks, &Marks::rest), seconds(loveMarks, &Marks::rest));
-    state.counters["game_first_frame_s"] = bench::Interleaved::Quantile(first.side, 0.5);
-    state.counters["love_first_frame_s"] = bench::Interleaved::Quantile(first.baseline, 0.5);
-    state.counters["game_first_screen_s"] =
-        bench::Interleaved::Quantile(seconds(gameMarks, &Marks::firstScreen), 0.5);
-    state.counters["game_rest_s"] = bench::Interleaved::Quantile(seconds(gameMarks, &Marks::rest), 0.5);
-    state.counters["love_rest_s"] = bench::Interleaved::Quantile(seconds(loveMarks, &Marks::rest), 0.5);
+    ReportRatios(state, "first_frame_ratio", seconds(gameMarks, &Marks::firstFrame),
+                 seconds(windowMarks, &Marks::firstFrame));
+    ReportRatios(state, "rest_ratio", seconds(gameMarks, &Marks::rest), seconds(pictureMarks, &Marks::rest));
+    const auto median = [&](const std::vector<Marks>& marks, double Marks::*mark) {
+        return bench::Interleaved::Quantile(seconds(marks, mark), 0.5);
+    };
+    state.counters["game_first_frame_s"] = median(gameMarks, &Marks::firstFrame);
+    state.counters["love_first_frame_s"] = median(windowMarks, &Marks::firstFrame);
+    state.counters["game_first_screen_s"] = median(gameMarks, &Marks::firstScreen);
+    state.counters["game_rest_s"] = median(gameMarks, &Marks::rest);
+    state.counters["love_picture_rest_s"] = median(pictureMarks, &Marks::rest);
     state.counters["game_resting_probes"] = double(game.restingPoints.size());
+    state.counters["rounds"] = double(rounds);
 }
-BENCHMARK(BM_StartUpAgainstLoveWindow)
+BENCHMARK(BM_StartUpAgainstLove)
     ->ArgName("system_sound")
     ->Arg(0)
     ->Arg(1)

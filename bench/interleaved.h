@@ -102,4 +102,13 @@ template <class Work> double ThreadCpuSeconds(Work&& work)
     return ThreadCpuNow() - start;
 }
 
+// The process's CPU time so far, in seconds: every thread of it, a software
+// graphics driver's drawing threads among them.
+inline double ProcessCpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 } // namespace bench

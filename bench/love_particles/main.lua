@@ -2,7 +2,7 @@
 -- the comparison that bench/bench_particles.cpp reports against (it runs
 -- this script itself when the love program is installed).
 --
--- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames] [scissor]
+-- Run headless:  SDL_VIDEODRIVER=offscreen love bench/love_particles [frames] [scissor] [batches]
 -- With "scissor" every pixel but one is cut away (and nothing is cleared),
 -- so that the software rasteriser of a headless GL costs as little as it
 -- can; the C++ benchmark draws its own particles the same way.
@@ -16,6 +16,12 @@
 -- stops. Prints the update, draw and whole-frame times per frame (wall clock
 -- of the calling thread; means and medians over the frames) and the
 -- process's CPU time per frame, all in microseconds.
+--
+-- With "batches" it measures nothing of its own accord: it reads lines from
+-- its input, each a number of frames, runs that many and prints one line of
+-- their medians ("batch update_us=... draw_us=... frame_us=...
+-- process_cpu_us=..."), until its input ends; so the benchmark can run a
+-- batch of its own between two of these, both sides on the same machine.
 
 local frames = 600
 local scissor = false
@@ -42,6 +48,7 @@ function love.run()
         frames = tonumber(arg[2]) or frames
     end
     scissor = arg and arg[3] == "scissor"
+    local batches = arg and arg[4] == "batches"
     local pixels = love.image.newImageData(8, 8)
     pixels:mapPixel(function() return 1, 1, 1, 1 end)
     local system = love.graphics.newParticleSystem(love.graphics.newImage(pixels), 10000)
@@ -59,30 +66,48 @@ function love.run()
     end
     local canvas = love.graphics.newCanvas(1024, 768)
 
-    local updates, draws, totals = {}, {}, {}
     local clock = love.timer.getTime
-    local cpuStart = os.clock()
-    for i = 1, frames do
-        local t0 = clock()
-        system:update(0.016)
-        local t1 = clock()
-        love.graphics.setCanvas(canvas)
-        love.graphics.origin()
-        if scissor then
-            love.graphics.setScissor(0, 0, 1, 1)
-        else
-            love.graphics.clear(0, 0, 0, 1)
+    local function run(count)
+        local updates, draws, totals = {}, {}, {}
+        local cpuStart = os.clock()
+        for i = 1, count do
+            local t0 = clock()
+            system:update(0.016)
+            local t1 = clock()
+            love.graphics.setCanvas(canvas)
+            love.graphics.origin()
+            if scissor then
+                love.graphics.setScissor(0, 0, 1, 1)
+            else
+                love.graphics.clear(0, 0, 0, 1)
+            end
+            love.graphics.draw(system, 512, 384)
+            love.graphics.setScissor()
+            love.graphics.setCanvas()
+            canvas:newImageData(1, 1, 0, 0, 1, 1)
+            local t2 = clock()
+            updates[i] = (t1 - t0) * 1e6
+            draws[i] = (t2 - t1) * 1e6
+            totals[i] = (t2 - t0) * 1e6
         end
-        love.graphics.draw(system, 512, 384)
-        love.graphics.setScissor()
-        love.graphics.setCanvas()
-        canvas:newImageData(1, 1, 0, 0, 1, 1)
-        local t2 = clock()
-        updates[i] = (t1 - t0) * 1e6
-        draws[i] = (t2 - t1) * 1e6
-        totals[i] = (t2 - t0) * 1e6
+        return updates, draws, totals, (os.clock() - cpuStart) / count * 1e6
     end
-    local cpu = (os.clock() - cpuStart) / frames * 1e6
+
+    if batches then
+        for line in io.lines() do
+            local count = tonumber(line)
+            if not count or count < 1 then
+                break
+            end
+            local updates, draws, totals, cpu = run(count)
+            io.write(string.format("batch update_us=%.1f draw_us=%.1f frame_us=%.1f process_cpu_us=%.1f live=%d\n",
+                median(updates), median(draws), median(totals), cpu, system:getCount()))
+            io.flush()
+        end
+        return function() return 0 end
+    end
+
+    local updates, draws, totals, cpu = run(frames)
 
     print(string.format("love %s live=%d frames=%d scissor=%s", table.concat({love.getVersion()}, ".", 1, 3),
         system:getCount(), frames, tostring(scissor)))

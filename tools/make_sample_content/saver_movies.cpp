@@ -84,31 +84,51 @@ Piece LitPiece(const Picture& scene, const Sprite& sprite, Point centre)
     return piece;
 }
 
-// Where a layer is and how opaque, as the writer keeps them: a move is
-// written only when either changes, and an unseen layer is left where it is
-// until it shows again. The first frame writes every layer, and the loop
-// starts again from it.
+// A picture on a depth of its own: where it is and how opaque, as the writer
+// keeps them. A move is written only when either changes; a layer that
+// cannot be seen (wholly faded, or covered) is taken off the stage, so that
+// the player draws nothing for it, and put back when it shows again. The
+// loop starts again from the first frame, which puts back what shows there.
 class Layer
 {
 public:
-    Layer(uint16_t depth, int x, int y) : m_depth(depth), m_x(x), m_y(y) {}
+    Layer(uint16_t character, uint16_t depth, int x, int y)
+        : m_character(character), m_depth(depth), m_x(x), m_y(y)
+    {
+    }
     // Puts it where its scene is, at an opacity.
     void Set(swf::MovieWriter& movie, Point scene, double opacity)
     {
         const double x = scene.x + m_x, y = scene.y + m_y;
         const long state[3] = {std::lround(x * 20), std::lround(y * 20),
                                std::lround(std::clamp(opacity, 0.0, 1.0) * 256)};
-        if (m_written && (std::equal(state, state + 3, m_state) || (state[2] == 0 && m_state[2] == 0)))
+        if (state[2] == 0) {
+            Hide(movie);
+            return;
+        }
+        if (m_shown && std::equal(state, state + 3, m_state))
             return;
         std::copy(state, state + 3, m_state);
-        m_written = true;
-        movie.MoveFaded(m_depth, x, y, opacity);
+        if (m_shown) {
+            movie.MoveFaded(m_depth, x, y, opacity);
+        } else {
+            movie.PlaceFaded(m_character, m_depth, x, y, opacity);
+            m_shown = true;
+        }
+    }
+    // Takes it off the stage.
+    void Hide(swf::MovieWriter& movie)
+    {
+        if (m_shown)
+            movie.Remove(m_depth);
+        m_shown = false;
     }
 
 private:
+    uint16_t m_character;
     uint16_t m_depth;
     int m_x, m_y; // in its scene
-    bool m_written = false;
+    bool m_shown = false;
     long m_state[3] = {};
 };
 
@@ -154,11 +174,10 @@ std::string SaverRunMovie(const SaverPictures& p, const swf::Actions& firstFrame
     // Back to front: the house and its lights, then the study over it and
     // its lights.
     const auto place = [&](const Picture& picture, int x, int y) {
-        movie.Place(movie.DefineBitmapRectangle(
-                        movie.DefineLosslessBitmap(picture.width, picture.height, picture.pixels),
-                        picture.width, picture.height),
-                    depth, 0, 0);
-        return Layer(depth++, x, y);
+        return Layer(movie.DefineBitmapRectangle(
+                         movie.DefineLosslessBitmap(picture.width, picture.height, picture.pixels),
+                         picture.width, picture.height),
+                     depth++, x, y);
     };
     const double s = p.scale;
     const auto lights = [&](const Picture& scene, const Sprite& sprite, const Point* at, int count,
@@ -198,8 +217,15 @@ std::string SaverRunMovie(const SaverPictures& p, const swf::Actions& firstFrame
             for (int i = 0; i < 3; ++i)
                 starGlints[size_t(i)].Set(
                     movie, at, std::max(Pulse(t, starPulses[i][0], 1.4), Pulse(t, starPulses[i][1], 1.4)));
+        } else {
+            // Under the study shown whole nothing of the house shows.
+            house.Hide(movie);
+            for (Layer& layer : windowGlows)
+                layer.Hide(movie);
+            for (Layer& layer : starGlints)
+                layer.Hide(movie);
         }
-        if (studyShown > 0.0 || frame == 0) {
+        if (studyShown > 0.0) {
             // From 13 s to the end: the view drifts to the left and sinks a
             // little towards the desk.
             const double u = std::clamp((t - 13.0) / 17.0, 0.0, 1.0);

@@ -44,7 +44,12 @@ bool DrawSaverCard(const std::filesystem::path& art, bool titled, Picture& card,
 std::string SaverSettingsMovie(const Picture& card, const swf::Actions& firstFrame);
 
 constexpr int kSaverSeconds = 30;
-constexpr int kSaverFramesPerSecond = 24;
+// The pans move the view less than a pixel of a 1024 x 768 screen a frame
+// at this rate, and the fades and glints take a dozen frames and more: no
+// faster rate shows them better, and every frame of the pan is a frame the
+// player's page redraws whole, which is most of what the playing saver
+// costs.
+constexpr int kSaverFramesPerSecond = 12;
 constexpr int kSaverCardWidth = 400, kSaverCardHeight = 300;
 // The lamp-lit windows of the house, by which the house is found on screen.
 constexpr unsigned char kSaverLampLit[3] = {242, 210, 122};

@@ -21,6 +21,7 @@ enum TagCode : uint16_t
     kDefineBitsLossless = 20,
     kDefineBitsJpeg2 = 21,
     kPlaceObject2 = 26,
+    kRemoveObject2 = 28,
     kDefineVideoStream = 60,
     kVideoFrame = 61,
 };
@@ -428,6 +429,20 @@ void MovieWriter::MoveFaded(uint16_t depth, double x, double y, double opacity)
     const double clamped = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
     PlaceObject(0x01 | 0x04, 0, depth, int32_t(std::lround(x * kTwips)), int32_t(std::lround(y * kTwips)),
                 int(std::lround(clamped * 256)));
+}
+
+void MovieWriter::PlaceFaded(uint16_t character, uint16_t depth, double x, double y, double opacity)
+{
+    const double clamped = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
+    PlaceObject(0x02 | 0x04, character, depth, int32_t(std::lround(x * kTwips)),
+                int32_t(std::lround(y * kTwips)), int(std::lround(clamped * 256)));
+}
+
+void MovieWriter::Remove(uint16_t depth)
+{
+    std::vector<uint8_t> payload;
+    U16(payload, depth);
+    Tag(kRemoveObject2, payload);
 }
 
 void MovieWriter::Do(const Actions& actions)

@@ -70,6 +70,12 @@ public:
     void Move(uint16_t depth, double x, double y);
     // Moves what is on a depth and shows it at an opacity from 0 to 1.
     void MoveFaded(uint16_t depth, double x, double y, double opacity);
+    // Puts a character on a free depth, as Place does, to a twentieth of a
+    // pixel and at an opacity from 0 to 1.
+    void PlaceFaded(uint16_t character, uint16_t depth, double x, double y, double opacity);
+    // Takes what is on a depth off the stage: a player draws nothing for it
+    // until something is put there again.
+    void Remove(uint16_t depth);
     void Do(const Actions& actions);
     void ShowFrame();
 

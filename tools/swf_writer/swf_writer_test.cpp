@@ -54,6 +54,11 @@ TEST(SwfWriter, MovieReadsBackWithItsSizeFramesAndTags)
         movie.Move(1, x, 120);
         movie.ShowFrame();
     }
+    // Taken off and put back, faded.
+    movie.Remove(1);
+    movie.ShowFrame();
+    movie.PlaceFaded(box, 1, 10.5, 120.25, 0.5);
+    movie.ShowFrame();
     const std::string file = movie.Finish();
 
     host::movie::Header header;
@@ -64,13 +69,13 @@ TEST(SwfWriter, MovieReadsBackWithItsSizeFramesAndTags)
     EXPECT_EQ(header.width, 400);
     EXPECT_EQ(header.height, 300);
     EXPECT_DOUBLE_EQ(header.frameRate, 12.0);
-    EXPECT_EQ(header.frameCount, 32);
+    EXPECT_EQ(header.frameCount, 34);
 
     // The frame rectangle of 400 x 300 pixels takes 8 bytes (14 bits a value).
     const std::vector<int> codes = TagCodes(file, 8 + 8 + 4);
     ASSERT_GE(codes.size(), 6u);
     EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 5), (std::vector<int>{9, 2, 26, 12, 1}));
-    EXPECT_EQ(codes.back(), 0);
+    EXPECT_EQ(std::vector<int>(codes.end() - 5, codes.end()), (std::vector<int>{28, 1, 26, 1, 0}));
 }
 
 // Bitmaps, a video stream and a compressed file: each kind's tags in their
