@@ -180,7 +180,8 @@ bool FrameRecord::Cover(const std::vector<Box>& boxes, const Box& box)
 FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box& whole,
                                              std::vector<Box>* damage) const
 {
-    damage->clear();
+    if (damage != nullptr)
+        damage->clear();
     if (m_calls.size() != shown.m_calls.size())
         return Difference::kAll;
     auto same = [this, &shown](size_t from, size_t to, size_t shownFrom, size_t shownTo) {
@@ -201,7 +202,7 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box
         if (same(call.at, end, before.at, shownEnd))
             continue;
         // A setting or a clear that differs may change every pixel after it.
-        if (!call.draw || !before.draw)
+        if (!call.draw || !before.draw || damage == nullptr)
             return Difference::kAll;
         if (!JoinChangedTriangles(call, end, shown, before, shownEnd, whole, damage)) {
             Join(damage, call.box);
@@ -214,7 +215,7 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box
             return Difference::kAll;
         }
     }
-    return damage->empty() ? Difference::kNone : Difference::kWithin;
+    return damage == nullptr || damage->empty() ? Difference::kNone : Difference::kWithin;
 }
 
 bool FrameRecord::JoinChangedTriangles(const CallStart& call, size_t end, const FrameRecord& shown,
@@ -260,7 +261,7 @@ bool FrameRecord::JoinChangedTriangles(const CallStart& call, size_t end, const 
     const uint32_t either = std::max(now.triangleCount, then.triangleCount);
     // Where many triangles move, the boxes soon cover the draws, or the
     // whole: no triangle after that can add a pixel.
-    constexpr uint32_t kJoinsBetweenLooks = 64;
+    constexpr uint32_t kJoinsBetweenLooks = 8;
     uint32_t joins = 0;
     for (uint32_t triangle = 0; triangle < either; ++triangle) {
         if (joins >= kJoinsBetweenLooks) {

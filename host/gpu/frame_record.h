@@ -124,7 +124,8 @@ public:
     // here and there where both lay out their triangles alike, else those
     // of the whole draws.
     // Once the boxes cover the whole (the back buffer), the frame differs
-    // everywhere and the rest is not compared.
+    // everywhere and the rest is not compared. Without boxes asked for, any
+    // call that differs makes the frame differ everywhere.
     Difference Compare(const FrameRecord& shown, const Box& whole, std::vector<Box>* damage) const;
     // Whether boxes that share no pixel together cover every pixel of the
     // box.

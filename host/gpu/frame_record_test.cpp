@@ -179,12 +179,20 @@ TEST(FrameRecordCompare, AFrameWhoseChangesCoverTheWholeDiffersEverywhereAndOneT
         FrameRecord::Box whole;
         int verticesThen;
         FrameRecord::Difference difference;
+        bool boxesAsked = true;
     };
     const Case cases[] = {
         {"the same draw", {0, 0, 1024, 768}, whole, 7, FrameRecord::Difference::kNone},
         {"a draw over everything changed", {0, 0, 1024, 768}, whole, 8, FrameRecord::Difference::kAll},
         {"the same, the whole not told", {0, 0, 1024, 768}, {}, 8, FrameRecord::Difference::kWithin},
         {"a draw over most changed", {0, 0, 1024, 700}, whole, 8, FrameRecord::Difference::kWithin},
+        {"a small draw changed, no boxes asked",
+         {0, 0, 10, 10},
+         whole,
+         8,
+         FrameRecord::Difference::kAll,
+         false},
+        {"the same draw, no boxes asked", {0, 0, 10, 10}, whole, 7, FrameRecord::Difference::kNone, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +201,7 @@ TEST(FrameRecordCompare, AFrameWhoseChangesCoverTheWholeDiffersEverywhereAndOneT
         FrameRecord now;
         RecordDraw(&now, c.drawn, 7);
         std::vector<FrameRecord::Box> damage;
-        EXPECT_EQ(now.Compare(shown, c.whole, &damage), c.difference);
+        EXPECT_EQ(now.Compare(shown, c.whole, c.boxesAsked ? &damage : nullptr), c.difference);
         EXPECT_EQ(damage.empty(), c.difference != FrameRecord::Difference::kWithin);
     }
 }

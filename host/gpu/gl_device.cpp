@@ -1574,9 +1574,11 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
         return true;
     }
     s.damageParts.clear();
+    // A frame drawn before its end is drawn whole: where it differs does
+    // not matter, only whether.
     const FrameRecord::Difference difference =
         s.mustShow ? FrameRecord::Difference::kAll
-                   : s.record.Compare(s.shown, s.BackBufferBox(), &s.damageParts);
+                   : s.record.Compare(s.shown, s.BackBufferBox(), s.drewEarly ? nullptr : &s.damageParts);
     const bool show = difference != FrameRecord::Difference::kNone;
     // Outside the damage the back buffer holds this frame's pixels already.
     // A frame drawn in part before its end is drawn whole, so that the back
@@ -2155,7 +2157,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         return kOk;
     if (!vertices || !indices || vertexCount == 0)
         return kInvalidCall;
-    for (uint32_t i = 0; i < count; ++i) {
+    // Indices drawn from a record were looked at when they were recorded.
+    for (uint32_t i = 0; i < count && !s.replaying; ++i) {
         if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
             return kInvalidCall;
     }
